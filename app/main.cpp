@@ -1,0 +1,11 @@
+// Tavrimoor's entry point. The process-wide objects come into being here in start-up order
+// and go away in reverse order at exit.
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrimoor"));
+    QApplication::setOrganizationName(QStringLiteral("Korvane"));
+    return 0;
+}

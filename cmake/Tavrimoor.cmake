@@ -1,0 +1,56 @@
+# Shared helpers: every library is one folder under src/, every test suite one folder under
+# tests/. Sources are collected from the folder tree so new files need no CMake edits.
+
+set(TAVRIMOOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# tavrimoor_library(<folder> [DEPS <targets>...])
+# Creates the library target "tavrimoor_<folder>" from every source below src/<folder>.
+function(tavrimoor_library folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(target tavrimoor_${folder})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    set(has_code FALSE)
+    foreach(s IN LISTS sources)
+        if(s MATCHES "\\.(cpp|c)$")
+            set(has_code TRUE)
+        endif()
+    endforeach()
+    if(has_code)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+        target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+    add_library(Tavrimoor::${folder} ALIAS ${target})
+endfunction()
+
+# tavrimoor_test_suite(<folder> [DEPS <targets>...])
+# One test executable "test_<folder>" from every source below tests/<folder>; each test runs
+# as its own CTest case, offscreen, with a private registry folder (see tests/support).
+function(tavrimoor_test_suite folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    if(NOT sources)
+        return()
+    endif()
+    set(target test_${folder})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE tavrimoor_test_support ${ARG_DEPS}
+        GTest::gtest GTest::gmock Qt6::Test)
+    target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+        TAVRIMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TAVRIMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace TestSupport {
+
+// A test that needs a second process registers a named entry point; the suite's own
+// executable is started again with "--tavrimoor-child=<name>" and runs only that entry.
+using ChildMain = std::function<int(const QStringList &args)>;
+bool registerChild(const QString &name, ChildMain main);
+int runChild(const QString &name, const QStringList &args);
+
+// Path of the running test executable, for starting a child.
+QString executablePath();
+
+// Connection text of a test server from the environment ("TAVRIMOOR_TEST_PG" and so on);
+// empty when the server was not given.
+QString serverText(const char *variable);
+
+} // namespace TestSupport
+
+// Registers a child entry point at static-initialisation time.
+#define TAVRIMOOR_TEST_CHILD(name, fn)                                                        \
+    static const bool tavrimoorChildRegistered_##fn = TestSupport::registerChild(name, fn)
