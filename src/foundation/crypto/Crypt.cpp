@@ -1,6 +1,6 @@
 #include "Crypt.h"
 
-#include "CryptAnsi.h"
+#include "foundation/encoding/Encoding.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>
@@ -190,14 +190,15 @@ QString EncryptStringToHex(const QString &plainText, const QString &key)
 {
     if (plainText.isEmpty())
         return {};
-    return QString::fromLatin1(EncryptBytesTwoFish(CryptToAnsi(plainText), key).toHex().toUpper());
+    return QString::fromLatin1(
+        EncryptBytesTwoFish(TEncoding::ANSI().GetBytes(plainText), key).toHex().toUpper());
 }
 
 QString DecryptHexString(const QString &hexText, const QString &key)
 {
     if (hexText.isEmpty())
         return {};
-    return CryptFromAnsi(DecryptBytesTwoFish(hexToBytes(hexText), key));
+    return TEncoding::ANSI().GetString(DecryptBytesTwoFish(hexToBytes(hexText), key));
 }
 
 QString DecryptHexText(const QString &hexText, const QString &key)

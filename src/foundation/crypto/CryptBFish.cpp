@@ -1,8 +1,8 @@
 #include "CryptBFish.h"
 
-#include "CryptAnsi.h"
 #include "DecCipher.h"
 #include "Whirlpool0.h"
+#include "foundation/encoding/Encoding.h"
 
 #include <exception>
 #include <optional>
@@ -45,7 +45,7 @@ QString BlowfishDecryptHexString(const QString &hexText, const QString &password
     if (hexText.isEmpty())
         return {};
     try {
-        const auto data = decodeHex(CryptToAnsi(hexText));
+        const auto data = decodeHex(TEncoding::ANSI().GetBytes(hexText));
         if (!data)
             return {};
         const qsizetype payload = data->size() - TDecBlowfishCbcx::BlockSize - kSaltSize;

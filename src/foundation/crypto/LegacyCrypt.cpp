@@ -1,8 +1,10 @@
 #include "LegacyCrypt.h"
 
-#include "CryptAnsi.h"
+#include "foundation/encoding/Encoding.h"
 
 #include "platform/Exception.h"
+
+#include <cctype>
 
 namespace {
 
@@ -26,8 +28,8 @@ QString LegacyDecryptString(const QString &text, const QString &key)
 {
     if (text.isEmpty())
         return {};
-    const QByteArray source = CryptToAnsi(text);
-    const QByteArray keyBytes = CryptToAnsi(key);
+    const QByteArray source = TEncoding::ANSI().GetBytes(text);
+    const QByteArray keyBytes = TEncoding::ANSI().GetBytes(key);
     if (keyBytes.isEmpty())
         throw EConvertError(QStringLiteral("The key of the legacy password form is empty."));
 
@@ -45,5 +47,5 @@ QString LegacyDecryptString(const QString &text, const QString &key)
         previous = d;
         pos += 2;
     } while (pos < source.size());
-    return CryptFromAnsi(out);
+    return TEncoding::ANSI().GetString(out);
 }

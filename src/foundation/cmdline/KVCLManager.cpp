@@ -1,0 +1,160 @@
+#include "KVCLManager.h"
+
+#include "foundation/strings/LiteralRoutines.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QChar kQuote = QLatin1Char('"');
+
+std::unique_ptr<TKVCLManager> &processManager()
+{
+    static std::unique_ptr<TKVCLManager> manager;
+    return manager;
+}
+
+} // namespace
+
+TKVCLManager::TKVCLManager() : TKVCLManager(ProcessArguments(), ProcessArguments()) {}
+
+TKVCLManager::TKVCLManager(const QStringList &arguments)
+    : TKVCLManager(arguments, ProcessArguments())
+{}
+
+TKVCLManager::TKVCLManager(const QString &commandLine)
+    : TKVCLManager(commandLine.isEmpty() ? ProcessArguments()
+                                         : SplitCommandLine(commandLine).mid(1),
+                   ProcessArguments())
+{}
+
+TKVCLManager::TKVCLManager(const QStringList &arguments, const QStringList &processArguments)
+{
+    ParseCommandLine(arguments, processArguments);
+}
+
+QStringList TKVCLManager::ProcessArguments()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QCoreApplication::arguments().mid(1);
+}
+
+QStringList TKVCLManager::SplitCommandLine(const QString &commandLine)
+{
+    QStringList tokens;
+    const qsizetype length = commandLine.size();
+    qsizetype i = 0;
+    for (;;) {
+        // Blanks and control characters between tokens, and empty quoted pairs, are skipped.
+        while (i < length) {
+            if (commandLine.at(i).unicode() >= 0x0001 && commandLine.at(i).unicode() <= 0x0020)
+                ++i;
+            else if (commandLine.at(i) == kQuote && i + 1 < length &&
+                     commandLine.at(i + 1) == kQuote)
+                i += 2;
+            else
+                break;
+        }
+        if (i >= length || commandLine.at(i).unicode() == 0)
+            break;
+        const qsizetype start = i;
+        while (i < length && commandLine.at(i).unicode() > 0x0020) {
+            if (commandLine.at(i) == kQuote) {
+                // A quoted stretch runs to the next quote, or to the end of the text.
+                ++i;
+                while (i < length && commandLine.at(i) != kQuote)
+                    ++i;
+            }
+            if (i < length)
+                ++i;
+        }
+        tokens.append(commandLine.mid(start, i - start));
+    }
+    return tokens;
+}
+
+void TKVCLManager::ParseCommandLine(const QStringList &arguments,
+                                    const QStringList &processArguments)
+{
+    FCommandLineString = arguments.join(QLatin1Char(' '));
+    const QFileInfo program(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                         : QString());
+    MyExeName = program.fileName();
+    MyExePath = program.absolutePath();
+    if (!MyExePath.endsWith(QLatin1Char('/')))
+        MyExePath += QLatin1Char('/');
+
+    qsizetype quotes = 0;
+    for (const QString &argument : processArguments)
+        quotes += argument.count(kQuote);
+    CLError = quotes % 2 != 0;
+
+    for (const QString &token : arguments) {
+        if (token.size() <= 1)
+            continue;
+        if (!token.startsWith(QLatin1Char('-'))) {
+            const QString name = DequoteWith(token, kQuote);
+            if (!name.isEmpty())
+                CLFileList.append(name);
+            continue;
+        }
+        QString text = token;
+        const qsizetype quote = text.indexOf(kQuote);
+        qsizetype separator = text.indexOf(QLatin1Char(':'));
+        if (quote >= 0 && (separator < 0 || separator > quote)) {
+            // A value may follow the name directly in quotes: treat it as if a colon stood
+            // in front of the quote.
+            text.insert(quote, QLatin1Char(':'));
+            separator = quote;
+        }
+        QString name;
+        QString value;
+        if (separator >= 0) {
+            name = text.mid(1, separator - 1);
+            value = DequoteWith(text.mid(separator + 1), kQuote);
+        } else {
+            name = text.mid(1);
+        }
+        ParamDict.insert(name.toUpper(), value);
+    }
+}
+
+QString TKVCLManager::lookupName(const QString &name)
+{
+    return TrimChars(name, TSysCharSet{u'-', u'/'}, 0).toUpper();
+}
+
+bool TKVCLManager::CLParamExists(const QString &CLParamName) const
+{
+    return ParamDict.contains(lookupName(CLParamName));
+}
+
+QString TKVCLManager::CLParamValue(const QString &CLParamName) const
+{
+    return ParamDict.value(lookupName(CLParamName));
+}
+
+QStringList TKVCLManager::GetParamNames() const
+{
+    return ParamDict.keys();
+}
+
+QStringList TKVCLManager::GetParamValues() const
+{
+    return ParamDict.values();
+}
+
+TKVCLManager *CLManager()
+{
+    auto &manager = processManager();
+    if (!manager)
+        manager = std::make_unique<TKVCLManager>();
+    return manager.get();
+}
+
+void SetCLManager(std::unique_ptr<TKVCLManager> manager)
+{
+    processManager() = std::move(manager);
+}

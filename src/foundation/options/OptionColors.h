@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// Colours as option values hold them: a colour name of the classic colour table ("clMaroon",
+// "clWindowText", "clNone", ...) or a number in its notation, a decimal or "$"-prefixed
+// hexadecimal 0x00BBGGRR value. System colour names map to the application palette; "clNone"
+// and "clDefault" give an invalid QColor (no colour). Returns false when the text is neither.
+bool TextToOptionColor(const QString &text, QColor &color);
