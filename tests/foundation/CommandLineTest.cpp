@@ -1,0 +1,97 @@
+// Command-line parsing: switches with values, file arguments, quotes and lookups.
+#include "foundation/cmdline/KVCLManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TKVCLManager parse(const QStringList &args)
+{
+    return TKVCLManager(args, args);
+}
+
+TEST(CommandLine, SwitchValues)
+{
+    const struct
+    {
+        QString argument, name, value;
+    } cases[] = {
+        {R"(-u:"my login")", "U", "my login"},
+        {R"(-u"my login")", "U", "my login"},
+        {R"(-a:C:\scripts\run.sql)", "A", R"(C:\scripts\run.sql)"},
+        {"-a:/home/me/run.sql", "A", "/home/me/run.sql"},
+        {"-p:", "P", ""},
+        {"-notheme", "NOTHEME", ""},
+        {"-e:0A1B", "E", "0A1B"},
+        {R"(-x:"a ""quoted"" word")", "X", R"(a "quoted" word)"},
+    };
+    for (const auto &c : cases) {
+        const TKVCLManager cl = parse({c.argument});
+        EXPECT_TRUE(cl.CLParamExists(c.name)) << c.argument.toStdString();
+        EXPECT_EQ(cl.CLParamValue(c.name), c.value) << c.argument.toStdString();
+        EXPECT_TRUE(cl.CLFileList.isEmpty());
+    }
+}
+
+TEST(CommandLine, LookupIgnoresCaseAndPrefix)
+{
+    const TKVCLManager cl = parse({"-Ro", "--x", "-u:First", "-U:Second"});
+    for (const QString lookup : {"-ro", "/ro", "ro", "RO", "-/-ro"})
+        EXPECT_TRUE(cl.CLParamExists(lookup)) << lookup.toStdString();
+    EXPECT_FALSE(cl.CLParamExists("-m"));
+    EXPECT_EQ(cl.CLParamValue("-m"), "");
+    // A name stored with a leading minus cannot be reached.
+    EXPECT_TRUE(cl.ParamDict.contains("-X"));
+    EXPECT_FALSE(cl.CLParamExists("--x"));
+    EXPECT_FALSE(cl.CLParamExists("x"));
+    // The later of two switches of one name wins.
+    EXPECT_EQ(cl.CLParamValue("u"), "Second");
+}
+
+TEST(CommandLine, FileArguments)
+{
+    const TKVCLManager cl = parse({"-", "/", "a", "\"my file.sql\"", "my\"odd\".sql", "@start.sql",
+                                   "/home/me/abs path.sql", "/ro", "\"\"", "", "rel/x.HWF"});
+    EXPECT_EQ(cl.CLFileList, QStringList({"my file.sql", "my\"odd\".sql", "@start.sql",
+                                          "/home/me/abs path.sql", "/ro", "rel/x.HWF"}));
+    // On this platform a slash starts a path, never a switch.
+    EXPECT_TRUE(cl.ParamDict.isEmpty());
+}
+
+TEST(CommandLine, UnmatchedQuotesFlagTheProcessLine)
+{
+    EXPECT_TRUE(parse({"-u:\"a", "b\"c\""}).CLError);
+    EXPECT_FALSE(parse({"-u:\"a b\""}).CLError);
+    // Another copy's arguments are parsed, but the flag tells of this process's own line.
+    EXPECT_FALSE(TKVCLManager({"x\"y"}, QStringList()).CLError);
+    EXPECT_TRUE(TKVCLManager(QStringList(), {"\""}).CLError);
+}
+
+TEST(CommandLine, SplitsTextLikeTheOriginalPlatform)
+{
+    EXPECT_EQ(
+        TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
+        QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
+    // Three quotes: the last stretch runs to the end of the line as one token.
+    EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(p "a" "b c d)"),
+              QStringList({"p", R"("a")", R"("b c d)"}));
+
+    const TKVCLManager cl(QStringLiteral(R"(prog -ro "my file.sql" -u"x y")"));
+    EXPECT_TRUE(cl.CLParamExists("ro"));
+    EXPECT_EQ(cl.CLParamValue("u"), "x y");
+    EXPECT_EQ(cl.CLFileList, QStringList({"my file.sql"}));
+}
+
+TEST(CommandLine, ProcessWideInstance)
+{
+    // The test program runs without switches of its own.
+    EXPECT_FALSE(CLManager()->CLParamExists("ro"));
+    EXPECT_FALSE(CLManager()->MyExeName.isEmpty());
+    EXPECT_TRUE(CLManager()->MyExePath.endsWith('/'));
+    SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-ro"}, QStringList()));
+    EXPECT_TRUE(CLManager()->CLParamExists("ro"));
+    SetCLManager(nullptr);
+    EXPECT_FALSE(CLManager()->CLParamExists("ro"));
+}
+
+} // namespace
