@@ -284,9 +284,11 @@ void TRegistry::WriteString(const QString &name, const QString &value)
     const QStringList path = m_path;
     TRegistryHive::For(m_root).Write(
         [&](TRegKeyNode &root) {
-            TRegValueData &data = root.ensure(path).ensureValue(name);
-            if (data.type == rdString && data.text == value)
+            TRegKeyNode &node = root.ensure(path);
+            if (const TRegValueData *old = node.value(name);
+                old && old->type == rdString && old->text == value)
                 return false;
+            TRegValueData &data = node.ensureValue(name);
             data = TRegValueData{data.name, rdString, value, 0, {}};
             return true;
         },
@@ -300,9 +302,11 @@ void TRegistry::WriteInteger(const QString &name, int value)
     const QStringList path = m_path;
     TRegistryHive::For(m_root).Write(
         [&](TRegKeyNode &root) {
-            TRegValueData &data = root.ensure(path).ensureValue(name);
-            if (data.type == rdInteger && data.dword == quint32(value))
+            TRegKeyNode &node = root.ensure(path);
+            if (const TRegValueData *old = node.value(name);
+                old && old->type == rdInteger && old->dword == quint32(value))
                 return false;
+            TRegValueData &data = node.ensureValue(name);
             data = TRegValueData{data.name, rdInteger, {}, quint32(value), {}};
             return true;
         },
