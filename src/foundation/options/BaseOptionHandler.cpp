@@ -4,25 +4,18 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/crypto/Crypt.h"
+#include "foundation/settings/WinDirs.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHive.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUuid>
 
 namespace {
 
 constexpr int kRegWriteWaitMs = 10000;
-
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 QString trimControls(const QString &text)
 {
@@ -351,24 +344,21 @@ void TBaseOptionHandler::WriteOptionValue(const QString &Section, const QString 
 QString TBaseOptionHandler::GetLocalAppDataDir()
 {
     if (FLocalAppDataDir.isEmpty())
-        FLocalAppDataDir =
-            withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        FLocalAppDataDir = TWinDirs::GetLocalAppDataDir();
     return FLocalAppDataDir;
 }
 
 QString TBaseOptionHandler::GetAppDataDir()
 {
     if (FAppDataDir.isEmpty())
-        FAppDataDir =
-            withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        FAppDataDir = TWinDirs::GetAppDataDir();
     return FAppDataDir;
 }
 
 QString TBaseOptionHandler::GetUsersDocumentDir()
 {
     if (FUserDocumentsDir.isEmpty())
-        FUserDocumentsDir =
-            withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        FUserDocumentsDir = TWinDirs::GetMyDocumentsDir();
     return FUserDocumentsDir;
 }
 
