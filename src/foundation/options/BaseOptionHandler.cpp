@@ -1,11 +1,11 @@
 #include "BaseOptionHandler.h"
 
 #include "OptionColors.h"
+#include "RegWriteLock.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/settings/WinDirs.h"
-#include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHive.h"
 
@@ -14,8 +14,6 @@
 #include <QUuid>
 
 namespace {
-
-constexpr int kRegWriteWaitMs = 10000;
 
 QString trimControls(const QString &text)
 {
@@ -41,17 +39,6 @@ TBaseOptionHandler::TBaseOptionHandler(const QString &AppRegKey,
 {}
 
 TBaseOptionHandler::~TBaseOptionHandler() = default;
-
-bool TBaseOptionHandler::runWithRegWriteLock(const std::function<void()> &work)
-{
-    TNamedMutex mutex(QStringLiteral("KorvaneRegWrite"));
-    // A timeout only means running without the lock; a failed wait skips the work.
-    TNamedMutexLocker lock(mutex, kRegWriteWaitMs);
-    if (lock.Result() == wrError)
-        return false;
-    work();
-    return true;
-}
 
 void TBaseOptionHandler::AddOption(const QString &Name, const QString &DefaultValue,
                                    const QString &InitialValue, bool ShouldBeLoaded,
@@ -267,7 +254,7 @@ void TBaseOptionHandler::ResetOptions()
 
 void TBaseOptionHandler::LoadFromRegistry()
 {
-    runWithRegWriteLock([this] {
+    RunRegWriteLocked([this] {
         for (auto &[name, option] : BaseOptionList) {
             if (!option->ShouldBeLoaded)
                 continue;
@@ -295,7 +282,7 @@ void TBaseOptionHandler::SaveToRegistry(bool OnlyIfModified)
 {
     if (OnlyIfModified && !Modified)
         return;
-    runWithRegWriteLock([this] {
+    RunRegWriteLocked([this] {
         for (const auto &[name, option] : BaseOptionList)
             if (option->ShouldBeStored)
                 WriteOptionValue(FRegSection, option->ValueName(), storedText(*option));

@@ -119,8 +119,6 @@ private:
         }
     };
 
-    // Runs work under "KorvaneRegWrite" by the rule above; false when the wait failed.
-    static bool runWithRegWriteLock(const std::function<void()> &work);
     void DeleteSectionKey(const QString &KeyName);
     QString ReadOptionValue(const QString &Section, const QString &Name, const QString &Default,
                             bool *damaged = nullptr) const;

@@ -1,0 +1,135 @@
+// The sorted string table with its letter-case rules and synchronised storage.
+#include "foundation/lists/KVStringTable.h"
+#include "platform/mutex/NamedMutex.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class StringTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
+        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
+
+    static void point(TKVStringTable &table, TStringTableStorageOption option)
+    {
+        table.StorageOption = option;
+        table.RegPath = "Software\\Korvane\\Tavrimoor\\Aliaslists";
+        table.RegValueName = "Temp";
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+TEST_F(StringTableTest, EntryChanges)
+{
+    TKVStringTable table;
+    EXPECT_EQ(table.SetValue("emp", "scott.emp"), TKVSTAction::staAdded);
+    EXPECT_EQ(table.GetKeyByIndex(0), "EMP");
+    EXPECT_EQ(table.GetValue("emp"), "SCOTT.EMP");
+    EXPECT_EQ(table.SetValue("emp", "scott.emp"), TKVSTAction::staUpdated);
+    EXPECT_EQ(table.SetValue("Emp", ""), TKVSTAction::staDeleted);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.SetValue("none", ""), TKVSTAction::staNone);
+
+    table.SetValue("q", "\"Mixed\".Case");
+    EXPECT_EQ(table.GetValue("Q"), "\"Mixed\".Case");
+    table.SetValue("straße", "größe");
+    EXPECT_EQ(table.GetKeyByIndex(table.GetKeyIndex("STRAßE")), "STRAßE");
+    EXPECT_EQ(table.GetValByIndex(table.GetKeyIndex("straße")), "GRößE");
+
+    table.UpperCaseKeys = false;
+    table.UpperCaseValuesWOraCheck = false;
+    table.SetValue("low", "keep.case");
+    EXPECT_EQ(table.GetValue("LOW"), "keep.case");
+
+    EXPECT_EQ(table.GetKeyByIndex(99), "");
+    EXPECT_EQ(table.GetValByIndex(-1), "");
+    EXPECT_EQ(table.GetKeyIndex("absent"), -1);
+}
+
+TEST_F(StringTableTest, StoredFormKeepsPairsApart)
+{
+    TKVStringTable table;
+    table.SetValue("b", "two");
+    table.SetValue("a,1", "one");
+    table.SetValue("c", "x\"y");
+    EXPECT_EQ(table.GetAllAsString(), "\"A,1\",ONE,B,TWO,C,\"x\"\"y\"");
+
+    TKVStringTable copy;
+    copy.SetAllFromString(table.GetAllAsString() + ",D,,odd");
+    EXPECT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.GetValue("a,1"), "ONE");
+    EXPECT_EQ(copy.GetValue("C"), "x\"y");
+}
+
+TEST_F(StringTableTest, ExplicitLoadAndSave)
+{
+    TKVStringTable table;
+    point(table, TStringTableStorageOption::stsoBegEnd);
+    table.SetValue("e", "scott.emp");
+    TKVStringTable other;
+    point(other, TStringTableStorageOption::stsoBegEnd);
+    other.LoadFromStorage();
+    EXPECT_EQ(other.Count(), 0); // nothing stored yet, nothing changed
+    table.SaveToStorage();
+    other.LoadFromStorage();
+    EXPECT_EQ(other.GetValue("E"), "SCOTT.EMP");
+}
+
+TEST_F(StringTableTest, SynchronisedInstancesMergeOverOneStoredValue)
+{
+    TKVStringTable first, second;
+    point(first, TStringTableStorageOption::stsoSynched);
+    point(second, TStringTableStorageOption::stsoSynched);
+    first.SetValue("e", "scott.emp");
+    EXPECT_EQ(second.SetValue("d", "scott.dept"), TKVSTAction::staAdded);
+    // Each change starts from the stored table, so the second instance now holds both.
+    EXPECT_EQ(second.Count(), 2);
+    EXPECT_EQ(first.SetValue("d", ""), TKVSTAction::staDeleted);
+
+    TKVStringTable fresh;
+    point(fresh, TStringTableStorageOption::stsoNone);
+    fresh.LoadFromStorage();
+    EXPECT_EQ(fresh.GetAllAsString(), "E,SCOTT.EMP");
+}
+
+TEST_F(StringTableTest, SynchronisedChangeGoesAheadAfterLockTimeout)
+{
+    TNamedMutex::SetTimeoutOverride(30);
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        TNamedMutex other("KorvaneRegWrite");
+        const bool got = other.WaitFor(1000) == wrSignaled;
+        held = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (got)
+            other.Release();
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TKVStringTable table;
+    point(table, TStringTableStorageOption::stsoSynched);
+    EXPECT_EQ(table.SetValue("e", "x"), TKVSTAction::staAdded);
+    done = true;
+    holder.join();
+    TNamedMutex::SetTimeoutOverride(-1);
+    TKVStringTable fresh;
+    point(fresh, TStringTableStorageOption::stsoNone);
+    fresh.LoadFromStorage();
+    EXPECT_EQ(fresh.GetValue("e"), "X");
+}
+
+} // namespace
