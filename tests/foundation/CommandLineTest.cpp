@@ -44,6 +44,10 @@ TEST(CommandLine, LookupIgnoresCaseAndPrefix)
     EXPECT_TRUE(cl.ParamDict.contains("-X"));
     EXPECT_FALSE(cl.CLParamExists("--x"));
     EXPECT_FALSE(cl.CLParamExists("x"));
+    // Passwords never reach the text kept for messages.
+    const TKVCLManager secret = parse({"-u:me", "-p:hunter2", "-E\"0A1B\"", "-pretty"});
+    EXPECT_EQ(secret.CLParamValue("p"), "hunter2");
+    EXPECT_EQ(secret.FCommandLineString, "-u:me -p:*** -E:*** -pretty");
     // The later of two switches of one name wins.
     EXPECT_EQ(cl.CLParamValue("u"), "Second");
 }
@@ -69,9 +73,8 @@ TEST(CommandLine, UnmatchedQuotesFlagTheProcessLine)
 
 TEST(CommandLine, SplitsTextLikeTheOriginalPlatform)
 {
-    EXPECT_EQ(
-        TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
-        QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
+    EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
+              QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
     // Three quotes: the last stretch runs to the end of the line as one token.
     EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(p "a" "b c d)"),
               QStringList({"p", R"("a")", R"("b c d)"}));

@@ -15,6 +15,20 @@ std::unique_ptr<TKVCLManager> &processManager()
     return manager;
 }
 
+// The arguments as one text for messages, with the values of the password switches hidden.
+QString maskedCommandLine(const QStringList &arguments)
+{
+    QStringList shown;
+    for (const QString &argument : arguments) {
+        const bool password = argument.size() > 2 && argument.startsWith(QLatin1Char('-')) &&
+                              (argument.at(1).toUpper() == QLatin1Char('P') ||
+                               argument.at(1).toUpper() == QLatin1Char('E')) &&
+                              (argument.at(2) == QLatin1Char(':') || argument.at(2) == kQuote);
+        shown << (password ? argument.left(2) + QStringLiteral(":***") : argument);
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 TKVCLManager::TKVCLManager() : TKVCLManager(ProcessArguments(), ProcessArguments()) {}
@@ -78,7 +92,7 @@ QStringList TKVCLManager::SplitCommandLine(const QString &commandLine)
 void TKVCLManager::ParseCommandLine(const QStringList &arguments,
                                     const QStringList &processArguments)
 {
-    FCommandLineString = arguments.join(QLatin1Char(' '));
+    FCommandLineString = maskedCommandLine(arguments);
     const QFileInfo program(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                                          : QString());
     MyExeName = program.fileName();
