@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -185,4 +186,27 @@ TEST(TextFilePaths, BaseNameAndDelimiter)
 
     EXPECT_TRUE(IsAnsiCompatible(QString::fromUtf8("Größe €5")));
     EXPECT_FALSE(IsAnsiCompatible(QString::fromUtf8("Łódź")));
+}
+
+TEST(TextFileSave, ReplacingKeepsLinkAndPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target.sql"));
+    const QString link = dir.filePath(QStringLiteral("link.sql"));
+    SaveTextFile(QStringLiteral("old"), target, UTF8WithoutBOMEncoding);
+    // Owner read-write, group read: neither the temporary file's mode nor the umask's.
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, mode));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    SaveTextFile(QStringLiteral("new"), link, UTF8WithoutBOMEncoding);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("new"));
+    const QFileDevice::Permissions unixBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(target) & unixBits, mode);
 }
