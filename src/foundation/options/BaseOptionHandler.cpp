@@ -7,6 +7,7 @@
 #include "foundation/crypto/Crypt.h"
 #include "foundation/settings/WinDirs.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryHive.h"
 
 #include <QDir>
@@ -283,9 +284,12 @@ void TBaseOptionHandler::SaveToRegistry(bool OnlyIfModified)
     if (OnlyIfModified && !Modified)
         return;
     RunRegWriteLocked([this] {
+        // One update of the registry file for the whole save.
+        TRegistryBatch batch(HKEY_CURRENT_USER);
         for (const auto &[name, option] : BaseOptionList)
             if (option->ShouldBeStored)
                 WriteOptionValue(FRegSection, option->ValueName(), storedText(*option));
+        batch.Commit();
     });
 }
 

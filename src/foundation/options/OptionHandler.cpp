@@ -1,6 +1,7 @@
 #include "OptionHandler.h"
 
 #include "foundation/cmdline/KVCLManager.h"
+#include "foundation/strings/RegistryRead.h"
 #include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
@@ -20,35 +21,17 @@ const QString kHalvorSpecial = QStringLiteral("Software\\Korvane\\Halvor\\Specia
 const QString kHalvor32Special = QStringLiteral("Software\\Korvane\\Halvor32\\Special");
 const QString kPolicies = QStringLiteral("Software\\Policies\\KorvaneSoftware\\Halvor");
 
-// A string value, the default when key or value is missing, the empty text when the value is
-// of another data type.
-QString readRegText(TRegRoot root, const QString &key, const QString &name,
-                    const QString &defaultValue)
-{
-    TRegistry reg(root);
-    if (!reg.OpenKeyReadOnly(QLatin1Char('\\') + key))
-        return defaultValue;
-    switch (reg.GetDataType(name)) {
-    case rdUnknown:
-        return defaultValue;
-    case rdString:
-        return reg.ReadString(name);
-    default:
-        return QString();
-    }
-}
-
 using Source = std::function<bool()>;
 
 Source equals(TRegRoot root, const QString &key, const QString &name, const QString &wanted,
               const QString &defaultValue = QString())
 {
-    return [=] { return readRegText(root, key, name, defaultValue) == wanted; };
+    return [=] { return ReadRegStringValue(root, key, name, defaultValue) == wanted; };
 }
 
 Source nonEmpty(TRegRoot root, const QString &key, const QString &name)
 {
-    return [=] { return !readRegText(root, key, name, QString()).isEmpty(); };
+    return [=] { return !ReadRegStringValue(root, key, name, QString()).isEmpty(); };
 }
 
 } // namespace
