@@ -73,8 +73,9 @@ TEST(CommandLine, UnmatchedQuotesFlagTheProcessLine)
 
 TEST(CommandLine, SplitsTextLikeTheOriginalPlatform)
 {
-    EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
-              QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
+    EXPECT_EQ(
+        TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
+        QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
     // Three quotes: the last stretch runs to the end of the line as one token.
     EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(p "a" "b c d)"),
               QStringList({"p", R"("a")", R"("b c d)"}));
