@@ -1,0 +1,28 @@
+#include "foundation/dialogs/OpenFileDialogManager.h"
+
+#include "foundation/dialogs/FileDialogRoutines.h"
+
+TOpenFileDialogManager::TOpenFileDialogManager()
+{
+    EncodingList = LoadEncodingNames();
+}
+
+void TOpenFileDialogManager::PrepareRequest(TFileDialogRequest &request) const
+{
+    request.kind = TFileDialogRequest::Open;
+    request.multiSelect = AllowMultiSelect;
+    request.useTabOptions = UseTabOptions;
+    request.tabTypeIndex = FTabTypeIndex;
+}
+
+void TOpenFileDialogManager::TakeResult(const TFileDialogResult &result)
+{
+    if (UseTabOptions)
+        FTabTypeIndex = result.tabTypeIndex;
+}
+
+TOpenFileDialogManager &OpenFileDialogManager()
+{
+    static TOpenFileDialogManager manager;
+    return manager;
+}
