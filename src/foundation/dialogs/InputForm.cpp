@@ -64,7 +64,11 @@ void TInputForm::Setup(const QString &caption, const QString &prompt, const QStr
 void TInputForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // Edit and buttons keep their distance to the right edge, as anchored controls do.
+    LayoutForWidth();
+}
+
+void TInputForm::LayoutForWidth()
+{
     const int w = width();
     if (QWidget *panel = findChild<QWidget *>(QStringLiteral("Panel1")))
         panel->resize(w, panel->height());
@@ -89,6 +93,7 @@ void TInputForm::FitToPrompt()
     if (w > width()) {
         setMinimumWidth(w);
         resize(w, height());
+        LayoutForWidth();
     }
 }
 
@@ -96,6 +101,12 @@ void TInputForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FitToPrompt();
+    // Centred over the owner now that the window's frame is known.
+    if (QWidget *owner = parentWidget()) {
+        const QRect o = owner->window()->frameGeometry();
+        const QRect f = frameGeometry();
+        move(o.x() + (o.width() - f.width()) / 2, o.y() + (o.height() - f.height()) / 2);
+    }
     MakeFullyVisible(this);
 }
 
@@ -111,11 +122,6 @@ bool TInputForm::ExecInputQuery(const QString &ACaption, const QString &APrompt,
     QWidget *owner = AFormToCenterOn ? AFormToCenterOn->window() : ApplicationMainForm();
     TInputForm form(owner);
     form.Setup(ACaption, APrompt, AValue);
-    form.FitToPrompt();
-    if (owner) {
-        const QRect o = owner->frameGeometry();
-        form.move(o.x() + (o.width() - form.width()) / 2, o.y() + (o.height() - form.height()) / 2);
-    }
     if (form.exec() != QDialog::Accepted)
         return false;
     AValue = form.InputEdit->text();

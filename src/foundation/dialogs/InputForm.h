@@ -34,4 +34,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Keeps the edit and the buttons anchored to the right edge.
+    void LayoutForWidth();
 };

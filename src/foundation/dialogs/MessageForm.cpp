@@ -146,6 +146,12 @@ void TMessageForm::reject()
     done(mrCancel);
 }
 
+void TMessageForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    PlaceMessageForm(*this, m_owner);
+}
+
 void TMessageForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -186,6 +192,6 @@ int ExecMessageForm(const TMessageDialogRequest &request)
     TMessageForm form(request, owner);
     if (request.custom && !request.captions.isEmpty())
         SetDialogButtonCaptions(form, request.captions);
-    PlaceMessageForm(form, owner);
+    form.SetPlacementOwner(owner);
     return form.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -24,10 +25,14 @@ public:
     QLabel *MessageLabel() const { return m_message; }
     int HelpContext() const { return m_helpContext; }
 
+    // The window to centre on when the box is shown (none: where the platform puts it).
+    void SetPlacementOwner(QWidget *owner) { m_owner = owner; }
+
     void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void ShowHelp();
@@ -39,6 +44,7 @@ private:
     QList<TMsgDlgBtn> m_kinds;
     int m_helpContext = 0;
     TMsgDlgBtn m_escape = mbHelp;
+    QPointer<QWidget> m_owner;
 };
 
 // Runs a message box for real: builds it, places it over its owner and shows it modally.
@@ -47,5 +53,6 @@ int ExecMessageForm(const TMessageDialogRequest &request);
 // The window a box belongs to: the given parent, else the active window, else the main window.
 QWidget *MessageOwner(QWidget *parent);
 
-// Positions a built box over its owner (centred, inside the owner's screen work area).
+// Positions a box over its owner (centred, inside the owner's screen work area). The box is
+// placed when it is shown, once the size of its window frame is known.
 void PlaceMessageForm(TMessageForm &form, QWidget *owner);
