@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Joining lists and comma-separated lines with double-quote quoting.
+
+// The non-empty Items joined by Separator; with NoDuplicates only the first of texts that
+// are equal ignoring ASCII case is kept.
+QString JoinStrings(const QString &Separator, const QStringList &Items, bool NoDuplicates);
+// List is padded with empty items to FieldCount (the caller's list changes), then joined by
+// ",". An item is quoted when QuoteAll is set, when it holds a comma or a double quote, or,
+// for the first item only, when it begins with "ID" in any case.
+QString StringsToCSVLine(QStringList &List, int FieldCount, bool QuoteAll);
+// SplitQuotedLine(Line, ',', '"', List).
+void CSVLineToStrings(const QString &Line, QStringList &List);
+// List is cleared and receives the fields of Line: Delimiter outside Quote pairs ends a
+// field; a quoted field loses its enclosing quotes; two Quote characters in a row stand for
+// one. A final Delimiter adds a last, empty field.
+void SplitQuotedLine(const QString &Line, QChar Delimiter, QChar Quote, QStringList &List);

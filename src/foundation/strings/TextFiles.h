@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/encoding/Encoding.h"
+
+#include <QString>
+
+// Whole-file text reading and writing with byte-order marks and content detection, and two
+// small path routines.
+
+// Writes Text to FileName (an existing file is replaced through a temporary file renamed
+// over it): the encoding's byte-order mark when it has one, then the text. No encoding
+// means ANSI. Raises EInOutError when the file cannot be written; the old file then stays.
+void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding = {});
+
+// Reads and decodes the whole file: a byte-order mark decides the encoding (and is skipped),
+// else the Encoding passed in, else the content test (ASCII and well-formed UTF-8 read as
+// UTF8WithoutBOMEncoding, anything else as ANSI). On return Encoding is the one used.
+// Raises EInOutError when the file cannot be read.
+QString LoadTextFile(const QString &FileName, TEncoding &Encoding);
+QString LoadTextFile(const QString &FileName);
+
+// The encoding named by a byte-order mark at the start of the file, else ANSI.
+// Raises EInOutError when the file cannot be read.
+TEncoding GetFileBOMEncoding(const QString &FileName);
+
+// True when Text converts to the ANSI code page without a substitute character.
+bool IsAnsiCompatible(const QString &Text);
+
+// The file name of Path without its last extension: "archive.tar.gz" gives "archive.tar",
+// ".profile" the empty text.
+QString ExtractFileBaseName(const QString &Path);
+// A non-empty path with a trailing "/" added when missing; the empty path stays empty.
+QString AddPathDelimiter(const QString &Path);

@@ -1,0 +1,314 @@
+#include "Registry.h"
+
+#include "platform/registry/RegistryHive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString invalidType(const QString &name)
+{
+    return QStringLiteral("Invalid data type for '%1'").arg(name);
+}
+
+QString getFailed(const QString &name)
+{
+    return QStringLiteral("Failed to get data for '%1'").arg(name);
+}
+
+QString setFailed(const QString &name)
+{
+    return QStringLiteral("Failed to set data for '%1'").arg(name);
+}
+
+} // namespace
+
+TRegistry::TRegistry(TRegRoot root) : m_root(root) {}
+
+QString TRegistry::RootName(TRegRoot root)
+{
+    return root == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
+                                      : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+QString TRegistry::HiveFileName(TRegRoot root)
+{
+    const QString dir = qEnvironmentVariable("TAVRIMOOR_REGISTRY");
+    if (!dir.isEmpty())
+        return QDir(dir).absoluteFilePath(root == HKEY_LOCAL_MACHINE ? QStringLiteral("machine.reg")
+                                                                     : QStringLiteral("user.reg"));
+    if (root == HKEY_LOCAL_MACHINE)
+        return QStringLiteral("/etc/tavrimoor/machine.reg");
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = config + QStringLiteral("/tavrimoor");
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    return folder + QStringLiteral("/user.reg");
+}
+
+void TRegistry::SetRootKey(TRegRoot root)
+{
+    CloseKey();
+    m_root = root;
+}
+
+QStringList TRegistry::resolve(const QString &key) const
+{
+    QStringList parts = key.startsWith(u'\\') ? QStringList() : m_path;
+    parts += key.split(u'\\', Qt::SkipEmptyParts);
+    return parts;
+}
+
+bool TRegistry::OpenKey(const QString &key, bool canCreate)
+{
+    const QStringList path = resolve(key);
+    TRegistryHive &hive = TRegistryHive::For(m_root);
+    bool exists = false;
+    hive.Read([&](const TRegKeyNode &root) { exists = root.find(path) != nullptr; });
+    if (!exists) {
+        if (!canCreate || !hive.Writable())
+            return false;
+        try {
+            hive.Write(
+                [&](TRegKeyNode &root) {
+                    if (root.find(path))
+                        return false;
+                    root.ensure(path);
+                    return true;
+                },
+                QStringLiteral("Failed to create key %1").arg(key));
+        } catch (const ERegistryException &) {
+            return false;
+        }
+    }
+    m_path = path;
+    m_open = true;
+    m_readOnly = !hive.Writable();
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString &key)
+{
+    const QStringList path = resolve(key);
+    bool exists = false;
+    TRegistryHive::For(m_root).Read(
+        [&](const TRegKeyNode &root) { exists = root.find(path) != nullptr; });
+    if (!exists)
+        return false;
+    m_path = path;
+    m_open = true;
+    m_readOnly = true;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    m_path.clear();
+    m_open = false;
+    m_readOnly = false;
+}
+
+QString TRegistry::CurrentPath() const
+{
+    return m_path.join(u'\\');
+}
+
+bool TRegistry::KeyExists(const QString &key) const
+{
+    const QStringList path = resolve(key);
+    bool exists = false;
+    TRegistryHive::For(m_root).Read(
+        [&](const TRegKeyNode &root) { exists = root.find(path) != nullptr; });
+    return exists;
+}
+
+bool TRegistry::CreateKey(const QString &key)
+{
+    const QStringList path = resolve(key);
+    TRegistryHive &hive = TRegistryHive::For(m_root);
+    if (!hive.Writable())
+        return false;
+    try {
+        hive.Write(
+            [&](TRegKeyNode &root) {
+                if (root.find(path))
+                    return false;
+                root.ensure(path);
+                return true;
+            },
+            QStringLiteral("Failed to create key %1").arg(key));
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    return true;
+}
+
+bool TRegistry::DeleteKey(const QString &key)
+{
+    QStringList path = resolve(key);
+    if (path.isEmpty())
+        return false;
+    TRegistryHive &hive = TRegistryHive::For(m_root);
+    if (!hive.Writable())
+        return false;
+    bool removed = false;
+    try {
+        hive.Write(
+            [&](TRegKeyNode &root) {
+                const QString last = path.takeLast();
+                TRegKeyNode *parent = root.find(path);
+                path.append(last);
+                removed = parent && parent->removeChild(last);
+                return removed;
+            },
+            QStringLiteral("Failed to delete key %1").arg(key));
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    return removed;
+}
+
+bool TRegistry::HasSubKeys() const
+{
+    bool has = false;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        const TRegKeyNode *node = root.find(m_path);
+        has = node && !node->children.empty();
+    });
+    return has;
+}
+
+QStringList TRegistry::GetKeyNames() const
+{
+    QStringList names;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            for (const TRegKeyNode &child : node->children)
+                names << child.name;
+    });
+    return names;
+}
+
+QStringList TRegistry::GetValueNames() const
+{
+    QStringList names;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            for (const TRegValueData &value : node->values)
+                names << value.name;
+    });
+    return names;
+}
+
+bool TRegistry::ValueExists(const QString &name) const
+{
+    return GetDataType(name) != rdUnknown;
+}
+
+TRegDataType TRegistry::GetDataType(const QString &name) const
+{
+    TRegDataType type = rdUnknown;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            if (const TRegValueData *value = node->value(name))
+                type = value->type;
+    });
+    return type;
+}
+
+bool TRegistry::DeleteValue(const QString &name)
+{
+    if (m_readOnly)
+        return false;
+    bool removed = false;
+    try {
+        TRegistryHive::For(m_root).Write(
+            [&](TRegKeyNode &root) {
+                TRegKeyNode *node = root.find(m_path);
+                removed = node && node->removeValue(name);
+                return removed;
+            },
+            QStringLiteral("Failed to delete value '%1'").arg(name));
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    return removed;
+}
+
+QString TRegistry::ReadString(const QString &name) const
+{
+    QString text;
+    bool wrongType = false;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            if (const TRegValueData *value = node->value(name)) {
+                if (value->type == rdString)
+                    text = value->text;
+                else
+                    wrongType = true;
+            }
+    });
+    if (wrongType)
+        throw ERegistryException(invalidType(name));
+    return text;
+}
+
+int TRegistry::ReadInteger(const QString &name) const
+{
+    int number = 0;
+    TRegDataType type = rdUnknown;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            if (const TRegValueData *value = node->value(name)) {
+                type = value->type;
+                number = int(value->dword);
+            }
+    });
+    if (type == rdUnknown)
+        throw ERegistryException(getFailed(name));
+    if (type != rdInteger)
+        throw ERegistryException(invalidType(name));
+    return number;
+}
+
+void TRegistry::WriteString(const QString &name, const QString &value)
+{
+    if (m_readOnly)
+        throw ERegistryException(setFailed(name));
+    const QStringList path = m_path;
+    TRegistryHive::For(m_root).Write(
+        [&](TRegKeyNode &root) {
+            TRegKeyNode &node = root.ensure(path);
+            if (const TRegValueData *old = node.value(name);
+                old && old->type == rdString && old->text == value)
+                return false;
+            TRegValueData &data = node.ensureValue(name);
+            data = TRegValueData{data.name, rdString, value, 0, {}};
+            return true;
+        },
+        setFailed(name));
+}
+
+void TRegistry::WriteInteger(const QString &name, int value)
+{
+    if (m_readOnly)
+        throw ERegistryException(setFailed(name));
+    const QStringList path = m_path;
+    TRegistryHive::For(m_root).Write(
+        [&](TRegKeyNode &root) {
+            TRegKeyNode &node = root.ensure(path);
+            if (const TRegValueData *old = node.value(name);
+                old && old->type == rdInteger && old->dword == quint32(value))
+                return false;
+            TRegValueData &data = node.ensureValue(name);
+            data = TRegValueData{data.name, rdInteger, {}, quint32(value), {}};
+            return true;
+        },
+        setFailed(name));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Roots of the registry. Each root is one text file in the registry export format (see
+// RegistryHive.h); HKEY_CURRENT_USER is the user's settings, HKEY_LOCAL_MACHINE the
+// administrator's (read-only for ordinary users).
+enum TRegRoot
+{
+    HKEY_CURRENT_USER,
+    HKEY_LOCAL_MACHINE
+};
+
+// Data type of a stored value. rdBinary stands for any other type found in a file (kept and
+// written back as it was, never interpreted).
+enum TRegDataType
+{
+    rdUnknown,
+    rdString,
+    rdInteger,
+    rdBinary
+};
+
+// Registry access with one open key at a time.
+//
+// Key paths use backslashes: a leading backslash is absolute from the root, otherwise the
+// path is relative to the open key (or the root when none is open). Key and value names
+// compare case-insensitively and keep the case they were created with. The empty value name
+// is the key's default value. Every read sees what other running copies wrote; every write is
+// a locked read-modify-write of the root's file.
+//
+// Errors: reading a value of another data type, or reading an integer that does not exist,
+// raises ERegistryException naming the value; writing without an open key, into a key opened
+// read-only, or into a root the process may not write raises ERegistryException.
+class TRegistry
+{
+public:
+    explicit TRegistry(TRegRoot root = HKEY_CURRENT_USER);
+
+    TRegRoot RootKey() const { return m_root; }
+    void SetRootKey(TRegRoot root); // closes the open key
+
+    // Opens the key; with canCreate a missing key is created (false when the root cannot be
+    // written). Without canCreate a missing key gives false.
+    bool OpenKey(const QString &key, bool canCreate);
+    // Opens an existing key for reading only.
+    bool OpenKeyReadOnly(const QString &key);
+    void CloseKey();
+    bool HasOpenKey() const { return m_open; }
+    // Path of the open key without a leading backslash ("Software\\Korvane"); empty for none.
+    QString CurrentPath() const;
+
+    bool KeyExists(const QString &key) const;
+    bool CreateKey(const QString &key); // false when the root cannot be written
+    bool DeleteKey(const QString &key); // with all its sub-keys; false when missing
+    bool HasSubKeys() const;
+    QStringList GetKeyNames() const;   // sub-keys of the open key, stored case
+    QStringList GetValueNames() const; // values of the open key, stored case
+
+    bool ValueExists(const QString &name) const;
+    TRegDataType GetDataType(const QString &name) const; // rdUnknown when missing
+    bool DeleteValue(const QString &name);               // false when missing
+
+    // A missing string value reads as the empty text.
+    QString ReadString(const QString &name) const;
+    void WriteString(const QString &name, const QString &value);
+    // DWORD values; the 32 bits are read as a signed integer.
+    int ReadInteger(const QString &name) const;
+    void WriteInteger(const QString &name, int value);
+
+    // Where a root's file lives (TAVRIMOOR_REGISTRY/user.reg and machine.reg when the
+    // variable names a folder; else the XDG config folder's tavrimoor/user.reg and
+    // /etc/tavrimoor/machine.reg).
+    static QString HiveFileName(TRegRoot root);
+    static QString RootName(TRegRoot root); // "HKEY_CURRENT_USER" / "HKEY_LOCAL_MACHINE"
+
+private:
+    QStringList resolve(const QString &key) const;
+
+    TRegRoot m_root;
+    bool m_open = false;
+    bool m_readOnly = false;
+    QStringList m_path; // components of the open key, as given
+};
+
+// Problems met with the registry files during this process (a damaged file kept aside under a
+// new name, a file that could not be written). Each is also sent to qWarning. The program may
+// show them to the user.
+QStringList RegistryWarnings();
+void ClearRegistryWarnings();

@@ -1,0 +1,319 @@
+#include "RegistryFormat.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case 0:
+            out += QStringLiteral("\\0");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
+bool readQuoted(const QString &line, qsizetype &pos, QString &out)
+{
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        const QChar c = line.at(pos);
+        if (c == u'"') {
+            ++pos;
+            return true;
+        }
+        if (c == u'\\' && pos + 1 < line.size()) {
+            const QChar e = line.at(pos + 1);
+            switch (e.unicode()) {
+            case '\\':
+                out += u'\\';
+                break;
+            case '"':
+                out += u'"';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case '0':
+                out += QChar(0);
+                break;
+            default:
+                out += c;
+                out += e;
+            }
+            pos += 2;
+            continue;
+        }
+        out += c;
+        ++pos;
+    }
+    return false; // no closing quote: the line was cut
+}
+
+void writeKey(QString &out, const TRegKeyNode &node, const QString &path, bool isRoot)
+{
+    if (!isRoot || !node.values.empty()) {
+        out += u'[' + path + QStringLiteral("]\n");
+        for (const TRegValueData &v : node.values) {
+            out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + escapeText(v.name) + u'"';
+            out += u'=';
+            switch (v.type) {
+            case rdInteger:
+                out += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar(u'0'));
+                break;
+            case rdBinary:
+                out += v.raw;
+                break;
+            default:
+                out += u'"' + escapeText(v.text) + u'"';
+            }
+            out += u'\n';
+        }
+        out += u'\n';
+    }
+    for (const TRegKeyNode &child : node.children)
+        writeKey(out, child, path + u'\\' + child.name, false);
+}
+
+} // namespace
+
+TRegKeyNode *TRegKeyNode::child(const QString &childName)
+{
+    for (TRegKeyNode &c : children)
+        if (sameName(c.name, childName))
+            return &c;
+    return nullptr;
+}
+
+const TRegKeyNode *TRegKeyNode::child(const QString &childName) const
+{
+    return const_cast<TRegKeyNode *>(this)->child(childName);
+}
+
+TRegKeyNode &TRegKeyNode::ensureChild(const QString &childName)
+{
+    if (TRegKeyNode *c = child(childName))
+        return *c;
+    children.push_back(TRegKeyNode{childName, {}, {}});
+    return children.back();
+}
+
+bool TRegKeyNode::removeChild(const QString &childName)
+{
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const TRegKeyNode &c) { return sameName(c.name, childName); });
+    if (it == children.end())
+        return false;
+    children.erase(it);
+    return true;
+}
+
+TRegValueData *TRegKeyNode::value(const QString &valueName)
+{
+    for (TRegValueData &v : values)
+        if (sameName(v.name, valueName))
+            return &v;
+    return nullptr;
+}
+
+const TRegValueData *TRegKeyNode::value(const QString &valueName) const
+{
+    return const_cast<TRegKeyNode *>(this)->value(valueName);
+}
+
+TRegValueData &TRegKeyNode::ensureValue(const QString &valueName)
+{
+    if (TRegValueData *v = value(valueName))
+        return *v;
+    values.push_back(TRegValueData{valueName, rdString, {}, 0, {}});
+    return values.back();
+}
+
+bool TRegKeyNode::removeValue(const QString &valueName)
+{
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&](const TRegValueData &v) { return sameName(v.name, valueName); });
+    if (it == values.end())
+        return false;
+    values.erase(it);
+    return true;
+}
+
+const TRegKeyNode *TRegKeyNode::find(const QStringList &path) const
+{
+    const TRegKeyNode *node = this;
+    for (const QString &part : path) {
+        node = node->child(part);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+TRegKeyNode *TRegKeyNode::find(const QStringList &path)
+{
+    return const_cast<TRegKeyNode *>(std::as_const(*this).find(path));
+}
+
+TRegKeyNode &TRegKeyNode::ensure(const QStringList &path)
+{
+    TRegKeyNode *node = this;
+    for (const QString &part : path)
+        node = &node->ensureChild(part);
+    return *node;
+}
+
+TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootName)
+{
+    TRegParseResult result;
+    result.root.name = rootName;
+    if (data.isEmpty())
+        return result;
+
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        result.errors << QStringLiteral("the file is not valid UTF-8");
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    const QStringList lines = text.split(u'\n');
+    TRegKeyNode *current = nullptr;
+    bool headerSeen = false;
+    auto error = [&](qsizetype index, const QString &what) {
+        result.errors << QStringLiteral("line %1: %2").arg(index + 1).arg(what);
+    };
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        if (!headerSeen) {
+            headerSeen = true;
+            if (trimmed == kHeader)
+                continue;
+            error(i, QStringLiteral("the first line is not \"%1\"").arg(kHeader));
+        }
+        if (trimmed.startsWith(u'[')) {
+            current = nullptr;
+            if (!trimmed.endsWith(u']') || trimmed.startsWith(QStringLiteral("[-"))) {
+                error(i, QStringLiteral("unreadable key line"));
+                continue;
+            }
+            QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(u'\\', Qt::SkipEmptyParts);
+            if (parts.isEmpty() || !sameName(parts.first(), rootName)) {
+                error(i, QStringLiteral("key outside %1").arg(rootName));
+                continue;
+            }
+            parts.removeFirst();
+            current = &result.root.ensure(parts);
+            continue;
+        }
+
+        QString name;
+        qsizetype pos = 0;
+        if (line.startsWith(u'@')) {
+            pos = 1;
+        } else if (line.startsWith(u'"')) {
+            if (!readQuoted(line, pos, name)) {
+                error(i, QStringLiteral("unreadable value name"));
+                continue;
+            }
+        } else {
+            error(i, QStringLiteral("unreadable line"));
+            continue;
+        }
+        if (pos >= line.size() || line.at(pos) != u'=') {
+            error(i, QStringLiteral("no \"=\" after the value name"));
+            continue;
+        }
+        ++pos;
+        if (!current) {
+            error(i, QStringLiteral("value outside a key"));
+            continue;
+        }
+
+        TRegValueData value;
+        value.name = name;
+        const QString rest = line.mid(pos);
+        if (rest.startsWith(u'"')) {
+            qsizetype p = 0;
+            if (!readQuoted(rest, p, value.text) || !rest.mid(p).trimmed().isEmpty()) {
+                error(i, QStringLiteral("unreadable text of \"%1\"").arg(name));
+                continue;
+            }
+            value.type = rdString;
+        } else if (rest.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = rest.mid(6).trimmed();
+            bool ok = false;
+            const uint number = digits.toUInt(&ok, 16);
+            if (!ok || digits.size() > 8) {
+                error(i, QStringLiteral("unreadable number of \"%1\"").arg(name));
+                continue;
+            }
+            value.type = rdInteger;
+            value.dword = number;
+        } else if (rest.trimmed() == QStringLiteral("-") || rest.trimmed().isEmpty()) {
+            error(i, QStringLiteral("no data for \"%1\"").arg(name));
+            continue;
+        } else {
+            // Another data type: keep it as written, continuation lines included.
+            QString raw = rest;
+            while (raw.endsWith(u'\\') && i + 1 < lines.size()) {
+                QString next = lines.at(++i);
+                if (next.endsWith(u'\r'))
+                    next.chop(1);
+                raw += u'\n' + next;
+            }
+            value.type = rdBinary;
+            value.raw = raw;
+        }
+        current->ensureValue(name) = value;
+    }
+    if (!headerSeen && !text.trimmed().isEmpty())
+        result.errors << QStringLiteral("no registry header");
+    return result;
+}
+
+QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName)
+{
+    QString out = kHeader + QStringLiteral("\n\n");
+    writeKey(out, root, rootName, true);
+    return out.toUtf8();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/registry/Registry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// In-memory form of one registry root and the text format of its file:
+//
+//   Windows Registry Editor Version 5.00
+//   <blank line>
+//   [HKEY_CURRENT_USER\Software\Korvane\Tavrimoor\Options]
+//   "Name"="text with \\ and \" escaped"
+//   "Count"=dword:0000000a
+//   @="the key's default value"
+//
+// UTF-8 without a byte-order mark, LF line ends (CR LF is read too). Line breaks and U+0000
+// inside texts are written as \n, \r and \0 so that every value stays on one line. Values of
+// other types ("hex:...") are kept verbatim.
+
+struct TRegValueData
+{
+    QString name; // empty: the key's default value
+    TRegDataType type = rdString;
+    QString text;      // rdString
+    quint32 dword = 0; // rdInteger
+    QString raw;       // rdBinary: the text after "=", continuation lines joined
+};
+
+struct TRegKeyNode
+{
+    QString name;
+    std::vector<TRegValueData> values;
+    std::vector<TRegKeyNode> children;
+
+    TRegKeyNode *child(const QString &childName);
+    const TRegKeyNode *child(const QString &childName) const;
+    TRegKeyNode &ensureChild(const QString &childName);
+    bool removeChild(const QString &childName);
+
+    TRegValueData *value(const QString &valueName);
+    const TRegValueData *value(const QString &valueName) const;
+    TRegValueData &ensureValue(const QString &valueName);
+    bool removeValue(const QString &valueName);
+
+    // The node at the path of key names below this one; null when missing.
+    const TRegKeyNode *find(const QStringList &path) const;
+    TRegKeyNode *find(const QStringList &path);
+    TRegKeyNode &ensure(const QStringList &path);
+};
+
+struct TRegParseResult
+{
+    TRegKeyNode root;
+    QStringList errors; // "line 12: ..." for each part that could not be read
+};
+
+// rootName is "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"; keys of other roots are errors.
+TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootName);
+QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName);

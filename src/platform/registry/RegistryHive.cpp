@@ -1,0 +1,339 @@
+#include "RegistryHive.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLockWaitMs = 10000;
+
+QByteArray local(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+class FlockGuard
+{
+public:
+    explicit FlockGuard(int fd) : m_fd(fd) {}
+    ~FlockGuard()
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_UN);
+    }
+    FlockGuard(const FlockGuard &) = delete;
+    FlockGuard &operator=(const FlockGuard &) = delete;
+
+private:
+    int m_fd;
+};
+
+class FdGuard
+{
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+
+private:
+    int m_fd;
+};
+
+bool readAll(int fd, QByteArray &out)
+{
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buffer, n);
+    }
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+TRegistryHive &TRegistryHive::For(TRegRoot root)
+{
+    static QMutex tableMutex;
+    static std::map<QString, std::unique_ptr<TRegistryHive>> table;
+    const QString fileName = TRegistry::HiveFileName(root);
+    QMutexLocker locker(&tableMutex);
+    auto &entry = table[fileName];
+    if (!entry)
+        entry.reset(new TRegistryHive(root, fileName));
+    return *entry;
+}
+
+TRegistryHive::TRegistryHive(TRegRoot root, QString fileName)
+    : m_root(root), m_rootName(TRegistry::RootName(root)), m_fileName(std::move(fileName)),
+      m_lockName(m_fileName + QStringLiteral(".lock"))
+{
+    m_tree.name = m_rootName;
+}
+
+int TRegistryHive::openLockFile() const
+{
+    // One descriptor per call: flock belongs to the open file, and the hive's mutex keeps the
+    // process's own writers apart.
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    int fd = ::open(local(m_lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                    m_root == HKEY_CURRENT_USER ? 0600 : 0644);
+    if (fd < 0)
+        fd = ::open(local(m_lockName).constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+bool TRegistryHive::lockExclusive(int fd) const
+{
+    QDeadlineTimer deadline(kLockWaitMs);
+    int pause = 1;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || deadline.hasExpired())
+            return false;
+        QThread::msleep(pause);
+        pause = qMin(pause * 2, 10);
+    }
+}
+
+quint64 TRegistryHive::readGeneration(int fd) const
+{
+    quint64 value = 0;
+    if (fd >= 0 && ::pread(fd, &value, sizeof value, 0) != ssize_t(sizeof value))
+        value = 0;
+    return value;
+}
+
+TRegistryHive::Identity TRegistryHive::currentIdentity() const
+{
+    Identity id;
+    struct stat st;
+    if (::stat(local(m_fileName).constData(), &st) == 0) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtimeSec = st.st_mtim.tv_sec;
+        id.mtimeNsec = st.st_mtim.tv_nsec;
+        id.ctimeSec = st.st_ctim.tv_sec;
+        id.ctimeNsec = st.st_ctim.tv_nsec;
+    }
+    const int fd = ::open(local(m_lockName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        id.generation = readGeneration(fd);
+        ::close(fd);
+    }
+    return id;
+}
+
+void TRegistryHive::refresh()
+{
+    if (!m_loaded || currentIdentity() != m_identity)
+        load(-1);
+}
+
+void TRegistryHive::load(int lockFd)
+{
+    const Identity before = currentIdentity();
+    const int fd = ::open(local(m_fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            AddRegistryWarning(QStringLiteral("The registry file %1 cannot be read: %2")
+                                   .arg(m_fileName, QString::fromLocal8Bit(strerror(errno))));
+        m_tree = TRegKeyNode{m_rootName, {}, {}};
+        m_identity = before;
+        m_loaded = true;
+        return;
+    }
+    QByteArray data;
+    const bool readOk = readAll(fd, data);
+    ::close(fd);
+    TRegParseResult parsed = ParseRegistryText(data, m_rootName);
+    if (!readOk)
+        parsed.errors << QStringLiteral("read error");
+
+    if (parsed.errors.isEmpty()) {
+        m_tree = std::move(parsed.root);
+        m_identity = before;
+        m_loaded = true;
+        return;
+    }
+
+    if (lockFd < 0) {
+        // Moving the file aside must not race with another copy's write: take the lock and
+        // look again.
+        const int ownFd = openLockFile();
+        if (ownFd >= 0 && lockExclusive(ownFd)) {
+            {
+                FlockGuard guard(ownFd);
+                load(ownFd);
+            }
+            ::close(ownFd);
+            return;
+        }
+        if (ownFd >= 0)
+            ::close(ownFd);
+    } else if (currentIdentity() == before) {
+        const QString aside =
+            m_fileName + QStringLiteral(".damaged-") +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        if (::rename(local(m_fileName).constData(), local(aside).constData()) == 0) {
+            AddRegistryWarning(
+                QStringLiteral("The registry file %1 could not be read completely (%2); it was "
+                               "kept as %3 and the program goes on with what could be read.")
+                    .arg(m_fileName, parsed.errors.join(QStringLiteral("; ")), aside));
+            QString error;
+            if (writeFile(parsed.root, &error)) {
+                const quint64 generation = readGeneration(lockFd) + 1;
+                if (::pwrite(lockFd, &generation, sizeof generation, 0) < 0) {
+                    // A read-only lock file only costs other copies a re-read by file identity.
+                }
+            } else {
+                AddRegistryWarning(error);
+            }
+            m_tree = std::move(parsed.root);
+            m_identity = currentIdentity();
+            m_loaded = true;
+            return;
+        }
+    }
+    // The file could not be moved aside (read-only folder, or it changed meanwhile): use what
+    // could be read and say so once per file version.
+    if (!(m_reportedDamage == before)) {
+        m_reportedDamage = before;
+        AddRegistryWarning(QStringLiteral("The registry file %1 could not be read completely (%2).")
+                               .arg(m_fileName, parsed.errors.join(QStringLiteral("; "))));
+    }
+    m_tree = std::move(parsed.root);
+    m_identity = before;
+    m_loaded = true;
+}
+
+bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
+{
+    static std::atomic<int> counter{0};
+    const QString dir = QFileInfo(m_fileName).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("Cannot create the folder %1").arg(dir);
+        return false;
+    }
+    const QString temp = m_fileName + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
+    const mode_t mode = m_root == HKEY_CURRENT_USER ? 0600 : 0644;
+    const int fd = ::open(local(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        *error = QStringLiteral("Cannot write the registry file %1: %2")
+                     .arg(temp, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    ::fchmod(fd, mode);
+    const bool ok = writeAll(fd, FormatRegistryText(tree, m_rootName)) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!ok || ::rename(local(temp).constData(), local(m_fileName).constData()) != 0) {
+        *error = QStringLiteral("Cannot write the registry file %1: %2")
+                     .arg(m_fileName, QString::fromLocal8Bit(strerror(ok ? errno : savedErrno)));
+        ::unlink(local(temp).constData());
+        return false;
+    }
+    return true;
+}
+
+bool TRegistryHive::Writable() const
+{
+    if (m_root == HKEY_CURRENT_USER)
+        return true;
+    QString dir = QFileInfo(m_fileName).absolutePath();
+    while (!QFileInfo::exists(dir)) {
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (parent == dir)
+            return false;
+        dir = parent;
+    }
+    return ::access(local(dir).constData(), W_OK) == 0;
+}
+
+void TRegistryHive::Read(const std::function<void(const TRegKeyNode &)> &fn)
+{
+    QMutexLocker locker(&m_mutex);
+    refresh();
+    fn(m_tree);
+}
+
+void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!Writable())
+        throw ERegistryException(failMessage);
+    const int fd = openLockFile();
+    FdGuard closer(fd);
+    if (fd < 0 || !lockExclusive(fd)) {
+        AddRegistryWarning(QStringLiteral("The registry file %1 could not be locked for writing.")
+                               .arg(m_fileName));
+        throw ERegistryException(failMessage);
+    }
+    QString error;
+    bool written = false;
+    bool changed = false;
+    {
+        FlockGuard guard(fd);
+        if (!m_loaded || currentIdentity() != m_identity)
+            load(fd);
+        TRegKeyNode copy = m_tree;
+        changed = fn(copy);
+        if (changed && writeFile(copy, &error)) {
+            written = true;
+            const quint64 generation = readGeneration(fd) + 1;
+            if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
+                // Without the counter other copies still notice the change by file identity.
+            }
+            m_tree = std::move(copy);
+            m_identity = currentIdentity();
+        }
+    }
+    if (changed && !written) {
+        AddRegistryWarning(error);
+        throw ERegistryException(failMessage);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/registry/RegistryFormat.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+// One registry root kept in one file and shared by every running copy. Reads refresh from the
+// file when another process changed it; writes run under an exclusive flock on "<file>.lock":
+// refresh, apply to a copy, write a temporary file, rename it over the file. A file that
+// cannot be parsed is renamed to "<file>.damaged-<time>", reported, and replaced by what
+// could be read.
+class TRegistryHive
+{
+public:
+    // The hive of the root's current file (one object per file for the process's life).
+    static TRegistryHive &For(TRegRoot root);
+
+    // Runs fn on the current content under the hive's mutex.
+    void Read(const std::function<void(const TRegKeyNode &)> &fn);
+    // Locked read-modify-write; fn returns false when it changed nothing. Raises
+    // ERegistryException (with failMessage) when the file cannot be locked or written.
+    void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
+    bool Writable() const;
+
+    const QString &FileName() const { return m_fileName; }
+
+private:
+    struct Identity
+    {
+        bool exists = false;
+        quint64 dev = 0, ino = 0;
+        qint64 size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        quint64 generation = 0; // write counter kept in the lock file
+        bool operator==(const Identity &) const = default;
+    };
+
+    TRegistryHive(TRegRoot root, QString fileName);
+    Identity currentIdentity() const;
+    void refresh();        // caller holds m_mutex
+    void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
+    bool writeFile(const TRegKeyNode &tree, QString *error) const;
+    int openLockFile() const;
+    bool lockExclusive(int fd) const;
+    quint64 readGeneration(int fd) const;
+
+    TRegRoot m_root;
+    QString m_rootName;
+    QString m_fileName;
+    QString m_lockName;
+    QMutex m_mutex;
+    TRegKeyNode m_tree;
+    Identity m_identity;
+    bool m_loaded = false;
+    Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
+};
+
+// Adds a registry warning (also sent to qWarning).
+void AddRegistryWarning(const QString &text);

@@ -1,0 +1,28 @@
+#include "platform/registry/RegistryHive.h"
+
+#include <QMutex>
+#include <QtGlobal>
+
+namespace {
+QMutex g_warningsMutex;
+QStringList g_warnings;
+} // namespace
+
+void AddRegistryWarning(const QString &text)
+{
+    qWarning("%s", qUtf8Printable(text));
+    QMutexLocker locker(&g_warningsMutex);
+    g_warnings << text;
+}
+
+QStringList RegistryWarnings()
+{
+    QMutexLocker locker(&g_warningsMutex);
+    return g_warnings;
+}
+
+void ClearRegistryWarnings()
+{
+    QMutexLocker locker(&g_warningsMutex);
+    g_warnings.clear();
+}

@@ -1,0 +1,212 @@
+#include "foundation/encoding/EncodingManager.h"
+#include "foundation/strings/TextFiles.h"
+#include "platform/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char *digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST(TextFileRoundTrip, EveryEncodingByteForByte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("round.sql"));
+    const QString text = QString::fromUtf8("SELECT 'é€' FROM t;\r\nx");
+    struct Case
+    {
+        TEncoding encoding;
+        QByteArray bytes;
+    };
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf16be;
+    for (QChar c : text) {
+        utf16be.append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() & 0xFF));
+    }
+    const Case cases[] = {
+        {TEncoding::ANSI(), QByteArray("SELECT '") + hex("e980") + QByteArray("' FROM t;\r\nx")},
+        {UTF8WithoutBOMEncoding, utf8},
+        {TEncoding::UTF8(), hex("efbbbf") + utf8},
+        {TEncoding::Unicode(),
+         hex("fffe") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)},
+
+        {TEncoding::BigEndianUnicode(), hex("feff") + utf16be},
+    };
+    for (const Case &c : cases) {
+        const QString name = EncodingManager.GetEncodingDisplayName(c.encoding);
+        SaveTextFile(text, path, c.encoding);
+        EXPECT_EQ(readAll(path).toHex(), c.bytes.toHex()) << name.toStdString();
+        TEncoding detected;
+        EXPECT_EQ(LoadTextFile(path, detected), text) << name.toStdString();
+        EXPECT_EQ(detected, c.encoding) << name.toStdString();
+    }
+    // No encoding means ANSI.
+    SaveTextFile(QString::fromUtf8("€"), path);
+    EXPECT_EQ(readAll(path), hex("80"));
+    // Text ANSI cannot hold is written as "?".
+    SaveTextFile(QString::fromUtf8("a\u4e00"), path, TEncoding::ANSI());
+    EXPECT_EQ(readAll(path), QByteArray("a?"));
+}
+
+TEST(TextFileLoad, MarkThenPassedEncodingThenContent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("load.txt"));
+    struct Case
+    {
+        QByteArray bytes;
+        TEncoding passed;
+        QString text;
+        TEncoding used;
+    };
+    const Case cases[] = {
+        {hex("efbbbf"), TEncoding(), QString(), TEncoding::UTF8()},
+        {hex("c3a9"), TEncoding(), QString::fromUtf8("é"), UTF8WithoutBOMEncoding},
+        {hex("e9"), TEncoding(), QString::fromUtf8("é"), TEncoding::ANSI()},
+        {QByteArray("abc"), TEncoding(), QStringLiteral("abc"), UTF8WithoutBOMEncoding},
+        {QByteArray(), TEncoding(), QString(), UTF8WithoutBOMEncoding},
+        // The mark wins over the passed encoding.
+        {hex("fffe6100"), TEncoding::ANSI(), QStringLiteral("a"), TEncoding::Unicode()},
+        // Without a mark the passed encoding is used as it is.
+        {hex("c3a9"), TEncoding::ANSI(), QString::fromUtf8("Ã©"), TEncoding::ANSI()},
+        {hex("e9"), UTF8WithoutBOMEncoding, QString::fromUtf8("\ufffd"), UTF8WithoutBOMEncoding},
+    };
+    for (const Case &c : cases) {
+        writeAll(path, c.bytes);
+        TEncoding encoding = c.passed;
+        EXPECT_EQ(LoadTextFile(path, encoding), c.text) << c.bytes.toHex().data();
+        EXPECT_EQ(encoding, c.used) << c.bytes.toHex().data();
+    }
+}
+
+TEST(TextFileLoad, BomEncodingOfFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bom.txt"));
+    const std::pair<QByteArray, TEncoding> cases[] = {
+        {hex("efbbbf"), TEncoding::UTF8()},
+        {hex("fffe"), TEncoding::Unicode()},
+        {hex("feff00410042004300440045"), TEncoding::BigEndianUnicode()},
+        {QByteArray("plain"), TEncoding::ANSI()},
+        {QByteArray(), TEncoding::ANSI()},
+    };
+    for (const auto &[bytes, encoding] : cases) {
+        writeAll(path, bytes);
+        EXPECT_EQ(GetFileBOMEncoding(path), encoding) << bytes.toHex().data();
+    }
+}
+
+TEST(TextFileErrors, MissingOrUnreadableFileRaises)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing.sql"));
+    TEncoding encoding = TEncoding::UTF8();
+    try {
+        LoadTextFile(missing, encoding);
+        FAIL() << "expected an exception";
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.Message().contains(missing)) << e.what();
+    }
+    EXPECT_EQ(encoding, TEncoding::UTF8()); // untouched on failure
+    EXPECT_THROW(GetFileBOMEncoding(missing), EInOutError);
+    EXPECT_THROW(LoadTextFile(dir.path()), EInOutError);
+
+    const QString locked = dir.filePath(QStringLiteral("locked.sql"));
+    writeAll(locked, "x");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    // (Rights that ignore file permissions can still read it.)
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
+        EXPECT_THROW(LoadTextFile(locked), EInOutError);
+    }
+}
+
+TEST(TextFileErrors, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_THROW(SaveTextFile(QStringLiteral("x"), dir.filePath(QStringLiteral("no/such/f.sql")),
+                              UTF8WithoutBOMEncoding),
+                 EInOutError);
+    // Replacing an existing file leaves no temporary file behind.
+    const QString path = dir.filePath(QStringLiteral("keep.sql"));
+    SaveTextFile(QStringLiteral("old"), path, UTF8WithoutBOMEncoding);
+    SaveTextFile(QStringLiteral("new"), path, UTF8WithoutBOMEncoding);
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.sql"}));
+}
+
+TEST(TextFilePaths, BaseNameAndDelimiter)
+{
+    const std::pair<const char *, const char *> baseNames[] = {
+        {"archive.tar.gz", "archive.tar"},
+        {".profile", ""},
+        {"/home/u/.profile", ""},
+        {"/home/u.d/README", "README"},
+        {"dir/script.sql", "script"},
+        {"a.", "a"},
+        {"", ""},
+    };
+    for (const auto &[path, base] : baseNames)
+        EXPECT_EQ(ExtractFileBaseName(QString::fromUtf8(path)), QString::fromUtf8(base)) << path;
+
+    const std::pair<const char *, const char *> delimiters[] = {
+        {"", ""}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"rel", "rel/"}};
+    for (const auto &[path, withDelimiter] : delimiters)
+        EXPECT_EQ(AddPathDelimiter(QString::fromUtf8(path)), QString::fromUtf8(withDelimiter))
+            << path;
+
+    EXPECT_TRUE(IsAnsiCompatible(QString::fromUtf8("Größe €5")));
+    EXPECT_FALSE(IsAnsiCompatible(QString::fromUtf8("Łódź")));
+}
+
+TEST(TextFileSave, ReplacingKeepsLinkAndPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target.sql"));
+    const QString link = dir.filePath(QStringLiteral("link.sql"));
+    SaveTextFile(QStringLiteral("old"), target, UTF8WithoutBOMEncoding);
+    // Owner read-write, group read: neither the temporary file's mode nor the umask's.
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, mode));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    SaveTextFile(QStringLiteral("new"), link, UTF8WithoutBOMEncoding);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("new"));
+    const QFileDevice::Permissions unixBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(target) & unixBits, mode);
+}

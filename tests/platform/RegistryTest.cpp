@@ -1,0 +1,261 @@
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryFormat.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString userFile()
+{
+    return TRegistry::HiveFileName(HKEY_CURRENT_USER);
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Replaces the file the way another running copy does: a new file renamed over the old one.
+void replaceFile(const QString &name, const QByteArray &data)
+{
+    QSaveFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    ASSERT_TRUE(f.commit());
+}
+
+QStringList damagedCopies()
+{
+    const QFileInfo info(userFile());
+    return QDir(info.absolutePath()).entryList({info.fileName() + ".damaged-*"}, QDir::Files);
+}
+
+TEST(Registry, ValuesRoundTripThroughTheFileWithEscapes)
+{
+    const QString nul(QChar(0));
+    const QList<QPair<QString, QString>> texts = {
+        {"Path", "C:\\Program Files\\x"},
+        {"Quote", "say \"hi\""},
+        {"Lines", "one\r\ntwo\nthree"},
+        {"Nul", "a" + nul + "b"},
+        {"Unicode", QString::fromUtf8("Grüße €")},
+        {"@", "at sign name"},
+        {"Name \"with\" \\ quotes", "v"},
+        {"", "default value"},
+        {"Empty", ""},
+    };
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Korvane\\Escapes", true));
+    for (const auto &[name, value] : texts)
+        reg.WriteString(name, value);
+    reg.WriteInteger("Count", 10);
+    reg.WriteInteger("Negative", -2);
+
+    const QByteArray file = readFile(userFile());
+    EXPECT_TRUE(
+        file.startsWith("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n"));
+    EXPECT_TRUE(file.contains("\n[HKEY_CURRENT_USER\\Software\\Korvane\\Escapes]\n"));
+    EXPECT_TRUE(file.contains("\n\"Quote\"=\"say \\\"hi\\\"\"\n"));
+    EXPECT_TRUE(file.contains("\n\"Path\"=\"C:\\\\Program Files\\\\x\"\n"));
+    EXPECT_TRUE(file.contains("\n\"Count\"=dword:0000000a\n"));
+    EXPECT_TRUE(file.contains("\n\"Negative\"=dword:fffffffe\n"));
+    EXPECT_TRUE(file.contains("\n@=\"default value\"\n"));
+    EXPECT_TRUE(file.contains("\n\"@\"=\"at sign name\"\n"));
+    EXPECT_FALSE(file.startsWith("\xEF\xBB\xBF"));
+
+    // What another process reads from the file.
+    const TRegParseResult parsed = ParseRegistryText(file, "HKEY_CURRENT_USER");
+    EXPECT_TRUE(parsed.errors.isEmpty()) << parsed.errors.join("; ").toStdString();
+    const TRegKeyNode *key = parsed.root.find({"Software", "Korvane", "Escapes"});
+    ASSERT_NE(key, nullptr);
+    for (const auto &[name, value] : texts) {
+        const TRegValueData *data = key->value(name);
+        ASSERT_NE(data, nullptr) << name.toStdString();
+        EXPECT_EQ(data->text, value) << name.toStdString();
+        EXPECT_EQ(reg.ReadString(name), value);
+    }
+    EXPECT_EQ(reg.ReadInteger("Count"), 10);
+    EXPECT_EQ(reg.ReadInteger("Negative"), -2);
+    EXPECT_EQ(QFileInfo(userFile()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+}
+
+TEST(Registry, NamesIgnoreCaseAndKeepTheirCase)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\CaseTest\\MixedKey", true));
+    reg.WriteString("MyValue", "one");
+    reg.WriteString("MYVALUE", "two");
+    EXPECT_EQ(reg.GetValueNames(), QStringList{"MyValue"});
+    EXPECT_EQ(reg.ReadString("myvalue"), "two");
+    EXPECT_TRUE(reg.ValueExists("MYVALUE"));
+
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\casetest", false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList{"MixedKey"});
+    ASSERT_TRUE(reg.OpenKey("mixedkey", false)); // relative to the open key
+    EXPECT_EQ(reg.CurrentPath(), "SOFTWARE\\casetest\\mixedkey");
+    EXPECT_EQ(reg.ReadString("MyValue"), "two");
+}
+
+TEST(Registry, KeysValuesAndTypeErrors)
+{
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Ops", false));
+    EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software\\Ops"));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Ops\\Sub\\Deeper", true));
+    reg.WriteInteger("Number", 5);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Ops", false));
+    reg.WriteString("Text", "t");
+    EXPECT_TRUE(reg.HasSubKeys());
+    EXPECT_TRUE(reg.KeyExists("Sub\\Deeper"));
+    EXPECT_TRUE(reg.KeyExists("\\Software\\Ops\\Sub"));
+    EXPECT_EQ(reg.GetDataType("Text"), rdString);
+    EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+
+    ASSERT_TRUE(reg.OpenKey("Sub\\Deeper", false));
+    EXPECT_EQ(reg.GetDataType("Number"), rdInteger);
+    try {
+        reg.ReadString("Number");
+        ADD_FAILURE() << "reading a number as text must fail";
+    } catch (const ERegistryException &e) {
+        EXPECT_EQ(e.Message(), "Invalid data type for 'Number'");
+    }
+    EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+    EXPECT_TRUE(reg.DeleteValue("NUMBER"));
+    EXPECT_FALSE(reg.DeleteValue("Number"));
+
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKeyReadOnly("\\Software\\Ops"));
+    EXPECT_THROW(reader.WriteString("Text", "x"), ERegistryException);
+    EXPECT_EQ(reader.ReadString("Text"), "t");
+
+    EXPECT_TRUE(reg.DeleteKey("\\Software\\Ops"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Ops"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Ops\\Sub\\Deeper"));
+    EXPECT_FALSE(reg.DeleteKey("\\Software\\Ops"));
+}
+
+TEST(Registry, ReadsSeeOtherWritersAndKeepUnknownTypes)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Shared", true));
+    reg.WriteString("Mine", "1");
+
+    // Another copy replaces the file, with CR LF line ends and a value type this layer does
+    // not interpret.
+    replaceFile(userFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\Shared]\r\n"
+                            "\"Mine\"=\"1\"\r\n"
+                            "\"Theirs\"=\"2\"\r\n"
+                            "\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n");
+    EXPECT_EQ(reg.ReadString("Theirs"), "2");
+    EXPECT_EQ(reg.GetDataType("Blob"), rdBinary);
+    EXPECT_THROW(reg.ReadString("Blob"), ERegistryException);
+
+    reg.WriteString("Mine", "3");
+    const QByteArray file = readFile(userFile());
+    EXPECT_TRUE(file.contains("\"Theirs\"=\"2\"\n")) << file.constData();
+    EXPECT_TRUE(file.contains("\"Blob\"=hex:01,02,\\\n  03\n")) << file.constData();
+    EXPECT_TRUE(RegistryWarnings().isEmpty());
+}
+
+TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+        bool keepsGood;
+    };
+    const QByteArray good = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Dmg]\n\"Good\"=\"yes\"\n";
+    const Case cases[] = {
+        {"truncated inside a value", good + "\"Cut\"=\"half a val", true},
+        {"garbled line", good + "\x01\x02garbage here\n\"After\"=\"x\"\n", true},
+        {"invalid UTF-8", good + "\"Bad\"=\"\xC3\x28\"\n", true},
+        {"no header", "[HKEY_CURRENT_USER\\Software\\Dmg]\n\"Good\"=\"yes\"\n", true},
+        {"binary junk", QByteArray("\x00\xFF\xFE junk", 8), false},
+    };
+    int copies = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRegistryWarnings();
+        replaceFile(userFile(), c.content);
+        TRegistry reg;
+        const bool opened = reg.OpenKey("\\Software\\Dmg", false);
+        EXPECT_EQ(opened, c.keepsGood);
+        if (c.keepsGood) {
+            EXPECT_EQ(reg.ReadString("Good"), "yes");
+        }
+        EXPECT_EQ(RegistryWarnings().size(), 1);
+        const QStringList aside = damagedCopies();
+        ASSERT_EQ(aside.size(), ++copies);
+        bool original = false;
+        for (const QString &name : aside)
+            original |= readFile(QFileInfo(userFile()).absolutePath() + "/" + name) == c.content;
+        EXPECT_TRUE(original) << "the damaged file must be kept as it was";
+
+        // The program goes on: the rewritten file is clean and writable.
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Dmg", true));
+        reg.WriteString("Later", "ok");
+        EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
+        EXPECT_EQ(RegistryWarnings().size(), 1);
+    }
+}
+
+TEST(Registry, MachineRootIsItsOwnFile)
+{
+    TRegistry machine(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(machine.OpenKey("\\Software\\Korvane\\Special", true));
+    machine.WriteString("NoOptions", "1");
+    TRegistry user;
+    EXPECT_FALSE(user.KeyExists("\\Software\\Korvane\\Special"));
+    EXPECT_TRUE(
+        readFile(TRegistry::HiveFileName(HKEY_LOCAL_MACHINE))
+            .contains("[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Special]\n\"NoOptions\"=\"1\"\n"));
+}
+
+int writeManyValues(const QStringList &args)
+{
+    const QString prefix = args.value(0);
+    TRegistry reg;
+    if (!reg.OpenKey("\\Software\\Concurrent", true))
+        return 2;
+    for (int i = 0; i < 500; ++i)
+        reg.WriteString(prefix + QString::number(i), QString::number(i));
+    return 0;
+}
+TAVRIMOOR_TEST_CHILD("registry-writer", writeManyValues);
+
+TEST(Registry, TwoProcessesWritingAtOnceLoseNothing)
+{
+    QProcess a, b;
+    a.start(TestSupport::executablePath(), {"--tavrimoor-child=registry-writer", "A"});
+    b.start(TestSupport::executablePath(), {"--tavrimoor-child=registry-writer", "B"});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().constData();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().constData();
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Concurrent"));
+    EXPECT_EQ(reg.GetValueNames().size(), 1000);
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(reg.ReadString("A" + QString::number(i)), QString::number(i));
+        EXPECT_EQ(reg.ReadString("B" + QString::number(i)), QString::number(i));
+    }
+    EXPECT_TRUE(RegistryWarnings().isEmpty());
+}
+
+} // namespace
