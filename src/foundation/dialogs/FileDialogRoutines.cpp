@@ -46,18 +46,6 @@ int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName)
     return int(fileTypeList.left(pos + 1).count(QLatin1Char('|')) / 2 + 1);
 }
 
-QStringList LoadEncodingNames()
-{
-    return {QStringLiteral("Auto-Detect"), QStringLiteral("ANSI"),
-            QStringLiteral("UTF-8"),       QStringLiteral("UTF-8 with BOM"),
-            QStringLiteral("UTF-16LE"),    QStringLiteral("UTF-16BE")};
-}
-
-QStringList SaveEncodingNames()
-{
-    return LoadEncodingNames().mid(1);
-}
-
 static QHash<QString, QString> &rememberedFolders()
 {
     static QHash<QString, QString> folders;

@@ -19,10 +19,6 @@ QString NameFilterOf(const QString &displayName, const QString &mask);
 // the one holding ".*", else 1. A name holding a NUL character raises EInOutError.
 int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName);
 
-// The encoding names offered when loading ("Auto-Detect" first) and saving.
-QStringList LoadEncodingNames();
-QStringList SaveEncodingNames();
-
 // The folder last chosen in a dialog with this client id (empty when none or no id).
 QString RememberedFolder(const QString &clientGuid);
 void RememberFolder(const QString &clientGuid, const QString &folder);

@@ -1,10 +1,12 @@
 #include "foundation/dialogs/OpenFileDialogManager.h"
 
+#include "foundation/CommaText.h"
 #include "foundation/dialogs/FileDialogRoutines.h"
+#include "foundation/encoding/EncodingManager.h"
 
 TOpenFileDialogManager::TOpenFileDialogManager()
 {
-    EncodingList = LoadEncodingNames();
+    EncodingList = SplitStrictCommaText(EncodingManager.GetLoadEncodingsCSVList());
 }
 
 void TOpenFileDialogManager::PrepareRequest(TFileDialogRequest &request) const

@@ -1,10 +1,12 @@
 #include "foundation/dialogs/SaveFileDialogManager.h"
 
+#include "foundation/CommaText.h"
 #include "foundation/dialogs/FileDialogRoutines.h"
+#include "foundation/encoding/EncodingManager.h"
 
 TSaveFileDialogManager::TSaveFileDialogManager()
 {
-    EncodingList = SaveEncodingNames();
+    EncodingList = SplitStrictCommaText(EncodingManager.GetSaveEncodingsCSVList());
 }
 
 void TSaveFileDialogManager::SetEncodingIndexFromName(const QString &EncodingName)
