@@ -6,6 +6,7 @@
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/Exception.h"
+#include "platform/registry/Registry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,6 +171,12 @@ TEST(DialogFile, DialogsWithTheSameIdRememberTheirFolder)
     EXPECT_EQ(asked.at(3).folder, two.path()); // a default folder wins
     EXPECT_EQ(asked.at(4).folder, "");         // no id: the current folder
     EXPECT_EQ(asked.at(2).kind, TFileDialogRequest::Save);
+
+    // Kept in the user's settings, so a later run starts there too.
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Korvane\\Tavrimoor\\FileDialogs"));
+    EXPECT_EQ(QDir(registry.ReadString("{Script}")).canonicalPath(),
+              QDir(two.path()).canonicalPath());
     EXPECT_TRUE(asked.at(2).overwriteWarning);
 }
 

@@ -1,9 +1,9 @@
 #include "foundation/dialogs/FileDialogRoutines.h"
 
 #include "platform/Exception.h"
+#include "platform/registry/Registry.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList)
 {
@@ -46,21 +46,34 @@ int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName)
     return int(fileTypeList.left(pos + 1).count(QLatin1Char('|')) / 2 + 1);
 }
 
-static QHash<QString, QString> &rememberedFolders()
-{
-    static QHash<QString, QString> folders;
-    return folders;
-}
+// Like the system's own file dialogs, the folder is remembered per dialog id in the user's
+// settings, so it survives a restart.
+static const QString foldersKey = QStringLiteral("\\Software\\Korvane\\Tavrimoor\\FileDialogs");
 
 QString RememberedFolder(const QString &clientGuid)
 {
     if (clientGuid.isEmpty())
         return {};
-    return rememberedFolders().value(clientGuid.toUpper());
+    try {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (!registry.OpenKeyReadOnly(foldersKey) || !registry.ValueExists(clientGuid))
+            return {};
+        const QString folder = registry.ReadString(clientGuid);
+        return QFileInfo(folder).isDir() ? folder : QString();
+    } catch (const ERegistryException &) {
+        return {}; // a value of another type: as if none was remembered
+    }
 }
 
 void RememberFolder(const QString &clientGuid, const QString &folder)
 {
-    if (!clientGuid.isEmpty())
-        rememberedFolders().insert(clientGuid.toUpper(), folder);
+    if (clientGuid.isEmpty())
+        return;
+    try {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (registry.OpenKey(foldersKey, true))
+            registry.WriteString(clientGuid, folder);
+    } catch (const ERegistryException &) {
+        // Only a convenience: the choice itself has been made, nothing is lost.
+    }
 }

@@ -19,6 +19,7 @@ QString NameFilterOf(const QString &displayName, const QString &mask);
 // the one holding ".*", else 1. A name holding a NUL character raises EInOutError.
 int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName);
 
-// The folder last chosen in a dialog with this client id (empty when none or no id).
+// The folder last chosen in a dialog with this client id (empty when none, when it no longer
+// exists, or without an id), kept in the user's settings.
 QString RememberedFolder(const QString &clientGuid);
 void RememberFolder(const QString &clientGuid, const QString &folder);
