@@ -2,11 +2,13 @@
 // the program is missing.
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/help/EBookHelpViewer.h"
+#include "foundation/help/HelpKeyFilter.h"
 #include "foundation/help/HelpManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,4 +137,27 @@ TEST(HelpViewer, RealLauncherStartsTheProgramDetachedWithOneArgument)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_EQ(StartDetachedProgram(plain.fileName(), {}), "Permission denied");
+}
+
+TEST(HelpViewer, F1AsksForTheNearestHelpContextOrKeyword)
+{
+    RecordedLaunches recorded;
+    THelpKeyFilter::Install();
+    THelpKeyFilter::Install();
+    QWidget window;
+    SetHelpContext(&window, 300);
+    auto *panel = new QWidget(&window);
+    auto *edit = new QLineEdit(panel);
+    auto *other = new QLineEdit(&window);
+    SetHelpKeyword(other, "bindvariables");
+
+    QTest::keyClick(edit, Qt::Key_F1);
+    QTest::keyClick(other, Qt::Key_F1);
+    QTest::keyClick(edit, Qt::Key_F2);
+    QWidget bare;
+    QTest::keyClick(&bare, Qt::Key_F1);
+
+    ASSERT_EQ(recorded.launches.size(), 2);
+    EXPECT_EQ(recorded.launches[0].arguments, QStringList{"index.html?contextid=300"});
+    EXPECT_EQ(recorded.launches[1].arguments, QStringList{"index.html?bindvariables.htm"});
 }
