@@ -91,6 +91,16 @@ TEST(DialogMessage, ButtonsAppearInFixedOrderAndEachGivesItsResult)
     }
 }
 
+TEST(DialogMessage, EnterPressesTheFocusedButton)
+{
+    WhenModalOpens([](QWidget *w) {
+        auto *form = qobject_cast<TMessageForm *>(w);
+        form->Button(mbNo)->setFocus();
+        QTest::keyClick(form->Button(mbNo), Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessageDialog("Delete?", mtConfirmation, {mbYes, mbNo}, mbYes), mrNo);
+}
+
 TEST(DialogMessage, DefaultOutsideTheSetLeavesNoDefaultButton)
 {
     TMessageDialogRequest request;

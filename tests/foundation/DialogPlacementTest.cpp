@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -97,6 +98,27 @@ TEST(DialogPlacement, MessageBoxCentresOnItsParent)
     const QRect owner = parent.frameGeometry();
     EXPECT_EQ(boxFrame.left(), owner.left() + (owner.width() - boxFrame.width()) / 2);
     EXPECT_EQ(boxFrame.top(), owner.top() + (owner.height() - boxFrame.height()) / 2);
+}
+
+TEST(DialogPlacement, WithoutAParentTheBoxCentresOnTheMainWindow)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setGeometry(area.left() + 10, area.top() + 10, area.width() / 2, area.height() / 2);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_EQ(ApplicationMainForm(), &main);
+    QRect boxFrame;
+    WhenModalOpens([&](QWidget *w) {
+        boxFrame = w->frameGeometry();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ShowMessageDialog("No parent", mtInformation, {mbOK});
+    const QRect owner = main.frameGeometry();
+    EXPECT_EQ(boxFrame.left(),
+              std::max(area.left(), owner.left() + (owner.width() - boxFrame.width()) / 2));
+    EXPECT_EQ(boxFrame.top(),
+              std::max(area.top(), owner.top() + (owner.height() - boxFrame.height()) / 2));
 }
 
 TEST(DialogPlacement, CenterFormOnFormMovesOnlyWhenAsked)

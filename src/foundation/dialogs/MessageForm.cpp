@@ -75,12 +75,9 @@ TMessageForm::TMessageForm(const TMessageDialogRequest &request, QWidget *parent
         m_buttons << button;
         m_kinds << kind;
     }
-    // Only the named default button reacts to Enter without having the focus.
-    for (QPushButton *button : m_buttons)
-        button->setAutoDefault(false);
+    // Enter presses the focused button; the default button starts with the focus.
     if (QPushButton *def = Button(request.defaultButton)) {
         def->setDefault(true);
-        def->setAutoDefault(true);
         def->setFocus();
     }
     LayoutControls(m_icon != nullptr);
