@@ -49,9 +49,12 @@ QString GetOSInfoReport()
 {
     QStringList lines{QStringLiteral("Operating System Information:"), QString()};
     try {
+        QString kernel = QSysInfo::kernelType();
+        if (!kernel.isEmpty())
+            kernel[0] = kernel[0].toUpper();
         lines << QStringLiteral("  %1 (%2 %3, %4-bit Edition)")
-                     .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
-                          QSysInfo::kernelVersion(), QString::number(QSysInfo::WordSize));
+                     .arg(QSysInfo::prettyProductName(), kernel, QSysInfo::kernelVersion(),
+                          QString::number(QSysInfo::WordSize));
         // A session reached over the network; on this platform that is a secure-shell login.
         if (qEnvironmentVariableIsSet("SSH_CONNECTION") || qEnvironmentVariableIsSet("SSH_CLIENT"))
             lines << QStringLiteral("  Terminal Services Remote Connection Detected");
