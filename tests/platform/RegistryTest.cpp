@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryFormat.h"
 
 #include "support/TestSupport.h"
@@ -224,6 +225,35 @@ TEST(Registry, MachineRootIsItsOwnFile)
     EXPECT_TRUE(
         readFile(TRegistry::HiveFileName(HKEY_LOCAL_MACHINE))
             .contains("[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Special]\n\"NoOptions\"=\"1\"\n"));
+}
+
+TEST(Registry, BatchWritesOnceOntoWhatTheFileThenHolds)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Batch", true));
+    reg.WriteString("Old", "gone soon");
+    {
+        TRegistryBatch batch;
+        for (int i = 0; i < 200; ++i)
+            reg.WriteString("V" + QString::number(i), QString::number(i));
+        reg.DeleteValue("Old");
+        EXPECT_EQ(reg.ReadString("V5"), "5");
+        EXPECT_FALSE(readFile(userFile()).contains("\"V5\""));
+
+        // Another copy writes meanwhile; both its value and the batched ones stay visible.
+        QByteArray other = readFile(userFile());
+        other.replace("\"Old\"=\"gone soon\"\n", "\"Old\"=\"gone soon\"\n\"Theirs\"=\"t\"\n");
+        replaceFile(userFile(), other);
+        EXPECT_EQ(reg.ReadString("Theirs"), "t");
+        EXPECT_EQ(reg.ReadString("V199"), "199");
+        EXPECT_FALSE(reg.ValueExists("Old"));
+    }
+    const TRegParseResult parsed = ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER");
+    const TRegKeyNode *key = parsed.root.find({"Software", "Batch"});
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.size(), 201u);
+    EXPECT_NE(key->value("Theirs"), nullptr);
+    EXPECT_EQ(key->value("Old"), nullptr);
 }
 
 int writeManyValues(const QStringList &args)

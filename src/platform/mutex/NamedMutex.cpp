@@ -19,7 +19,15 @@
 
 namespace {
 
-std::atomic<int> g_timeoutOverride{-1};
+// Child processes started by tests inherit the override through TAVRIMOOR_MUTEX_TIMEOUT_MS.
+int initialOverride()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TAVRIMOOR_MUTEX_TIMEOUT_MS", &ok);
+    return ok && ms >= 0 ? ms : -1;
+}
+
+std::atomic<int> g_timeoutOverride{initialOverride()};
 
 // One per lock file in the process: the flock is held once for the process, the owning thread
 // may take it again, other threads wait here.

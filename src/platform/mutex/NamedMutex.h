@@ -39,7 +39,8 @@ public:
     void Release();
 
     // Test hook: when >= 0, every finite timeout is replaced by this many milliseconds
-    // (INFINITE waits stay unlimited). -1 switches it off. Process-wide.
+    // (INFINITE waits stay unlimited). -1 switches it off. Process-wide; the environment
+    // variable TAVRIMOOR_MUTEX_TIMEOUT_MS sets it at start (for child processes of tests).
     static void SetTimeoutOverride(int ms);
     static int EffectiveTimeout(int timeoutMs);
 

@@ -24,6 +24,33 @@ QString setFailed(const QString &name)
     return QStringLiteral("Failed to set data for '%1'").arg(name);
 }
 
+// Key names hold no line breaks or other control characters: each key is one line of the file.
+bool validPath(const QStringList &path)
+{
+    for (const QString &part : path)
+        for (QChar c : part)
+            if (c.unicode() < 0x20)
+                return false;
+    return true;
+}
+
+bool createPath(TRegistryHive &hive, const QStringList &path, const QString &key)
+{
+    try {
+        hive.Write(
+            [path](TRegKeyNode &root) {
+                if (root.find(path))
+                    return false;
+                root.ensure(path);
+                return true;
+            },
+            QStringLiteral("Failed to create key %1").arg(key));
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TRegistry::TRegistry(TRegRoot root) : m_root(root) {}
@@ -68,24 +95,16 @@ QStringList TRegistry::resolve(const QString &key) const
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
     const QStringList path = resolve(key);
+    if (!validPath(path))
+        return false;
     TRegistryHive &hive = TRegistryHive::For(m_root);
     bool exists = false;
     hive.Read([&](const TRegKeyNode &root) { exists = root.find(path) != nullptr; });
     if (!exists) {
         if (!canCreate || !hive.Writable())
             return false;
-        try {
-            hive.Write(
-                [&](TRegKeyNode &root) {
-                    if (root.find(path))
-                        return false;
-                    root.ensure(path);
-                    return true;
-                },
-                QStringLiteral("Failed to create key %1").arg(key));
-        } catch (const ERegistryException &) {
+        if (!createPath(hive, path, key))
             return false;
-        }
     }
     m_path = path;
     m_open = true;
@@ -132,21 +151,9 @@ bool TRegistry::CreateKey(const QString &key)
 {
     const QStringList path = resolve(key);
     TRegistryHive &hive = TRegistryHive::For(m_root);
-    if (!hive.Writable())
+    if (!validPath(path) || !hive.Writable())
         return false;
-    try {
-        hive.Write(
-            [&](TRegKeyNode &root) {
-                if (root.find(path))
-                    return false;
-                root.ensure(path);
-                return true;
-            },
-            QStringLiteral("Failed to create key %1").arg(key));
-    } catch (const ERegistryException &) {
-        return false;
-    }
-    return true;
+    return createPath(hive, path, key);
 }
 
 bool TRegistry::DeleteKey(const QString &key)
@@ -157,21 +164,20 @@ bool TRegistry::DeleteKey(const QString &key)
     TRegistryHive &hive = TRegistryHive::For(m_root);
     if (!hive.Writable())
         return false;
-    bool removed = false;
+    if (!KeyExists(key))
+        return false;
+    const QString last = path.takeLast();
     try {
         hive.Write(
-            [&](TRegKeyNode &root) {
-                const QString last = path.takeLast();
+            [path, last](TRegKeyNode &root) {
                 TRegKeyNode *parent = root.find(path);
-                path.append(last);
-                removed = parent && parent->removeChild(last);
-                return removed;
+                return parent && parent->removeChild(last);
             },
             QStringLiteral("Failed to delete key %1").arg(key));
     } catch (const ERegistryException &) {
         return false;
     }
-    return removed;
+    return true;
 }
 
 bool TRegistry::HasSubKeys() const
@@ -224,21 +230,19 @@ TRegDataType TRegistry::GetDataType(const QString &name) const
 
 bool TRegistry::DeleteValue(const QString &name)
 {
-    if (m_readOnly)
+    if (m_readOnly || !ValueExists(name))
         return false;
-    bool removed = false;
     try {
         TRegistryHive::For(m_root).Write(
-            [&](TRegKeyNode &root) {
-                TRegKeyNode *node = root.find(m_path);
-                removed = node && node->removeValue(name);
-                return removed;
+            [path = m_path, name](TRegKeyNode &root) {
+                TRegKeyNode *node = root.find(path);
+                return node && node->removeValue(name);
             },
             QStringLiteral("Failed to delete value '%1'").arg(name));
     } catch (const ERegistryException &) {
         return false;
     }
-    return removed;
+    return true;
 }
 
 QString TRegistry::ReadString(const QString &name) const
@@ -281,9 +285,8 @@ void TRegistry::WriteString(const QString &name, const QString &value)
 {
     if (m_readOnly)
         throw ERegistryException(setFailed(name));
-    const QStringList path = m_path;
     TRegistryHive::For(m_root).Write(
-        [&](TRegKeyNode &root) {
+        [path = m_path, name, value](TRegKeyNode &root) {
             TRegKeyNode &node = root.ensure(path);
             if (const TRegValueData *old = node.value(name);
                 old && old->type == rdString && old->text == value)
@@ -299,9 +302,8 @@ void TRegistry::WriteInteger(const QString &name, int value)
 {
     if (m_readOnly)
         throw ERegistryException(setFailed(name));
-    const QStringList path = m_path;
     TRegistryHive::For(m_root).Write(
-        [&](TRegKeyNode &root) {
+        [path = m_path, name, value](TRegKeyNode &root) {
             TRegKeyNode &node = root.ensure(path);
             if (const TRegValueData *old = node.value(name);
                 old && old->type == rdInteger && old->dword == quint32(value))

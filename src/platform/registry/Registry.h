@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // Roots of the registry. Each root is one text file in the registry export format (see
-// RegistryHive.h); HKEY_CURRENT_USER is the user's settings, HKEY_LOCAL_MACHINE the
+// RegistryFormat.h); HKEY_CURRENT_USER is the user's settings, HKEY_LOCAL_MACHINE the
 // administrator's (read-only for ordinary users).
 enum TRegRoot
 {
@@ -32,11 +32,12 @@ enum TRegDataType
 // path is relative to the open key (or the root when none is open). Key and value names
 // compare case-insensitively and keep the case they were created with. The empty value name
 // is the key's default value. Every read sees what other running copies wrote; every write is
-// a locked read-modify-write of the root's file.
+// a locked read-modify-write of the root's file (TRegistryBatch groups many into one).
 //
 // Errors: reading a value of another data type, or reading an integer that does not exist,
-// raises ERegistryException naming the value; writing without an open key, into a key opened
-// read-only, or into a root the process may not write raises ERegistryException.
+// raises ERegistryException naming the value; writing into a key opened read-only, or into a
+// root the process may not write (the machine's file for ordinary users), raises
+// ERegistryException. Without an open key, values are those of the root itself.
 class TRegistry
 {
 public:

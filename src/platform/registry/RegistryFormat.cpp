@@ -222,6 +222,11 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         if (line.endsWith(u'\r'))
             line.chop(1);
         const QString trimmed = line.trimmed();
+        // Leading blanks are layout only (indented values read like the others).
+        qsizetype indent = 0;
+        while (indent < line.size() && (line.at(indent) == u' ' || line.at(indent) == u'\t'))
+            ++indent;
+        line.remove(0, indent);
         if (trimmed.isEmpty() || trimmed.startsWith(u';'))
             continue;
         if (!headerSeen) {

@@ -176,6 +176,14 @@ void TRegistryHive::refresh()
 
 void TRegistryHive::load(int lockFd)
 {
+    loadFile(lockFd);
+    // Batched changes stay visible over what the file now holds.
+    for (const auto &fn : m_pending)
+        fn(m_tree);
+}
+
+void TRegistryHive::loadFile(int lockFd)
+{
     const Identity before = currentIdentity();
     const int fd = ::open(local(m_fileName).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -208,7 +216,7 @@ void TRegistryHive::load(int lockFd)
         if (ownFd >= 0 && lockExclusive(ownFd)) {
             {
                 FlockGuard guard(ownFd);
-                load(ownFd);
+                loadFile(ownFd);
             }
             ::close(ownFd);
             return;
@@ -306,6 +314,57 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
     QMutexLocker locker(&m_mutex);
     if (!Writable())
         throw ERegistryException(failMessage);
+    if (m_batchDepth > 0 && m_batchThread == QThread::currentThreadId()) {
+        refresh();
+        if (fn(m_tree))
+            m_pending.push_back(fn);
+        return;
+    }
+    writeLocked(fn, failMessage);
+}
+
+void TRegistryHive::BeginBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_batchDepth == 0)
+        m_batchThread = QThread::currentThreadId();
+    else if (m_batchThread != QThread::currentThreadId())
+        return;
+    ++m_batchDepth;
+}
+
+void TRegistryHive::EndBatch(const QString &failMessage)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_batchDepth == 0 || m_batchThread != QThread::currentThreadId())
+        return;
+    if (--m_batchDepth > 0)
+        return;
+    m_batchThread = nullptr;
+    const std::vector<std::function<bool(TRegKeyNode &)>> pending = std::move(m_pending);
+    m_pending.clear();
+    if (pending.empty())
+        return;
+    m_loaded = false; // apply to what the file holds, not to the batched content
+    try {
+        writeLocked(
+            [&pending](TRegKeyNode &tree) {
+                bool changed = false;
+                for (const auto &fn : pending)
+                    changed |= fn(tree);
+                return changed;
+            },
+            failMessage);
+    } catch (...) {
+        // What is in memory was not stored: show the file's content again.
+        m_loaded = false;
+        throw;
+    }
+}
+
+void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
+                                const QString &failMessage)
+{
     const int fd = openLockFile();
     FdGuard closer(fd);
     if (fd < 0 || !lockExclusive(fd)) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // One registry root kept in one file and shared by every running copy. Reads refresh from the
 // file when another process changed it; writes run under an exclusive flock on "<file>.lock":
@@ -25,6 +26,12 @@ public:
     void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
     bool Writable() const;
 
+    // Batches: while the thread that began one holds it, its writes change the content at once
+    // and reach the file together at the outermost EndBatch (which raises like Write). Other
+    // threads write directly meanwhile.
+    void BeginBatch();
+    void EndBatch(const QString &failMessage);
+
     const QString &FileName() const { return m_fileName; }
 
 private:
@@ -41,6 +48,8 @@ private:
     Identity currentIdentity() const;
     void refresh();        // caller holds m_mutex
     void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
+    void loadFile(int lockFd);
+    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
     bool writeFile(const TRegKeyNode &tree, QString *error) const;
     int openLockFile() const;
     bool lockExclusive(int fd) const;
@@ -55,6 +64,9 @@ private:
     Identity m_identity;
     bool m_loaded = false;
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
+    int m_batchDepth = 0;
+    Qt::HANDLE m_batchThread = nullptr;
+    std::vector<std::function<bool(TRegKeyNode &)>> m_pending; // batched, not yet in the file
 };
 
 // Adds a registry warning (also sent to qWarning).

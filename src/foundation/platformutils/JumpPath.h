@@ -1,0 +1,9 @@
+#pragma once
+
+#include "foundation/platformutils/JumpItem.h"
+
+class TJumpPath : public TJumpItem
+{
+public:
+    QString FPath;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "foundation/platformutils/JumpItem.h"
+
+class TJumpSeparator : public TJumpItem
+{
+};

@@ -1,0 +1,301 @@
+#include "KorvaneAppManager.h"
+
+#include "foundation/platformutils/JumpList.h"
+#include "foundation/settings/FormPlacementCache.h"
+#include "foundation/settings/FormPosition.h"
+#include "foundation/settings/RegistryLock.h"
+#include "foundation/strings/KeyState.h"
+#include "platform/Exception.h"
+#include "platform/registry/Registry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <climits>
+
+namespace {
+
+const QString kSectionOrNameNotSet = QStringLiteral("Registry section or name not set.");
+
+// Decimal (or "$"/"0x" hexadecimal) integer text with optional leading blanks and sign;
+// anything else, trailing characters included, gives the default.
+int StrToIntDef(const QString &text, int def)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
+    int base = 10;
+    if (i < n && text.at(i) == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text.at(i) == u'0' &&
+               (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    const QString digits = text.mid(i);
+    if (digits.isEmpty() || digits.startsWith(u'-') || digits.startsWith(u'+') ||
+        digits.front().isSpace() || digits.back().isSpace())
+        return def;
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok, base);
+    if (!ok)
+        return def;
+    const qlonglong signedValue = negative ? -value : value;
+    if (base == 10 && (signedValue < INT_MIN || signedValue > INT_MAX))
+        return def;
+    if (base == 16 && value > 0xFFFFFFFFLL)
+        return def;
+    return base == 16 ? int(quint32(signedValue)) : int(signedValue);
+}
+
+QString absoluteKey(const QString &key)
+{
+    return key.startsWith(u'\\') ? key : u'\\' + key;
+}
+
+} // namespace
+
+TKorvaneAppManager::TKorvaneAppManager() : FJumpList(std::make_unique<TJumpList>()) {}
+
+TKorvaneAppManager::~TKorvaneAppManager() = default;
+
+QString TKorvaneAppManager::AppDisplayName() const
+{
+    return FAppDisplayName.isEmpty() ? FAppName : FAppDisplayName;
+}
+
+void TKorvaneAppManager::SetIniFilename(const QString &value)
+{
+    if (value != FIniFilename)
+        FIniFilename = value;
+}
+
+void TKorvaneAppManager::SetRegKey(const QString &value)
+{
+    if (value != FRegKey)
+        FRegKey = value;
+}
+
+QString TKorvaneAppManager::sectionKey(const QString &Section, const QString &HardKey) const
+{
+    const QString base = HardKey.isEmpty() ? FRegKey : HardKey;
+    if (base.isEmpty())
+        throw Exception(QStringLiteral("Registry path not set."));
+    return absoluteKey(base) + u'\\' + Section;
+}
+
+bool TKorvaneAppManager::readText(const QString &Section, const QString &Name,
+                                  const QString &HardKey, QString &text) const
+{
+    if (Section.isEmpty() || Name.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    const QString key = sectionKey(Section, HardKey);
+    TRegistry reg(HKEY_CURRENT_USER);
+    reg.OpenKey(absoluteKey(HardKey.isEmpty() ? FRegKey : HardKey), true);
+    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(Name))
+        return false;
+    text = reg.ReadString(Name);
+    return true;
+}
+
+void TKorvaneAppManager::writeText(const QString &Section, const QString &Name,
+                                   const QString &HardKey, const QString &text)
+{
+    if (Section.isEmpty() || Name.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(sectionKey(Section, HardKey), true))
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
+    reg.WriteString(Name, text);
+}
+
+int TKorvaneAppManager::ReadInteger(const QString &Section, const QString &Name, int Default,
+                                    const QString &HardKey) const
+{
+    QString text;
+    if (!readText(Section, Name, HardKey, text))
+        return Default;
+    return StrToIntDef(text, Default);
+}
+
+bool TKorvaneAppManager::ReadBool(const QString &Section, const QString &Name, bool Default,
+                                  const QString &HardKey) const
+{
+    return ReadInteger(Section, Name, Default ? 1 : 0, HardKey) != 0;
+}
+
+QString TKorvaneAppManager::ReadString(const QString &Section, const QString &Name,
+                                       const QString &Default, const QString &HardKey) const
+{
+    QString text;
+    return readText(Section, Name, HardKey, text) ? text : Default;
+}
+
+void TKorvaneAppManager::WriteInteger(const QString &Section, const QString &Name, int Value,
+                                      const QString &HardKey)
+{
+    writeText(Section, Name, HardKey, QString::number(Value));
+}
+
+void TKorvaneAppManager::WriteBool(const QString &Section, const QString &Name, bool Value,
+                                   const QString &HardKey)
+{
+    writeText(Section, Name, HardKey, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TKorvaneAppManager::WriteString(const QString &Section, const QString &Name,
+                                     const QString &Value, const QString &HardKey)
+{
+    writeText(Section, Name, HardKey, Value);
+}
+
+void TKorvaneAppManager::EraseSection(const QString &Section, const QString &HardKey)
+{
+    if (Section.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    TRegistry reg(HKEY_CURRENT_USER);
+    reg.DeleteKey(sectionKey(Section, HardKey));
+}
+
+void TKorvaneAppManager::ReadSection(const QString &Section, QStringList &Strings,
+                                     const QString &HardKey) const
+{
+    if (Section.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    Strings.clear();
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (reg.OpenKeyReadOnly(sectionKey(Section, HardKey)))
+        Strings = reg.GetValueNames();
+}
+
+void TKorvaneAppManager::ReadSectionValues(const QString &Section, QStringList &Strings,
+                                           const QString &HardKey) const
+{
+    if (Section.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    Strings.clear();
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(sectionKey(Section, HardKey)))
+        return;
+    for (const QString &name : reg.GetValueNames())
+        if (reg.GetDataType(name) == rdString)
+            Strings << name + u'=' + reg.ReadString(name);
+}
+
+void TKorvaneAppManager::GetKeyNames(const QString &Section, QStringList &Strings,
+                                     const QString &HardKey) const
+{
+    if (Section.isEmpty())
+        throw Exception(QStringLiteral("Registry section not set."));
+    Strings.clear();
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (reg.OpenKeyReadOnly(sectionKey(Section, HardKey)))
+        Strings = reg.GetKeyNames();
+}
+
+QString TKorvaneAppManager::GetRegPath(const QString &ASection) const
+{
+    if (FRegKey.isEmpty())
+        throw Exception(QStringLiteral("Registry path not set."));
+    return ASection.isEmpty() ? FRegKey : FRegKey + u'\\' + ASection;
+}
+
+bool TKorvaneAppManager::KeyExists(const QString &KeyName, const QString &HardKey) const
+{
+    const QString base = HardKey.isEmpty() ? FRegKey : HardKey;
+    if (base.isEmpty())
+        return false;
+    TRegistry reg(HKEY_CURRENT_USER);
+    return reg.KeyExists(KeyName.isEmpty() ? absoluteKey(base)
+                                           : absoluteKey(base) + u'\\' + KeyName);
+}
+
+bool TKorvaneAppManager::CreateKey(const QString &KeyName)
+{
+    if (KeyName.isEmpty())
+        throw Exception(QStringLiteral("Registry key not set."));
+    if (FRegKey.isEmpty())
+        return false;
+    TRegistry reg(HKEY_CURRENT_USER);
+    return reg.CreateKey(absoluteKey(FRegKey) + u'\\' + KeyName);
+}
+
+void TKorvaneAppManager::DeleteKey(const QString &KeyName)
+{
+    if (KeyName.isEmpty())
+        throw Exception(QStringLiteral("Registry key not set."));
+    if (FRegKey.isEmpty())
+        return;
+    TRegistry reg(HKEY_CURRENT_USER);
+    reg.DeleteKey(absoluteKey(FRegKey) + u'\\' + KeyName);
+}
+
+void TKorvaneAppManager::placementNames(QWidget *Form, const QString &AltKey, const QString &AltVal,
+                                        QString &key, QString &value) const
+{
+    key = AltKey.isEmpty() ? absoluteKey(FRegKey) + QStringLiteral("\\Placements") : AltKey;
+    value = AltVal;
+    if (value.isEmpty())
+        value = Form->objectName().isEmpty() ? QString::fromLatin1(Form->metaObject()->className())
+                                             : Form->objectName();
+}
+
+void TKorvaneAppManager::LoadFormStateEx(QWidget *Form, TFormStateOptions Options,
+                                         const QString &AltKey, const QString &AltVal)
+{
+    // Holding Shift or Ctrl while a window opens is the way out of a placement that went wrong.
+    if (!Form || IsShiftDownAsync() || IsCtrlDownAsync())
+        return;
+    try {
+        QString key, value, text;
+        placementNames(Form, AltKey, AltVal, key, value);
+        if (!FindCachedFormPlacement(value, text))
+            text = ReadLockedRegString(key, value);
+        const std::optional<TStoredPlacement> stored = ParseFormPlacement(text);
+        if (!stored)
+            return;
+        const bool sizeable = Form->minimumSize() != Form->maximumSize() &&
+                              !Form->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+        QList<QRect> monitors;
+        for (QScreen *screen : QGuiApplication::screens())
+            monitors << screen->geometry();
+        const QRect r = PlaceRestoredBounds(
+            Form->geometry(), *stored, Options, sizeable,
+            [](int w, int h) { return GetCenteredPositionOnMonitor(w, h, nullptr); }, monitors);
+        Form->setGeometry(r);
+        // Moving onto a monitor of another pixel density may rescale the window once.
+        if (Form->width() != r.width())
+            Form->setGeometry(r);
+        if (Options.testFlag(fsoMaximized) && stored->maximized)
+            Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+    } catch (...) {
+        // A placement that cannot be restored leaves the window as designed.
+    }
+}
+
+void TKorvaneAppManager::SaveFormStateEx(QWidget *Form, const QString &AltKey,
+                                         const QString &AltVal)
+{
+    if (!Form)
+        return;
+    try {
+        QString key, value;
+        placementNames(Form, AltKey, AltVal, key, value);
+        QRect normal = Form->normalGeometry();
+        if (!normal.isValid())
+            normal = Form->geometry();
+        const int ppi =
+            Form->screen() ? qRound(Form->screen()->logicalDotsPerInch()) : Form->logicalDpiY();
+        const QString text = FormatFormPlacement(normal, Form->isMaximized(), ppi);
+        CacheFormPlacement(value, text);
+        WriteLockedRegString(key, value, text);
+    } catch (...) {
+        // Losing a placement is not worth an error message.
+    }
+}

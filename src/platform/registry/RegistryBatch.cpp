@@ -1,0 +1,31 @@
+#include "RegistryBatch.h"
+
+#include "platform/registry/RegistryHive.h"
+
+namespace {
+const QString kFailed = QStringLiteral("Failed to store registry changes");
+}
+
+TRegistryBatch::TRegistryBatch(TRegRoot root) : m_root(root)
+{
+    TRegistryHive::For(m_root).BeginBatch();
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    if (m_done)
+        return;
+    try {
+        Commit();
+    } catch (const ERegistryException &) {
+        // Already among the registry warnings.
+    }
+}
+
+void TRegistryBatch::Commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    TRegistryHive::For(m_root).EndBatch(kFailed);
+}
