@@ -2,30 +2,23 @@
 
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/MessageForm.h"
+#include "foundation/settings/FormPosition.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
-static QPointer<QWidget> explicitMainForm;
-
 QWidget *ApplicationMainForm()
 {
-    if (explicitMainForm)
-        return explicitMainForm;
+    if (QWidget *main = ApplicationMainWindow())
+        return main;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow *>(w))
             return w;
     return nullptr;
-}
-
-void SetApplicationMainForm(QWidget *mainForm)
-{
-    explicitMainForm = mainForm;
 }
 
 QScreen *ScreenOfWidget(const QWidget *widget)

@@ -50,10 +50,9 @@ void CenterFormOnForm(QWidget *form, QWidget *parentForm, bool apply);
 // Pulls a top-level window fully inside the work area of its screen.
 void MakeFullyVisible(QWidget *window);
 
-// The main window that boxes without an owner centre on. Unless set explicitly it is the first
-// top-level QMainWindow.
+// The main window that boxes without an owner centre on: the one the shell registered with
+// SetApplicationMainWindow (settings/FormPosition.h), else the first top-level QMainWindow.
 QWidget *ApplicationMainForm();
-void SetApplicationMainForm(QWidget *mainForm);
 
 // The screen a window lies on (the one holding most of it), else the primary screen.
 class QScreen;
