@@ -193,7 +193,7 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QCh
                               int DelimiterLength, bool CaseSensitive, bool WholeWordBefore,
                               bool WholeWordAfter)
 {
-    if (DelimiterLength < 0)
+    if (DelimiterLength < 0 || !Delimiter)
         DelimiterLength = 0;
     ScanOptions Options = sqComments | sqStringLiterals;
     if (DelimiterLength > 0 && *Delimiter != u'"')
