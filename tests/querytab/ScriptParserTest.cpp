@@ -187,6 +187,8 @@ TEST(ScriptParser, DelimiterChanges)
         {u"x;SET TERM "_qs, {u"x"_qs}},
         {u"x;DELIMITER ;"_qs, {u"x"_qs}},
         {u"x;DELIMITER ^"_qs, {u"x"_qs}},
+        {u"x;\r\nDELIMITER //"_qs, {u"x"_qs}},
+        {u"x;\r\nDELIMITER // -- c"_qs, {u"x"_qs}},
     };
     for (const auto &C : Cases)
         EXPECT_EQ(Parse(C.Text), C.Statements) << C.Text.toStdString();

@@ -131,12 +131,14 @@ void TScriptParser::Parse()
             if (B && (!D || B < D)) {
                 E = B;
                 Skip = (*B == u'\r' && B + 1 < End && B[1] == u'\n') ? 2 : 1;
+            } else if (!D) {
+                // The last line of the text ends with the text: its rest is the delimiter
+                // (never a stray statement made of the delimiter's tail).
+                E = End;
+                Skip = 0;
             }
-            if (E) {
-                Delimiter = StripComments(R, E, false, false, false, false);
-                R = E;
-            }
-            Pos = (R - Begin) + Skip;
+            Delimiter = StripComments(R, E, false, false, false, false);
+            Pos = (E - Begin) + Skip;
             continue;
         }
 
