@@ -87,7 +87,7 @@ int main()
         double Seconds10 = 0, Seconds100 = 0;
         for (const int Megabytes : {1, 10, 100}) {
             const QString Text = Script(Megabytes * MB);
-            const Result R = Measure(Text, Megabytes == 100 ? 2 : 5);
+            const Result R = Measure(Text, Megabytes == 100 ? 3 : 5);
             const double Size = double(Text.size()) / MB;
             std::printf("%4d MB: %9d statements, %8.1f ms, %7.1f MB/s\n", Megabytes, R.Statements,
                         R.Seconds * 1000, Size / R.Seconds);

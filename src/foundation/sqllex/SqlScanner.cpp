@@ -22,6 +22,33 @@ bool IsRemLineAt(const QChar *Q, const QChar *End)
     return After == u' ' || After == u'\t' || IsLineBreak(After);
 }
 
+// The ASCII characters that can start a comment, literal, match or stop.
+class SpecialSet
+{
+public:
+    void AddChar(char16_t C)
+    {
+        if (C < 0x80)
+            FBits[C >> 6] |= quint64(1) << (C & 63);
+    }
+    void Add(const char16_t *Chars)
+    {
+        for (; *Chars; ++Chars)
+            AddChar(*Chars);
+    }
+    // True for a character the scan can pass without looking further: an unmarked ASCII
+    // character, or a wide one other than the pattern's first.
+    bool Passes(char16_t C, char16_t WideFirst) const
+    {
+        if (C < 0x80)
+            return !(FBits[C >> 6] & (quint64(1) << (C & 63)));
+        return C != WideFirst;
+    }
+
+private:
+    quint64 FBits[2] = {0, 0};
+};
+
 bool PatternMatches(const QChar *Q, const QChar *End, const QChar *Pattern, int Length,
                     char16_t FirstUp, bool CaseSensitive)
 {
@@ -71,8 +98,39 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     const bool StopAtParen = Options & sqStopAtParen;
     const char16_t FirstUp = Pattern && PatternLength > 0 ? UpAscii(Pattern->unicode()) : 0;
 
+    // With a pattern (or in line-break mode) most characters can start nothing: mark the
+    // ASCII ones that can, and pass the rest in a tight loop.
+    const bool FastPath = Pattern || LineBreak;
+    SpecialSet Special;
+    if (FastPath) {
+        if (Comments)
+            Special.Add(u"/-");
+        if (Rem)
+            Special.Add(u"Rr");
+        if (Literals)
+            Special.Add(u"'NnQq$");
+        if (Quoted)
+            Special.Add(u"\"");
+        if (LineBreak)
+            Special.Add(u"\r\n");
+        if (Pattern && PatternLength > 0) {
+            const char16_t First = Pattern->unicode();
+            Special.AddChar(CaseSensitive ? First : FirstUp);
+            if (!CaseSensitive && FirstUp >= u'A' && FirstUp <= u'Z')
+                Special.AddChar(char16_t(FirstUp + 32));
+        }
+    }
+    const char16_t WideFirst =
+        Pattern && PatternLength > 0 && Pattern->unicode() >= 0x80 ? Pattern->unicode() : 0;
+
     const QChar *Q = Text;
     while (Q < Stop) {
+        if (FastPath) {
+            while (Q < Stop && Special.Passes(Q->unicode(), WideFirst))
+                ++Q;
+            if (Q >= Stop)
+                break;
+        }
         const char16_t C = Q->unicode();
         const char16_t Next = Q + 1 < TextEnd ? Q[1].unicode() : 0;
         if (Comments) {
