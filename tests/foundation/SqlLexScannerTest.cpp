@@ -101,6 +101,9 @@ TEST(SqlLexScanner, FindSQLDelimiterOptions)
     EXPECT_EQ(Delimiter(u"ägo go"_qs, u"go"_qs, false, true), 4);
     EXPECT_EQ(Delimiter(u"\u2041go"_qs, u"go"_qs, false, true), 1);
     EXPECT_EQ(Delimiter(u"go\u00e9 go"_qs, u"go"_qs, false, false, true), 4);
+    // Only ASCII letters fold.
+    EXPECT_EQ(Delimiter(u"x ÄB äb"_qs, u"äB"_qs), 5);
+    EXPECT_EQ(Delimiter(u"x ÄB äb"_qs, u"Äb"_qs, true), -1);
 }
 
 TEST(SqlLexScanner, DollarQuotedBodiesAreLiterals)
