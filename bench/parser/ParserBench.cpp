@@ -1,4 +1,5 @@
-// Parses generated scripts of 1, 10 and 100 MB and prints the throughput of each. A script
+// Parses generated scripts of 1, 10 and 100 MB and prints the throughput of each (best of
+// several runs, as other work on the machine only ever slows a run down). A script
 // mixes plain statements, comments, string literals in all forms, quoted identifiers,
 // dollar-quoted function bodies, REM lines and delimiter changes.
 
@@ -87,7 +88,7 @@ int main()
         double Seconds10 = 0, Seconds100 = 0;
         for (const int Megabytes : {1, 10, 100}) {
             const QString Text = Script(Megabytes * MB);
-            const Result R = Measure(Text, Megabytes == 100 ? 3 : 5);
+            const Result R = Measure(Text, Megabytes == 100 ? 5 : 9);
             const double Size = double(Text.size()) / MB;
             std::printf("%4d MB: %9d statements, %8.1f ms, %7.1f MB/s\n", Megabytes, R.Statements,
                         R.Seconds * 1000, Size / R.Seconds);
