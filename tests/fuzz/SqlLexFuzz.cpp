@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             Begin, End);
     });
     Guarded([&] { IsRestOfLineBlank(Begin, End); });
+
+    // The tight loop that passes plain characters must not change any result.
+    for (const unsigned Extra : {SqlLexDetail::seDollarQuotes, SqlLexDetail::seLineBreak}) {
+        const auto Run = [&](unsigned More) -> std::pair<const QChar *, QString> {
+            try {
+                return {SqlLexDetail::Scan(Begin, End, End,
+                                           Extra == SqlLexDetail::seLineBreak ? nullptr : Pattern,
+                                           PatternLength, Options, Extra | More),
+                        QString()};
+            } catch (const ESqlLexError &E) {
+                return {nullptr, E.Message()};
+            }
+        };
+        Check(Run(0) == Run(SqlLexDetail::seNoFastPath));
+    }
     Guarded([&] { GetTokenAt(Begin, End); });
 
     // The primitives at a place the input picks.

@@ -90,7 +90,7 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     const bool Quoted = Options & sqQuotedIdentifiers;
     const bool Rem = Options & sqRemLines;
     const bool Dollar = Extra & seDollarQuotes;
-    const bool LineBreak = !Pattern && (Extra & seLineBreak);
+    const bool LineBreak = !StatementEnd && !Pattern && (Extra & seLineBreak);
     const bool CaseSensitive = Options & sqCaseSensitive;
     const bool WholeBefore = Options & sqWholeWordBefore;
     const bool WholeAfter = Options & sqWholeWordAfter;
@@ -100,7 +100,7 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
 
     // With a pattern (or in line-break mode) most characters can start nothing: mark the
     // ASCII ones that can, and pass the rest in a tight loop.
-    const bool FastPath = Pattern || LineBreak;
+    const bool FastPath = (Pattern || LineBreak) && !(Extra & seNoFastPath);
     SpecialSet Special;
     if (FastPath) {
         if (Comments)

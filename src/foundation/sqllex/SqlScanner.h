@@ -62,6 +62,7 @@ enum ScanExtra : unsigned
     seNone = 0,
     seDollarQuotes = 0x1, // dollar-quoted literals count as string literals
     seLineBreak = 0x2,    // no pattern: stop at the first CR or LF
+    seNoFastPath = 0x4,   // look at every character (the reference for checks)
 };
 
 // The scanner proper. Matches must start before Stop; everything is read up to TextEnd.
