@@ -4,6 +4,7 @@
 #include "DbDatabaseInfo.h"
 #include "DbMetadataKind.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
@@ -131,7 +132,8 @@ private:
     TDbFormatSettings m_formats;
     mutable QRecursiveMutex m_mutex;
     std::unique_ptr<IDbSession> m_session;
-    std::atomic<IDbSession *> m_liveSession{nullptr}; // for AbortOperation without the lock
+    QMutex m_abortMutex; // guards m_liveSession for AbortOperation, which skips the main lock
+    IDbSession *m_liveSession = nullptr;
     std::atomic<quint64> m_generation{0};
     bool m_explicitTransaction = false;
     bool m_lostReported = false;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // How a column's values are kept in the row store.
@@ -112,4 +113,5 @@ private:
     std::vector<uint64_t> m_index; // chunk << 32 | offset
     QByteArray m_row;              // row under construction
     QByteArray m_var;              // its variable part
+    std::vector<std::pair<uint32_t, uint32_t>> m_varPos; // per column: offset, length in m_var
 };

@@ -50,6 +50,10 @@ public:
                                                const QVector<TDbBoundValue> &params,
                                                int fetchSize) = 0;
 
+    // Fills BaseCatalog, BaseSchema, BaseTable and BaseColumn of result columns where the
+    // backend could only name them by internal ids while streaming. Default: nothing to do.
+    virtual void ResolveBaseColumns(QVector<TDbColumnDesc> &columns) {}
+
     // Parameters of a procedure (schema may be empty: the search path decides).
     virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
                                                         const QString &name) = 0;
