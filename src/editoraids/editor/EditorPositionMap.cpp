@@ -1,0 +1,150 @@
+#include "EditorPositionMap.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+
+using Sci = QsciScintillaBase;
+
+void TEditorPositionMap::Attach()
+{
+    m_sci->SendScintilla(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    m_sci->SendScintilla(Sci::SCI_SETEOLMODE, Sci::SC_EOL_CRLF);
+    m_sci->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+}
+
+int TEditorPositionMap::LineCount() const
+{
+    return int(m_sci->SendScintilla(Sci::SCI_GETLINECOUNT));
+}
+
+long TEditorPositionMap::lineStart(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line0);
+}
+
+long TEditorPositionMap::lineEnd(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line0);
+}
+
+int TEditorPositionMap::LineLength(int line) const
+{
+    if (line < 1 || line > LineCount())
+        return 0;
+    const long start =
+        m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)(line - 1),
+                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    long next;
+    if (line < LineCount())
+        next = m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line,
+                                    long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    else
+        next = TextLength();
+    // The line break is one byte per UTF-16 unit, so its byte length is its unit length.
+    const long breakLength = (line < LineCount()) ? lineStart(line) - lineEnd(line - 1) : 0;
+    return int(next - start - breakLength);
+}
+
+int TEditorPositionMap::TextLength() const
+{
+    const long length = m_sci->SendScintilla(Sci::SCI_GETLENGTH);
+    return int(m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, 0UL, length));
+}
+
+TEditorPositionMap::Position TEditorPositionMap::ToPosition(TBufferCoord coord) const
+{
+    const int lines = LineCount();
+    const int line = std::clamp(coord.Line, 1, lines);
+    const int units = std::max(coord.Char - 1, 0);
+    const long start = lineStart(line - 1);
+    const int length = LineLength(line);
+    if (units >= length)
+        return {lineEnd(line - 1), long(units - length)};
+    if (units == 0)
+        return {start, 0};
+    // Step to the unit before the target, then over the character there; a target inside a
+    // surrogate pair snaps back to the pair's start.
+    const long before = m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
+                                             (unsigned long)start, long(units - 1));
+    const int lead = int(m_sci->SendScintilla(Sci::SCI_GETCHARAT, (unsigned long)before)) & 0xFF;
+    if (lead >= 0xF0)
+        return {before, 0};
+    return {m_sci->SendScintilla(Sci::SCI_POSITIONAFTER, (unsigned long)before), 0};
+}
+
+TBufferCoord TEditorPositionMap::ToCoord(long pos, long virtualSpace) const
+{
+    const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)pos);
+    const long start = lineStart(int(line0));
+    const long units = m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)start, pos);
+    return {int(units + 1 + virtualSpace), int(line0 + 1)};
+}
+
+TBufferCoord TEditorPositionMap::ClampToText(TBufferCoord coord) const
+{
+    const int line = std::clamp(coord.Line, 1, LineCount());
+    return {std::clamp(coord.Char, 1, LineLength(line) + 1), line};
+}
+
+int TEditorPositionMap::ToCharIndex(TBufferCoord coord) const
+{
+    const int line = std::clamp(coord.Line, 1, LineCount());
+    const long start =
+        m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)(line - 1),
+                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    return int(start) + std::max(coord.Char - 1, 0);
+}
+
+TBufferCoord TEditorPositionMap::FromCharIndex(int index) const
+{
+    index = std::clamp(index, 0, TextLength());
+    const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, (unsigned long)index,
+                                            long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    const long start = m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line0,
+                                            long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    return {int(index - start + 1), int(line0 + 1)};
+}
+
+void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)
+{
+    const qsizetype n = text.size();
+    offsets.resize(size_t(n) + 1);
+    int total = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        offsets[size_t(i)] = total;
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            ++total;
+        } else if (c < 0x800) {
+            total += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            total += 4;
+            offsets[size_t(i) + 1] = total;
+            ++i;
+        } else {
+            total += 3;
+        }
+    }
+    offsets[size_t(n)] = total;
+}
+
+int TEditorPositionMap::Utf8Length(QStringView text)
+{
+    int total = 0;
+    const QChar *begin = text.data();
+    const QChar *end = begin + text.size();
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c < 0x80)
+            ++total;
+        else if (c < 0x800)
+            total += 2;
+        else if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
+            total += 4;
+            ++p;
+        } else
+            total += 3;
+    }
+    return total;
+}
