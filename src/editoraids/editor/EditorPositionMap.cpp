@@ -63,14 +63,14 @@ TEditorPositionMap::Position TEditorPositionMap::ToPosition(TBufferCoord coord) 
         return {lineEnd(line - 1), long(units - length)};
     if (units == 0)
         return {start, 0};
-    // Step to the unit before the target, then over the character there; a target inside a
-    // surrogate pair snaps back to the pair's start.
-    const long before = m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
-                                             (unsigned long)start, long(units - 1));
-    const int lead = int(m_sci->SendScintilla(Sci::SCI_GETCHARAT, (unsigned long)before)) & 0xFF;
-    if (lead >= 0xF0)
-        return {before, 0};
-    return {m_sci->SendScintilla(Sci::SCI_POSITIONAFTER, (unsigned long)before), 0};
+    const long pos =
+        m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start, long(units));
+    if (pos >= start && pos <= lineEnd(line - 1))
+        return {pos, 0};
+    // The target lies inside a surrogate pair: snap back to the pair's start.
+    return {m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start,
+                                 long(units - 1)),
+            0};
 }
 
 TBufferCoord TEditorPositionMap::ToCoord(long pos, long virtualSpace) const

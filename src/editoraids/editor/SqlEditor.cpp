@@ -5,6 +5,7 @@
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -80,6 +81,9 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
 {
     setUtf8(true);
     m_map.Attach();
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    setFont(fixed);
     setEolMode(EolWindows);
     // Our own keystroke table decides every key; Scintilla's defaults are removed.
     send(SCI_CLEARALLCMDKEYS);
@@ -271,6 +275,18 @@ void SqlEditor::setSelectionRaw(TBufferCoord anchor, TBufferCoord caret)
         anchor = m_map.ClampToText(anchor);
         caret = m_map.ClampToText(caret);
     }
+    if (m_selectionMode == smLine && anchor != caret) {
+        // Whole lines: from the start of the first to the start of the line after the last.
+        const bool forward = anchor < caret;
+        const int first = std::min(anchor.Line, caret.Line);
+        const int last = std::max(anchor.Line, caret.Line);
+        const TBufferCoord start{1, first};
+        const TBufferCoord end = last < m_map.LineCount()
+                                     ? TBufferCoord{1, last + 1}
+                                     : TBufferCoord{m_map.LineLength(last) + 1, last};
+        anchor = forward ? start : end;
+        caret = forward ? end : start;
+    }
     const TEditorPositionMap::Position a = m_map.ToPosition(anchor);
     const TEditorPositionMap::Position c = m_map.ToPosition(caret);
     auto setMode = [this](int mode) {
@@ -320,6 +336,9 @@ QString SqlEditor::SelText() const
     // Older Scintilla counts the terminating zero in the length.
     while (!bytes.isEmpty() && bytes.back() == '\0')
         bytes.chop(1);
+    // A column selection comes with a line break after its last line too.
+    if (send(SCI_SELECTIONISRECTANGLE) && bytes.endsWith("\r\n"))
+        bytes.chop(2);
     return QString::fromUtf8(bytes);
 }
 
