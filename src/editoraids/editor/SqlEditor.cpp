@@ -669,6 +669,11 @@ void SqlEditor::SetSelectionColors(const QColor &text, const QColor &background)
     SendScintilla(SCI_SETSELBACK, 1UL, background);
 }
 
+void SqlEditor::SetSelectionFillsLines(bool fill)
+{
+    send(SCI_SETSELEOLFILLED, fill ? 1 : 0);
+}
+
 void SqlEditor::SetSelectionAlpha(double opacity)
 {
     m_selectionAlpha = std::clamp(opacity, 0.0, 1.0);
@@ -678,6 +683,8 @@ void SqlEditor::SetSelectionAlpha(double opacity)
 void SqlEditor::SetGutterColors(const QColor &background, const QColor &text, const QColor &border)
 {
     m_gutterColor = background;
+    m_gutterFontColor = text;
+    m_gutterBorderColor = border;
     SendScintilla(SCI_STYLESETBACK, STYLE_LINENUMBER, background);
     SendScintilla(SCI_STYLESETFORE, STYLE_LINENUMBER, text);
     SendScintilla(SCI_SETMARGINBACKN, marginMarks, background);

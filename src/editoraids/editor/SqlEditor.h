@@ -148,6 +148,11 @@ public:
     void SetSelectionAlpha(double opacity); // 0 transparent .. 1 opaque
     double SelectionAlpha() const { return m_selectionAlpha; }
     void SetGutterColors(const QColor &background, const QColor &text, const QColor &border);
+    QColor GutterColor() const { return m_gutterColor; }
+    QColor GutterFontColor() const { return m_gutterFontColor; }
+    QColor GutterBorderColor() const { return m_gutterBorderColor; }
+    // Whether the selection colour runs to the window's edge after a line's end.
+    void SetSelectionFillsLines(bool fill);
     // Draws the characters at the given positions in a colour (bracket highlighting); an
     // empty list removes it.
     void SetHighlightedChars(const QList<TBufferCoord> &positions, const QColor &color);
@@ -223,6 +228,8 @@ private:
     QColor m_editorColor = Qt::white;
     QColor m_fontColor = Qt::black;
     QColor m_gutterColor;
+    QColor m_gutterFontColor;
+    QColor m_gutterBorderColor;
     double m_selectionAlpha = 1.0;
     TBufferCoord m_lastCaret;
     bool m_lastSelAvail = false;
