@@ -134,6 +134,8 @@ void SqlEditor::setDocumentText(const QString &text)
     if (readOnly)
         send(SCI_SETREADONLY, 0);
     send(SCI_CLEARALL);
+    // Room to type in: otherwise the first edits of a large text reallocate its buffers.
+    send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
     if (readOnly)
         send(SCI_SETREADONLY, 1);

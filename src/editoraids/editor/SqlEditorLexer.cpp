@@ -144,6 +144,21 @@ void TSqlEditorLexer::textModified(int position, int modificationType, const cha
         m_validLines = std::max(line + 1, m_validLines + linesAdded);
 }
 
+void TSqlEditorLexer::decodeLine(const char *bytes, long length)
+{
+    // Most lines are ASCII: widen them into the reused buffer without an allocation.
+    m_lineText.resize(length);
+    QChar *out = m_lineText.data();
+    for (long i = 0; i < length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80) {
+            m_lineText = QString::fromUtf8(bytes, length);
+            return;
+        }
+        out[i] = QChar(b);
+    }
+}
+
 int TSqlEditorLexer::RangeAtLineStart(int line)
 {
     if (!editor() || line <= 1)
@@ -162,8 +177,7 @@ void TSqlEditorLexer::styleText(int start, int end)
         return;
     const int lineCount = int(send(Sci::SCI_GETLINECOUNT));
     int line = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)start));
-    const int endLine =
-        int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)std::max(start, end - 1)));
+    const int endLine = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)end));
     int range = line > 0 ? int(send(Sci::SCI_GETLINESTATE, (unsigned long)(line - 1))) : 0;
     TSqlScanner scanner(*m_model);
 
@@ -192,7 +206,7 @@ void TSqlEditorLexer::styleText(int start, int end)
             byteLength > 0 ? reinterpret_cast<const char *>(send(
                                  Sci::SCI_GETRANGEPOINTER, (unsigned long)lineStart, byteLength))
                            : "";
-        m_lineText = QString::fromUtf8(bytes, byteLength);
+        decodeLine(bytes, byteLength);
         m_tokens.clear();
         const int newRange = scanner.ScanLine(m_lineText, range, &m_tokens);
 
@@ -240,7 +254,7 @@ void TSqlEditorLexer::styleText(int start, int end)
             flush();
     }
     flush();
-    if (line > m_dirtyLast) {
+    if (line > m_dirtyLast || line >= lineCount) {
         m_dirtyFirst = 1;
         m_dirtyLast = 0;
     }

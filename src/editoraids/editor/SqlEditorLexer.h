@@ -52,6 +52,7 @@ private slots:
 
 private:
     void emitAllStyles();
+    void decodeLine(const char *bytes, long length);
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
 
     QPointer<TSynKvSQLSyn> m_model;

@@ -441,7 +441,7 @@ void TSqlScanner::identProc()
     ++Run;
     while (isIdentAt(Run) && !(FLine[Run] == u'-' && at(Run + 1) == u'-'))
         ++Run;
-    FTokenID = FHighlighter.LookupWord(FLine.mid(start, Run - start), FWordBuffer);
+    FTokenID = FHighlighter.LookupWord(FLine.mid(start, Run - start));
     if (FTokenID == tkComment)
         toLineEnd();
 }

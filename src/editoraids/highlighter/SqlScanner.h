@@ -64,5 +64,4 @@ private:
     TRangeState FRange = rsUnknown;
     char16_t FCurrentQStringDelimiter = 0;
     TtkTokenKind FTokenID = tkNull;
-    QString FWordBuffer;
 };

@@ -119,21 +119,14 @@ QString TSynKvSQLSyn::GetKeyWords(TtkTokenKind kind) const
     return GetSqlKeywordList(FDialect, kind);
 }
 
-TtkTokenKind TSynKvSQLSyn::LookupWord(QStringView word, QString &buffer) const
-{
-    CharwiseLowerCaseInto(word, buffer);
-    return FKeywords.value(buffer, tkIdentifier);
-}
-
 TtkTokenKind TSynKvSQLSyn::LookupWord(QStringView word) const
 {
-    QString buffer;
-    return LookupWord(word, buffer);
+    return FKeywords.Find(word, tkIdentifier);
 }
 
 bool TSynKvSQLSyn::IsKeyword(QStringView word) const
 {
-    switch (FKeywords.value(CharwiseLowerCase(word), tkUnknown)) {
+    switch (FKeywords.Find(word, tkUnknown)) {
     case tkDatatype:
     case tkDefaultPackage:
     case tkException:
@@ -251,7 +244,7 @@ void TSynKvSQLSyn::listsChanged()
 
 void TSynKvSQLSyn::rebuildKeywords()
 {
-    FKeywords.clear();
+    FKeywords.Clear();
     QSet<QString> ignored;
     for (const QString &w : FWordsToIgnore)
         ignored.insert(CharwiseLowerCase(w));
@@ -270,19 +263,16 @@ void TSynKvSQLSyn::rebuildKeywords()
             const QString word = CharwiseLowerCase(QStringView(list).mid(start, i - start));
             if (ignored.contains(word))
                 continue;
-            if (!FKeywords.contains(word))
-                FKeywords.insert(word, TtkTokenKind(k));
+            FKeywords.Insert(word, TtkTokenKind(k));
         }
     }
     for (const QString &name : std::as_const(FTableNames)) {
         const QString word = CharwiseLowerCase(name);
-        if (!FKeywords.contains(word))
-            FKeywords.insert(word, tkTableName);
+        FKeywords.Insert(word, tkTableName);
     }
     for (const QString &name : std::as_const(FFunctionNames)) {
         const QString word = CharwiseLowerCase(name);
-        if (!FKeywords.contains(word))
-            FKeywords.insert(word, tkFunction);
+        FKeywords.Insert(word, tkFunction);
     }
     emit highlightChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlHighlighterTypes.h"
+#include "SqlKeywordTable.h"
 #include "SynHighlighterAttributes.h"
 
 #include <QHash>
@@ -35,8 +36,6 @@ public:
     bool IsKeyword(QStringView word) const;
     // Kind of a word from the dictionary (the word in any case); tkIdentifier when unknown.
     TtkTokenKind LookupWord(QStringView word) const;
-    // The same, lower-casing into a caller's buffer (no allocation while scanning).
-    TtkTokenKind LookupWord(QStringView word, QString &buffer) const;
 
     // Identifier rule of the dialect, for one code point.
     bool IsIdentChar(char32_t c) const;
@@ -119,7 +118,7 @@ private:
     void listsChanged();
 
     TSQLDialect FDialect = sqlStandard;
-    QHash<QString, TtkTokenKind> FKeywords;
+    TSqlKeywordTable FKeywords;
     QStringList FTableNames;
     QStringList FFunctionNames;
     QStringList FWordsToIgnore; // sorted, no duplicates, case-insensitive
