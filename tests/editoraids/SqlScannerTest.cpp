@@ -224,6 +224,15 @@ TEST(SqlHighlighterModel, AttributesAndTheirDefaults)
     EXPECT_EQ(syn.GetDefaultAttribute(6), nullptr);
     EXPECT_EQ(syn.SQLDialect(), sqlStandard);
     EXPECT_FALSE(syn.IsDefaultFilterStored());
+    EXPECT_TRUE(syn.SampleSource().startsWith(QStringLiteral("-- ANSI SQL sample source\r\n")));
+    syn.SetSQLDialect(sqlOracle);
+    EXPECT_TRUE(syn.SampleSource().startsWith(QStringLiteral("PROMPT Oracle sample source\r\n")));
+    syn.SetSQLDialect(sqlNexus);
+    EXPECT_TRUE(syn.SampleSource().isEmpty());
+
+    TSynKvSQLSyn copy;
+    copy.Assign(syn);
+    EXPECT_EQ(copy.SQLDialect(), sqlNexus);
 
     int changes = 0;
     QObject::connect(&syn, &TSynKvSQLSyn::attributesChanged, [&] { ++changes; });

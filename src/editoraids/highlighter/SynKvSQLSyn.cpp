@@ -2,6 +2,7 @@
 
 #include "SqlCaseMapping.h"
 #include "SqlKeywordLists.h"
+#include "SqlSampleSources.h"
 #include "SqlScanner.h"
 
 #include <QSet>
@@ -301,6 +302,11 @@ TSynHighlighterAttributes *TSynKvSQLSyn::GetTokenAttribute(TtkTokenKind kind) co
 {
     const int index = SqlAttributeOfToken(kind);
     return index == SqlNoAttribute ? nullptr : FAttributes[index];
+}
+
+QString TSynKvSQLSyn::SampleSource() const
+{
+    return SqlSampleSource(FDialect);
 }
 
 bool TSynKvSQLSyn::IsDefaultFilterStored() const
