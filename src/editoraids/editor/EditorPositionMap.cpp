@@ -28,28 +28,29 @@ long TEditorPositionMap::lineEnd(int line0) const
     return m_sci->SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line0);
 }
 
+long TEditorPositionMap::lineIndex(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line0,
+                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
+}
+
 int TEditorPositionMap::LineLength(int line) const
 {
-    if (line < 1 || line > LineCount())
+    const int lines = LineCount();
+    if (line < 1 || line > lines)
         return 0;
-    const long start =
-        m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)(line - 1),
-                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    long next;
-    if (line < LineCount())
-        next = m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line,
-                                    long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    else
-        next = TextLength();
+    if (line == lines) // the last line has no break after it: count its units directly
+        return int(m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)lineStart(line - 1),
+                                        lineEnd(line - 1)));
     // The line break is one byte per UTF-16 unit, so its byte length is its unit length.
-    const long breakLength = (line < LineCount()) ? lineStart(line) - lineEnd(line - 1) : 0;
-    return int(next - start - breakLength);
+    const long breakLength = lineStart(line) - lineEnd(line - 1);
+    return int(lineIndex(line) - lineIndex(line - 1) - breakLength);
 }
 
 int TEditorPositionMap::TextLength() const
 {
-    const long length = m_sci->SendScintilla(Sci::SCI_GETLENGTH);
-    return int(m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, 0UL, length));
+    const int last = LineCount() - 1;
+    return int(lineIndex(last)) + LineLength(last + 1);
 }
 
 TEditorPositionMap::Position TEditorPositionMap::ToPosition(TBufferCoord coord) const
@@ -90,10 +91,7 @@ TBufferCoord TEditorPositionMap::ClampToText(TBufferCoord coord) const
 int TEditorPositionMap::ToCharIndex(TBufferCoord coord) const
 {
     const int line = std::clamp(coord.Line, 1, LineCount());
-    const long start =
-        m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)(line - 1),
-                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    return int(start) + std::max(coord.Char - 1, 0);
+    return int(lineIndex(line - 1)) + std::max(coord.Char - 1, 0);
 }
 
 TBufferCoord TEditorPositionMap::FromCharIndex(int index) const
@@ -101,9 +99,7 @@ TBufferCoord TEditorPositionMap::FromCharIndex(int index) const
     index = std::clamp(index, 0, TextLength());
     const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, (unsigned long)index,
                                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    const long start = m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line0,
-                                            long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    return {int(index - start + 1), int(line0 + 1)};
+    return {int(index - lineIndex(int(line0)) + 1), int(line0 + 1)};
 }
 
 void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)

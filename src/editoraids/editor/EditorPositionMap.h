@@ -52,6 +52,7 @@ public:
 private:
     long lineStart(int line0) const;
     long lineEnd(int line0) const;
+    long lineIndex(int line0) const; // UTF-16 offset of a line's start in the whole text
 
     QsciScintillaBase *m_sci;
 };
