@@ -59,6 +59,13 @@ TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
         }
     }
 
+    // The last line has no break after it; its length still counts the pair as two.
+    e.SetText(sample + emoji);
+    EXPECT_EQ(e.LineLength(3), 6);
+    EXPECT_EQ(e.TextLength(), 2 + 2 + 5 + 2 + 6);
+    e.SetCaretXY({7, 3});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{7, 3}));
+
     SqlEditor empty;
     EXPECT_EQ(empty.LineCount(), 0);
     EXPECT_EQ(empty.TextLength(), 0);
