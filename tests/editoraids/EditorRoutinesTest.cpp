@@ -78,6 +78,22 @@ TEST(EditorRoutines, SmartHomeAndEnd)
     EXPECT_EQ(key, int(Qt::Key_Home));
 }
 
+TEST(EditorRoutines, QueryEditorTypingKeys)
+{
+    QueryEditor q(QStringLiteral("  select"));
+    SqlEditor &e = q.e;
+    e.SetCaretXY({9, 1});
+    QTest::keyClick(&e, Qt::Key_Return); // auto indent
+    QTest::keyClicks(&e, QStringLiteral("x"));
+    QTest::keyClick(&e, Qt::Key_Tab); // tabs become blanks
+    EXPECT_EQ(e.Text(), QStringLiteral("  select\r\n  x") + QString(e.TabWidth() - 3, u' '));
+    QTest::keyClick(&e, Qt::Key_Backspace, Qt::ShiftModifier); // delete to line start
+    EXPECT_EQ(e.LineText(2), QString());
+    QTest::keyClick(&e, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier); // redo: nothing
+    QTest::keyClick(&e, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(e.LineText(2).trimmed(), QStringLiteral("x"));
+}
+
 TEST(EditorRoutines, PrefixAndUnprefixSelectedLines)
 {
     QueryEditor q(QStringLiteral("l1\nline2\nline3\nline4\nline5"));
