@@ -282,7 +282,7 @@ TEST(EditorRoutines, CommentOrStringAndAddedKeywords)
 
     LoadAddedKeywords({QStringLiteral("-select"), QStringLiteral("mytab")});
     TtkTokenKind kind;
-    TSynHighlighterAttributes *attr = nullptr;
+    THighlighterAttributes *attr = nullptr;
     ASSERT_TRUE(e.GetHighlighterAttriAt({1, 1}, kind, attr));
     EXPECT_EQ(kind, tkIdentifier);
     ASSERT_TRUE(e.GetHighlighterAttriAt({19, 1}, kind, attr));

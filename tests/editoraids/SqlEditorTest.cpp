@@ -283,7 +283,7 @@ TEST(SqlEditor, HighlightsAndRestylesOnlyUntilRangesAgree)
     EXPECT_EQ(styleAt(e, {1, 15}), int(saKey));
 
     TtkTokenKind kind;
-    TSynHighlighterAttributes *attr = nullptr;
+    THighlighterAttributes *attr = nullptr;
     QString token;
     ASSERT_TRUE(e.GetHighlighterAttriAt({9, 5}, kind, attr, &token));
     EXPECT_EQ(kind, tkString);

@@ -213,8 +213,8 @@ TEST(SqlHighlighterModel, AttributesAndTheirDefaults)
 {
     TSynKvSQLSyn syn;
     EXPECT_EQ(syn.KeyAttri()->Name(), "ReservedWord");
-    EXPECT_EQ(syn.KeyAttri()->Style(), TSynHighlighterAttributes::fsBold);
-    EXPECT_EQ(syn.CommentAttri()->Style(), TSynHighlighterAttributes::fsItalic);
+    EXPECT_EQ(syn.KeyAttri()->Style(), THighlighterAttributes::fsBold);
+    EXPECT_EQ(syn.CommentAttri()->Style(), THighlighterAttributes::fsItalic);
     EXPECT_EQ(syn.SQLPlusAttri()->FriendlyName(), "SQL*Plus Command");
     EXPECT_EQ(syn.GetTokenAttribute(tkSQLPlus), syn.KeyAttri());
     EXPECT_EQ(syn.GetTokenAttribute(tkQString), syn.StringAttri());

@@ -32,7 +32,7 @@ enum TSynSelectionMode : quint8
 };
 
 // Editor options (a set, one bit each).
-enum TSynEditorOption : quint32
+enum TEditorOption : quint32
 {
     eoAltSetsColumnMode = 1u << 0,
     eoAutoIndent = 1u << 1,
@@ -49,10 +49,10 @@ enum TSynEditorOption : quint32
     eoShowSpecialChars = 1u << 12,
     eoNoCaret = 1u << 13,
 };
-using TSynEditorOptions = quint32;
+using TEditorOptions = quint32;
 
 // Commands the keystroke table maps keys to.
-enum TSynEditorCommand : quint16
+enum TEditorCommand : quint16
 {
     ecNone,
     ecLeft,
@@ -127,7 +127,7 @@ enum TSynEditorCommand : quint16
 };
 
 // Where a gutter band is drawn.
-enum TSynGutterBandBackground : quint8
+enum TGutterBandBackground : quint8
 {
     gbbGutter,
     gbbEditor

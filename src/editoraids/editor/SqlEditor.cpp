@@ -482,7 +482,7 @@ void SqlEditor::SetModified(bool value)
         emit statusChanged(scModified);
 }
 
-void SqlEditor::SetOptions(TSynEditorOptions options)
+void SqlEditor::SetOptions(TEditorOptions options)
 {
     m_options = options;
     send(SCI_SETVIRTUALSPACEOPTIONS,
@@ -572,7 +572,7 @@ void SqlEditor::SetChangeTrackerVisible(bool visible)
     applyMargins();
 }
 
-void SqlEditor::SetChangeTrackerBackground(TSynGutterBandBackground background)
+void SqlEditor::SetChangeTrackerBackground(TGutterBandBackground background)
 {
     m_changeTrackerBackground = background;
     applyMargins();
@@ -727,7 +727,7 @@ void SqlEditor::keyPressEvent(QKeyEvent *event)
     int lookup = key;
     if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier))
         lookup = shiftedDigit(key);
-    const TSynEditorCommand command = m_keystrokes.FindKey(lookup, mods);
+    const TEditorCommand command = m_keystrokes.FindKey(lookup, mods);
     if (command != ecNone) {
         ExecuteCommand(command);
         event->accept();
@@ -748,7 +748,7 @@ void SqlEditor::pageTopBottom(bool bottom, bool extend)
     setSelectionRaw(extend ? anchor : caret, caret);
 }
 
-void SqlEditor::ExecuteCommand(TSynEditorCommand command)
+void SqlEditor::ExecuteCommand(TEditorCommand command)
 {
     const bool enhanceHome = m_options & eoEnhanceHomeKey;
     switch (command) {
@@ -904,7 +904,7 @@ void SqlEditor::ExecuteCommand(TSynEditorCommand command)
     }
 }
 
-void SqlEditor::caseCommand(TSynEditorCommand command)
+void SqlEditor::caseCommand(TEditorCommand command)
 {
     if (ReadOnly())
         return;
@@ -1068,7 +1068,7 @@ QList<TSqlToken> SqlEditor::LineTokens(int line)
 }
 
 bool SqlEditor::GetHighlighterAttriAt(TBufferCoord pos, TtkTokenKind &kind,
-                                      TSynHighlighterAttributes *&attribute, QString *token)
+                                      THighlighterAttributes *&attribute, QString *token)
 {
     TSynKvSQLSyn *model = Highlighter();
     if (!model || pos.Line < 1 || pos.Line > LineCount())

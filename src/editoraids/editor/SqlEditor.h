@@ -1,8 +1,8 @@
 #pragma once
 
+#include "EditorKeystrokes.h"
 #include "EditorPositionMap.h"
 #include "EditorTypes.h"
-#include "SynEditKeyStrokes.h"
 #include "editoraids/highlighter/SqlHighlighterTypes.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -13,7 +13,7 @@
 #include <functional>
 
 class TSynKvSQLSyn;
-class TSynHighlighterAttributes;
+class THighlighterAttributes;
 class TSqlEditorLexer;
 
 // The SQL editor control: QScintilla behind the interface the editor routines, the query tab
@@ -108,8 +108,8 @@ public:
     void SetReadOnly(bool value) { setReadOnly(value); }
     bool Modified() const { return isModified() || m_forcedModified; }
     void SetModified(bool value);
-    TSynEditorOptions Options() const { return m_options; }
-    void SetOptions(TSynEditorOptions options);
+    TEditorOptions Options() const { return m_options; }
+    void SetOptions(TEditorOptions options);
     int TabWidth() const { return tabWidth(); }
     void SetTabWidth(int width);
     int BlockIndent() const { return m_blockIndent; }
@@ -130,8 +130,8 @@ public:
     bool LineNumbersVisible() const { return m_lineNumbersVisible; }
     void SetChangeTrackerVisible(bool visible);
     bool ChangeTrackerVisible() const { return m_changeTrackerVisible; }
-    void SetChangeTrackerBackground(TSynGutterBandBackground background);
-    TSynGutterBandBackground ChangeTrackerBackground() const { return m_changeTrackerBackground; }
+    void SetChangeTrackerBackground(TGutterBandBackground background);
+    TGutterBandBackground ChangeTrackerBackground() const { return m_changeTrackerBackground; }
     void SetMarginBandVisible(bool visible);
     bool MarginBandVisible() const { return m_marginBandVisible; }
     // Lines changed since loading (and not saved yet / saved): for the change tracker.
@@ -158,8 +158,8 @@ public:
     void SetHighlightedChars(const QList<TBufferCoord> &positions, const QColor &color);
 
     // --- Keys and commands ---
-    TSynEditKeyStrokes &Keystrokes() { return m_keystrokes; }
-    void ExecuteCommand(TSynEditorCommand command);
+    TEditorKeystrokes &Keystrokes() { return m_keystrokes; }
+    void ExecuteCommand(TEditorCommand command);
     // Runs first for every key press; setting key to 0 consumes it.
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
 
@@ -174,7 +174,7 @@ public:
     // Token kind, attribute and token text at a position; false without a highlighter or
     // outside the text.
     bool GetHighlighterAttriAt(TBufferCoord pos, TtkTokenKind &kind,
-                               TSynHighlighterAttributes *&attribute, QString *token = nullptr);
+                               THighlighterAttributes *&attribute, QString *token = nullptr);
     // Tokens of a line from its start range (styling the lines before it when needed).
     QList<TSqlToken> LineTokens(int line);
     int LineStartRange(int line);
@@ -202,7 +202,7 @@ private:
     void applyMargins();
     void updateLineNumberWidth();
     void pageTopBottom(bool bottom, bool extend);
-    void caseCommand(TSynEditorCommand command);
+    void caseCommand(TEditorCommand command);
     void blockIndent(bool indent);
     void toggleBookMark(int number);
     void onModified(int position, int modificationType, const char *text, int length,
@@ -210,9 +210,9 @@ private:
     void onUpdateUi(int updated);
 
     TEditorPositionMap m_map;
-    TSynEditKeyStrokes m_keystrokes;
+    TEditorKeystrokes m_keystrokes;
     TSqlEditorLexer *m_lexer = nullptr;
-    TSynEditorOptions m_options = 0;
+    TEditorOptions m_options = 0;
     TSynSelectionMode m_selectionMode = smNormal;
     int m_lineBreakFormat = lbfCRLF;
     int m_blockIndent = 2;
@@ -224,7 +224,7 @@ private:
     bool m_lineNumbersVisible = true;
     bool m_changeTrackerVisible = false;
     bool m_marginBandVisible = true;
-    TSynGutterBandBackground m_changeTrackerBackground = gbbGutter;
+    TGutterBandBackground m_changeTrackerBackground = gbbGutter;
     QColor m_editorColor = Qt::white;
     QColor m_fontColor = Qt::black;
     QColor m_gutterColor;

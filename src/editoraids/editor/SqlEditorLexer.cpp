@@ -58,10 +58,10 @@ QFont TSqlEditorLexer::defaultFont(int style) const
     QFont f = m_baseFont;
     if (m_model && style >= 0 && style < SqlAttributeCount) {
         const int s = m_model->Attribute(style)->Style();
-        f.setBold(s & TSynHighlighterAttributes::fsBold);
-        f.setItalic(s & TSynHighlighterAttributes::fsItalic);
-        f.setUnderline(s & TSynHighlighterAttributes::fsUnderline);
-        f.setStrikeOut(s & TSynHighlighterAttributes::fsStrikeOut);
+        f.setBold(s & THighlighterAttributes::fsBold);
+        f.setItalic(s & THighlighterAttributes::fsItalic);
+        f.setUnderline(s & THighlighterAttributes::fsUnderline);
+        f.setStrikeOut(s & THighlighterAttributes::fsStrikeOut);
     }
     return f;
 }

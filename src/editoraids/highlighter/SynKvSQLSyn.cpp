@@ -64,15 +64,15 @@ TSynKvSQLSyn::TSynKvSQLSyn(QObject *owner) : QObject(owner), FDefaultFilter(defa
         int style;
     };
     static const Def defs[SqlAttributeCount] = {
-        {"Comment", "Comment", TSynHighlighterAttributes::fsItalic},
-        {"ConditionalComment", "Conditional Comment", TSynHighlighterAttributes::fsItalic},
+        {"Comment", "Comment", THighlighterAttributes::fsItalic},
+        {"ConditionalComment", "Conditional Comment", THighlighterAttributes::fsItalic},
         {"DataType", "Data Type", 0},
         {"DefaultPackages", "Default Packages", 0},
         {"DelimitedIdentifier", "Delimited Identifier", 0},
         {"Exception", "Exception", 0},
         {"Function", "Function", 0},
         {"Identifier", "Identifier", 0},
-        {"ReservedWord", "Reserved Word", TSynHighlighterAttributes::fsBold},
+        {"ReservedWord", "Reserved Word", THighlighterAttributes::fsBold},
         {"Number", "Number", 0},
         {"PLSQL-ReservedWord", "PL/SQL Reserved Word", 0},
         {"Space", "Space", 0},
@@ -83,10 +83,10 @@ TSynKvSQLSyn::TSynKvSQLSyn(QObject *owner) : QObject(owner), FDefaultFilter(defa
         {"Variable", "Variable", 0},
     };
     for (int i = 0; i < SqlAttributeCount; ++i) {
-        auto *attr = new TSynHighlighterAttributes(QString::fromLatin1(defs[i].name),
-                                                   QString::fromLatin1(defs[i].display), this);
+        auto *attr = new THighlighterAttributes(QString::fromLatin1(defs[i].name),
+                                                QString::fromLatin1(defs[i].display), this);
         attr->SetStyle(defs[i].style);
-        connect(attr, &TSynHighlighterAttributes::changed, this, &TSynKvSQLSyn::attributesChanged);
+        connect(attr, &THighlighterAttributes::changed, this, &TSynKvSQLSyn::attributesChanged);
         FAttributes[i] = attr;
     }
     rebuildKeywords();
@@ -278,7 +278,7 @@ void TSynKvSQLSyn::rebuildKeywords()
     emit highlightChanged();
 }
 
-TSynHighlighterAttributes *TSynKvSQLSyn::GetDefaultAttribute(int index) const
+THighlighterAttributes *TSynKvSQLSyn::GetDefaultAttribute(int index) const
 {
     switch (index) {
     case daComment:
@@ -298,7 +298,7 @@ TSynHighlighterAttributes *TSynKvSQLSyn::GetDefaultAttribute(int index) const
     }
 }
 
-TSynHighlighterAttributes *TSynKvSQLSyn::GetTokenAttribute(TtkTokenKind kind) const
+THighlighterAttributes *TSynKvSQLSyn::GetTokenAttribute(TtkTokenKind kind) const
 {
     const int index = SqlAttributeOfToken(kind);
     return index == SqlNoAttribute ? nullptr : FAttributes[index];

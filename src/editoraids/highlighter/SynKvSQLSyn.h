@@ -1,8 +1,8 @@
 #pragma once
 
+#include "HighlighterAttributes.h"
 #include "SqlHighlighterTypes.h"
 #include "SqlKeywordTable.h"
-#include "SynHighlighterAttributes.h"
 
 #include <QHash>
 #include <QList>
@@ -56,30 +56,30 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    TSynHighlighterAttributes *Attribute(int index) const { return FAttributes[index]; }
-    TSynHighlighterAttributes *CommentAttri() const { return FAttributes[saComment]; }
-    TSynHighlighterAttributes *ConditionalCommentAttri() const
+    THighlighterAttributes *Attribute(int index) const { return FAttributes[index]; }
+    THighlighterAttributes *CommentAttri() const { return FAttributes[saComment]; }
+    THighlighterAttributes *ConditionalCommentAttri() const
     {
         return FAttributes[saConditionalComment];
     }
-    TSynHighlighterAttributes *DataTypeAttri() const { return FAttributes[saDataType]; }
-    TSynHighlighterAttributes *DefaultPackageAttri() const { return FAttributes[saDefaultPackage]; }
-    TSynHighlighterAttributes *DelimitedIdentifierAttri() const
+    THighlighterAttributes *DataTypeAttri() const { return FAttributes[saDataType]; }
+    THighlighterAttributes *DefaultPackageAttri() const { return FAttributes[saDefaultPackage]; }
+    THighlighterAttributes *DelimitedIdentifierAttri() const
     {
         return FAttributes[saDelimitedIdentifier];
     }
-    TSynHighlighterAttributes *ExceptionAttri() const { return FAttributes[saException]; }
-    TSynHighlighterAttributes *FunctionAttri() const { return FAttributes[saFunction]; }
-    TSynHighlighterAttributes *IdentifierAttri() const { return FAttributes[saIdentifier]; }
-    TSynHighlighterAttributes *KeyAttri() const { return FAttributes[saKey]; }
-    TSynHighlighterAttributes *NumberAttri() const { return FAttributes[saNumber]; }
-    TSynHighlighterAttributes *PLSQLAttri() const { return FAttributes[saPLSQL]; }
-    TSynHighlighterAttributes *SpaceAttri() const { return FAttributes[saSpace]; }
-    TSynHighlighterAttributes *SQLPlusAttri() const { return FAttributes[saSQLPlus]; }
-    TSynHighlighterAttributes *StringAttri() const { return FAttributes[saString]; }
-    TSynHighlighterAttributes *SymbolAttri() const { return FAttributes[saSymbol]; }
-    TSynHighlighterAttributes *TableNameAttri() const { return FAttributes[saTableName]; }
-    TSynHighlighterAttributes *VariableAttri() const { return FAttributes[saVariable]; }
+    THighlighterAttributes *ExceptionAttri() const { return FAttributes[saException]; }
+    THighlighterAttributes *FunctionAttri() const { return FAttributes[saFunction]; }
+    THighlighterAttributes *IdentifierAttri() const { return FAttributes[saIdentifier]; }
+    THighlighterAttributes *KeyAttri() const { return FAttributes[saKey]; }
+    THighlighterAttributes *NumberAttri() const { return FAttributes[saNumber]; }
+    THighlighterAttributes *PLSQLAttri() const { return FAttributes[saPLSQL]; }
+    THighlighterAttributes *SpaceAttri() const { return FAttributes[saSpace]; }
+    THighlighterAttributes *SQLPlusAttri() const { return FAttributes[saSQLPlus]; }
+    THighlighterAttributes *StringAttri() const { return FAttributes[saString]; }
+    THighlighterAttributes *SymbolAttri() const { return FAttributes[saSymbol]; }
+    THighlighterAttributes *TableNameAttri() const { return FAttributes[saTableName]; }
+    THighlighterAttributes *VariableAttri() const { return FAttributes[saVariable]; }
 
     // Base attribute indexes: 0 comment, 1 identifier, 2 keyword, 3 string, 4 white space,
     // 5 symbol; nullptr for any other.
@@ -92,9 +92,9 @@ public:
         daWhitespace,
         daSymbol
     };
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const;
+    THighlighterAttributes *GetDefaultAttribute(int index) const;
     // The attribute a token kind is drawn with; nullptr for the end-of-line token.
-    TSynHighlighterAttributes *GetTokenAttribute(TtkTokenKind kind) const;
+    THighlighterAttributes *GetTokenAttribute(TtkTokenKind kind) const;
 
     QString SampleSource() const;
     QString DefaultFilter() const { return FDefaultFilter; }
@@ -122,7 +122,7 @@ private:
     QStringList FTableNames;
     QStringList FFunctionNames;
     QStringList FWordsToIgnore; // sorted, no duplicates, case-insensitive
-    std::array<TSynHighlighterAttributes *, SqlAttributeCount> FAttributes{};
+    std::array<THighlighterAttributes *, SqlAttributeCount> FAttributes{};
     QString FDefaultFilter;
     int FUpdateCount = 0;
     bool FRebuildPending = false;

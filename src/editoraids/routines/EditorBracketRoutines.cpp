@@ -178,7 +178,7 @@ void PaintMatchingBrackets(SqlEditor &editor, const QColor &color)
     auto paintable = [&](TBufferCoord p) {
         if (TSynKvSQLSyn *highlighter = editor.Highlighter()) {
             TtkTokenKind kind;
-            TSynHighlighterAttributes *attribute = nullptr;
+            THighlighterAttributes *attribute = nullptr;
             if (!editor.GetHighlighterAttriAt(p, kind, attribute) ||
                 attribute != highlighter->GetDefaultAttribute(TSynKvSQLSyn::daSymbol))
                 return false;

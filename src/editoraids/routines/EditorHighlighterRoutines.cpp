@@ -15,7 +15,7 @@ bool IsCommentOrStringAt(SqlEditor &editor, TBufferCoord pos)
     if (!highlighter)
         return false;
     TtkTokenKind kind;
-    TSynHighlighterAttributes *attribute = nullptr;
+    THighlighterAttributes *attribute = nullptr;
     if (!editor.GetHighlighterAttriAt(pos, kind, attribute) || !attribute)
         return false;
     return attribute == highlighter->GetDefaultAttribute(TSynKvSQLSyn::daComment) ||

@@ -1,4 +1,4 @@
-#include "SynEditKeyStrokes.h"
+#include "EditorKeystrokes.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ constexpr Qt::KeyboardModifiers relevant =
 
 } // namespace
 
-void TSynEditKeyStrokes::Add(TSynEditorCommand command, int key, Qt::KeyboardModifiers shift)
+void TEditorKeystrokes::Add(TEditorCommand command, int key, Qt::KeyboardModifiers shift)
 {
     const Qt::KeyboardModifiers mods = shift & relevant;
     for (Entry &e : m_entries) {
@@ -19,7 +19,7 @@ void TSynEditKeyStrokes::Add(TSynEditorCommand command, int key, Qt::KeyboardMod
     m_entries.append({command, key, mods});
 }
 
-TSynEditorCommand TSynEditKeyStrokes::FindKey(int key, Qt::KeyboardModifiers shift) const
+TEditorCommand TEditorKeystrokes::FindKey(int key, Qt::KeyboardModifiers shift) const
 {
     const Qt::KeyboardModifiers mods = shift & relevant;
     for (const Entry &e : m_entries) {
@@ -29,7 +29,7 @@ TSynEditorCommand TSynEditKeyStrokes::FindKey(int key, Qt::KeyboardModifiers shi
     return ecNone;
 }
 
-void TSynEditKeyStrokes::AddQueryEditorKeys()
+void TEditorKeystrokes::AddQueryEditorKeys()
 {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
@@ -87,7 +87,7 @@ void TSynEditKeyStrokes::AddQueryEditorKeys()
     Add(ecShiftTab, Qt::Key_Backtab, shift);
     Add(ecShiftTab, Qt::Key_Tab, shift);
     for (int i = 0; i <= 9; ++i) {
-        Add(TSynEditorCommand(ecGotoMarker0 + i), Qt::Key_0 + i, ctrl);
-        Add(TSynEditorCommand(ecSetMarker0 + i), Qt::Key_0 + i, shiftCtrl);
+        Add(TEditorCommand(ecGotoMarker0 + i), Qt::Key_0 + i, ctrl);
+        Add(TEditorCommand(ecSetMarker0 + i), Qt::Key_0 + i, shiftCtrl);
     }
 }

@@ -7,20 +7,20 @@
 
 // The editor's table of keys and the commands they run. Keys not in the table are left to the
 // window (its actions) or, for printable characters, typed.
-class TSynEditKeyStrokes
+class TEditorKeystrokes
 {
 public:
     struct Entry
     {
-        TSynEditorCommand Command;
+        TEditorCommand Command;
         int Key;
         Qt::KeyboardModifiers Shift;
     };
 
     void Clear() { m_entries.clear(); }
-    void Add(TSynEditorCommand command, int key, Qt::KeyboardModifiers shift);
+    void Add(TEditorCommand command, int key, Qt::KeyboardModifiers shift);
     // The command of a key with its modifiers (Shift, Ctrl, Alt only); ecNone when none.
-    TSynEditorCommand FindKey(int key, Qt::KeyboardModifiers shift) const;
+    TEditorCommand FindKey(int key, Qt::KeyboardModifiers shift) const;
     const QList<Entry> &Entries() const { return m_entries; }
     int Count() const { return int(m_entries.size()); }
 

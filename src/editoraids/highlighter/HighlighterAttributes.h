@@ -6,7 +6,7 @@
 
 // One display attribute of a highlighter: colours and font style of a kind of token. An
 // invalid colour means "none": the editor's own colour is used.
-class TSynHighlighterAttributes : public QObject
+class THighlighterAttributes : public QObject
 {
     Q_OBJECT
 public:
@@ -18,8 +18,8 @@ public:
         fsStrikeOut = 8
     };
 
-    TSynHighlighterAttributes(const QString &name, const QString &friendlyName,
-                              QObject *parent = nullptr);
+    THighlighterAttributes(const QString &name, const QString &friendlyName,
+                           QObject *parent = nullptr);
 
     const QString &Name() const { return m_name; }
     const QString &FriendlyName() const { return m_friendlyName; }
