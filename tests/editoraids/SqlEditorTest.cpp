@@ -320,3 +320,65 @@ TEST(SqlEditor, TwoEditorsRecolourAfterAKeywordChange)
     EXPECT_EQ(first.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, saKey), expected);
     EXPECT_EQ(second.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, saKey), expected);
 }
+
+TEST(SqlEditor, IncrementalStylingMatchesAFreshScan)
+{
+    // Random edits that open and close comments, strings and quoted names, add and remove
+    // lines; after each, the styles (styled in parts, as paints do) must equal those of a
+    // fresh editor holding the same text.
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("select 'a' from t%1 /* x */ where \"q\" = q'[z]' -- r").arg(i);
+    e.LoadText(lines.join(u'\n'));
+    const QStringList pieces = {"'", "/*", "*/", "\"", "q'<", ">'", "\n", "x", "--", "\n/*\n"};
+    quint32 seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    for (int round = 0; round < 150; ++round) {
+        // One to three edits between two paints.
+        for (int edits = 1 + next(3); edits > 0; --edits) {
+            const int line = 1 + next(e.LineCount());
+            const TBufferCoord at{1 + next(e.LineLength(line) + 1), line};
+            if (next(3) == 0) {
+                TBufferCoord to = at;
+                to.Char = std::min(at.Char + 1 + next(4), e.LineLength(line) + 1);
+                if (next(4) == 0 && line < e.LineCount())
+                    to = {1, line + 1};
+                e.ReplaceRange(at, to, QString());
+            } else {
+                e.ReplaceRange(at, at, pieces[next(pieces.size())]);
+            }
+        }
+        // A paint of some lines, then of the rest.
+        const long partEnd = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                             (unsigned long)next(e.LineCount()));
+        const long styled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (partEnd > styled)
+            e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, partEnd);
+        styleAt(e, {1, 1});
+
+        SqlEditor fresh;
+        fresh.SetHighlighter(&syn);
+        fresh.SetText(e.Text());
+        styleAt(fresh, {1, 1});
+        const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        ASSERT_EQ(length, fresh.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        for (long p = 0; p < length; ++p) {
+            const long mine = e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)p);
+            const long theirs =
+                fresh.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)p);
+            if (mine != theirs) {
+                const long l =
+                    e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)p);
+                FAIL() << "round " << round << ", line " << l + 1 << ": "
+                       << e.LineText(int(l) + 1).toStdString();
+            }
+        }
+    }
+}
