@@ -4,6 +4,8 @@
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,16 @@ TEST(SqlEditor, KeystrokeTableAndBookmarks)
     QTest::keyClick(&e, Qt::Key_Home);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(e.CaretXY(), (TBufferCoord{5, 2}));
+
+    QPoint asked(0, 0);
+    e.OnContextPopup = [&](QPoint pos, bool &handled) {
+        asked = pos;
+        handled = true;
+    };
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(3, 4),
+                                   e.mapToGlobal(QPoint(3, 4)));
+    QApplication::sendEvent(&e, &fromKeyboard);
+    EXPECT_EQ(asked, QPoint(-1, -1));
 }
 
 TEST(SqlEditor, CaseCommandsKeepPositions)

@@ -5,6 +5,7 @@
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 
@@ -734,6 +735,21 @@ void SqlEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (OnContextPopup) {
+        bool handled = false;
+        const QPoint pos =
+            event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
+        OnContextPopup(pos, handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::contextMenuEvent(event);
 }
 
 void SqlEditor::pageTopBottom(bool bottom, bool extend)

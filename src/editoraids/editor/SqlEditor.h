@@ -162,6 +162,9 @@ public:
     void ExecuteCommand(TEditorCommand command);
     // Runs first for every key press; setting key to 0 consumes it.
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // Asked before the editor's own context menu; mousePos is (-1, -1) from the keyboard.
+    // Setting handled to true keeps the editor's menu closed.
+    std::function<void(QPoint mousePos, bool &handled)> OnContextPopup;
 
     // --- Update lock: no painting until the outermost EndUpdate ---
     void BeginUpdate();
@@ -194,6 +197,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
