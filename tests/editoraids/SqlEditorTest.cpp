@@ -126,11 +126,16 @@ TEST(SqlEditor, SelectionModesAndSelectedText)
     EXPECT_EQ(e.SelText(), QStringLiteral("b\r\nf\r\nj"));
     EXPECT_EQ(e.SelectionMode(), smColumn);
 
+    QTest::keyClick(&e, Qt::Key_Up, Qt::ShiftModifier); // still a column
+    EXPECT_EQ(e.SelText(), QStringLiteral("b\r\nf"));
+
     e.SetSelectionMode(smLine);
     e.SetCaretAndSelection({2, 2}, {2, 1}, {2, 2});
     EXPECT_EQ(e.SelText(), QStringLiteral("abcd\r\nefgh\r\n"));
     EXPECT_EQ(e.BlockBegin(), (TBufferCoord{1, 1}));
     EXPECT_EQ(e.BlockEnd(), (TBufferCoord{1, 3}));
+    QTest::keyClick(&e, Qt::Key_Down, Qt::ShiftModifier); // still whole lines
+    EXPECT_EQ(e.SelText(), QStringLiteral("abcd\r\nefgh\r\nijkl"));
 }
 
 TEST(SqlEditor, UndoBlocksReadOnlyAndModifiedFlag)

@@ -767,6 +767,45 @@ void SqlEditor::pageTopBottom(bool bottom, bool extend)
 void SqlEditor::ExecuteCommand(TEditorCommand command)
 {
     const bool enhanceHome = m_options & eoEnhanceHomeKey;
+    if (m_selectionMode == smColumn) {
+        // Extending a column selection keeps it a column selection.
+        unsigned int rect = 0;
+        switch (command) {
+        case ecSelLeft:
+            rect = SCI_CHARLEFTRECTEXTEND;
+            break;
+        case ecSelRight:
+            rect = SCI_CHARRIGHTRECTEXTEND;
+            break;
+        case ecSelUp:
+            rect = SCI_LINEUPRECTEXTEND;
+            break;
+        case ecSelDown:
+            rect = SCI_LINEDOWNRECTEXTEND;
+            break;
+        case ecSelLineStart:
+            rect = enhanceHome ? SCI_VCHOMERECTEXTEND : SCI_HOMERECTEXTEND;
+            break;
+        case ecSelLineEnd:
+            rect = SCI_LINEENDRECTEXTEND;
+            break;
+        case ecSelPageUp:
+            rect = SCI_PAGEUPRECTEXTEND;
+            break;
+        case ecSelPageDown:
+            rect = SCI_PAGEDOWNRECTEXTEND;
+            break;
+        default:
+            break;
+        }
+        if (rect) {
+            send(rect);
+            return;
+        }
+    }
+    const bool extendsLines =
+        m_selectionMode == smLine && command >= ecSelLeft && command <= ecSelEditorBottom;
+    const TBufferCoord lineAnchor = extendsLines ? anchorOf(this, m_map) : TBufferCoord{};
     switch (command) {
     case ecNone:
         return;
@@ -918,6 +957,8 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
             toggleBookMark(command - ecSetMarker0);
         break;
     }
+    if (extendsLines) // a line selection stays whole lines
+        setSelectionRaw(lineAnchor, CaretXY());
 }
 
 void SqlEditor::caseCommand(TEditorCommand command)
