@@ -92,45 +92,70 @@ int main(int argc, char **argv)
     // Typing at the first line: the caret goes there, each key is typed and painted.
     editor.SetCaretXY({1, 1});
     editor.viewport()->repaint();
+    // Styles what the next paint would need, so that styling and painting are timed apart.
+    auto styleVisible = [&editor]() {
+        const long last = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                          editor.LinesInWindow() + 1;
+        const long end =
+            editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                 (unsigned long)std::min<long>(last, editor.LineCount() - 1));
+        const long styled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (styled < end)
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, end);
+    };
     std::vector<double> keys;
+    std::vector<double> styling;
     int maxLines = 0;
     const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
     for (int i = 0; i < 100; ++i) {
         const QChar c = typed[i % typed.size()];
         timer.restart();
         QTest::keyClick(&editor, c.toLatin1());
+        const qint64 typedAt = timer.nsecsElapsed();
+        styleVisible();
+        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
         editor.viewport()->repaint();
         keys.push_back(ms(timer.nsecsElapsed()));
         maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
     }
-    auto report = [](const char *what, std::vector<double> &v, int lines) {
+    auto report = [](const char *what, std::vector<double> &v, std::vector<double> &st, int lines) {
         const auto worst = std::max_element(v.begin(), v.end());
         const long worstIndex = long(worst - v.begin());
         double sum = 0;
         for (double d : v)
             sum += d;
+        double styleSum = 0;
+        for (double d : st)
+            styleSum += d;
         std::sort(v.begin(), v.end());
-        std::printf("%s: mean %.2f ms, worst %.2f ms (key %ld), median %.2f ms, most lines "
-                    "restyled by one key: %d (target < 5 ms)\n",
-                    what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2], lines);
+        std::sort(st.begin(), st.end());
+        std::printf("%s (key, styling and a full repaint): mean %.2f ms, worst %.2f ms (key %ld), "
+                    "median %.2f ms (target < 5 ms)\n  of which styling: mean %.3f ms, worst "
+                    "%.3f ms; most lines restyled by one key: %d\n",
+                    what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
+                    styleSum / double(st.size()), st.back(), lines);
     };
-    report("keystroke at line 1", keys, maxLines);
+    report("keystroke at line 1", keys, styling, maxLines);
 
     // The same at line 1 while the last screen stays in view: the restyle must stop where the
     // line ranges agree again instead of running down to the visible lines.
     editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
     editor.viewport()->repaint();
     keys.clear();
+    styling.clear();
     maxLines = 0;
     for (int i = 0; i < 100; ++i) {
         const QByteArray c(1, typed[i % typed.size()].toLatin1());
         timer.restart();
         editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, c.constData());
+        const qint64 typedAt = timer.nsecsElapsed();
+        styleVisible();
+        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
         editor.viewport()->repaint();
         keys.push_back(ms(timer.nsecsElapsed()));
         maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
     }
-    report("insert at line 1, last screen shown", keys, maxLines);
+    report("insert at line 1, last screen shown", keys, styling, maxLines);
 
     if (argc > 2 && QByteArray(argv[1]) == "--screenshot") {
         SqlEditor small;
