@@ -1347,8 +1347,11 @@ void TCustomGridEx::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
                      Shift.testFlag(Qt::ControlModifier), Shift.testFlag(Qt::AltModifier));
     if (!(r.TopLeft == FTopLeft))
         SetTopLeft(r.TopLeft.X, r.TopLeft.Y);
+    // No range grows while the editor is open or a record is being edited: the selection
+    // collapses onto the new cell instead.
+    const bool moveAnchor = r.MoveAnchor || FEditorMode || FEditRecord != -1;
     if (!(r.Current == FCurrent))
-        GoToCell(r.Current.X, r.Current.Y, r.MoveAnchor);
+        GoToCell(r.Current.X, r.Current.Y, moveAnchor);
     if (r.EditorMode)
         SetEditorMode(true);
     if (r.RepaintAll)
@@ -1572,13 +1575,11 @@ void TCustomGridEx::MouseMove(Qt::KeyboardModifiers, int X, int Y)
         UpdateGuides();
         break;
     case gsRowMoving:
-    case gsColMoving: {
-        const TGridCoord cell = MouseCoord(X, Y);
-        if (cell.X >= FFixedCols && cell.X <= info.Horz.LastFullVisibleCell + 1 &&
-            cell.Y >= FFixedRows && cell.Y <= info.Vert.LastFullVisibleCell + 1)
-            TrackMove(QPoint(X, Y));
+    case gsColMoving:
+        // Tracked wherever the pointer is: over the header band and beyond the fixed cells
+        // the drop position follows (and scrolls) as well.
+        TrackMove(QPoint(X, Y));
         break;
-    }
     case gsNormal: {
         const TGridCoord cell = MouseCoord(X, Y);
         const bool hot = (cell.Y >= 0 && cell.Y < FFixedRows && cell.X >= 0 &&
