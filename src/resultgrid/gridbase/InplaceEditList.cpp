@@ -240,6 +240,8 @@ void TInplaceEditList::focusInEvent(QFocusEvent *event)
 
 void TInplaceEditList::focusOutEvent(QFocusEvent *event)
 {
+    if (FPickList && QApplication::activeWindow() == FPickList)
+        return; // the list's own window: the focus stays here logically
     TInplaceEdit::focusOutEvent(event);
     GuardedCall([&] { CloseUp(false); });
 }

@@ -10,7 +10,8 @@ TPopupListbox::TPopupListbox(TInplaceEditList *owner)
     : QListWidget(nullptr), Clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       FOwner(owner)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A tool-tip window is never activated, so the editor keeps the keyboard focus.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameStyle(QFrame::Box | QFrame::Plain);
