@@ -5,11 +5,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QImage>
 #include <QKeyEvent>
-#include <QGlyphRun>
-#include <QRawFont>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -121,7 +121,8 @@ int main(int argc, char **argv)
         }
     }
     const double ratio = perRepaint[2] / perRepaint[0];
-    std::printf("largest / smallest per repaint: %.2f (target <= 1.2); largest %.3f ms (target < 5)\n",
-                ratio, perRepaint[2]);
+    std::printf(
+        "largest / smallest per repaint: %.2f (target <= 1.2); largest %.3f ms (target < 5)\n",
+        ratio, perRepaint[2]);
     return 0;
 }

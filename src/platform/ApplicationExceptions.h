@@ -1,8 +1,8 @@
 #pragma once
 
 #include <exception>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 
 // Process-wide route for exceptions caught at the edge of an event handler. Input, paint and
 // timer handlers never let an exception reach the event loop; they hand it here instead. The

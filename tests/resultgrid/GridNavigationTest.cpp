@@ -49,7 +49,12 @@ TEST(GridNavigation, Moves)
         {"ctrl home", {4, 4}, GridNavKey::Home, false, true, {}, {1, 1}},
         {"ctrl end", {2, 2}, GridNavKey::End, false, true, {}, {5, 5}},
         {"ctrl page down", {2, 1}, GridNavKey::PageDown, false, true, {}, {2, 3}},
-        {"row select right moves row", {1, 2}, GridNavKey::Right, false, false, goRowSelect,
+        {"row select right moves row",
+         {1, 2},
+         GridNavKey::Right,
+         false,
+         false,
+         goRowSelect,
          {1, 3}},
         {"row select home", {1, 4}, GridNavKey::Home, false, false, goRowSelect, {1, 1}},
     };
@@ -81,13 +86,15 @@ TEST(GridNavigation, TabStopsAreSkipped)
 
 TEST(GridNavigation, CtrlArrowsScrollWithoutMoving)
 {
-    const GridNavigationResult down = NavigateGrid(Grid({2, 2}), GridNavKey::Down, false, true, false);
+    const GridNavigationResult down =
+        NavigateGrid(Grid({2, 2}), GridNavKey::Down, false, true, false);
     EXPECT_EQ(down.TopLeft.Y, 2);
     EXPECT_EQ(down.Current.Y, 2);
     GridNavigationInput atMax = Grid({2, 4});
     atMax.TopLeft = {1, 3};
     EXPECT_EQ(NavigateGrid(atMax, GridNavKey::Down, false, true, false).TopLeft.Y, 3);
-    const GridNavigationResult right = NavigateGrid(Grid({1, 1}), GridNavKey::Right, false, true, false);
+    const GridNavigationResult right =
+        NavigateGrid(Grid({1, 1}), GridNavKey::Right, false, true, false);
     EXPECT_EQ(right.Current.X, 3);
     EXPECT_EQ(right.TopLeft.X, 3);
 }

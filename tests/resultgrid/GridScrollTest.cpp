@@ -46,12 +46,12 @@ TEST(GridScroll, ScrollCodes)
         bool tracking;
         int expected;
     } cases[] = {
-        {1, scLineDown, 0, false, 2},   {81, scLineDown, 0, false, 81}, // at the end: stays
-        {1, scLineUp, 0, false, 1},     {1, scPageDown, 0, false, 20},  // visible rows - 1
-        {20, scPageUp, 0, false, 1},    {81, scPageDown, 0, false, 81},
-        {1, scTrack, 127, false, 1},    // no thumb tracking: nothing until released
-        {1, scTrack, 127, true, 81},    {1, scPosition, 64, false, 41},
-        {40, scTop, 0, false, 1},       {4, scBottom, 0, false, 81},
+        {1, scLineDown, 0, false, 2},  {81, scLineDown, 0, false, 81}, // at the end: stays
+        {1, scLineUp, 0, false, 1},    {1, scPageDown, 0, false, 20},  // visible rows - 1
+        {20, scPageUp, 0, false, 1},   {81, scPageDown, 0, false, 81},
+        {1, scTrack, 127, false, 1}, // no thumb tracking: nothing until released
+        {1, scTrack, 127, true, 81},   {1, scPosition, 64, false, 41},
+        {40, scTop, 0, false, 1},      {4, scBottom, 0, false, 81},
         {4, scEndScroll, 0, false, 4},
     };
     for (const Case &c : cases) {

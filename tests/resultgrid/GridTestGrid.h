@@ -34,8 +34,7 @@ public:
         OnDrawCell = [this](QObject *, int c, int r, const QRect &rect, TGridDrawState s) {
             drawn[{c, r}] = {rect, s};
             if (QPainter *p = Canvas())
-                p->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter,
-                            texts.value({c, r}));
+                p->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter, texts.value({c, r}));
         };
     }
 
@@ -76,10 +75,10 @@ public:
     }
 
     using TCustomGridEx::CanShowEditor;
-    using TCustomGridEx::TimerTick;
     using TCustomGridEx::MouseDown;
     using TCustomGridEx::MouseMove;
     using TCustomGridEx::MouseUp;
+    using TCustomGridEx::TimerTick;
 
     struct Drawn
     {

@@ -52,7 +52,9 @@ TEST(GridWidget, NewGridAndLayoutProperties)
     EXPECT_EQ(g.FixedCols(), 0);
 
     GridTestGrid two(2, 3);
+    EXPECT_TRUE(two.SavedColWidths().isEmpty()); // no list yet: nothing stored
     two.ReadColWidths({64, 117});
+    EXPECT_EQ(two.SavedColWidths(), (QList<int>{64, 117}));
     EXPECT_EQ(two.ColWidths(0), 64);
     EXPECT_EQ(two.ColWidths(1), 117);
 }
@@ -164,10 +166,7 @@ TEST(GridWidget, GridAcceptsKeyAndKeyDownEvent)
 {
     struct Refusing : GridTestGrid
     {
-        bool GridAcceptsKey(int Key, Qt::KeyboardModifiers) override
-        {
-            return Key != Qt::Key_Down;
-        }
+        bool GridAcceptsKey(int Key, Qt::KeyboardModifiers) override { return Key != Qt::Key_Down; }
     } g;
     g.ShowFocused();
     int seen = 0;

@@ -12,9 +12,10 @@ class TCustomDrawGridEx : public TCustomGridEx
 public:
     explicit TCustomDrawGridEx(QWidget *parent = nullptr);
 
-    using TSelectCellEvent = std::function<void(QObject *Sender, int ACol, int ARow, bool &CanSelect)>;
-    using TDrawCellEvent =
-        std::function<void(QObject *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State)>;
+    using TSelectCellEvent =
+        std::function<void(QObject *Sender, int ACol, int ARow, bool &CanSelect)>;
+    using TDrawCellEvent = std::function<void(QObject *Sender, int ACol, int ARow,
+                                              const QRect &Rect, TGridDrawState State)>;
     using TGetEditEvent = std::function<void(QObject *Sender, int ACol, int ARow, QString &Value)>;
     using TSetEditEvent =
         std::function<void(QObject *Sender, int ACol, int ARow, const QString &Value)>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ApplicationExceptions.h"
 #include "resultgrid/gridbase/GridAxis.h"
 #include "resultgrid/gridbase/GridTypes.h"
 #include "resultgrid/gridbase/GridValueList.h"
@@ -27,7 +28,13 @@ struct TGridDrawInfo
 };
 
 // Directions for AutoScrollAnchor.
-enum TGridScrollDirection : int { sdLeft = 1, sdRight = 2, sdUp = 4, sdDown = 8 };
+enum TGridScrollDirection : int
+{
+    sdLeft = 1,
+    sdRight = 2,
+    sdUp = 4,
+    sdDown = 8
+};
 using TGridScrollDirections = int;
 
 // The grid base: a scrollable cell grid that owns the layout (counts, fixed cells, widths and
@@ -57,6 +64,8 @@ public:
     void GetAnchorAndCurrent(TGridCoord &Anchor, TGridCoord &Current) const;
     QRect CellRect(int ACol, int ARow) const;
     TGridDrawInfo CalcDrawInfo() const;
+    // Client rectangle of a cell range (lines included on request); empty when not visible.
+    static QRect BoxRect(const TGridDrawInfo &info, const TGridRect &r, bool includeLine);
 
     // Layout.
     int ColCount() const { return FColCount; }
@@ -105,6 +114,12 @@ public:
     void SetColAlignments(int Index, TAlignment Value);
     TAlignment CellAlignments(int ACol, int ARow) const;
     // Reads a stored list of widths, one per column, as a form description holds it.
+    // Lists stored with the control: empty when the list is absent or extents are not saved.
+    QList<int> SavedColWidths() const;
+    QList<int> SavedRowHeights() const;
+    QList<int> SavedColAlignments() const;
+    bool SaveCellExtents() const { return FSaveCellExtents; }
+    void SetSaveCellExtents(bool value) { FSaveCellExtents = value; }
     void ReadColWidths(const QList<int> &values);
     void ReadRowHeights(const QList<int> &values);
     void ReadColAlignments(const QList<int> &values);
@@ -340,9 +355,9 @@ private:
     QRect GuideRect() const;
     void PaintGuides(QPainter &p);
     void PaintLines(QPainter &p, const TGridDrawInfo &info);
-    void PaintBand(QPainter &p, const TGridDrawInfo &info, const QRect &update, int left,
-                   int top, int right, int bottom, int firstCol, int firstRow,
-                   TGridDrawState baseState, const QColor &color, int lastCol, int lastRow);
+    void PaintBand(QPainter &p, const TGridDrawInfo &info, const QRect &update, int left, int top,
+                   int right, int bottom, int firstCol, int firstRow, TGridDrawState baseState,
+                   const QColor &color, int lastCol, int lastRow);
     void ResolveColors(QColor &line, QColor &fixedLine, QColor &fixedCell);
     void UpdateCursor(QPoint pos);
     void PanGesture(Qt::GestureState state, QPoint pos);
@@ -353,6 +368,7 @@ private:
     bool FSyncingRanges = false;
     QRect FGuideRect; // area of the sizing or move guide last drawn
     bool FFocusFromEditor = false;
+    bool FDestroying = false;
     QPoint FPointer;
     std::map<int, std::unique_ptr<QBasicTimer>> FTimers;
 };
@@ -362,7 +378,14 @@ class TGridUpdateGuard
 {
 public:
     explicit TGridUpdateGuard(TCustomGridEx &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
-    ~TGridUpdateGuard() { m_grid.EndUpdate(); }
+    ~TGridUpdateGuard()
+    {
+        try {
+            m_grid.EndUpdate();
+        } catch (const std::exception &e) {
+            ApplicationHandleException(e);
+        }
+    }
     TGridUpdateGuard(const TGridUpdateGuard &) = delete;
     TGridUpdateGuard &operator=(const TGridUpdateGuard &) = delete;
 

@@ -22,13 +22,26 @@ struct GridNavigationInput
     std::function<bool(int)> TabStop; // whether the column is a tab stop
 };
 
-enum class GridNavKey { Tab, PageUp, PageDown, Home, End, Left, Right, Up, Down, F2, Other };
+enum class GridNavKey
+{
+    Tab,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Left,
+    Right,
+    Up,
+    Down,
+    F2,
+    Other
+};
 
 struct GridNavigationResult
 {
-    TGridCoord Current;     // clamped into the scrolling cells
-    TGridCoord TopLeft;     // clamped into [fixed, maximum top-left]
-    bool MoveAnchor = true; // false while Shift is held
+    TGridCoord Current;      // clamped into the scrolling cells
+    TGridCoord TopLeft;      // clamped into [fixed, maximum top-left]
+    bool MoveAnchor = true;  // false while Shift is held
     bool EditorMode = false; // F2: turn editor mode on
     bool RepaintAll = false; // Ctrl+Home / Ctrl+End in right-to-left mode
 };

@@ -14,9 +14,9 @@ int BarPosition(int firstCell, int fixedCount, int maxTopLeft)
 {
     if (maxTopLeft <= fixedCount)
         return 0;
-    return std::clamp(MulDivRound(int64_t(firstCell) - fixedCount, BarMax,
-                                  int64_t(maxTopLeft) - fixedCount),
-                      0, BarMax);
+    return std::clamp(
+        MulDivRound(int64_t(firstCell) - fixedCount, BarMax, int64_t(maxTopLeft) - fixedCount), 0,
+        BarMax);
 }
 
 int CellForBarPosition(int pos, int fixedCount, int maxTopLeft, int factor)
@@ -63,8 +63,8 @@ int ApplyScrollCode(const GridAxis &axis, TScrollCode code, int pos, int maxTopL
         case scEndScroll:
             break;
         }
-        if (!(cell > fixed && cell < maxTopLeft && cell < axis.CellCount &&
-              axis.Extent(cell) < 1 && cell != before))
+        if (!(cell > fixed && cell < maxTopLeft && cell < axis.CellCount && axis.Extent(cell) < 1 &&
+              cell != before))
             break;
     }
     return std::clamp(cell, fixed, std::max(fixed, maxTopLeft));
@@ -81,8 +81,8 @@ int ClampTopRow(int value, int rowCount, int fixedRows, int visibleRowCount)
     return std::max(value, fixedRows);
 }
 
-bool CalcProportionalBar(int64_t clientExtent, int64_t fixedExtent, int64_t total,
-                         int64_t before, bool proportional, ProportionalBar &bar)
+bool CalcProportionalBar(int64_t clientExtent, int64_t fixedExtent, int64_t total, int64_t before,
+                         bool proportional, ProportionalBar &bar)
 {
     const double r = total <= 0 ? 1.0 : double(clientExtent - fixedExtent) / double(total);
     if (r >= 1.0)

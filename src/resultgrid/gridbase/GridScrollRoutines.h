@@ -37,7 +37,7 @@ struct ProportionalBar
     int Page = 0;
     int Position = -1; // -1: unchanged
 };
-bool CalcProportionalBar(int64_t clientExtent, int64_t fixedExtent, int64_t total,
-                         int64_t before, bool proportional, ProportionalBar &bar);
+bool CalcProportionalBar(int64_t clientExtent, int64_t fixedExtent, int64_t total, int64_t before,
+                         bool proportional, ProportionalBar &bar);
 
 } // namespace GridScroll

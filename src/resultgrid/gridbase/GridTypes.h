@@ -42,7 +42,8 @@ inline TGridRect GridRect(TGridCoord a, TGridCoord b)
     return r;
 }
 
-enum TGridOption : uint32_t {
+enum TGridOption : uint32_t
+{
     goFixedVertLine = 1u << 0,
     goFixedHorzLine = 1u << 1,
     goVertLine = 1u << 2,
@@ -67,7 +68,8 @@ enum TGridOption : uint32_t {
 Q_DECLARE_FLAGS(TGridOptions, TGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)
 
-enum TGridDrawStateItem : uint32_t {
+enum TGridDrawStateItem : uint32_t
+{
     gdSelected = 1u << 0,
     gdFocused = 1u << 1,
     gdFixed = 1u << 2,
@@ -79,26 +81,61 @@ enum TGridDrawStateItem : uint32_t {
 Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 
-enum class TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+enum class TGridState
+{
+    gsNormal,
+    gsSelecting,
+    gsRowSizing,
+    gsColSizing,
+    gsRowMoving,
+    gsColMoving
+};
 using enum TGridState;
 
-enum class TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
+enum class TGridDrawingStyle
+{
+    gdsClassic,
+    gdsThemed,
+    gdsGradient
+};
 using enum TGridDrawingStyle;
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
 using enum TAlignment;
 
-enum class TEditStyle { esSimple, esEllipsis, esPickList, esPickListForce };
+enum class TEditStyle
+{
+    esSimple,
+    esEllipsis,
+    esPickList,
+    esPickListForce
+};
 using enum TEditStyle;
 
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TScrollStyle
+{
+    ssNone,
+    ssHorizontal,
+    ssVertical,
+    ssBoth
+};
 using enum TScrollStyle;
 
-enum class TBorderStyle { bsNone, bsSingle };
+enum class TBorderStyle
+{
+    bsNone,
+    bsSingle
+};
 using enum TBorderStyle;
 
 // Scroll-bar input codes.
-enum class TScrollCode {
+enum class TScrollCode
+{
     scLineUp,
     scLineDown,
     scPageUp,
@@ -111,7 +148,11 @@ enum class TScrollCode {
 };
 using enum TScrollCode;
 
-enum class TScrollBarKind { sbHorizontal, sbVertical };
+enum class TScrollBarKind
+{
+    sbHorizontal,
+    sbVertical
+};
 using enum TScrollBarKind;
 
 // The fixed cell (range) under the mouse; Rect all -1 when none.

@@ -232,8 +232,8 @@ bool TInplaceEdit::EditorKeyDown(int &Key, Qt::KeyboardModifiers Shift)
     const bool ctrl = Shift.testFlag(Qt::ControlModifier);
     const bool alt = Shift.testFlag(Qt::AltModifier);
     const bool always = FGrid->Options().testFlag(goAlwaysShowEditor);
-    const Qt::KeyboardModifiers mods = Shift & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods =
+        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (Key) {
     case Qt::Key_Tab:
         if (alt)
@@ -362,12 +362,11 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
             if (!EditorKeyPress(ch))
                 return;
         }
-        const bool modifies = event->matches(QKeySequence::Paste) ||
-                              event->matches(QKeySequence::Cut) ||
-                              event->matches(QKeySequence::Undo) ||
-                              event->matches(QKeySequence::Redo) ||
-                              event->matches(QKeySequence::DeleteStartOfWord) ||
-                              event->matches(QKeySequence::DeleteEndOfWord);
+        const bool modifies =
+            event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+            event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+            event->matches(QKeySequence::DeleteStartOfWord) ||
+            event->matches(QKeySequence::DeleteEndOfWord);
         if (modifies && !FGrid->EditorCanModify())
             return;
         if (key == Qt::Key_Return)

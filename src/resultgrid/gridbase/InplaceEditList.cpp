@@ -108,8 +108,8 @@ void TInplaceEditList::DropDown()
         list->setFont(font());
         const int itemHeight =
             list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
-        const int rows = FDropDownRows > 0 && list->count() >= FDropDownRows ? FDropDownRows
-                                                                           : list->count();
+        const int rows =
+            FDropDownRows > 0 && list->count() >= FDropDownRows ? FDropDownRows : list->count();
         list->setFixedHeight(rows * itemHeight + 4);
         const QString text = Text();
         const int match = text.isEmpty() ? -1 : list->FindExact(text);

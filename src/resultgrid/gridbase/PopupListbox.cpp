@@ -7,8 +7,7 @@
 #include <QKeyEvent>
 
 TPopupListbox::TPopupListbox(TInplaceEditList *owner)
-    : QListWidget(nullptr), Clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
-      FOwner(owner)
+    : QListWidget(nullptr), Clock([] { return QDateTime::currentMSecsSinceEpoch(); }), FOwner(owner)
 {
     // A tool-tip window is never activated, so the editor keeps the keyboard focus.
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
