@@ -262,6 +262,20 @@ TEST(GridWidget, ScrollBarsOnTheFixedScale)
     EXPECT_EQ(g.TopRow(), 1 + g.VisibleRowCount() - 1);
     EXPECT_EQ(bar->value(), GridScroll::BarPosition(g.TopRow(), 1, g.MaxTopLeft().Y));
 
+    // Without thumb tracking a dragged thumb moves nothing until it is released.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(127);
+    EXPECT_EQ(g.TopRow(), 1);
+    bar->setSliderDown(false);
+    EXPECT_EQ(g.TopRow(), g.MaxTopLeft().Y);
+    // With it, the grid follows the thumb while it is dragged.
+    g.SetOptions(g.Options() | goThumbTracking);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(0);
+    EXPECT_EQ(g.TopRow(), 1);
+    bar->setSliderDown(false);
+
     GridTestGrid fits(3, 3, {300, 300});
     fits.SetScrollBars(ssBoth);
     fits.ShowFocused();

@@ -193,3 +193,31 @@ TEST(InplaceEdit, ExceptionFromSetEditTextStillHidesTheEditor)
     EXPECT_EQ(g.InplaceCol(), -1);
     SetApplicationExceptionHandler(previous);
 }
+
+TEST(InplaceEdit, TabLeavesTheGridUnlessGridTabs)
+{
+    QWidget form;
+    auto *grid = new GridTestGrid(5, 5);
+    grid->setParent(&form);
+    grid->SetOptions(grid->Options() | goEditing);
+    grid->texts[{1, 1}] = QStringLiteral("x");
+    auto *next = new QWidget(&form);
+    next->setFocusPolicy(Qt::StrongFocus);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    grid->setFocus();
+    QApplication::processEvents();
+    grid->Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->InplaceEditor()->Visible());
+    grid->Key(Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->texts.value({1, 1}), "x");
+
+    grid->SetOptions(grid->Options() | goTabs);
+    grid->setFocus();
+    grid->Key(Qt::Key_F2);
+    grid->Key(Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->Col(), 2);
+}

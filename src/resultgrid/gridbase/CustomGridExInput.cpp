@@ -152,10 +152,15 @@ void TCustomGridEx::keyPressEvent(QKeyEvent *event)
 
 bool TCustomGridEx::focusNextPrevChild(bool next)
 {
-    // With Tab navigation the grid keeps Tab for itself; the editor never takes part in the
-    // focus chain of its form.
-    if (FOptions.testFlag(goTabs) && (hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus())))
+    // With Tab navigation the grid keeps Tab for itself. Otherwise the focus moves on from the
+    // grid's place in its form, also when the editor holds it.
+    const bool editorFocused = FInplaceEdit && FInplaceEdit->hasFocus();
+    if (FOptions.testFlag(goTabs) && (hasFocus() || editorFocused))
         return false;
+    if (editorFocused) {
+        FFocusFromEditor = true;
+        setFocus(Qt::TabFocusReason);
+    }
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 

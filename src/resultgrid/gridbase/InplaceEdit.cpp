@@ -207,6 +207,8 @@ void TInplaceEdit::LoadContents()
     FEditMask = FGrid->GetEditMask(FGrid->Col(), FGrid->Row());
     SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
     FMaxLength = FGrid->EditLimit();
+    // Without Tab navigation in the grid, Tab leaves the control as it would from the grid.
+    setTabChangesFocus(!FGrid->Options().testFlag(goTabs));
     FLoading = false;
 }
 
