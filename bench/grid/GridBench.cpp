@@ -20,7 +20,7 @@ namespace {
 class BenchGrid : public TCustomDrawGridEx
 {
 public:
-    explicit BenchGrid(int rows)
+    BenchGrid(int rows, bool text) : m_text(text)
     {
         setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -34,6 +34,8 @@ public:
 protected:
     void DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState) override
     {
+        if (!m_text)
+            return; // the base alone: backgrounds, lines, states
         QPainter *p = Canvas();
         QString text;
         if (ARow == 0)
@@ -62,6 +64,7 @@ protected:
     }
 
 private:
+    bool m_text;
     QRawFont m_raw;
 };
 
@@ -71,19 +74,18 @@ void PressKey(QWidget *w, int key, Qt::KeyboardModifiers mods = {})
     QApplication::sendEvent(w, &press);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs the three sizes and returns the largest-to-smallest ratio of the per-repaint time.
+bool RunSeries(bool text, double &ratio, double &largest)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const int sizes[] = {100, 1000000, 100000000};
     const int pages = 1000;
     double perRepaint[3] = {};
+    std::printf("%s\n",
+                text ? "cells with formatted numbers" : "empty cells (the grid base alone)");
     std::printf("%-12s %14s %14s %16s %10s\n", "rows", "page+paint ms", "paint-only ms",
                 "jump-to-end ms", "top row");
     for (int i = 0; i < 3; ++i) {
-        BenchGrid grid(sizes[i]);
+        BenchGrid grid(sizes[i], text);
         grid.show();
         grid.setFocus();
         QApplication::processEvents();
@@ -117,12 +119,27 @@ int main(int argc, char **argv)
                     grid.TopRow());
         if (grid.Row() != sizes[i]) {
             std::fprintf(stderr, "jump to end failed: row %d\n", grid.Row());
-            return 1;
+            return false;
         }
     }
-    const double ratio = perRepaint[2] / perRepaint[0];
-    std::printf(
-        "largest / smallest per repaint: %.2f (target <= 1.2); largest %.3f ms (target < 5)\n",
-        ratio, perRepaint[2]);
+    ratio = perRepaint[2] / perRepaint[0];
+    largest = perRepaint[2];
+    std::printf("largest / smallest per repaint: %.2f (target <= 1.2); largest %.3f ms "
+                "(target < 5)\n\n",
+                ratio, largest);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    double ratio = 0, largest = 0;
+    if (!RunSeries(true, ratio, largest) || !RunSeries(false, ratio, largest))
+        return 1;
+    // The longer numbers of the large grids cost more glyphs; the empty-cell series shows the
+    // layout and scrolling cost alone.
     return 0;
 }

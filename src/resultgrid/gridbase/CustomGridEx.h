@@ -175,7 +175,7 @@ public:
     int InplaceCol() const { return FInplaceCol; }
     int InplaceRow() const { return FInplaceRow; }
 
-    // Repainting pieces.
+    // Repainting single cells, columns, rows or ranges.
     void InvalidateGrid();
     void InvalidateCell(int ACol, int ARow);
     void InvalidateCol(int ACol);
