@@ -461,3 +461,50 @@ TEST(GridWidget, Screenshot)
     const QString path = QStringLiteral("/tmp/tavrimoor-grid.png");
     EXPECT_TRUE(g.grab().save(path));
 }
+
+TEST(GridWidget, SizingHitTest)
+{
+    struct Probe : GridTestGrid
+    {
+        Probe() : GridTestGrid(20, 20, {300, 200}) {}
+        std::pair<TGridState, int> At(int x, int y)
+        {
+            TGridState state;
+            int index, pos, ofs;
+            HitTestSizing(x, y, state, index, pos, ofs, CalcDrawInfo());
+            return {state, index};
+        }
+    } g;
+    g.SetOptions(g.Options() | goColSizing | goRowSizing);
+    g.ShowFocused();
+    // Line width 1: margin 3, reach 7 around each boundary (column 1 ends at 129).
+    struct Case
+    {
+        int x, y;
+        TGridState state;
+        int index;
+    } cases[] = {
+        {126, 10, gsColSizing, 1}, {132, 10, gsColSizing, 1},
+        {125, 10, gsNormal, -1},   {133, 10, gsColSizing, 1},
+        {134, 10, gsNormal, -1},   {126, 60, gsNormal, -1}, // not in the fixed row
+        {10, 49, gsRowSizing, 1},  {20, 12, gsNormal, -1},  // fixed rows are not sized
+        {298, 10, gsColSizing, 4},                          // the column cut off at the client edge
+    };
+    for (const Case &c : cases) {
+        const auto [state, index] = g.At(c.x, c.y);
+        EXPECT_EQ(int(state), int(c.state)) << c.x << "," << c.y;
+        EXPECT_EQ(index, c.index) << c.x << "," << c.y;
+    }
+    g.SetOptions(g.Options() & ~TGridOptions(goColSizing | goRowSizing));
+    EXPECT_EQ(g.At(126, 10).first, gsNormal);
+}
+
+TEST(GridWidget, ColWidthForText)
+{
+    GridTestGrid g;
+    const QFontMetrics fm(g.font());
+    const int zero = fm.horizontalAdvance(QLatin1Char('0'));
+    EXPECT_EQ(g.TextWidthToColWidth(10, QString()), 10 * zero + 4);
+    const QString caption = QStringLiteral("A rather long caption");
+    EXPECT_EQ(g.TextWidthToColWidth(1, caption), fm.horizontalAdvance(caption) + 4);
+}
