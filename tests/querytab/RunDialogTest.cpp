@@ -1,3 +1,4 @@
+#include "querytab/rundialogs/HelpPopupForm.h"
 #include "querytab/rundialogs/KStringGrid.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/rundialogs/SqlErrorDlg.h"
@@ -7,6 +8,7 @@
 #include "foundation/options/OptionHandler.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,6 +256,25 @@ TEST(RunDialogTest, GridCopyTextAndLimit)
     g.SetColAlignment(-1, 'x');
     EXPECT_EQ(g.AlignString(), "RLL");
     EXPECT_EQ(g.GetColAlignment(7), 'L');
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunDialogTest, HelpBalloonSizesToTextAndHidesOnClick)
+{
+    THelpPopupForm balloon;
+    balloon.SetText("first line\nsecond, longer line");
+    const QFontMetrics fm = balloon.HelpTextLabel->fontMetrics();
+    EXPECT_EQ(balloon.height(),
+              fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::TextExpandTabs, "a\nb").height() +
+                  20);
+    EXPECT_EQ(balloon.width(), fm.horizontalAdvance("second, longer line") + 20);
+    balloon.show();
+    Screenshot(balloon, "help-balloon");
+    QTest::mouseClick(balloon.HelpTextLabel, Qt::LeftButton);
+    EXPECT_FALSE(balloon.isVisible());
 }
 
 } // namespace

@@ -163,6 +163,8 @@ TEST(VarManagerTest, HiddenDefinitionIsMaskedWhereShown)
     EXPECT_EQ(m.AfterText, "connect scott/s3cret");
     EXPECT_EQ(m.MaskedAfterText(), "connect scott/********");
     EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "********");
+    EXPECT_EQ(m.MaskHiddenValues("ERROR: role \"s3cret\" does not exist"),
+              "ERROR: role \"********\" does not exist");
     m.Define("define pw = plain");
     EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "plain");
 }

@@ -274,6 +274,16 @@ QString TVarManager::MaskedAfterText() const
     return BuildAfterText(true);
 }
 
+QString TVarManager::MaskHiddenValues(const QString &Text) const
+{
+    QString out = Text;
+    for (const auto &item : VarCacheList) {
+        if (item.second->FHidden && !item.second->FValue.isEmpty())
+            out.replace(item.second->FValue, QString::fromUtf16(HiddenValueMask));
+    }
+    return out;
+}
+
 bool TVarManager::AddCacheVar(const QString &aVarName, const QString &aVarValue, bool Hidden)
 {
     const QString key = UpperName(aVarName);

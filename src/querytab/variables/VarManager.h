@@ -66,6 +66,9 @@ public:
     // BeforeText with the answers and defined values put in, hidden values masked: what may be
     // shown or echoed of the statement. AfterText is not changed.
     QString MaskedAfterText() const;
+    // Text with every hidden value replaced by the mask: for log lines, echoes and error texts
+    // that may quote a value (a database error naming the value it rejected).
+    QString MaskHiddenValues(const QString &Text) const;
     // A hidden definition (a hidden prompt's answer) is never shown in clear; defining the
     // name again without Hidden makes it an ordinary variable.
     bool AddCacheVar(const QString &aVarName, const QString &aVarValue, bool Hidden = false);
