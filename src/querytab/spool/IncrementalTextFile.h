@@ -7,7 +7,7 @@
 
 #include <memory>
 
-// A text file written piece by piece in one encoding. While open, the file carries an
+// A text file written a bit at a time in one encoding. While open, the file carries an
 // exclusive advisory lock (flock), so a second writer that also locks is refused; readers are
 // not hindered. No write is ever reported as done when it was not: a write error, a file
 // removed while open, or a character the file's encoding cannot hold makes the write fail
