@@ -13,7 +13,8 @@ namespace {
 
 TEST(DbRowStore, MillionRowsStayCompactAndRandomlyReadable)
 {
-    TDbRowStore store({TDbStorage::Int32, TDbStorage::Text, TDbStorage::Double, TDbStorage::DateTime, TDbStorage::Bool});
+    TDbRowStore store({TDbStorage::Int32, TDbStorage::Text, TDbStorage::Double,
+                       TDbStorage::DateTime, TDbStorage::Bool});
     const int rows = 1000000;
     for (int i = 0; i < rows; ++i) {
         store.BeginRow();
@@ -58,7 +59,8 @@ TEST(DbRowStore, NullIsNotEmptyAndValuesKeepTheirType)
         EXPECT_TRUE(store.GetVariant(1, c).isNull());
     }
     EXPECT_EQ(store.GetVariant(1, 2).typeId(), QMetaType::QDate);
-    EXPECT_EQ(TDbRowStore::DateTimeFromUsecs(-1000), QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(TDbRowStore::DateTimeFromUsecs(-1000),
+              QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)));
 }
 
 class DbDataSetFixture : public ::testing::Test
@@ -119,7 +121,7 @@ TEST_F(DbDataSetFixture, IndexFieldNamesSortsAndUnsorts)
     const Case cases[] = {
         {"\"b \"\"q\"\"\" ASC", {3, 2, 4, 1}}, // null first, case ignored, stable
         {"\"b \"\"q\"\"\" DESC", {1, 4, 2, 3}},
-        {"n", {3, 2, 1, 4}},                   // exact decimals compare as numbers
+        {"n", {3, 2, 1, 4}}, // exact decimals compare as numbers
         {"n DESC; a", {4, 1, 2, 3}},
         {"", {1, 2, 3, 4}},
     };
@@ -152,8 +154,9 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
     };
     for (const Case &c : cases) {
         QStringList names;
-        const QString out = TDbQuery::ParseParams(QString::fromUtf8(c.sql), &names,
-                                                  [](int i) { return QStringLiteral("?%1").arg(i + 1); });
+        const QString out = TDbQuery::ParseParams(QString::fromUtf8(c.sql), &names, [](int i) {
+            return QStringLiteral("?%1").arg(i + 1);
+        });
         EXPECT_EQ(names, c.names) << c.sql;
         EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.sql;
     }
@@ -170,7 +173,8 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
 TEST(DbOdbc, ConnectStringValuesAreBracedWhenNeeded)
 {
     EXPECT_EQ(TOdbcSession::ConnectValue(QStringLiteral("plain")), QStringLiteral("plain"));
-    EXPECT_EQ(TOdbcSession::ConnectValue(QStringLiteral("a;DRIVER=evil")), QStringLiteral("{a;DRIVER=evil}"));
+    EXPECT_EQ(TOdbcSession::ConnectValue(QStringLiteral("a;DRIVER=evil")),
+              QStringLiteral("{a;DRIVER=evil}"));
     EXPECT_EQ(TOdbcSession::ConnectValue(QStringLiteral("x}y")), QStringLiteral("{x}}y}"));
     EXPECT_EQ(TOdbcSession::ConnectValue(QStringLiteral(" lead")), QStringLiteral("{ lead}"));
 }
@@ -188,7 +192,8 @@ TEST(DbTypes, TheTypeTableHasStableNamesAndGroups)
     EXPECT_FALSE(IsNumericFieldType(ftWideString));
     EXPECT_THROW(TDbField::ConvertTo(ftInteger, QStringLiteral("12x")), EConvertError);
     EXPECT_EQ(TDbField::ConvertTo(ftBoolean, QStringLiteral("t")), QVariant(true));
-    EXPECT_EQ(TDbField::ConvertTo(ftDate, QStringLiteral("2024-02-29")).toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(TDbField::ConvertTo(ftDate, QStringLiteral("2024-02-29")).toDate(),
+              QDate(2024, 2, 29));
     EXPECT_TRUE(TDbField::ConvertTo(ftInteger, QVariant()).isNull());
 }
 
@@ -205,7 +210,8 @@ TEST_P(DbMissingLibrary, ConnectNamesTheFileAndTheReason)
         conn.Connect();
         FAIL() << "connected without a client library";
     } catch (const EDbDriverLoadError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("/nonexistent/folder/libclient.so.9"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/nonexistent/folder/libclient.so.9")))
+            << e.what();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("No such file"))) << e.what();
     }
     EXPECT_FALSE(conn.Connected());
@@ -224,7 +230,8 @@ TEST(DbDrivers, ProtocolsWithoutAClientLibraryHereSaySo)
             conn.Connect();
             FAIL() << protocol;
         } catch (const EDbDriverLoadError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("not available on this platform"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("not available on this platform")))
+                << e.what();
         }
     }
     TDbConnection unknown;

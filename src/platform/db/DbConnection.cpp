@@ -49,6 +49,8 @@ void TDbConnection::Connect()
         m_liveSession = m_session.get();
         m_explicitTransaction = false;
         m_lostReported = false;
+        m_lost = false;
+        m_hasSession = true;
         ++m_generation;
     }
     emit AfterConnect();
@@ -60,12 +62,14 @@ void TDbConnection::DropSession()
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = nullptr;
     }
+    m_hasSession = false;
     if (m_session) {
         m_session->Disconnect();
         m_session.reset();
         ++m_generation;
     }
     m_explicitTransaction = false;
+    m_lost = false;
 }
 
 void TDbConnection::Disconnect()
@@ -89,14 +93,14 @@ void TDbConnection::Reconnect()
 
 bool TDbConnection::Connected() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_session && !m_session->IsClosed();
+    // The flags change only when a call on the session fails or the session is replaced, which
+    // is also when the client libraries notice a lost link; so no lock is needed to read them.
+    return m_hasSession && !m_lost;
 }
 
 bool TDbConnection::IsClosed() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_session && m_session->IsClosed();
+    return m_hasSession && m_lost;
 }
 
 IDbSession &TDbConnection::Session()
@@ -104,7 +108,8 @@ IDbSession &TDbConnection::Session()
     if (!m_session)
         throw EDbUsageError(QStringLiteral("Not connected to a database."));
     if (m_session->IsClosed())
-        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost."), QStringLiteral("08003"));
+        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost."),
+                                QStringLiteral("08003"));
     return *m_session;
 }
 
@@ -113,6 +118,7 @@ void TDbConnection::NoteFailure()
     // Called with the lock held after a backend call threw.
     if (m_session && m_session->IsClosed() && !m_lostReported) {
         m_lostReported = true;
+        m_lost = true;
         m_explicitTransaction = false;
         ++m_generation;
         emit ConnectionLost();
@@ -167,8 +173,7 @@ void TDbConnection::Rollback()
 
 bool TDbConnection::InTransaction() const
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_session || m_session->IsClosed())
+    if (!Connected())
         return false;
     return m_explicitTransaction || !m_props.AutoCommit;
 }
@@ -184,7 +189,8 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
     });
 }
 
-std::unique_ptr<TDbDataSet> TDbConnection::Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args)
+std::unique_ptr<TDbDataSet> TDbConnection::Metadata(TDbMetadataKind kind,
+                                                    const TDbMetadataArgs &args)
 {
     QMutexLocker lock(&m_mutex);
     return Guard([&] {
@@ -221,7 +227,8 @@ QStringList TDbConnection::GetTableNames(const QString &schemaPattern, const QSt
     TDbMetadataArgs a;
     a.SchemaPattern = schemaPattern;
     a.TablePattern = tablePattern;
-    a.TableTypes = types.isEmpty() ? QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")} : types;
+    a.TableTypes =
+        types.isEmpty() ? QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")} : types;
     return Column(*Metadata(TDbMetadataKind::Tables, a), "TABLE_NAME");
 }
 
