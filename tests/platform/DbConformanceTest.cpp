@@ -192,6 +192,18 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
     count->Open();
     EXPECT_EQ(count->Fields(0)->AsInteger(), 4);
 
+    // A command that returns rows runs to its end (stopping early would undo it).
+    auto bulk =
+        Query(QStringLiteral(
+                  "INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
+                  "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) "
+                  "SELECT x FROM c) s RETURNING id")
+                  .arg(t));
+    bulk->ExecSQL();
+    EXPECT_EQ(bulk->RowsAffected(), 500);
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 504);
+
     // A parameter without a value is NULL.
     auto unset = Query(QStringLiteral("SELECT count(*) AS c FROM %1 WHERE name = :nothing").arg(t));
     unset->Open();
@@ -305,7 +317,7 @@ TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(pidQuery->IsResultSetClosed());
 
-    conn->Reconnect();
+    conn->Connect(); // replaces the lost session
     EXPECT_TRUE(conn->Connected());
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);

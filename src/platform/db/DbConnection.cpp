@@ -3,6 +3,7 @@
 #include "DbDataSet.h"
 #include "DbDriverRegistry.h"
 #include "DbError.h"
+#include "DbRowStore.h"
 #include "DbSession.h"
 
 TDbConnection::TDbConnection(QObject *parent) : QObject(parent) {}
@@ -39,8 +40,9 @@ void TDbConnection::Connect()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_session)
+        if (m_session && !m_lost)
             return;
+        DropSession(); // what is left of a lost session
         IDbDriver &driver = TDbDriverRegistry::Instance().Driver(m_props.Protocol);
         std::unique_ptr<IDbSession> session = driver.CreateSession(m_props.LibraryLocation);
         session->Connect(m_props);
@@ -183,7 +185,17 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
     QMutexLocker lock(&m_mutex);
     return Guard([&] {
         std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
-        const qint64 n = c->RowsAffected();
+        // Rows are read to the end and dropped: stopping early could undo the statement.
+        qint64 rows = 0;
+        if (!c->Columns().isEmpty()) {
+            QVector<TDbStorage> storage;
+            for (const TDbColumnDesc &d : c->Columns())
+                storage.append(StorageForFieldType(d.DataType));
+            TDbRowStore sink(storage);
+            for (int got; (got = c->Fetch(sink, 1024)) > 0; sink.Clear())
+                rows += got;
+        }
+        const qint64 n = c->RowsAffected() >= 0 ? c->RowsAffected() : rows;
         c->Close();
         return n;
     });

@@ -234,7 +234,18 @@ void TDbQuery::ExecSQL()
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<IDbCursor> cursor = Run(false);
-        m_rowsAffected = cursor->RowsAffected();
+        // Rows a command returns are read to the end and dropped: stopping it early could undo
+        // what it did.
+        qint64 rows = 0;
+        if (!cursor->Columns().isEmpty()) {
+            QVector<TDbStorage> storage;
+            for (const TDbColumnDesc &d : cursor->Columns())
+                storage.append(StorageForFieldType(d.DataType));
+            TDbRowStore sink(storage);
+            for (int got; (got = cursor->Fetch(sink, 1024)) > 0; sink.Clear())
+                rows += got;
+        }
+        m_rowsAffected = cursor->RowsAffected() >= 0 ? cursor->RowsAffected() : rows;
         cursor->Close();
         m_executeMs = timer.elapsed();
         m_fetchMs = 0;

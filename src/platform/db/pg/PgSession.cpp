@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
@@ -79,6 +80,41 @@ QStringList ArrayItems(const QString &text)
     if (any || !out.isEmpty())
         out.append(cur);
     return out;
+}
+// True for statements that only read, so that stopping them early loses nothing: the first
+// word is SELECT, VALUES, TABLE, SHOW or EXPLAIN, or WITH without a data-changing word.
+bool IsReadStatement(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) { // skip blanks and comments
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter())
+        ++j;
+    const QString word = sql.mid(i, j - i).toUpper();
+    if (word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
+        word == QLatin1String("TABLE") || word == QLatin1String("SHOW") ||
+        word == QLatin1String("EXPLAIN"))
+        return !sql.contains(QLatin1String("INTO"), Qt::CaseInsensitive) ||
+               word != QLatin1String("SELECT");
+    if (word == QLatin1String("WITH")) {
+        static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        return !writes.match(sql).hasMatch();
+    }
+    return false;
 }
 } // namespace
 
@@ -345,7 +381,10 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     if (m_active)
         m_active->Close();
     EnsureTransaction();
-    const bool mayCancel = m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE;
+    // A fetch stopped early is cancelled on the server only where that cannot undo anything:
+    // a reading statement outside a transaction. Otherwise the rest is read and dropped.
+    const bool mayCancel =
+        m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
     const QByteArray text = sql.toUtf8();
     int ok = 0;
     if (params.isEmpty()) {
