@@ -142,10 +142,15 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     ASSERT_TRUE(r.SProc);
     EXPECT_EQ(r.SProc->Params()[0].Value().toInt(), 70);
 
-    call.ParamVarValues = {1, QStringLiteral("not a number")};
-    r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(&call, done, nullptr); });
-    EXPECT_EQ(r.FeedbackType, fbError);
-    EXPECT_EQ(r.ErrorMessage, "Could not convert parameter value, check that it is correct.");
+    // Both arguments are known as integers, the first as well as the last, so a bad value in
+    // either is refused before it reaches the server.
+    for (const QVector<QVariant> &values : {QVector<QVariant>{1, QStringLiteral("not a number")},
+                                       QVector<QVariant>{QStringLiteral("not a number"), 1}}) {
+        call.ParamVarValues = values;
+        r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(&call, done, nullptr); });
+        EXPECT_EQ(r.FeedbackType, fbError);
+        EXPECT_EQ(r.ErrorMessage, "Could not convert parameter value, check that it is correct.");
+    }
     EXPECT_TRUE(r.SProc) << "the component arrives also when the call failed";
 
     // A server error carries its SQLSTATE.

@@ -49,9 +49,16 @@ TFieldType TypeOfOid(unsigned oid, int mod = -1)
 }
 
 // Parses an array literal of names ("{a,b,\"c d\"}") as libpq returns it in text form.
-QStringList ArrayItems(const QString &text)
+QStringList ArrayItems(const QString &input)
 {
     QStringList out;
+    // An array whose lower bound is not 1 (an oidvector cast to an array starts at 0) is
+    // written with its bounds first: "[0:1]={23,23}". The items follow the "=".
+    QString text = input;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        text = eq < 0 ? QString() : text.mid(eq + 1);
+    }
     if (text.size() < 2)
         return out;
     QString cur;
