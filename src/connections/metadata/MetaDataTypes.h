@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/DbMetadataKind.h"
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDbConnection;
+class TDbDataSet;
+
+// The SQL type groups in which column and parameter types are shown when the database gives
+// no type name of its own (0 stUnknown to 25 stResultSet).
+enum TZSQLType
+{
+    stUnknown,
+    stBoolean,
+    stByte,
+    stShort,
+    stWord,
+    stSmallint,
+    stLongWord,
+    stInteger,
+    stULong,
+    stLong,
+    stFloat,
+    stDouble,
+    stCurrency,
+    stBigDecimal,
+    stDate,
+    stTime,
+    stTimestamp,
+    stGUID,
+    stString,
+    stUnicodeString,
+    stBytes,
+    stAsciiStream,
+    stUnicodeStream,
+    stBinaryStream,
+    stArray,
+    stResultSet
+};
+
+// The SQL type group of one of the driver layer's field types (the DATA_TYPE of its metadata).
+TZSQLType ZSQLTypeFromFieldType(int fieldType);
+
+// "Unknown", "In", "InOut", "Out", "Result", "ResultSet".
+QString GetProcColumnTypeName(TProcedureColumnType kind);
+
+// Where the metadata objects read their result sets from: a connection's metadata calls, or
+// anything that answers them the same way.
+using TMetadataSource =
+    std::function<std::unique_ptr<TDbDataSet>(TDbMetadataKind kind, const TDbMetadataArgs &args)>;
+TMetadataSource MetadataSourceOf(TDbConnection *connection);

@@ -1,0 +1,320 @@
+#include "QueryManager.h"
+
+#include "BackgroundWorker.h"
+
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
+#include "shared/tasks/SProcInfo.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+quint32 CurrentThreadOsId()
+{
+    return static_cast<quint32>(gettid());
+}
+
+// The client library appends where in its sources an error was raised; only the text before
+// that is for the user.
+QString StripSourceLocation(const QString &message)
+{
+    const int p = message.indexOf(QLatin1String("source file:")) + 1; // 1-based, 0 when absent
+    if (p - 1 <= 0)
+        return message;
+    QString text = message.left(p - 2);
+    int from = 0;
+    int to = text.size();
+    while (from < to && text.at(from) <= QChar(' '))
+        ++from;
+    while (to > from && text.at(to - 1) <= QChar(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+void SleepRest(qint64 elapsedNs)
+{
+    const qint64 restNs = qint64(TQueryManager::MinItemTime) * 1000000 - elapsedNs;
+    if (restNs > 0)
+        QThread::usleep(static_cast<unsigned long>((restNs + 999) / 1000));
+}
+
+// Message of whatever a work routine threw; the routines catch everything so that no failure
+// crosses the thread.
+QString CurrentExceptionMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error in the query worker.");
+    }
+}
+
+} // namespace
+
+TQueryManager::TQueryManager(std::unique_ptr<IQueryTaskOps> ops, QObject *parent)
+    : QObject(parent), FOps(std::move(ops)), FWorker(std::make_unique<TBackgroundWorker>())
+{}
+
+TQueryManager::~TQueryManager()
+{
+    if (FWorker) {
+        const bool idle = FWorker->WaitFor(FShutdownWait);
+        FWorker->CancelAll();
+        if (!idle && FOps)
+            FOps->Abort();
+        FWorker->Terminate();
+        FWorker.reset();
+    }
+    FOps.reset();
+}
+
+TDbConnection *TQueryManager::ZConn() const
+{
+    return FOps ? FOps->Connection() : nullptr;
+}
+
+void TQueryManager::QueueQuery(TDbQuery *Q, int ARecLimit, TTaskDoneMethod DoneMethod,
+                               TCancelEvent CancelEvent)
+{
+    TTaskData data;
+    data.Action = taQuery;
+    data.Name = QStringLiteral("Query %1").arg(++FQueryCounter);
+    data.Query = Q;
+    data.CancelEvent = std::move(CancelEvent);
+    data.RecLimit = ARecLimit;
+    Schedule(data, std::move(DoneMethod));
+}
+
+void TQueryManager::QueueCommand(TDbQuery *Q, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
+{
+    TTaskData data;
+    data.Action = taCommand;
+    data.Name = QStringLiteral("Query %1").arg(++FQueryCounter);
+    data.Query = Q;
+    data.CancelEvent = std::move(CancelEvent);
+    Schedule(data, std::move(DoneMethod));
+}
+
+void TQueryManager::QueueSProc(TSProcInfo *SProcInfo, TTaskDoneMethod DoneMethod,
+                               TCancelEvent CancelEvent)
+{
+    TTaskData data;
+    data.Action = taSProc;
+    data.Name = QStringLiteral("SProc %1").arg(++FQueryCounter);
+    data.SProcInfo = SProcInfo;
+    data.CancelEvent = std::move(CancelEvent);
+    Schedule(data, std::move(DoneMethod));
+}
+
+void TQueryManager::Schedule(const TTaskData &data, TTaskDoneMethod done)
+{
+    TBackgroundWorker::TItem item;
+    item.Execute = [this, data, done](TManualResetEvent &token) {
+        Complete(done, RunTaskItem(data, token));
+    };
+    if (data.Action == taSProc) {
+        // A procedure call never looks at its token once it runs; one cancelled before it
+        // started does not run at all.
+        item.Skip = [this, data, done] {
+            TTaskResult result;
+            result.Action = data.Action;
+            result.Name = data.Name;
+            result.TaskThreadID = CurrentThreadOsId();
+            result.FeedbackType = fbCanceled;
+            Complete(done, std::move(result));
+        };
+    }
+    FWorker->Schedule(std::move(item));
+}
+
+void TQueryManager::QueueMetaData(TKvMetaType MetaType, const QString &ACat, const QString &ASchema,
+                                  const QString &AName, TMetaDataDoneMethod DoneMethod,
+                                  TCancelEvent CancelEvent)
+{
+    TBackgroundWorker::TItem item;
+    item.Execute = [this, MetaType, ACat, ASchema, AName, DoneMethod,
+                    CancelEvent](TManualResetEvent &token) {
+        Complete(DoneMethod, RunMetaDataItem(MetaType, ACat, ASchema, AName, CancelEvent, token));
+    };
+    item.Skip = [this, MetaType, DoneMethod] {
+        TTaskResultMetaData result;
+        result.MetaType = MetaType;
+        Complete(DoneMethod, std::move(result));
+    };
+    FWorker->Schedule(std::move(item));
+}
+
+void TQueryManager::QueueFreeDataSet(std::unique_ptr<TDbDataSet> Q)
+{
+    if (!Q)
+        return;
+    // std::function needs a copyable closure.
+    auto dataSet = std::make_shared<std::unique_ptr<TDbDataSet>>(std::move(Q));
+    TBackgroundWorker::TItem item;
+    item.Execute = [dataSet](TManualResetEvent &) { dataSet->reset(); };
+    FWorker->Schedule(std::move(item));
+}
+
+void TQueryManager::CancelAll()
+{
+    FWorker->CancelAll();
+}
+
+bool TQueryManager::WaitForIdle(int timeoutMs)
+{
+    return FWorker->WaitFor(timeoutMs);
+}
+
+template <typename TResult>
+void TQueryManager::Complete(const TTaskDoneCallback<TResult> &done, TResult result)
+{
+    if (!done.Method)
+        return;
+    // Posted to this object, which lives on the main thread; the owner is tested there, where
+    // it is destroyed.
+    QMetaObject::invokeMethod(
+        this,
+        [done, result = std::move(result)]() mutable {
+            if (done.CanRun())
+                done.Method(result);
+        },
+        Qt::QueuedConnection);
+}
+
+TTaskResult TQueryManager::RunTaskItem(const TTaskData &data, TManualResetEvent &token)
+{
+    TTaskResult result;
+    result.Action = data.Action;
+    switch (data.Action) {
+    case taQuery:
+    case taCommand:
+        RunQueryItem(data, token, result);
+        break;
+    case taSProc:
+        RunSProcItem(data, result);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token,
+                                 TTaskResult &result)
+{
+    result.Name = data.Name;
+    result.Query = data.Query;
+    result.TaskThreadID = CurrentThreadOsId();
+    result.FeedbackType = fbCanceled;
+
+    auto cancelled = [&] {
+        if (data.CancelEvent && data.CancelEvent->IsSignalled())
+            token.SetEvent();
+        return token.IsSignalled();
+    };
+    if (cancelled())
+        return;
+
+    try {
+        FOps->EnsureConnected(data.Query);
+        if (cancelled())
+            return;
+
+        qint64 rows = 0;
+        qint64 runNs = 0;
+        qint64 fetchNs = 0;
+        QElapsedTimer watch;
+        watch.start();
+        if (data.Action == taQuery) {
+            bool firstRow = true;
+            const int limit = data.RecLimit;
+            FOps->Open(data.Query, limit, [&](int rowsFetched) {
+                if (firstRow) {
+                    // The statement ran until its first row arrived; the rest is the walk.
+                    runNs = watch.nsecsElapsed();
+                    firstRow = false;
+                }
+                rows = rowsFetched;
+                if (limit > 0 && rowsFetched >= limit)
+                    return false;
+                return !cancelled();
+            });
+            const qint64 totalNs = watch.nsecsElapsed();
+            if (firstRow)
+                runNs = totalNs;
+            fetchNs = totalNs - runNs;
+            SleepRest(totalNs);
+        } else {
+            rows = FOps->ExecSQL(data.Query);
+            runNs = watch.nsecsElapsed();
+            SleepRest(runNs);
+        }
+        result.RunTime = runNs / 1000000;
+        result.FetchTime = fetchNs / 1000000;
+        result.RecordsWalked = rows;
+        result.FeedbackType = token.IsSignalled() ? fbCanceled : fbComplete;
+    } catch (const EDbError &e) {
+        result.FeedbackType = fbError;
+        result.ErrorMessageShort = e.StatusCode();
+        result.ErrorMessage = e.Message();
+        if (FOps->Protocol(data.Query) == QLatin1String("POSTGRESQL"))
+            result.ErrorMessage = StripSourceLocation(result.ErrorMessage);
+    } catch (...) {
+        result.FeedbackType = fbError;
+        result.ErrorMessage = CurrentExceptionMessage(std::current_exception());
+        result.ErrorMessageShort.clear();
+    }
+}
+
+void TQueryManager::RunSProcItem(const TTaskData &data, TTaskResult &result)
+{
+    std::shared_ptr<TDbStoredProc> proc;
+    try {
+        if (!data.SProcInfo)
+            throw Exception(QStringLiteral("No stored procedure to call."));
+        FOps->RunStoredProc(*data.SProcInfo, proc);
+        result.FeedbackType = fbComplete;
+        result.ErrorMessage.clear();
+        result.ErrorMessageShort.clear();
+    } catch (...) {
+        result.FeedbackType = fbError;
+        result.ErrorMessage = CurrentExceptionMessage(std::current_exception());
+        result.ErrorMessageShort = result.ErrorMessage;
+    }
+    result.SProc = std::move(proc);
+    result.Name = data.Name;
+    result.Query = nullptr;
+    result.TaskThreadID = CurrentThreadOsId();
+}
+
+TTaskResultMetaData TQueryManager::RunMetaDataItem(TKvMetaType kind, const QString &cat,
+                                                   const QString &schema, const QString &name,
+                                                   const TCancelEvent &cancelEvent,
+                                                   TManualResetEvent &token)
+{
+    TTaskResultMetaData result;
+    result.Action = taMetaData;
+    result.MetaType = kind;
+    QElapsedTimer watch;
+    watch.start();
+    try {
+        FOps->RunMetaData(kind, cat, schema, name, result);
+        if (cancelEvent && cancelEvent->IsSignalled())
+            token.SetEvent();
+        if (!token.IsSignalled())
+            result.ElapsedTime = watch.elapsed();
+    } catch (...) {
+        result.ErrorMessage = CurrentExceptionMessage(std::current_exception());
+        result.ElapsedTime = 0;
+    }
+    return result;
+}

@@ -1,0 +1,34 @@
+#include "ManualResetEvent.h"
+
+#include <chrono>
+
+void TManualResetEvent::SetEvent()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_set = true;
+    }
+    m_changed.notify_all();
+}
+
+void TManualResetEvent::ResetEvent()
+{
+    std::lock_guard lock(m_mutex);
+    m_set = false;
+}
+
+bool TManualResetEvent::IsSignalled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_set;
+}
+
+bool TManualResetEvent::WaitFor(int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    if (timeoutMs < 0) {
+        m_changed.wait(lock, [this] { return m_set; });
+        return true;
+    }
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_set; });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TaskEnums.h"
+
+#include <QString>
+
+#include <memory>
+
+class TDbQuery;
+class TDbStoredProc;
+
+// Outcome of a query, command or stored-procedure item (and of the script runner's own steps).
+struct TTaskResult
+{
+    TTaskAction Action = taLocal;
+    QString Name;
+    // The query that was opened or executed; the caller's, not owned by the record.
+    TDbQuery *Query = nullptr;
+    // The stored-procedure component made for a taSProc item, also when the call failed; the
+    // receiver takes it over (a result nobody receives frees it).
+    std::shared_ptr<TDbStoredProc> SProc;
+    quint32 TaskThreadID = 0; // operating-system id of the worker thread
+    qint64 RecordsWalked = 0; // rows walked (query) or affected (command)
+    qint64 RunTime = 0;       // ms to open the query or execute the command
+    qint64 FetchTime = 0;     // ms spent walking the rows
+    TFeedbackType FeedbackType = fbInfo;
+    QString ErrorMessage;      // empty on success
+    QString ErrorMessageShort; // the server's status code (SQLSTATE), when it gave one
+};
