@@ -1,0 +1,9 @@
+#pragma once
+
+// The SQL lexical routines: scanner, literal and comment primitives, words and statement tests.
+#include "SqlCharClass.h"
+#include "SqlLexError.h"
+#include "SqlLiterals.h"
+#include "SqlScanner.h"
+#include "SqlStatementTests.h"
+#include "SqlWords.h"

@@ -1,0 +1,249 @@
+#include "SqlLiterals.h"
+
+#include "SqlCharClass.h"
+#include "SqlLexError.h"
+
+using namespace SqlChar;
+
+namespace SqlLexDetail {
+
+const QChar *FindLineBreak(const QChar *P, const QChar *TextEnd)
+{
+    for (; P < TextEnd; ++P)
+        if (IsLineBreak(P->unicode()))
+            return P;
+    return nullptr;
+}
+
+const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd)
+{
+    for (; P + 1 < TextEnd; ++P)
+        if (*P == u'*' && P[1] == u'/')
+            return P + 2;
+    return nullptr;
+}
+
+const QChar *PastLineBreak(const QChar *P, const QChar *TextEnd)
+{
+    if (*P == u'\r' && P + 1 < TextEnd && P[1] == u'\n')
+        return P + 2;
+    return P + 1;
+}
+
+namespace {
+
+bool IsTagStart(const QChar *P, const QChar *Begin, const QChar *End)
+{
+    const char16_t C = P->unicode();
+    if (C == u'_')
+        return true;
+    if (C < 0x80)
+        return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
+    return WideClass(P, Begin, End) & Word;
+}
+
+bool IsTagChar(const QChar *P, const QChar *Begin, const QChar *End)
+{
+    return IsTagStart(P, Begin, End) || (*P >= u'0' && *P <= u'9');
+}
+
+} // namespace
+
+const QChar *SkipDollarQuoted(const QChar *Begin, const QChar *P, const QChar *TextEnd)
+{
+    if (P >= TextEnd || *P != u'$' || (P > Begin && IsWordAt(P - 1, Begin, TextEnd)))
+        return P;
+    const QChar *T = P + 1;
+    if (T < TextEnd && *T != u'$') {
+        if (!IsTagStart(T, P, TextEnd))
+            return P;
+        while (T < TextEnd && IsTagChar(T, P, TextEnd))
+            ++T;
+    }
+    if (T >= TextEnd || *T != u'$')
+        return P;
+    const qsizetype TagLen = T - P + 1; // "$tag$"
+    for (const QChar *S = T + 1; S + TagLen <= TextEnd; ++S) {
+        if (*S != u'$')
+            continue;
+        qsizetype I = 1;
+        while (I < TagLen && S[I] == P[I])
+            ++I;
+        if (I == TagLen)
+            return S + TagLen;
+    }
+    throw ESqlLexError(QStringLiteral("Unterminated dollar-quoted string."));
+}
+
+const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd, bool Dollar)
+{
+    const char16_t C = P->unicode();
+    if (C == u'\'')
+        return SkipQuotedPtr(P, TextEnd, u'\'');
+    if (C == u'N' || C == u'n' || C == u'Q' || C == u'q')
+        return SkipStringLiteralPtr(P, TextEnd);
+    if (Dollar && C == u'$')
+        return SkipDollarQuoted(Begin, P, TextEnd);
+    return P;
+}
+
+} // namespace SqlLexDetail
+
+using namespace SqlLexDetail;
+
+namespace {
+
+[[noreturn]] void RaiseUnterminatedQuote(QChar QuoteChar)
+{
+    if (QuoteChar == u'\'')
+        throw ESqlLexError(QStringLiteral("Unterminated single-quoted string"));
+    if (QuoteChar == u'"')
+        throw ESqlLexError(QStringLiteral("Unterminated double-quoted string"));
+    throw ESqlLexError(QStringLiteral("Unterminated qualified string"));
+}
+
+QChar ClosingOf(QChar Opening)
+{
+    switch (Opening.unicode()) {
+    case u'(':
+        return u')';
+    case u'<':
+        return u'>';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    default:
+        return Opening;
+    }
+}
+
+} // namespace
+
+const QChar *SkipQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar)
+{
+    if (!P || P >= TextEnd || *P != QuoteChar)
+        return P;
+    for (const QChar *Q = P + 1; Q < TextEnd; ++Q) {
+        if (*Q != QuoteChar)
+            continue;
+        if (Q + 1 < TextEnd && Q[1] == QuoteChar) {
+            ++Q; // doubled quote
+            continue;
+        }
+        return Q + 1;
+    }
+    RaiseUnterminatedQuote(QuoteChar);
+}
+
+QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar)
+{
+    const QChar *End = SkipQuotedPtr(P, TextEnd, QuoteChar);
+    if (End == P)
+        return {};
+    QString Value;
+    Value.reserve(End - P - 2);
+    for (const QChar *Q = P + 1; Q < End - 1; ++Q) {
+        Value.append(*Q);
+        if (*Q == QuoteChar)
+            ++Q; // the second of a doubled pair
+    }
+    P = End;
+    return Value;
+}
+
+const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd)
+{
+    if (P + 2 < TextEnd) {
+        const QChar Closing = ClosingOf(P[2]);
+        for (const QChar *Q = P + 3; Q + 1 < TextEnd; ++Q)
+            if (*Q == Closing && Q[1] == u'\'')
+                return Q + 2;
+    }
+    throw ESqlLexError(QStringLiteral("Unterminated Oracle q' type string."));
+}
+
+const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd)
+{
+    if (!P || P >= TextEnd)
+        return P;
+    const auto At = [&](qsizetype I) -> char16_t { return P + I < TextEnd ? P[I].unicode() : 0; };
+    const char16_t C = At(0);
+    if (C == u'\'')
+        return SkipQuotedPtr(P, TextEnd, u'\'');
+    const bool IsQ0 = C == u'Q' || C == u'q';
+    if (IsQ0 && At(1) == u'\'')
+        return SkipOracleQLiteralPtr(P, TextEnd);
+    if (C == u'N' || C == u'n') {
+        if (At(1) == u'\'')
+            return SkipQuotedPtr(P + 1, TextEnd, u'\'');
+        if ((At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'')
+            return SkipOracleQLiteralPtr(P + 1, TextEnd);
+    }
+    return P;
+}
+
+QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd)
+{
+    const QChar *End = SkipStringLiteralPtr(P, TextEnd);
+    if (End == P)
+        return {};
+    QString Text(P, End - P);
+    P = End;
+    return Text;
+}
+
+const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd)
+{
+    const QChar *End = P + 2 <= TextEnd ? FindCommentClose(P + 2, TextEnd) : nullptr;
+    if (!End)
+        throw ESqlLexError(QStringLiteral("Unterminated /* */ style comment."));
+    return End;
+}
+
+QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd)
+{
+    const QChar *End = SkipBlockCommentPtr(P, TextEnd);
+    QString Text(P, End - P);
+    P = End;
+    return Text;
+}
+
+const QChar *SkipLinePtr(const QChar *P, const QChar *TextEnd)
+{
+    const QChar *Break = FindLineBreak(P, TextEnd);
+    return Break ? PastLineBreak(Break, TextEnd) : TextEnd;
+}
+
+QString ExtractLine(const QChar *&P, const QChar *TextEnd)
+{
+    const QChar *End = SkipLinePtr(P, TextEnd);
+    QString Text(P, End - P);
+    P = End;
+    return Text;
+}
+
+void SkipLineAtPos(const QString &Text, int &Pos)
+{
+    if (Text.isEmpty())
+        return;
+    const QChar *Begin = Text.constData();
+    const QChar *End = Begin + Text.size();
+    const QChar *From = Begin + qBound<qsizetype>(0, qsizetype(Pos) - 1, Text.size());
+    const QChar *Break = FindLineBreak(From, End);
+    Pos = Break ? int(PastLineBreak(Break, End) - Begin) + 1 : 0;
+}
+
+void SkipBlockCommentAtPos(const QString &Text, int &Pos)
+{
+    if (Text.isEmpty())
+        return;
+    const QChar *Begin = Text.constData();
+    const QChar *End = Begin + Text.size();
+    // The search begins two characters after the opening mark's position.
+    const QChar *From = Begin + qBound<qsizetype>(0, qsizetype(Pos) + 1, Text.size());
+    const QChar *Close = FindCommentClose(From, End);
+    if (!Close)
+        throw ESqlLexError(QStringLiteral("Unterminated /* */ style comment."));
+    Pos = int(Close - Begin) + 1;
+}

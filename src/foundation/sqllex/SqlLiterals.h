@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Literal, quoted-identifier, comment and line primitives of the SQL lexical routines.
+//
+// Every pointer routine reads the text from P up to TextEnd (exclusive) and never beyond.
+// A routine whose name begins with Skip returns the pointer just past the item; one whose
+// name begins with Extract moves P past the item and returns its text. Unterminated items
+// raise ESqlLexError with the routine's fixed message.
+
+// A literal enclosed in QuoteChar in which a doubled QuoteChar stands for one. When P is null,
+// at the end, or not at QuoteChar, P is returned unchanged.
+const QChar *SkipQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar);
+// The literal's value: without the enclosing quotes, each doubled quote taken as one. Empty
+// (P unchanged) when P is not at QuoteChar.
+QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar);
+
+// A string literal '...', N'...', Q'x...x' or NQ'x...x' (prefix letters in either case).
+// When none starts at P, P is returned unchanged.
+const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd);
+// The literal as written (prefix and quotes included); empty when none starts at P.
+QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd);
+
+// P at the Q of an alternative-quoting literal Q'x...x'.
+const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd);
+
+// A block comment "/* ... */" starting at P; the text returned includes both marks.
+const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd);
+QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd);
+
+// The rest of the line through its line break (CR LF, LF or CR), or to the end of the text
+// when there is none; the text returned includes the line break.
+const QChar *SkipLinePtr(const QChar *P, const QChar *TextEnd);
+QString ExtractLine(const QChar *&P, const QChar *TextEnd);
+
+// Position forms (1-based). Text empty: Pos is left alone.
+// Pos becomes the position just after the next line break at or after Pos, or 0 when none.
+void SkipLineAtPos(const QString &Text, int &Pos);
+// Pos is at an opening "/*"; it becomes the position just after the first "*/" that starts
+// two or more characters after Pos.
+void SkipBlockCommentAtPos(const QString &Text, int &Pos);
+
+namespace SqlLexDetail {
+
+// First CR or LF at or after P, or null.
+const QChar *FindLineBreak(const QChar *P, const QChar *TextEnd);
+// Just past the first "*/" at or after P, or null.
+const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd);
+// Just past the line break at P (CR LF counts as one break); P must be at CR or LF.
+const QChar *PastLineBreak(const QChar *P, const QChar *TextEnd);
+// Just past a dollar-quoted literal ($$...$$ or $tag$...$tag$) at P, or P when none starts
+// there. Begin is where the text starts: the "$" must not follow a word character.
+const QChar *SkipDollarQuoted(const QChar *Begin, const QChar *P, const QChar *TextEnd);
+// Just past any string literal at P (dollar quotes only when Dollar is set), or P.
+const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd, bool Dollar);
+
+} // namespace SqlLexDetail

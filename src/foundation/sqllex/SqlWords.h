@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Comment stripping, words of a statement and abbreviated keywords.
+
+// One word of a statement with its 0-based character offset in the text that was scanned.
+struct TSqlWord
+{
+    QString Text;
+    int Offset = 0;
+
+    bool operator==(const TSqlWord &Other) const = default;
+};
+using TSqlWordList = QList<TSqlWord>;
+
+// The text without its comments: each run of blanks and comments becomes one space, the
+// result is trimmed. TrimSemicolon also drops one final ";"; BlankLiterals puts a space in
+// place of each string literal; StripRemLines drops REM / REMARK lines.
+QString StripSQLComments(const QString &Text, bool TrimSemicolon, bool BlankLiterals = false,
+                         bool StripRemLines = false);
+
+// Appends (without clearing) up to Count tokens read from Text; offsets are from Text. With
+// Pad, empty items with offset 0 are appended until List holds Count items.
+void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWordList &List,
+                      bool Pad);
+
+// Clears List and fills it with the words of Text: runs of characters above U+0020, or a
+// quoted text ('...' or "...", taken without its quotes, doubled quotes as one).
+void GetWordsWithPositions(const QString &Text, TSqlWordList &List);
+
+// The words of a statement, comments stripped first unless KeepComments; empty items are
+// appended until List holds MinCount items.
+void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount, bool KeepComments);
+// The same words as texts; a Count above 0 gives exactly Count items (cut or padded).
+QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments);
+
+// Whether Word is a leading part of Keyword at least MinLength characters long (ASCII
+// letters fold). A MinLength below 1 means the keyword's whole length.
+bool IsKeywordAbbreviation(const QString &Word, const QString &Keyword, int MinLength);
+
+// Index of the first item that is an abbreviation of Keyword (as IsKeywordAbbreviation), or
+// -1 when there is none.
+int IndexOfAbbreviation(const QString &Keyword, int MinLength, const QStringList &List);
+int IndexOfAbbreviation(const QString &Keyword, int MinLength, const TSqlWordList &List);
+
+// The texts of a word list.
+QStringList WordTexts(const TSqlWordList &List);
+
+namespace SqlLexDetail {
+
+// StripSQLComments, with dollar-quoted literals recognised only when Dollar is set.
+QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, bool BlankLiterals,
+                      bool StripRemLines, bool Dollar);
+
+} // namespace SqlLexDetail

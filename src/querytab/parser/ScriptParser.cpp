@@ -1,0 +1,165 @@
+#include "ScriptParser.h"
+
+#include "foundation/sqllex/SqlCharClass.h"
+#include "foundation/sqllex/SqlLexError.h"
+#include "foundation/sqllex/SqlScanner.h"
+#include "foundation/sqllex/SqlWords.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Length of a delimiter-change keyword at P ("DELIMITER " or "SET TERM ", ASCII letters in
+// any case), or 0.
+qsizetype ChangeKeywordLength(const QChar *P, const QChar *End)
+{
+    const auto StartsWith = [&](const char16_t *Keyword, qsizetype Length) {
+        if (End - P < Length)
+            return false;
+        for (qsizetype I = 0; I < Length; ++I)
+            if (SqlChar::UpAscii(P[I].unicode()) != Keyword[I])
+                return false;
+        return true;
+    };
+    if (StartsWith(u"DELIMITER ", 10))
+        return 10;
+    if (StartsWith(u"SET TERM ", 9))
+        return 9;
+    return 0;
+}
+
+ScanOptions SearchOptionsFor(const QString &Delimiter)
+{
+    ScanOptions Options = sqComments | sqStringLiterals;
+    if (!Delimiter.isEmpty() && Delimiter.front() != u'"')
+        Options |= sqQuotedIdentifiers;
+    return Options;
+}
+
+} // namespace
+
+TScriptParser::TScriptParser() : FCurrentDelimiter(QStringLiteral(";")) {}
+
+void TScriptParser::SetScriptText(const QString &Text)
+{
+    FParsed = false;
+    FScriptText = Text;
+    Parse();
+}
+
+void TScriptParser::Clear()
+{
+    StatementList.clear();
+}
+
+TScriptStatement *TScriptParser::GetStatement(int Index)
+{
+    return Index >= 0 && Index < StatementCount() ? &StatementList[Index] : nullptr;
+}
+
+const TScriptStatement *TScriptParser::GetStatement(int Index) const
+{
+    return Index >= 0 && Index < StatementCount() ? &StatementList[Index] : nullptr;
+}
+
+QString TScriptParser::GetStatementText(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    return S ? FScriptText.mid(S->FirstCharPos - 1, S->EndPos - S->FirstCharPos + 1) : QString();
+}
+
+QString TScriptParser::GetStatementPreamble(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    return S ? FScriptText.mid(S->StartPos - 1, S->FirstCharPos - S->StartPos) : QString();
+}
+
+int TScriptParser::GetStatementStartIndex(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    return S ? S->FirstCharPos : 0;
+}
+
+int TScriptParser::GetStatementIndex(int CharIndex) const
+{
+    // LastCharPos grows strictly along the list.
+    const auto It =
+        std::lower_bound(StatementList.begin(), StatementList.end(), CharIndex,
+                         [](const TScriptStatement &S, int Char) { return S.LastCharPos < Char; });
+    return It == StatementList.end() ? -1 : It->Index;
+}
+
+void TScriptParser::Parse()
+{
+    using namespace SqlLexDetail;
+
+    Clear();
+    ParseStopwatch = TStopwatch();
+    ParseStopwatch.Start();
+    // Positions are 32-bit; a longer text cannot be described by them.
+    if (FScriptText.size() >= std::numeric_limits<int>::max())
+        throw ESqlLexError(QStringLiteral("Script text is too long."));
+
+    QString Delimiter = QStringLiteral(";");
+    const QChar *Begin = FScriptText.constData();
+    const QChar *End = Begin + FScriptText.size();
+    const qsizetype Size = FScriptText.size();
+    qsizetype Pos = 0; // where the scan for the next statement begins (0-based)
+
+    while (Pos < Size) {
+        const QChar *Q = SkipToFirstToken(Begin + Pos, End);
+        if (!Q)
+            break;
+        const qsizetype DelimLength = Delimiter.size();
+
+        if (const qsizetype K = ChangeKeywordLength(Q, End)) {
+            // A delimiter change: the new delimiter runs to the old delimiter or to the line
+            // break, whichever comes first. The line is a client command: dollar signs in it
+            // are plain text (DELIMITER $$ is common).
+            const QChar *R = Q + K;
+            const QChar *B = Scan(R, End, End, nullptr, 0,
+                                  sqComments | sqStringLiterals | sqQuotedIdentifiers, seLineBreak);
+            const QChar *D = DelimLength > 0
+                                 ? Scan(R, B ? B : End, End, Delimiter.constData(),
+                                        int(DelimLength), SearchOptionsFor(Delimiter), seNone)
+                                 : nullptr;
+            if (D == R)
+                D = R + DelimLength;
+            const QChar *E = D;
+            qsizetype Skip = DelimLength;
+            if (B && (!D || B < D)) {
+                E = B;
+                Skip = (*B == u'\r' && B + 1 < End && B[1] == u'\n') ? 2 : 1;
+            } else if (!D) {
+                // The last line of the text ends with the text: its rest is the delimiter
+                // (never a stray statement made of the delimiter's tail).
+                E = End;
+                Skip = 0;
+            }
+            Delimiter = StripComments(R, E, false, false, false, false);
+            Pos = (E - Begin) + Skip;
+            continue;
+        }
+
+        TScriptStatement S;
+        S.Index = StatementCount();
+        S.StartPos = int(Pos) + 1;
+        S.FirstCharPos = int(Q - Begin) + 1;
+        S.ItemType = TScriptStatement::stSQL;
+        const QChar *D = FindSQLDelimiter(Q, End, Delimiter);
+        if (D) {
+            S.EndPos = int(D - Begin);
+            Pos = (D - Begin) + DelimLength;
+            S.LastCharPos = int(Pos);
+            StatementList.push_back(S);
+        } else {
+            S.EndPos = S.LastCharPos = int(Size);
+            StatementList.push_back(S);
+            break;
+        }
+    }
+
+    FParsed = true;
+    ParseStopwatch.Stop();
+}

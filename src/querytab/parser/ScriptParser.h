@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ScriptStatement.h"
+#include "Stopwatch.h"
+
+#include <QString>
+
+#include <deque>
+
+// Cuts a script into statements at the running delimiter (";" at the start of every parse),
+// which lines beginning "DELIMITER " or "SET TERM " change. Comments, string literals and
+// quoted identifiers are stepped over by the SQL lexical routines, whose ESqlLexError for an
+// unterminated item leaves the parse (statements found so far stay, Parsed() stays false).
+class TScriptParser
+{
+public:
+    TScriptParser();
+    TScriptParser(const TScriptParser &) = delete;
+    TScriptParser &operator=(const TScriptParser &) = delete;
+
+    const QString &ScriptText() const { return FScriptText; }
+    // Stores the text and parses it at once.
+    void SetScriptText(const QString &Text);
+
+    // Drops every statement; the text and Parsed() stay as they are.
+    void Clear();
+    int StatementCount() const { return int(StatementList.size()); }
+    bool Parsed() const { return FParsed; }
+
+    // Null when Index is out of range.
+    TScriptStatement *GetStatement(int Index);
+    const TScriptStatement *GetStatement(int Index) const;
+    // The statement text without its delimiter; empty for a missing statement.
+    QString GetStatementText(int Index) const;
+    // The blank lines and comments before the statement; empty for a missing statement.
+    QString GetStatementPreamble(int Index) const;
+    // FirstCharPos of the statement; 0 for a missing statement.
+    int GetStatementStartIndex(int Index) const;
+    // Index of the first statement whose LastCharPos is at least CharIndex (callers pass the
+    // 0-based caret offset, so a caret right behind a delimiter belongs to that statement);
+    // -1 when there is none.
+    int GetStatementIndex(int CharIndex) const;
+
+    // Measures the last parse; stopped when a parse reaches the end of the text.
+    TStopwatch ParseStopwatch;
+
+private:
+    void Parse();
+
+    QString FCurrentDelimiter;
+    QString FScriptText;
+    bool FParsed = false;
+    std::deque<TScriptStatement> StatementList;
+};

@@ -1,0 +1,256 @@
+#include "querytab/parser/ScriptParser.h"
+#include "foundation/sqllex/SqlLexError.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Positions
+{
+    int StartPos, FirstCharPos, EndPos, LastCharPos;
+    bool operator==(const Positions &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &Out, const Positions &P)
+{
+    return Out << "{" << P.StartPos << "," << P.FirstCharPos << "," << P.EndPos << ","
+               << P.LastCharPos << "}";
+}
+
+std::vector<Positions> PositionsOf(const TScriptParser &Parser)
+{
+    std::vector<Positions> Result;
+    for (int I = 0; I < Parser.StatementCount(); ++I) {
+        const TScriptStatement *S = Parser.GetStatement(I);
+        Result.push_back({S->StartPos, S->FirstCharPos, S->EndPos, S->LastCharPos});
+    }
+    return Result;
+}
+
+QStringList TextsOf(const TScriptParser &Parser)
+{
+    QStringList Texts;
+    for (int I = 0; I < Parser.StatementCount(); ++I)
+        Texts.append(Parser.GetStatementText(I));
+    return Texts;
+}
+
+// The invariants every complete parse keeps.
+void CheckInvariants(const TScriptParser &Parser)
+{
+    ASSERT_TRUE(Parser.Parsed());
+    const int Length = int(Parser.ScriptText().size());
+    for (int I = 0; I < Parser.StatementCount(); ++I) {
+        const TScriptStatement *S = Parser.GetStatement(I);
+        EXPECT_EQ(S->Index, I);
+        EXPECT_EQ(S->ItemType, TScriptStatement::stSQL);
+        EXPECT_GE(S->StartPos, 1);
+        EXPECT_LE(S->StartPos, S->FirstCharPos);
+        EXPECT_GE(S->EndPos, S->FirstCharPos - 1);
+        EXPECT_GE(S->LastCharPos, S->EndPos);
+        EXPECT_LE(S->LastCharPos, Length);
+        if (I > 0) {
+            EXPECT_GT(S->StartPos, Parser.GetStatement(I - 1)->LastCharPos);
+        }
+    }
+}
+
+QStringList Parse(const QString &Text)
+{
+    TScriptParser Parser;
+    Parser.SetScriptText(Text);
+    CheckInvariants(Parser);
+    return TextsOf(Parser);
+}
+
+} // namespace
+
+TEST(ScriptParser, PositionsOfTheStatements)
+{
+    TScriptParser Parser;
+    Parser.SetScriptText(u"a;b"_qs);
+    EXPECT_EQ(PositionsOf(Parser), (std::vector<Positions>{{1, 1, 1, 2}, {3, 3, 3, 3}}));
+    CheckInvariants(Parser);
+
+    Parser.SetScriptText(u"SELECT 1"_qs);
+    EXPECT_EQ(PositionsOf(Parser), (std::vector<Positions>{{1, 1, 8, 8}}));
+
+    // Preambles hold blank lines and comments; a CR LF counts as two positions.
+    Parser.SetScriptText(u"-- c\r\nSELECT 1;\r\n  /* x */ SELECT 2;\r\n-- end\r\n"_qs);
+    EXPECT_EQ(PositionsOf(Parser), (std::vector<Positions>{{1, 7, 14, 15}, {16, 28, 35, 36}}));
+    EXPECT_EQ(Parser.GetStatementPreamble(0), u"-- c\r\n"_qs);
+    EXPECT_EQ(Parser.GetStatementPreamble(1), u"\r\n  /* x */ "_qs);
+    EXPECT_EQ(TextsOf(Parser), (QStringList{u"SELECT 1"_qs, u"SELECT 2"_qs}));
+    EXPECT_EQ(Parser.GetStatementStartIndex(1), 28);
+    CheckInvariants(Parser);
+
+    // Two delimiters in a row make an empty statement.
+    Parser.SetScriptText(u"a;;b"_qs);
+    EXPECT_EQ(PositionsOf(Parser),
+              (std::vector<Positions>{{1, 1, 1, 2}, {3, 3, 2, 3}, {4, 4, 4, 4}}));
+    EXPECT_EQ(TextsOf(Parser), (QStringList{u"a"_qs, QString(), u"b"_qs}));
+    CheckInvariants(Parser);
+}
+
+TEST(ScriptParser, EmptyTextsAndLookups)
+{
+    for (const QString &Text :
+         {QString(), u"  \r\n-- x\r\n/* y */ "_qs, u"rem only\r\n"_qs, u"-- no line break"_qs}) {
+        TScriptParser Parser;
+        Parser.SetScriptText(Text);
+        EXPECT_TRUE(Parser.Parsed());
+        EXPECT_EQ(Parser.StatementCount(), 0) << Text.toStdString();
+        EXPECT_EQ(Parser.GetStatementIndex(0), -1);
+    }
+
+    TScriptParser Parser;
+    Parser.SetScriptText(u"a;b"_qs);
+    EXPECT_EQ(Parser.GetStatementIndex(0), 0);
+    EXPECT_EQ(Parser.GetStatementIndex(2), 0); // caret right behind the delimiter
+    EXPECT_EQ(Parser.GetStatementIndex(3), 1);
+    EXPECT_EQ(Parser.GetStatementIndex(4), -1);
+    EXPECT_EQ(Parser.GetStatement(-1), nullptr);
+    EXPECT_EQ(Parser.GetStatement(2), nullptr);
+    EXPECT_EQ(Parser.GetStatementText(2), QString());
+    EXPECT_EQ(Parser.GetStatementPreamble(-1), QString());
+    EXPECT_EQ(Parser.GetStatementStartIndex(2), 0);
+    EXPECT_FALSE(Parser.ParseStopwatch.IsRunning());
+
+    Parser.Clear();
+    EXPECT_EQ(Parser.StatementCount(), 0);
+    EXPECT_TRUE(Parser.Parsed());
+    EXPECT_EQ(Parser.ScriptText(), u"a;b"_qs);
+}
+
+TEST(ScriptParser, DelimitersInsideLiteralsAndComments)
+{
+    const struct
+    {
+        QString Text;
+        QStringList Statements;
+    } Cases[] = {
+        {u"SELECT ';', \"a;b\" /* ; */ FROM t -- ;\r\n;x"_qs,
+         {u"SELECT ';', \"a;b\" /* ; */ FROM t -- ;\r\n"_qs, u"x"_qs}},
+        {u"SELECT q'[;]', N';', nq'{;}' FROM t;"_qs, {u"SELECT q'[;]', N';', nq'{;}' FROM t"_qs}},
+        {u"SELECT 1 -- a;b\nFROM t;"_qs, {u"SELECT 1 -- a;b\nFROM t"_qs}},
+        {u"SELECT 1 -- a;b\rFROM t;"_qs, {u"SELECT 1 -- a;b\rFROM t"_qs}},
+        // A function body in dollar quotes is never split.
+        {u"CREATE FUNCTION f() RETURNS int AS $$\nBEGIN RETURN 1; END;\n$$ LANGUAGE plpgsql;\n"
+         "DO $body$ BEGIN PERFORM 1; END $body$;"_qs,
+         {u"CREATE FUNCTION f() RETURNS int AS $$\nBEGIN RETURN 1; END;\n$$ LANGUAGE plpgsql"_qs,
+          u"DO $body$ BEGIN PERFORM 1; END $body$"_qs}},
+        // A REM line is a comment only where a statement would begin.
+        {u"SELECT 1\r\nrem x;\r\nrem y\r\nSELECT 2;"_qs, {u"SELECT 1\r\nrem x"_qs, u"SELECT 2"_qs}},
+        // Text that is not ASCII; positions count UTF-16 units.
+        {u"SELECT 'ä;ö' AS \"Größe\";\r\nSELECT 名前, '\U0001D431;' FROM t"_qs,
+         {u"SELECT 'ä;ö' AS \"Größe\""_qs, u"SELECT 名前, '\U0001D431;' FROM t"_qs}},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Parse(C.Text), C.Statements) << C.Text.toStdString();
+
+    TScriptParser Parser;
+    Parser.SetScriptText(u"SELECT '\U0001D431';x"_qs);
+    EXPECT_EQ(PositionsOf(Parser), (std::vector<Positions>{{1, 1, 11, 12}, {13, 13, 13, 13}}));
+}
+
+TEST(ScriptParser, DelimiterChanges)
+{
+    const struct
+    {
+        QString Text;
+        QStringList Statements;
+    } Cases[] = {
+        {u"SET TERM ^ ;\r\nCREATE P AS BEGIN a; b; END^\r\nSET TERM ; ^\r\nSELECT 1;"_qs,
+         {u"CREATE P AS BEGIN a; b; END"_qs, u"SELECT 1"_qs}},
+        {u"set term ^;\r\nx;y^\r\nset term ;^\r\nz;"_qs, {u"x;y"_qs, u"z"_qs}},
+        {u"delimiter //\r\nCREATE PROCEDURE p() BEGIN SELECT 1; END //\r\ndelimiter ;\r\n"
+         "SELECT 2;"_qs,
+         {u"CREATE PROCEDURE p() BEGIN SELECT 1; END "_qs, u"SELECT 2"_qs}},
+        // LF-only and CR-only line ends; a "$$" delimiter is no dollar quote.
+        {u"DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END $$\nDELIMITER ;\nSELECT 2;"_qs,
+         {u"CREATE PROCEDURE p() BEGIN SELECT 1; END "_qs, u"SELECT 2"_qs}},
+        {u"DELIMITER /\rSELECT 1/\rSELECT 2/"_qs, {u"SELECT 1"_qs, u"SELECT 2"_qs}},
+        // A comment on the change line is not part of the delimiter.
+        {u"SET TERM !! /* new */ ;\r\na;b!!c"_qs, {u"a;b"_qs, u"c"_qs}},
+        // The text right after the keyword is the running delimiter itself.
+        {u"DELIMITER ;\r\nx;y"_qs, {u"x"_qs, u"y"_qs}},
+        // SET and TERM two blanks apart make an ordinary statement.
+        {u"SET  TERM ^ ;\r\nx"_qs, {u"SET  TERM ^ "_qs, u"x"_qs}},
+        // An empty delimiter is never found: the rest is one statement.
+        {u"SET TERM \r\nA;B;\r\nC"_qs, {u"A;B;\r\nC"_qs}},
+        {u"DELIMITER \nA;B"_qs, {u"A;B"_qs}},
+        // A change line at the very end of the text.
+        {u"x;SET TERM "_qs, {u"x"_qs}},
+        {u"x;DELIMITER ;"_qs, {u"x"_qs}},
+        {u"x;DELIMITER ^"_qs, {u"x"_qs}},
+        {u"x;\r\nDELIMITER //"_qs, {u"x"_qs}},
+        {u"x;\r\nDELIMITER // -- c"_qs, {u"x"_qs}},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Parse(C.Text), C.Statements) << C.Text.toStdString();
+
+    // Every parse starts again with ";".
+    TScriptParser Parser;
+    Parser.SetScriptText(u"SET TERM ^ ;\r\na;b^"_qs);
+    EXPECT_EQ(TextsOf(Parser), QStringList{u"a;b"_qs});
+    EXPECT_EQ(PositionsOf(Parser), (std::vector<Positions>{{13, 15, 17, 18}}));
+    Parser.SetScriptText(u"a;b^"_qs);
+    EXPECT_EQ(TextsOf(Parser), (QStringList{u"a"_qs, u"b^"_qs}));
+}
+
+TEST(ScriptParser, LineEndsGiveTheSameStatements)
+{
+    const QString Script = u"-- head\n"
+                           "SELECT 1 -- one; two\n"
+                           "FROM t;\n"
+                           "rem note\n"
+                           "SET TERM ^ ;\n"
+                           "EXECUTE BLOCK AS BEGIN x; END^\n"
+                           "SET TERM ;^\n"
+                           "SELECT 2;\n"_qs;
+    const QStringList Expected{u"SELECT 1 -- one; two\nFROM t"_qs,
+                               u"EXECUTE BLOCK AS BEGIN x; END"_qs, u"SELECT 2"_qs};
+    for (const QString &Break : {u"\n"_qs, u"\r\n"_qs, u"\r"_qs}) {
+        QString Text = Script;
+        Text.replace(u'\n', Break);
+        QStringList Want = Expected;
+        for (QString &W : Want)
+            W.replace(u'\n', Break);
+        EXPECT_EQ(Parse(Text), Want) << Break.size();
+    }
+}
+
+TEST(ScriptParser, UnterminatedItemsLeaveTheParse)
+{
+    const struct
+    {
+        QString Text;
+        QString Message;
+        int Found;
+    } Cases[] = {
+        {u"SELECT 1; /* open"_qs, u"Unterminated block comment."_qs, 1},
+        {u"SELECT 1; SELECT 'abc"_qs, u"Unterminated single-quoted string"_qs, 1},
+        {u"SELECT \"abc"_qs, u"Unterminated doublequote string."_qs, 0},
+        {u"SELECT q'[abc"_qs, u"Unterminated Oracle q' type string."_qs, 0},
+        {u"a;b;DO $$ x"_qs, u"Unterminated dollar-quoted string."_qs, 2},
+        {u"SET TERM 'x\r\n"_qs, u"Unterminated single-quoted string"_qs, 0},
+    };
+    for (const auto &C : Cases) {
+        TScriptParser Parser;
+        QString Message;
+        try {
+            Parser.SetScriptText(C.Text);
+        } catch (const ESqlLexError &E) {
+            Message = E.Message();
+        }
+        EXPECT_EQ(Message, C.Message) << C.Text.toStdString();
+        EXPECT_FALSE(Parser.Parsed());
+        EXPECT_EQ(Parser.StatementCount(), C.Found);
+        EXPECT_TRUE(Parser.ParseStopwatch.IsRunning());
+        EXPECT_EQ(Parser.ScriptText(), C.Text);
+    }
+}
