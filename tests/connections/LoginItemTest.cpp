@@ -144,7 +144,8 @@ TEST(LoginItem, ReadsOlderFormsAndConvertsTheirPasswords)
     EXPECT_EQ(item.Username, "u");
     EXPECT_EQ(item.PasswordEnc(), "");
 
-    item.SetAsString("1,k,u," + blowfishForm("tiger", pass) + ",orcl,x,PROD,note,RO,x,,Light Green");
+    item.SetAsString("1,k,u," + blowfishForm("tiger", pass) +
+                     ",orcl,x,PROD,note,RO,x,,Light Green");
     EXPECT_EQ(item.Password(), "tiger");
     EXPECT_EQ(item.Database, "orcl");
     EXPECT_EQ(item.Category, "PROD");
@@ -207,7 +208,8 @@ TEST(LoginItem, ParsesTheDatabaseText)
         {"OleDB", "MyServer", "", "0",
          "Provider=MSDASQL.1;Persist Security Info=False;Data Source=MyServer", ""},
         {"SQLServer", "Provider=SQLOLEDB", "", "0", "Provider=SQLOLEDB", ""},
-        {"ADOx", "srv", "", "0", "Provider=MSDASQL.1;Persist Security Info=False;Data Source=srv", ""},
+        {"ADOx", "srv", "", "0", "Provider=MSDASQL.1;Persist Security Info=False;Data Source=srv",
+         ""},
     };
     for (const Case &c : cases) {
         TLoginItem item;
