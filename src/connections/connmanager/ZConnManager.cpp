@@ -120,9 +120,9 @@ TDbConnection *TZConnManager::ZConn() const
     return FQueryManager ? FQueryManager->ZConn() : nullptr;
 }
 
-quint64 TZConnManager::NowTick()
+quint64 TZConnManager::NowTick() const
 {
-    return GetTickCount64();
+    return TickSource ? TickSource() : GetTickCount64();
 }
 
 void TZConnManager::Raise(const TNotifyEvent &event)

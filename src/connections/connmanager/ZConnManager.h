@@ -80,6 +80,8 @@ public:
                        QString &File)>
         ClientLibraryPrompt;
     std::function<bool(QString &Host, QString &Port, QString &Database)> ServerDetailsPrompt;
+    // The keep-alive clock's time source (milliseconds since the system started).
+    std::function<quint64()> TickSource;
     // Wait before a logout ends the transaction (ms).
     int LogoutDelayMs = 250;
 
@@ -154,7 +156,7 @@ private:
     void LoadProtocolProperties();
     void LoadTableList();
     void TouchPing() { FLastPingTick = NowTick(); }
-    static quint64 NowTick();
+    quint64 NowTick() const;
     void Raise(const TNotifyEvent &event);
 
     std::unique_ptr<TLoginListManager> FLoginListManager;
