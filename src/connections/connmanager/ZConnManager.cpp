@@ -107,6 +107,9 @@ TZConnManager::TZConnManager(std::unique_ptr<IQueryTaskOps> ops, QObject *parent
 
 TZConnManager::~TZConnManager()
 {
+    // No events while the connection is taken down with the manager.
+    if (TDbConnection *conn = ZConn())
+        QObject::disconnect(conn, nullptr, this, nullptr);
     FSchemaList.clear();
     FTableList.clear();
     FQueryManager.reset();
@@ -182,8 +185,12 @@ void TZConnManager::OnAfterConnectDirect()
     // A lost connection was re-established (by the worker or by HandleException).
     TDbConnection *conn = ZConn();
     const bool lostTransaction = FLostTransaction.exchange(false);
-    const QString scriptError =
-        RunAutoScript(conn, FLoginItem ? FLoginItem->AutoScript : QString());
+    QString script;
+    {
+        QMutexLocker lock(&FScriptMutex);
+        script = FReconnectScript;
+    }
+    const QString scriptError = RunAutoScript(conn, script);
     QMetaObject::invokeMethod(
         this,
         [this, lostTransaction, scriptError] { ReportReconnect(lostTransaction, scriptError); },
@@ -370,6 +377,10 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
             } reset{FConnecting};
             FTransactionOpen = false;
             FLostTransaction = false;
+            if (conn == ZConn()) {
+                QMutexLocker lock(&FScriptMutex);
+                FReconnectScript = ALoginItem->AutoScript;
+            }
             conn->Connect();
         }
         TouchPing();

@@ -7,6 +7,7 @@
 #include "connections/querymanager/QueryManager.h"
 #include "shared/tasks/SchemaObject.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 
@@ -178,6 +179,9 @@ private:
     // A transaction was open (tracked through the connection's events).
     std::atomic<bool> FTransactionOpen{false};
     std::atomic<bool> FLostTransaction{false};
+    // The auto script a reconnect runs again (read on the thread that reconnects).
+    QMutex FScriptMutex;
+    QString FReconnectScript;
 };
 
 // The process-wide manager, made at first use; FreeConnManager ends it.
