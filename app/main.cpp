@@ -1,5 +1,7 @@
 // Tavrimoor's entry point. The process-wide objects come into being here in start-up order
 // and go away in reverse order at exit.
+#include "shell/startup/ProcessObjects.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -7,5 +9,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrimoor"));
     QApplication::setOrganizationName(QStringLiteral("Korvane"));
+    TProcessObjects processObjects;
+    // The main window does not exist yet: the program stops once everything is set up.
     return 0;
 }

@@ -15,24 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include <functional>
 
 namespace {
 
-// Runs `act` on the modal window once it is up (polling, so no fixed delay is assumed).
-void WhenModalOpens(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
+using TestSupport::WhenModalOpens;
 
 struct KeyCase
 {

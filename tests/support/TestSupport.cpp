@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QHash>
 
 namespace TestSupport {
@@ -33,6 +35,20 @@ QString executablePath()
 QString serverText(const char *variable)
 {
     return qEnvironmentVariable(variable);
+}
+
+void WhenModalOpens(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
 }
 
 } // namespace TestSupport

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace TestSupport {
 
 // A test that needs a second process registers a named entry point; the suite's own
@@ -19,6 +21,10 @@ QString executablePath();
 // Connection text of a test server from the environment ("TAVRIMOOR_TEST_PG" and so on);
 // empty when the server was not given.
 QString serverText(const char *variable);
+
+// Runs `act` on the application's modal window once it is up (polling every few
+// milliseconds, so no fixed delay is assumed); for driving real dialogs from a test.
+void WhenModalOpens(std::function<void(QWidget *)> act);
 
 } // namespace TestSupport
 

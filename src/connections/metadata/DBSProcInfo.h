@@ -3,6 +3,7 @@
 #include "DBBaseMetaInfo.h"
 #include "DBSProcParamInfo.h"
 #include "MetaDataTypes.h"
+#include "MetadataSource.h"
 #include "OwningDictionary.h"
 
 // A stored procedure with its parameters (keyed by their position in decimal, from "0"; a

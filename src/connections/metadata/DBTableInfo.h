@@ -4,6 +4,7 @@
 #include "DBColumnInfo.h"
 #include "DBIndexInfo.h"
 #include "MetaDataTypes.h"
+#include "MetadataSource.h"
 #include "OwningDictionary.h"
 
 #include <QFlags>

@@ -1,8 +1,5 @@
 #include "MetaDataTypes.h"
 
-#include "platform/db/DbConnection.h"
-#include "platform/db/DbDataSet.h"
-#include "platform/db/DbError.h"
 
 TZSQLType ZSQLTypeFromFieldType(int fieldType)
 {
@@ -81,13 +78,4 @@ QString GetProcColumnTypeName(TProcedureColumnType kind)
     if (kind < pctUnknown || kind > pctResultSet)
         return QString();
     return QString::fromLatin1(names[kind]);
-}
-
-TMetadataSource MetadataSourceOf(TDbConnection *connection)
-{
-    return [connection](TDbMetadataKind kind, const TDbMetadataArgs &args) {
-        if (!connection)
-            throw EDbUsageError(QStringLiteral("No database connection."));
-        return connection->Metadata(kind, args);
-    };
 }

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "platform/db/DbMetadataKind.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
-
-#include <functional>
-#include <memory>
-
-class TDbConnection;
-class TDbDataSet;
 
 // The SQL type groups in which column and parameter types are shown when the database gives
 // no type name of its own (0 stUnknown to 25 stResultSet).
@@ -48,9 +41,3 @@ TZSQLType ZSQLTypeFromFieldType(int fieldType);
 
 // "Unknown", "In", "InOut", "Out", "Result", "ResultSet".
 QString GetProcColumnTypeName(TProcedureColumnType kind);
-
-// Where the metadata objects read their result sets from: a connection's metadata calls, or
-// anything that answers them the same way.
-using TMetadataSource =
-    std::function<std::unique_ptr<TDbDataSet>(TDbMetadataKind kind, const TDbMetadataArgs &args)>;
-TMetadataSource MetadataSourceOf(TDbConnection *connection);

@@ -526,8 +526,12 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         auto rows = Pick(ReadCatalog(s, m_api->Columns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
                                                        table.len(), column.ptr(), column.len())),
                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18});
-        for (auto &r : rows)
+        for (auto &r : rows) {
             r[4] = int(TOdbcCursor::FieldTypeOfSql(SQLSMALLINT(r[4].toInt())));
+            // Some drivers leave IS_NULLABLE empty; NULLABLE says the same.
+            if (r[14].toString().isEmpty() && !r[10].isNull())
+                r[14] = r[10].toInt() == SQL_NO_NULLS ? QStringLiteral("NO") : QStringLiteral("YES");
+        }
         return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
                         Col("COLUMN_NAME", ftWideString), Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
                         Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger), Col("DECIMAL_DIGITS", ftInteger),

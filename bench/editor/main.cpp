@@ -1,0 +1,173 @@
+// Editor benchmark: load a generated 10 MB script (200,000 lines with block comments and
+// strings) into an offscreen editor, paint its last screen, then type 100 characters at its
+// first line and time each keystroke with the repaint it causes.
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/editor/SqlEditorLexer.h"
+#include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "editoraids/routines/EditorHighlighterRoutines.h"
+#include "editoraids/routines/EditorSetup.h"
+#include "editoraids/routines/SharedEditorObjects.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString generateScript(int lines)
+{
+    QString text;
+    text.reserve(lines * 56);
+    for (int i = 0; i < lines; ++i) {
+        text += QStringLiteral("   ");
+        switch (i % 8) {
+        case 0:
+            text += QStringLiteral("/* block comment %1 opens here").arg(i);
+            break;
+        case 1:
+            text += QStringLiteral("   and closes on the next line */ select %1 from dual;").arg(i);
+            break;
+        case 2:
+            text += QStringLiteral("insert into t%1 (a, b) values ('text %1', 'more');").arg(i);
+            break;
+        case 3:
+            text += QStringLiteral("select col_%1, q'[it's]' from tab where x = :v; -- c").arg(i);
+            break;
+        case 4:
+            text += QStringLiteral("update \"Quoted Name %1\" set s = 'multi").arg(i);
+            break;
+        case 5:
+            text += QStringLiteral("line string %1' where id = %1;").arg(i);
+            break;
+        case 6:
+            text += QStringLiteral("  begin dbms_output.put_line('x' || %1); end;").arg(i);
+            break;
+        default:
+            text += QStringLiteral("delete from t where a between 1 and %1 /* c */;").arg(i);
+            break;
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int lineCount = 200000;
+    const QString script = generateScript(lineCount);
+    std::printf("script: %d lines, %.1f MB (UTF-8)\n", lineCount,
+                double(script.toUtf8().size()) / (1024.0 * 1024.0));
+
+    CreateSharedEditorObjects();
+    SqlEditor editor;
+    SetupEditorDefaults(editor);
+    AssignSQLHighlighter(editor);
+    editor.resize(1000, 800);
+    editor.show();
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    editor.LoadText(script);
+    const qint64 loaded = timer.nsecsElapsed();
+    editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
+    editor.viewport()->repaint();
+    const qint64 painted = timer.nsecsElapsed();
+    std::printf("load: %.1f ms, first paint of the last screen: %.1f ms, total %.1f ms "
+                "(target < 500 ms)\n",
+                ms(loaded), ms(painted - loaded), ms(painted));
+
+    // Typing at the first line: the caret goes there, each key is typed and painted.
+    editor.SetCaretXY({1, 1});
+    editor.viewport()->repaint();
+    // Styles what the next paint would need, so that styling and painting are timed apart.
+    auto styleVisible = [&editor]() {
+        const long last = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                          editor.LinesInWindow() + 1;
+        const long end =
+            editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                 (unsigned long)std::min<long>(last, editor.LineCount() - 1));
+        const long styled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (styled < end)
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, end);
+    };
+    std::vector<double> keys;
+    std::vector<double> styling;
+    int maxLines = 0;
+    const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
+    for (int i = 0; i < 100; ++i) {
+        const QChar c = typed[i % typed.size()];
+        timer.restart();
+        QTest::keyClick(&editor, c.toLatin1());
+        const qint64 typedAt = timer.nsecsElapsed();
+        styleVisible();
+        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+        editor.viewport()->repaint();
+        keys.push_back(ms(timer.nsecsElapsed()));
+        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+    }
+    auto report = [](const char *what, std::vector<double> &v, std::vector<double> &st, int lines) {
+        const auto worst = std::max_element(v.begin(), v.end());
+        const long worstIndex = long(worst - v.begin());
+        double sum = 0;
+        for (double d : v)
+            sum += d;
+        double styleSum = 0;
+        for (double d : st)
+            styleSum += d;
+        std::sort(v.begin(), v.end());
+        std::sort(st.begin(), st.end());
+        std::printf("%s (key, styling and a full repaint): mean %.2f ms, worst %.2f ms (key %ld), "
+                    "median %.2f ms (target < 5 ms)\n  of which styling: mean %.3f ms, worst "
+                    "%.3f ms; most lines restyled by one key: %d\n",
+                    what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
+                    styleSum / double(st.size()), st.back(), lines);
+    };
+    report("keystroke at line 1", keys, styling, maxLines);
+
+    // The same at line 1 while the last screen stays in view: the restyle must stop where the
+    // line ranges agree again instead of running down to the visible lines.
+    editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
+    editor.viewport()->repaint();
+    keys.clear();
+    styling.clear();
+    maxLines = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray c(1, typed[i % typed.size()].toLatin1());
+        timer.restart();
+        editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, c.constData());
+        const qint64 typedAt = timer.nsecsElapsed();
+        styleVisible();
+        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+        editor.viewport()->repaint();
+        keys.push_back(ms(timer.nsecsElapsed()));
+        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+    }
+    report("insert at line 1, last screen shown", keys, styling, maxLines);
+
+    if (argc > 2 && QByteArray(argv[1]) == "--screenshot") {
+        SqlEditor small;
+        SetupEditorDefaults(small);
+        AssignSQLHighlighter(small);
+        small.resize(700, 300);
+        small.LoadText(script.left(1200));
+        small.show();
+        small.grab().save(QString::fromLocal8Bit(argv[2]));
+        std::printf("screenshot: %s\n", argv[2]);
+    }
+    editor.SetHighlighter(nullptr);
+    FreeSharedEditorObjects();
+    return 0;
+}

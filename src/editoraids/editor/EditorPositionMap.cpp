@@ -1,0 +1,146 @@
+#include "EditorPositionMap.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+
+using Sci = QsciScintillaBase;
+
+void TEditorPositionMap::Attach()
+{
+    m_sci->SendScintilla(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    m_sci->SendScintilla(Sci::SCI_SETEOLMODE, Sci::SC_EOL_CRLF);
+    m_sci->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+}
+
+int TEditorPositionMap::LineCount() const
+{
+    return int(m_sci->SendScintilla(Sci::SCI_GETLINECOUNT));
+}
+
+long TEditorPositionMap::lineStart(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line0);
+}
+
+long TEditorPositionMap::lineEnd(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line0);
+}
+
+long TEditorPositionMap::lineIndex(int line0) const
+{
+    return m_sci->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line0,
+                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
+}
+
+int TEditorPositionMap::LineLength(int line) const
+{
+    const int lines = LineCount();
+    if (line < 1 || line > lines)
+        return 0;
+    if (line == lines) // the last line has no break after it: count its units directly
+        return int(m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)lineStart(line - 1),
+                                        lineEnd(line - 1)));
+    // The line break is one byte per UTF-16 unit, so its byte length is its unit length.
+    const long breakLength = lineStart(line) - lineEnd(line - 1);
+    return int(lineIndex(line) - lineIndex(line - 1) - breakLength);
+}
+
+int TEditorPositionMap::TextLength() const
+{
+    const int last = LineCount() - 1;
+    return int(lineIndex(last)) + LineLength(last + 1);
+}
+
+TEditorPositionMap::Position TEditorPositionMap::ToPosition(TBufferCoord coord) const
+{
+    const int lines = LineCount();
+    const int line = std::clamp(coord.Line, 1, lines);
+    const int units = std::max(coord.Char - 1, 0);
+    const long start = lineStart(line - 1);
+    const int length = LineLength(line);
+    if (units >= length)
+        return {lineEnd(line - 1), long(units - length)};
+    if (units == 0)
+        return {start, 0};
+    const long pos =
+        m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start, long(units));
+    if (pos >= start && pos <= lineEnd(line - 1))
+        return {pos, 0};
+    // The target lies inside a surrogate pair: snap back to the pair's start.
+    return {m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start,
+                                 long(units - 1)),
+            0};
+}
+
+TBufferCoord TEditorPositionMap::ToCoord(long pos, long virtualSpace) const
+{
+    const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)pos);
+    const long start = lineStart(int(line0));
+    const long units = m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)start, pos);
+    return {int(units + 1 + virtualSpace), int(line0 + 1)};
+}
+
+TBufferCoord TEditorPositionMap::ClampToText(TBufferCoord coord) const
+{
+    const int line = std::clamp(coord.Line, 1, LineCount());
+    return {std::clamp(coord.Char, 1, LineLength(line) + 1), line};
+}
+
+int TEditorPositionMap::ToCharIndex(TBufferCoord coord) const
+{
+    const int line = std::clamp(coord.Line, 1, LineCount());
+    return int(lineIndex(line - 1)) + std::max(coord.Char - 1, 0);
+}
+
+TBufferCoord TEditorPositionMap::FromCharIndex(int index) const
+{
+    index = std::clamp(index, 0, TextLength());
+    const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, (unsigned long)index,
+                                            long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    return {int(index - lineIndex(int(line0)) + 1), int(line0 + 1)};
+}
+
+void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)
+{
+    const qsizetype n = text.size();
+    offsets.resize(size_t(n) + 1);
+    int total = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        offsets[size_t(i)] = total;
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            ++total;
+        } else if (c < 0x800) {
+            total += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            total += 4;
+            offsets[size_t(i) + 1] = total;
+            ++i;
+        } else {
+            total += 3;
+        }
+    }
+    offsets[size_t(n)] = total;
+}
+
+int TEditorPositionMap::Utf8Length(QStringView text)
+{
+    int total = 0;
+    const QChar *begin = text.data();
+    const QChar *end = begin + text.size();
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c < 0x80)
+            ++total;
+        else if (c < 0x800)
+            total += 2;
+        else if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
+            total += 4;
+            ++p;
+        } else
+            total += 3;
+    }
+    return total;
+}

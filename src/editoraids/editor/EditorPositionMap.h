@@ -1,0 +1,58 @@
+#pragma once
+
+#include "EditorTypes.h"
+
+#include <QStringView>
+
+#include <vector>
+
+class QsciScintillaBase;
+
+// Every conversion between the editor's coordinates (Char, Line from 1 in UTF-16 units, a line
+// break counting two) and Scintilla's UTF-8 byte positions happens here, through Scintilla's
+// UTF-16 line index. The document must be in UTF-8 mode with CR LF line breaks and the index
+// allocated (see Attach).
+class TEditorPositionMap
+{
+public:
+    explicit TEditorPositionMap(QsciScintillaBase *editor) : m_sci(editor) {}
+
+    // Sets the document up for the conversions: UTF-8, CR LF, UTF-16 line index.
+    void Attach();
+
+    // A document position with the virtual space after a line's end.
+    struct Position
+    {
+        long Pos = 0;
+        long Virtual = 0;
+    };
+
+    int LineCount() const;
+    // UTF-16 length of a line without its line break (line from 1); 0 outside the text.
+    int LineLength(int line) const;
+    // UTF-16 length of the whole text, line breaks counting two.
+    int TextLength() const;
+
+    Position ToPosition(TBufferCoord coord) const;
+    TBufferCoord ToCoord(long pos, long virtualSpace = 0) const;
+    // A coordinate clamped into the text (Char at most one past the line's end).
+    TBufferCoord ClampToText(TBufferCoord coord) const;
+
+    // 0-based UTF-16 offset in the whole text, and back.
+    int ToCharIndex(TBufferCoord coord) const;
+    TBufferCoord FromCharIndex(int index) const;
+
+    // Byte length of UTF-16 text once encoded as UTF-8 (a surrogate pair gives four bytes,
+    // counted on its first unit).
+    static int Utf8Length(QStringView text);
+    // Byte offset of every UTF-16 offset 0..size of a line once encoded as UTF-8; an offset
+    // inside a surrogate pair maps to the end of the pair.
+    static void Utf8Offsets(QStringView text, std::vector<int> &offsets);
+
+private:
+    long lineStart(int line0) const;
+    long lineEnd(int line0) const;
+    long lineIndex(int line0) const; // UTF-16 offset of a line's start in the whole text
+
+    QsciScintillaBase *m_sci;
+};

@@ -1,0 +1,1284 @@
+#include "SqlEditor.h"
+
+#include "SqlEditorLexer.h"
+#include "editoraids/highlighter/SqlCaseMapping.h"
+#include "editoraids/highlighter/SqlScanner.h"
+#include "editoraids/highlighter/SynKvSQLSyn.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+using Sci = QsciScintillaBase;
+
+namespace {
+
+constexpr int markerChanged = 10;
+constexpr int markerSaved = 11;
+constexpr int bracketIndicator = 8;
+constexpr int marginMarks = 0;
+constexpr int marginNumbers = 1;
+constexpr int marginChanges = 2;
+constexpr int marginBand = 3;
+constexpr int marginUnused = 4;
+
+// Converts any line break (CR LF, LF, CR) into CR LF while encoding as UTF-8; reports the
+// first break found.
+QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    const char *p = utf8.constData();
+    const char *end = p + utf8.size();
+    int first = -1;
+    while (p < end) {
+        const char *q = p;
+        while (q < end && *q != '\r' && *q != '\n')
+            ++q;
+        out.append(p, q - p);
+        if (q == end)
+            break;
+        if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+            if (first < 0)
+                first = SqlEditor::lbfCRLF;
+            q += 2;
+        } else {
+            if (first < 0)
+                first = *q == '\n' ? SqlEditor::lbfLF : SqlEditor::lbfCR;
+            ++q;
+        }
+        out.append("\r\n", 2);
+        p = q;
+    }
+    if (firstBreak)
+        *firstBreak = first;
+    return out;
+}
+
+int shiftedDigit(int key)
+{
+    // Shift+Ctrl+digit arrives as the shifted symbol on most layouts.
+    static const int symbols[10] = {Qt::Key_ParenRight,  Qt::Key_Exclam,    Qt::Key_At,
+                                    Qt::Key_NumberSign,  Qt::Key_Dollar,    Qt::Key_Percent,
+                                    Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                    Qt::Key_ParenLeft};
+    for (int i = 0; i < 10; ++i)
+        if (symbols[i] == key)
+            return Qt::Key_0 + i;
+    return key;
+}
+
+bool isBasicIdentChar(char32_t c)
+{
+    return c == '_' || QChar::isLetterOrNumber(c);
+}
+
+} // namespace
+
+SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
+{
+    setUtf8(true);
+    m_map.Attach();
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    setFont(fixed);
+    setEolMode(EolWindows);
+    // Our own keystroke table decides every key; Scintilla's defaults are removed.
+    send(SCI_CLEARALLCMDKEYS);
+    m_keystrokes.AddQueryEditorKeys();
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER |
+                                  SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO |
+                                  SC_LASTSTEPINUNDOREDO);
+    for (int n = 0; n <= 9; ++n)
+        send(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
+    send(SCI_MARKERDEFINE, markerChanged, SC_MARK_FULLRECT);
+    send(SCI_MARKERDEFINE, markerSaved, SC_MARK_FULLRECT);
+    SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
+    SendScintilla(SCI_MARKERSETBACK, markerSaved, QColor(Qt::green));
+    send(SCI_INDICSETSTYLE, bracketIndicator, INDIC_TEXTFORE);
+    send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
+    SetGutterColors(QColor(Qt::lightGray).lighter(115), Qt::black, Qt::gray);
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &SqlEditor::onModified);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &SqlEditor::onUpdateUi);
+    connect(this, &QsciScintilla::modificationChanged, this,
+            [this](bool) { emit statusChanged(scModified); });
+    connect(this, &QsciScintilla::linesChanged, this, &SqlEditor::updateLineNumberWidth);
+    applyMargins();
+}
+
+SqlEditor::~SqlEditor() = default;
+
+long SqlEditor::send(unsigned int msg, unsigned long w, long l) const
+{
+    return SendScintilla(msg, w, l);
+}
+
+// --- Text ---
+
+QString SqlEditor::Text() const
+{
+    const long length = send(SCI_GETLENGTH);
+    const char *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
+    return QString::fromUtf8(bytes, length);
+}
+
+void SqlEditor::setDocumentText(const QString &text)
+{
+    int first = -1;
+    const QByteArray bytes = toCrLfUtf8(text, &first);
+    m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
+    const bool readOnly = ReadOnly();
+    if (readOnly)
+        send(SCI_SETREADONLY, 0);
+    send(SCI_CLEARALL);
+    // Room to type in: otherwise the first edits of a large text reallocate its buffers.
+    send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
+    send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    if (readOnly)
+        send(SCI_SETREADONLY, 1);
+    send(SCI_GOTOPOS, 0);
+}
+
+void SqlEditor::SetText(const QString &text)
+{
+    BeginUndoBlock();
+    setDocumentText(text);
+    EndUndoBlock();
+}
+
+void SqlEditor::LoadText(const QString &text)
+{
+    m_loading = true;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    setDocumentText(text);
+    send(SCI_EMPTYUNDOBUFFER);
+    if (m_undoLocks == 0)
+        send(SCI_SETUNDOCOLLECTION, 1);
+    send(SCI_MARKERDELETEALL, markerChanged);
+    send(SCI_MARKERDELETEALL, markerSaved);
+    m_loading = false;
+    SetModified(false);
+}
+
+int SqlEditor::LineCount() const
+{
+    return send(SCI_GETLENGTH) == 0 ? 0 : m_map.LineCount();
+}
+
+QString SqlEditor::LineText(int line) const
+{
+    if (line < 1 || line > m_map.LineCount())
+        return QString();
+    const long start = send(SCI_POSITIONFROMLINE, line - 1);
+    const long end = send(SCI_GETLINEENDPOSITION, line - 1);
+    if (end <= start)
+        return QString();
+    const char *bytes =
+        reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, start, end - start));
+    return QString::fromUtf8(bytes, end - start);
+}
+
+int SqlEditor::LineLength(int line) const
+{
+    return m_map.LineLength(line);
+}
+
+QStringList SqlEditor::Lines() const
+{
+    if (LineCount() == 0)
+        return {};
+    return Text().split(QStringLiteral("\r\n"));
+}
+
+int SqlEditor::TextLength() const
+{
+    return m_map.TextLength();
+}
+
+QString SqlEditor::TextRange(TBufferCoord from, TBufferCoord to) const
+{
+    if (to < from)
+        std::swap(from, to);
+    const long a = m_map.ToPosition(from).Pos;
+    const long b = m_map.ToPosition(to).Pos;
+    if (b <= a)
+        return QString();
+    const char *bytes = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, a, b - a));
+    return QString::fromUtf8(bytes, b - a);
+}
+
+void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text)
+{
+    if (to < from)
+        std::swap(from, to);
+    const TEditorPositionMap::Position a = m_map.ToPosition(from);
+    TEditorPositionMap::Position b = m_map.ToPosition(to);
+    if (b.Pos < a.Pos)
+        b = a;
+    // Text placed past the end of a line is preceded by the blanks up to it.
+    QByteArray bytes = toCrLfUtf8(text, nullptr);
+    if (a.Virtual > 0 && b.Pos == a.Pos)
+        bytes.prepend(QByteArray(a.Virtual, ' '));
+    send(SCI_SETTARGETSTART, a.Pos);
+    send(SCI_SETTARGETEND, b.Pos);
+    send(SCI_REPLACETARGET, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    send(SCI_GOTOPOS, a.Pos + bytes.size());
+    send(SCI_CHOOSECARETX);
+}
+
+// --- Caret and selection ---
+
+TBufferCoord SqlEditor::CaretXY() const
+{
+    if (send(SCI_SELECTIONISRECTANGLE))
+        return m_map.ToCoord(send(SCI_GETRECTANGULARSELECTIONCARET),
+                             send(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE));
+    const long main = send(SCI_GETMAINSELECTION);
+    return m_map.ToCoord(send(SCI_GETCURRENTPOS), send(SCI_GETSELECTIONNCARETVIRTUALSPACE, main));
+}
+
+static TBufferCoord anchorOf(const SqlEditor *e, const TEditorPositionMap &map)
+{
+    if (e->SendScintilla(Sci::SCI_SELECTIONISRECTANGLE))
+        return map.ToCoord(e->SendScintilla(Sci::SCI_GETRECTANGULARSELECTIONANCHOR),
+                           e->SendScintilla(Sci::SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE));
+    const long main = e->SendScintilla(Sci::SCI_GETMAINSELECTION);
+    return map.ToCoord(e->SendScintilla(Sci::SCI_GETANCHOR),
+                       e->SendScintilla(Sci::SCI_GETSELECTIONNANCHORVIRTUALSPACE, main));
+}
+
+TBufferCoord SqlEditor::BlockBegin() const
+{
+    if (m_selectionMode == smLine && SelAvail())
+        return m_map.ToCoord(send(SCI_GETSELECTIONSTART));
+    return std::min(anchorOf(this, m_map), CaretXY());
+}
+
+TBufferCoord SqlEditor::BlockEnd() const
+{
+    if (m_selectionMode == smLine && SelAvail())
+        return m_map.ToCoord(send(SCI_GETSELECTIONEND));
+    return std::max(anchorOf(this, m_map), CaretXY());
+}
+
+bool SqlEditor::SelAvail() const
+{
+    if (send(SCI_GETSELECTIONSTART) != send(SCI_GETSELECTIONEND))
+        return true;
+    return anchorOf(this, m_map) != CaretXY();
+}
+
+void SqlEditor::setSelectionRaw(TBufferCoord anchor, TBufferCoord caret)
+{
+    if (!(m_options & eoScrollPastEol) && m_selectionMode != smColumn) {
+        anchor = m_map.ClampToText(anchor);
+        caret = m_map.ClampToText(caret);
+    }
+    if (m_selectionMode == smLine && anchor != caret) {
+        // Whole lines: from the start of the first to the start of the line after the last.
+        const bool forward = anchor < caret;
+        const int first = std::min(anchor.Line, caret.Line);
+        const int last = std::max(anchor.Line, caret.Line);
+        const TBufferCoord start{1, first};
+        const TBufferCoord end = last < m_map.LineCount()
+                                     ? TBufferCoord{1, last + 1}
+                                     : TBufferCoord{m_map.LineLength(last) + 1, last};
+        anchor = forward ? start : end;
+        caret = forward ? end : start;
+    }
+    const TEditorPositionMap::Position a = m_map.ToPosition(anchor);
+    const TEditorPositionMap::Position c = m_map.ToPosition(caret);
+    auto setMode = [this](int mode) {
+        // Scintilla's mode switch also toggles "moves extend the selection"; switch it back.
+        if (send(SCI_GETSELECTIONMODE) != mode || send(SCI_GETMOVEEXTENDSSELECTION)) {
+            send(SCI_SETSELECTIONMODE, mode);
+            if (send(SCI_GETMOVEEXTENDSSELECTION))
+                send(SCI_SETSELECTIONMODE, mode);
+        }
+    };
+    if (m_selectionMode == smColumn) {
+        setMode(SC_SEL_RECTANGLE);
+        send(SCI_SETRECTANGULARSELECTIONANCHOR, a.Pos);
+        send(SCI_SETRECTANGULARSELECTIONCARET, c.Pos);
+        send(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, a.Virtual);
+        send(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, c.Virtual);
+    } else {
+        setMode(m_selectionMode == smLine ? SC_SEL_LINES : SC_SEL_STREAM);
+        send(SCI_SETSELECTION, c.Pos, a.Pos);
+        send(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, c.Virtual);
+        send(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, a.Virtual);
+        if (m_selectionMode == smLine)
+            setMode(SC_SEL_LINES);
+    }
+    send(SCI_CHOOSECARETX);
+    onUpdateUi(SC_UPDATE_SELECTION);
+}
+
+void SqlEditor::SetCaretAndSelection(TBufferCoord caret, TBufferCoord blockBegin,
+                                     TBufferCoord blockEnd)
+{
+    const TBufferCoord anchor = caret == blockBegin ? blockEnd : blockBegin;
+    setSelectionRaw(anchor, caret);
+}
+
+void SqlEditor::SetCaretXY(TBufferCoord pos)
+{
+    setSelectionRaw(pos, pos);
+    EnsureCursorPosVisible();
+}
+
+QString SqlEditor::SelText() const
+{
+    const long length = send(SCI_GETSELTEXT);
+    QByteArray bytes(length + 1, '\0');
+    send(SCI_GETSELTEXT, 0, reinterpret_cast<long>(bytes.data()));
+    // Older Scintilla counts the terminating zero in the length.
+    while (!bytes.isEmpty() && bytes.back() == '\0')
+        bytes.chop(1);
+    // A column selection comes with a line break after its last line too.
+    if (send(SCI_SELECTIONISRECTANGLE) && bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    return QString::fromUtf8(bytes);
+}
+
+void SqlEditor::SetSelText(const QString &text)
+{
+    if (m_selectionMode == smColumn && send(SCI_SELECTIONISRECTANGLE)) {
+        const QByteArray bytes = toCrLfUtf8(text, nullptr);
+        send(SCI_REPLACESEL, 0, reinterpret_cast<long>(bytes.constData()));
+        return;
+    }
+    ReplaceRange(BlockBegin(), BlockEnd(), text);
+}
+
+int SqlEditor::SelLength() const
+{
+    if (m_selectionMode == smNormal) {
+        const long a = send(SCI_GETSELECTIONSTART);
+        const long b = send(SCI_GETSELECTIONEND);
+        return int(send(SCI_COUNTCODEUNITS, a, b));
+    }
+    return int(SelText().size());
+}
+
+void SqlEditor::SetSelectionMode(TSynSelectionMode mode)
+{
+    if (mode == m_selectionMode)
+        return;
+    const TBufferCoord anchor = anchorOf(this, m_map);
+    const TBufferCoord caret = CaretXY();
+    m_selectionMode = mode;
+    setSelectionRaw(anchor, caret);
+}
+
+void SqlEditor::SelectAll()
+{
+    m_selectionMode = smNormal;
+    send(SCI_SELECTALL);
+}
+
+int SqlEditor::RowColToCharIndex(TBufferCoord pos) const
+{
+    return m_map.ToCharIndex(pos);
+}
+
+TBufferCoord SqlEditor::CharIndexToRowCol(int index) const
+{
+    return m_map.FromCharIndex(index);
+}
+
+// --- View ---
+
+int SqlEditor::TopLine() const
+{
+    return int(send(SCI_GETFIRSTVISIBLELINE)) + 1;
+}
+
+void SqlEditor::SetTopLine(int line)
+{
+    send(SCI_SETFIRSTVISIBLELINE, std::max(line - 1, 0));
+}
+
+int SqlEditor::LinesInWindow() const
+{
+    return int(send(SCI_LINESONSCREEN));
+}
+
+void SqlEditor::EnsureCursorPosVisible()
+{
+    send(SCI_SCROLLCARET);
+}
+
+QPoint SqlEditor::RowColumnToPixels(TBufferCoord pos) const
+{
+    const TEditorPositionMap::Position p = m_map.ToPosition(pos);
+    const int space = int(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " "));
+    return QPoint(int(send(SCI_POINTXFROMPOSITION, 0, p.Pos)) + int(p.Virtual) * space,
+                  int(send(SCI_POINTYFROMPOSITION, 0, p.Pos)));
+}
+
+int SqlEditor::LineHeight() const
+{
+    return int(send(SCI_TEXTHEIGHT, 0));
+}
+
+// --- Undo ---
+
+void SqlEditor::BeginUndoBlock()
+{
+    ++m_undoBlocks;
+    send(SCI_BEGINUNDOACTION);
+}
+
+void SqlEditor::EndUndoBlock()
+{
+    if (m_undoBlocks == 0)
+        return;
+    --m_undoBlocks;
+    send(SCI_ENDUNDOACTION);
+}
+
+void SqlEditor::ClearUndo()
+{
+    send(SCI_EMPTYUNDOBUFFER);
+}
+
+void SqlEditor::LockUndo()
+{
+    if (m_undoLocks++ == 0)
+        send(SCI_SETUNDOCOLLECTION, 0);
+}
+
+void SqlEditor::UnlockUndo()
+{
+    if (m_undoLocks > 0 && --m_undoLocks == 0)
+        send(SCI_SETUNDOCOLLECTION, 1);
+}
+
+// --- State and options ---
+
+void SqlEditor::SetModified(bool value)
+{
+    if (value) {
+        if (!m_forcedModified) {
+            m_forcedModified = true;
+            emit statusChanged(scModified);
+        }
+        return;
+    }
+    const bool was = Modified();
+    m_forcedModified = false;
+    // Lines changed so far now count as saved changes.
+    for (long line = send(SCI_MARKERNEXT, 0, 1 << markerChanged); line >= 0;
+         line = send(SCI_MARKERNEXT, line + 1, 1 << markerChanged)) {
+        send(SCI_MARKERDELETE, line, markerChanged);
+        send(SCI_MARKERADD, line, markerSaved);
+    }
+    send(SCI_SETSAVEPOINT);
+    if (was)
+        emit statusChanged(scModified);
+}
+
+void SqlEditor::SetOptions(TEditorOptions options)
+{
+    m_options = options;
+    send(SCI_SETVIRTUALSPACEOPTIONS,
+         SCVS_RECTANGULARSELECTION | ((options & eoScrollPastEol) ? SCVS_USERACCESSIBLE : 0));
+    setIndentationsUseTabs(!(options & eoTabsToSpaces));
+    setAutoIndent(options & eoAutoIndent);
+    setTabIndents(options & eoTabIndent);
+    setWhitespaceVisibility((options & eoShowSpecialChars) ? WsVisible : WsInvisible);
+    setEolVisibility(options & eoShowSpecialChars);
+    send(SCI_SETCARETSTYLE, (options & eoNoCaret) ? CARETSTYLE_INVISIBLE : CARETSTYLE_LINE);
+    send(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, (options & eoAltSetsColumnMode) ? 1 : 0);
+}
+
+void SqlEditor::SetTabWidth(int width)
+{
+    if (width > 0)
+        setTabWidth(width);
+}
+
+// --- Bookmarks ---
+
+void SqlEditor::SetBookMark(int number, TBufferCoord pos)
+{
+    if (number < 0 || number > 9 || pos.Line < 1 || pos.Line > m_map.LineCount())
+        return;
+    send(SCI_MARKERDELETEALL, number);
+    send(SCI_MARKERADD, pos.Line - 1, number);
+    m_bookmarkChars[number] = std::max(pos.Char, 1);
+}
+
+bool SqlEditor::GetBookMark(int number, TBufferCoord &pos) const
+{
+    if (number < 0 || number > 9)
+        return false;
+    const long line = send(SCI_MARKERNEXT, 0, 1 << number);
+    if (line < 0)
+        return false;
+    pos = {m_bookmarkChars[number], int(line) + 1};
+    return true;
+}
+
+void SqlEditor::ClearBookMark(int number)
+{
+    if (number >= 0 && number <= 9)
+        send(SCI_MARKERDELETEALL, number);
+}
+
+void SqlEditor::GotoBookMark(int number)
+{
+    TBufferCoord pos;
+    if (GetBookMark(number, pos))
+        SetCaretXY(pos);
+}
+
+void SqlEditor::toggleBookMark(int number)
+{
+    TBufferCoord pos;
+    if (GetBookMark(number, pos) && pos.Line == CaretY())
+        ClearBookMark(number);
+    else
+        SetBookMark(number, CaretXY());
+}
+
+// --- Gutter ---
+
+void SqlEditor::SetGutterVisible(bool visible)
+{
+    m_gutterVisible = visible;
+    applyMargins();
+}
+
+void SqlEditor::SetMarksVisible(bool visible)
+{
+    m_marksVisible = visible;
+    applyMargins();
+}
+
+void SqlEditor::SetLineNumbersVisible(bool visible)
+{
+    m_lineNumbersVisible = visible;
+    applyMargins();
+}
+
+void SqlEditor::SetChangeTrackerVisible(bool visible)
+{
+    m_changeTrackerVisible = visible;
+    applyMargins();
+}
+
+void SqlEditor::SetChangeTrackerBackground(TGutterBandBackground background)
+{
+    m_changeTrackerBackground = background;
+    applyMargins();
+}
+
+void SqlEditor::SetMarginBandVisible(bool visible)
+{
+    m_marginBandVisible = visible;
+    applyMargins();
+}
+
+bool SqlEditor::IsLineChanged(int line) const
+{
+    return line >= 1 && (send(SCI_MARKERGET, line - 1) & (1 << markerChanged));
+}
+
+bool SqlEditor::IsLineSavedChange(int line) const
+{
+    return line >= 1 && (send(SCI_MARKERGET, line - 1) & (1 << markerSaved));
+}
+
+void SqlEditor::updateLineNumberWidth()
+{
+    const int digits = std::max(2, int(QString::number(std::max(m_map.LineCount(), 1)).size()));
+    if (digits == m_lineNumberDigits)
+        return;
+    m_lineNumberDigits = digits;
+    applyMargins();
+}
+
+void SqlEditor::applyMargins()
+{
+    const bool on = m_gutterVisible;
+    send(SCI_SETMARGINTYPEN, marginMarks, SC_MARGIN_COLOUR);
+    send(SCI_SETMARGINMASKN, marginMarks, 0x3FF);
+    send(SCI_SETMARGINWIDTHN, marginMarks, on && m_marksVisible ? 16 : 0);
+
+    send(SCI_SETMARGINTYPEN, marginNumbers, SC_MARGIN_NUMBER);
+    send(SCI_SETMARGINMASKN, marginNumbers, 0);
+    if (m_lineNumberDigits == 0)
+        m_lineNumberDigits =
+            std::max(2, int(QString::number(std::max(m_map.LineCount(), 1)).size()));
+    const QByteArray sample = "_" + QByteArray(m_lineNumberDigits, '9');
+    const int numberWidth = int(SendScintilla(SCI_TEXTWIDTH, STYLE_LINENUMBER, sample.constData()));
+    send(SCI_SETMARGINWIDTHN, marginNumbers, on && m_lineNumbersVisible ? numberWidth : 0);
+
+    send(SCI_SETMARGINTYPEN, marginChanges, SC_MARGIN_COLOUR);
+    send(SCI_SETMARGINMASKN, marginChanges, (1 << markerChanged) | (1 << markerSaved));
+    SendScintilla(SCI_SETMARGINBACKN, marginChanges,
+                  m_changeTrackerBackground == gbbEditor ? m_editorColor : m_gutterColor);
+    send(SCI_SETMARGINWIDTHN, marginChanges, on && m_changeTrackerVisible ? 4 : 0);
+
+    send(SCI_SETMARGINTYPEN, marginBand, SC_MARGIN_COLOUR);
+    send(SCI_SETMARGINMASKN, marginBand, 0);
+    send(SCI_SETMARGINWIDTHN, marginBand, on && m_marginBandVisible ? 2 : 0);
+    send(SCI_SETMARGINWIDTHN, marginUnused, 0);
+}
+
+// --- Appearance ---
+
+void SqlEditor::SetEditorColor(const QColor &color)
+{
+    m_editorColor = color;
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, color);
+    if (m_lexer)
+        m_lexer->SetBaseColors(m_fontColor, m_editorColor);
+    else
+        for (int s = 0; s < SqlAttributeCount; ++s)
+            SendScintilla(SCI_STYLESETBACK, s, color);
+    applyMargins();
+}
+
+void SqlEditor::SetFontColor(const QColor &color)
+{
+    m_fontColor = color;
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, color);
+    if (m_lexer)
+        m_lexer->SetBaseColors(m_fontColor, m_editorColor);
+    else
+        for (int s = 0; s < SqlAttributeCount; ++s)
+            SendScintilla(SCI_STYLESETFORE, s, color);
+}
+
+void SqlEditor::SetEditorFont(const QFont &font)
+{
+    setFont(font);
+    if (m_lexer)
+        m_lexer->SetBaseFont(font);
+    m_lineNumberDigits = 0;
+    applyMargins();
+}
+
+void SqlEditor::SetSelectionColors(const QColor &text, const QColor &background)
+{
+    SendScintilla(SCI_SETSELFORE, 1UL, text);
+    SendScintilla(SCI_SETSELBACK, 1UL, background);
+}
+
+void SqlEditor::SetSelectionFillsLines(bool fill)
+{
+    send(SCI_SETSELEOLFILLED, fill ? 1 : 0);
+}
+
+void SqlEditor::SetSelectionAlpha(double opacity)
+{
+    m_selectionAlpha = std::clamp(opacity, 0.0, 1.0);
+    send(SCI_SETSELALPHA, m_selectionAlpha >= 1.0 ? SC_ALPHA_NOALPHA : int(m_selectionAlpha * 255));
+}
+
+void SqlEditor::SetGutterColors(const QColor &background, const QColor &text, const QColor &border)
+{
+    m_gutterColor = background;
+    m_gutterFontColor = text;
+    m_gutterBorderColor = border;
+    SendScintilla(SCI_STYLESETBACK, STYLE_LINENUMBER, background);
+    SendScintilla(SCI_STYLESETFORE, STYLE_LINENUMBER, text);
+    SendScintilla(SCI_SETMARGINBACKN, marginMarks, background);
+    SendScintilla(SCI_SETMARGINBACKN, marginBand, border);
+    applyMargins();
+}
+
+void SqlEditor::SetHighlightedChars(const QList<TBufferCoord> &positions, const QColor &color)
+{
+    send(SCI_SETINDICATORCURRENT, bracketIndicator);
+    send(SCI_INDICATORCLEARRANGE, 0, send(SCI_GETLENGTH));
+    if (positions.isEmpty())
+        return;
+    SendScintilla(SCI_INDICSETFORE, bracketIndicator, color);
+    for (const TBufferCoord &pos : positions) {
+        const TEditorPositionMap::Position p = m_map.ToPosition(pos);
+        if (p.Virtual > 0)
+            continue;
+        const long next = send(SCI_POSITIONAFTER, p.Pos);
+        if (next > p.Pos)
+            send(SCI_INDICATORFILLRANGE, p.Pos, next - p.Pos);
+    }
+}
+
+// --- Keys and commands ---
+
+void SqlEditor::keyPressEvent(QKeyEvent *event)
+{
+    int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (OnKeyDown) {
+        OnKeyDown(key, mods);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    int lookup = key;
+    if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier))
+        lookup = shiftedDigit(key);
+    const TEditorCommand command = m_keystrokes.FindKey(lookup, mods);
+    if (command != ecNone) {
+        ExecuteCommand(command);
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (OnContextPopup) {
+        bool handled = false;
+        const QPoint pos =
+            event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
+        OnContextPopup(pos, handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::contextMenuEvent(event);
+}
+
+void SqlEditor::pageTopBottom(bool bottom, bool extend)
+{
+    const int top = TopLine();
+    const int lines = std::max(LinesInWindow(), 1);
+    const int target = bottom ? std::min(top + lines - 1, std::max(m_map.LineCount(), 1)) : top;
+    const TBufferCoord anchor = anchorOf(this, m_map);
+    TBufferCoord caret{CaretX(), target};
+    if (!(m_options & eoScrollPastEol))
+        caret = m_map.ClampToText(caret);
+    setSelectionRaw(extend ? anchor : caret, caret);
+}
+
+void SqlEditor::ExecuteCommand(TEditorCommand command)
+{
+    const bool enhanceHome = m_options & eoEnhanceHomeKey;
+    if (m_selectionMode == smColumn) {
+        // Extending a column selection keeps it a column selection.
+        unsigned int rect = 0;
+        switch (command) {
+        case ecSelLeft:
+            rect = SCI_CHARLEFTRECTEXTEND;
+            break;
+        case ecSelRight:
+            rect = SCI_CHARRIGHTRECTEXTEND;
+            break;
+        case ecSelUp:
+            rect = SCI_LINEUPRECTEXTEND;
+            break;
+        case ecSelDown:
+            rect = SCI_LINEDOWNRECTEXTEND;
+            break;
+        case ecSelLineStart:
+            rect = enhanceHome ? SCI_VCHOMERECTEXTEND : SCI_HOMERECTEXTEND;
+            break;
+        case ecSelLineEnd:
+            rect = SCI_LINEENDRECTEXTEND;
+            break;
+        case ecSelPageUp:
+            rect = SCI_PAGEUPRECTEXTEND;
+            break;
+        case ecSelPageDown:
+            rect = SCI_PAGEDOWNRECTEXTEND;
+            break;
+        default:
+            break;
+        }
+        if (rect) {
+            send(rect);
+            return;
+        }
+    }
+    const bool extendsLines =
+        m_selectionMode == smLine && command >= ecSelLeft && command <= ecSelEditorBottom;
+    const TBufferCoord lineAnchor = extendsLines ? anchorOf(this, m_map) : TBufferCoord{};
+    switch (command) {
+    case ecNone:
+        return;
+    case ecLeft:
+        send(SCI_CHARLEFT);
+        break;
+    case ecRight:
+        send(SCI_CHARRIGHT);
+        break;
+    case ecUp:
+        send(SCI_LINEUP);
+        break;
+    case ecDown:
+        send(SCI_LINEDOWN);
+        break;
+    case ecWordLeft:
+        send(SCI_WORDLEFT);
+        break;
+    case ecWordRight:
+        send(SCI_WORDRIGHT);
+        break;
+    case ecLineStart:
+        send(enhanceHome ? SCI_VCHOME : SCI_HOME);
+        break;
+    case ecLineEnd:
+        send(SCI_LINEEND);
+        break;
+    case ecPageUp:
+        send(SCI_PAGEUP);
+        break;
+    case ecPageDown:
+        send(SCI_PAGEDOWN);
+        break;
+    case ecPageTop:
+        pageTopBottom(false, false);
+        break;
+    case ecPageBottom:
+        pageTopBottom(true, false);
+        break;
+    case ecEditorTop:
+        send(SCI_DOCUMENTSTART);
+        break;
+    case ecEditorBottom:
+        send(SCI_DOCUMENTEND);
+        break;
+    case ecSelLeft:
+        send(SCI_CHARLEFTEXTEND);
+        break;
+    case ecSelRight:
+        send(SCI_CHARRIGHTEXTEND);
+        break;
+    case ecSelUp:
+        send(SCI_LINEUPEXTEND);
+        break;
+    case ecSelDown:
+        send(SCI_LINEDOWNEXTEND);
+        break;
+    case ecSelWordLeft:
+        send(SCI_WORDLEFTEXTEND);
+        break;
+    case ecSelWordRight:
+        send(SCI_WORDRIGHTEXTEND);
+        break;
+    case ecSelLineStart:
+        send(enhanceHome ? SCI_VCHOMEEXTEND : SCI_HOMEEXTEND);
+        break;
+    case ecSelLineEnd:
+        send(SCI_LINEENDEXTEND);
+        break;
+    case ecSelPageUp:
+        send(SCI_PAGEUPEXTEND);
+        break;
+    case ecSelPageDown:
+        send(SCI_PAGEDOWNEXTEND);
+        break;
+    case ecSelPageTop:
+        pageTopBottom(false, true);
+        break;
+    case ecSelPageBottom:
+        pageTopBottom(true, true);
+        break;
+    case ecSelEditorTop:
+        send(SCI_DOCUMENTSTARTEXTEND);
+        break;
+    case ecSelEditorBottom:
+        send(SCI_DOCUMENTENDEXTEND);
+        break;
+    case ecScrollUp:
+        send(SCI_LINESCROLLUP);
+        break;
+    case ecScrollDown:
+        send(SCI_LINESCROLLDOWN);
+        break;
+    case ecToggleMode:
+        send(SCI_EDITTOGGLEOVERTYPE);
+        break;
+    case ecCut:
+        send(SCI_CUT);
+        break;
+    case ecCopy:
+        send(SCI_COPY);
+        break;
+    case ecPaste:
+        send(SCI_PASTE);
+        break;
+    case ecDeleteChar:
+        send(SCI_CLEAR);
+        break;
+    case ecDeleteLastChar:
+        send(SCI_DELETEBACK);
+        break;
+    case ecDeleteLastWord:
+        send(SCI_DELWORDLEFT);
+        break;
+    case ecDeleteBOL:
+        send(SCI_DELLINELEFT);
+        break;
+    case ecUndo:
+        send(SCI_UNDO);
+        break;
+    case ecRedo:
+        send(SCI_REDO);
+        break;
+    case ecLineBreak:
+        send(SCI_NEWLINE);
+        break;
+    case ecTab:
+        send(SCI_TAB);
+        break;
+    case ecShiftTab:
+        send(SCI_BACKTAB);
+        break;
+    case ecBlockIndent:
+        blockIndent(true);
+        break;
+    case ecBlockUnindent:
+        blockIndent(false);
+        break;
+    case ecUpperCase:
+    case ecLowerCase:
+    case ecTitleCase:
+    case ecToggleCase:
+        caseCommand(command);
+        break;
+    default:
+        if (command >= ecGotoMarker0 && command <= ecGotoMarker9)
+            GotoBookMark(command - ecGotoMarker0);
+        else if (command >= ecSetMarker0 && command <= ecSetMarker9)
+            toggleBookMark(command - ecSetMarker0);
+        break;
+    }
+    if (extendsLines) // a line selection stays whole lines
+        setSelectionRaw(lineAnchor, CaretXY());
+}
+
+void SqlEditor::caseCommand(TEditorCommand command)
+{
+    if (ReadOnly())
+        return;
+    const TBufferCoord caret = CaretXY();
+    TBufferCoord begin = BlockBegin();
+    TBufferCoord end = BlockEnd();
+    const bool hadSelection = SelAvail();
+    if (!hadSelection && !WordBoundsAt(caret, begin, end))
+        return;
+    const QString text = TextRange(begin, end);
+    QString result;
+    switch (command) {
+    case ecUpperCase:
+        result = CharwiseUpperCase(text);
+        break;
+    case ecLowerCase:
+        result = CharwiseLowerCase(text);
+        break;
+    case ecTitleCase: {
+        result = CharwiseLowerCase(text);
+        bool startOfWord = true;
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            const QChar c = result[i];
+            if (c.isLetterOrNumber()) {
+                if (startOfWord && !c.isSurrogate())
+                    result[i] = QChar(c.toUpper().unicode());
+                startOfWord = false;
+            } else if (!c.isSurrogate()) {
+                startOfWord = true;
+            }
+        }
+        break;
+    }
+    default: {
+        result = text;
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            const QChar c = result[i];
+            if (c.isLower())
+                result[i] = c.toUpper();
+            else if (c.isUpper())
+                result[i] = c.toLower();
+        }
+        break;
+    }
+    }
+    if (result == text)
+        return;
+    BeginUndoBlock();
+    ReplaceRange(begin, end, result);
+    EndUndoBlock();
+    // The case change keeps every position, so the selection stays as it was.
+    if (hadSelection)
+        SetCaretAndSelection(caret, begin, end);
+    else
+        SetCaretAndSelection(caret, caret, caret);
+}
+
+void SqlEditor::blockIndent(bool indent)
+{
+    if (ReadOnly() || LineCount() == 0)
+        return;
+    TBufferCoord begin = BlockBegin();
+    TBufferCoord end = BlockEnd();
+    const TBufferCoord caret = CaretXY();
+    int last = end.Line;
+    if (end.Line > begin.Line && end.Char == 1)
+        --last;
+    const QString blanks(m_blockIndent, u' ');
+    int beginShift = 0;
+    int endShift = 0;
+    BeginUndoBlock();
+    for (int line = begin.Line; line <= last; ++line) {
+        int shift = 0;
+        if (indent) {
+            ReplaceRange({1, line}, {1, line}, blanks);
+            shift = m_blockIndent;
+        } else {
+            const QString text = LineText(line);
+            int n = 0;
+            if (text.startsWith(u'\t'))
+                n = 1;
+            else
+                while (n < m_blockIndent && n < text.size() && text[n] == u' ')
+                    ++n;
+            if (n > 0)
+                ReplaceRange({1, line}, {n + 1, line}, QString());
+            shift = -n;
+        }
+        if (line == begin.Line)
+            beginShift = shift;
+        if (line == end.Line)
+            endShift = shift;
+    }
+    EndUndoBlock();
+    auto moved = [](TBufferCoord p, int shift) {
+        if (p.Char > 1 || shift > 0)
+            p.Char = std::max(1, p.Char + shift);
+        return p;
+    };
+    const TBufferCoord newBegin = moved(begin, beginShift);
+    const TBufferCoord newEnd = moved(end, endShift);
+    SetCaretAndSelection(caret == begin ? newBegin : newEnd, newBegin, newEnd);
+}
+
+// --- Update lock ---
+
+void SqlEditor::BeginUpdate()
+{
+    if (m_updateCount++ == 0)
+        viewport()->setUpdatesEnabled(false);
+}
+
+void SqlEditor::EndUpdate()
+{
+    if (m_updateCount > 0 && --m_updateCount == 0) {
+        viewport()->setUpdatesEnabled(true);
+        viewport()->update();
+    }
+}
+
+// --- Highlighter ---
+
+void SqlEditor::SetHighlighter(TSynKvSQLSyn *highlighter)
+{
+    if (Highlighter() == highlighter)
+        return;
+    TSqlEditorLexer *old = m_lexer;
+    m_lexer = nullptr;
+    if (highlighter) {
+        m_lexer = new TSqlEditorLexer(highlighter, this);
+        m_lexer->SetBaseColors(m_fontColor, m_editorColor);
+        m_lexer->SetBaseFont(font());
+    }
+    setLexer(m_lexer);
+    delete old;
+    if (!m_lexer) {
+        SetFontColor(m_fontColor);
+        SetEditorColor(m_editorColor);
+    }
+    applyMargins();
+}
+
+TSynKvSQLSyn *SqlEditor::Highlighter() const
+{
+    return m_lexer ? m_lexer->Model() : nullptr;
+}
+
+int SqlEditor::LineStartRange(int line)
+{
+    return m_lexer ? m_lexer->RangeAtLineStart(line) : 0;
+}
+
+QList<TSqlToken> SqlEditor::LineTokens(int line)
+{
+    QList<TSqlToken> tokens;
+    TSynKvSQLSyn *model = Highlighter();
+    if (!model || line < 1 || line > m_map.LineCount())
+        return tokens;
+    model->ScanLine(LineText(line), LineStartRange(line), &tokens);
+    return tokens;
+}
+
+bool SqlEditor::GetHighlighterAttriAt(TBufferCoord pos, TtkTokenKind &kind,
+                                      THighlighterAttributes *&attribute, QString *token)
+{
+    TSynKvSQLSyn *model = Highlighter();
+    if (!model || pos.Line < 1 || pos.Line > LineCount())
+        return false;
+    const QString text = LineText(pos.Line);
+    const int index = pos.Char - 1;
+    if (index < 0 || index >= text.size())
+        return false;
+    QList<TSqlToken> tokens;
+    model->ScanLine(text, LineStartRange(pos.Line), &tokens);
+    for (const TSqlToken &t : std::as_const(tokens)) {
+        if (index >= t.Start && index < t.Start + t.Length) {
+            kind = t.Kind;
+            attribute = model->GetTokenAttribute(t.Kind);
+            if (token)
+                *token = text.mid(t.Start, t.Length);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SqlEditor::IsIdentChar(QStringView line, int index) const
+{
+    if (TSynKvSQLSyn *model = Highlighter())
+        return model->IsIdentCharAt(line, index);
+    if (index < 0 || index >= line.size())
+        return false;
+    const char16_t c = line[index].unicode();
+    if (QChar::isLowSurrogate(c))
+        return true;
+    if (QChar::isHighSurrogate(c) && index + 1 < line.size())
+        return isBasicIdentChar(QChar::surrogateToUcs4(c, line[index + 1].unicode()));
+    return isBasicIdentChar(c);
+}
+
+bool SqlEditor::WordBoundsAt(TBufferCoord pos, TBufferCoord &start, TBufferCoord &end) const
+{
+    if (pos.Line < 1 || pos.Line > LineCount())
+        return false;
+    const QString text = LineText(pos.Line);
+    int index = pos.Char - 1;
+    if (!(index >= 0 && index < text.size() && IsIdentChar(text, index))) {
+        --index; // the word just before the position
+        if (!(index >= 0 && index < text.size() && IsIdentChar(text, index)))
+            return false;
+    }
+    int first = index;
+    while (first > 0 && IsIdentChar(text, first - 1))
+        --first;
+    int last = index + 1;
+    while (last < text.size() && IsIdentChar(text, last))
+        ++last;
+    start = {first + 1, pos.Line};
+    end = {last + 1, pos.Line};
+    return true;
+}
+
+QString SqlEditor::WordAtCursor() const
+{
+    TBufferCoord start, end;
+    if (!WordBoundsAt(CaretXY(), start, end))
+        return QString();
+    return LineText(start.Line).mid(start.Char - 1, end.Char - start.Char);
+}
+
+TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &brackets)
+{
+    const TBufferCoord none{0, 0};
+    if (pos.Line < 1 || pos.Line > LineCount())
+        return none;
+    QString text = LineText(pos.Line);
+    const int index = pos.Char - 1;
+    if (index < 0 || index >= text.size())
+        return none;
+    const qsizetype which = brackets.indexOf(text[index]);
+    if (which < 0)
+        return none;
+    const QChar self = brackets[which];
+    const QChar partner = brackets[which ^ 1];
+    const bool forward = (which % 2) == 0;
+    TSynKvSQLSyn *model = Highlighter();
+
+    // Attribute per character of a line, so that only brackets drawn like this one count.
+    auto attributesOf = [&](int line, const QString &lineText) {
+        QList<int> attrs(lineText.size(), SqlNoAttribute);
+        if (model)
+            for (const TSqlToken &t : LineTokens(line))
+                for (int i = t.Start; i < t.Start + t.Length && i < attrs.size(); ++i)
+                    attrs[i] = SqlAttributeOfToken(t.Kind);
+        Q_UNUSED(lineText);
+        return attrs;
+    };
+    QList<int> attrs = attributesOf(pos.Line, text);
+    const int wanted = attrs.value(index, SqlNoAttribute);
+    int depth = 1;
+    int line = pos.Line;
+    int i = index;
+    const int lines = LineCount();
+    for (;;) {
+        i += forward ? 1 : -1;
+        while (i < 0 || i >= text.size()) {
+            line += forward ? 1 : -1;
+            if (line < 1 || line > lines)
+                return none;
+            text = LineText(line);
+            attrs = attributesOf(line, text);
+            i = forward ? 0 : int(text.size()) - 1;
+        }
+        const QChar c = text[i];
+        if ((c != self && c != partner) || attrs.value(i, SqlNoAttribute) != wanted)
+            continue;
+        if (c == self)
+            ++depth;
+        else if (--depth == 0)
+            return {i + 1, line};
+    }
+}
+
+// --- Notifications ---
+
+void SqlEditor::onModified(int position, int modificationType, const char *, int, int linesAdded,
+                           int, int, int, int, int)
+{
+    if (m_loading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const long line = send(SCI_LINEFROMPOSITION, position);
+    const long last = line + std::max(linesAdded, 0);
+    for (long l = line; l <= last; ++l) {
+        const long markers = send(SCI_MARKERGET, l);
+        if (!(markers & (1 << markerChanged))) {
+            if (markers & (1 << markerSaved))
+                send(SCI_MARKERDELETE, l, markerSaved);
+            send(SCI_MARKERADD, l, markerChanged);
+        }
+    }
+}
+
+void SqlEditor::onUpdateUi(int updated)
+{
+    if (!(updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
+        return;
+    const TBufferCoord caret = CaretXY();
+    const bool selAvail = SelAvail();
+    int changes = 0;
+    if (caret.Char != m_lastCaret.Char)
+        changes |= scCaretX;
+    if (caret.Line != m_lastCaret.Line)
+        changes |= scCaretY;
+    if (selAvail || selAvail != m_lastSelAvail)
+        changes |= scSelection;
+    m_lastCaret = caret;
+    m_lastSelAvail = selAvail;
+    if (changes)
+        emit statusChanged(changes);
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "EditorKeystrokes.h"
+#include "EditorPositionMap.h"
+#include "EditorTypes.h"
+#include "editoraids/highlighter/SqlHighlighterTypes.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QPointer>
+
+#include <functional>
+
+class TSynKvSQLSyn;
+class THighlighterAttributes;
+class TSqlEditorLexer;
+
+// The SQL editor control: QScintilla behind the interface the editor routines, the query tab
+// and the pop-ups use. All positions are TBufferCoord (Char, Line from 1, UTF-16 units, a line
+// break counting two; Char may lie past the line's end). The document is kept with CR LF line
+// breaks; the break a text was loaded with is remembered for saving.
+class SqlEditor : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    // Bits of statusChanged.
+    enum StatusChange
+    {
+        scCaretX = 1,
+        scCaretY = 2,
+        scSelection = 4,
+        scModified = 8
+    };
+    // Line-break kinds (the order of the file formats).
+    enum LineBreakFormat
+    {
+        lbfCRLF = 0,
+        lbfLF = 1,
+        lbfCR = 2,
+        lbfUnicodeLineSeparator = 3
+    };
+
+    explicit SqlEditor(QWidget *parent = nullptr);
+    ~SqlEditor() override;
+
+    // --- Text ---
+    QString Text() const;
+    // Replaces the whole text (one undoable change); any line break becomes CR LF and the
+    // first one found sets LineBreakFormat (CR LF when there is none).
+    void SetText(const QString &text);
+    // Like SetText, but not undoable and leaving the editor unmodified (loading a file).
+    void LoadText(const QString &text);
+    int LineCount() const;            // 0 for an empty text
+    QString LineText(int line) const; // without its line break; empty outside the text
+    int LineLength(int line) const;
+    QStringList Lines() const;
+    int TextLength() const; // UTF-16 units, line breaks counting two
+    int GetLineBreakFormat() const { return m_lineBreakFormat; }
+    void SetLineBreakFormat(int format) { m_lineBreakFormat = format; }
+    // Text between two positions (in either order).
+    QString TextRange(TBufferCoord from, TBufferCoord to) const;
+    // Replaces the text between two positions; the caret ends after the new text.
+    void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text);
+
+    // --- Caret and selection ---
+    TBufferCoord CaretXY() const;
+    void SetCaretXY(TBufferCoord pos); // collapses the selection, scrolls the caret into view
+    int CaretX() const { return CaretXY().Char; }
+    int CaretY() const { return CaretXY().Line; }
+    TBufferCoord BlockBegin() const; // the smaller end of the selection
+    TBufferCoord BlockEnd() const;   // the larger end
+    // Caret and selection in one step: the end that is not the caret becomes the anchor.
+    void SetCaretAndSelection(TBufferCoord caret, TBufferCoord blockBegin, TBufferCoord blockEnd);
+    bool SelAvail() const;
+    QString SelText() const;
+    void SetSelText(const QString &text); // replaces the selection (one undoable change)
+    int SelLength() const;                // UTF-16 units of the selected text
+    TSynSelectionMode SelectionMode() const { return m_selectionMode; }
+    void SetSelectionMode(TSynSelectionMode mode);
+    void SelectAll();
+    int RowColToCharIndex(TBufferCoord pos) const;
+    TBufferCoord CharIndexToRowCol(int index) const;
+    const TEditorPositionMap &PositionMap() const { return m_map; }
+
+    // --- View ---
+    int TopLine() const;
+    void SetTopLine(int line);
+    int LinesInWindow() const;
+    void EnsureCursorPosVisible();
+    // Top-left pixel of a position in the editor's viewport.
+    QPoint RowColumnToPixels(TBufferCoord pos) const;
+    int LineHeight() const;
+
+    // --- Undo ---
+    void BeginUndoBlock();
+    void EndUndoBlock();
+    void Undo() { undo(); }
+    void Redo() { redo(); }
+    bool CanUndo() const { return isUndoAvailable(); }
+    bool CanRedo() const { return isRedoAvailable(); }
+    void ClearUndo();
+    void LockUndo(); // changes are not recorded until UnlockUndo
+    void UnlockUndo();
+
+    // --- State and options ---
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool value) { setReadOnly(value); }
+    bool Modified() const { return isModified() || m_forcedModified; }
+    void SetModified(bool value);
+    TEditorOptions Options() const { return m_options; }
+    void SetOptions(TEditorOptions options);
+    int TabWidth() const { return tabWidth(); }
+    void SetTabWidth(int width);
+    int BlockIndent() const { return m_blockIndent; }
+    void SetBlockIndent(int width) { m_blockIndent = width; }
+
+    // --- Bookmarks 0 to 9 ---
+    void SetBookMark(int number, TBufferCoord pos);
+    bool GetBookMark(int number, TBufferCoord &pos) const;
+    void ClearBookMark(int number);
+    void GotoBookMark(int number);
+
+    // --- Gutter bands: marks, line numbers, change tracker, margin ---
+    void SetGutterVisible(bool visible);
+    bool GutterVisible() const { return m_gutterVisible; }
+    void SetMarksVisible(bool visible);
+    bool MarksVisible() const { return m_marksVisible; }
+    void SetLineNumbersVisible(bool visible);
+    bool LineNumbersVisible() const { return m_lineNumbersVisible; }
+    void SetChangeTrackerVisible(bool visible);
+    bool ChangeTrackerVisible() const { return m_changeTrackerVisible; }
+    void SetChangeTrackerBackground(TGutterBandBackground background);
+    TGutterBandBackground ChangeTrackerBackground() const { return m_changeTrackerBackground; }
+    void SetMarginBandVisible(bool visible);
+    bool MarginBandVisible() const { return m_marginBandVisible; }
+    // Lines changed since loading (and not saved yet / saved): for the change tracker.
+    bool IsLineChanged(int line) const;
+    bool IsLineSavedChange(int line) const;
+
+    // --- Appearance ---
+    void SetEditorColor(const QColor &color);
+    QColor EditorColor() const { return m_editorColor; }
+    void SetFontColor(const QColor &color);
+    QColor FontColor() const { return m_fontColor; }
+    void SetEditorFont(const QFont &font);
+    void SetSelectionColors(const QColor &text, const QColor &background);
+    void SetSelectionAlpha(double opacity); // 0 transparent .. 1 opaque
+    double SelectionAlpha() const { return m_selectionAlpha; }
+    void SetGutterColors(const QColor &background, const QColor &text, const QColor &border);
+    QColor GutterColor() const { return m_gutterColor; }
+    QColor GutterFontColor() const { return m_gutterFontColor; }
+    QColor GutterBorderColor() const { return m_gutterBorderColor; }
+    // Whether the selection colour runs to the window's edge after a line's end.
+    void SetSelectionFillsLines(bool fill);
+    // Draws the characters at the given positions in a colour (bracket highlighting); an
+    // empty list removes it.
+    void SetHighlightedChars(const QList<TBufferCoord> &positions, const QColor &color);
+
+    // --- Keys and commands ---
+    TEditorKeystrokes &Keystrokes() { return m_keystrokes; }
+    void ExecuteCommand(TEditorCommand command);
+    // Runs first for every key press; setting key to 0 consumes it.
+    std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // Asked before the editor's own context menu; mousePos is (-1, -1) from the keyboard.
+    // Setting handled to true keeps the editor's menu closed.
+    std::function<void(QPoint mousePos, bool &handled)> OnContextPopup;
+
+    // --- Update lock: no painting until the outermost EndUpdate ---
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return m_updateCount > 0; }
+
+    // --- Highlighter ---
+    void SetHighlighter(TSynKvSQLSyn *highlighter);
+    TSynKvSQLSyn *Highlighter() const;
+    // Token kind, attribute and token text at a position; false without a highlighter or
+    // outside the text.
+    bool GetHighlighterAttriAt(TBufferCoord pos, TtkTokenKind &kind,
+                               THighlighterAttributes *&attribute, QString *token = nullptr);
+    // Tokens of a line from its start range (styling the lines before it when needed).
+    QList<TSqlToken> LineTokens(int line);
+    int LineStartRange(int line);
+    // Identifier characters: the highlighter's rule, else letters, digits and "_".
+    bool IsIdentChar(QStringView line, int index) const;
+    // Word at or just before a position: start and end (end exclusive); false when none.
+    bool WordBoundsAt(TBufferCoord pos, TBufferCoord &start, TBufferCoord &end) const;
+    QString WordAtCursor() const;
+    // Partner of the bracket at a position, skipping brackets of a different highlighter
+    // attribute (in strings or comments); (0, 0) when none.
+    TBufferCoord GetMatchingBracketEx(TBufferCoord pos, const QString &brackets);
+
+    TSqlEditorLexer *SqlLexer() const { return m_lexer; }
+
+signals:
+    void statusChanged(int changes);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
+    void setDocumentText(const QString &text);
+    void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
+    void applyMargins();
+    void updateLineNumberWidth();
+    void pageTopBottom(bool bottom, bool extend);
+    void caseCommand(TEditorCommand command);
+    void blockIndent(bool indent);
+    void toggleBookMark(int number);
+    void onModified(int position, int modificationType, const char *text, int length,
+                    int linesAdded, int line, int, int, int, int);
+    void onUpdateUi(int updated);
+
+    TEditorPositionMap m_map;
+    TEditorKeystrokes m_keystrokes;
+    TSqlEditorLexer *m_lexer = nullptr;
+    TEditorOptions m_options = 0;
+    TSynSelectionMode m_selectionMode = smNormal;
+    int m_lineBreakFormat = lbfCRLF;
+    int m_blockIndent = 2;
+    int m_updateCount = 0;
+    int m_undoBlocks = 0;
+    bool m_loading = false;
+    bool m_gutterVisible = true;
+    bool m_marksVisible = true;
+    bool m_lineNumbersVisible = true;
+    bool m_changeTrackerVisible = false;
+    bool m_marginBandVisible = true;
+    TGutterBandBackground m_changeTrackerBackground = gbbGutter;
+    QColor m_editorColor = Qt::white;
+    QColor m_fontColor = Qt::black;
+    QColor m_gutterColor;
+    QColor m_gutterFontColor;
+    QColor m_gutterBorderColor;
+    double m_selectionAlpha = 1.0;
+    TBufferCoord m_lastCaret;
+    bool m_lastSelAvail = false;
+    int m_lineNumberDigits = 0;
+    int m_bookmarkChars[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    bool m_forcedModified = false;
+    int m_undoLocks = 0;
+};

@@ -1,0 +1,29 @@
+#include "ProcessObjects.h"
+
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/dialogs/OpenFileDialogManager.h"
+#include "foundation/dialogs/SaveFileDialogManager.h"
+#include "foundation/help/EBookHelpViewer.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/RegistryLock.h"
+#include "platform/mutex/NamedMutex.h"
+
+TProcessObjects::TProcessObjects()
+{
+    EBookHelpViewer();
+    OpenFileDialogManager();
+    SaveFileDialogManager();
+    MRURegWriteLock();
+    CLManager();
+    CreateAppManager();
+    FRunningMutex = std::make_unique<TNamedMutex>(QStringLiteral("KV_TAVRIMOOR"));
+    // Defaults first, then what is stored, then the administrative restrictions.
+    GetOptionHandler()->SetupOptions();
+}
+
+TProcessObjects::~TProcessObjects()
+{
+    FRunningMutex.reset();
+    FreeAppManager();
+}

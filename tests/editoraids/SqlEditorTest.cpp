@@ -1,0 +1,401 @@
+#include "QtPrinters.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/editor/SqlEditorLexer.h"
+#include "editoraids/highlighter/SynKvSQLSyn.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Line 2 holds "ç" and "é" (two UTF-8 bytes, one UTF-16 unit each) and U+1F600 (four bytes,
+// a surrogate pair).
+const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+const QString sample =
+    QStringLiteral("ab\n") + QString::fromUtf8("çé") + emoji + QStringLiteral("x\r\nlast");
+
+int styleAt(SqlEditor &e, TBufferCoord pos)
+{
+    // Styles whatever is not styled yet, as a paint of the whole text would.
+    const long p = e.PositionMap().ToPosition(pos).Pos;
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE,
+                    (unsigned long)e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED),
+                    e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)p));
+}
+
+} // namespace
+
+void PrintTo(const TBufferCoord &c, std::ostream *os)
+{
+    *os << '(' << c.Char << ", " << c.Line << ')';
+}
+
+TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
+{
+    SqlEditor e;
+    e.SetText(sample);
+    EXPECT_EQ(e.GetLineBreakFormat(), SqlEditor::lbfLF); // the first break decides
+    EXPECT_EQ(e.Text(), QStringLiteral("ab\r\n") + QString::fromUtf8("çé") + emoji +
+                            QStringLiteral("x\r\nlast"));
+    EXPECT_EQ(e.LineCount(), 3);
+    EXPECT_EQ(e.LineLength(1), 2);
+    EXPECT_EQ(e.LineLength(2), 5);
+    EXPECT_EQ(e.LineLength(3), 4);
+    EXPECT_EQ(e.LineLength(4), 0);
+    EXPECT_EQ(e.TextLength(), 2 + 2 + 5 + 2 + 4);
+    EXPECT_EQ(e.LineText(2), QString::fromUtf8("çé") + emoji + u'x');
+    EXPECT_EQ(e.Lines().size(), 3);
+
+    EXPECT_EQ(e.RowColToCharIndex({1, 3}), 11);
+    EXPECT_EQ(e.CharIndexToRowCol(11), (TBufferCoord{1, 3}));
+    EXPECT_EQ(e.CharIndexToRowCol(5), (TBufferCoord{2, 2}));
+    for (int i = 0; i <= e.TextLength(); ++i) {
+        const TBufferCoord c = e.CharIndexToRowCol(i);
+        if (c.Char <= e.LineLength(c.Line) + 1) {
+            EXPECT_EQ(e.RowColToCharIndex(c), i) << i;
+        }
+    }
+
+    // The last line has no break after it; its length still counts the pair as two.
+    e.SetText(sample + emoji);
+    EXPECT_EQ(e.LineLength(3), 6);
+    EXPECT_EQ(e.TextLength(), 2 + 2 + 5 + 2 + 6);
+    e.SetCaretXY({7, 3});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{7, 3}));
+
+    SqlEditor empty;
+    EXPECT_EQ(empty.LineCount(), 0);
+    EXPECT_EQ(empty.TextLength(), 0);
+    empty.SetText(QStringLiteral("a\rb"));
+    EXPECT_EQ(empty.GetLineBreakFormat(), SqlEditor::lbfCR);
+    EXPECT_EQ(empty.Text(), QStringLiteral("a\r\nb"));
+}
+
+TEST(SqlEditor, CaretPositionsInsideAndPastLines)
+{
+    SqlEditor e;
+    e.SetText(sample);
+    e.SetCaretXY({5, 2}); // after the pair
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{5, 2}));
+    e.SetCaretXY({4, 2}); // inside the pair: snaps to its start
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{3, 2}));
+    e.SetCaretXY({6, 2});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{6, 2}));
+
+    // Past the end of a line only when the caret may go there.
+    e.SetCaretXY({10, 1});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{3, 1}));
+    e.SetOptions(eoScrollPastEol);
+    e.SetCaretXY({10, 1});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{10, 1}));
+    // Typing there fills the gap with blanks.
+    e.SetSelText(QStringLiteral("z"));
+    EXPECT_EQ(e.LineText(1), QStringLiteral("ab       z"));
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{11, 1}));
+}
+
+TEST(SqlEditor, SelectionModesAndSelectedText)
+{
+    SqlEditor e;
+    e.SetText(sample);
+    e.SetCaretAndSelection({2, 3}, {2, 2}, {2, 3});
+    EXPECT_TRUE(e.SelAvail());
+    EXPECT_EQ(e.BlockBegin(), (TBufferCoord{2, 2}));
+    EXPECT_EQ(e.BlockEnd(), (TBufferCoord{2, 3}));
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{2, 3}));
+    EXPECT_EQ(e.SelText(), QString::fromUtf8("é") + emoji + QStringLiteral("x\r\nl"));
+    EXPECT_EQ(e.SelLength(), 7);
+
+    // Caret at the start: the anchor is the end.
+    e.SetCaretAndSelection({2, 2}, {2, 2}, {2, 3});
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{2, 2}));
+    EXPECT_EQ(e.BlockEnd(), (TBufferCoord{2, 3}));
+
+    e.SetSelText(QStringLiteral("-"));
+    EXPECT_EQ(e.LineText(2), QStringLiteral("ç-ast"));
+    EXPECT_FALSE(e.SelAvail());
+
+    e.SetText(QStringLiteral("abcd\r\nefgh\r\nijkl"));
+    e.SetSelectionMode(smColumn);
+    e.SetCaretAndSelection({3, 3}, {2, 1}, {3, 3});
+    EXPECT_EQ(e.SelText(), QStringLiteral("b\r\nf\r\nj"));
+    EXPECT_EQ(e.SelectionMode(), smColumn);
+
+    QTest::keyClick(&e, Qt::Key_Up, Qt::ShiftModifier); // still a column
+    EXPECT_EQ(e.SelText(), QStringLiteral("b\r\nf"));
+
+    e.SetSelectionMode(smLine);
+    e.SetCaretAndSelection({2, 2}, {2, 1}, {2, 2});
+    EXPECT_EQ(e.SelText(), QStringLiteral("abcd\r\nefgh\r\n"));
+    EXPECT_EQ(e.BlockBegin(), (TBufferCoord{1, 1}));
+    EXPECT_EQ(e.BlockEnd(), (TBufferCoord{1, 3}));
+    QTest::keyClick(&e, Qt::Key_Down, Qt::ShiftModifier); // still whole lines
+    EXPECT_EQ(e.SelText(), QStringLiteral("abcd\r\nefgh\r\nijkl"));
+}
+
+TEST(SqlEditor, UndoBlocksReadOnlyAndModifiedFlag)
+{
+    SqlEditor e;
+    e.LoadText(QStringLiteral("one\ntwo"));
+    EXPECT_FALSE(e.Modified());
+    EXPECT_FALSE(e.CanUndo());
+    e.BeginUndoBlock();
+    e.ReplaceRange({1, 1}, {4, 1}, QStringLiteral("1"));
+    e.ReplaceRange({1, 2}, {4, 2}, QStringLiteral("2"));
+    e.EndUndoBlock();
+    EXPECT_EQ(e.Text(), QStringLiteral("1\r\n2"));
+    EXPECT_TRUE(e.Modified());
+    EXPECT_TRUE(e.IsLineChanged(1));
+    EXPECT_TRUE(e.IsLineChanged(2));
+    e.Undo();
+    EXPECT_EQ(e.Text(), QStringLiteral("one\r\ntwo"));
+    e.Redo();
+    e.SetModified(false);
+    EXPECT_FALSE(e.Modified());
+    EXPECT_FALSE(e.IsLineChanged(1));
+    EXPECT_TRUE(e.IsLineSavedChange(1));
+
+    e.SetReadOnly(true);
+    e.SetCaretXY({1, 1});
+    QTest::keyClicks(&e, QStringLiteral("xy"));
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_EQ(e.Text(), QStringLiteral("1\r\n2"));
+    EXPECT_FALSE(e.Modified());
+}
+
+TEST(SqlEditor, KeystrokeTableAndBookmarks)
+{
+    SqlEditor e;
+    e.SetText(QStringLiteral("alpha beta\nsecond line\nthird"));
+    e.SetCaretXY({1, 1});
+    QTest::keyClick(&e, Qt::Key_End);
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{11, 1}));
+    QTest::keyClick(&e, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{7, 1}));
+    QTest::keyClick(&e, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(e.BlockBegin(), (TBufferCoord{7, 1}));
+    EXPECT_EQ(e.BlockEnd(), (TBufferCoord{7, 2}));
+    QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{6, 3}));
+    QTest::keyClicks(&e, QStringLiteral("!"));
+    QTest::keyClick(&e, Qt::Key_Backspace, Qt::AltModifier); // undo
+    EXPECT_EQ(e.LineText(3), QStringLiteral("third"));
+
+    // Keys that are not in the table are left alone (Ctrl+A is the window's).
+    e.SetCaretXY({1, 2});
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(e.SelAvail());
+
+    // Shift+Ctrl+3 sets bookmark 3 (arriving as "#"), Ctrl+3 goes there, the same again clears.
+    e.SetCaretXY({4, 2});
+    QTest::keyClick(&e, Qt::Key_NumberSign, Qt::ShiftModifier | Qt::ControlModifier);
+    TBufferCoord mark;
+    ASSERT_TRUE(e.GetBookMark(3, mark));
+    EXPECT_EQ(mark, (TBufferCoord{4, 2}));
+    e.SetCaretXY({1, 1});
+    QTest::keyClick(&e, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{4, 2}));
+    e.ExecuteCommand(ecSetMarker3);
+    EXPECT_FALSE(e.GetBookMark(3, mark));
+    e.SetBookMark(3, {1, 3});
+    e.SetBookMark(3, {2, 1}); // one line per bookmark
+    ASSERT_TRUE(e.GetBookMark(3, mark));
+    EXPECT_EQ(mark.Line, 1);
+
+    // The key-down hook runs first and may consume the key.
+    int seen = 0;
+    e.OnKeyDown = [&](int &key, Qt::KeyboardModifiers) {
+        ++seen;
+        if (key == Qt::Key_Home)
+            key = 0;
+    };
+    e.SetCaretXY({5, 2});
+    QTest::keyClick(&e, Qt::Key_Home);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(e.CaretXY(), (TBufferCoord{5, 2}));
+
+    QPoint asked(0, 0);
+    e.OnContextPopup = [&](QPoint pos, bool &handled) {
+        asked = pos;
+        handled = true;
+    };
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(3, 4),
+                                   e.mapToGlobal(QPoint(3, 4)));
+    QApplication::sendEvent(&e, &fromKeyboard);
+    EXPECT_EQ(asked, QPoint(-1, -1));
+}
+
+TEST(SqlEditor, CaseCommandsKeepPositions)
+{
+    SqlEditor e;
+    e.SetText(QString::fromUtf8("straße Élan ") + emoji);
+    e.SetCaretAndSelection({1, 1}, {1, 1}, {e.LineLength(1) + 1, 1});
+    e.ExecuteCommand(ecUpperCase);
+    // "ß" stays one character so that every position holds.
+    EXPECT_EQ(e.LineText(1), QString::fromUtf8("STRAßE ÉLAN ") + emoji);
+    EXPECT_TRUE(e.SelAvail());
+    e.ExecuteCommand(ecTitleCase);
+    EXPECT_EQ(e.LineText(1), QString::fromUtf8("Straße Élan ") + emoji);
+    e.ExecuteCommand(ecToggleCase);
+    EXPECT_EQ(e.LineText(1), QString::fromUtf8("sTRAßE éLAN ") + emoji);
+}
+
+TEST(SqlEditor, GutterBands)
+{
+    SqlEditor e;
+    auto width = [&](int margin) {
+        return e.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, margin);
+    };
+    EXPECT_GT(width(0), 0);
+    EXPECT_GT(width(1), 0);
+    e.SetLineNumbersVisible(false);
+    e.SetChangeTrackerVisible(true);
+    EXPECT_EQ(width(1), 0);
+    EXPECT_GT(width(2), 0);
+    e.SetGutterVisible(false);
+    for (int m = 0; m < 5; ++m)
+        EXPECT_EQ(width(m), 0) << m;
+}
+
+TEST(SqlEditor, HighlightsAndRestylesOnlyUntilRangesAgree)
+{
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("select 'x' from t /*c*/ -- ") + emoji;
+    for (int i = 10; i < 14; ++i)
+        lines[i] = QStringLiteral("select 'x' from t -- ") + emoji;
+    lines[14] = QStringLiteral("end */ select");
+    e.LoadText(lines.join(u'\n'));
+    EXPECT_EQ(styleAt(e, {1, 1}), int(saKey));
+    EXPECT_EQ(styleAt(e, {8, 1}), int(saString));
+    EXPECT_EQ(styleAt(e, {29, 200}), int(saComment)); // inside the pair after "-- "
+    EXPECT_EQ(styleAt(e, {20, 200}), int(saComment));
+    EXPECT_EQ(styleAt(e, {26, 200}), int(saComment));
+    TSqlEditorLexer *lexer = e.SqlLexer();
+
+    // A change that leaves the line's end range alone restyles that line and one more.
+    e.ReplaceRange({1, 10}, {1, 10}, QStringLiteral("x"));
+    styleAt(e, {1, 200});
+    EXPECT_LE(lexer->LastStyledLineCount(), 2);
+    EXPECT_EQ(styleAt(e, {1, 11}), int(saKey));
+
+    // Opening a comment changes the following lines until it closes again.
+    e.ReplaceRange({1, 10}, {e.LineLength(10) + 1, 10}, QStringLiteral("/* open"));
+    EXPECT_EQ(styleAt(e, {1, 11}), int(saComment));
+    EXPECT_EQ(styleAt(e, {1, 15}), int(saComment)); // "*/" on line 15 closes it
+    EXPECT_EQ(styleAt(e, {8, 15}), int(saKey));
+    EXPECT_EQ(styleAt(e, {1, 16}), int(saKey));
+    EXPECT_LE(lexer->LastStyledLineCount(), 8);
+    e.Undo();
+    EXPECT_EQ(styleAt(e, {1, 11}), int(saKey));
+    EXPECT_EQ(styleAt(e, {1, 15}), int(saKey));
+
+    TtkTokenKind kind;
+    THighlighterAttributes *attr = nullptr;
+    QString token;
+    ASSERT_TRUE(e.GetHighlighterAttriAt({9, 5}, kind, attr, &token));
+    EXPECT_EQ(kind, tkString);
+    EXPECT_EQ(attr, syn.StringAttri());
+    EXPECT_EQ(token, QStringLiteral("'x'"));
+    EXPECT_FALSE(e.GetHighlighterAttriAt({200, 5}, kind, attr));
+}
+
+TEST(SqlEditor, TwoEditorsRecolourAfterAKeywordChange)
+{
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor first;
+    SqlEditor second;
+    first.SetHighlighter(&syn);
+    second.SetHighlighter(&syn);
+    first.SetText(QStringLiteral("select mytab from dual"));
+    second.SetText(QStringLiteral("-- note\nupdate mytab set select = 1"));
+    EXPECT_EQ(styleAt(first, {8, 1}), int(saIdentifier));
+    EXPECT_EQ(styleAt(second, {8, 2}), int(saIdentifier));
+    EXPECT_EQ(styleAt(second, {19, 2}), int(saKey));
+
+    syn.BeginUpdate();
+    syn.AddFunctionName(QStringLiteral("MYTAB"));
+    syn.AddWordToIgnore(QStringLiteral("select"));
+    syn.EndUpdate();
+    EXPECT_EQ(styleAt(first, {8, 1}), int(saKey));
+    EXPECT_EQ(styleAt(first, {1, 1}), int(saIdentifier));
+    EXPECT_EQ(styleAt(second, {8, 2}), int(saKey));
+    EXPECT_EQ(styleAt(second, {19, 2}), int(saIdentifier));
+
+    syn.KeyAttri()->SetForeground(QColor(0x12, 0x34, 0x56));
+    const long expected = 0x563412; // Scintilla colours are BGR
+    EXPECT_EQ(first.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, saKey), expected);
+    EXPECT_EQ(second.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, saKey), expected);
+}
+
+TEST(SqlEditor, IncrementalStylingMatchesAFreshScan)
+{
+    // Random edits that open and close comments, strings and quoted names, add and remove
+    // lines; after each, the styles (styled in parts, as paints do) must equal those of a
+    // fresh editor holding the same text.
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("select 'a' from t%1 /* x */ where \"q\" = q'[z]' -- r").arg(i);
+    e.LoadText(lines.join(u'\n'));
+    const QStringList pieces = {"'", "/*", "*/", "\"", "q'<", ">'", "\n", "x", "--", "\n/*\n"};
+    quint32 seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    for (int round = 0; round < 150; ++round) {
+        // One to three edits between two paints.
+        for (int edits = 1 + next(3); edits > 0; --edits) {
+            const int line = 1 + next(e.LineCount());
+            const TBufferCoord at{1 + next(e.LineLength(line) + 1), line};
+            if (next(3) == 0) {
+                TBufferCoord to = at;
+                to.Char = std::min(at.Char + 1 + next(4), e.LineLength(line) + 1);
+                if (next(4) == 0 && line < e.LineCount())
+                    to = {1, line + 1};
+                e.ReplaceRange(at, to, QString());
+            } else {
+                e.ReplaceRange(at, at, pieces[next(pieces.size())]);
+            }
+        }
+        // A paint of some lines, then of the rest.
+        const long partEnd = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                             (unsigned long)next(e.LineCount()));
+        const long styled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (partEnd > styled)
+            e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, partEnd);
+        styleAt(e, {1, 1});
+
+        SqlEditor fresh;
+        fresh.SetHighlighter(&syn);
+        fresh.SetText(e.Text());
+        styleAt(fresh, {1, 1});
+        const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        ASSERT_EQ(length, fresh.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        for (long p = 0; p < length; ++p) {
+            const long mine = e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)p);
+            const long theirs =
+                fresh.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)p);
+            if (mine != theirs) {
+                const long l =
+                    e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)p);
+                FAIL() << "round " << round << ", line " << l + 1 << ": "
+                       << e.LineText(int(l) + 1).toStdString();
+            }
+        }
+    }
+}
