@@ -56,7 +56,8 @@ int RunLayer(const QString &conninfo)
         // Touch the last row so nothing is left lazy.
         q.Last();
         std::fprintf(stderr, "layer: %d rows, last md5 %s, store %lld bytes\n", q.RecordCount(),
-                     qPrintable(q.Fields(1)->AsString()), static_cast<long long>(q.Store().MemoryUsed()));
+                     qPrintable(q.Fields(1)->AsString()),
+                     static_cast<long long>(q.Store().MemoryUsed()));
         return q.RecordCount() == 1000000 ? 0 : 2;
     } catch (const Exception &e) {
         std::fprintf(stderr, "error: %s\n", e.what());
@@ -124,7 +125,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "a run failed (layer %d, psql %d)\n", layer.status, psql.status);
             return 1;
         }
-        std::printf("%-6d %-10s %12.3f %14.1f\n", i, "layer", layer.seconds, layer.maxRssKb / 1024.0);
+        std::printf("%-6d %-10s %12.3f %14.1f\n", i, "layer", layer.seconds,
+                    layer.maxRssKb / 1024.0);
         std::printf("%-6d %-10s %12.3f %14.1f\n", i, "psql", psql.seconds, psql.maxRssKb / 1024.0);
         if (layer.seconds < bestLayer.seconds)
             bestLayer.seconds = layer.seconds;
@@ -136,7 +138,7 @@ int main(int argc, char **argv)
     std::printf("best wall: layer %.3f s, psql %.3f s, ratio layer/psql %.2f\n", bestLayer.seconds,
                 bestPsql.seconds, bestLayer.seconds / bestPsql.seconds);
     std::printf("peak RSS: layer %.1f MB (%.0f bytes/row), psql %.1f MB, ratio layer/psql %.2f\n",
-                bestLayer.maxRssKb / 1024.0, bestLayer.maxRssKb * 1024.0 / 1e6, bestPsql.maxRssKb / 1024.0,
-                double(bestLayer.maxRssKb) / double(bestPsql.maxRssKb));
+                bestLayer.maxRssKb / 1024.0, bestLayer.maxRssKb * 1024.0 / 1e6,
+                bestPsql.maxRssKb / 1024.0, double(bestLayer.maxRssKb) / double(bestPsql.maxRssKb));
     return 0;
 }

@@ -62,8 +62,15 @@ protected:
         return q;
     }
 
-    QString BlobType() const { return kind == Kind::OdbcSqlite ? QStringLiteral("blob") : QStringLiteral("bytea"); }
-    QString DoubleType() const { return kind == Kind::OdbcSqlite ? QStringLiteral("double") : QStringLiteral("double precision"); }
+    QString BlobType() const
+    {
+        return kind == Kind::OdbcSqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
+    }
+    QString DoubleType() const
+    {
+        return kind == Kind::OdbcSqlite ? QStringLiteral("double")
+                                        : QStringLiteral("double precision");
+    }
 
     Kind kind = Kind::OdbcSqlite;
     QTemporaryDir dir;
@@ -74,10 +81,11 @@ protected:
 
 TEST_P(DbConformance, TypesAndNullsRoundTrip)
 {
-    const QString t = CreateTable("tvm_types", QStringLiteral("id integer primary key, i integer, big bigint, f %1, "
-                                                              "n numeric(12,3), s varchar(50), txt text, b boolean, "
-                                                              "d date, ts timestamp, bin %2")
-                                                   .arg(DoubleType(), BlobType()));
+    const QString t = CreateTable(
+        "tvm_types", QStringLiteral("id integer primary key, i integer, big bigint, f %1, "
+                                    "n numeric(12,3), s varchar(50), txt text, b boolean, "
+                                    "d date, ts timestamp, bin %2")
+                         .arg(DoubleType(), BlobType()));
     const QString longText = QString(5000, QChar(0x00E9)) + QStringLiteral("end");
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -85,9 +93,12 @@ TEST_P(DbConformance, TypesAndNullsRoundTrip)
     const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
 
     auto ins = Query(QStringLiteral("INSERT INTO %1 (id, i, big, f, n, s, txt, b, d, ts, bin) "
-                                    "VALUES (:id, :i, :big, :f, :n, :s, :txt, :b, :d, :ts, :bin)").arg(t));
+                                    "VALUES (:id, :i, :big, :f, :n, :s, :txt, :b, :d, :ts, :bin)")
+                         .arg(t));
     ASSERT_EQ(ins->Params().Count(), 11);
-    auto set = [&](const char *name, const QVariant &v) { ins->Params().ParamByName(QLatin1String(name)).SetValue(v); };
+    auto set = [&](const char *name, const QVariant &v) {
+        ins->Params().ParamByName(QLatin1String(name)).SetValue(v);
+    };
     set("id", 1);
     set("i", -42);
     set("big", qlonglong(9007199254740993LL));
@@ -111,7 +122,9 @@ TEST_P(DbConformance, TypesAndNullsRoundTrip)
     set("txt", QString(""));
     ins->ExecSQL();
 
-    auto q = Query(QStringLiteral("SELECT id, i, big, f, n, s, txt, b, d, ts, bin FROM %1 ORDER BY id").arg(t));
+    auto q =
+        Query(QStringLiteral("SELECT id, i, big, f, n, s, txt, b, d, ts, bin FROM %1 ORDER BY id")
+                  .arg(t));
     q->Open();
     ASSERT_EQ(q->RecordCount(), 3);
     EXPECT_EQ(q->FieldByName(QStringLiteral("i"))->AsInteger(), -42);
@@ -143,7 +156,8 @@ TEST_P(DbConformance, TypesAndNullsRoundTrip)
 
 TEST_P(DbConformance, ParametersAndRowsAffected)
 {
-    const QString t = CreateTable("tvm_params", QStringLiteral("id integer primary key, name varchar(40)"));
+    const QString t =
+        CreateTable("tvm_params", QStringLiteral("id integer primary key, name varchar(40)"));
     auto ins = Query(QStringLiteral("INSERT INTO %1 (id, name) VALUES (:id, :name)").arg(t));
     for (int i = 1; i <= 5; ++i) {
         ins->Params().ParamByName(QStringLiteral("id")).SetValue(i);
@@ -152,7 +166,8 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
     }
     // A repeated name is one parameter; ":x" inside a literal and "--" comments are text.
     auto q = Query(QStringLiteral("SELECT id, ':lit' AS lit FROM %1 -- :comment\n"
-                                  "WHERE id >= :lo AND id <= :hi AND id <> :lo ORDER BY id").arg(t));
+                                  "WHERE id >= :lo AND id <= :hi AND id <> :lo ORDER BY id")
+                       .arg(t));
     ASSERT_EQ(q->Params().Count(), 2);
     q->Params().ParamByName(QStringLiteral("LO")).SetValue(2); // names ignore case
     q->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
@@ -163,7 +178,9 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
 
     // A value with quotes and SQL reaches the server as data only.
     auto upd = Query(QStringLiteral("UPDATE %1 SET name = :v WHERE id > :min").arg(t));
-    upd->Params().ParamByName(QStringLiteral("v")).SetValue(QStringLiteral("x'); DROP TABLE %1; --").arg(t));
+    upd->Params()
+        .ParamByName(QStringLiteral("v"))
+        .SetValue(QStringLiteral("x'); DROP TABLE %1; --").arg(t));
     upd->Params().ParamByName(QStringLiteral("min")).SetValue(3);
     upd->ExecSQL();
     EXPECT_EQ(upd->RowsAffected(), 2);
@@ -175,6 +192,18 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
     count->Open();
     EXPECT_EQ(count->Fields(0)->AsInteger(), 4);
 
+    // A command that returns rows runs to its end (stopping early would undo it).
+    auto bulk =
+        Query(QStringLiteral(
+                  "INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
+                  "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) "
+                  "SELECT x FROM c) s RETURNING id")
+                  .arg(t));
+    bulk->ExecSQL();
+    EXPECT_EQ(bulk->RowsAffected(), 500);
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 504);
+
     // A parameter without a value is NULL.
     auto unset = Query(QStringLiteral("SELECT count(*) AS c FROM %1 WHERE name = :nothing").arg(t));
     unset->Open();
@@ -183,8 +212,9 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
 
 TEST_P(DbConformance, RowHookStopsTheFetchAndTheSessionGoesOn)
 {
-    const QString sql = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
-                                       "SELECT x FROM c");
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+        "SELECT x FROM c");
     auto q = Query(sql);
     q->SetFetchRow(100);
     std::vector<int> seen;
@@ -216,7 +246,8 @@ TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
         if (kind == Kind::Pg) {
             EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
         }
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("tvm_missing"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tvm_missing")))
+            << e.Message().toStdString();
     }
     EXPECT_TRUE(conn->Connected());
     auto ok = Query(QStringLiteral("SELECT 1 AS one"));
@@ -226,11 +257,11 @@ TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
 
 TEST_P(DbConformance, CancelOfALongStatement)
 {
-    const QString sql =
-        kind == Kind::OdbcSqlite
-            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
-                             "SELECT count(*) FROM c")
-            : QStringLiteral("SELECT pg_sleep(60)");
+    const QString sql = kind == Kind::OdbcSqlite
+                            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x "
+                                             "+ 1 FROM c WHERE x < 2000000000) "
+                                             "SELECT count(*) FROM c")
+                            : QStringLiteral("SELECT pg_sleep(60)");
     auto q = Query(sql);
     std::atomic<bool> done{false};
     QString error;
@@ -286,7 +317,7 @@ TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(pidQuery->IsResultSetClosed());
 
-    conn->Reconnect();
+    conn->Connect(); // replaces the lost session
     EXPECT_TRUE(conn->Connected());
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
@@ -330,7 +361,8 @@ TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
 
 TEST_P(DbConformance, RecordEditsWriteBackByKey)
 {
-    const QString t = CreateTable("tvm_edit", QStringLiteral("id integer primary key, name varchar(20), qty integer"));
+    const QString t = CreateTable(
+        "tvm_edit", QStringLiteral("id integer primary key, name varchar(20), qty integer"));
     conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10)").arg(t));
     conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2, 'two', 20)").arg(t));
     auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
@@ -377,14 +409,18 @@ TEST_P(DbConformance, ProcedureCallsReturnOutputValues)
     if (kind == Kind::OdbcSqlite)
         GTEST_SKIP() << "SQLite has no stored procedures";
     if (kind == Kind::OdbcPg)
-        GTEST_SKIP() << "the PostgreSQL ODBC driver answers SQLProcedureColumns with no rows, so parameters "
-                        "cannot be discovered";
+        GTEST_SKIP()
+            << "the PostgreSQL ODBC driver answers SQLProcedureColumns with no rows, so parameters "
+               "cannot be discovered";
     const QString fn = UniqueName("tvm_add");
     conn->ExecuteDirect(QStringLiteral("CREATE FUNCTION %1(a integer, b integer) RETURNS integer "
-                                       "AS 'SELECT a + b' LANGUAGE sql").arg(fn));
+                                       "AS 'SELECT a + b' LANGUAGE sql")
+                            .arg(fn));
     const QString proc = UniqueName("tvm_proc");
-    conn->ExecuteDirect(QStringLiteral("CREATE PROCEDURE %1(IN a integer, INOUT b integer, OUT c text) "
-                                       "LANGUAGE plpgsql AS $$ BEGIN b := a + b; c := 'x' || a; END $$").arg(proc));
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1(IN a integer, INOUT b integer, OUT c text) "
+                       "LANGUAGE plpgsql AS $$ BEGIN b := a + b; c := 'x' || a; END $$")
+            .arg(proc));
     struct Drop
     {
         TDbConnection *c;
@@ -430,13 +466,18 @@ TEST_P(DbConformance, MetadataOfEveryKind)
     const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));
     const QString t1 = base + QStringLiteral("_a");
     const QString t2 = base + QStringLiteral("xa");
-    conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, note text)").arg(t1));
+    conn->ExecuteDirect(
+        QStringLiteral(
+            "CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, note text)")
+            .arg(t1));
     dropTables.append(t1);
     conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
     dropTables.append(t2);
     const QString schema = kind == Kind::OdbcSqlite ? QString() : QStringLiteral("public");
 
-    auto names = [](TDbDataSet &ds) { return ds.FieldNames().join(QLatin1Char(',')).toStdString(); };
+    auto names = [](TDbDataSet &ds) {
+        return ds.FieldNames().join(QLatin1Char(',')).toStdString();
+    };
     auto column = [](TDbDataSet &ds, const char *name) {
         QStringList out;
         for (ds.First(); !ds.Eof(); ds.Next())
@@ -452,18 +493,24 @@ TEST_P(DbConformance, MetadataOfEveryKind)
     QStringList found = column(*tables, "TABLE_NAME");
     found.sort();
     EXPECT_EQ(found, (QStringList{t1, t2}));
-    EXPECT_EQ(column(*tables, "TABLE_TYPE"), (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
+    EXPECT_EQ(column(*tables, "TABLE_TYPE"),
+              (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
     EXPECT_TRUE(conn->GetTableNames(schema, t1).contains(t1));
 
     TDbMetadataArgs c;
     c.Schema = schema;
     c.Table = t1;
     auto cols = conn->Metadata(TDbMetadataKind::Columns, c);
-    EXPECT_EQ(names(*cols), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,DATA_TYPE,TYPE_NAME,COLUMN_SIZE,BUFFER_LENGTH,"
-                            "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
-    EXPECT_EQ(column(*cols, "COLUMN_NAME"), (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("note")}));
+    EXPECT_EQ(
+        names(*cols),
+        "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,DATA_TYPE,TYPE_NAME,COLUMN_SIZE,BUFFER_"
+        "LENGTH,"
+        "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
+    EXPECT_EQ(column(*cols, "COLUMN_NAME"),
+              (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("note")}));
     cols->First();
-    EXPECT_TRUE(IsIntegerFieldType(TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
+    EXPECT_TRUE(IsIntegerFieldType(
+        TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
     cols->Next();
     EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger(), 20);
     EXPECT_EQ(cols->FieldByName(QStringLiteral("IS_NULLABLE"))->AsString(), QStringLiteral("NO"));
@@ -476,7 +523,8 @@ TEST_P(DbConformance, MetadataOfEveryKind)
 
     c.UniqueOnly = true;
     auto ix = conn->Metadata(TDbMetadataKind::IndexInfo, c);
-    EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,TYPE,ORDINAL_POSITION,"
+    EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,"
+                          "TYPE,ORDINAL_POSITION,"
                           "COLUMN_NAME,ASC_OR_DESC,CARDINALITY,PAGES,FILTER_CONDITION");
     EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(QStringLiteral("code")));
     for (ix->First(); !ix->Eof(); ix->Next())
@@ -494,18 +542,24 @@ TEST_P(DbConformance, MetadataOfEveryKind)
 
     auto procs = conn->Metadata(TDbMetadataKind::Procedures, {});
     EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
-    if (kind == Kind::Pg) { // (SQLite has no procedures; the PostgreSQL ODBC driver lists no parameters)
+    if (kind ==
+        Kind::Pg) { // (SQLite has no procedures; the PostgreSQL ODBC driver lists no parameters)
         const QString fn = UniqueName("tvm_meta_fn");
-        conn->ExecuteDirect(QStringLiteral("CREATE FUNCTION %1(a integer, b text) RETURNS integer AS 'SELECT a' LANGUAGE sql").arg(fn));
+        conn->ExecuteDirect(
+            QStringLiteral(
+                "CREATE FUNCTION %1(a integer, b text) RETURNS integer AS 'SELECT a' LANGUAGE sql")
+                .arg(fn));
         TDbMetadataArgs p;
         p.Schema = schema;
         p.Procedure = fn;
         auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);
         conn->ExecuteDirect(QStringLiteral("DROP FUNCTION ") + fn);
-        EXPECT_EQ(names(*pc), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_TYPE,DATA_TYPE,TYPE_NAME,"
+        EXPECT_EQ(names(*pc), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_"
+                              "TYPE,DATA_TYPE,TYPE_NAME,"
                               "PRECISION,LENGTH,SCALE,RADIX,NULLABLE,REMARKS");
         QStringList kinds = column(*pc, "COLUMN_TYPE");
-        EXPECT_EQ(kinds, (QStringList{QString::number(pctReturn), QString::number(pctIn), QString::number(pctIn)}));
+        EXPECT_EQ(kinds, (QStringList{QString::number(pctReturn), QString::number(pctIn),
+                                      QString::number(pctIn)}));
     }
     EXPECT_FALSE(conn->ServerVersion().isEmpty());
     EXPECT_FALSE(conn->ClientVersion().isEmpty());
@@ -549,6 +603,8 @@ TEST_P(DbConformance, BusyConnectionSkipsThePing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance, ::testing::Values("pg", "odbc_sqlite", "odbc_pg"),
-                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
 
 } // namespace

@@ -16,7 +16,12 @@
 // TAVRIMOOR_TEST_PG (a libpq keyword text); "odbc_sqlite" uses a file in a temporary folder.
 namespace DbTest {
 
-enum class Kind { Pg, OdbcSqlite, OdbcPg };
+enum class Kind
+{
+    Pg,
+    OdbcSqlite,
+    OdbcPg
+};
 
 inline Kind KindOf(const std::string &name)
 {
@@ -27,7 +32,10 @@ inline Kind KindOf(const std::string &name)
     return Kind::OdbcSqlite;
 }
 
-inline bool UsesPostgres(Kind k) { return k != Kind::OdbcSqlite; }
+inline bool UsesPostgres(Kind k)
+{
+    return k != Kind::OdbcSqlite;
+}
 
 // Keyword value from "host=... port=..."; empty when absent.
 inline QString PgKeyword(const QString &text, const QString &key)
@@ -70,15 +78,17 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
         break;
     case Kind::OdbcPg:
         p.Protocol = QStringLiteral("odbc_w");
-        p.Database = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-                         .arg(PgKeyword(pg, QStringLiteral("host")), PgKeyword(pg, QStringLiteral("port")),
-                              PgKeyword(pg, QStringLiteral("dbname")));
+        p.Database =
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+                .arg(PgKeyword(pg, QStringLiteral("host")), PgKeyword(pg, QStringLiteral("port")),
+                     PgKeyword(pg, QStringLiteral("dbname")));
         p.User = PgKeyword(pg, QStringLiteral("user"));
         p.Password = PgKeyword(pg, QStringLiteral("password"));
         break;
     case Kind::OdbcSqlite:
         p.Protocol = QStringLiteral("odbc_w");
-        p.Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath(QStringLiteral("test.db")));
+        p.Database = QStringLiteral("DRIVER=SQLite3;Database=%1")
+                         .arg(dir.filePath(QStringLiteral("test.db")));
         break;
     }
     return p;
