@@ -3,6 +3,7 @@
 // on the server and logout.
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
+#include "connections/metadata/DBTableInfo.h"
 #include "connections/logins/LoginListManager.h"
 
 #include "../support/TestSupport.h"
@@ -137,6 +138,9 @@ TEST(ConnManagerPg, LoginTransactionsKeepAliveAndLogout)
     EXPECT_TRUE(tables.contains(table));
     EXPECT_TRUE(cm.IsIdentATable(table.toUpper()));
     EXPECT_TRUE(cm.IsIdentASchema("PUBLIC"));
+    const TZTableList all = cm.GetZTableList(QString(), "public", tloKeyIncludesSchema);
+    ASSERT_EQ(all.count("PUBLIC." + table.toUpper()), 1u);
+    EXPECT_EQ(all.at("public." + table)->TableType, "TABLE");
 
     events.clear();
     conn->StartTransaction();

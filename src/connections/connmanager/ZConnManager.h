@@ -14,13 +14,33 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDbConnection;
 class TDbQuery;
+class TDBTableInfo;
 class TLoginItem;
 class TLoginListManager;
 class QWidget;
+
+// Options of GetZTableList.
+enum TTableListOption
+{
+    tloIncludeSys = 1,
+    tloKeyIncludesSchema = 2
+};
+using TTableListOptions = unsigned;
+
+// Names compared ordinally with letter case ignored.
+struct TCaseInsensitiveLess
+{
+    bool operator()(const QString &a, const QString &b) const
+    {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }
+};
+using TZTableList = std::map<QString, std::unique_ptr<TDBTableInfo>, TCaseInsensitiveLess>;
 
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 using TNotifyTextEvent = std::function<void(QObject *Sender, const QString &Text)>;
@@ -116,6 +136,10 @@ public:
     bool IsIdentASchema(const QString &AInput);
     // The cached object of a table-list name (none for plain names or when absent).
     const TSchemaObject *TableObject(const QString &Name) const;
+    // Every table of a catalog and schema (no sequences; system tables only with
+    // tloIncludeSys), keyed by the quoted name or, with tloKeyIncludesSchema, "schema.name".
+    TZTableList GetZTableList(const QString &ACatalog, const QString &ASchema,
+                              TTableListOptions AOptions);
     void RefreshCurrentSchema();
     void ClearMetaCache();
     std::unique_ptr<TDbQuery> GetQuery();

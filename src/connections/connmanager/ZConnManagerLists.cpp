@@ -6,6 +6,7 @@
 #include "OdbcSources.h"
 
 #include "connections/logins/LoginItem.h"
+#include "connections/metadata/DBTableInfo.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "foundation/options/OptionHandler.h"
@@ -293,6 +294,34 @@ void TZConnManager::GetTableListWithSchema(const QString &ASchemaPattern,
     for (const TTableEntry &e : FTableList)
         AStrings.append(JoinStrings(QStringLiteral("."),
                                     {schema, IdentQuote(e.Name, iqTable, ACaseChange)}, false));
+}
+
+TZTableList TZConnManager::GetZTableList(const QString &ACatalog, const QString &ASchema,
+                                         TTableListOptions AOptions)
+{
+    TDbMetadataArgs args;
+    args.Catalog = ACatalog;
+    args.SchemaPattern = ASchema;
+    std::unique_ptr<TDbDataSet> ds = ZConn()->Metadata(TDbMetadataKind::Tables, args);
+    TZTableList result;
+    const auto col = [&](const char *name) {
+        return ds->FieldByName(QString::fromLatin1(name))->AsString();
+    };
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString type = col("TABLE_TYPE");
+        if (type.contains(QLatin1String("SEQUENCE")) ||
+            (!(AOptions & tloIncludeSys) && type.contains(QLatin1String("SYSTEM"))))
+            continue;
+        auto info = std::make_unique<TDBTableInfo>(col("TABLE_CAT"), col("TABLE_SCHEM"),
+                                                   col("TABLE_NAME"));
+        info->TableType = type;
+        info->TableComment = col("REMARKS");
+        const QString key = (AOptions & tloKeyIncludesSchema)
+                                ? col("TABLE_SCHEM") + QLatin1Char('.') + col("TABLE_NAME")
+                                : IdentQuote(col("TABLE_NAME"), iqTable, ccUnchanged);
+        result.try_emplace(key, std::move(info));
+    }
+    return result;
 }
 
 void TZConnManager::RefreshCurrentSchema()
