@@ -1,10 +1,11 @@
 // The connection manager against the PostgreSQL server of ./test.sh (TAVRIMOOR_TEST_PG):
 // login from a saved login with its auto script, transactions, keep-alive, a session killed
 // on the server and logout.
+#include "connections/connmanager/LoginWindow.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/metadata/DBTableInfo.h"
 #include "connections/logins/LoginListManager.h"
+#include "connections/metadata/DBTableInfo.h"
 
 #include "../support/TestSupport.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -276,4 +277,75 @@ TEST(ConnManagerPg, KilledSessionIsReconnectedWithItsAutoScript)
     }
     EXPECT_EQ(dialogs.Messages().size(), 1);
     EXPECT_TRUE(dialogs.Messages().at(0).text.contains("could not be re-established"));
+}
+
+namespace {
+
+// A login window that answers from a script of passes.
+class FakeLoginWindow : public ILoginWindow
+{
+public:
+    struct Pass
+    {
+        bool ok;
+        QString password;
+    };
+    QList<Pass> passes;
+    QStringList protocols;
+    int shown = 0, goodLogins = 0;
+    QString user, database;
+
+    void SetProtocols(const QStringList &names) override { protocols = names; }
+    bool Execute() override
+    {
+        if (shown >= passes.size())
+            return false;
+        return passes.at(shown++).ok;
+    }
+    const TLoginItem *CurrentLoginItem() const override { return nullptr; }
+    QString ProtocolText() const override { return "PostgreSQL"; }
+    QString UserName() const override { return user; }
+    QString Password() const override { return passes.at(shown - 1).password; }
+    QString Database() const override { return database; }
+    bool ReadOnlyChecked() const override { return false; }
+    void NotifyGoodLogin() override { ++goodLogins; }
+};
+
+} // namespace
+
+TEST(ConnManagerPg, LoginWindowAfterAFailedCommandLineLogin)
+{
+    REQUIRE_PG();
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString key = uniqueName("pg_cmdline");
+    std::unique_ptr<TLoginItem> saved(pgLogin(key, QString()));
+    const QString user = saved->Username, database = saved->Database;
+    FakeLoginWindow *window = nullptr;
+    cm.LoginWindowFactory = [&](TLoginListManager &) {
+        auto w = std::make_unique<FakeLoginWindow>();
+        w->user = user;
+        w->database = database;
+        w->passes = {{true, "wrong"}, {true, pgParts().value("password")}};
+        window = w.get();
+        return w;
+    };
+    cm.LoginListManager().Add(saved.release());
+    cm.Login(key, "not the password");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->protocols.size(), 7);
+    EXPECT_EQ(window->shown, 2);
+    EXPECT_EQ(window->goodLogins, 1);
+    EXPECT_TRUE(cm.Connected());
+    EXPECT_EQ(dialogs.Messages().size(), 2); // the command-line attempt and the first pass
+    EXPECT_EQ(cm.LoginItem()->Password(), pgParts().value("password"));
+
+    // Cancelled window: the connection stays as it was.
+    window->passes = {{false, QString()}};
+    window->shown = 0;
+    cm.Login(QString(), QString());
+    EXPECT_TRUE(cm.Connected());
+    EXPECT_TRUE(cm.Logout());
 }

@@ -312,8 +312,8 @@ TZTableList TZConnManager::GetZTableList(const QString &ACatalog, const QString 
         if (type.contains(QLatin1String("SEQUENCE")) ||
             (!(AOptions & tloIncludeSys) && type.contains(QLatin1String("SYSTEM"))))
             continue;
-        auto info = std::make_unique<TDBTableInfo>(col("TABLE_CAT"), col("TABLE_SCHEM"),
-                                                   col("TABLE_NAME"));
+        auto info =
+            std::make_unique<TDBTableInfo>(col("TABLE_CAT"), col("TABLE_SCHEM"), col("TABLE_NAME"));
         info->TableType = type;
         info->TableComment = col("REMARKS");
         const QString key = (AOptions & tloKeyIncludesSchema)
