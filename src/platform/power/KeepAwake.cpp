@@ -45,9 +45,17 @@ TKeepAwake::~TKeepAwake()
     Release();
 }
 
+void TKeepAwake::SetBusNames(const QString &session, const QString &system)
+{
+    Release();
+    m_sessionName = session;
+    m_systemName = system;
+}
+
 bool TKeepAwake::InhibitScreenSaver()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus =
+        m_sessionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_sessionName);
     const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
     if (!ServiceAnswers(bus, service))
         return false;
@@ -64,7 +72,8 @@ bool TKeepAwake::InhibitScreenSaver()
 
 bool TKeepAwake::InhibitLogind()
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus =
+        m_systemName.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(m_systemName);
     const QString service = QStringLiteral("org.freedesktop.login1");
     if (!ServiceAnswers(bus, service))
         return false;
@@ -91,7 +100,8 @@ void TKeepAwake::Release()
 {
     m_timer.stop();
     if (m_cookie != 0) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = m_sessionName.isEmpty() ? QDBusConnection::sessionBus()
+                                                      : QDBusConnection(m_sessionName);
         const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/ScreenSaver"),

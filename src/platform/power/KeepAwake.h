@@ -20,6 +20,10 @@ public:
     void Release();
     bool Holding() const { return m_cookie != 0 || m_fd.isValid(); }
 
+    // Uses the named connections (QDBusConnection::connectToBus) in place of the session and
+    // system buses; empty names restore the standard buses. For tests.
+    void SetBusNames(const QString &session, const QString &system);
+
     int HoldMs() const { return m_timer.interval(); }
     void SetHoldMs(int ms) { m_timer.setInterval(ms); }
 
@@ -30,6 +34,7 @@ private:
     bool InhibitLogind();
 
     QTimer m_timer;
+    QString m_sessionName, m_systemName;
     quint32 m_cookie = 0;
     QDBusUnixFileDescriptor m_fd;
 };
