@@ -165,6 +165,7 @@ void TZConnManager::HookConnection(TDbConnection *conn)
         conn, &TDbConnection::ConnectionLost, this,
         [this, conn] {
             FLostTransaction = FTransactionOpen.load() || !conn->AutoCommit();
+            FLostSeen = true;
             FTransactionOpen = false;
         },
         Qt::DirectConnection);
@@ -185,6 +186,7 @@ void TZConnManager::OnAfterConnectDirect()
     // A lost connection was re-established (by the worker or by HandleException).
     TDbConnection *conn = ZConn();
     const bool lostTransaction = FLostTransaction.exchange(false);
+    const bool lost = FLostSeen.exchange(false);
     QString script;
     {
         QMutexLocker lock(&FScriptMutex);
@@ -193,14 +195,18 @@ void TZConnManager::OnAfterConnectDirect()
     const QString scriptError = RunAutoScript(conn, script);
     QMetaObject::invokeMethod(
         this,
-        [this, lostTransaction, scriptError] { ReportReconnect(lostTransaction, scriptError); },
+        [this, lost, lostTransaction, scriptError] {
+            ReportReconnect(lost, lostTransaction, scriptError);
+        },
         Qt::QueuedConnection);
 }
 
-void TZConnManager::ReportReconnect(bool LostTransaction, const QString &ScriptError)
+void TZConnManager::ReportReconnect(bool Lost, bool LostTransaction, const QString &ScriptError)
 {
     QString text =
-        QStringLiteral("The connection to the database was lost and has been re-established.");
+        Lost
+            ? QStringLiteral("The connection to the database was lost and has been re-established.")
+            : QStringLiteral("The connection to the database has been re-established.");
     if (LostTransaction)
         text +=
             QStringLiteral(" The open transaction was lost: its uncommitted work was rolled back.");
@@ -377,6 +383,7 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
             } reset{FConnecting};
             FTransactionOpen = false;
             FLostTransaction = false;
+            FLostSeen = false;
             if (conn == ZConn()) {
                 QMutexLocker lock(&FScriptMutex);
                 FReconnectScript = ALoginItem->AutoScript;

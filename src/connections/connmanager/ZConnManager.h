@@ -171,7 +171,7 @@ private:
     void HookConnection(TDbConnection *conn);
     void ConnectHandling();
     void OnAfterConnectDirect();
-    void ReportReconnect(bool LostTransaction, const QString &ScriptError);
+    void ReportReconnect(bool Lost, bool LostTransaction, const QString &ScriptError);
     void SetConnectionProperties(TDbConnection *conn, const TLoginItem &Item);
     void ReadConnectionInfo();
     // Runs the login's auto script; returns the first error's message (empty when none).
@@ -203,6 +203,7 @@ private:
     // A transaction was open (tracked through the connection's events).
     std::atomic<bool> FTransactionOpen{false};
     std::atomic<bool> FLostTransaction{false};
+    std::atomic<bool> FLostSeen{false};
     // The auto script a reconnect runs again (read on the thread that reconnects).
     QMutex FScriptMutex;
     QString FReconnectScript;
