@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,17 @@ TEST(ConnManager, ConvertsDateAndTimeFormats)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DateTimeFormatToQt(c.in), QString(c.out)) << c.in;
+
+    TZConnManager cm;
+    cm.SetDefaultFormats("yyyy-mm-dd", "hh:mm:ss");
+    const TDbFormatSettings &f = cm.ZConn()->FormatSettings();
+    EXPECT_EQ(f.DisplayDateFormat, "yyyy-MM-dd");
+    EXPECT_EQ(f.EditTimeFormat, "hh:mm:ss"); // minutes after the hour
+    EXPECT_EQ(f.DisplayDateTimeFormat, "yyyy-MM-dd hh:mm:ss");
+    EXPECT_TRUE(f.TrimFractionZeros);
+    cm.SetDefaultFormats("", "");
+    EXPECT_EQ(cm.ZConn()->FormatSettings().DisplayTimeFormat,
+              QLocale().timeFormat(QLocale::LongFormat));
 }
 
 TEST(ConnManager, WithoutAConnection)

@@ -602,10 +602,12 @@ bool TZConnManager::AbortOperation()
 
 void TZConnManager::SetDefaultFormats(const QString &ADateFormat, const QString &ATimeFormat)
 {
-    QString date = ADateFormat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat) : ADateFormat;
-    QString time = ATimeFormat.isEmpty() ? QLocale().timeFormat(QLocale::LongFormat) : ATimeFormat;
-    time = FixTimeFormatMinutes(time);
-    const QString qDate = DateTimeFormatToQt(date), qTime = DateTimeFormatToQt(time);
+    // The options hold the program's own notation; the locale's formats are Qt's already.
+    const QString qDate = ADateFormat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
+                                                : DateTimeFormatToQt(ADateFormat);
+    const QString qTime = ATimeFormat.isEmpty()
+                              ? QLocale().timeFormat(QLocale::LongFormat)
+                              : DateTimeFormatToQt(FixTimeFormatMinutes(ATimeFormat));
     TDbFormatSettings f;
     f.DisplayDateFormat = f.EditDateFormat = qDate;
     f.DisplayTimeFormat = f.EditTimeFormat = qTime;

@@ -130,11 +130,13 @@ void TLoginListManager::DeleteStoredItem(const QString &ValueName)
 
 void TLoginListManager::ReportNotStored(const QString &KeyName) const
 {
-    ShowMessageDialog(
-        QStringLiteral("The change to the saved login \"%1\" was not stored: another program "
-                       "holds the lock of the saved-login list. Try again later.")
-            .arg(KeyName),
-        mtWarning, {mbOK});
+    const QString what = KeyName.isEmpty()
+                             ? QStringLiteral("The removal of the saved passwords was not stored")
+                             : QStringLiteral("The change to the saved login \"%1\" was not stored")
+                                   .arg(KeyName);
+    ShowMessageDialog(what + QStringLiteral(": another program holds the lock of the saved-login "
+                                            "list. Try again later."),
+                      mtWarning, {mbOK});
 }
 
 void TLoginListManager::ReadAdminPasswordSaving()
@@ -276,7 +278,7 @@ void TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
 void TLoginListManager::RemovePasswords()
 {
     if (!LockRegistryList()) {
-        ReportNotStored(QStringLiteral("*"));
+        ReportNotStored(QString());
         return;
     }
     try {
