@@ -152,6 +152,14 @@ TEST(LoginList, RenameIsOneUpdateAndALockedStoreIsReported)
     EXPECT_TRUE(stored("two").contains("KEY=two"));
     EXPECT_EQ(list.GetLoginItem("two"), item);
 
+    // Renaming onto another login's key is refused and changes nothing.
+    list.Add(makeItem("other", "u9"));
+    item->SetKeyName("OTHER");
+    EXPECT_THROW(list.SaveModifiedItem("two", item), Exception);
+    item->SetKeyName("two");
+    EXPECT_TRUE(stored("other").contains("US=u9"));
+    list.Delete(list.GetLoginItem("other"), true);
+
     {
         LockHolder other;
         item->Username = "u2";

@@ -130,10 +130,10 @@ void TLoginListManager::DeleteStoredItem(const QString &ValueName)
 
 void TLoginListManager::ReportNotStored(const QString &KeyName) const
 {
-    const QString what = KeyName.isEmpty()
-                             ? QStringLiteral("The removal of the saved passwords was not stored")
-                             : QStringLiteral("The change to the saved login \"%1\" was not stored")
-                                   .arg(KeyName);
+    const QString what =
+        KeyName.isEmpty()
+            ? QStringLiteral("The removal of the saved passwords was not stored")
+            : QStringLiteral("The change to the saved login \"%1\" was not stored").arg(KeyName);
     ShowMessageDialog(what + QStringLiteral(": another program holds the lock of the saved-login "
                                             "list. Try again later."),
                       mtWarning, {mbOK});
@@ -222,6 +222,11 @@ void TLoginListManager::Add(TLoginItem *ALoginItem)
 
 void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem)
 {
+    // A rename onto another login's key would overwrite that login.
+    const TLoginItem *holder = GetLoginItem(ALoginItem->KeyName());
+    if (holder && holder != ALoginItem)
+        throw Exception(QStringLiteral("A saved login named \"%1\" already exists.")
+                            .arg(ALoginItem->KeyName()));
     if (!AllowPasswordSaving())
         ALoginItem->SetPasswordEnc(QString());
     if (!LockRegistryList()) {

@@ -35,6 +35,7 @@ public:
     void Load();
     // Takes ownership; a clashing key becomes "Key_1", "Key_2" ...
     void Add(TLoginItem *ALoginItem);
+    // Raises Exception when the record was renamed onto the key of another record.
     void SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem);
     void Delete(TLoginItem *ALoginItem, bool FreeIt);
     void RemovePasswords();
