@@ -9,4 +9,8 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# Sources are collected by globbing; when a new header with Q_OBJECT arrives, the moc step's
+# stamp can hide it. Dropping the stamps makes every build rescan (moc itself reruns only for
+# changed headers).
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" -j "$jobs"

@@ -1,5 +1,6 @@
 #include "ProcessObjects.h"
 
+#include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/OpenFileDialogManager.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
@@ -20,10 +21,12 @@ TProcessObjects::TProcessObjects()
     FRunningMutex = std::make_unique<TNamedMutex>(QStringLiteral("KV_TAVRIMOOR"));
     // Defaults first, then what is stored, then the administrative restrictions.
     GetOptionHandler()->SetupOptions();
+    CreateSharedEditorObjects();
 }
 
 TProcessObjects::~TProcessObjects()
 {
+    FreeSharedEditorObjects();
     FRunningMutex.reset();
     FreeAppManager();
 }

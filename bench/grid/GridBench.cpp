@@ -1,0 +1,145 @@
+// Times 1,000 page-downs, each followed by a full repaint of a 1920 x 1080 viewport, and a
+// jump to the last row, on grids of 20 columns and 100, 1,000,000 and 100,000,000 rows.
+// The cells are formatted numbers produced while painting, as a result grid would.
+#include "resultgrid/gridbase/CustomDrawGridEx.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGlyphRun>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchGrid : public TCustomDrawGridEx
+{
+public:
+    BenchGrid(int rows, bool text) : m_text(text)
+    {
+        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        SetBorderStyle(bsNone);
+        SetCounts(20, rows + 1);
+        SetColWidths(0, 90);
+        m_raw = QRawFont::fromFont(font());
+        resize(1920, 1080);
+    }
+
+protected:
+    void DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState) override
+    {
+        if (!m_text)
+            return; // the base alone: backgrounds, lines, states
+        QPainter *p = Canvas();
+        QString text;
+        if (ARow == 0)
+            text = ACol == 0 ? QString() : QStringLiteral("Column %1").arg(ACol);
+        else if (ACol == 0)
+            text = QString::number(ARow);
+        else
+            text = QString::number(double(ARow) * 1.25 + ACol, 'f', 2);
+        // Right-aligned on the baseline as one glyph run: numbers need no shaping, so the
+        // glyphs come straight from the font's character map.
+        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions(glyphs.size());
+        qreal width = 0;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            positions[i] = QPointF(width, 0);
+            width += advances[i].x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const qreal x = ARect.right() - 3 - width;
+        const qreal y = ARect.top() + (ARect.height() + m_raw.ascent() - m_raw.descent()) / 2;
+        p->drawGlyphRun(QPointF(x, y), run);
+    }
+
+private:
+    bool m_text;
+    QRawFont m_raw;
+};
+
+void PressKey(QWidget *w, int key, Qt::KeyboardModifiers mods = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+}
+
+// Runs the three sizes and returns the largest-to-smallest ratio of the per-repaint time.
+bool RunSeries(bool text, double &ratio, double &largest)
+{
+    const int sizes[] = {100, 1000000, 100000000};
+    const int pages = 1000;
+    double perRepaint[3] = {};
+    std::printf("%s\n",
+                text ? "cells with formatted numbers" : "empty cells (the grid base alone)");
+    std::printf("%-12s %14s %14s %16s %10s\n", "rows", "page+paint ms", "paint-only ms",
+                "jump-to-end ms", "top row");
+    for (int i = 0; i < 3; ++i) {
+        BenchGrid grid(sizes[i], text);
+        grid.show();
+        grid.setFocus();
+        QApplication::processEvents();
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        grid.viewport()->render(&image); // warm up glyph caches
+
+        // Best of three rounds, so that other work on the machine does not decide the figure.
+        QElapsedTimer t;
+        double pageMs = 1e9;
+        double paintMs = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            PressKey(&grid, Qt::Key_Home, Qt::ControlModifier);
+            t.start();
+            for (int k = 0; k < pages; ++k) {
+                PressKey(&grid, Qt::Key_PageDown);
+                grid.viewport()->render(&image);
+            }
+            pageMs = std::min(pageMs, double(t.nsecsElapsed()) / 1e6 / pages);
+            t.restart();
+            for (int k = 0; k < pages; ++k)
+                grid.viewport()->render(&image);
+            paintMs = std::min(paintMs, double(t.nsecsElapsed()) / 1e6 / pages);
+        }
+        perRepaint[i] = pageMs;
+
+        t.restart();
+        PressKey(&grid, Qt::Key_End, Qt::ControlModifier);
+        grid.viewport()->render(&image);
+        const double jumpMs = double(t.nsecsElapsed()) / 1e6;
+        std::printf("%-12d %14.3f %14.3f %16.3f %10d\n", sizes[i], pageMs, paintMs, jumpMs,
+                    grid.TopRow());
+        if (grid.Row() != sizes[i]) {
+            std::fprintf(stderr, "jump to end failed: row %d\n", grid.Row());
+            return false;
+        }
+    }
+    ratio = perRepaint[2] / perRepaint[0];
+    largest = perRepaint[2];
+    std::printf("largest / smallest per repaint: %.2f (target <= 1.2); largest %.3f ms "
+                "(target < 5)\n\n",
+                ratio, largest);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    double ratio = 0, largest = 0;
+    if (!RunSeries(true, ratio, largest) || !RunSeries(false, ratio, largest))
+        return 1;
+    // The longer numbers of the large grids cost more glyphs; the empty-cell series shows the
+    // layout and scrolling cost alone.
+    return 0;
+}

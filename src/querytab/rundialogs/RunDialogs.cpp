@@ -1,0 +1,56 @@
+#include "RunDialogs.h"
+
+#include "SqlErrorDlg.h"
+#include "VarListForm.h"
+
+#include "foundation/dialogs/DialogProvider.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+
+#include <QCheckBox>
+
+namespace {
+
+bool HideBeforeAfterSQL()
+{
+    TOptionHandler *options = GetOptionHandler();
+    return options->Exists(QStringLiteral("HideBeforeAfterSQL")) &&
+           options->GetBooleanOption(QStringLiteral("HideBeforeAfterSQL"));
+}
+
+} // namespace
+
+bool ShowSubstitutionDialog(TVarManager &VarManager, QWidget *Parent)
+{
+    TVarListForm form(VarManager, Parent);
+    form.ShowSample = !HideBeforeAfterSQL();
+    form.SetStatementSubstitutionMode();
+    if (ExecDialog(form) != QDialog::Accepted) {
+        form.Model().Reject();
+        return false;
+    }
+    form.Model().Accept();
+    return true;
+}
+
+bool ShowDefineEditor(TVarManager &VarManager, QWidget *Parent)
+{
+    TVarListForm form(VarManager, Parent);
+    form.SetDefineEditorMode();
+    if (ExecDialog(form) != QDialog::Accepted)
+        return false;
+    form.Model().Accept();
+    return true;
+}
+
+TSqlErrorChoice ShowSqlErrorDialog(const QString &ErrorText, const QString &FontName,
+                                   bool CanContinue, QWidget *Parent)
+{
+    TSQLErrorDlg dialog(Parent);
+    dialog.Setup(ErrorText, FontName, CanContinue);
+    CenterFormOnForm(&dialog, ApplicationMainForm(), true);
+    TSqlErrorChoice choice;
+    choice.Continue = ExecDialog(dialog) == QDialog::Accepted && CanContinue;
+    choice.IgnoreAll = choice.Continue && dialog.IgnoreAllErrors->isChecked();
+    return choice;
+}

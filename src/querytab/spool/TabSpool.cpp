@@ -1,0 +1,244 @@
+#include "TabSpool.h"
+
+#include "foundation/encoding/EncodingManager.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
+#include "foundation/sqllex/SqlLex.h"
+#include "foundation/strings/LiteralRoutines.h"
+#include "foundation/strings/TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+QString PadCell(const QString &Text, int Width, bool Right)
+{
+    return Right ? Text.rightJustified(Width, u' ') : Text.leftJustified(Width, u' ');
+}
+
+bool IsDigits(const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (QChar c : Text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TTabSpool::TTabSpool()
+{
+    DefaultSpoolDir = [] {
+        TOptionHandler *options = GetOptionHandler();
+        return options->Exists(QStringLiteral("DefaultSpoolDir"))
+                   ? options->GetOption(QStringLiteral("DefaultSpoolDir"))
+                   : QString();
+    };
+    AppDisplayName = [] { return GetAppManager().AppDisplayName(); };
+}
+
+TTabSpool::~TTabSpool() = default;
+
+QString TTabSpool::SpoolFileName(const QString &Argument, const QString &DefaultDir)
+{
+    QString name = DequoteString(Argument);
+    if (!QFileInfo(name).fileName().contains(u'.'))
+        name += QStringLiteral(".lst");
+    if (!name.contains(u'/')) {
+        const QString dir = DefaultDir.isEmpty() ? QDir::currentPath() : DefaultDir;
+        name = AddPathDelimiter(dir) + name;
+    }
+    return name;
+}
+
+void TTabSpool::CloseSpool()
+{
+    LogFile.reset();
+}
+
+void TTabSpool::RunSpoolCommand(const QString &Statement)
+{
+    const QStringList words = GetStatementWordArray(Statement, 10, false);
+    const QString argument = words.at(1);
+    if (argument.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+        CloseSpool();
+        SpoolToText = true;
+        return;
+    }
+    if (argument.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0 ||
+        argument.compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0) {
+        CloseSpool();
+        SpoolToText = false;
+        return;
+    }
+    CloseSpool();
+    SpoolToText = false;
+    CurrentSpoolFilename = SpoolFileName(argument, DefaultSpoolDir ? DefaultSpoolDir() : QString());
+
+    const QString mode = words.at(2);
+    bool append = false;
+    if (IsKeywordAbbreviation(mode, QStringLiteral("CREATE"), 3)) {
+        if (QFileInfo::exists(CurrentSpoolFilename))
+            throw ESpoolCommandError(
+                QStringLiteral("CREATE specified for spool file but file exists."));
+    } else if (IsKeywordAbbreviation(mode, QStringLiteral("APPEND"), 3) &&
+               !IsKeywordAbbreviation(mode, QStringLiteral("REPLACE"), 3)) {
+        append = true;
+    }
+
+    const TEncoding encoding = SetEncodingName.isEmpty()
+                                   ? TEncoding::UTF8()
+                                   : EncodingManager.GetEncodingFromName(SetEncodingName);
+    auto file = std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding, true, 0);
+    if (!file->TestOpen())
+        throw ESpoolCommandError(QStringLiteral("Could not create spool file:\r\n") +
+                                 file->ErrorMessage());
+    LogFile = std::move(file);
+    if (FeedbackFlag) {
+        if (SpoolLine((AppDisplayName ? AppDisplayName() : QString()) +
+                          QStringLiteral(" Spool File"),
+                      true))
+            SpoolLine(QString());
+    }
+}
+
+void TTabSpool::RunTTitleCommand(const QString &Statement)
+{
+    QStringList words = GetStatementWordArray(Statement, 0, false);
+    if (!words.isEmpty())
+        words.removeFirst();
+    SpoolTitle.clear();
+    SpoolTitleAlignment = QStringLiteral("LEFT");
+    auto whole = [](const QString &w, const char *k) {
+        return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+    };
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words.at(i);
+        if (whole(w, "ON") || whole(w, "BOLD"))
+            continue;
+        if (whole(w, "OFF"))
+            SpoolTitleAlignment.clear();
+        else if (IsKeywordAbbreviation(w, QStringLiteral("LEFT"), 2))
+            SpoolTitleAlignment = QStringLiteral("LEFT");
+        else if (IsKeywordAbbreviation(w, QStringLiteral("CENTER"), 2))
+            SpoolTitleAlignment = QStringLiteral("CENTER");
+        else if (IsKeywordAbbreviation(w, QStringLiteral("RIGHT"), 1))
+            SpoolTitleAlignment = QStringLiteral("RIGHT");
+        else if (whole(w, "FORMAT") || whole(w, "COL") || whole(w, "TAB"))
+            ++i;
+        else if (IsKeywordAbbreviation(w, QStringLiteral("SKIP"), 1)) {
+            if (i + 1 < words.size() && IsDigits(words.at(i + 1)))
+                ++i;
+        } else
+            SpoolTitle = DequoteString(w);
+    }
+}
+
+void TTabSpool::ReportSpoolFailure(const QString &Message)
+{
+    const QString name = LogFile ? LogFile->LogFilename() : CurrentSpoolFilename;
+    LogFile.reset();
+    if (OnLogLine)
+        OnLogLine(QStringLiteral("Spooling stopped: could not write to the spool file %1: %2")
+                      .arg(name, Message));
+}
+
+bool TTabSpool::SpoolLine(const QString &Text, bool ShowTime)
+{
+    if (!LogFile)
+        return false;
+    if (LogFile->AddLine(Text, ShowTime))
+        return true;
+    ReportSpoolFailure(LogFile->ErrorMessage());
+    return false;
+}
+
+QStringList TTabSpool::DataSetLines(ISpoolDataSource &DataSet, bool WithTitle) const
+{
+    QStringList lines;
+    WriteDataSet(DataSet, WithTitle, [&lines](const QString &Line) {
+        lines << Line;
+        return true;
+    });
+    return lines;
+}
+
+void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
+                             const std::function<bool(const QString &)> &Emit) const
+{
+    if (DataSet.IsOpen()) {
+        const int fields = DataSet.FieldCount();
+        std::vector<int> widths(fields);
+        std::vector<bool> numeric(fields);
+        for (int f = 0; f < fields; ++f) {
+            widths[f] = int(DataSet.FieldName(f).size());
+            numeric[f] = DataSet.IsNumericField(f);
+        }
+        const int records = DataSet.RecordCount();
+        for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
+            for (int f = 0; f < fields; ++f)
+                widths[f] = std::max(widths[f], int(DataSet.FieldText(f, false).size()));
+        }
+        if (WithTitle && !SpoolTitle.isEmpty() && !SpoolTitleAlignment.isEmpty()) {
+            int s = 0;
+            for (int w : widths)
+                s += w + 1;
+            if (s > 0)
+                --s;
+            QString title = SpoolTitle;
+            if (SpoolTitleAlignment == QLatin1String("CENTER"))
+                title = SpoolTitle.rightJustified(s / 2 + int(SpoolTitle.size()) / 2, u' ');
+            else if (SpoolTitleAlignment == QLatin1String("RIGHT"))
+                title = SpoolTitle.rightJustified(s, u' ');
+            if (!Emit(title) || !Emit(QString()))
+                return;
+        }
+        if (HeadingFlag) {
+            QString heading, dashes;
+            for (int f = 0; f < fields; ++f) {
+                heading += PadCell(DataSet.FieldName(f), widths[f], numeric[f]) + u' ';
+                dashes += QString(widths[f], u'-') + u' ';
+            }
+            if (!Emit(heading) || !Emit(dashes))
+                return;
+        }
+        for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
+            QString line;
+            for (int f = 0; f < fields; ++f) {
+                const QString text = DataSet.FieldText(f, true);
+                if (NoSeparators)
+                    line += text;
+                else
+                    line += PadCell(text, widths[f], numeric[f]) + u' ';
+            }
+            if (!Emit(line))
+                return;
+        }
+    }
+    if (!EmbeddedFlag)
+        Emit(QString());
+}
+
+void TTabSpool::SpoolDataSetToFile(ISpoolDataSource &DataSet)
+{
+    if (!LogFile)
+        return;
+    WriteDataSet(DataSet, true, [this](const QString &Line) { return SpoolLine(Line); });
+}
+
+void TTabSpool::SpoolDataSetToTextView(ISpoolDataSource &DataSet)
+{
+    if (!OnTextViewLine)
+        return;
+    WriteDataSet(DataSet, false, [this](const QString &Line) {
+        OnTextViewLine(Line);
+        return true;
+    });
+}

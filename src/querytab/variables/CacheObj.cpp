@@ -1,0 +1,6 @@
+#include "CacheObj.h"
+
+QString TCacheObj::DisplayValue() const
+{
+    return FHidden ? QString::fromUtf16(HiddenValueMask) : FValue;
+}

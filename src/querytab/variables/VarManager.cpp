@@ -1,0 +1,709 @@
+#include "VarManager.h"
+
+#include "foundation/sqllex/SqlLex.h"
+#include "foundation/strings/LiteralRoutines.h"
+
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+QChar CharAt(const QString &Text, int Pos1)
+{
+    return Pos1 >= 1 && Pos1 <= Text.size() ? Text.at(Pos1 - 1) : QChar();
+}
+
+// One ampersand reference: the doubled flag, the name and the position just past the name.
+struct TVarRef
+{
+    bool Double = false;
+    QString Name;
+    int End = 0; // 1-based position after the name
+};
+
+TVarRef ReadRef(const QString &Text, int Pos1)
+{
+    TVarRef r;
+    r.Double = CharAt(Text, Pos1 + 1) == u'&';
+    int p = Pos1 + (r.Double ? 2 : 1);
+    const int start = p;
+    while (p <= Text.size() && IsNameChar(Text.at(p - 1)))
+        ++p;
+    r.Name = Text.mid(start - 1, p - start);
+    r.End = p;
+    return r;
+}
+
+// Walks a statement as substitution sees it: references count in plain text, in string
+// literals (plain and alternative-quoted) and in quoted names, not in comments; "\&" is none.
+// OnRef gets the 1-based position of the first ampersand and returns where the walk goes on.
+template <class F> void WalkReferences(const QString &Text, F OnRef)
+{
+    enum
+    {
+        Normal,
+        InSingle,
+        InDouble,
+        InAltQuote
+    } state = Normal;
+    QString closePair;
+    const int n = int(Text.size());
+    int i = 1;
+    while (i >= 1 && i <= n) {
+        const QChar c = Text.at(i - 1);
+        if (state == Normal && (c == u'Q' || c == u'q') && CharAt(Text, i + 1) == u'\'') {
+            const QChar open = CharAt(Text, i + 2);
+            QChar close = open;
+            if (open == u'(')
+                close = u')';
+            else if (open == u'<')
+                close = u'>';
+            else if (open == u'[')
+                close = u']';
+            else if (open == u'{')
+                close = u'}';
+            closePair = QString(close) + u'\'';
+            state = InAltQuote;
+            i += 3;
+            continue;
+        }
+        if (state == InAltQuote && QStringView(Text).mid(i - 1).startsWith(closePair)) {
+            i += int(closePair.size());
+            state = Normal;
+            continue;
+        }
+        if ((state == Normal || state == InSingle) && c == u'\'') {
+            state = state == Normal ? InSingle : Normal;
+            ++i;
+            continue;
+        }
+        if ((state == Normal || state == InDouble) && c == u'"') {
+            state = state == Normal ? InDouble : Normal;
+            ++i;
+            continue;
+        }
+        if (state == Normal && c == u'-' && CharAt(Text, i + 1) == u'-') {
+            SkipLineAtPos(Text, i);
+            continue;
+        }
+        if (state == Normal && c == u'/' && CharAt(Text, i + 1) == u'*') {
+            SkipBlockCommentAtPos(Text, i);
+            continue;
+        }
+        if (c == u'\\' && CharAt(Text, i + 1) == u'&') {
+            i += 2;
+            continue;
+        }
+        if (c == u'&') {
+            i = OnRef(i);
+            continue;
+        }
+        ++i;
+    }
+    switch (state) {
+    case InSingle:
+        throw EVarParseError(QStringLiteral("Unterminated single quote string literal."));
+    case InDouble:
+        throw EVarParseError(QStringLiteral("Unterminated double quote string literal."));
+    case InAltQuote:
+        throw EVarParseError(QStringLiteral("Unterminated q' type string literal."));
+    case Normal:
+        break;
+    }
+}
+
+QString TrimControl(const QString &Text)
+{
+    int b = 0;
+    int e = int(Text.size());
+    while (b < e && Text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && Text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return Text.mid(b, e - b);
+}
+
+QString StripColons(QString Text)
+{
+    while (Text.startsWith(u':'))
+        Text.remove(0, 1);
+    while (Text.endsWith(u':'))
+        Text.chop(1);
+    return Text;
+}
+
+// A token with its enclosing double quotes removed and doubled ones made single.
+QString UnquoteToken(QString Token)
+{
+    if (Token.size() >= 2 && Token.startsWith(u'"') && Token.endsWith(u'"')) {
+        Token = Token.mid(1, Token.size() - 2);
+        Token.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return Token;
+}
+
+TSqlWordList LeadingWords(const QString &Text, int Count)
+{
+    TSqlWordList list;
+    const QChar *b = Text.constData();
+    ListLeadingWords(b, b + Text.size(), Count, list, true);
+    return list;
+}
+
+} // namespace
+
+TVarManager::TVarManager() = default;
+
+TVarManager::~TVarManager()
+{
+    Clear();
+    ClearCache();
+}
+
+QString TVarManager::UpperName(const QString &Name)
+{
+    QString r = Name;
+    for (QChar &c : r) {
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return r;
+}
+
+void TVarManager::Clear()
+{
+    VarList.clear();
+}
+
+void TVarManager::ClearCache()
+{
+    VarCacheList.clear();
+}
+
+void TVarManager::MakeVarsFromScript(const QString &aScript)
+{
+    Clear();
+    NeedsVars = false;
+    BeforeText = aScript;
+    WalkReferences(BeforeText, [this](int pos) {
+        const TVarRef ref = ReadRef(BeforeText, pos);
+        if (!ref.Name.isEmpty()) {
+            NeedsVars = true;
+            AddScriptVar(ref.Name, ref.Double, pos);
+        }
+        return ref.End;
+    });
+}
+
+bool TVarManager::AddScriptVar(const QString &aVarName, bool aDouble, int aPos)
+{
+    const QString key = UpperName(aVarName);
+    if (VarCacheList.count(key))
+        return false;
+    for (const auto &item : VarList) {
+        if (item.first == key && item.second->FDouble)
+            return true;
+    }
+    auto obj = std::make_unique<TVarObj>();
+    obj->FName = aVarName;
+    obj->FDouble = aDouble;
+    obj->FPos = aPos;
+    VarList.emplace_back(key, std::move(obj));
+    return true;
+}
+
+void TVarManager::RemoveScriptVar(const QString &aVarName)
+{
+    const QString key = UpperName(aVarName);
+    for (auto it = VarList.begin(); it != VarList.end(); ++it) {
+        if (it->first == key) {
+            VarList.erase(it);
+            return;
+        }
+    }
+}
+
+QString TVarManager::BuildAfterText(bool Masked) const
+{
+    std::vector<std::pair<QString, TVarObj *>> work;
+    for (const auto &item : VarList)
+        work.emplace_back(item.first, item.second.get());
+    QString out;
+    int mark = 1;
+    WalkReferences(BeforeText, [&](int pos) {
+        TVarRef ref = ReadRef(BeforeText, pos);
+        if (ref.Name.isEmpty())
+            return ref.End;
+        out += QStringView(BeforeText).mid(mark - 1, pos - mark);
+        if (CharAt(BeforeText, ref.End) == u'.')
+            ++ref.End;
+        const QString key = UpperName(ref.Name);
+        QString value;
+        auto cached = VarCacheList.find(key);
+        if (cached != VarCacheList.end()) {
+            value = Masked ? cached->second->DisplayValue() : cached->second->FValue;
+        } else {
+            auto it = work.begin();
+            while (it != work.end() && it->first != key)
+                ++it;
+            if (it == work.end())
+                throw EVarParseError(QStringLiteral("Var parse error - Var not found."));
+            value = it->second->FValue;
+            if (!ref.Double && !it->second->FDouble)
+                work.erase(it);
+        }
+        out += value;
+        mark = ref.End;
+        return ref.End;
+    });
+    out += QStringView(BeforeText).mid(mark - 1);
+    return out;
+}
+
+void TVarManager::MakeAfterText()
+{
+    AfterText = BeforeText;
+    AfterText = BuildAfterText(false);
+}
+
+QString TVarManager::MaskedAfterText() const
+{
+    return BuildAfterText(true);
+}
+
+QString TVarManager::MaskHiddenValues(const QString &Text) const
+{
+    QString out = Text;
+    for (const auto &item : VarCacheList) {
+        if (item.second->FHidden && !item.second->FValue.isEmpty())
+            out.replace(item.second->FValue, QString::fromUtf16(HiddenValueMask));
+    }
+    return out;
+}
+
+bool TVarManager::AddCacheVar(const QString &aVarName, const QString &aVarValue, bool Hidden)
+{
+    const QString key = UpperName(aVarName);
+    auto &slot = VarCacheList[key];
+    if (!slot) {
+        slot = std::make_unique<TCacheObj>();
+        slot->FName = aVarName;
+    }
+    slot->FValue = aVarValue;
+    slot->FHidden = Hidden;
+    return true;
+}
+
+TCacheObj *TVarManager::GetCacheVar(const QString &aVarName) const
+{
+    auto it = VarCacheList.find(UpperName(aVarName));
+    return it == VarCacheList.end() ? nullptr : it->second.get();
+}
+
+void TVarManager::Define(const QString &aStatement, bool Hidden)
+{
+    QString text = StripSQLComments(aStatement.trimmed(), true);
+    const qsizetype space = text.indexOf(u' ');
+    text = space < 0 ? QString() : text.mid(space + 1);
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0)
+        return;
+    const QString name = text.left(eq).trimmed();
+    QString value = text.mid(eq + 1).trimmed();
+    if (name.isEmpty())
+        throw EVarParseError(QStringLiteral("Badly formed define statement."));
+    if (!value.contains(u'"')) {
+        if (value.startsWith(u':'))
+            value = GetBindVarValue(value.mid(1));
+    } else {
+        value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+    }
+    AddCacheVar(name, value, Hidden);
+}
+
+void TVarManager::Undefine(const QString &aStatement)
+{
+    const TSqlWordList words = LeadingWords(aStatement, 2);
+    const QString name = words.size() > 1 ? words.at(1).Text : QString();
+    if (!name.isEmpty())
+        VarCacheList.erase(UpperName(name));
+}
+
+void TVarManager::ArgsDefine(const QString &scriptline)
+{
+    const TSqlWordList words = LeadingWords(scriptline, 14);
+    for (int i = 0; i < words.size() && i < 14; ++i) {
+        if (!words.at(i).Text.isEmpty())
+            AddCacheVar(QString::number(i + 1), UnquoteToken(words.at(i).Text));
+    }
+}
+
+void TVarManager::ArgsUndefine()
+{
+    for (int i = 1; i <= 20; ++i)
+        Undefine(QStringLiteral("UNDEFINE ") + QString::number(i));
+}
+
+// ---------------------------------------------------------------- bind variables
+
+QString TVarManager::NormalizeBindName(const QString &aVarName)
+{
+    QString name = TrimControl(aVarName);
+    while (name.startsWith(u':'))
+        name.remove(0, 1);
+    return name;
+}
+
+int TVarManager::BindVarIndex(const QString &aVarName) const
+{
+    const QString name = UpperName(NormalizeBindName(aVarName));
+    for (int i = 0; i < int(BindVarList.size()); ++i) {
+        if (UpperName(BindVarList[i].first) == name)
+            return i;
+    }
+    return -1;
+}
+
+int TVarManager::AddBindVar(const QString &aVarName, const QString &aVarType,
+                            TParamType aVarParamType)
+{
+    const QString type = aVarType.compare(QLatin1String("CURSOR"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("REFCURSOR")
+                             : UpperName(aVarType);
+    const QString name = NormalizeBindName(aVarName);
+    DeleteBindVar(name);
+    auto obj = std::make_unique<TBindObj>();
+    obj->FName = name;
+    obj->FType = type;
+    obj->FParamType = aVarParamType;
+    obj->FDataType = TBindObj::GetDataTypeFromString(type);
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT"))
+        obj->FValue = QStringLiteral("0.0");
+    else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+             type == QLatin1String("BIGINT") || type == QLatin1String("INT64"))
+        obj->FValue = QStringLiteral("0");
+    BindVarList.emplace_back(name, std::move(obj));
+    return int(BindVarList.size()) - 1;
+}
+
+void TVarManager::SetBindVarValue(const QString &aVarName, const QString &aVarValue,
+                                  TParamType aVarParamType)
+{
+    TBindObj *obj = GetBindVarObjectByName(aVarName);
+    if (!obj)
+        obj =
+            BindVarList[AddBindVar(aVarName, QStringLiteral("string"), aVarParamType)].second.get();
+    obj->FValue = aVarValue;
+}
+
+QString TVarManager::GetBindVarValue(const QString &aVarName) const
+{
+    const TBindObj *obj = GetBindVarObjectByName(aVarName);
+    return obj ? obj->FValue : QString();
+}
+
+QString TVarManager::GetBindVarType(const QString &aVarName) const
+{
+    const TBindObj *obj = GetBindVarObjectByName(aVarName);
+    return obj ? obj->FType : QString();
+}
+
+TBindObj *TVarManager::GetBindVarObjectByName(const QString &aVarName) const
+{
+    const int i = BindVarIndex(aVarName);
+    return i < 0 ? nullptr : BindVarList[i].second.get();
+}
+
+TBindObj *TVarManager::GetBindVarObjectByIndex(int index) const
+{
+    if (index < 0 || index >= int(BindVarList.size()))
+        return nullptr;
+    return BindVarList[index].second.get();
+}
+
+bool TVarManager::DeleteBindVar(const QString &aVarName)
+{
+    const int i = BindVarIndex(aVarName);
+    if (i >= 0)
+        BindVarList.erase(BindVarList.begin() + i);
+    return true;
+}
+
+void TVarManager::ClearAllBindVars()
+{
+    BindVarList.clear();
+}
+
+IVarDataSet *TVarManager::GetBindVarDataSet(const QString &aVarName) const
+{
+    const TBindObj *obj = GetBindVarObjectByName(aVarName);
+    return obj ? obj->FDataSet.get() : nullptr;
+}
+
+void TVarManager::SetBindVarDataSet(const QString &aVarName, std::unique_ptr<IVarDataSet> aDataSet)
+{
+    TBindObj *obj = GetBindVarObjectByName(aVarName);
+    if (!obj)
+        obj = BindVarList[AddBindVar(aVarName, QStringLiteral("REFCURSOR"), ptOutput)].second.get();
+    if (obj->FDataSet.get() != aDataSet.get())
+        obj->FDataSet = std::move(aDataSet);
+    else
+        (void)aDataSet.release(); // already held
+}
+
+bool TVarManager::IsDataSetInBindList(const IVarDataSet *aDataSet) const
+{
+    if (!aDataSet)
+        return false;
+    for (const auto &item : BindVarList) {
+        if (item.second->FDataSet.get() == aDataSet)
+            return true;
+    }
+    return false;
+}
+
+void TVarManager::ProcessParamsPreRun(IBindParams &AParams, const QString &ANullText,
+                                      const IBindSProcCall *) const
+{
+    for (int i = 0; i < AParams.Count(); ++i) {
+        IBindParam &param = AParams.Param(i);
+        QString name = param.Name();
+        if (name.startsWith(u'"'))
+            name.remove(0, 1);
+        if (name.endsWith(u'"'))
+            name.chop(1);
+        const TBindObj *obj = GetBindVarObjectByName(name);
+        if (!obj)
+            continue;
+        param.SetParamType(obj->FParamType);
+        param.SetDataType(obj->FDataType);
+        if (obj->FParamType != ptUnknown && obj->FParamType != ptInput &&
+            obj->FParamType != ptInputOutput)
+            continue;
+        if (!ANullText.isEmpty() && UpperName(obj->FValue) == UpperName(ANullText))
+            param.Clear();
+        else if (!obj->FValue.isEmpty())
+            param.SetAsString(obj->FValue);
+        else if (obj->FDataType == ftString || obj->FDataType == ftMemo ||
+                 obj->FDataType == ftWideString || obj->FDataType == ftWideMemo)
+            param.SetAsString(QString());
+    }
+}
+
+void TVarManager::ProcessParamsPostRun(IBindParams &AParams, const IBindSProcCall *SProcInfo)
+{
+    for (int i = 0; i < AParams.Count(); ++i) {
+        IBindParam &param = AParams.Param(i);
+        if (param.DataType() == ftDataSet)
+            throw EVarManagerError(QStringLiteral("Dataset results are not currently supported."));
+        QString name;
+        switch (param.ParamType()) {
+        case ptOutput:
+        case ptInputOutput:
+            if (SProcInfo) {
+                const QString arg = SProcInfo->GetParamVarFromIndex(i);
+                if (!arg.startsWith(u':'))
+                    continue;
+                name = StripColons(arg);
+            } else {
+                name = param.Name();
+            }
+            break;
+        case ptResult:
+            if (SProcInfo) {
+                name = StripColons(SProcInfo->ResultVarName()).trimmed();
+                if (name.isEmpty())
+                    name = QStringLiteral("FunctionResult");
+            } else {
+                name = param.Name();
+            }
+            break;
+        case ptUnknown:
+        case ptInput:
+            continue;
+        }
+        SetBindVarValue(name, param.AsString(), param.ParamType());
+    }
+}
+
+// ---------------------------------------------------------------- column settings
+
+void TVarManager::AddColumnSetting(const QString &ColName, TColSettingType Setting,
+                                   const QString &Value)
+{
+    if (ColName.isEmpty())
+        throw EVarManagerError(QStringLiteral("Column property settings must have a name."));
+    auto &slot = ColumnSettingsList[ColName];
+    if (!slot) {
+        slot = std::make_unique<TColSettingsObj>();
+        slot->FName = ColName;
+    }
+    const QString value = StripOuterChar(Value, u'"');
+    switch (Setting) {
+    case csHeading:
+        slot->FHeading = value;
+        break;
+    case csFormat:
+        slot->FFormat = ConvertNumberMask(value);
+        break;
+    case csJustify:
+        slot->FJustify = UpperName(value.left(1));
+        break;
+    case csAlias:
+        slot->FAlias = value;
+        break;
+    case csNullText:
+        slot->FNullText = value;
+        break;
+    case csOnOff:
+        slot->FOn = UpperName(value) == QLatin1String("ON");
+        break;
+    case csBlobExt: {
+        int b = 0;
+        int e = int(value.size());
+        auto trimmable = [](QChar c) { return c == u' ' || c == u'.'; };
+        while (b < e && trimmable(value.at(b)))
+            ++b;
+        while (e > b && trimmable(value.at(e - 1)))
+            --e;
+        slot->FBlobExtension = value.mid(b, e - b);
+        break;
+    }
+    }
+}
+
+void TVarManager::ClearColumnSetting(const QString &ColName, TColSettingType Setting)
+{
+    auto it = ColumnSettingsList.find(ColName);
+    if (it == ColumnSettingsList.end())
+        return;
+    TColSettingsObj &s = *it->second;
+    switch (Setting) {
+    case csHeading:
+        s.FHeading = TColSettingsObj::HeadingNotSet();
+        break;
+    case csFormat:
+        s.FFormat.clear();
+        break;
+    case csJustify:
+        s.FJustify.clear();
+        break;
+    case csAlias:
+        s.FAlias.clear();
+        break;
+    case csNullText:
+        s.FNullText.clear();
+        break;
+    case csOnOff:
+        s.FOn = true;
+        break;
+    case csBlobExt:
+        s.FBlobExtension.clear();
+        break;
+    }
+}
+
+void TVarManager::ClearColumnSettings(const QString &ColName)
+{
+    ColumnSettingsList.erase(ColName);
+}
+
+void TVarManager::ClearAllColumnSettings()
+{
+    ColumnSettingsList.clear();
+}
+
+TColSettingsObj *TVarManager::GetColumnSettings(const QString &ColName) const
+{
+    auto it = ColumnSettingsList.find(ColName);
+    if (it == ColumnSettingsList.end())
+        it = ColumnSettingsList.find(u'"' + ColName + u'"');
+    return it == ColumnSettingsList.end() ? nullptr : it->second.get();
+}
+
+bool TVarManager::AddScriptColVar(const QString &aColVarName, const QString &aPromptVarName)
+{
+    const QString key = UpperName(aColVarName);
+    for (auto &item : ColVarList) {
+        if (item.first == key) {
+            item.second->FVarName = aPromptVarName;
+            return true;
+        }
+    }
+    auto obj = std::make_unique<TColVarObj>();
+    obj->FColumnName = aColVarName;
+    obj->FVarName = aPromptVarName;
+    ColVarList.emplace_back(key, std::move(obj));
+    return true;
+}
+
+void TVarManager::FillPrompVarsFromColumns(IVarDataSet *Query)
+{
+    if (!Query || ColVarList.empty() || Query->RecordCount() <= 0)
+        return;
+    for (const auto &item : ColVarList) {
+        const int field = Query->FindField(item.first);
+        if (field < 0)
+            continue;
+        if (Query->MoveTo(Query->RecordCount() - 1))
+            AddCacheVar(item.second->FVarName, Query->FieldText(field));
+    }
+}
+
+QString TVarManager::ConvertNumberMask(const QString &Format)
+{
+    if (UpperName(Format.left(3)) == QLatin1String("KH_"))
+        return Format.mid(3);
+    if (!Format.contains(u'9') && !Format.contains(QLatin1String("EEEE")))
+        return Format;
+    if (Format.startsWith(u'~'))
+        return Format.mid(1);
+    QString text = Format;
+    const qsizetype date = text.indexOf(QLatin1String("DATE"));
+    if (date >= 0)
+        text.remove(date, 4);
+    text = UpperName(text);
+    const qsizetype e4 = text.indexOf(QLatin1String("EEEE"));
+    if (e4 >= 0)
+        text.replace(e4, 4, QStringLiteral("E"));
+    QString mask;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '$':
+        case ',':
+        case '.':
+        case '0':
+            mask += c;
+            break;
+        case '9':
+            mask += u'#';
+            break;
+        case 'C':
+        case 'L':
+        case 'U':
+            mask += u'$';
+            break;
+        case 'D':
+            mask += u'.';
+            break;
+        case 'G':
+            mask += u',';
+            break;
+        case 'E':
+            mask += QStringLiteral("E+");
+            break;
+        default:
+            break;
+        }
+    }
+    if (mask.contains(u'$')) {
+        mask.remove(u'$');
+        mask.prepend(QStringLiteral("\"$\""));
+    }
+    return mask;
+}

@@ -1,0 +1,172 @@
+#include "querytab/variables/VarManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList RecordedNames(const TVarManager &M)
+{
+    QStringList r;
+    for (const auto &item : M.VarList)
+        r << item.first + (item.second->FDouble ? "(2)" : "");
+    return r;
+}
+
+// Answers every recorded occurrence of a name as the substitution dialog does on OK.
+void Answer(TVarManager &M, const QString &Key, const QString &Value)
+{
+    for (auto &item : M.VarList) {
+        if (item.first == Key) {
+            item.second->FValue = Value;
+            if (item.second->FDouble)
+                M.AddCacheVar(item.second->FName, Value);
+        }
+    }
+}
+
+struct SubstCase
+{
+    const char *text;
+    const char *recorded; // comma list, "(2)" for doubled
+    bool needsVars;
+    const char *after; // with every answer "<NAME>" lower-cased as value, defined tab=emp
+};
+
+TEST(VarManagerTest, SubstitutionTable)
+{
+    const SubstCase cases[] = {
+        {"select '&a', \"&b\" -- &c\n, &d from t", "A,B,D", true,
+         "select 'a', \"b\" -- &c\n, d from t"},
+        {"select /* &c */ &d from t", "D", true, "select /* &c */ d from t"},
+        {"select &x, &x from t", "X,X", true, "select x, x from t"},
+        {"select &&x, &x from t", "X(2)", true, "select x, x from t"},
+        {"select &tab.name from t", "", true, "select empname from t"},
+        {"select &tab..name from t", "", true, "select emp.name from t"},
+        {"select a & b, c &, & from t", "", false, "select a & b, c &, & from t"},
+        {"select \\&x from t", "", false, "select \\&x from t"},
+        {"select q'[it's &y]' from t", "Y", true, "select q'[it's y]' from t"},
+        {"select q'{&y}' || '&&z' from t", "Y,Z(2)", true, "select q'{y}' || 'z' from t"},
+        {"select 'it''s &y' from t", "Y", true, "select 'it''s y' from t"},
+        {"select &1_a9 from t", "1_A9", true, "select 1_a9 from t"},
+        {"-- no break at the end &x", "", false, "-- no break at the end &x"},
+    };
+    for (const SubstCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        TVarManager m;
+        m.AddCacheVar("tab", "emp");
+        m.MakeVarsFromScript(c.text);
+        EXPECT_EQ(RecordedNames(m).join(','), c.recorded);
+        EXPECT_EQ(m.NeedsVars, c.needsVars);
+        for (auto &item : m.VarList)
+            Answer(m, item.first, item.first.toLower());
+        m.BeforeText = c.text;
+        m.MakeAfterText();
+        EXPECT_EQ(m.AfterText, c.after);
+    }
+}
+
+TEST(VarManagerTest, SingleAmpersandsTakeAnswersInOrder)
+{
+    TVarManager m;
+    m.MakeVarsFromScript("select &x, &x from t");
+    ASSERT_EQ(m.VarList.size(), 2u);
+    m.VarList[0].second->FValue = "1";
+    m.VarList[1].second->FValue = "2";
+    m.MakeAfterText();
+    EXPECT_EQ(m.AfterText, "select 1, 2 from t");
+}
+
+TEST(VarManagerTest, DoubledAnswerBecomesDefinedAndIsNotAskedAgain)
+{
+    TVarManager m;
+    m.MakeVarsFromScript("select &&x, &x from t");
+    Answer(m, "X", "42");
+    m.MakeAfterText();
+    EXPECT_EQ(m.AfterText, "select 42, 42 from t");
+    m.MakeVarsFromScript("select &x from u");
+    EXPECT_TRUE(m.VarList.empty());
+    EXPECT_TRUE(m.NeedsVars);
+    m.MakeAfterText();
+    EXPECT_EQ(m.AfterText, "select 42 from u");
+}
+
+TEST(VarManagerTest, ScanErrors)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"select 'abc", "Unterminated single quote string literal."},
+        {"select \"abc", "Unterminated double quote string literal."},
+        {"select q'[abc", "Unterminated q' type string literal."},
+        {"select /* abc", "Unterminated /* */ style comment."},
+    };
+    for (const auto &[text, message] : cases) {
+        TVarManager m;
+        try {
+            m.MakeVarsFromScript(text);
+            ADD_FAILURE() << text;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), message) << text;
+        }
+    }
+}
+
+TEST(VarManagerTest, MissingAnswerFailsAndKeepsBeforeText)
+{
+    TVarManager m;
+    m.MakeVarsFromScript("select 1 from t");
+    m.BeforeText = "select &q from t";
+    try {
+        m.MakeAfterText();
+        ADD_FAILURE();
+    } catch (const EVarParseError &e) {
+        EXPECT_EQ(e.Message(), "Var parse error - Var not found.");
+    }
+    EXPECT_EQ(m.AfterText, m.BeforeText);
+}
+
+TEST(VarManagerTest, DefineUndefineAndArguments)
+{
+    TVarManager m;
+    m.AddBindVar("b", "VARCHAR2", ptInput);
+    m.SetBindVarValue("b", "bound", ptInput);
+    m.Define("DEFINE x = \"a\"\"b\"");
+    m.Define("define q = 'a' ;");
+    m.Define("DEFINE y = :b");
+    m.Define("DEFINE z");
+    EXPECT_EQ(m.GetCacheVar("X")->FValue, "a\"b");
+    EXPECT_EQ(m.GetCacheVar("q")->FValue, "'a'");
+    EXPECT_EQ(m.GetCacheVar("y")->FValue, "bound");
+    EXPECT_EQ(m.GetCacheVar("z"), nullptr);
+    EXPECT_THROW(m.Define("DEFINE = 1"), EVarParseError);
+
+    m.Undefine("UNDEFINE x y");
+    EXPECT_EQ(m.GetCacheVar("x"), nullptr);
+    EXPECT_NE(m.GetCacheVar("y"), nullptr);
+
+    m.ArgsDefine("a b \"c d\" \"e\"\"f\" 5 6 7 8 9 10 11 12 13 14 15 16");
+    EXPECT_EQ(m.GetCacheVar("3")->FValue, "c d");
+    EXPECT_EQ(m.GetCacheVar("4")->FValue, "e\"f");
+    EXPECT_EQ(m.GetCacheVar("14")->FValue, "14");
+    EXPECT_EQ(m.GetCacheVar("15"), nullptr);
+    m.AddCacheVar("20", "x");
+    m.ArgsUndefine();
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(m.GetCacheVar(QString::number(i)), nullptr);
+    EXPECT_NE(m.GetCacheVar("y"), nullptr);
+}
+
+TEST(VarManagerTest, HiddenDefinitionIsMaskedWhereShown)
+{
+    TVarManager m;
+    m.Define("define pw = \"s3cret\"", true);
+    m.MakeVarsFromScript("connect scott/&pw");
+    m.MakeAfterText();
+    EXPECT_EQ(m.AfterText, "connect scott/s3cret");
+    EXPECT_EQ(m.MaskedAfterText(), "connect scott/********");
+    EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "********");
+    EXPECT_EQ(m.MaskHiddenValues("ERROR: role \"s3cret\" does not exist"),
+              "ERROR: role \"********\" does not exist");
+    m.Define("define pw = plain");
+    EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "plain");
+}
+
+} // namespace
