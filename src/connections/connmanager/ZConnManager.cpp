@@ -1,0 +1,656 @@
+#include "ZConnManager.h"
+
+#include "DriverFiles.h"
+#include "FormatConvert.h"
+
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "connections/querymanager/DbQueryTaskOps.h"
+#include "foundation/CommaText.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/lists/KorvaneNVPList.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/sqllex/SqlStatementTests.h"
+#include "foundation/strings/StringRoutines.h"
+#include "foundation/strings/Ticks.h"
+#include "foundation/strings/TimeTexts.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/power/KeepAwake.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+
+namespace {
+
+const QString kLoginListPath = QStringLiteral("\\Software\\Korvane\\RivazA\\List");
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool IsLibraryLoadFailure(const std::exception &e, const QString &message)
+{
+    // A protocol this platform has no client library for keeps the driver layer's own text.
+    if (message.contains(QLatin1String("is not available on this platform")))
+        return false;
+    return dynamic_cast<const EDbDriverLoadError *>(&e) != nullptr ||
+           message.contains(QLatin1String(" is not a valid ")) ||
+           message.startsWith(QLatin1String("None of the dynamic libraries"),
+                              Qt::CaseInsensitive) ||
+           message.startsWith(QLatin1String("Client-Library "), Qt::CaseInsensitive);
+}
+
+QString TrimControls(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+TZConnManager *g_connManager = nullptr;
+
+} // namespace
+
+TZConnManager &ConnManager()
+{
+    if (!g_connManager)
+        g_connManager = new TZConnManager;
+    return *g_connManager;
+}
+
+void FreeConnManager()
+{
+    delete g_connManager;
+    g_connManager = nullptr;
+}
+
+TZConnManager::TZConnManager(std::unique_ptr<IQueryTaskOps> ops, QObject *parent)
+    : QObject(parent), FLoginItem(std::make_unique<TLoginItem>())
+{
+    if (!ops)
+        ops = std::make_unique<TDbQueryTaskOps>();
+    FQueryManager = std::make_unique<TQueryManager>(std::move(ops));
+    if (TDbConnection *conn = ZConn())
+        HookConnection(conn);
+
+    FProtocolMap.Add(QStringLiteral("Firebird"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("firebird"), true,
+                                                     QStringLiteral("libfbclient.so.2")));
+    FProtocolMap.Add(
+        QStringLiteral("MySQL"),
+        std::make_unique<TProtocolInfo>(QStringLiteral("mysql"), true,
+                                        QStringLiteral("libmysqlclient.so.21 or libmariadb.so.3")));
+    FProtocolMap.Add(QStringLiteral("Oracle"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("oracle"), true,
+                                                     QStringLiteral("libclntsh.so")));
+    FProtocolMap.Add(QStringLiteral("PostgreSQL"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("postgresql"), true,
+                                                     QStringLiteral("libpq.so.5")));
+    FProtocolMap.Add(QStringLiteral("SQLServer"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("OleDB"), false, QString()));
+    FProtocolMap.Add(QStringLiteral("OleDB"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("OleDB"), false, QString()));
+    FProtocolMap.Add(QStringLiteral("ODBC"),
+                     std::make_unique<TProtocolInfo>(QStringLiteral("odbc_w"), false, QString()));
+    LoadProtocolProperties();
+}
+
+TZConnManager::~TZConnManager()
+{
+    // No events while the connection is taken down with the manager.
+    if (TDbConnection *conn = ZConn())
+        QObject::disconnect(conn, nullptr, this, nullptr);
+    FSchemaList.clear();
+    FTableList.clear();
+    FQueryManager.reset();
+    FRivazAForm.reset();
+    FLoginListManager.reset();
+    FLoginItem.reset();
+}
+
+TDbConnection *TZConnManager::ZConn() const
+{
+    return FQueryManager ? FQueryManager->ZConn() : nullptr;
+}
+
+quint64 TZConnManager::NowTick() const
+{
+    return TickSource ? TickSource() : GetTickCount64();
+}
+
+void TZConnManager::Raise(const TNotifyEvent &event)
+{
+    if (event)
+        event(ZConn());
+}
+
+void TZConnManager::HookConnection(TDbConnection *conn)
+{
+    // Events of a reconnect made by the worker are delivered here on the main thread (this
+    // object lives there); the auto script of a reconnect runs at once, on the connecting
+    // thread, before that thread's next statement.
+    connect(conn, &TDbConnection::ConnectionLost, this, [this] { Raise(DisconnectEvent); });
+    connect(conn, &TDbConnection::BeforeDisconnect, this, [this] { Raise(DisconnectEvent); });
+    connect(conn, &TDbConnection::AfterConnect, this, &TZConnManager::ConnectHandling);
+    connect(conn, &TDbConnection::TransactionStarted, this,
+            [this] { Raise(StartTransactionEvent); });
+    connect(conn, &TDbConnection::Committed, this, [this] { Raise(CommitEvent); });
+    connect(conn, &TDbConnection::RolledBack, this, [this] { Raise(RollbackEvent); });
+
+    connect(conn, &TDbConnection::AfterConnect, this, &TZConnManager::OnAfterConnectDirect,
+            Qt::DirectConnection);
+    connect(
+        conn, &TDbConnection::TransactionStarted, this, [this] { FTransactionOpen = true; },
+        Qt::DirectConnection);
+    connect(
+        conn, &TDbConnection::Committed, this, [this] { FTransactionOpen = false; },
+        Qt::DirectConnection);
+    connect(
+        conn, &TDbConnection::RolledBack, this, [this] { FTransactionOpen = false; },
+        Qt::DirectConnection);
+    connect(
+        conn, &TDbConnection::AfterDisconnect, this, [this] { FTransactionOpen = false; },
+        Qt::DirectConnection);
+    connect(
+        conn, &TDbConnection::ConnectionLost, this,
+        [this, conn] {
+            FLostTransaction = FTransactionOpen.load() || !conn->AutoCommit();
+            FLostSeen = true;
+            FTransactionOpen = false;
+        },
+        Qt::DirectConnection);
+}
+
+void TZConnManager::ConnectHandling()
+{
+    ++FLoginCounter;
+    FSchemaList.clear();
+    FTableList.clear();
+    Raise(ConnectEvent);
+}
+
+void TZConnManager::OnAfterConnectDirect()
+{
+    if (FConnecting)
+        return;
+    // A lost connection was re-established (by the worker or by HandleException).
+    TDbConnection *conn = ZConn();
+    const bool lostTransaction = FLostTransaction.exchange(false);
+    const bool lost = FLostSeen.exchange(false);
+    QString script;
+    {
+        QMutexLocker lock(&FScriptMutex);
+        script = FReconnectScript;
+    }
+    const QString scriptError = RunAutoScript(conn, script);
+    QMetaObject::invokeMethod(
+        this,
+        [this, lost, lostTransaction, scriptError] {
+            ReportReconnect(lost, lostTransaction, scriptError);
+        },
+        Qt::QueuedConnection);
+}
+
+void TZConnManager::ReportReconnect(bool Lost, bool LostTransaction, const QString &ScriptError)
+{
+    QString text =
+        Lost
+            ? QStringLiteral("The connection to the database was lost and has been re-established.")
+            : QStringLiteral("The connection to the database has been re-established.");
+    if (LostTransaction)
+        text +=
+            QStringLiteral(" The open transaction was lost: its uncommitted work was rolled back.");
+    qWarning("%s", qPrintable(text));
+    if (SetStatusbarTextEvent)
+        SetStatusbarTextEvent(ZConn(), text);
+    if (!ScriptError.isEmpty())
+        ShowMessageDialog(QStringLiteral("Error in login autoscript: \r\n") + ScriptError,
+                          mtInformation, {mbOK});
+}
+
+TLoginListManager &TZConnManager::LoginListManager()
+{
+    if (!FLoginListManager) {
+        FLoginListManager = std::make_unique<TLoginListManager>();
+        FLoginListManager->RegPath = kLoginListPath;
+        FLoginListManager->Load();
+    }
+    return *FLoginListManager;
+}
+
+void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
+{
+    TLoginListManager &list = LoginListManager();
+    if (!FRivazAForm && LoginWindowFactory) {
+        FRivazAForm = LoginWindowFactory(list);
+        if (FRivazAForm)
+            FRivazAForm->SetProtocols(FProtocolMap.Keys());
+    }
+    if (!LoginKey.isEmpty()) {
+        FLoginItem->Clear();
+        if (const TLoginItem *saved = list.GetLoginItem(LoginKey))
+            FLoginItem->SetAsString(saved->AsString());
+        if (!LoginPw.isEmpty())
+            FLoginItem->SetPassword(LoginPw);
+        SetConnectionProperties(ZConn(), *FLoginItem);
+        if (AttemptLogin(ZConn(), FLoginItem.get())) {
+            ReadConnectionInfo();
+            return;
+        }
+    }
+    if (!FRivazAForm)
+        return;
+    for (;;) {
+        if (!FRivazAForm->Execute())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore
+        {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        bool loggedOut = true;
+        try {
+            loggedOut = Logout();
+        } catch (const std::exception &) {
+            // The old session may already be broken; the new login goes ahead.
+        }
+        if (!loggedOut)
+            return;
+        FLoginItem->Clear();
+        if (const TLoginItem *current = FRivazAForm->CurrentLoginItem())
+            FLoginItem->SetAsString(current->AsString());
+        FLoginItem->Protocol = FRivazAForm->ProtocolText();
+        FLoginItem->Username = FRivazAForm->UserName();
+        FLoginItem->SetPassword(FRivazAForm->Password());
+        FLoginItem->Database = FRivazAForm->Database();
+        FLoginItem->ReadOnly = FRivazAForm->ReadOnlyChecked();
+        SetConnectionProperties(ZConn(), *FLoginItem);
+        if (AttemptLogin(ZConn(), FLoginItem.get())) {
+            FRivazAForm->NotifyGoodLogin();
+            ReadConnectionInfo();
+            return;
+        }
+    }
+}
+
+void TZConnManager::SetConnectionProperties(TDbConnection *conn, const TLoginItem &Item)
+{
+    if (!conn)
+        return;
+    conn->DriverProperties().clear();
+    TDbConnectionProperties props = conn->Properties();
+    props.Properties.clear();
+    props.SetProperty(QStringLiteral("OCIMultiThreaded"), QStringLiteral("True"));
+    const QString name = Item.Protocol.isEmpty() ? conn->Protocol() : Item.Protocol;
+    if (name == QLatin1String("OLEDB") || name == QLatin1String("ADO") ||
+        name.startsWith(QLatin1String("ODBC")))
+        props.SetProperty(QStringLiteral("identifier_quotes"), QStringLiteral("\""));
+    conn->SetProperties(props);
+}
+
+QString TZConnManager::RunAutoScript(TDbConnection *conn, const QString &Script)
+{
+    if (!conn || Script.isEmpty())
+        return QString();
+    const QString protocol = conn->Protocol().toUpper();
+    TDbQuery query(conn);
+    query.SetParamCheck(false);
+    try {
+        for (const QString &rawPiece : Script.split(QLatin1Char(';'))) {
+            const QString piece = TrimControls(rawPiece);
+            // An empty piece (after a final ";") has nothing to run.
+            if (piece.isEmpty())
+                continue;
+            query.Close();
+            query.SetSQL(piece);
+            if (IsRowReturningStatement(piece, protocol))
+                query.Open();
+            else
+                query.ExecSQL();
+        }
+        query.Close();
+    } catch (const std::exception &e) {
+        return MessageOf(e);
+    }
+    return QString();
+}
+
+bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginItem)
+{
+    std::unique_ptr<TDbConnection> own;
+    TDbConnection *conn = ATempZConn;
+    if (!conn) {
+        own = std::make_unique<TDbConnection>();
+        conn = own.get();
+        SetConnectionProperties(conn, *ALoginItem);
+    }
+    TDbConnectionProperties props = conn->Properties();
+    props.LibraryLocation.clear();
+    TProtocolInfo *info = FProtocolMap.Find(ALoginItem->Protocol);
+    const QString displayName =
+        info ? FProtocolMap.DisplayNameOf(ALoginItem->Protocol) : ALoginItem->Protocol;
+    if (info) {
+        props.Protocol = info->ZeosName;
+        props.LibraryLocation = PickDLLForBitness(
+            info->DriverFile32 + QLatin1Char('|') + info->DriverFile64, QStringLiteral("|"));
+        if (props.Protocol.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0 &&
+            !props.LibraryLocation.isEmpty())
+            props.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"),
+                              QFileInfo(props.LibraryLocation).absolutePath() +
+                                  QStringLiteral("/plugin"));
+        if (!info->Properties.isEmpty()) {
+            TKorvaneNVPList extra;
+            extra.LoadFromCommaList(info->Properties, true);
+            for (const QString &item : extra.Items()) {
+                const qsizetype eq = item.indexOf(QLatin1Char('='));
+                if (eq > 0)
+                    props.SetProperty(item.left(eq), item.mid(eq + 1));
+            }
+        }
+    } else {
+        props.Protocol = ALoginItem->Protocol;
+    }
+    props.User = ALoginItem->Username;
+    props.Password = ALoginItem->Password();
+    QString host, port, database, schema;
+    ALoginItem->ParseDatabase(host, port, database, schema);
+    props.HostName = host;
+    props.Port = LoginStrToInt(port);
+    props.Database = database;
+    props.ReadOnly = ALoginItem->ReadOnly;
+    props.AutoCommit = ALoginItem->AutoCommit;
+    props.TransactIsolationLevel =
+        TTransactIsolationLevel(ALoginItem->IsolationLevel <= 4 ? ALoginItem->IsolationLevel : 0);
+    conn->SetProperties(props);
+
+    try {
+        {
+            FConnecting = true;
+            struct Reset
+            {
+                std::atomic<bool> &flag;
+                ~Reset() { flag = false; }
+            } reset{FConnecting};
+            FTransactionOpen = false;
+            FLostTransaction = false;
+            FLostSeen = false;
+            if (conn == ZConn()) {
+                QMutexLocker lock(&FScriptMutex);
+                FReconnectScript = ALoginItem->AutoScript;
+            }
+            conn->Connect();
+        }
+        TouchPing();
+        const QString error = RunAutoScript(conn, ALoginItem->AutoScript);
+        if (!error.isEmpty())
+            ShowMessageDialog(QStringLiteral("Error in login autoscript: \r\n") + error,
+                              mtInformation, {mbOK});
+    } catch (const std::exception &e) {
+        ShowConnectError(e, MessageOf(e), displayName);
+    }
+    return conn->Connected();
+}
+
+void TZConnManager::ShowConnectError(const std::exception &E, const QString &Message,
+                                     const QString &DisplayName)
+{
+    QString text = Message;
+    if (!text.contains(QLatin1Char('\n')))
+        text = WrapTextPlain(text, QStringLiteral("\r\n"), TSysCharSet{u' ', u'-', u'\t'}, 70);
+    if (IsLibraryLoadFailure(E, Message)) {
+        TProtocolInfo *info = FProtocolMap.Find(DisplayName);
+        const QString samples = info ? info->SampleDriverFiles : QString();
+        const QString library = ZConn() ? ZConn()->LibraryLocation() : QString();
+        if (!library.isEmpty())
+            text = QStringLiteral("Error: Could not load the database driver \"%1\". Make sure it "
+                                  "points to the correct file and is %2. The correct driver file "
+                                  "for %3 is often named %4.")
+                       .arg(library, QStringLiteral("64-bit"), DisplayName, samples);
+        else
+            text = QStringLiteral("Error: Could not find a %1 database driver for %2 in the system "
+                                  "path. The correct driver file for %3 is often named %4.")
+                       .arg(QStringLiteral("64-bit"), DisplayName, DisplayName, samples);
+        if (info && info->IsNative && ClientLibraryPrompt) {
+            QString file = library;
+            if (ClientLibraryPrompt(text, DisplayName, samples, file)) {
+                info->DriverFile64 = file;
+                info->Modified = true;
+                SaveProtocolProperties();
+            }
+            return;
+        }
+    }
+    if (!text.isEmpty())
+        ShowMessageDialog(text, mtInformation, {mbOK});
+}
+
+void TZConnManager::ReadConnectionInfo()
+{
+    SetCatalog(QString());
+    SetSchema(GetConnectedSchema());
+    TDbConnection *conn = ZConn();
+    if (!conn || !conn->Connected())
+        return;
+    const TDbDatabaseInfo info = conn->DatabaseInfo();
+    FDBCaseSensitive = info.SupportsMixedCaseIdentifiers;
+    FDBStoresUpper = info.StoresUpperCaseIdentifiers;
+    FDBStoresLower = info.StoresLowerCaseIdentifiers;
+    FDBStoresMixed = info.StoresMixedCaseIdentifiers;
+    FDBQuoteDelim = info.IdentifierQuoteString;
+}
+
+QString TZConnManager::GetConnectedSchema()
+{
+    if (!Connected())
+        return QString();
+    TDbConnection *conn = ZConn();
+    const QString protocol = GetProtocol();
+    if (protocol == QLatin1String("ORACLE") || protocol == QLatin1String("OLEDB"))
+        return conn->CurrentCatalog();
+    if (protocol == QLatin1String("MYSQL"))
+        return conn->Properties().Database;
+    if (protocol == QLatin1String("POSTGRESQL")) {
+        TDbQuery q(conn);
+        q.SetParamCheck(false);
+        q.SetSQL(QStringLiteral("select current_schema() as CURRENT_SCHEMA"));
+        q.Open();
+        const QString schema = q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+        q.Close();
+        return schema;
+    }
+    return QString();
+}
+
+bool TZConnManager::Logout()
+{
+    if (!Connected())
+        return true;
+    if (LogoutDelayMs > 0)
+        QThread::msleep(LogoutDelayMs);
+    const bool ended = EndTransaction();
+    if (ended) {
+        TDbConnection *conn = ZConn();
+        conn->Disconnect();
+        conn->SetPassword(QString());
+    }
+    return ended;
+}
+
+bool TZConnManager::EndTransaction()
+{
+    TDbConnection *conn = ZConn();
+    if (!Connected() || !conn->InTransaction())
+        return true;
+    TOptionHandler *options = GetOptionHandler();
+    const QString name = QStringLiteral("DisconnectTransactionAction");
+    const QString action = options && options->Exists(name) ? options->GetOption(name).toUpper()
+                                                            : QStringLiteral("ASK");
+    if (action == QLatin1String("COMMIT")) {
+        conn->Commit();
+        return true;
+    }
+    if (action == QLatin1String("ROLLBACK")) {
+        conn->Rollback();
+        return true;
+    }
+    if (action == QLatin1String("ASK")) {
+        const int r = ShowCustomMessageDialog(
+            QStringLiteral("There is an existing transaction.  What would you like to do with it?"),
+            mtInformation, {mbYes, mbNo, mbCancel},
+            {QStringLiteral("Commit"), QStringLiteral("Rollback"), QStringLiteral("Cancel")}, mbYes,
+            QStringLiteral("Transaction"));
+        if (r == mrYes)
+            conn->Commit();
+        else if (r == mrNo)
+            conn->Rollback();
+        else if (r == mrCancel)
+            return false;
+        return true;
+    }
+    return false;
+}
+
+bool TZConnManager::Connected() const
+{
+    const TDbConnection *conn = ZConn();
+    return conn && conn->Connected();
+}
+
+quint64 TZConnManager::PingElapsedMS() const
+{
+    return NowTick() - FLastPingTick.load();
+}
+
+void TZConnManager::PingServer()
+{
+    if (PingElapsedMS() <= 1000)
+        return;
+    TKeepAwake::Instance().SystemRequired();
+    TouchPing();
+    if (!Connected())
+        return;
+    TDbConnection *conn = ZConn();
+    const QString protocol = GetProtocol();
+    // The worker may be running a statement: the ping then waits for nothing and is skipped.
+    if (protocol == QLatin1String("MYSQL") || protocol == QLatin1String("ORACLE") ||
+        protocol == QLatin1String("POSTGRESQL")) {
+        conn->TryPingServer();
+        return;
+    }
+    if (!conn->TryLock())
+        return;
+    struct Unlock
+    {
+        TDbConnection *c;
+        ~Unlock() { c->Unlock(); }
+    } unlock{conn};
+    if (GetOurProtocol().compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0)
+        conn->ExecuteDirect(QStringLiteral("select current_timestamp"));
+    else
+        conn->GetTableNames(QString(), QStringLiteral("ZPINGZ"));
+}
+
+bool TZConnManager::HandleException(const std::exception &E)
+{
+    if (!dynamic_cast<const EDbConnectionLost *>(&E))
+        return false;
+    TDbConnection *conn = ZConn();
+    if (!conn)
+        return false;
+    try {
+        conn->Reconnect();
+    } catch (const std::exception &e) {
+        const QString text =
+            QStringLiteral("The connection to the database was lost and could not be "
+                           "re-established:\r\n") +
+            MessageOf(e);
+        qWarning("%s", qPrintable(text));
+        if (SetStatusbarTextEvent)
+            SetStatusbarTextEvent(conn, text);
+        ShowMessageDialog(text, mtError, {mbOK});
+        return false;
+    }
+    return true;
+}
+
+bool TZConnManager::AbortOperation()
+{
+    const QString protocol = GetProtocol();
+    if (protocol == QLatin1String("OLEDB") || protocol == QLatin1String("ADO") ||
+        protocol.startsWith(QLatin1String("ODBC")))
+        return true;
+    TDbConnection *conn = ZConn();
+    if (!conn)
+        return true;
+    try {
+        return conn->AbortOperation();
+    } catch (...) {
+        QApplication::beep();
+        return true;
+    }
+}
+
+void TZConnManager::SetDefaultFormats(const QString &ADateFormat, const QString &ATimeFormat)
+{
+    // The options hold the program's own notation; the locale's formats are Qt's already.
+    const QString qDate = ADateFormat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
+                                                : DateTimeFormatToQt(ADateFormat);
+    const QString qTime = ATimeFormat.isEmpty()
+                              ? QLocale().timeFormat(QLocale::LongFormat)
+                              : DateTimeFormatToQt(FixTimeFormatMinutes(ATimeFormat));
+    TDbFormatSettings f;
+    f.DisplayDateFormat = f.EditDateFormat = qDate;
+    f.DisplayTimeFormat = f.EditTimeFormat = qTime;
+    f.DisplayDateTimeFormat = f.EditDateTimeFormat = qDate + QLatin1Char(' ') + qTime;
+    f.TrimFractionZeros = true;
+    if (TDbConnection *conn = ZConn())
+        conn->SetFormatSettings(f);
+}
+
+QString TZConnManager::GetDatabaseDiagnostics()
+{
+    QStringList lines{QStringLiteral("Connection Information:"), QString()};
+    if (!Connected()) {
+        lines << QStringLiteral("  No current connection");
+    } else {
+        TDbConnection *conn = ZConn();
+        lines << QStringLiteral("  Session Connected")
+              << QStringLiteral("  Session Type: ") + GetProtocol();
+        if (!conn->LibraryLocation().isEmpty())
+            lines << QStringLiteral("  Set Driver DLL: ") + conn->LibraryLocation();
+        if (!conn->LibraryPath().isEmpty())
+            lines << QStringLiteral("  Actual Driver DLL: ") + conn->LibraryPath();
+        lines << QStringLiteral("  Client Version: ") + conn->ClientVersion()
+              << QStringLiteral("  Server Version: ") + conn->ServerVersion()
+              << QStringLiteral("  Catalog result: ") + conn->CurrentCatalog()
+              << (FDBCaseSensitive ? QStringLiteral("  Identifier Case: Sensitive")
+                                   : QStringLiteral("  Identifier Case: Insensitive"));
+        if (FDBStoresUpper)
+            lines << QStringLiteral("  Schema Info Case: Upper");
+        if (FDBStoresLower)
+            lines << QStringLiteral("  Schema Info Case: Lower");
+        if (FDBStoresMixed)
+            lines << QStringLiteral("  Schema Info Case: Mixed");
+        static const char *const levels[] = {"None", "ReadUncommitted", "ReadCommitted",
+                                             "RepeatableRead", "Serializable"};
+        const int level = int(conn->TransactIsolationLevel());
+        if (level >= 0 && level <= 4)
+            lines << QStringLiteral("  Isolation Level: ") + QLatin1String(levels[level]);
+        lines << (conn->AutoCommit() ? QStringLiteral("  Autocommit is True")
+                                     : QStringLiteral("  Autocommit is False"));
+    }
+    QString out;
+    for (const QString &line : lines)
+        out += line + QStringLiteral("\r\n");
+    return out;
+}

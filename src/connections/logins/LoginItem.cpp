@@ -1,0 +1,318 @@
+#include "LoginItem.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/crypto/Crypt.h"
+#include "foundation/crypto/CryptBFish.h"
+#include "foundation/crypto/LegacyCrypt.h"
+#include "foundation/crypto/LoginPassphrase.h"
+#include "foundation/lists/KorvaneNVPList.h"
+#include "foundation/strings/CsvRoutines.h"
+#include "platform/Exception.h"
+
+namespace {
+
+const QString kDefaultColor = QStringLiteral("Default");
+
+// Short and long names of the stored fields, same index in both.
+enum TField
+{
+    fVer,
+    fKey,
+    fPro,
+    fUs,
+    fPw,
+    fCs,
+    fCat,
+    fCmt,
+    fRo,
+    fSo,
+    fClr,
+    fAc,
+    fIl,
+    fAs,
+    fCount
+};
+const char *const kShortNames[fCount] = {"VER", "KEY", "PRO", "US",  "PW", "CS", "CAT",
+                                         "CMT", "RO",  "SO",  "CLR", "AC", "IL", "AS"};
+const char *const kLongNames[fCount] = {"Version",        "KeyName",   "Protocol", "Username",
+                                        "Password",       "Database",  "Category", "Comment",
+                                        "ReadOnlyFlag",   "SortOrder", "TabColor", "AutoCommit",
+                                        "IsolationLevel", "AutoScript"};
+
+QString Name(TField f, bool longNames)
+{
+    return QString::fromLatin1(longNames ? kLongNames[f] : kShortNames[f]);
+}
+
+} // namespace
+
+QString GetViewItemCaption(TViewItem ViewItem)
+{
+    switch (ViewItem) {
+    case viKeyName:
+        return QStringLiteral("Name");
+    case viProtocol:
+        return QStringLiteral("Type");
+    case viUsername:
+        return QStringLiteral("Username");
+    case viDatabase:
+        return QStringLiteral("Database");
+    case viCategory:
+        return QStringLiteral("Category");
+    case viComment:
+        return QStringLiteral("Comment");
+    }
+    return QString();
+}
+
+bool LoginStrToBool(const QString &Text)
+{
+    if (Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double n = Text.trimmed().toDouble(&ok);
+    if (!ok || Text.trimmed().isEmpty())
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(Text));
+    return n != 0;
+}
+
+int LoginStrToInt(const QString &Text)
+{
+    QString t = Text;
+    while (!t.isEmpty() && t.front().isSpace())
+        t.remove(0, 1);
+    bool ok = false;
+    int n = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        n = t.mid(1).toInt(&ok, 16);
+    else
+        n = t.toInt(&ok, 10);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return n;
+}
+
+void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString &AHost,
+                        QString &APort, QString &ADatabase, QString &ASchema)
+{
+    AHost.clear();
+    APort = QStringLiteral("0");
+    ADatabase.clear();
+    ASchema.clear();
+    const QString p = AProtocol.toLower();
+    if (p == QLatin1String("oracle")) {
+        ADatabase = AText;
+        return;
+    }
+    if (p == QLatin1String("odbc")) {
+        ADatabase = AText.contains(QLatin1Char('=')) ? AText : QStringLiteral("DSN=") + AText;
+        return;
+    }
+    if (p.startsWith(QLatin1String("ado")) || p == QLatin1String("sqlserver") ||
+        p.contains(QLatin1String("oledb"))) {
+        ADatabase =
+            AText.contains(QLatin1Char('='))
+                ? AText
+                : QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
+                      AText;
+        return;
+    }
+    if (!AText.startsWith(QLatin1String("//"))) {
+        ADatabase = AText;
+        return;
+    }
+    const QString rest = AText.mid(2);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        throw Exception(QStringLiteral("Database syntax should be //server:port/database"));
+    const QString server = rest.left(slash);
+    ADatabase = rest.mid(slash + 1);
+    const qsizetype semi = ADatabase.indexOf(QLatin1Char(';'));
+    if (semi >= 0) {
+        ASchema = ADatabase.mid(semi + 1);
+        ADatabase = ADatabase.left(semi);
+    }
+    if (server.contains(QLatin1Char(':'))) {
+        const QStringList pieces = server.split(QLatin1Char(':'));
+        AHost = pieces.at(0);
+        APort = pieces.at(1).isEmpty() ? QStringLiteral("0") : pieces.at(1);
+    } else {
+        AHost = server;
+    }
+}
+
+TLoginItem::TLoginItem()
+{
+    Clear();
+}
+
+void TLoginItem::Clear()
+{
+    FKeyName.clear();
+    FEncryptedPW.clear();
+    FBGColor = kDefaultColor;
+    Protocol.clear();
+    Username.clear();
+    Database.clear();
+    Comment.clear();
+    Category.clear();
+    ReadOnly = false;
+    SortOrder = 0;
+    AutoCommit = true;
+    IsolationLevel = 2;
+    AutoScript.clear();
+}
+
+QString TLoginItem::Password() const
+{
+    return DecryptHexString(FEncryptedPW, LoginPassphrase());
+}
+
+void TLoginItem::SetPassword(const QString &Value)
+{
+    FEncryptedPW = Value.isEmpty() ? QString() : EncryptStringToHex(Value, LoginPassphrase());
+}
+
+void TLoginItem::SetBGColor(const QString &Value)
+{
+    FBGColor = Value.isEmpty() ? kDefaultColor : Value;
+}
+
+QString TLoginItem::AsString() const
+{
+    TKorvaneNVPList list;
+    const auto add = [&](TField f, const QString &v) { list.SetValue(Name(f, false), v); };
+    add(fVer, QStringLiteral("4"));
+    add(fKey, FKeyName);
+    add(fPro, Protocol);
+    add(fUs, Username);
+    add(fPw, FEncryptedPW);
+    add(fCs, Database);
+    add(fCat, Category);
+    add(fCmt, Comment);
+    add(fRo, ReadOnly ? QStringLiteral("True") : QStringLiteral("False"));
+    add(fClr, FBGColor);
+    add(fSo, QString::number(SortOrder));
+    add(fIl, QString::number(IsolationLevel));
+    add(fAs, AutoScript);
+    return list.GetCommaList();
+}
+
+void TLoginItem::SetAsString(const QString &Value)
+{
+    Clear();
+    if (Value.isEmpty())
+        return;
+    if (Value.startsWith(QLatin1Char('1'))) {
+        ReadPositional(Value);
+        return;
+    }
+    TKorvaneNVPList list;
+    list.LoadFromCommaList(Value, true);
+    if (list.NameExists(QStringLiteral("QLN")))
+        ReadQln(list);
+    else if (list.NameExists(QStringLiteral("Version")))
+        ReadNamed(list, true);
+    else if (list.NameExists(QStringLiteral("VER")))
+        ReadNamed(list, false);
+}
+
+void TLoginItem::TakeLegacyPassword(const QString &Decoded)
+{
+    // A converted password is kept only when it survives the round trip unchanged.
+    FEncryptedPW.clear();
+    if (Decoded.isEmpty())
+        return;
+    const QString key = LoginPassphrase();
+    const QString cipher = EncryptStringToHex(Decoded, key);
+    if (DecryptHexText(cipher, key) == Decoded)
+        FEncryptedPW = cipher;
+}
+
+void TLoginItem::ReadPositional(const QString &Value)
+{
+    const QStringList items = SplitStrictCommaText(Value);
+    if (items.isEmpty() || items.at(0) != QLatin1String("1"))
+        return;
+    Protocol = QStringLiteral("Oracle");
+    const auto item = [&](int i) { return i < items.size() ? items.at(i) : QString(); };
+    FKeyName = item(1);
+    Username = item(2);
+    const QString oldPw = item(3);
+    Database = item(4);
+    Category = item(6);
+    Comment = item(7);
+    ReadOnly = item(8) == QLatin1String("RO");
+    const QString newPw = item(10);
+    if (items.size() > 11)
+        SetBGColor(items.at(11));
+    if (!newPw.isEmpty())
+        FEncryptedPW = newPw;
+    else if (!oldPw.isEmpty())
+        TakeLegacyPassword(BlowfishDecryptHexString(oldPw, LoginPassphrase()));
+}
+
+void TLoginItem::ReadQln(const TKorvaneNVPList &List)
+{
+    FKeyName = List.GetValue(QStringLiteral("QLN"));
+    Protocol = QStringLiteral("OleDB");
+    Username = List.GetValue(QStringLiteral("UN"));
+    TakeLegacyPassword(LegacyDecryptString(List.GetValue(QStringLiteral("PW")), LoginPassphrase()));
+    Database = List.GetValue(QStringLiteral("CS"));
+    Category = List.GetValue(QStringLiteral("CAT"));
+    Comment = List.GetValue(QStringLiteral("CMT"));
+    ReadOnly = LoginStrToBool(List.GetValue(QStringLiteral("RO")));
+    SetBGColor(List.GetValue(QStringLiteral("CLR"), kDefaultColor));
+}
+
+void TLoginItem::ReadNamed(const TKorvaneNVPList &List, bool LongNames)
+{
+    const auto get = [&](TField f, const QString &def = QString()) {
+        return List.GetValue(Name(f, LongNames), def);
+    };
+    FKeyName = get(fKey);
+    Protocol = get(fPro);
+    Username = get(fUs);
+    FEncryptedPW = get(fPw);
+    Database = get(fCs);
+    Category = get(fCat);
+    Comment = get(fCmt);
+    ReadOnly = LoginStrToBool(get(fRo, QStringLiteral("False")));
+    SetBGColor(get(fClr, kDefaultColor));
+    SortOrder = LoginStrToInt(get(fSo, QStringLiteral("0")));
+    IsolationLevel = uint8_t(LoginStrToInt(get(fIl, QStringLiteral("2"))));
+    AutoScript = get(fAs);
+}
+
+QString TLoginItem::GetViewItemValue(TViewItem ViewItem) const
+{
+    switch (ViewItem) {
+    case viKeyName:
+        return FKeyName;
+    case viProtocol:
+        return Protocol;
+    case viUsername:
+        return Username;
+    case viDatabase:
+        return Database;
+    case viCategory:
+        return Category;
+    case viComment:
+        return Comment;
+    }
+    return QString();
+}
+
+QString TLoginItem::GetAsSearchableString() const
+{
+    QStringList list{FKeyName, Username, Database, Category, Comment};
+    return StringsToCSVLine(list, 0, false);
+}
+
+void TLoginItem::ParseDatabase(QString &AHost, QString &APort, QString &ADatabase,
+                               QString &ASchema) const
+{
+    ParseLoginDatabase(Protocol, Database, AHost, APort, ADatabase, ASchema);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The columns in which the login list shows, sorts and filters logins.
+enum TViewItem
+{
+    viKeyName,
+    viProtocol,
+    viUsername,
+    viDatabase,
+    viCategory,
+    viComment
+};
+using TViewItemSet = unsigned; // bit (1 << TViewItem)
+constexpr TViewItemSet AllViewItems = 0x3F;
+
+// "Name", "Type", "Username", "Database", "Category", "Comment"; empty for anything else.
+QString GetViewItemCaption(TViewItem ViewItem);
+
+// One saved login. A copy is always made through the text form: dest.SetAsString(src.AsString()).
+// The password is kept only encrypted (under LoginPassphrase()).
+class TLoginItem
+{
+public:
+    TLoginItem();
+
+    // Every field back to its value of a new record.
+    void Clear();
+
+    QString KeyName() const { return FKeyName; }
+    void SetKeyName(const QString &Value) { FKeyName = Value; }
+    // Decrypts the stored cipher text; setting an empty text removes the password.
+    QString Password() const;
+    void SetPassword(const QString &Value);
+    QString PasswordEnc() const { return FEncryptedPW; }
+    void SetPasswordEnc(const QString &Value) { FEncryptedPW = Value; }
+    QString BGColor() const { return FBGColor; }
+    void SetBGColor(const QString &Value); // empty stores "Default"
+
+    // The current stored form ("VER=4,KEY=...").
+    QString AsString() const;
+    // Clears the record and reads any of the stored forms (current, long names, "QLN",
+    // positional). A value that is not a number or a boolean word where one is needed raises
+    // EConvertError; the fields read before it keep their values.
+    void SetAsString(const QString &Value);
+
+    QString GetViewItemValue(TViewItem ViewItem) const;
+    // KeyName, Username, Database, Category and Comment as one comma-separated line.
+    QString GetAsSearchableString() const;
+    // Host, port, database and schema that Database stands for under Protocol; raises
+    // Exception "Database syntax should be //server:port/database" for "//server" alone.
+    void ParseDatabase(QString &AHost, QString &APort, QString &ADatabase, QString &ASchema) const;
+
+    QString Protocol;
+    QString Username;
+    QString Database;
+    QString Comment;
+    QString Category;
+    bool ReadOnly = false;
+    int32_t SortOrder = 0;
+    bool AutoCommit = true;
+    uint8_t IsolationLevel = 2;
+    QString AutoScript;
+
+private:
+    void ReadPositional(const QString &Value);
+    void ReadQln(const class TKorvaneNVPList &List);
+    void ReadNamed(const class TKorvaneNVPList &List, bool LongNames);
+    void TakeLegacyPassword(const QString &Decoded);
+
+    QString FKeyName;
+    QString FEncryptedPW;
+    QString FBGColor;
+};
+
+// Splits a database text under a protocol display name into host, port ("0" when none),
+// database and schema; shared by the login record and the connection manager.
+void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString &AHost,
+                        QString &APort, QString &ADatabase, QString &ASchema);
+
+// Boolean word of the stored forms: "True"/"False" in any letter case or a number (non-zero
+// is true). Raises EConvertError otherwise.
+bool LoginStrToBool(const QString &Text);
+// A decimal integer (leading blanks allowed). Raises EConvertError otherwise.
+int LoginStrToInt(const QString &Text);
