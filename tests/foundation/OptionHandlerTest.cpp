@@ -1,10 +1,9 @@
 // The options framework: declaration, typed getters, modified flags, full load and save.
+#include "PrivateRegistryTest.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/options/BaseOptionHandler.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,18 +36,13 @@ public:
 };
 
 // Each test gets registry files and lock files of its own.
-class OptionHandlerTest : public ::testing::Test
+class OptionHandlerTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
     void TearDown() override
     {
         TNamedMutex::SetTimeoutOverride(-1);
-        qputenv("TAVRIMOOR_REGISTRY", m_previous);
+        PrivateRegistryTest::TearDown();
     }
     static QStringList storedNames()
     {
@@ -60,9 +54,6 @@ protected:
         TRegistry reg(HKEY_CURRENT_USER);
         return reg.OpenKeyReadOnly(kSectionPath) ? reg.ReadString(name) : QString();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(OptionHandlerTest, GettersFollowTheirRules)

@@ -1,10 +1,9 @@
 // Registry-held pair list and name=value list.
+#include "PrivateRegistryTest.h"
 #include "foundation/lists/KVPairList.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +14,9 @@ namespace {
 
 const QString kPath = QStringLiteral("Software\\Korvane\\Tavrimoor\\Aliaslists");
 
-class PairListTest : public ::testing::Test
+class PairListTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
-
     static void store(const QString &text)
     {
         TRegistry reg(HKEY_CURRENT_USER);
@@ -36,9 +28,6 @@ protected:
         TRegistry reg(HKEY_CURRENT_USER);
         return reg.OpenKeyReadOnly("\\" + kPath) ? reg.ReadString("Login1") : QString();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(PairListTest, KeysAndValuesAreUniqueIgnoringCase)

@@ -1,8 +1,7 @@
 // The sorted string table with its letter-case rules and synchronised storage.
+#include "PrivateRegistryTest.h"
 #include "foundation/lists/KVStringTable.h"
 #include "platform/mutex/NamedMutex.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,25 +10,15 @@
 
 namespace {
 
-class StringTableTest : public ::testing::Test
+class StringTableTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
-
     static void point(TKVStringTable &table, TStringTableStorageOption option)
     {
         table.StorageOption = option;
         table.RegPath = "Software\\Korvane\\Tavrimoor\\Aliaslists";
         table.RegValueName = "Temp";
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(StringTableTest, EntryChanges)
