@@ -1,4 +1,5 @@
 // The options framework: declaration, typed getters, modified flags, full load and save.
+#include "LockHeldElsewhere.h"
 #include "PrivateRegistryTest.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/options/BaseOptionHandler.h"
@@ -6,8 +7,6 @@
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -255,26 +254,13 @@ TEST_F(OptionHandlerTest, ResetDeletesTheSectionAndRestoresDefaults)
 TEST_F(OptionHandlerTest, FullSaveGoesAheadAfterLockTimeout)
 {
     TNamedMutex::SetTimeoutOverride(50);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneRegWrite");
-        if (other.WaitFor(1000) == wrSignaled) {
-            held = true;
-            while (!done)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            other.Release();
-        }
-        held = true;
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-    TTestOptions options;
-    options.SetupOptions();
-    options.SetOption("TabSize", "3");
-    options.SaveToRegistry(true);
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneRegWrite");
+        TTestOptions options;
+        options.SetupOptions();
+        options.SetOption("TabSize", "3");
+        options.SaveToRegistry(true);
+    }
     EXPECT_EQ(stored("TabSize"), "3");
 }
 

@@ -1,4 +1,5 @@
 // Registry-held pair list and name=value list.
+#include "LockHeldElsewhere.h"
 #include "PrivateRegistryTest.h"
 #include "foundation/lists/KVPairList.h"
 #include "foundation/lists/KorvaneNVPList.h"
@@ -6,9 +7,6 @@
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -190,21 +188,10 @@ TEST_F(PairListTest, SynchronisedChangeSkipsStorageWhenLockIsBusy)
     TKVPairList list;
     list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
     TNamedMutex::SetTimeoutOverride(30);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneMRURegWrite");
-        const bool got = other.WaitFor(1000) == wrSignaled;
-        held = true;
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (got)
-            other.Release();
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    list.AddPair("b", "y.t");
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneMRURegWrite");
+        list.AddPair("b", "y.t");
+    }
     TNamedMutex::SetTimeoutOverride(-1);
     EXPECT_EQ(list.GetValFromKey("b"), "y.t"); // the change stands in memory
     EXPECT_EQ(stored(), "a,x.t");              // but never reached the stored value

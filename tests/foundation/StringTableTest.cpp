@@ -1,12 +1,10 @@
 // The sorted string table with its letter-case rules and synchronised storage.
+#include "LockHeldElsewhere.h"
 #include "PrivateRegistryTest.h"
 #include "foundation/lists/KVStringTable.h"
 #include "platform/mutex/NamedMutex.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -97,23 +95,12 @@ TEST_F(StringTableTest, SynchronisedInstancesMergeOverOneStoredValue)
 TEST_F(StringTableTest, SynchronisedChangeGoesAheadAfterLockTimeout)
 {
     TNamedMutex::SetTimeoutOverride(30);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneRegWrite");
-        const bool got = other.WaitFor(1000) == wrSignaled;
-        held = true;
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (got)
-            other.Release();
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TKVStringTable table;
-    point(table, TStringTableStorageOption::stsoSynched);
-    EXPECT_EQ(table.SetValue("e", "x"), TKVSTAction::staAdded);
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneRegWrite");
+        TKVStringTable table;
+        point(table, TStringTableStorageOption::stsoSynched);
+        EXPECT_EQ(table.SetValue("e", "x"), TKVSTAction::staAdded);
+    }
     TNamedMutex::SetTimeoutOverride(-1);
     TKVStringTable fresh;
     point(fresh, TStringTableStorageOption::stsoNone);
