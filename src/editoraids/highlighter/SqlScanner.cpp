@@ -1,6 +1,7 @@
 #include "SqlScanner.h"
 
 #include "SynKvSQLSyn.h"
+#include "foundation/sqllex/SqlLiterals.h"
 
 #include <QChar>
 
@@ -414,24 +415,7 @@ void TSqlScanner::identProc()
     const char16_t c = FLine[Run].unicode();
     if (FDialect == sqlOracle && (c == u'q' || c == u'Q') && at(Run + 1) == u'\'' &&
         !isLineEnd(Run + 2)) {
-        const char16_t open = FLine[Run + 2].unicode();
-        switch (open) {
-        case u'(':
-            FCurrentQStringDelimiter = u')';
-            break;
-        case u'<':
-            FCurrentQStringDelimiter = u'>';
-            break;
-        case u'[':
-            FCurrentQStringDelimiter = u']';
-            break;
-        case u'{':
-            FCurrentQStringDelimiter = u'}';
-            break;
-        default:
-            FCurrentQStringDelimiter = open;
-            break;
-        }
+        FCurrentQStringDelimiter = QLiteralClosingChar(FLine[Run + 2]).unicode();
         FRange = rsQString;
         Run += 3;
         qStringProc();
