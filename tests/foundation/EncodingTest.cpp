@@ -1,16 +1,10 @@
+#include "FileBytesTestUtil.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray hex(const char *digits)
-{
-    return QByteArray::fromHex(digits);
-}
-
-} // namespace
+using namespace FileBytesTest;
 
 TEST(EncodingAnsi, CodePageIsWindows1252)
 {

@@ -1,4 +1,5 @@
 #include "foundation/encoding/FileInfo.h"
+#include "FileBytesTestUtil.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
 
@@ -8,21 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray hex(const char *digits)
-{
-    return QByteArray::fromHex(digits);
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-} // namespace
+using namespace FileBytesTest;
 
 TEST(FileInfoDetect, WholeFileAndSample)
 {

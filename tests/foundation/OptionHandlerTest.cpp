@@ -1,14 +1,12 @@
 // The options framework: declaration, typed getters, modified flags, full load and save.
+#include "LockHeldElsewhere.h"
+#include "PrivateRegistryTest.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/options/BaseOptionHandler.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -37,18 +35,13 @@ public:
 };
 
 // Each test gets registry files and lock files of its own.
-class OptionHandlerTest : public ::testing::Test
+class OptionHandlerTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
     void TearDown() override
     {
         TNamedMutex::SetTimeoutOverride(-1);
-        qputenv("TAVRIMOOR_REGISTRY", m_previous);
+        PrivateRegistryTest::TearDown();
     }
     static QStringList storedNames()
     {
@@ -60,9 +53,6 @@ protected:
         TRegistry reg(HKEY_CURRENT_USER);
         return reg.OpenKeyReadOnly(kSectionPath) ? reg.ReadString(name) : QString();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(OptionHandlerTest, GettersFollowTheirRules)
@@ -264,26 +254,13 @@ TEST_F(OptionHandlerTest, ResetDeletesTheSectionAndRestoresDefaults)
 TEST_F(OptionHandlerTest, FullSaveGoesAheadAfterLockTimeout)
 {
     TNamedMutex::SetTimeoutOverride(50);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneRegWrite");
-        if (other.WaitFor(1000) == wrSignaled) {
-            held = true;
-            while (!done)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            other.Release();
-        }
-        held = true;
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-    TTestOptions options;
-    options.SetupOptions();
-    options.SetOption("TabSize", "3");
-    options.SaveToRegistry(true);
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneRegWrite");
+        TTestOptions options;
+        options.SetupOptions();
+        options.SetOption("TabSize", "3");
+        options.SaveToRegistry(true);
+    }
     EXPECT_EQ(stored("TabSize"), "3");
 }
 

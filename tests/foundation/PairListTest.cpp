@@ -1,30 +1,20 @@
 // Registry-held pair list and name=value list.
+#include "LockHeldElsewhere.h"
+#include "PrivateRegistryTest.h"
 #include "foundation/lists/KVPairList.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
 const QString kPath = QStringLiteral("Software\\Korvane\\Tavrimoor\\Aliaslists");
 
-class PairListTest : public ::testing::Test
+class PairListTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
-
     static void store(const QString &text)
     {
         TRegistry reg(HKEY_CURRENT_USER);
@@ -36,9 +26,6 @@ protected:
         TRegistry reg(HKEY_CURRENT_USER);
         return reg.OpenKeyReadOnly("\\" + kPath) ? reg.ReadString("Login1") : QString();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(PairListTest, KeysAndValuesAreUniqueIgnoringCase)
@@ -201,21 +188,10 @@ TEST_F(PairListTest, SynchronisedChangeSkipsStorageWhenLockIsBusy)
     TKVPairList list;
     list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
     TNamedMutex::SetTimeoutOverride(30);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneMRURegWrite");
-        const bool got = other.WaitFor(1000) == wrSignaled;
-        held = true;
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (got)
-            other.Release();
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    list.AddPair("b", "y.t");
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneMRURegWrite");
+        list.AddPair("b", "y.t");
+    }
     TNamedMutex::SetTimeoutOverride(-1);
     EXPECT_EQ(list.GetValFromKey("b"), "y.t"); // the change stands in memory
     EXPECT_EQ(stored(), "a,x.t");              // but never reached the stored value

@@ -1,5 +1,6 @@
 // The option catalogue and the administrative restrictions, with every source on a private
 // pair of registry files and a private program folder.
+#include "PrivateRegistryTest.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
@@ -18,16 +19,9 @@ const QStringList kRestrictions = {
     "ReadOnly", "NoPasswordSaving", "NoPasswordChanging",    "NoOptions",
     "Limit",    "NoBuilder",        "HideWebUpdateMenuItem", "NoURLLaunching"};
 
-class RestrictionTest : public ::testing::Test
+class RestrictionTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_registry.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
-
     static void write(TRegRoot root, const QString &key, const QString &name, const QString &value)
     {
         TRegistry reg(root);
@@ -57,9 +51,7 @@ protected:
         return on;
     }
 
-    QTemporaryDir m_registry;
     QTemporaryDir m_program;
-    QByteArray m_previous;
     std::unique_ptr<TKVCLManager> m_commandLine;
 };
 

@@ -1,35 +1,22 @@
 // The sorted string table with its letter-case rules and synchronised storage.
+#include "LockHeldElsewhere.h"
+#include "PrivateRegistryTest.h"
 #include "foundation/lists/KVStringTable.h"
 #include "platform/mutex/NamedMutex.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
-class StringTableTest : public ::testing::Test
+class StringTableTest : public PrivateRegistryTest
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TAVRIMOOR_REGISTRY");
-        qputenv("TAVRIMOOR_REGISTRY", m_dir.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TAVRIMOOR_REGISTRY", m_previous); }
-
     static void point(TKVStringTable &table, TStringTableStorageOption option)
     {
         table.StorageOption = option;
         table.RegPath = "Software\\Korvane\\Tavrimoor\\Aliaslists";
         table.RegValueName = "Temp";
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
 };
 
 TEST_F(StringTableTest, EntryChanges)
@@ -108,23 +95,12 @@ TEST_F(StringTableTest, SynchronisedInstancesMergeOverOneStoredValue)
 TEST_F(StringTableTest, SynchronisedChangeGoesAheadAfterLockTimeout)
 {
     TNamedMutex::SetTimeoutOverride(30);
-    std::atomic<bool> held{false}, done{false};
-    std::thread holder([&] {
-        TNamedMutex other("KorvaneRegWrite");
-        const bool got = other.WaitFor(1000) == wrSignaled;
-        held = true;
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (got)
-            other.Release();
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TKVStringTable table;
-    point(table, TStringTableStorageOption::stsoSynched);
-    EXPECT_EQ(table.SetValue("e", "x"), TKVSTAction::staAdded);
-    done = true;
-    holder.join();
+    {
+        const LockHeldElsewhere holder("KorvaneRegWrite");
+        TKVStringTable table;
+        point(table, TStringTableStorageOption::stsoSynched);
+        EXPECT_EQ(table.SetValue("e", "x"), TKVSTAction::staAdded);
+    }
     TNamedMutex::SetTimeoutOverride(-1);
     TKVStringTable fresh;
     point(fresh, TStringTableStorageOption::stsoNone);

@@ -1,3 +1,4 @@
+#include "FileBytesTestUtil.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
@@ -9,28 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray hex(const char *digits)
-{
-    return QByteArray::fromHex(digits);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-} // namespace
+using namespace FileBytesTest;
 
 TEST(TextFileRoundTrip, EveryEncodingByteForByte)
 {

@@ -20,6 +20,16 @@ struct EditGrid : GridTestGrid
     bool EditorShown() const { return Editor() && Editor()->Visible(); }
 };
 
+// Makes `other` the active, focused window, taking the focus away from any grid.
+void MoveFocusTo(QWidget &other)
+{
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(InplaceEdit, TypingReplacesTheCellText)
@@ -127,11 +137,7 @@ TEST(InplaceEdit, NoEditorWithoutFocus)
 {
     EditGrid g;
     QWidget other;
-    other.setFocusPolicy(Qt::StrongFocus);
-    other.show();
-    QApplication::setActiveWindow(&other);
-    other.setFocus();
-    QApplication::processEvents();
+    MoveFocusTo(other);
     g.EnterEditorMode();
     EXPECT_FALSE(g.EditorMode());
     EXPECT_FALSE(g.EditorShown());
@@ -148,11 +154,7 @@ TEST(InplaceEdit, FocusLeavingTheGridClosesTheEditor)
     g.Type(QStringLiteral("?"));
     ASSERT_TRUE(g.EditorShown());
     QWidget other;
-    other.setFocusPolicy(Qt::StrongFocus);
-    other.show();
-    QApplication::setActiveWindow(&other);
-    other.setFocus();
-    QApplication::processEvents();
+    MoveFocusTo(other);
     EXPECT_FALSE(g.EditorMode());
     EXPECT_FALSE(g.EditorShown());
     EXPECT_EQ(g.texts.value({1, 1}), "hello?");

@@ -1,6 +1,7 @@
 #include "SqlScanner.h"
 
 #include "SynKvSQLSyn.h"
+#include "foundation/sqllex/SqlLiterals.h"
 
 #include <QChar>
 
@@ -296,18 +297,25 @@ void TSqlScanner::slashProc()
     symbolProc(1);
 }
 
-void TSqlScanner::blockCommentProc()
+bool TSqlScanner::lineEndProc()
 {
     const char16_t c = at(Run);
     if (Run >= FLine.size() || c == 0) {
         nullProc();
-        return;
+        return true;
     }
     if (c == u'\n' || c == u'\r') {
         FTokenID = tkSpace;
         Run += (c == u'\r' && at(Run + 1) == u'\n') ? 2 : 1;
-        return;
+        return true;
     }
+    return false;
+}
+
+void TSqlScanner::blockCommentProc()
+{
+    if (lineEndProc())
+        return;
     FTokenID = FRange == rsConditionalComment ? tkConditionalComment : tkComment;
     while (!isLineEnd(Run)) {
         if (FLine[Run] == u'*' && at(Run + 1) == u'/') {
@@ -414,24 +422,7 @@ void TSqlScanner::identProc()
     const char16_t c = FLine[Run].unicode();
     if (FDialect == sqlOracle && (c == u'q' || c == u'Q') && at(Run + 1) == u'\'' &&
         !isLineEnd(Run + 2)) {
-        const char16_t open = FLine[Run + 2].unicode();
-        switch (open) {
-        case u'(':
-            FCurrentQStringDelimiter = u')';
-            break;
-        case u'<':
-            FCurrentQStringDelimiter = u'>';
-            break;
-        case u'[':
-            FCurrentQStringDelimiter = u']';
-            break;
-        case u'{':
-            FCurrentQStringDelimiter = u'}';
-            break;
-        default:
-            FCurrentQStringDelimiter = open;
-            break;
-        }
+        FCurrentQStringDelimiter = QLiteralClosingChar(FLine[Run + 2]).unicode();
         FRange = rsQString;
         Run += 3;
         qStringProc();
@@ -449,18 +440,8 @@ void TSqlScanner::identProc()
 void TSqlScanner::qStringProc()
 {
     // Entered at the start of a continuation line, or just after an opening q'<delimiter>.
-    if (FTokenPos == Run) {
-        const char16_t c = at(Run);
-        if (Run >= FLine.size() || c == 0) {
-            nullProc();
-            return;
-        }
-        if (c == u'\n' || c == u'\r') {
-            FTokenID = tkSpace;
-            Run += (c == u'\r' && at(Run + 1) == u'\n') ? 2 : 1;
-            return;
-        }
-    }
+    if (FTokenPos == Run && lineEndProc())
+        return;
     FTokenID = tkQString;
     while (!isLineEnd(Run)) {
         if (FLine[Run] == QChar(FCurrentQStringDelimiter) && at(Run + 1) == u'\'') {

@@ -42,6 +42,9 @@ private:
     void toLineEnd();
 
     void dispatch();
+    // At the end of the text or at a line break of a continued item: takes the null or space
+    // token there and returns true.
+    bool lineEndProc();
     void nullProc();
     void spaceProc();
     void symbolProc(int length);

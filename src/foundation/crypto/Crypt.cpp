@@ -1,5 +1,6 @@
 #include "Crypt.h"
 
+#include "HexDigit.h"
 #include "foundation/encoding/Encoding.h"
 
 #include <QIODevice>
@@ -141,26 +142,14 @@ Bytes decryptBody(const Botan::BlockCipher &cipher, const Bytes &iv, const Bytes
     return out;
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Pairs are read from the start until the first pair that is not two hexadecimal digits;
 // bytes not converted stay zero.
 Bytes hexToBytes(const QString &hex)
 {
     Bytes out(hex.size() / 2, char(0));
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const int high = hexDigit(hex.at(2 * i));
-        const int low = hexDigit(hex.at(2 * i + 1));
+        const int high = HexDigitValue(hex.at(2 * i).unicode());
+        const int low = HexDigitValue(hex.at(2 * i + 1).unicode());
         if (high < 0 || low < 0)
             break;
         out[i] = char(high * 16 + low);

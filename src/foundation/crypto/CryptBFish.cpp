@@ -1,6 +1,7 @@
 #include "CryptBFish.h"
 
 #include "DecCipher.h"
+#include "HexDigit.h"
 #include "Whirlpool0.h"
 #include "foundation/encoding/Encoding.h"
 
@@ -11,17 +12,6 @@ namespace {
 
 constexpr int kSaltSize = 16;
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Strict: every character must be a hexadecimal digit and the count even.
 std::optional<QByteArray> decodeHex(const QByteArray &text)
 {
@@ -29,8 +19,8 @@ std::optional<QByteArray> decodeHex(const QByteArray &text)
         return std::nullopt;
     QByteArray out(text.size() / 2, char(0));
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = HexDigitValue(uchar(text[2 * i]));
+        const int low = HexDigitValue(uchar(text[2 * i + 1]));
         if (high < 0 || low < 0)
             return std::nullopt;
         out[i] = char(high * 16 + low);

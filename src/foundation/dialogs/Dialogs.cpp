@@ -39,8 +39,11 @@ QScreen *ScreenOfWidget(const QWidget *widget)
     return best ? best : widget->screen();
 }
 
-int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
-                      TMsgDlgBtn defaultButton, QWidget *parent, int helpContext)
+namespace {
+
+TMessageDialogRequest MessageRequest(const QString &msg, TMsgDlgType dlgType,
+                                     TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                                     QWidget *parent, int helpContext)
 {
     TMessageDialogRequest request;
     request.text = msg;
@@ -49,20 +52,24 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons bu
     request.defaultButton = defaultButton;
     request.parent = parent;
     request.helpContext = helpContext;
-    return GetDialogProvider().MessageDialog(request);
+    return request;
+}
+
+} // namespace
+
+int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                      TMsgDlgBtn defaultButton, QWidget *parent, int helpContext)
+{
+    return GetDialogProvider().MessageDialog(
+        MessageRequest(msg, dlgType, buttons, defaultButton, parent, helpContext));
 }
 
 int ShowCustomMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                             const QStringList &captions, TMsgDlgBtn defaultButton,
                             const QString &title, QWidget *parent, int helpContext)
 {
-    TMessageDialogRequest request;
-    request.text = msg;
-    request.type = dlgType;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    request.parent = parent;
-    request.helpContext = helpContext;
+    TMessageDialogRequest request =
+        MessageRequest(msg, dlgType, buttons, defaultButton, parent, helpContext);
     request.custom = true;
     request.captions = captions;
     request.title = title;

@@ -102,7 +102,9 @@ namespace {
     throw ESqlLexError(QStringLiteral("Unterminated qualified string"));
 }
 
-QChar ClosingOf(QChar Opening)
+} // namespace
+
+QChar QLiteralClosingChar(QChar Opening)
 {
     switch (Opening.unicode()) {
     case u'(':
@@ -117,8 +119,6 @@ QChar ClosingOf(QChar Opening)
         return Opening;
     }
 }
-
-} // namespace
 
 const QChar *SkipQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar)
 {
@@ -155,7 +155,7 @@ QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar)
 const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd)
 {
     if (P + 2 < TextEnd) {
-        const QChar Closing = ClosingOf(P[2]);
+        const QChar Closing = QLiteralClosingChar(P[2]);
         for (const QChar *Q = P + 3; Q + 1 < TextEnd; ++Q)
             if (*Q == Closing && Q[1] == u'\'')
                 return Q + 2;

@@ -25,6 +25,9 @@ QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd);
 
 // P at the Q of an alternative-quoting literal Q'x...x'.
 const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd);
+// The closing delimiter of an alternative-quoting literal opened with Opening: the partner of
+// "(", "<", "[" or "{", else Opening itself.
+QChar QLiteralClosingChar(QChar Opening);
 
 // A block comment "/* ... */" starting at P; the text returned includes both marks.
 const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd);

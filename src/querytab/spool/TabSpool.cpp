@@ -6,6 +6,7 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "foundation/sqllex/SqlLex.h"
 #include "foundation/strings/LiteralRoutines.h"
+#include "foundation/strings/StringSearch.h"
 #include "foundation/strings/TextFiles.h"
 
 #include <QDir>
@@ -18,17 +19,6 @@ namespace {
 QString PadCell(const QString &Text, int Width, bool Right)
 {
     return Right ? Text.rightJustified(Width, u' ') : Text.leftJustified(Width, u' ');
-}
-
-bool IsDigits(const QString &Text)
-{
-    if (Text.isEmpty())
-        return false;
-    for (QChar c : Text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -134,7 +124,7 @@ void TTabSpool::RunTTitleCommand(const QString &Statement)
         else if (whole(w, "FORMAT") || whole(w, "COL") || whole(w, "TAB"))
             ++i;
         else if (IsKeywordAbbreviation(w, QStringLiteral("SKIP"), 1)) {
-            if (i + 1 < words.size() && IsDigits(words.at(i + 1)))
+            if (i + 1 < words.size() && IsAllDigits(words.at(i + 1)))
                 ++i;
         } else
             SpoolTitle = DequoteString(w);

@@ -55,17 +55,7 @@ template <class F> void WalkReferences(const QString &Text, F OnRef)
     while (i >= 1 && i <= n) {
         const QChar c = Text.at(i - 1);
         if (state == Normal && (c == u'Q' || c == u'q') && CharAt(Text, i + 1) == u'\'') {
-            const QChar open = CharAt(Text, i + 2);
-            QChar close = open;
-            if (open == u'(')
-                close = u')';
-            else if (open == u'<')
-                close = u'>';
-            else if (open == u'[')
-                close = u']';
-            else if (open == u'{')
-                close = u'}';
-            closePair = QString(close) + u'\'';
+            closePair = QString(QLiteralClosingChar(CharAt(Text, i + 2))) + u'\'';
             state = InAltQuote;
             i += 3;
             continue;

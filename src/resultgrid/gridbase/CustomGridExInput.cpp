@@ -120,12 +120,7 @@ void TCustomGridEx::keyPressEvent(QKeyEvent *event)
     GuardedCall([&] {
         int key = event->key();
         Qt::KeyboardModifiers mods = event->modifiers();
-        if (key == Qt::Key_Backtab) {
-            key = Qt::Key_Tab;
-            mods |= Qt::ShiftModifier;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            key = Qt::Key_Return;
+        NormalizeGridKey(key, mods);
         KeyDown(key, mods);
         if (key == 0)
             return;

@@ -156,3 +156,13 @@ GridNavigationResult NavigateGrid(const GridNavigationInput &in, GridNavKey key,
     out.MoveAnchor = !shift;
     return out;
 }
+
+void NormalizeGridKey(int &key, Qt::KeyboardModifiers &modifiers)
+{
+    if (key == Qt::Key_Backtab) {
+        key = Qt::Key_Tab;
+        modifiers |= Qt::ShiftModifier;
+    }
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+}

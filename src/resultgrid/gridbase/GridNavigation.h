@@ -2,6 +2,8 @@
 
 #include "resultgrid/gridbase/GridTypes.h"
 
+#include <Qt>
+
 #include <functional>
 
 // Keyboard navigation of the grid as a pure computation: from the layout and a key, the new
@@ -48,3 +50,7 @@ struct GridNavigationResult
 
 GridNavigationResult NavigateGrid(const GridNavigationInput &in, GridNavKey key, bool shift,
                                   bool ctrl, bool alt);
+
+// Folds the key variants the grid and its editor treat alike: Backtab is Shift+Tab, the keypad
+// Enter is Return.
+void NormalizeGridKey(int &key, Qt::KeyboardModifiers &modifiers);

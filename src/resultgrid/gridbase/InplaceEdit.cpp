@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationExceptions.h"
 #include "resultgrid/gridbase/CustomGridEx.h"
+#include "resultgrid/gridbase/GridNavigation.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -344,12 +345,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
     GuardedCall([&] {
         int key = event->key();
         Qt::KeyboardModifiers mods = event->modifiers();
-        if (key == Qt::Key_Backtab) {
-            key = Qt::Key_Tab;
-            mods |= Qt::ShiftModifier;
-        }
-        if (key == Qt::Key_Enter)
-            key = Qt::Key_Return;
+        NormalizeGridKey(key, mods);
         if (key != 0 && !EditorKeyDown(key, mods))
             return;
         QString text = event->text();
