@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+// A result column as the backend describes it.
+struct TDbColumnDesc
+{
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;        // characters for text, bytes for binary, 0 when unbounded
+    int Precision = 0;   // digits of numbers
+    int Scale = 0;       // digits after the point
+    bool Nullable = true;
+    bool ReadOnly = false;
+    QString TypeName;    // the database's own type name
+    // Where the column comes from, when the backend knows (used to write record edits back).
+    QString BaseCatalog;
+    QString BaseSchema;
+    QString BaseTable;
+    QString BaseColumn;
+};
+
+// A parameter value handed to the backend, in placeholder order.
+struct TDbBoundValue
+{
+    TParamType Direction = ptInput;
+    TFieldType DataType = ftUnknown; // ftUnknown: let the server infer it
+    QVariant Value;                  // null or invalid: SQL NULL
+    QString Name;
+};

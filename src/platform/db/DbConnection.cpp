@@ -1,0 +1,262 @@
+#include "DbConnection.h"
+
+#include "DbDataSet.h"
+#include "DbDriverRegistry.h"
+#include "DbError.h"
+#include "DbSession.h"
+
+TDbConnection::TDbConnection(QObject *parent) : QObject(parent) {}
+
+TDbConnection::~TDbConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    DropSession();
+}
+
+void TDbConnection::SetProperties(const TDbConnectionProperties &props)
+{
+    QMutexLocker lock(&m_mutex);
+    m_props = props;
+}
+
+void TDbConnection::SetAutoCommit(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_props.AutoCommit = on;
+    if (m_session && !m_session->IsClosed())
+        Guard([&] { m_session->SetAutoCommit(on); });
+}
+
+void TDbConnection::SetTransactIsolationLevel(TTransactIsolationLevel level)
+{
+    QMutexLocker lock(&m_mutex);
+    m_props.TransactIsolationLevel = level;
+    if (m_session && !m_session->IsClosed())
+        Guard([&] { m_session->SetTransactIsolation(level); });
+}
+
+void TDbConnection::Connect()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_session)
+            return;
+        IDbDriver &driver = TDbDriverRegistry::Instance().Driver(m_props.Protocol);
+        std::unique_ptr<IDbSession> session = driver.CreateSession(m_props.LibraryLocation);
+        session->Connect(m_props);
+        m_session = std::move(session);
+        QMutexLocker abortLock(&m_abortMutex);
+        m_liveSession = m_session.get();
+        m_explicitTransaction = false;
+        m_lostReported = false;
+        ++m_generation;
+    }
+    emit AfterConnect();
+}
+
+void TDbConnection::DropSession()
+{
+    {
+        QMutexLocker abortLock(&m_abortMutex);
+        m_liveSession = nullptr;
+    }
+    if (m_session) {
+        m_session->Disconnect();
+        m_session.reset();
+        ++m_generation;
+    }
+    m_explicitTransaction = false;
+}
+
+void TDbConnection::Disconnect()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_session)
+        return;
+    emit BeforeDisconnect();
+    DropSession();
+    emit AfterDisconnect();
+}
+
+void TDbConnection::Reconnect()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        DropSession();
+    }
+    Connect();
+}
+
+bool TDbConnection::Connected() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session && !m_session->IsClosed();
+}
+
+bool TDbConnection::IsClosed() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session && m_session->IsClosed();
+}
+
+IDbSession &TDbConnection::Session()
+{
+    if (!m_session)
+        throw EDbUsageError(QStringLiteral("Not connected to a database."));
+    if (m_session->IsClosed())
+        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost."), QStringLiteral("08003"));
+    return *m_session;
+}
+
+void TDbConnection::NoteFailure()
+{
+    // Called with the lock held after a backend call threw.
+    if (m_session && m_session->IsClosed() && !m_lostReported) {
+        m_lostReported = true;
+        m_explicitTransaction = false;
+        ++m_generation;
+        emit ConnectionLost();
+    }
+}
+
+void TDbConnection::PingServer()
+{
+    QMutexLocker lock(&m_mutex);
+    Guard([&] { Session().Ping(); });
+}
+
+bool TDbConnection::TryPingServer()
+{
+    if (!m_mutex.tryLock())
+        return false;
+    QMutexLocker lock(&m_mutex);
+    m_mutex.unlock(); // the locker holds it now
+    Guard([&] { Session().Ping(); });
+    return true;
+}
+
+bool TDbConnection::AbortOperation()
+{
+    QMutexLocker abortLock(&m_abortMutex);
+    return m_liveSession && m_liveSession->Cancel();
+}
+
+void TDbConnection::StartTransaction()
+{
+    QMutexLocker lock(&m_mutex);
+    Guard([&] { Session().StartTransaction(); });
+    m_explicitTransaction = true;
+    emit TransactionStarted();
+}
+
+void TDbConnection::Commit()
+{
+    QMutexLocker lock(&m_mutex);
+    Guard([&] { Session().Commit(); });
+    m_explicitTransaction = false;
+    emit Committed();
+}
+
+void TDbConnection::Rollback()
+{
+    QMutexLocker lock(&m_mutex);
+    Guard([&] { Session().Rollback(); });
+    m_explicitTransaction = false;
+    emit RolledBack();
+}
+
+bool TDbConnection::InTransaction() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_session || m_session->IsClosed())
+        return false;
+    return m_explicitTransaction || !m_props.AutoCommit;
+}
+
+qint64 TDbConnection::ExecuteDirect(const QString &sql)
+{
+    QMutexLocker lock(&m_mutex);
+    return Guard([&] {
+        std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
+        const qint64 n = c->RowsAffected();
+        c->Close();
+        return n;
+    });
+}
+
+std::unique_ptr<TDbDataSet> TDbConnection::Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args)
+{
+    QMutexLocker lock(&m_mutex);
+    return Guard([&] {
+        std::unique_ptr<TDbDataSet> ds = Session().Metadata(kind, args);
+        ds->SetFormatSettings(m_formats);
+        return ds;
+    });
+}
+
+namespace {
+QStringList Column(TDbDataSet &ds, const char *name)
+{
+    QStringList out;
+    TDbField *f = ds.FieldByName(QString::fromLatin1(name));
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out.append(f->AsString());
+    return out;
+}
+} // namespace
+
+QStringList TDbConnection::GetCatalogNames()
+{
+    return Column(*Metadata(TDbMetadataKind::Catalogs, {}), "TABLE_CAT");
+}
+
+QStringList TDbConnection::GetSchemaNames()
+{
+    return Column(*Metadata(TDbMetadataKind::Schemas, {}), "TABLE_SCHEM");
+}
+
+QStringList TDbConnection::GetTableNames(const QString &schemaPattern, const QString &tablePattern,
+                                         const QStringList &types)
+{
+    TDbMetadataArgs a;
+    a.SchemaPattern = schemaPattern;
+    a.TablePattern = tablePattern;
+    a.TableTypes = types.isEmpty() ? QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")} : types;
+    return Column(*Metadata(TDbMetadataKind::Tables, a), "TABLE_NAME");
+}
+
+TDbDatabaseInfo TDbConnection::DatabaseInfo()
+{
+    QMutexLocker lock(&m_mutex);
+    return Guard([&] { return Session().DatabaseInfo(); });
+}
+
+QString TDbConnection::ClientVersion()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session ? m_session->ClientVersion() : QString();
+}
+
+QString TDbConnection::ServerVersion()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session ? m_session->ServerVersion() : QString();
+}
+
+QString TDbConnection::LibraryPath()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session ? m_session->LibraryPath() : QString();
+}
+
+QString TDbConnection::CurrentCatalog()
+{
+    QMutexLocker lock(&m_mutex);
+    return Guard([&] { return Session().CurrentCatalog(); });
+}
+
+QString TDbConnection::CurrentSchema()
+{
+    QMutexLocker lock(&m_mutex);
+    return Guard([&] { return Session().CurrentSchema(); });
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "DbConnectionProperties.h"
+#include "DbDatabaseInfo.h"
+#include "DbMetadataKind.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class IDbSession;
+class TDbDataSet;
+
+// The program's database connection over one protocol's driver. Used from the main thread
+// and the query worker: every operation takes the connection's recursive lock for its
+// duration; main-thread users that must not wait use TryPingServer or TryLock. The signals
+// are emitted on the thread that caused them; receivers living in the main thread get them
+// queued there (Qt's automatic connection).
+class TDbConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDbConnection(QObject *parent = nullptr);
+    ~TDbConnection() override;
+
+    // Settings; take effect at the next Connect (AutoCommit and the isolation level also
+    // while connected).
+    const TDbConnectionProperties &Properties() const { return m_props; }
+    void SetProperties(const TDbConnectionProperties &props);
+    QString Protocol() const { return m_props.Protocol; }
+    void SetProtocol(const QString &protocol) { m_props.Protocol = protocol; }
+    void SetHostName(const QString &host) { m_props.HostName = host; }
+    void SetPort(int port) { m_props.Port = port; }
+    void SetDatabase(const QString &database) { m_props.Database = database; }
+    void SetUser(const QString &user) { m_props.User = user; }
+    void SetPassword(const QString &password) { m_props.Password = password; }
+    QString LibraryLocation() const { return m_props.LibraryLocation; }
+    void SetLibraryLocation(const QString &file) { m_props.LibraryLocation = file; }
+    QStringList &DriverProperties() { return m_props.Properties; }
+    bool ReadOnly() const { return m_props.ReadOnly; }
+    void SetReadOnly(bool on) { m_props.ReadOnly = on; }
+    bool AutoCommit() const { return m_props.AutoCommit; }
+    void SetAutoCommit(bool on);
+    TTransactIsolationLevel TransactIsolationLevel() const { return m_props.TransactIsolationLevel; }
+    void SetTransactIsolationLevel(TTransactIsolationLevel level);
+    const TDbFormatSettings &FormatSettings() const { return m_formats; }
+    void SetFormatSettings(const TDbFormatSettings &formats) { m_formats = formats; }
+
+    // Opens the session (loading the client library); emits AfterConnect. Throws EDbError
+    // (EDbDriverLoadError when the library cannot be loaded). Connecting while connected does
+    // nothing.
+    void Connect();
+    // Emits BeforeDisconnect, closes the session (an open transaction is rolled back by the
+    // server) and emits AfterDisconnect.
+    void Disconnect();
+    // Closes what is left of the session and connects again with the same settings.
+    void Reconnect();
+    // Connected and the session not known to be lost.
+    bool Connected() const;
+    // The session was lost (the server closed it, the link broke).
+    bool IsClosed() const;
+    // Counts sessions: changes at every connect and disconnect, so data sets can tell that
+    // their session is gone.
+    quint64 Generation() const { return m_generation.load(); }
+
+    // A cheap round trip to the server; throws EDbError (EDbConnectionLost when it is gone).
+    void PingServer();
+    // The same, skipped (false) when another thread uses the connection.
+    bool TryPingServer();
+    // Asks the server to stop the statement running on another thread. Never throws; false
+    // when there is nothing to stop or the request failed.
+    bool AbortOperation();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    // A transaction is open: one begun with StartTransaction, or with AutoCommit off.
+    bool InTransaction() const;
+
+    // Runs a statement directly (no parameters, rows dropped); returns the rows affected.
+    qint64 ExecuteDirect(const QString &sql);
+
+    QStringList GetCatalogNames();
+    QStringList GetSchemaNames();
+    // Table names matching the patterns ("%" and "_"); empty schema pattern: any schema;
+    // empty types: tables and views.
+    QStringList GetTableNames(const QString &schemaPattern, const QString &tablePattern,
+                              const QStringList &types = {});
+    // A metadata result set (TDbMetadataKind lists the columns); owned by the caller.
+    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args);
+    TDbDatabaseInfo DatabaseInfo();
+    // Nothing is cached between calls at present; kept for callers that clear caches.
+    void ClearMetadataCache() {}
+
+    QString ClientVersion();
+    QString ServerVersion();
+    // The client library file in use (empty when not connected).
+    QString LibraryPath();
+    QString CurrentCatalog();
+    QString CurrentSchema();
+
+    // The lock; hold it to use Session() directly.
+    QRecursiveMutex &Mutex() { return m_mutex; }
+    bool TryLock() { return m_mutex.tryLock(); }
+    void Unlock() { m_mutex.unlock(); }
+    // The live session, or throws EDbUsageError when not connected. Caller holds the lock.
+    IDbSession &Session();
+
+    // Called by the layer when a backend call threw: a lost session emits ConnectionLost
+    // once, then rethrows. Callers wrap session calls with Guard.
+    template <typename F> auto Guard(F &&f) -> decltype(f());
+
+signals:
+    void AfterConnect();
+    void BeforeDisconnect();
+    void AfterDisconnect();
+    void ConnectionLost();
+    void TransactionStarted();
+    void Committed();
+    void RolledBack();
+
+private:
+    void NoteFailure();
+    void DropSession();
+
+    TDbConnectionProperties m_props;
+    TDbFormatSettings m_formats;
+    mutable QRecursiveMutex m_mutex;
+    std::unique_ptr<IDbSession> m_session;
+    QMutex m_abortMutex; // guards m_liveSession for AbortOperation, which skips the main lock
+    IDbSession *m_liveSession = nullptr;
+    std::atomic<quint64> m_generation{0};
+    bool m_explicitTransaction = false;
+    bool m_lostReported = false;
+};
+
+template <typename F> auto TDbConnection::Guard(F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (...) {
+        NoteFailure();
+        throw;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DbColumnDesc.h"
+
+#include <QVector>
+
+class TDbRowStore;
+
+// The result of one executed statement while its rows stream in. Made by a session; used on
+// one thread at a time under the connection's lock.
+class IDbCursor
+{
+public:
+    virtual ~IDbCursor() = default;
+
+    // Columns of the result set; empty when the statement returned no rows.
+    virtual const QVector<TDbColumnDesc> &Columns() const = 0;
+    // Rows inserted, updated or deleted by a command; -1 when unknown.
+    virtual qint64 RowsAffected() const = 0;
+    // Appends up to maxRows rows to the store (whose columns follow Columns()); returns the
+    // number appended, 0 once the result is exhausted. Throws EDbError.
+    virtual int Fetch(TDbRowStore &store, int maxRows) = 0;
+    // Ends the statement, dropping rows not fetched yet (cancelling it on the server when
+    // that is cheaper than reading them). Never throws.
+    virtual void Close() noexcept = 0;
+    // Values of output parameters after a procedure call, in parameter order (input-only
+    // parameters give an invalid QVariant).
+    virtual QVector<QVariant> OutputValues() const { return {}; }
+};

@@ -1,0 +1,395 @@
+#include "DbDataSet.h"
+
+#include "DbError.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+
+TDbDataSet::TDbDataSet() : m_store(std::make_unique<TDbRowStore>()) {}
+
+TDbDataSet::~TDbDataSet() = default;
+
+TDbField *TDbDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return m_fields[size_t(index)].get();
+}
+
+TDbField *TDbDataSet::FindField(const QString &name) const
+{
+    for (const auto &f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TDbField *TDbDataSet::FieldByName(const QString &name) const
+{
+    if (TDbField *f = FindField(name))
+        return f;
+    throw EDbUsageError(QStringLiteral("Field \"%1\" not found.").arg(name));
+}
+
+QStringList TDbDataSet::FieldNames() const
+{
+    QStringList names;
+    for (const auto &f : m_fields)
+        names.append(f->FieldName());
+    return names;
+}
+
+void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
+{
+    m_fields.clear();
+    QVector<TDbStorage> storage;
+    for (int i = 0; i < columns.size(); ++i) {
+        m_fields.push_back(std::make_unique<TDbField>(this, i, columns[i]));
+        m_fields.back()->SetReadOnly(columns[i].ReadOnly);
+        storage.append(StorageForFieldType(columns[i].DataType));
+    }
+    m_store = std::make_unique<TDbRowStore>(storage);
+    m_state = TDbDataSetState::Browse;
+    m_indexFieldNames.clear();
+    m_arrivalOrder.clear();
+    ResetPosition();
+}
+
+void TDbDataSet::SetupColumns(const QVector<TDbColumnDesc> &columns) { InitColumns(columns); }
+
+void TDbDataSet::AppendRecord(const QVector<QVariant> &values)
+{
+    m_store->BeginRow();
+    for (int c = 0; c < FieldCount(); ++c)
+        m_store->SetVariant(c, c < values.size()
+                                   ? TDbField::ConvertTo(m_fields[size_t(c)]->DataType(), values[c])
+                                   : QVariant());
+    m_store->EndRow();
+    if (m_current < 0)
+        ResetPosition();
+}
+
+void TDbDataSet::Close()
+{
+    m_state = TDbDataSetState::Inactive;
+    m_store->Clear();
+    m_arrivalOrder.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+}
+
+void TDbDataSet::ResetPosition()
+{
+    m_current = m_store->RowCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_current < 0;
+}
+
+int TDbDataSet::RecordCount() const { return Active() ? m_store->RowCount() : 0; }
+
+int TDbDataSet::RecNo() const
+{
+    if (m_state == TDbDataSetState::Insert)
+        return m_insertAt + 1;
+    return m_current + 1;
+}
+
+void TDbDataSet::SetRecNo(int recNo)
+{
+    const int n = RecordCount();
+    if (n == 0)
+        return;
+    m_current = std::clamp(recNo, 1, n) - 1;
+    m_eof = m_bof = false;
+}
+
+void TDbDataSet::First()
+{
+    ResetPosition();
+}
+
+void TDbDataSet::Last()
+{
+    const int n = RecordCount();
+    m_current = n - 1;
+    m_eof = true;
+    m_bof = n == 0;
+}
+
+void TDbDataSet::Next() { MoveBy(1); }
+void TDbDataSet::Prior() { MoveBy(-1); }
+
+void TDbDataSet::MoveBy(int distance)
+{
+    const int n = RecordCount();
+    if (n == 0)
+        return;
+    const qint64 target = qint64(m_current) + distance;
+    m_eof = target >= n;
+    m_bof = target < 0;
+    m_current = int(std::clamp<qint64>(target, 0, n - 1));
+}
+
+bool TDbDataSet::CurrentIsNull(int field) const
+{
+    if (m_state == TDbDataSetState::Edit || m_state == TDbDataSetState::Insert) {
+        const QVariant &v = m_editValues[field];
+        return !v.isValid() || v.isNull();
+    }
+    if (m_current < 0 || field < 0 || field >= FieldCount())
+        return true;
+    return m_store->IsNull(m_current, field);
+}
+
+QVariant TDbDataSet::CurrentValue(int field) const
+{
+    if (m_state == TDbDataSetState::Edit || m_state == TDbDataSetState::Insert)
+        return m_editValues[field];
+    if (m_current < 0 || field < 0 || field >= FieldCount())
+        return QVariant();
+    return m_store->GetVariant(m_current, field);
+}
+
+void TDbDataSet::SetEditValue(int field, const QVariant &value)
+{
+    if (m_state != TDbDataSetState::Edit && m_state != TDbDataSetState::Insert)
+        throw EDbUsageError(QStringLiteral("Data set not in edit or insert mode."));
+    m_editValues[field] = value;
+    m_editModified[field] = true;
+}
+
+void TDbDataSet::Edit()
+{
+    if (m_state == TDbDataSetState::Edit)
+        return;
+    if (!CanModify())
+        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+    if (m_current < 0)
+        throw EDbUsageError(QStringLiteral("No current record to edit."));
+    m_editValues.clear();
+    for (int c = 0; c < FieldCount(); ++c)
+        m_editValues.append(m_store->GetVariant(m_current, c));
+    m_editModified = QVector<bool>(FieldCount(), false);
+    m_state = TDbDataSetState::Edit;
+}
+
+void TDbDataSet::Insert()
+{
+    if (!CanModify())
+        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+    Cancel();
+    m_insertAt = std::max(m_current, 0);
+    m_editValues = QVector<QVariant>(FieldCount());
+    m_editModified = QVector<bool>(FieldCount(), false);
+    m_state = TDbDataSetState::Insert;
+}
+
+void TDbDataSet::Append()
+{
+    Insert();
+    m_insertAt = RecordCount();
+}
+
+void TDbDataSet::Post()
+{
+    if (m_state == TDbDataSetState::Edit) {
+        WriteUpdate(m_current, m_editValues, m_editModified);
+        AfterWrite(m_editValues);
+        m_store->BeginRow();
+        for (int c = 0; c < FieldCount(); ++c)
+            m_store->SetVariant(c, m_editValues[c]);
+        m_store->EndRowReplace(m_current);
+    } else if (m_state == TDbDataSetState::Insert) {
+        WriteInsert(m_editValues, m_editModified);
+        AfterWrite(m_editValues);
+        m_store->BeginRow();
+        for (int c = 0; c < FieldCount(); ++c)
+            m_store->SetVariant(c, m_editValues[c]);
+        m_store->EndRowAt(m_insertAt);
+        m_current = m_insertAt;
+        m_arrivalOrder.clear();
+    } else {
+        return;
+    }
+    m_state = TDbDataSetState::Browse;
+    m_eof = m_bof = false;
+    m_editValues.clear();
+}
+
+void TDbDataSet::Cancel()
+{
+    if (m_state == TDbDataSetState::Edit || m_state == TDbDataSetState::Insert)
+        m_state = TDbDataSetState::Browse;
+    m_editValues.clear();
+}
+
+void TDbDataSet::Delete()
+{
+    if (!CanModify())
+        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+    Cancel();
+    if (m_current < 0)
+        throw EDbUsageError(QStringLiteral("No current record to delete."));
+    WriteDelete(m_current);
+    m_store->DeleteRow(m_current);
+    m_arrivalOrder.clear();
+    if (m_current >= RecordCount())
+        m_current = RecordCount() - 1;
+    m_eof = m_current < 0;
+}
+
+namespace {
+struct SortKey
+{
+    int field;
+    bool desc;
+};
+
+bool IsAscii(const char *p, int len)
+{
+    for (int i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+int CompareText(const char *a, int la, const char *b, int lb)
+{
+    if (IsAscii(a, la) && IsAscii(b, lb)) {
+        const int n = std::min(la, lb);
+        for (int i = 0; i < n; ++i) {
+            const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
+            const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        if (la != lb)
+            return la < lb ? -1 : 1;
+        const int r = std::memcmp(a, b, size_t(n));
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    const QString sa = QString::fromUtf8(a, la), sb = QString::fromUtf8(b, lb);
+    int r = sa.compare(sb, Qt::CaseInsensitive);
+    if (r == 0)
+        r = sa.compare(sb);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+} // namespace
+
+void TDbDataSet::SetIndexFieldNames(const QString &names)
+{
+    // Parse first so that a bad text leaves the order unchanged.
+    std::vector<SortKey> keys;
+    for (QString entry : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        entry = entry.trimmed();
+        if (entry.isEmpty())
+            continue;
+        bool desc = false;
+        QString name = entry;
+        if (entry.startsWith(QLatin1Char('"'))) {
+            // Quoted name with doubled inner quotes, then an optional direction.
+            QString n;
+            int i = 1;
+            for (; i < entry.size(); ++i) {
+                if (entry[i] == QLatin1Char('"')) {
+                    if (i + 1 < entry.size() && entry[i + 1] == QLatin1Char('"')) {
+                        n += QLatin1Char('"');
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                n += entry[i];
+            }
+            name = n;
+            const QString rest = entry.mid(i + 1).trimmed().toUpper();
+            if (rest == QLatin1String("DESC"))
+                desc = true;
+            else if (!rest.isEmpty() && rest != QLatin1String("ASC"))
+                throw EDbUsageError(QStringLiteral("Bad sort entry: %1").arg(entry));
+        } else {
+            const QStringList parts = entry.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            name = parts.value(0);
+            const QString dir = parts.value(1).toUpper();
+            if (dir == QLatin1String("DESC"))
+                desc = true;
+            else if (!dir.isEmpty() && dir != QLatin1String("ASC"))
+                throw EDbUsageError(QStringLiteral("Bad sort entry: %1").arg(entry));
+        }
+        TDbField *f = FindField(name);
+        if (!f)
+            throw EDbUsageError(QStringLiteral("Field \"%1\" not found.").arg(name));
+        keys.push_back({f->Index(), desc});
+    }
+    Cancel();
+    if (m_arrivalOrder.empty())
+        m_arrivalOrder = m_store->Index();
+    m_store->Reorder(m_arrivalOrder);
+    m_indexFieldNames = names;
+    if (keys.empty()) {
+        m_arrivalOrder.clear();
+        return;
+    }
+
+    // Sort row numbers of the arrival order, then apply as a new index.
+    const TDbRowStore &st = *m_store;
+    std::vector<int> rows(size_t(st.RowCount()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    auto cmp = [&](int a, int b) {
+        for (const SortKey &k : keys) {
+            const bool na = st.IsNull(a, k.field), nb = st.IsNull(b, k.field);
+            int r = 0;
+            if (na || nb) {
+                r = na == nb ? 0 : (na ? -1 : 1);
+            } else {
+                const TFieldType type = m_fields[size_t(k.field)]->DataType();
+                switch (st.ColumnStorage(k.field)) {
+                case TDbStorage::Bool: r = int(st.GetBool(a, k.field)) - int(st.GetBool(b, k.field)); break;
+                case TDbStorage::Int32: case TDbStorage::Date: {
+                    const auto x = st.GetInt32(a, k.field), y = st.GetInt32(b, k.field);
+                    r = x < y ? -1 : (x > y ? 1 : 0);
+                    break;
+                }
+                case TDbStorage::Int64: case TDbStorage::Time: case TDbStorage::DateTime: {
+                    const auto x = st.GetInt64(a, k.field), y = st.GetInt64(b, k.field);
+                    r = x < y ? -1 : (x > y ? 1 : 0);
+                    break;
+                }
+                case TDbStorage::Double: {
+                    const double x = st.GetDouble(a, k.field), y = st.GetDouble(b, k.field);
+                    r = x < y ? -1 : (x > y ? 1 : 0);
+                    break;
+                }
+                case TDbStorage::Text: case TDbStorage::Bytes: {
+                    int la = 0, lb = 0;
+                    const char *pa = st.GetData(a, k.field, &la);
+                    const char *pb = st.GetData(b, k.field, &lb);
+                    if (type == ftFMTBcd || type == ftBCD) {
+                        const long double x = std::strtold(QByteArray(pa, la).constData(), nullptr);
+                        const long double y = std::strtold(QByteArray(pb, lb).constData(), nullptr);
+                        r = x < y ? -1 : (x > y ? 1 : 0);
+                    } else if (st.ColumnStorage(k.field) == TDbStorage::Bytes) {
+                        const int m = std::memcmp(pa, pb, size_t(std::min(la, lb)));
+                        r = m != 0 ? (m < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
+                    } else {
+                        r = CompareText(pa, la, pb, lb);
+                    }
+                    break;
+                }
+                }
+            }
+            if (r != 0)
+                return k.desc ? r > 0 : r < 0;
+        }
+        return false;
+    };
+    std::stable_sort(rows.begin(), rows.end(), cmp);
+    std::vector<uint64_t> index(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        index[i] = m_arrivalOrder[size_t(rows[i])];
+    m_store->Reorder(index);
+    ResetPosition();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "DbConnectionProperties.h"
+#include "DbField.h"
+#include "DbRowStore.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+enum class TDbDataSetState { Inactive, Browse, Edit, Insert };
+
+// Rows of a result with a current record, kept in a compact row store and read by record
+// number without copying. The base class is an in-memory data set (metadata results);
+// TDbQuery and TDbStoredProc fill it from the server and write record edits back.
+// A data set is used by one thread at a time (the worker fills it, the main thread reads it).
+class TDbDataSet
+{
+public:
+    TDbDataSet();
+    virtual ~TDbDataSet();
+    TDbDataSet(const TDbDataSet &) = delete;
+    TDbDataSet &operator=(const TDbDataSet &) = delete;
+
+    // Component name and a free integer for the user (the grid marks edit requests with it).
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    qintptr Tag() const { return m_tag; }
+    void SetTag(qintptr tag) { m_tag = tag; }
+
+    // Fields.
+    int FieldCount() const { return int(m_fields.size()); }
+    TDbField *Fields(int index) const; // 0-based; nullptr when out of range
+    TDbField *FindField(const QString &name) const; // ASCII case ignored
+    TDbField *FieldByName(const QString &name) const; // throws EDbUsageError
+    QStringList FieldNames() const;
+
+    // Structure of an in-memory data set; makes it active and empty.
+    void SetupColumns(const QVector<TDbColumnDesc> &columns);
+    // Appends a record to an in-memory data set (values in field order).
+    void AppendRecord(const QVector<QVariant> &values);
+
+    bool Active() const { return m_state != TDbDataSetState::Inactive; }
+    TDbDataSetState State() const { return m_state; }
+    virtual void Close();
+
+    // Records (1-based record numbers, as the grid counts them).
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecNo() const; // 0 when empty
+    // Moves to a record; numbers past the ends move to the first or last record.
+    void SetRecNo(int recNo);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int distance);
+
+    // Sort order: entries "name", "\"name\"", each optionally followed by ASC or DESC,
+    // separated by ";" or ",". Empty: the order the rows arrived in. Unknown names throw
+    // EDbUsageError and leave the order as it was. Nulls sort first.
+    const QString &IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString &names);
+
+    // The result was produced by a session that is gone and the rows were not kept
+    // (see TDbQuery::TryKeepDataOnDisconnect).
+    virtual bool IsResultSetClosed() const { return false; }
+
+    // Record editing: Edit, Insert (before the current record), Append, then field writes,
+    // then Post or Cancel; Delete removes the current record. A data set that cannot write
+    // back throws EDbUsageError from Edit, Insert, Append and Delete.
+    virtual bool CanModify() const { return false; }
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Reads the current record again from the server (a no-op for in-memory data).
+    virtual void RefreshCurrentRow() {}
+
+    const TDbFormatSettings &FormatSettings() const { return m_formats; }
+    void SetFormatSettings(const TDbFormatSettings &formats) { m_formats = formats; }
+
+    // The row store (row numbers 0-based); for the owner and for tests.
+    TDbRowStore &Store() { return *m_store; }
+    const TDbRowStore &Store() const { return *m_store; }
+
+protected:
+    friend class TDbField;
+    // Value of a field in the current record, from the edit buffer in edit states.
+    QVariant CurrentValue(int field) const;
+    bool CurrentIsNull(int field) const;
+    void SetEditValue(int field, const QVariant &value);
+    // Builds fields and an empty row store for these columns (state Browse).
+    void InitColumns(const QVector<TDbColumnDesc> &columns);
+    void ResetPosition();
+    int CurrentRow() const { return m_current; } // 0-based, -1 when none
+
+    // Write-back hooks: called by Post and Delete before the row store changes; throw to
+    // refuse. values holds every field, modified marks the changed ones, row is the 0-based
+    // row being changed (for inserts, the row the new one goes before).
+    virtual void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
+    {
+    }
+    virtual void WriteUpdate(int row, const QVector<QVariant> &values,
+                             const QVector<bool> &modified)
+    {
+    }
+    virtual void WriteDelete(int row) {}
+    // Values the server gave a row after an insert or update (defaults, generated keys);
+    // replaces values in place. Default: nothing.
+    virtual void AfterWrite(QVector<QVariant> &values) {}
+
+    std::unique_ptr<TDbRowStore> m_store;
+    std::vector<std::unique_ptr<TDbField>> m_fields;
+    TDbDataSetState m_state = TDbDataSetState::Inactive;
+
+private:
+    void ApplySort();
+
+    QString m_name;
+    qintptr m_tag = 0;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    QString m_indexFieldNames;
+    std::vector<uint64_t> m_arrivalOrder; // saved before the first sort
+    QVector<QVariant> m_editValues;
+    QVector<bool> m_editModified;
+    int m_insertAt = -1;
+    TDbFormatSettings m_formats;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "DbColumnDesc.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class TDbDataSet;
+
+// One column of a data set, reading (and in edit states writing) the value of the data set's
+// current record. Owned by its data set.
+class TDbField
+{
+public:
+    TDbField(TDbDataSet *dataSet, int index, TDbColumnDesc desc);
+
+    TDbDataSet *DataSet() const { return m_dataSet; }
+    int Index() const { return m_index; } // 0-based position in the data set
+    const TDbColumnDesc &Desc() const { return m_desc; }
+    const QString &FieldName() const { return m_desc.Name; }
+    QString DisplayName() const { return m_displayLabel.isEmpty() ? m_desc.Name : m_displayLabel; }
+    void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
+    TFieldType DataType() const { return m_desc.DataType; }
+    int Size() const { return m_desc.Size; }
+    int Precision() const { return m_desc.Precision; }
+    int Scale() const { return m_desc.Scale; }
+    bool Required() const { return !m_desc.Nullable; }
+    bool IsBlob() const;     // memo or binary large object
+    bool IsNumeric() const;
+    // Right for numbers, centred for booleans, left for the rest.
+    Qt::Alignment Alignment() const;
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    // Free slot for the user of the data set (the grid keeps a cache pointer here).
+    quintptr Tag() const { return m_tag; }
+    void SetTag(quintptr tag) { m_tag = tag; }
+    // Display mask for numbers and dates; applied by the display-format hook (below).
+    const QString &DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString &format) { m_displayFormat = format; }
+
+    // Value of the current record.
+    bool IsNull() const;
+    // Typed value (bool, int, qlonglong, double, QDate, QTime, QDateTime, QString for text,
+    // exact decimals and GUIDs, QByteArray for binary); a null QVariant for null.
+    QVariant Value() const;
+    QString AsString() const;   // text form; empty for null; binary as raw bytes in Latin-1
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+    // Text for display: DisplayFormat through the hook when both are set, else the default
+    // text (dates in the connection's display formats). Null gives an empty text.
+    QString DisplayText() const;
+
+    // Writing, only while the data set is in Edit or Insert state.
+    void Clear();                            // null
+    void SetValue(const QVariant &value);    // converted to the field's type; throws EConvertError
+    void SetAsString(const QString &text);   // converted from text; throws EConvertError
+    void SetAsDateTime(const QDateTime &value);
+    void LoadFromFile(const QString &fileName); // throws EInOutError
+
+    // Formats a value with a display mask ("#,##0.00", "yyyy-mm-dd"); installed by the
+    // program's formatting routines. Without a hook DisplayFormat is ignored.
+    using TDisplayFormatter = std::function<QString(const TDbField &field, const QVariant &value,
+                                                    const QString &format)>;
+    static void SetDisplayFormatter(TDisplayFormatter formatter);
+
+    // Converts a value to the field's type (for edits and parameters); throws EConvertError.
+    static QVariant ConvertTo(TFieldType type, const QVariant &value);
+
+private:
+    TDbDataSet *m_dataSet;
+    int m_index;
+    TDbColumnDesc m_desc;
+    QString m_displayLabel;
+    QString m_displayFormat;
+    quintptr m_tag = 0;
+    bool m_readOnly = false;
+    bool m_visible = true;
+};

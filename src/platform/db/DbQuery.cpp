@@ -1,0 +1,563 @@
+#include "DbQuery.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbSession.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace {
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Skips a dollar-quoted text ($tag$ ... $tag$) starting at i; returns the index after it, or
+// i when no dollar quote starts there.
+qsizetype SkipDollarQuote(const QString &s, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')) && !s[i + 1].isDigit())
+        ++j;
+    if (j >= s.size() || s[j] != QLatin1Char('$'))
+        return i;
+    const QString tag = s.mid(i, j - i + 1);
+    const qsizetype end = s.indexOf(tag, j + 1);
+    return end < 0 ? s.size() : end + tag.size();
+}
+} // namespace
+
+TDbQuery::TDbQuery(TDbConnection *connection) : m_connection(connection) {}
+
+TDbQuery::~TDbQuery() = default;
+
+QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
+                              const std::function<QString(int)> &placeholder)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    int count = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            // Literal or quoted name; a doubled quote stays inside. E'...' also has backslash
+            // escapes.
+            const bool backslash = c == QLatin1Char('\'') && i > 0 &&
+                                   (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                                   (i < 2 || !IsNameChar(sql[i - 2]));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (backslash && sql[j] == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('$') && (i == 0 || !IsNameChar(sql[i - 1]))) {
+            const qsizetype j = SkipDollarQuote(sql, i);
+            if (j == i) {
+                out += c;
+                ++i;
+            } else {
+                out += QStringView(sql).mid(i, j - i);
+                i = j;
+            }
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && (sql[i + 1] == QLatin1Char(':') || sql[i + 1] == QLatin1Char('='))) {
+                out += QStringView(sql).mid(i, 2); // cast "::" or assignment ":="
+                i += 2;
+                continue;
+            }
+            qsizetype j = i + 1;
+            QString name;
+            if (j < n && sql[j] == QLatin1Char('"')) {
+                const qsizetype end = sql.indexOf(QLatin1Char('"'), j + 1);
+                if (end > j + 1) {
+                    name = sql.mid(j + 1, end - j - 1);
+                    j = end + 1;
+                }
+            } else {
+                while (j < n && IsNameChar(sql[j]) && sql[j] != QLatin1Char('$'))
+                    ++j;
+                name = sql.mid(i + 1, j - i - 1);
+            }
+            if (name.isEmpty()) {
+                out += c;
+                ++i;
+                continue;
+            }
+            if (names)
+                names->append(name);
+            out += placeholder(count++);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void TDbQuery::SetSQL(const QString &sql)
+{
+    if (Active())
+        Close();
+    m_sql = sql;
+    m_keyResolved = false;
+    if (!m_paramCheck)
+        return;
+    QStringList names;
+    ParseParams(sql, &names, [](int) { return QStringLiteral("?"); });
+    TDbParams old = std::move(m_params);
+    m_params.Clear();
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        if (TDbParam *p = old.FindParam(name))
+            m_params.Add(name, p->ParamType()) = *p;
+        else
+            m_params.Add(name);
+    }
+}
+
+std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
+{
+    if (!m_connection)
+        throw EDbUsageError(QStringLiteral("The query has no connection."));
+    IDbSession &session = m_connection->Session();
+    QStringList names;
+    QString text = m_sql;
+    if (m_paramCheck)
+        text = ParseParams(m_sql, &names, [&](int i) { return session.Placeholder(i); });
+    QVector<TDbBoundValue> values;
+    for (const QString &name : names) {
+        TDbParam &p = m_params.ParamByName(name);
+        TDbBoundValue v;
+        v.Name = p.Name();
+        v.Direction = p.ParamType() == ptUnknown ? ptInput : p.ParamType();
+        v.DataType = p.DataType();
+        if (p.IsAssigned() && !p.IsNull())
+            v.Value = p.DataType() == ftUnknown ? p.Value() : TDbField::ConvertTo(p.DataType(), p.Value());
+        values.append(v);
+    }
+    m_generation = m_connection->Generation();
+    return session.Execute(text, values, wantRows ? m_fetchRow : 0);
+}
+
+void TDbQuery::Open()
+{
+    if (!m_connection)
+        throw EDbUsageError(QStringLiteral("The query has no connection."));
+    Close();
+    m_fetchStopped = false;
+    m_rowsAffected = 0;
+    QMutexLocker lock(&m_connection->Mutex());
+    m_connection->Guard([&] {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<IDbCursor> cursor = Run(true);
+        m_executeMs = timer.restart();
+        if (cursor->Columns().isEmpty()) {
+            m_rowsAffected = cursor->RowsAffected();
+            cursor->Close();
+            throw EDbUsageError(QStringLiteral("The statement returned no result set to open."));
+        }
+        InitColumns(cursor->Columns());
+        SetFormatSettings(m_connection->FormatSettings());
+        const int chunk = m_fetchRow > 0 ? m_fetchRow : 256;
+        try {
+            for (;;) {
+                const int before = m_store->RowCount();
+                const int got = cursor->Fetch(*m_store, chunk);
+                if (got <= 0)
+                    break;
+                if (m_rowHook) {
+                    for (int r = before + 1; r <= before + got; ++r) {
+                        if (!m_rowHook(r)) {
+                            while (m_store->RowCount() > r)
+                                m_store->DeleteRow(m_store->RowCount() - 1);
+                            m_fetchStopped = true;
+                            break;
+                        }
+                    }
+                    if (m_fetchStopped)
+                        break;
+                }
+            }
+        } catch (...) {
+            cursor->Close();
+            Close();
+            throw;
+        }
+        cursor->Close();
+        m_rowsAffected = m_store->RowCount();
+        m_fetchMs = timer.elapsed();
+    });
+    ResetPosition();
+}
+
+void TDbQuery::ExecSQL()
+{
+    if (!m_connection)
+        throw EDbUsageError(QStringLiteral("The query has no connection."));
+    Close();
+    QMutexLocker lock(&m_connection->Mutex());
+    m_connection->Guard([&] {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<IDbCursor> cursor = Run(false);
+        m_rowsAffected = cursor->RowsAffected();
+        cursor->Close();
+        m_executeMs = timer.elapsed();
+        m_fetchMs = 0;
+    });
+}
+
+void TDbQuery::Close()
+{
+    TDbDataSet::Close();
+    m_keyResolved = false;
+}
+
+bool TDbQuery::IsResultSetClosed() const
+{
+    if (!Active() || m_keepData)
+        return false;
+    return !m_connection || m_connection->Generation() != m_generation;
+}
+
+// ---- record edits ----------------------------------------------------------------------
+
+QString TDbQuery::QuoteName(const QString &name) const
+{
+    QString q = QStringLiteral("\"");
+    if (m_connection && m_connection->Connected())
+        q = m_connection->DatabaseInfo().IdentifierQuoteString.trimmed();
+    if (q.isEmpty())
+        return name;
+    const QChar open = q.front(), close = q.back();
+    QString inner = name;
+    inner.replace(close, QString(close) + close);
+    return open + inner + close;
+}
+
+QString TDbQuery::QualifiedTable() const
+{
+    QString t = QuoteName(m_baseTable);
+    if (!m_baseSchema.isEmpty())
+        t = QuoteName(m_baseSchema) + QLatin1Char('.') + t;
+    return t;
+}
+
+void TDbQuery::ResolveKey()
+{
+    if (m_keyResolved)
+        return;
+    m_keyResolved = true;
+    m_keyFields.clear();
+    m_baseTable.clear();
+    if (!Active() || !m_connection || !m_connection->Connected() || m_connection->ReadOnly())
+        return;
+    QMutexLocker lock(&m_connection->Mutex());
+    try {
+        QVector<TDbColumnDesc> cols;
+        for (const auto &f : m_fields)
+            cols.append(f->Desc());
+        m_connection->Guard([&] { m_connection->Session().ResolveBaseColumns(cols); });
+        QString cat, schema, table;
+        for (const TDbColumnDesc &c : cols) {
+            if (c.BaseTable.isEmpty() || c.BaseColumn.isEmpty())
+                continue;
+            if (table.isEmpty()) {
+                cat = c.BaseCatalog;
+                schema = c.BaseSchema;
+                table = c.BaseTable;
+            } else if (c.BaseTable != table || c.BaseSchema != schema) {
+                return; // a join: not written back
+            }
+        }
+        if (table.isEmpty())
+            return;
+        // Fields from the table keep their base column name; others are read-only.
+        for (int i = 0; i < cols.size(); ++i) {
+            TDbColumnDesc &d = const_cast<TDbColumnDesc &>(m_fields[size_t(i)]->Desc());
+            d.BaseCatalog = cols[i].BaseCatalog;
+            d.BaseSchema = cols[i].BaseSchema;
+            d.BaseTable = cols[i].BaseTable;
+            d.BaseColumn = cols[i].BaseColumn;
+            if (cols[i].BaseColumn.isEmpty())
+                m_fields[size_t(i)]->SetReadOnly(true);
+        }
+        auto fieldOf = [&](const QString &column) {
+            for (int i = 0; i < cols.size(); ++i)
+                if (cols[i].BaseColumn == column)
+                    return i;
+            return -1;
+        };
+        TDbMetadataArgs a;
+        a.Catalog = cat;
+        a.Schema = schema;
+        a.Table = table;
+        QVector<int> key;
+        std::unique_ptr<TDbDataSet> pk = m_connection->Metadata(TDbMetadataKind::PrimaryKeys, a);
+        for (pk->First(); !pk->Eof(); pk->Next())
+            key.append(fieldOf(pk->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString()));
+        if (key.isEmpty() || key.contains(-1)) {
+            // No usable primary key: a unique index whose columns are all in the result.
+            key.clear();
+            a.UniqueOnly = true;
+            std::unique_ptr<TDbDataSet> ix = m_connection->Metadata(TDbMetadataKind::IndexInfo, a);
+            QString current;
+            QVector<int> candidate;
+            bool ok = true;
+            auto finish = [&] {
+                if (!current.isEmpty() && ok && !candidate.isEmpty() && key.isEmpty())
+                    key = candidate;
+            };
+            for (ix->First(); !ix->Eof(); ix->Next()) {
+                if (ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean())
+                    continue;
+                const QString name = ix->FieldByName(QStringLiteral("INDEX_NAME"))->AsString();
+                if (name != current) {
+                    finish();
+                    current = name;
+                    candidate.clear();
+                    ok = true;
+                }
+                const int f = fieldOf(ix->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+                if (f < 0)
+                    ok = false;
+                candidate.append(f);
+            }
+            finish();
+        }
+        if (key.isEmpty())
+            return;
+        m_baseCatalog = cat;
+        m_baseSchema = schema;
+        m_baseTable = table;
+        m_keyFields = key;
+    } catch (const EDbError &) {
+        m_keyFields.clear();
+    }
+}
+
+bool TDbQuery::CanModify() const
+{
+    const_cast<TDbQuery *>(this)->ResolveKey();
+    return !m_keyFields.isEmpty();
+}
+
+QVector<QVariant> TDbQuery::KeyValues(int row) const
+{
+    QVector<QVariant> v;
+    for (int f : m_keyFields)
+        v.append(m_store->GetVariant(row, f));
+    return v;
+}
+
+qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
+{
+    QMutexLocker lock(&m_connection->Mutex());
+    return m_connection->Guard([&] {
+        IDbSession &s = m_connection->Session();
+        QString text = sql;
+        // Placeholders are written as "\x01" and numbered here.
+        int n = 0;
+        QString out;
+        for (QChar c : text) {
+            if (c == QChar(1))
+                out += s.Placeholder(n++);
+            else
+                out += c;
+        }
+        QVector<TDbBoundValue> bound;
+        for (const QVariant &v : values) {
+            TDbBoundValue b;
+            b.Value = v;
+            bound.append(b);
+        }
+        std::unique_ptr<IDbCursor> c = s.Execute(out, bound, 0);
+        qint64 affected = c->RowsAffected();
+        if (!c->Columns().isEmpty()) {
+            // RETURNING: keep the row the server wrote.
+            TDbRowStore returned([&] {
+                QVector<TDbStorage> st;
+                for (const TDbColumnDesc &d : c->Columns())
+                    st.append(StorageForFieldType(d.DataType));
+                return st;
+            }());
+            c->Fetch(returned, 1);
+            m_pendingKey.clear();
+            if (returned.RowCount() == 1) {
+                for (int i = 0; i < returned.ColumnCount(); ++i)
+                    m_pendingKey.append(returned.GetVariant(0, i));
+                affected = 1;
+            }
+        }
+        c->Close();
+        return affected;
+    });
+}
+
+void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
+{
+    ResolveKey();
+    if (m_keyFields.isEmpty())
+        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+    QStringList cols, marks, all;
+    QVector<QVariant> bound;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
+        if (d.BaseColumn.isEmpty())
+            continue;
+        all.append(QuoteName(d.BaseColumn));
+        if (!modified.value(i))
+            continue;
+        cols.append(QuoteName(d.BaseColumn));
+        marks.append(QString(QChar(1)));
+        bound.append(values[i]);
+    }
+    QString sql = cols.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable())
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QualifiedTable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString product = m_connection->DatabaseInfo().ProductName.toLower();
+    const bool returning = product.contains(QLatin1String("postgres")) || product.contains(QLatin1String("sqlite"));
+    if (returning)
+        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    m_pendingKey.clear();
+    RunWrite(sql, bound);
+}
+
+void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVector<bool> &modified)
+{
+    ResolveKey();
+    if (m_keyFields.isEmpty())
+        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+    QStringList sets, where;
+    QVector<QVariant> bound;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
+        if (d.BaseColumn.isEmpty() || !modified.value(i))
+            continue;
+        sets.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
+        bound.append(values[i]);
+    }
+    m_pendingKey.clear();
+    if (sets.isEmpty())
+        return;
+    const QVector<QVariant> key = KeyValues(row);
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
+        if (key[k].isNull()) {
+            where.append(col + QStringLiteral(" IS NULL"));
+        } else {
+            where.append(col + QStringLiteral(" = ") + QChar(1));
+            bound.append(key[k]);
+        }
+    }
+    const qint64 n = RunWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                              bound);
+    if (n == 0)
+        throw EDbError(QStringLiteral("The record was not found; another user may have changed or deleted it."));
+}
+
+void TDbQuery::WriteDelete(int row)
+{
+    ResolveKey();
+    if (m_keyFields.isEmpty())
+        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+    QStringList where;
+    QVector<QVariant> bound;
+    const QVector<QVariant> key = KeyValues(row);
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
+        if (key[k].isNull()) {
+            where.append(col + QStringLiteral(" IS NULL"));
+        } else {
+            where.append(col + QStringLiteral(" = ") + QChar(1));
+            bound.append(key[k]);
+        }
+    }
+    const qint64 n = RunWrite(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where.join(QStringLiteral(" AND "))),
+                              bound);
+    if (n == 0)
+        throw EDbError(QStringLiteral("The record was not found; another user may have changed or deleted it."));
+}
+
+void TDbQuery::AfterWrite(QVector<QVariant> &values)
+{
+    // Values the server returned (RETURNING) replace the written ones, column by column.
+    if (m_pendingKey.isEmpty())
+        return;
+    int r = 0;
+    for (int i = 0; i < FieldCount() && r < m_pendingKey.size(); ++i) {
+        if (m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
+            continue;
+        values[i] = TDbField::ConvertTo(m_fields[size_t(i)]->DataType(), m_pendingKey[r++]);
+    }
+    m_pendingKey.clear();
+}
+
+void TDbQuery::RefreshCurrentRow()
+{
+    ResolveKey();
+    if (m_keyFields.isEmpty())
+        throw EDbUsageError(QStringLiteral("The result cannot be refreshed: no unique key identifies its rows."));
+    const int row = CurrentRow();
+    if (row < 0 || State() != TDbDataSetState::Browse)
+        return;
+    QStringList cols, where;
+    QVector<QVariant> bound;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
+            cols.append(QuoteName(m_fields[size_t(i)]->Desc().BaseColumn));
+    const QVector<QVariant> key = KeyValues(row);
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
+        if (key[k].isNull()) {
+            where.append(col + QStringLiteral(" IS NULL"));
+        } else {
+            where.append(col + QStringLiteral(" = ") + QChar(1));
+            bound.append(key[k]);
+        }
+    }
+    m_pendingKey.clear();
+    RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where.join(QStringLiteral(" AND "))),
+             bound);
+    if (m_pendingKey.isEmpty())
+        throw EDbError(QStringLiteral("The record was not found; another user may have deleted it."));
+    QVector<QVariant> values;
+    for (int c = 0; c < FieldCount(); ++c)
+        values.append(m_store->GetVariant(row, c));
+    AfterWrite(values);
+    m_store->BeginRow();
+    for (int c = 0; c < FieldCount(); ++c)
+        m_store->SetVariant(c, values[c]);
+    m_store->EndRowReplace(row);
+}

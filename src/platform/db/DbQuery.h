@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DbDataSet.h"
+#include "DbParams.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class TDbConnection;
+class IDbCursor;
+
+// A statement on a connection: a query whose rows are fetched into the data set, or a
+// command. ":name" in the text marks a parameter (not inside literals, quoted names,
+// comments, or PostgreSQL's "::" casts); values are always sent bound, never spliced.
+class TDbQuery : public TDbDataSet
+{
+public:
+    explicit TDbQuery(TDbConnection *connection = nullptr);
+    ~TDbQuery() override;
+
+    TDbConnection *Connection() const { return m_connection; }
+    void SetConnection(TDbConnection *connection) { m_connection = connection; }
+
+    const QString &SQL() const { return m_sql; }
+    // Sets the text; with ParamCheck the parameter list is rebuilt from it (values of
+    // parameters that keep their name are kept).
+    void SetSQL(const QString &sql);
+    bool ParamCheck() const { return m_paramCheck; }
+    void SetParamCheck(bool on) { m_paramCheck = on; }
+    TDbParams &Params() { return m_params; }
+
+    // Rows asked from the server at a time (0: the backend's default).
+    int FetchRow() const { return m_fetchRow; }
+    void SetFetchRow(int rows) { m_fetchRow = rows; }
+
+    // Called after each fetched row is stored with the number of rows so far; returning false
+    // ends the fetch there (rows not fetched are dropped, the server stops the statement).
+    using TRowHook = std::function<bool(int rowsFetched)>;
+    void SetRowHook(TRowHook hook) { m_rowHook = std::move(hook); }
+    // The last Open ended because the hook said stop.
+    bool FetchStopped() const { return m_fetchStopped; }
+
+    // Runs the statement and fetches its rows (streamed in chunks of FetchRow, each row
+    // through the hook); positions on the first record. Throws EDbError; a statement that
+    // returns no rows throws EDbUsageError.
+    void Open();
+    // Runs the statement without keeping rows; RowsAffected tells what it changed.
+    void ExecSQL();
+    qint64 RowsAffected() const { return m_rowsAffected; }
+    // Milliseconds of the last Open or ExecSQL until the first rows were there, and for the
+    // rest of the fetch.
+    qint64 ExecuteMs() const { return m_executeMs; }
+    qint64 FetchMs() const { return m_fetchMs; }
+
+    void Close() override;
+
+    // Keep the rows readable after the connection was closed or lost (they always are held in
+    // memory; without this the data set reports its result set as closed).
+    bool TryKeepDataOnDisconnect() const { return m_keepData; }
+    void SetTryKeepDataOnDisconnect(bool on) { m_keepData = on; }
+    bool IsResultSetClosed() const override;
+
+    // True when every result column comes from one table with a primary key whose columns
+    // are all in the result: record edits are written back with bound parameters, and the
+    // row is found by its key.
+    bool CanModify() const override;
+    // Reads the current record again by its key; throws EDbUsageError when not modifiable.
+    void RefreshCurrentRow() override;
+
+    // Splits ":name" parameters out of a text: returns the text with each parameter replaced
+    // through placeholder(i) (i counts occurrences) and the names in occurrence order.
+    static QString ParseParams(const QString &sql, QStringList *names,
+                               const std::function<QString(int)> &placeholder);
+
+protected:
+    void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified) override;
+    void WriteUpdate(int row, const QVector<QVariant> &values,
+                     const QVector<bool> &modified) override;
+    void WriteDelete(int row) override;
+    void AfterWrite(QVector<QVariant> &values) override;
+
+private:
+    std::unique_ptr<IDbCursor> Run(bool wantRows);
+    void ResolveKey();
+    QVector<QVariant> KeyValues(int row) const;
+    QString QualifiedTable() const;
+    QString QuoteName(const QString &name) const;
+    qint64 RunWrite(const QString &sql, const QVector<QVariant> &values);
+
+    QPointer<TDbConnection> m_connection;
+    QString m_sql;
+    bool m_paramCheck = true;
+    TDbParams m_params;
+    int m_fetchRow = 0;
+    TRowHook m_rowHook;
+    bool m_fetchStopped = false;
+    qint64 m_rowsAffected = 0;
+    qint64 m_executeMs = 0;
+    qint64 m_fetchMs = 0;
+    bool m_keepData = false;
+    quint64 m_generation = 0;
+    // Write-back: the base table and the fields of its key (resolved on first need).
+    bool m_keyResolved = false;
+    QString m_baseCatalog, m_baseSchema, m_baseTable;
+    QVector<int> m_keyFields;
+    QVector<QVariant> m_pendingKey;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// How a column's values are kept in the row store.
+enum class TDbStorage : uint8_t {
+    Bool,     // 1 byte
+    Int32,    // 4 bytes
+    Int64,    // 8 bytes
+    Double,   // 8 bytes
+    Date,     // 4 bytes: days since 1970-01-01
+    Time,     // 8 bytes: microseconds since midnight
+    DateTime, // 8 bytes: microseconds since 1970-01-01 00:00 (wall clock, no zone)
+    Text,     // UTF-8 bytes (also exact decimals and GUIDs)
+    Bytes     // raw bytes
+};
+
+// Storage class that a field type is kept in.
+TDbStorage StorageForFieldType(TFieldType type);
+
+// Compact row storage: rows are encoded one after another into large byte chunks (a null
+// bitmap, fixed-width slots, then the variable-length data); an index of 8 bytes a row gives
+// random access by row number. No per-cell heap objects. The index is a permutation, so
+// sorting, inserting and deleting rows move index entries, not row bytes; a changed row is
+// re-encoded at the end of the last chunk.
+class TDbRowStore
+{
+public:
+    explicit TDbRowStore(QVector<TDbStorage> columns = {});
+    ~TDbRowStore();
+    TDbRowStore(const TDbRowStore &) = delete;
+    TDbRowStore &operator=(const TDbRowStore &) = delete;
+
+    int ColumnCount() const { return int(m_columns.size()); }
+    TDbStorage ColumnStorage(int col) const { return m_columns[col]; }
+    int RowCount() const { return int(m_index.size()); }
+    // Bytes held by chunks and index (for tests and the benchmark).
+    qint64 MemoryUsed() const;
+    void Clear();
+
+    // Writing a row: BeginRow, then one Set* or SetNull per column (unset columns are null),
+    // then EndRow (appends) or EndRowAt (inserts before row) or EndRowReplace (replaces row).
+    void BeginRow();
+    void SetNull(int col);
+    void SetBool(int col, bool v);
+    void SetInt32(int col, int32_t v);
+    void SetInt64(int col, int64_t v);
+    void SetDouble(int col, double v);
+    void SetDate(int col, int32_t daysSinceEpoch);
+    void SetTime(int col, int64_t usecsSinceMidnight);
+    void SetDateTime(int col, int64_t usecsSinceEpoch);
+    void SetText(int col, const char *utf8, int len);
+    void SetText(int col, const QString &text);
+    void SetBytes(int col, const char *data, int len);
+    // Converts and stores a QVariant in the column's storage (null for an invalid or null one).
+    void SetVariant(int col, const QVariant &value);
+    void EndRow();
+    void EndRowAt(int row);
+    void EndRowReplace(int row);
+    void DeleteRow(int row);
+
+    // Reading (row and column must be valid).
+    bool IsNull(int row, int col) const;
+    bool GetBool(int row, int col) const;
+    int32_t GetInt32(int row, int col) const;
+    int64_t GetInt64(int row, int col) const;
+    double GetDouble(int row, int col) const;
+    int32_t GetDate(int row, int col) const;
+    int64_t GetTime(int row, int col) const;
+    int64_t GetDateTime(int row, int col) const;
+    // Text and bytes point into the store; valid until the store changes.
+    const char *GetData(int row, int col, int *len) const;
+    QString GetText(int row, int col) const;
+    QByteArray GetBytes(int row, int col) const;
+    // Typed value: bool, int, qlonglong, double, QDate, QTime, QDateTime, QString or
+    // QByteArray; a null QVariant of the column's meta type for null.
+    QVariant GetVariant(int row, int col) const;
+
+    // Reorders rows: the new order lists old row numbers.
+    void Reorder(const std::vector<uint64_t> &newIndex);
+    const std::vector<uint64_t> &Index() const { return m_index; }
+
+    static QDate DateFromDays(int32_t days);
+    static int32_t DaysFromDate(const QDate &d);
+    static QDateTime DateTimeFromUsecs(int64_t usecs);
+    static int64_t UsecsFromDateTime(const QDateTime &dt);
+
+private:
+    const uint8_t *RowPtr(int row) const;
+    const uint8_t *Slot(int row, int col) const;
+    uint64_t Commit();
+
+    QVector<TDbStorage> m_columns;
+    QVector<int> m_slotOffset; // offset of each column's fixed slot within a row
+    int m_bitmapBytes = 0;
+    int m_fixedBytes = 0;      // bitmap + slots
+    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
+    std::vector<uint32_t> m_chunkUsed;
+    std::vector<uint32_t> m_chunkSize;
+    std::vector<uint64_t> m_index; // chunk << 32 | offset
+    QByteArray m_row;              // row under construction
+    QByteArray m_var;              // its variable part
+    std::vector<std::pair<uint32_t, uint32_t>> m_varPos; // per column: offset, length in m_var
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DbConnectionProperties.h"
+#include "DbCursor.h"
+#include "DbDatabaseInfo.h"
+#include "DbMetadataKind.h"
+#include "DbProcParamDesc.h"
+
+#include <memory>
+
+class TDbDataSet;
+
+// One open session of a backend (one client-library connection). The connection object
+// serialises all calls with its lock, except Cancel, which may come from any thread while
+// another call runs. Every failure throws EDbError (EDbConnectionLost when the session is
+// gone).
+class IDbSession
+{
+public:
+    virtual ~IDbSession() = default;
+
+    virtual void Connect(const TDbConnectionProperties &props) = 0;
+    virtual void Disconnect() noexcept = 0;
+    // True once the server closed the session or the link broke.
+    virtual bool IsClosed() const = 0;
+    virtual void Ping() = 0;
+    // Asks the server to stop the running statement; safe from any thread; false when the
+    // request could not be sent.
+    virtual bool Cancel() noexcept = 0;
+
+    virtual void SetAutoCommit(bool on) = 0;
+    virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+
+    virtual QString ClientVersion() const = 0;
+    virtual QString ServerVersion() const = 0;
+    // Client library file actually loaded.
+    virtual QString LibraryPath() const = 0;
+    virtual TDbDatabaseInfo DatabaseInfo() = 0;
+    virtual QString CurrentCatalog() = 0;
+    virtual QString CurrentSchema() = 0;
+
+    // Placeholder for the parameter at 0-based position index ("$1" or "?").
+    virtual QString Placeholder(int index) const = 0;
+    // Runs one statement with its parameters (already in placeholder form). fetchSize is the
+    // number of rows the backend asks the server for at a time (0: its default).
+    virtual std::unique_ptr<IDbCursor> Execute(const QString &sql,
+                                               const QVector<TDbBoundValue> &params,
+                                               int fetchSize) = 0;
+
+    // Fills BaseCatalog, BaseSchema, BaseTable and BaseColumn of result columns where the
+    // backend could only name them by internal ids while streaming. Default: nothing to do.
+    virtual void ResolveBaseColumns(QVector<TDbColumnDesc> &columns) {}
+
+    // Parameters of a procedure (schema may be empty: the search path decides).
+    virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
+                                                        const QString &name) = 0;
+    // Calls a procedure with all its parameters in declared order (a function result first,
+    // its value ignored). Output values come back through the cursor's OutputValues; rows,
+    // when the procedure returns some, through Fetch.
+    virtual std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
+                                                     const QVector<TDbBoundValue> &params) = 0;
+
+    // A metadata result set, read completely into a new in-memory data set.
+    virtual std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
+                                                 const TDbMetadataArgs &args) = 0;
+};

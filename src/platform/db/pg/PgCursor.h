@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/DbCursor.h"
+#include "platform/db/DbRowStore.h"
+
+#include <postgresql/libpq-fe.h>
+
+class TPgSession;
+
+// Rows of one statement arriving in libpq's single-row mode.
+class TPgCursor : public IDbCursor
+{
+public:
+    // The statement has been sent; reads up to its first row or its end. Throws EDbError.
+    TPgCursor(TPgSession &session, bool mayCancel);
+    ~TPgCursor() override;
+
+    const QVector<TDbColumnDesc> &Columns() const override { return m_columns; }
+    qint64 RowsAffected() const override { return m_rowsAffected; }
+    int Fetch(TDbRowStore &store, int maxRows) override;
+    void Close() noexcept override;
+
+private:
+    void Describe(PGresult *res);
+    void Drain() noexcept;
+
+    TPgSession &m_session;
+    bool m_mayCancel;
+    QVector<TDbColumnDesc> m_columns;
+    QVector<TDbStorage> m_storage;
+    PGresult *m_pending = nullptr; // a row not yet stored
+    bool m_done = false;
+    qint64 m_rowsAffected = -1;
+};

@@ -1,0 +1,642 @@
+#include "PgSession.h"
+
+#include "PgCursor.h"
+#include "PgTypes.h"
+
+#include "platform/db/DbBufferedCursor.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTimeZone>
+
+#include <vector>
+
+namespace {
+TDbBoundValue Text(const QString &s)
+{
+    TDbBoundValue v;
+    v.Value = s;
+    return v;
+}
+
+TDbColumnDesc Col(const char *name, TFieldType type)
+{
+    TDbColumnDesc d;
+    d.Name = QString::fromLatin1(name);
+    d.DataType = type;
+    return d;
+}
+
+std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols, const QVector<QVector<QVariant>> &rows)
+{
+    auto ds = std::make_unique<TDbDataSet>();
+    ds->SetupColumns(cols);
+    for (const auto &r : rows)
+        ds->AppendRecord(r);
+    ds->First();
+    return ds;
+}
+
+TFieldType TypeOfOid(unsigned oid, int mod = -1)
+{
+    TDbColumnDesc d;
+    PgTypes::Describe(oid, mod, d);
+    return d.DataType;
+}
+
+// Parses an array literal of names ("{a,b,\"c d\"}") as libpq returns it in text form.
+QStringList ArrayItems(const QString &text)
+{
+    QStringList out;
+    if (text.size() < 2)
+        return out;
+    QString cur;
+    bool quoted = false, any = false;
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < text.size() - 1)
+                cur += text[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                cur += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c == QLatin1Char(',')) {
+            out.append(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any || !out.isEmpty())
+        out.append(cur);
+    return out;
+}
+} // namespace
+
+TPgSession::TPgSession(std::shared_ptr<TPgApi> api) : m_api(std::move(api)) {}
+
+TPgSession::~TPgSession() { Disconnect(); }
+
+void TPgSession::Connect(const TDbConnectionProperties &props)
+{
+    std::vector<QByteArray> keys, values;
+    auto add = [&](const char *k, const QString &v) {
+        if (!v.isEmpty()) {
+            keys.emplace_back(k);
+            values.push_back(v.toUtf8());
+        }
+    };
+    add("host", props.HostName);
+    if (props.Port > 0)
+        add("port", QString::number(props.Port));
+    add("dbname", props.Database);
+    add("user", props.User);
+    add("password", props.Password);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("application_name", QStringLiteral("Tavrimoor"));
+    // Driver properties that are libpq connection keywords pass through; others belong to
+    // other protocols and are ignored.
+    QSet<QString> known;
+    if (PQconninfoOption *opts = m_api->conndefaults()) {
+        for (PQconninfoOption *o = opts; o->keyword; ++o)
+            known.insert(QString::fromLatin1(o->keyword));
+        m_api->conninfoFree(opts);
+    }
+    bool timeout = false;
+    for (const QString &line : props.Properties) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString k = line.left(eq).trimmed();
+        if (!known.contains(k))
+            continue;
+        timeout = timeout || k == QLatin1String("connect_timeout");
+        keys.push_back(k.toUtf8());
+        values.push_back(line.mid(eq + 1).toUtf8());
+    }
+    if (!timeout)
+        add("connect_timeout", QStringLiteral("15"));
+    std::vector<const char *> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    m_conn = m_api->connectdbParams(k.data(), v.data(), 0);
+    if (!m_conn)
+        throw EDbError(QStringLiteral("Out of memory while connecting."), QStringLiteral("08001"));
+    if (m_api->status(m_conn) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(m_api->errorMessage(m_conn)).trimmed();
+        m_api->finish(m_conn);
+        m_conn = nullptr;
+        throw EDbError(msg, QStringLiteral("08001"));
+    }
+    try {
+        Exec("SET DateStyle = 'ISO, YMD'");
+        // Time stamps with a zone arrive in the client's zone, so that their wall-clock value is
+        // what the user expects; an unknown zone name keeps the server's setting.
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty()) {
+            const char *vals[] = {zone.constData()};
+            PGresult *r = m_api->execParams(m_conn, "SELECT set_config('TimeZone', $1, false)", 1, nullptr,
+                                            vals, nullptr, nullptr, 0);
+            m_api->clear(r);
+        }
+        if (props.ReadOnly)
+            Exec("SET default_transaction_read_only = on");
+        SetTransactIsolation(props.TransactIsolationLevel);
+    } catch (...) {
+        m_api->finish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+    m_autoCommit = props.AutoCommit;
+    QMutexLocker lock(&m_cancelMutex);
+    m_cancel = m_api->getCancel(m_conn);
+}
+
+void TPgSession::Disconnect() noexcept
+{
+    m_active = nullptr;
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        if (m_cancel)
+            m_api->freeCancel(m_cancel);
+        m_cancel = nullptr;
+    }
+    if (m_conn)
+        m_api->finish(m_conn);
+    m_conn = nullptr;
+}
+
+bool TPgSession::IsClosed() const { return !m_conn || m_api->status(m_conn) == CONNECTION_BAD; }
+
+void TPgSession::Fail(PGresult *res)
+{
+    QString msg, state;
+    if (res) {
+        msg = QString::fromUtf8(m_api->resultErrorMessage(res)).trimmed();
+        state = QString::fromLatin1(m_api->resultErrorField(res, PG_DIAG_SQLSTATE));
+        m_api->clear(res);
+    }
+    if (msg.isEmpty() && m_conn)
+        msg = QString::fromUtf8(m_api->errorMessage(m_conn)).trimmed();
+    if (msg.isEmpty())
+        msg = QStringLiteral("Unknown PostgreSQL error.");
+    if (IsClosed())
+        throw EDbConnectionLost(msg, state.isEmpty() ? QStringLiteral("08006") : state);
+    throw EDbError(msg, state);
+}
+
+void TPgSession::Exec(const char *sql)
+{
+    if (m_active)
+        m_active->Close();
+    PGresult *r = m_api->exec(m_conn, sql);
+    const ExecStatusType st = r ? m_api->resultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        Fail(r);
+    m_api->clear(r);
+}
+
+void TPgSession::CursorClosed(TPgCursor *cursor)
+{
+    if (m_active == cursor)
+        m_active = nullptr;
+}
+
+void TPgSession::Ping() { Exec(""); }
+
+bool TPgSession::Cancel() noexcept
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (!m_cancel)
+        return false;
+    char err[256];
+    return m_api->cancel(m_cancel, err, sizeof err) == 1;
+}
+
+void TPgSession::EnsureTransaction()
+{
+    if (!m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE)
+        Exec("BEGIN");
+}
+
+void TPgSession::SetAutoCommit(bool on)
+{
+    if (on && !m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_INTRANS)
+        Exec("COMMIT");
+    m_autoCommit = on;
+}
+
+void TPgSession::SetTransactIsolation(TTransactIsolationLevel level)
+{
+    const char *sql = nullptr;
+    switch (level) {
+    case tiNone: return;
+    case tiReadUncommitted: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"; break;
+    case tiReadCommitted: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED"; break;
+    case tiRepeatableRead: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ"; break;
+    case tiSerializable: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE"; break;
+    }
+    Exec(sql);
+}
+
+void TPgSession::StartTransaction()
+{
+    if (m_api->transactionStatus(m_conn) == PQTRANS_IDLE)
+        Exec("BEGIN");
+}
+
+void TPgSession::Commit()
+{
+    if (m_api->transactionStatus(m_conn) != PQTRANS_IDLE)
+        Exec("COMMIT");
+}
+
+void TPgSession::Rollback()
+{
+    if (m_api->transactionStatus(m_conn) != PQTRANS_IDLE)
+        Exec("ROLLBACK");
+}
+
+QString TPgSession::ClientVersion() const
+{
+    const int v = m_api->libVersion();
+    return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+}
+
+QString TPgSession::ServerVersion() const
+{
+    return m_conn ? QString::fromUtf8(m_api->parameterStatus(m_conn, "server_version")) : QString();
+}
+
+TDbDatabaseInfo TPgSession::DatabaseInfo()
+{
+    TDbDatabaseInfo i;
+    i.ProductName = QStringLiteral("PostgreSQL");
+    i.ProductVersion = ServerVersion();
+    i.DriverName = QStringLiteral("libpq");
+    i.DriverVersion = ClientVersion();
+    i.SupportsMixedCaseIdentifiers = false;
+    i.StoresLowerCaseIdentifiers = true;
+    i.IdentifierQuoteString = QStringLiteral("\"");
+    i.SupportsCatalogs = false;
+    return i;
+}
+
+QVector<QVector<QVariant>> TPgSession::Query(const QString &sql, const QVector<TDbBoundValue> &params,
+                                             QVector<TDbColumnDesc> *columns)
+{
+    std::unique_ptr<IDbCursor> c = Execute(sql, params, 0);
+    if (columns)
+        *columns = c->Columns();
+    QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return rows;
+}
+
+QString TPgSession::CurrentCatalog()
+{
+    const auto rows = Query(QStringLiteral("SELECT current_database()"), {});
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+QString TPgSession::CurrentSchema()
+{
+    const auto rows = Query(QStringLiteral("SELECT current_schema()"), {});
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
+                                               int fetchSize)
+{
+    if (!m_conn)
+        throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
+    if (m_active)
+        m_active->Close();
+    EnsureTransaction();
+    const bool mayCancel = m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE;
+    const QByteArray text = sql.toUtf8();
+    int ok = 0;
+    if (params.isEmpty()) {
+        ok = m_api->sendQuery(m_conn, text.constData());
+    } else {
+        const int n = int(params.size());
+        std::vector<QByteArray> data;
+        data.resize(size_t(n));
+        std::vector<const char *> values(size_t(n), nullptr);
+        std::vector<int> lengths(size_t(n), 0), formats(size_t(n), 0);
+        std::vector<Oid> types(size_t(n), 0u);
+        for (int i = 0; i < n; ++i) {
+            const TDbBoundValue &p = params[i];
+            types[size_t(i)] = PgTypes::ParamOid(p.DataType);
+            if (!p.Value.isValid() || p.Value.isNull()) {
+                values[size_t(i)] = nullptr;
+                continue;
+            }
+            bool binary = false;
+            data[size_t(i)] = PgTypes::ParamText(p.Value, &binary);
+            values[size_t(i)] = data[size_t(i)].constData();
+            lengths[size_t(i)] = int(data[size_t(i)].size());
+            formats[size_t(i)] = binary ? 1 : 0;
+            if (binary)
+                types[size_t(i)] = 17;
+        }
+        ok = m_api->sendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
+                                    formats.data(), 0);
+    }
+    if (!ok)
+        Fail(nullptr);
+    m_api->setSingleRowMode(m_conn);
+    Q_UNUSED(fetchSize); // rows stream one by one; the caller's chunk size bounds each Fetch
+    auto cursor = std::make_unique<TPgCursor>(*this, mayCancel);
+    m_active = cursor.get();
+    return cursor;
+}
+
+void TPgSession::ResolveBaseColumns(QVector<TDbColumnDesc> &columns)
+{
+    QStringList oids;
+    for (const TDbColumnDesc &c : columns)
+        if (c.BaseTable.startsWith(QLatin1Char('#')))
+            oids.append(c.BaseTable.mid(1));
+    if (oids.isEmpty())
+        return;
+    oids.removeDuplicates();
+    const auto rows = Query(QStringLiteral(
+        "SELECT c.oid::int8, n.nspname, c.relname, a.attnum::int4, a.attname, current_database() "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid "
+        "WHERE c.oid = ANY($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped"),
+        {Text(QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}'))});
+    QHash<QString, const QVector<QVariant> *> byKey;
+    for (const auto &r : rows)
+        byKey.insert(r[0].toString() + QLatin1Char('#') + r[3].toString(), &r);
+    for (TDbColumnDesc &c : columns) {
+        if (!c.BaseTable.startsWith(QLatin1Char('#')))
+            continue;
+        const auto *r = byKey.value(c.BaseTable.mid(1) + c.BaseColumn, nullptr);
+        if (!r) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+            continue;
+        }
+        c.BaseCatalog = (*r)[5].toString();
+        c.BaseSchema = (*r)[1].toString();
+        c.BaseTable = (*r)[2].toString();
+        c.BaseColumn = (*r)[4].toString();
+    }
+}
+
+TPgSession::ProcInfo TPgSession::FindProcedure(const QString &schema, const QString &name)
+{
+    // Exact name first, then folded to lower case as the server folds unquoted names.
+    const QString sql = QStringLiteral(
+        "SELECT n.nspname, p.proname, p.prokind::text, p.proretset, p.prorettype::int8, "
+        "format_type(p.prorettype, NULL), "
+        "COALESCE(p.proallargtypes::int8[], p.proargtypes::int8[])::text, "
+        "p.proargmodes::text, p.proargnames::text, "
+        "(SELECT array_agg(format_type(t, NULL) ORDER BY o) FROM unnest(COALESCE(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, o))::text "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE p.proname = $2 AND p.prokind IN ('f', 'p') AND "
+        "(n.nspname = $1 OR ($1 = '' AND pg_function_is_visible(p.oid))) "
+        "ORDER BY p.oid LIMIT 1");
+    QVector<QVector<QVariant>> rows = Query(sql, {Text(schema), Text(name)});
+    if (rows.isEmpty() && name != name.toLower())
+        rows = Query(sql, {Text(schema.toLower() == schema ? schema : schema.toLower()), Text(name.toLower())});
+    if (rows.isEmpty())
+        throw EDbError(QStringLiteral("Stored procedure %1 not found.")
+                           .arg(schema.isEmpty() ? name : schema + QLatin1Char('.') + name),
+                       QStringLiteral("42883"));
+    const QVector<QVariant> &r = rows[0];
+    ProcInfo info;
+    info.schema = r[0].toString();
+    info.name = r[1].toString();
+    {
+        const QByteArray k = r[2].toString().toLatin1();
+        info.kind = k.isEmpty() ? 'f' : k.at(0);
+    }
+    info.returnsSet = r[3].toBool();
+    const unsigned retType = unsigned(r[4].toLongLong());
+    const QStringList types = ArrayItems(r[6].toString());
+    const QStringList modes = ArrayItems(r[7].toString());
+    const QStringList names = ArrayItems(r[8].toString());
+    const QStringList typeNames = ArrayItems(r[9].toString());
+    bool hasOut = false;
+    for (const QString &m : modes)
+        hasOut = hasOut || m == QLatin1String("o") || m == QLatin1String("b") || m == QLatin1String("t");
+    if (info.kind == 'f' && retType != 2278 && !hasOut) { // 2278: void
+        TDbProcParamDesc d;
+        d.Name = QStringLiteral("ReturnValue");
+        d.Direction = ptResult;
+        d.DataType = TypeOfOid(retType);
+        d.TypeName = r[5].toString();
+        info.params.append(d);
+    }
+    for (int i = 0; i < types.size(); ++i) {
+        TDbProcParamDesc d;
+        d.Name = names.value(i);
+        if (d.Name.isEmpty())
+            d.Name = QStringLiteral("$%1").arg(i + 1);
+        const QString m = modes.value(i, QStringLiteral("i"));
+        d.Direction = m == QLatin1String("o") || m == QLatin1String("t")
+                          ? ptOutput
+                          : (m == QLatin1String("b") ? ptInputOutput : ptInput);
+        d.DataType = TypeOfOid(unsigned(types[i].toLongLong()));
+        d.TypeName = typeNames.value(i);
+        info.params.append(d);
+    }
+    return info;
+}
+
+QVector<TDbProcParamDesc> TPgSession::DescribeProcedure(const QString &schema, const QString &name)
+{
+    return FindProcedure(schema, name).params;
+}
+
+std::unique_ptr<IDbCursor> TPgSession::CallProcedure(const QString &schema, const QString &name,
+                                                     const QVector<TDbBoundValue> &params)
+{
+    const ProcInfo info = FindProcedure(schema, name);
+    auto quote = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+    const QString target = quote(info.schema) + QLatin1Char('.') + quote(info.name);
+    QStringList args;
+    QVector<TDbBoundValue> bound;
+    for (int i = 0; i < info.params.size(); ++i) {
+        const TDbProcParamDesc &d = info.params[i];
+        if (d.Direction == ptResult)
+            continue;
+        if (d.Direction == ptOutput) {
+            if (info.kind == 'p')
+                args.append(QStringLiteral("NULL")); // procedures take their OUT arguments
+            continue;
+        }
+        TDbBoundValue v = i < params.size() ? params[i] : TDbBoundValue();
+        v.DataType = ftUnknown;
+        bound.append(v);
+        args.append(QStringLiteral("$%1::%2").arg(bound.size()).arg(d.TypeName.isEmpty() ? QStringLiteral("unknown") : d.TypeName));
+    }
+    const QString sql = info.kind == 'p'
+                            ? QStringLiteral("CALL %1(%2)").arg(target, args.join(QStringLiteral(", ")))
+                            : QStringLiteral("SELECT * FROM %1(%2)").arg(target, args.join(QStringLiteral(", ")));
+    QVector<TDbColumnDesc> cols;
+    QVector<QVector<QVariant>> rows = Query(sql, bound, &cols);
+    // Output values: a scalar result or the OUT and INOUT columns of the first row, in order.
+    QVector<QVariant> outputs(info.params.size());
+    int col = 0;
+    for (int i = 0; i < info.params.size(); ++i) {
+        const TParamType dir = info.params[i].Direction;
+        if (dir == ptResult || dir == ptOutput || dir == ptInputOutput) {
+            if (!rows.isEmpty() && col < rows[0].size())
+                outputs[i] = rows[0][col];
+            ++col;
+        }
+    }
+    if (info.kind == 'p')
+        rows.clear(); // CALL returns its OUT values only, no rows
+    return std::make_unique<TDbBufferedCursor>(cols, rows, -1, outputs);
+}
+
+std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDbMetadataArgs &a)
+{
+    auto likeOrAll = [](const QString &p) { return p.isEmpty() ? QStringLiteral("%") : p; };
+    switch (kind) {
+    case TDbMetadataKind::Catalogs:
+        return MakeSet({Col("TABLE_CAT", ftWideString)},
+                       Query(QStringLiteral("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY 1"), {}));
+    case TDbMetadataKind::Schemas:
+        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
+                       Query(QStringLiteral("SELECT nspname, current_database() FROM pg_namespace "
+                                            "WHERE nspname !~ '^pg_toast' AND nspname !~ '^pg_temp_' ORDER BY 1"), {}));
+    case TDbMetadataKind::TableTypes: {
+        QVector<QVector<QVariant>> rows;
+        for (const char *t : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
+            rows.append({QString::fromLatin1(t)});
+        return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
+    }
+    case TDbMetadataKind::Tables: {
+        QString sql = QStringLiteral(
+            "SELECT * FROM (SELECT current_database() AS cat, n.nspname AS schem, c.relname AS name, "
+            "CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN "
+            "  CASE WHEN c.relkind IN ('v', 'm') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
+            "ELSE CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW' "
+            "  WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN 'SEQUENCE' END END AS type, "
+            "obj_description(c.oid, 'pg_class') AS remarks "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND n.nspname LIKE $1 AND c.relname LIKE $2 "
+            "AND n.nspname !~ '^pg_toast') t");
+        QVector<TDbBoundValue> p{Text(likeOrAll(a.SchemaPattern)), Text(likeOrAll(a.TablePattern))};
+        if (!a.TableTypes.isEmpty()) {
+            QStringList quoted;
+            for (QString t : a.TableTypes)
+                quoted.append(QLatin1Char('"') + t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\"")) + QLatin1Char('"'));
+            sql += QStringLiteral(" WHERE type = ANY($3::text[])");
+            p.append(Text(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')));
+        }
+        sql += QStringLiteral(" ORDER BY type, schem, name");
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
+                        Col("TABLE_TYPE", ftWideString), Col("REMARKS", ftWideString)},
+                       Query(sql, p));
+    }
+    case TDbMetadataKind::Columns: {
+        QVector<QVector<QVariant>> rows = Query(QStringLiteral(
+            "SELECT current_database(), n.nspname, c.relname, a.attname, a.atttypid::int8, t.typname, "
+            "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 THEN a.atttypmod - 4 "
+            "     WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN ((a.atttypmod - 4) >> 16) & 65535 "
+            "     WHEN t.typlen > 0 THEN t.typlen::int4 ELSE 0 END, "
+            "0, "
+            "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN (a.atttypmod - 4) & 65535 "
+            "     WHEN a.atttypid IN (1083, 1114, 1184, 1266) THEN CASE WHEN a.atttypmod >= 0 THEN a.atttypmod ELSE 6 END "
+            "     ELSE 0 END, "
+            "CASE WHEN a.atttypid IN (20, 21, 23, 700, 701, 790, 1700) THEN 10 ELSE 0 END, "
+            "CASE WHEN a.attnotnull THEN 0 ELSE 1 END, col_description(c.oid, a.attnum), "
+            "pg_get_expr(d.adbin, d.adrelid), a.attnum::int4, CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END "
+            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relname = $2 "
+            "AND (n.nspname = $1 OR ($1 = '' AND pg_table_is_visible(c.oid))) AND a.attname LIKE $3 "
+            "ORDER BY n.nspname, c.relname, a.attnum"),
+            {Text(a.Schema), Text(a.Table), Text(likeOrAll(a.ColumnPattern))});
+        for (auto &r : rows)
+            r[4] = int(TypeOfOid(unsigned(r[4].toLongLong())));
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
+                        Col("COLUMN_NAME", ftWideString), Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
+                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger), Col("DECIMAL_DIGITS", ftInteger),
+                        Col("NUM_PREC_RADIX", ftInteger), Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
+                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger), Col("IS_NULLABLE", ftWideString)},
+                       rows);
+    }
+    case TDbMetadataKind::PrimaryKeys:
+    case TDbMetadataKind::IndexInfo: {
+        const bool pk = kind == TDbMetadataKind::PrimaryKeys;
+        const QString sql = QStringLiteral(
+            "SELECT current_database(), n.nspname, c.relname, NOT i.indisunique, ci.relname, k.ord::int4, "
+            "COALESCE(a.attname, pg_get_indexdef(i.indexrelid, k.ord::int4, true)) "
+            "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_class ci ON ci.oid = i.indexrelid "
+            "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, ord) "
+            "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum AND k.attnum > 0 "
+            "WHERE c.relname = $2 AND (n.nspname = $1 OR ($1 = '' AND pg_table_is_visible(c.oid))) "
+            "AND ($3 = 'f' OR %1) "
+            "ORDER BY NOT i.indisunique, ci.relname, k.ord").arg(pk ? QStringLiteral("i.indisprimary") : QStringLiteral("i.indisunique"));
+        QVector<QVector<QVariant>> rows = Query(sql, {Text(a.Schema), Text(a.Table), Text((pk || a.UniqueOnly) ? QStringLiteral("t") : QStringLiteral("f"))});
+        QVector<QVector<QVariant>> out;
+        for (const auto &r : rows) {
+            if (pk)
+                out.append({r[0], r[1], r[2], r[6], r[5], r[4]});
+            else
+                out.append({r[0], r[1], r[2], r[3], r[0], r[4], 3, r[5], r[6], QStringLiteral("A"), QVariant(), QVariant(), QVariant()});
+        }
+        if (pk)
+            return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
+                            Col("COLUMN_NAME", ftWideString), Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+                           out);
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
+                        Col("NON_UNIQUE", ftBoolean), Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
+                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger), Col("COLUMN_NAME", ftWideString),
+                        Col("ASC_OR_DESC", ftWideString), Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
+                        Col("FILTER_CONDITION", ftWideString)},
+                       out);
+    }
+    case TDbMetadataKind::Procedures:
+        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+                        Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString), Col("PROCEDURE_TYPE", ftInteger)},
+                       Query(QStringLiteral(
+                           "SELECT current_database(), n.nspname, p.proname, obj_description(p.oid, 'pg_proc'), "
+                           "CASE WHEN p.prokind = 'p' OR p.prorettype = 'void'::regtype THEN 1 ELSE 2 END "
+                           "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                           "WHERE p.prokind IN ('f', 'p') AND n.nspname LIKE $1 AND p.proname LIKE $2 "
+                           "ORDER BY 2, 3"),
+                             {Text(likeOrAll(a.SchemaPattern)), Text(likeOrAll(a.ProcedurePattern))}));
+    case TDbMetadataKind::ProcedureColumns: {
+        const ProcInfo info = FindProcedure(a.Schema, a.Procedure);
+        const QString cat = CurrentCatalog();
+        QVector<QVector<QVariant>> rows;
+        for (const TDbProcParamDesc &d : info.params) {
+            const TProcedureColumnType ct = d.Direction == ptResult ? pctReturn
+                                            : d.Direction == ptOutput ? (info.returnsSet ? pctResultSet : pctOut)
+                                            : d.Direction == ptInputOutput ? pctInOut : pctIn;
+            rows.append({cat, info.schema, info.name, d.Name, int(ct), int(d.DataType), d.TypeName, d.Precision,
+                         d.Length, d.Scale, IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
+        }
+        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString), Col("COLUMN_TYPE", ftInteger),
+                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
+                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger), Col("NULLABLE", ftInteger),
+                        Col("REMARKS", ftWideString)},
+                       rows);
+    }
+    }
+    throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/db/DbColumnDesc.h"
+#include "platform/db/DbRowStore.h"
+
+#include <QByteArray>
+
+// Type mapping between PostgreSQL (type OIDs, text format) and the layer's field types.
+namespace PgTypes {
+
+// Describes a result column of type oid with type modifier fmod.
+void Describe(unsigned oid, int fmod, TDbColumnDesc &desc);
+// OID to send a parameter of this field type as (0: the server infers it).
+unsigned ParamOid(TFieldType type);
+// Text (or binary for bytea) of a parameter value; binary set for bytea.
+QByteArray ParamText(const QVariant &value, bool *binary);
+// Decodes one value in text format into the store; an unreadable value is stored as null.
+void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *text, int len);
+
+} // namespace PgTypes
