@@ -1,0 +1,171 @@
+#include "foundation/dialogs/Dialogs.h"
+
+#include "foundation/dialogs/DialogProvider.h"
+#include "foundation/dialogs/MessageForm.h"
+#include "foundation/settings/FormPosition.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+
+QWidget *ApplicationMainForm()
+{
+    if (QWidget *main = ApplicationMainWindow())
+        return main;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w))
+            return w;
+    return nullptr;
+}
+
+QScreen *ScreenOfWidget(const QWidget *widget)
+{
+    if (!widget)
+        return QGuiApplication::primaryScreen();
+    const QRect r = widget->window()->frameGeometry();
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(r);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best ? best : widget->screen();
+}
+
+int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                      TMsgDlgBtn defaultButton, QWidget *parent, int helpContext)
+{
+    TMessageDialogRequest request;
+    request.text = msg;
+    request.type = dlgType;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    request.parent = parent;
+    request.helpContext = helpContext;
+    return GetDialogProvider().MessageDialog(request);
+}
+
+int ShowCustomMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                            const QStringList &captions, TMsgDlgBtn defaultButton,
+                            const QString &title, QWidget *parent, int helpContext)
+{
+    TMessageDialogRequest request;
+    request.text = msg;
+    request.type = dlgType;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    request.parent = parent;
+    request.helpContext = helpContext;
+    request.custom = true;
+    request.captions = captions;
+    request.title = title;
+    return GetDialogProvider().MessageDialog(request);
+}
+
+void SetDialogButtonCaptions(TMessageForm &form, const QStringList &captions)
+{
+    const QFontMetrics metrics(form.font());
+    int maxRight = 0;
+    QPushButton *previous = nullptr;
+    const QList<QPushButton *> buttons = form.Buttons();
+    for (qsizetype k = 0; k < buttons.size(); ++k) {
+        QPushButton *button = buttons[k];
+        if (k < captions.size() && !captions[k].isEmpty())
+            button->setText(captions[k]);
+        QString plain = button->text();
+        plain.remove(QLatin1Char('&'));
+        button->resize(metrics.horizontalAdvance(plain) + 40, button->height());
+        if (previous)
+            button->move(previous->x() + previous->width() + 10, button->y());
+        maxRight = std::max(maxRight, button->x() + button->width());
+        previous = button;
+    }
+    if (form.width() < maxRight + 50)
+        form.setFixedWidth(maxRight + 50);
+}
+
+bool ShowInputQuery(const QString &caption, const QString &prompt, QString &value,
+                    QWidget *formToCenterOn)
+{
+    TInputQueryRequest request;
+    request.caption = caption;
+    request.prompt = prompt;
+    request.value = value;
+    request.formToCenterOn = formToCenterOn;
+    return GetDialogProvider().InputQuery(request, value);
+}
+
+QPoint CenteredPositionOn(QSize size, std::optional<QRect> formRect, QRect monitorBounds,
+                          QRect workArea)
+{
+    const QRect over = formRect ? *formRect : monitorBounds;
+    // Integer division truncates toward zero, as the placement has always done.
+    const int x = over.left() + (over.width() - size.width()) / 2;
+    const int y = over.top() + (over.height() - size.height()) / 2;
+    QPoint result(x, y);
+    // Every test looks at the centred position, not at one already corrected.
+    const int right = workArea.left() + workArea.width();
+    const int bottom = workArea.top() + workArea.height();
+    if (x + size.width() > right)
+        result.setX(right - size.width());
+    if (x < workArea.left())
+        result.setX(workArea.left());
+    if (y + size.height() > bottom)
+        result.setY(bottom - size.height());
+    if (y < workArea.top())
+        result.setY(workArea.top());
+    return result;
+}
+
+QPoint GetCenteredPosition(int w, int h, QWidget *form)
+{
+    if (!form)
+        form = ApplicationMainForm();
+    QScreen *screen = form ? ScreenOfWidget(form) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return form ? QPoint(form->x() + (form->width() - w) / 2,
+                             form->y() + (form->height() - h) / 2)
+                    : QPoint(0, 0);
+    std::optional<QRect> formRect;
+    if (form)
+        formRect = form->window()->frameGeometry();
+    return CenteredPositionOn(QSize(w, h), formRect, screen->geometry(),
+                              screen->availableGeometry());
+}
+
+void CenterFormOnForm(QWidget *form, QWidget *parentForm, bool apply)
+{
+    if (!form)
+        return;
+    const QRect frame = form->frameGeometry();
+    const QPoint p = GetCenteredPosition(frame.width(), frame.height(), parentForm);
+    if (apply)
+        form->move(p);
+}
+
+void MakeFullyVisible(QWidget *window)
+{
+    QScreen *screen = ScreenOfWidget(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect r = window->frameGeometry();
+    int x = r.x(), y = r.y();
+    if (x + r.width() > area.x() + area.width())
+        x = area.x() + area.width() - r.width();
+    if (x < area.x())
+        x = area.x();
+    if (y + r.height() > area.y() + area.height())
+        y = area.y() + area.height() - r.height();
+    if (y < area.y())
+        y = area.y();
+    if (x != r.x() || y != r.y())
+        window->move(x, y);
+}

@@ -1,0 +1,79 @@
+#include "foundation/dialogs/FileDialogRoutines.h"
+
+#include "platform/Exception.h"
+#include "platform/registry/Registry.h"
+
+#include <QFileInfo>
+
+QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList)
+{
+    QList<QPair<QString, QString>> filters;
+    if (fileTypeList.isEmpty())
+        return filters;
+    const QStringList parts = fileTypeList.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append({parts[i], parts[i + 1]});
+    return filters;
+}
+
+QString NameFilterOf(const QString &displayName, const QString &mask)
+{
+    QStringList patterns;
+    for (QString m : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        m = m.trimmed();
+        patterns << (m == QLatin1String("*.*") ? QStringLiteral("*") : m);
+    }
+    if (patterns.isEmpty())
+        patterns << QStringLiteral("*");
+    return displayName + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName)
+{
+    if (fileName.contains(QChar(0)))
+        throw EInOutError(QStringLiteral("Illegal characters in path."));
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    qsizetype pos =
+        extension.isEmpty() ? -1 : fileTypeList.indexOf(extension, 0, Qt::CaseInsensitive);
+    if (pos < 0)
+        pos = fileTypeList.indexOf(QLatin1String(".*"));
+    if (pos < 0)
+        return 1;
+    // The bars before the match, counted over the first p characters (p 1-based), tell which
+    // pair the mask belongs to.
+    return int(fileTypeList.left(pos + 1).count(QLatin1Char('|')) / 2 + 1);
+}
+
+// Like the system's own file dialogs, the folder is remembered per dialog id in the user's
+// settings, so it survives a restart.
+static const QString foldersKey = QStringLiteral("\\Software\\Korvane\\Tavrimoor\\FileDialogs");
+
+QString RememberedFolder(const QString &clientGuid)
+{
+    if (clientGuid.isEmpty())
+        return {};
+    try {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (!registry.OpenKeyReadOnly(foldersKey) || !registry.ValueExists(clientGuid))
+            return {};
+        const QString folder = registry.ReadString(clientGuid);
+        return QFileInfo(folder).isDir() ? folder : QString();
+    } catch (const ERegistryException &) {
+        return {}; // a value of another type: as if none was remembered
+    }
+}
+
+void RememberFolder(const QString &clientGuid, const QString &folder)
+{
+    if (clientGuid.isEmpty())
+        return;
+    try {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (registry.OpenKey(foldersKey, true))
+            registry.WriteString(clientGuid, folder);
+    } catch (const ERegistryException &) {
+        // Only a convenience: the choice itself has been made, nothing is lost.
+    }
+}
