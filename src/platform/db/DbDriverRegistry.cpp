@@ -2,9 +2,10 @@
 
 #include "DbError.h"
 #include "DbUnavailableDriver.h"
+#include "firebird/FbDriver.h"
+#include "mysql/MysqlDriver.h"
 #include "odbc/OdbcDriver.h"
 #include "pg/PgDriver.h"
-#include "mysql/MysqlDriver.h"
 
 TDbDriverRegistry &TDbDriverRegistry::Instance()
 {
@@ -18,11 +19,11 @@ TDbDriverRegistry::TDbDriverRegistry()
     Register(QStringLiteral("postgresql"), [] { return std::make_unique<TPgDriver>(); });
     Register(QStringLiteral("odbc_w"), [] { return std::make_unique<TOdbcDriver>(); });
     Register(QStringLiteral("mysql"), [] { return std::make_unique<TMysqlDriver>(); });
+    Register(QStringLiteral("firebird"), [] { return std::make_unique<TFbDriver>(); });
     const auto unavailable = [this](const char *protocol, const char *library) {
         const QString p = QString::fromLatin1(protocol), l = QString::fromLatin1(library);
         Register(p, [p, l] { return std::make_unique<TDbUnavailableDriver>(p, l); });
     };
-    unavailable("firebird", "libfbclient.so.2");
     unavailable("oracle", "libclntsh.so");
     unavailable("OleDB", "oledb32.dll");
 }
@@ -44,7 +45,8 @@ IDbDriver &TDbDriverRegistry::Driver(const QString &protocol)
     auto f = m_factories.find(key);
     if (f == m_factories.end())
         throw EDbDriverLoadError(
-            QStringLiteral("Unknown database protocol \"%1\": no driver is available for it.").arg(protocol));
+            QStringLiteral("Unknown database protocol \"%1\": no driver is available for it.")
+                .arg(protocol));
     std::shared_ptr<IDbDriver> driver = (*f)();
     m_drivers.insert(key, driver);
     return *driver;
