@@ -3,12 +3,12 @@
 #include "DbField.h"
 #include "DbRowStore.h"
 
-TDbBufferedCursor::TDbBufferedCursor(QVector<TDbColumnDesc> columns, QVector<QVector<QVariant>> rows,
-                                     qint64 rowsAffected, QVector<QVariant> outputs)
+TDbBufferedCursor::TDbBufferedCursor(QVector<TDbColumnDesc> columns,
+                                     QVector<QVector<QVariant>> rows, qint64 rowsAffected,
+                                     QVector<QVariant> outputs)
     : m_columns(std::move(columns)), m_rows(std::move(rows)), m_rowsAffected(rowsAffected),
       m_outputs(std::move(outputs))
-{
-}
+{}
 
 int TDbBufferedCursor::Fetch(TDbRowStore &store, int maxRows)
 {
@@ -17,7 +17,8 @@ int TDbBufferedCursor::Fetch(TDbRowStore &store, int maxRows)
         const QVector<QVariant> &row = m_rows[m_next++];
         store.BeginRow();
         for (int c = 0; c < store.ColumnCount(); ++c)
-            store.SetVariant(c, c < row.size() ? TDbField::ConvertTo(m_columns[c].DataType, row[c]) : QVariant());
+            store.SetVariant(c, c < row.size() ? TDbField::ConvertTo(m_columns[c].DataType, row[c])
+                                               : QVariant());
         store.EndRow();
         ++n;
     }

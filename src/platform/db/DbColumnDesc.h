@@ -10,12 +10,12 @@ struct TDbColumnDesc
 {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;        // characters for text, bytes for binary, 0 when unbounded
-    int Precision = 0;   // digits of numbers
-    int Scale = 0;       // digits after the point
+    int Size = 0;      // characters for text, bytes for binary, 0 when unbounded
+    int Precision = 0; // digits of numbers
+    int Scale = 0;     // digits after the point
     bool Nullable = true;
     bool ReadOnly = false;
-    QString TypeName;    // the database's own type name
+    QString TypeName; // the database's own type name
     // Where the column comes from, when the backend knows (used to write record edits back).
     QString BaseCatalog;
     QString BaseSchema;

@@ -3,6 +3,7 @@
 #include "DbDataSet.h"
 #include "DbDriverRegistry.h"
 #include "DbError.h"
+#include "DbRowStore.h"
 #include "DbSession.h"
 
 TDbConnection::TDbConnection(QObject *parent) : QObject(parent) {}
@@ -39,8 +40,9 @@ void TDbConnection::Connect()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_session)
+        if (m_session && !m_lost)
             return;
+        DropSession(); // what is left of a lost session
         IDbDriver &driver = TDbDriverRegistry::Instance().Driver(m_props.Protocol);
         std::unique_ptr<IDbSession> session = driver.CreateSession(m_props.LibraryLocation);
         session->Connect(m_props);
@@ -49,6 +51,8 @@ void TDbConnection::Connect()
         m_liveSession = m_session.get();
         m_explicitTransaction = false;
         m_lostReported = false;
+        m_lost = false;
+        m_hasSession = true;
         ++m_generation;
     }
     emit AfterConnect();
@@ -60,12 +64,14 @@ void TDbConnection::DropSession()
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = nullptr;
     }
+    m_hasSession = false;
     if (m_session) {
         m_session->Disconnect();
         m_session.reset();
         ++m_generation;
     }
     m_explicitTransaction = false;
+    m_lost = false;
 }
 
 void TDbConnection::Disconnect()
@@ -89,14 +95,14 @@ void TDbConnection::Reconnect()
 
 bool TDbConnection::Connected() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_session && !m_session->IsClosed();
+    // The flags change only when a call on the session fails or the session is replaced, which
+    // is also when the client libraries notice a lost link; so no lock is needed to read them.
+    return m_hasSession && !m_lost;
 }
 
 bool TDbConnection::IsClosed() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_session && m_session->IsClosed();
+    return m_hasSession && m_lost;
 }
 
 IDbSession &TDbConnection::Session()
@@ -104,7 +110,8 @@ IDbSession &TDbConnection::Session()
     if (!m_session)
         throw EDbUsageError(QStringLiteral("Not connected to a database."));
     if (m_session->IsClosed())
-        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost."), QStringLiteral("08003"));
+        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost."),
+                                QStringLiteral("08003"));
     return *m_session;
 }
 
@@ -113,6 +120,7 @@ void TDbConnection::NoteFailure()
     // Called with the lock held after a backend call threw.
     if (m_session && m_session->IsClosed() && !m_lostReported) {
         m_lostReported = true;
+        m_lost = true;
         m_explicitTransaction = false;
         ++m_generation;
         emit ConnectionLost();
@@ -167,8 +175,7 @@ void TDbConnection::Rollback()
 
 bool TDbConnection::InTransaction() const
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_session || m_session->IsClosed())
+    if (!Connected())
         return false;
     return m_explicitTransaction || !m_props.AutoCommit;
 }
@@ -178,13 +185,24 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
     QMutexLocker lock(&m_mutex);
     return Guard([&] {
         std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
-        const qint64 n = c->RowsAffected();
+        // Rows are read to the end and dropped: stopping early could undo the statement.
+        qint64 rows = 0;
+        if (!c->Columns().isEmpty()) {
+            QVector<TDbStorage> storage;
+            for (const TDbColumnDesc &d : c->Columns())
+                storage.append(StorageForFieldType(d.DataType));
+            TDbRowStore sink(storage);
+            for (int got; (got = c->Fetch(sink, 1024)) > 0; sink.Clear())
+                rows += got;
+        }
+        const qint64 n = c->RowsAffected() >= 0 ? c->RowsAffected() : rows;
         c->Close();
         return n;
     });
 }
 
-std::unique_ptr<TDbDataSet> TDbConnection::Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args)
+std::unique_ptr<TDbDataSet> TDbConnection::Metadata(TDbMetadataKind kind,
+                                                    const TDbMetadataArgs &args)
 {
     QMutexLocker lock(&m_mutex);
     return Guard([&] {
@@ -221,7 +239,8 @@ QStringList TDbConnection::GetTableNames(const QString &schemaPattern, const QSt
     TDbMetadataArgs a;
     a.SchemaPattern = schemaPattern;
     a.TablePattern = tablePattern;
-    a.TableTypes = types.isEmpty() ? QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")} : types;
+    a.TableTypes =
+        types.isEmpty() ? QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")} : types;
     return Column(*Metadata(TDbMetadataKind::Tables, a), "TABLE_NAME");
 }
 

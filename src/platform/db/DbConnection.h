@@ -46,7 +46,10 @@ public:
     void SetReadOnly(bool on) { m_props.ReadOnly = on; }
     bool AutoCommit() const { return m_props.AutoCommit; }
     void SetAutoCommit(bool on);
-    TTransactIsolationLevel TransactIsolationLevel() const { return m_props.TransactIsolationLevel; }
+    TTransactIsolationLevel TransactIsolationLevel() const
+    {
+        return m_props.TransactIsolationLevel;
+    }
     void SetTransactIsolationLevel(TTransactIsolationLevel level);
     const TDbFormatSettings &FormatSettings() const { return m_formats; }
     void SetFormatSettings(const TDbFormatSettings &formats) { m_formats = formats; }
@@ -60,7 +63,7 @@ public:
     void Disconnect();
     // Closes what is left of the session and connects again with the same settings.
     void Reconnect();
-    // Connected and the session not known to be lost.
+    // Connected and the session not known to be lost. Never waits for the lock.
     bool Connected() const;
     // The session was lost (the server closed it, the link broke).
     bool IsClosed() const;
@@ -79,7 +82,8 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
-    // A transaction is open: one begun with StartTransaction, or with AutoCommit off.
+    // A transaction is open: one begun with StartTransaction, or with AutoCommit off. Never
+    // waits for the lock.
     bool InTransaction() const;
 
     // Runs a statement directly (no parameters, rows dropped); returns the rows affected.
@@ -135,7 +139,9 @@ private:
     QMutex m_abortMutex; // guards m_liveSession for AbortOperation, which skips the main lock
     IDbSession *m_liveSession = nullptr;
     std::atomic<quint64> m_generation{0};
-    bool m_explicitTransaction = false;
+    std::atomic<bool> m_explicitTransaction{false};
+    std::atomic<bool> m_hasSession{false};
+    std::atomic<bool> m_lost{false};
     bool m_lostReported = false;
 };
 

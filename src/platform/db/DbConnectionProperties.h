@@ -22,10 +22,10 @@ struct TDbFormatSettings
 // Everything a connection is opened with.
 struct TDbConnectionProperties
 {
-    QString Protocol;        // "postgresql", "odbc_w", "mysql", "firebird", "oracle", "OleDB"
+    QString Protocol; // "postgresql", "odbc_w", "mysql", "firebird", "oracle", "OleDB"
     QString HostName;
-    int Port = 0;            // 0: the client library's default
-    QString Database;        // database name; for "odbc_w" a DSN or a full connect string
+    int Port = 0;     // 0: the client library's default
+    QString Database; // database name; for "odbc_w" a DSN or a full connect string
     QString User;
     QString Password;
     QString LibraryLocation; // client library file; empty: the protocol's default name

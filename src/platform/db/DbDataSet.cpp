@@ -57,7 +57,10 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
     ResetPosition();
 }
 
-void TDbDataSet::SetupColumns(const QVector<TDbColumnDesc> &columns) { InitColumns(columns); }
+void TDbDataSet::SetupColumns(const QVector<TDbColumnDesc> &columns)
+{
+    InitColumns(columns);
+}
 
 void TDbDataSet::AppendRecord(const QVector<QVariant> &values)
 {
@@ -87,7 +90,10 @@ void TDbDataSet::ResetPosition()
     m_eof = m_current < 0;
 }
 
-int TDbDataSet::RecordCount() const { return Active() ? m_store->RowCount() : 0; }
+int TDbDataSet::RecordCount() const
+{
+    return Active() ? m_store->RowCount() : 0;
+}
 
 int TDbDataSet::RecNo() const
 {
@@ -118,8 +124,14 @@ void TDbDataSet::Last()
     m_bof = n == 0;
 }
 
-void TDbDataSet::Next() { MoveBy(1); }
-void TDbDataSet::Prior() { MoveBy(-1); }
+void TDbDataSet::Next()
+{
+    MoveBy(1);
+}
+void TDbDataSet::Prior()
+{
+    MoveBy(-1);
+}
 
 void TDbDataSet::MoveBy(int distance)
 {
@@ -282,7 +294,8 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
 {
     // Parse first so that a bad text leaves the order unchanged.
     std::vector<SortKey> keys;
-    for (QString entry : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    for (QString entry :
+         names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
         entry = entry.trimmed();
         if (entry.isEmpty())
             continue;
@@ -347,13 +360,18 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
             } else {
                 const TFieldType type = m_fields[size_t(k.field)]->DataType();
                 switch (st.ColumnStorage(k.field)) {
-                case TDbStorage::Bool: r = int(st.GetBool(a, k.field)) - int(st.GetBool(b, k.field)); break;
-                case TDbStorage::Int32: case TDbStorage::Date: {
+                case TDbStorage::Bool:
+                    r = int(st.GetBool(a, k.field)) - int(st.GetBool(b, k.field));
+                    break;
+                case TDbStorage::Int32:
+                case TDbStorage::Date: {
                     const auto x = st.GetInt32(a, k.field), y = st.GetInt32(b, k.field);
                     r = x < y ? -1 : (x > y ? 1 : 0);
                     break;
                 }
-                case TDbStorage::Int64: case TDbStorage::Time: case TDbStorage::DateTime: {
+                case TDbStorage::Int64:
+                case TDbStorage::Time:
+                case TDbStorage::DateTime: {
                     const auto x = st.GetInt64(a, k.field), y = st.GetInt64(b, k.field);
                     r = x < y ? -1 : (x > y ? 1 : 0);
                     break;
@@ -363,7 +381,8 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
                     r = x < y ? -1 : (x > y ? 1 : 0);
                     break;
                 }
-                case TDbStorage::Text: case TDbStorage::Bytes: {
+                case TDbStorage::Text:
+                case TDbStorage::Bytes: {
                     int la = 0, lb = 0;
                     const char *pa = st.GetData(a, k.field, &la);
                     const char *pb = st.GetData(b, k.field, &lb);

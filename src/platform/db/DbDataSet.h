@@ -10,7 +10,13 @@
 #include <memory>
 #include <vector>
 
-enum class TDbDataSetState { Inactive, Browse, Edit, Insert };
+enum class TDbDataSetState
+{
+    Inactive,
+    Browse,
+    Edit,
+    Insert
+};
 
 // Rows of a result with a current record, kept in a compact row store and read by record
 // number without copying. The base class is an in-memory data set (metadata results);
@@ -32,8 +38,8 @@ public:
 
     // Fields.
     int FieldCount() const { return int(m_fields.size()); }
-    TDbField *Fields(int index) const; // 0-based; nullptr when out of range
-    TDbField *FindField(const QString &name) const; // ASCII case ignored
+    TDbField *Fields(int index) const;                // 0-based; nullptr when out of range
+    TDbField *FindField(const QString &name) const;   // ASCII case ignored
     TDbField *FieldByName(const QString &name) const; // throws EDbUsageError
     QStringList FieldNames() const;
 
@@ -104,13 +110,10 @@ protected:
     // Write-back hooks: called by Post and Delete before the row store changes; throw to
     // refuse. values holds every field, modified marks the changed ones, row is the 0-based
     // row being changed (for inserts, the row the new one goes before).
-    virtual void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
-    {
-    }
+    virtual void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified) {}
     virtual void WriteUpdate(int row, const QVector<QVariant> &values,
                              const QVector<bool> &modified)
-    {
-    }
+    {}
     virtual void WriteDelete(int row) {}
     // Values the server gave a row after an insert or update (defaults, generated keys);
     // replaces values in place. Default: nothing.

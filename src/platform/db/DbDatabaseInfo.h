@@ -9,7 +9,7 @@ struct TDbDatabaseInfo
     QString ProductVersion;
     QString DriverName;
     QString DriverVersion;
-    bool SupportsMixedCaseIdentifiers = false;       // case sensitive unquoted identifiers
+    bool SupportsMixedCaseIdentifiers = false; // case sensitive unquoted identifiers
     bool StoresUpperCaseIdentifiers = false;
     bool StoresLowerCaseIdentifiers = false;
     bool StoresMixedCaseIdentifiers = false;

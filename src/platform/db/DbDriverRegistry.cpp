@@ -45,7 +45,8 @@ IDbDriver &TDbDriverRegistry::Driver(const QString &protocol)
     auto f = m_factories.find(key);
     if (f == m_factories.end())
         throw EDbDriverLoadError(
-            QStringLiteral("Unknown database protocol \"%1\": no driver is available for it.").arg(protocol));
+            QStringLiteral("Unknown database protocol \"%1\": no driver is available for it.")
+                .arg(protocol));
     std::shared_ptr<IDbDriver> driver = (*f)();
     m_drivers.insert(key, driver);
     return *driver;

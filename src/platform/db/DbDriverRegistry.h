@@ -23,6 +23,6 @@ public:
 private:
     TDbDriverRegistry();
     mutable QMutex m_mutex;
-    QMap<QString, TDbDriverFactory> m_factories;          // key: lower-cased protocol
-    QMap<QString, std::shared_ptr<IDbDriver>> m_drivers;  // made drivers
+    QMap<QString, TDbDriverFactory> m_factories;         // key: lower-cased protocol
+    QMap<QString, std::shared_ptr<IDbDriver>> m_drivers; // made drivers
 };

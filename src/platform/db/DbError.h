@@ -9,8 +9,7 @@ class EDbError : public Exception
 public:
     explicit EDbError(QString message, QString sqlState = QString(), int nativeCode = 0)
         : Exception(std::move(message)), m_sqlState(std::move(sqlState)), m_nativeCode(nativeCode)
-    {
-    }
+    {}
 
     // Five-character SQLSTATE ("42P01", "08S01"), empty when unknown.
     const QString &SqlState() const noexcept { return m_sqlState; }

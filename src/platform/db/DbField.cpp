@@ -70,8 +70,9 @@ QString ValueText(const TDbField &f, const QVariant &v, bool display)
 QDateTime ParseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
-                            "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+    for (const char *fmt :
+         {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
+          "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
         if (dt.isValid())
             return dt;
@@ -85,11 +86,16 @@ QDateTime ParseDateTime(const QString &text)
 
 TDbField::TDbField(TDbDataSet *dataSet, int index, TDbColumnDesc desc)
     : m_dataSet(dataSet), m_index(index), m_desc(std::move(desc))
-{
-}
+{}
 
-bool TDbField::IsBlob() const { return IsLargeObjectFieldType(m_desc.DataType); }
-bool TDbField::IsNumeric() const { return IsNumericFieldType(m_desc.DataType); }
+bool TDbField::IsBlob() const
+{
+    return IsLargeObjectFieldType(m_desc.DataType);
+}
+bool TDbField::IsNumeric() const
+{
+    return IsNumericFieldType(m_desc.DataType);
+}
 
 Qt::Alignment TDbField::Alignment() const
 {
@@ -100,10 +106,22 @@ Qt::Alignment TDbField::Alignment() const
     return Qt::AlignLeft;
 }
 
-bool TDbField::IsNull() const { return m_dataSet->CurrentIsNull(m_index); }
-QVariant TDbField::Value() const { return m_dataSet->CurrentValue(m_index); }
-QString TDbField::AsString() const { return ValueText(*this, Value(), false); }
-int TDbField::AsInteger() const { return int(AsLargeInt()); }
+bool TDbField::IsNull() const
+{
+    return m_dataSet->CurrentIsNull(m_index);
+}
+QVariant TDbField::Value() const
+{
+    return m_dataSet->CurrentValue(m_index);
+}
+QString TDbField::AsString() const
+{
+    return ValueText(*this, Value(), false);
+}
+int TDbField::AsInteger() const
+{
+    return int(AsLargeInt());
+}
 
 qint64 TDbField::AsLargeInt() const
 {
@@ -171,22 +189,32 @@ QString TDbField::DisplayText() const
     return ValueText(*this, v, true);
 }
 
-void TDbField::Clear() { m_dataSet->SetEditValue(m_index, QVariant()); }
+void TDbField::Clear()
+{
+    m_dataSet->SetEditValue(m_index, QVariant());
+}
 
 void TDbField::SetValue(const QVariant &value)
 {
     m_dataSet->SetEditValue(m_index, ConvertTo(m_desc.DataType, value));
 }
 
-void TDbField::SetAsString(const QString &text) { SetValue(text); }
+void TDbField::SetAsString(const QString &text)
+{
+    SetValue(text);
+}
 
-void TDbField::SetAsDateTime(const QDateTime &value) { SetValue(value); }
+void TDbField::SetAsDateTime(const QDateTime &value)
+{
+    SetValue(value);
+}
 
 void TDbField::LoadFromFile(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     const QByteArray data = f.readAll();
     if (IsTextFieldType(m_desc.DataType))
         SetValue(QString::fromUtf8(data));
@@ -194,7 +222,10 @@ void TDbField::LoadFromFile(const QString &fileName)
         SetValue(data);
 }
 
-void TDbField::SetDisplayFormatter(TDisplayFormatter formatter) { Formatter() = std::move(formatter); }
+void TDbField::SetDisplayFormatter(TDisplayFormatter formatter)
+{
+    Formatter() = std::move(formatter);
+}
 
 QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
 {

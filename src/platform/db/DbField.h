@@ -29,7 +29,7 @@ public:
     int Precision() const { return m_desc.Precision; }
     int Scale() const { return m_desc.Scale; }
     bool Required() const { return !m_desc.Nullable; }
-    bool IsBlob() const;     // memo or binary large object
+    bool IsBlob() const; // memo or binary large object
     bool IsNumeric() const;
     // Right for numbers, centred for booleans, left for the rest.
     Qt::Alignment Alignment() const;
@@ -49,7 +49,7 @@ public:
     // Typed value (bool, int, qlonglong, double, QDate, QTime, QDateTime, QString for text,
     // exact decimals and GUIDs, QByteArray for binary); a null QVariant for null.
     QVariant Value() const;
-    QString AsString() const;   // text form; empty for null; binary as raw bytes in Latin-1
+    QString AsString() const; // text form; empty for null; binary as raw bytes in Latin-1
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
@@ -61,16 +61,16 @@ public:
     QString DisplayText() const;
 
     // Writing, only while the data set is in Edit or Insert state.
-    void Clear();                            // null
-    void SetValue(const QVariant &value);    // converted to the field's type; throws EConvertError
-    void SetAsString(const QString &text);   // converted from text; throws EConvertError
+    void Clear();                          // null
+    void SetValue(const QVariant &value);  // converted to the field's type; throws EConvertError
+    void SetAsString(const QString &text); // converted from text; throws EConvertError
     void SetAsDateTime(const QDateTime &value);
     void LoadFromFile(const QString &fileName); // throws EInOutError
 
     // Formats a value with a display mask ("#,##0.00", "yyyy-mm-dd"); installed by the
     // program's formatting routines. Without a hook DisplayFormat is ignored.
-    using TDisplayFormatter = std::function<QString(const TDbField &field, const QVariant &value,
-                                                    const QString &format)>;
+    using TDisplayFormatter =
+        std::function<QString(const TDbField &field, const QVariant &value, const QString &format)>;
     static void SetDisplayFormatter(TDisplayFormatter formatter);
 
     // Converts a value to the field's type (for edits and parameters); throws EConvertError.

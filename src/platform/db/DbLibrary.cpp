@@ -18,8 +18,9 @@ void TDbLibrary::Load(const QString &file)
     m_handle = dlopen(file.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const char *why = dlerror();
-        throw EDbDriverLoadError(QStringLiteral("Could not load the client library \"%1\": %2")
-                                     .arg(file, QString::fromLocal8Bit(why ? why : "unknown error")));
+        throw EDbDriverLoadError(
+            QStringLiteral("Could not load the client library \"%1\": %2")
+                .arg(file, QString::fromLocal8Bit(why ? why : "unknown error")));
     }
 }
 

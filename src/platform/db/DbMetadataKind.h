@@ -22,22 +22,30 @@
 //   COLUMN_TYPE (TProcedureColumnType ordinal), DATA_TYPE (TFieldType ordinal), TYPE_NAME,
 //   PRECISION, LENGTH, SCALE, RADIX, NULLABLE, REMARKS — in parameter order, a function's
 //   result first (COLUMN_TYPE pctReturn)
-enum class TDbMetadataKind {
-    Catalogs, Schemas, TableTypes, Tables, Columns, PrimaryKeys, IndexInfo, Procedures,
+enum class TDbMetadataKind
+{
+    Catalogs,
+    Schemas,
+    TableTypes,
+    Tables,
+    Columns,
+    PrimaryKeys,
+    IndexInfo,
+    Procedures,
     ProcedureColumns
 };
 
 // Arguments of a metadata request (which ones a kind reads is listed above).
 struct TDbMetadataArgs
 {
-    QString Catalog;        // exact; empty: the current catalog / any
-    QString SchemaPattern;  // Tables, Procedures: pattern
-    QString Schema;         // Columns, PrimaryKeys, IndexInfo, ProcedureColumns: exact
-    QString TablePattern;   // Tables: pattern
-    QString Table;          // Columns, PrimaryKeys, IndexInfo: exact
-    QString ColumnPattern;  // Columns, ProcedureColumns: pattern
+    QString Catalog;          // exact; empty: the current catalog / any
+    QString SchemaPattern;    // Tables, Procedures: pattern
+    QString Schema;           // Columns, PrimaryKeys, IndexInfo, ProcedureColumns: exact
+    QString TablePattern;     // Tables: pattern
+    QString Table;            // Columns, PrimaryKeys, IndexInfo: exact
+    QString ColumnPattern;    // Columns, ProcedureColumns: pattern
     QString ProcedurePattern; // Procedures: pattern
-    QString Procedure;      // ProcedureColumns: exact
-    QStringList TableTypes; // Tables: filter, empty for all
-    bool UniqueOnly = false; // IndexInfo
+    QString Procedure;        // ProcedureColumns: exact
+    QStringList TableTypes;   // Tables: filter, empty for all
+    bool UniqueOnly = false;  // IndexInfo
 };

@@ -10,7 +10,10 @@ void TDbParam::SetValue(const QVariant &value)
     m_assigned = true;
 }
 
-void TDbParam::SetAsString(const QString &text) { SetValue(text); }
+void TDbParam::SetAsString(const QString &text)
+{
+    SetValue(text);
+}
 
 QString TDbParam::AsString() const
 {

@@ -8,14 +8,18 @@
 #include <QSet>
 
 namespace {
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Skips a dollar-quoted text ($tag$ ... $tag$) starting at i; returns the index after it, or
 // i when no dollar quote starts there.
 qsizetype SkipDollarQuote(const QString &s, qsizetype i)
 {
     qsizetype j = i + 1;
-    while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')) && !s[i + 1].isDigit())
+    while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')) &&
+           !s[i + 1].isDigit())
         ++j;
     if (j >= s.size() || s[j] != QLatin1Char('$'))
         return i;
@@ -42,9 +46,10 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
             // Literal or quoted name; a doubled quote stays inside. E'...' also has backslash
             // escapes.
-            const bool backslash = c == QLatin1Char('\'') && i > 0 &&
-                                   (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                                   (i < 2 || !IsNameChar(sql[i - 2]));
+            const bool backslash =
+                c == QLatin1Char('\'') && i > 0 &&
+                (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                (i < 2 || !IsNameChar(sql[i - 2]));
             qsizetype j = i + 1;
             while (j < n) {
                 if (backslash && sql[j] == QLatin1Char('\\')) {
@@ -159,7 +164,8 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
         v.Direction = p.ParamType() == ptUnknown ? ptInput : p.ParamType();
         v.DataType = p.DataType();
         if (p.IsAssigned() && !p.IsNull())
-            v.Value = p.DataType() == ftUnknown ? p.Value() : TDbField::ConvertTo(p.DataType(), p.Value());
+            v.Value = p.DataType() == ftUnknown ? p.Value()
+                                                : TDbField::ConvertTo(p.DataType(), p.Value());
         values.append(v);
     }
     m_generation = m_connection->Generation();
@@ -228,7 +234,18 @@ void TDbQuery::ExecSQL()
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<IDbCursor> cursor = Run(false);
-        m_rowsAffected = cursor->RowsAffected();
+        // Rows a command returns are read to the end and dropped: stopping it early could undo
+        // what it did.
+        qint64 rows = 0;
+        if (!cursor->Columns().isEmpty()) {
+            QVector<TDbStorage> storage;
+            for (const TDbColumnDesc &d : cursor->Columns())
+                storage.append(StorageForFieldType(d.DataType));
+            TDbRowStore sink(storage);
+            for (int got; (got = cursor->Fetch(sink, 1024)) > 0; sink.Clear())
+                rows += got;
+        }
+        m_rowsAffected = cursor->RowsAffected() >= 0 ? cursor->RowsAffected() : rows;
         cursor->Close();
         m_executeMs = timer.elapsed();
         m_fetchMs = 0;
@@ -426,7 +443,8 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+        throw EDbUsageError(
+            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
     QStringList cols, marks, all;
     QVector<QVariant> bound;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -443,9 +461,11 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     QString sql = cols.isEmpty()
                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable())
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QualifiedTable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                            .arg(QualifiedTable(), cols.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
     const QString product = m_connection->DatabaseInfo().ProductName.toLower();
-    const bool returning = product.contains(QLatin1String("postgres")) || product.contains(QLatin1String("sqlite"));
+    const bool returning =
+        product.contains(QLatin1String("postgres")) || product.contains(QLatin1String("sqlite"));
     if (returning)
         sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
     m_pendingKey.clear();
@@ -456,7 +476,8 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+        throw EDbUsageError(
+            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
     QStringList sets, where;
     QVector<QVariant> bound;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -480,17 +501,20 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
         }
     }
     const qint64 n = RunWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                                  .arg(QualifiedTable(), sets.join(QStringLiteral(", ")),
+                                       where.join(QStringLiteral(" AND "))),
                               bound);
     if (n == 0)
-        throw EDbError(QStringLiteral("The record was not found; another user may have changed or deleted it."));
+        throw EDbError(QStringLiteral(
+            "The record was not found; another user may have changed or deleted it."));
 }
 
 void TDbQuery::WriteDelete(int row)
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+        throw EDbUsageError(
+            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
     QStringList where;
     QVector<QVariant> bound;
     const QVector<QVariant> key = KeyValues(row);
@@ -503,10 +527,12 @@ void TDbQuery::WriteDelete(int row)
             bound.append(key[k]);
         }
     }
-    const qint64 n = RunWrite(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where.join(QStringLiteral(" AND "))),
+    const qint64 n = RunWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                  .arg(QualifiedTable(), where.join(QStringLiteral(" AND "))),
                               bound);
     if (n == 0)
-        throw EDbError(QStringLiteral("The record was not found; another user may have changed or deleted it."));
+        throw EDbError(QStringLiteral(
+            "The record was not found; another user may have changed or deleted it."));
 }
 
 void TDbQuery::AfterWrite(QVector<QVariant> &values)
@@ -527,7 +553,8 @@ void TDbQuery::RefreshCurrentRow()
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(QStringLiteral("The result cannot be refreshed: no unique key identifies its rows."));
+        throw EDbUsageError(
+            QStringLiteral("The result cannot be refreshed: no unique key identifies its rows."));
     const int row = CurrentRow();
     if (row < 0 || State() != TDbDataSetState::Browse)
         return;
@@ -548,10 +575,12 @@ void TDbQuery::RefreshCurrentRow()
     }
     m_pendingKey.clear();
     RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where.join(QStringLiteral(" AND "))),
+                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(),
+                      where.join(QStringLiteral(" AND "))),
              bound);
     if (m_pendingKey.isEmpty())
-        throw EDbError(QStringLiteral("The record was not found; another user may have deleted it."));
+        throw EDbError(
+            QStringLiteral("The record was not found; another user may have deleted it."));
     QVector<QVariant> values;
     for (int c = 0; c < FieldCount(); ++c)
         values.append(m_store->GetVariant(row, c));

@@ -1,6 +1,5 @@
 #include "DbRowStore.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,31 +11,62 @@ constexpr qint64 kEpochJulianDay = 2440588;
 int SlotSize(TDbStorage s)
 {
     switch (s) {
-    case TDbStorage::Bool: return 1;
-    case TDbStorage::Int32: case TDbStorage::Date: return 4;
-    case TDbStorage::Int64: case TDbStorage::Double: case TDbStorage::Time:
-    case TDbStorage::DateTime: return 8;
-    case TDbStorage::Text: case TDbStorage::Bytes: return 4; // end offset of the data
+    case TDbStorage::Bool:
+        return 1;
+    case TDbStorage::Int32:
+    case TDbStorage::Date:
+        return 4;
+    case TDbStorage::Int64:
+    case TDbStorage::Double:
+    case TDbStorage::Time:
+    case TDbStorage::DateTime:
+        return 8;
+    case TDbStorage::Text:
+    case TDbStorage::Bytes:
+        return 4; // end offset of the data
     }
     return 0;
 }
 
-bool IsVar(TDbStorage s) { return s == TDbStorage::Text || s == TDbStorage::Bytes; }
+bool IsVar(TDbStorage s)
+{
+    return s == TDbStorage::Text || s == TDbStorage::Bytes;
+}
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 } // namespace
 
 TDbStorage StorageForFieldType(TFieldType type)
 {
     switch (type) {
-    case ftBoolean: return TDbStorage::Bool;
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+    case ftBoolean:
+        return TDbStorage::Bool;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
         return TDbStorage::Int32;
-    case ftLargeint: case ftLongWord: return TDbStorage::Int64;
-    case ftFloat: case ftCurrency: case ftExtended: case ftSingle: return TDbStorage::Double;
-    case ftDate: return TDbStorage::Date;
-    case ftTime: return TDbStorage::Time;
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
+    case ftLargeint:
+    case ftLongWord:
+        return TDbStorage::Int64;
+    case ftFloat:
+    case ftCurrency:
+    case ftExtended:
+    case ftSingle:
+        return TDbStorage::Double;
+    case ftDate:
+        return TDbStorage::Date;
+    case ftTime:
+        return TDbStorage::Time;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftTimeStampOffset:
         return TDbStorage::DateTime;
     default:
         return IsBinaryFieldType(type) ? TDbStorage::Bytes : TDbStorage::Text;
@@ -88,8 +118,8 @@ void TDbRowStore::SetNull(int col)
     m_varPos[size_t(col)] = {0, 0};
 }
 
-#define TAVRIMOOR_SET_FIXED(value)                                                           \
-    m_row.data()[col >> 3] &= char(~(1 << (col & 7)));                                      \
+#define TAVRIMOOR_SET_FIXED(value)                                                                 \
+    m_row.data()[col >> 3] &= char(~(1 << (col & 7)));                                             \
     std::memcpy(m_row.data() + m_slotOffset[col], &(value), sizeof(value))
 
 void TDbRowStore::SetBool(int col, bool v)
@@ -97,15 +127,36 @@ void TDbRowStore::SetBool(int col, bool v)
     uint8_t b = v ? 1 : 0;
     TAVRIMOOR_SET_FIXED(b);
 }
-void TDbRowStore::SetInt32(int col, int32_t v) { TAVRIMOOR_SET_FIXED(v); }
-void TDbRowStore::SetInt64(int col, int64_t v) { TAVRIMOOR_SET_FIXED(v); }
-void TDbRowStore::SetDouble(int col, double v) { TAVRIMOOR_SET_FIXED(v); }
-void TDbRowStore::SetDate(int col, int32_t v) { TAVRIMOOR_SET_FIXED(v); }
-void TDbRowStore::SetTime(int col, int64_t v) { TAVRIMOOR_SET_FIXED(v); }
-void TDbRowStore::SetDateTime(int col, int64_t v) { TAVRIMOOR_SET_FIXED(v); }
+void TDbRowStore::SetInt32(int col, int32_t v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
+void TDbRowStore::SetInt64(int col, int64_t v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
+void TDbRowStore::SetDouble(int col, double v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
+void TDbRowStore::SetDate(int col, int32_t v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
+void TDbRowStore::SetTime(int col, int64_t v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
+void TDbRowStore::SetDateTime(int col, int64_t v)
+{
+    TAVRIMOOR_SET_FIXED(v);
+}
 #undef TAVRIMOOR_SET_FIXED
 
-void TDbRowStore::SetText(int col, const char *utf8, int len) { SetBytes(col, utf8, len); }
+void TDbRowStore::SetText(int col, const char *utf8, int len)
+{
+    SetBytes(col, utf8, len);
+}
 
 void TDbRowStore::SetText(int col, const QString &text)
 {
@@ -127,16 +178,30 @@ void TDbRowStore::SetVariant(int col, const QVariant &value)
         return;
     }
     switch (m_columns[col]) {
-    case TDbStorage::Bool: SetBool(col, value.toBool()); break;
-    case TDbStorage::Int32: SetInt32(col, value.toInt()); break;
-    case TDbStorage::Int64: SetInt64(col, value.toLongLong()); break;
-    case TDbStorage::Double: SetDouble(col, value.toDouble()); break;
-    case TDbStorage::Date: SetDate(col, DaysFromDate(value.toDate())); break;
+    case TDbStorage::Bool:
+        SetBool(col, value.toBool());
+        break;
+    case TDbStorage::Int32:
+        SetInt32(col, value.toInt());
+        break;
+    case TDbStorage::Int64:
+        SetInt64(col, value.toLongLong());
+        break;
+    case TDbStorage::Double:
+        SetDouble(col, value.toDouble());
+        break;
+    case TDbStorage::Date:
+        SetDate(col, DaysFromDate(value.toDate()));
+        break;
     case TDbStorage::Time:
         SetTime(col, int64_t(value.toTime().msecsSinceStartOfDay()) * 1000);
         break;
-    case TDbStorage::DateTime: SetDateTime(col, UsecsFromDateTime(value.toDateTime())); break;
-    case TDbStorage::Text: SetText(col, value.toString()); break;
+    case TDbStorage::DateTime:
+        SetDateTime(col, UsecsFromDateTime(value.toDateTime()));
+        break;
+    case TDbStorage::Text:
+        SetText(col, value.toString());
+        break;
     case TDbStorage::Bytes: {
         const QByteArray b = value.toByteArray();
         SetBytes(col, b.constData(), int(b.size()));
@@ -176,7 +241,10 @@ uint64_t TDbRowStore::Commit()
     return (uint64_t(chunkNo) << 32) | offset;
 }
 
-void TDbRowStore::EndRow() { m_index.push_back(Commit()); }
+void TDbRowStore::EndRow()
+{
+    m_index.push_back(Commit());
+}
 
 void TDbRowStore::EndRowAt(int row)
 {
@@ -184,9 +252,15 @@ void TDbRowStore::EndRowAt(int row)
     m_index.insert(m_index.begin() + std::clamp(row, 0, RowCount()), ref);
 }
 
-void TDbRowStore::EndRowReplace(int row) { m_index[size_t(row)] = Commit(); }
+void TDbRowStore::EndRowReplace(int row)
+{
+    m_index[size_t(row)] = Commit();
+}
 
-void TDbRowStore::DeleteRow(int row) { m_index.erase(m_index.begin() + row); }
+void TDbRowStore::DeleteRow(int row)
+{
+    m_index.erase(m_index.begin() + row);
+}
 
 const uint8_t *TDbRowStore::RowPtr(int row) const
 {
@@ -194,14 +268,20 @@ const uint8_t *TDbRowStore::RowPtr(int row) const
     return m_chunks[size_t(ref >> 32)].get() + uint32_t(ref);
 }
 
-const uint8_t *TDbRowStore::Slot(int row, int col) const { return RowPtr(row) + m_slotOffset[col]; }
+const uint8_t *TDbRowStore::Slot(int row, int col) const
+{
+    return RowPtr(row) + m_slotOffset[col];
+}
 
 bool TDbRowStore::IsNull(int row, int col) const
 {
     return (RowPtr(row)[col >> 3] >> (col & 7)) & 1;
 }
 
-bool TDbRowStore::GetBool(int row, int col) const { return *Slot(row, col) != 0; }
+bool TDbRowStore::GetBool(int row, int col) const
+{
+    return *Slot(row, col) != 0;
+}
 
 template <typename T> static T Load(const uint8_t *p)
 {
@@ -210,12 +290,30 @@ template <typename T> static T Load(const uint8_t *p)
     return v;
 }
 
-int32_t TDbRowStore::GetInt32(int row, int col) const { return Load<int32_t>(Slot(row, col)); }
-int64_t TDbRowStore::GetInt64(int row, int col) const { return Load<int64_t>(Slot(row, col)); }
-double TDbRowStore::GetDouble(int row, int col) const { return Load<double>(Slot(row, col)); }
-int32_t TDbRowStore::GetDate(int row, int col) const { return Load<int32_t>(Slot(row, col)); }
-int64_t TDbRowStore::GetTime(int row, int col) const { return Load<int64_t>(Slot(row, col)); }
-int64_t TDbRowStore::GetDateTime(int row, int col) const { return Load<int64_t>(Slot(row, col)); }
+int32_t TDbRowStore::GetInt32(int row, int col) const
+{
+    return Load<int32_t>(Slot(row, col));
+}
+int64_t TDbRowStore::GetInt64(int row, int col) const
+{
+    return Load<int64_t>(Slot(row, col));
+}
+double TDbRowStore::GetDouble(int row, int col) const
+{
+    return Load<double>(Slot(row, col));
+}
+int32_t TDbRowStore::GetDate(int row, int col) const
+{
+    return Load<int32_t>(Slot(row, col));
+}
+int64_t TDbRowStore::GetTime(int row, int col) const
+{
+    return Load<int64_t>(Slot(row, col));
+}
+int64_t TDbRowStore::GetDateTime(int row, int col) const
+{
+    return Load<int64_t>(Slot(row, col));
+}
 
 const char *TDbRowStore::GetData(int row, int col, int *len) const
 {
@@ -250,42 +348,70 @@ QVariant TDbRowStore::GetVariant(int row, int col) const
     const TDbStorage s = m_columns[col];
     if (IsNull(row, col)) {
         switch (s) {
-        case TDbStorage::Bool: return QVariant(QMetaType::fromType<bool>());
-        case TDbStorage::Int32: return QVariant(QMetaType::fromType<int>());
-        case TDbStorage::Int64: return QVariant(QMetaType::fromType<qlonglong>());
-        case TDbStorage::Double: return QVariant(QMetaType::fromType<double>());
-        case TDbStorage::Date: return QVariant(QMetaType::fromType<QDate>());
-        case TDbStorage::Time: return QVariant(QMetaType::fromType<QTime>());
-        case TDbStorage::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-        case TDbStorage::Text: return QVariant(QMetaType::fromType<QString>());
-        case TDbStorage::Bytes: return QVariant(QMetaType::fromType<QByteArray>());
+        case TDbStorage::Bool:
+            return QVariant(QMetaType::fromType<bool>());
+        case TDbStorage::Int32:
+            return QVariant(QMetaType::fromType<int>());
+        case TDbStorage::Int64:
+            return QVariant(QMetaType::fromType<qlonglong>());
+        case TDbStorage::Double:
+            return QVariant(QMetaType::fromType<double>());
+        case TDbStorage::Date:
+            return QVariant(QMetaType::fromType<QDate>());
+        case TDbStorage::Time:
+            return QVariant(QMetaType::fromType<QTime>());
+        case TDbStorage::DateTime:
+            return QVariant(QMetaType::fromType<QDateTime>());
+        case TDbStorage::Text:
+            return QVariant(QMetaType::fromType<QString>());
+        case TDbStorage::Bytes:
+            return QVariant(QMetaType::fromType<QByteArray>());
         }
     }
     switch (s) {
-    case TDbStorage::Bool: return GetBool(row, col);
-    case TDbStorage::Int32: return GetInt32(row, col);
-    case TDbStorage::Int64: return qlonglong(GetInt64(row, col));
-    case TDbStorage::Double: return GetDouble(row, col);
-    case TDbStorage::Date: return DateFromDays(GetDate(row, col));
-    case TDbStorage::Time: return QTime::fromMSecsSinceStartOfDay(int(GetTime(row, col) / 1000));
-    case TDbStorage::DateTime: return DateTimeFromUsecs(GetDateTime(row, col));
-    case TDbStorage::Text: return GetText(row, col);
-    case TDbStorage::Bytes: return GetBytes(row, col);
+    case TDbStorage::Bool:
+        return GetBool(row, col);
+    case TDbStorage::Int32:
+        return GetInt32(row, col);
+    case TDbStorage::Int64:
+        return qlonglong(GetInt64(row, col));
+    case TDbStorage::Double:
+        return GetDouble(row, col);
+    case TDbStorage::Date:
+        return DateFromDays(GetDate(row, col));
+    case TDbStorage::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(GetTime(row, col) / 1000));
+    case TDbStorage::DateTime:
+        return DateTimeFromUsecs(GetDateTime(row, col));
+    case TDbStorage::Text:
+        return GetText(row, col);
+    case TDbStorage::Bytes:
+        return GetBytes(row, col);
     }
     return QVariant();
 }
 
-void TDbRowStore::Reorder(const std::vector<uint64_t> &newIndex) { m_index = newIndex; }
+void TDbRowStore::Reorder(const std::vector<uint64_t> &newIndex)
+{
+    m_index = newIndex;
+}
 
-QDate TDbRowStore::DateFromDays(int32_t days) { return QDate::fromJulianDay(days + kEpochJulianDay); }
+QDate TDbRowStore::DateFromDays(int32_t days)
+{
+    return QDate::fromJulianDay(days + kEpochJulianDay);
+}
 
-int32_t TDbRowStore::DaysFromDate(const QDate &d) { return int32_t(d.toJulianDay() - kEpochJulianDay); }
+int32_t TDbRowStore::DaysFromDate(const QDate &d)
+{
+    return int32_t(d.toJulianDay() - kEpochJulianDay);
+}
 
 QDateTime TDbRowStore::DateTimeFromUsecs(int64_t usecs)
 {
     const int64_t days = FloorDiv(usecs, kUsecsPerDay);
     const int64_t rest = usecs - days * kUsecsPerDay;
-    return QDateTime(DateFromDays(int32_t(days)), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+    return QDateTime(DateFromDays(int32_t(days)),
+                     QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
 }
 
 int64_t TDbRowStore::UsecsFromDateTime(const QDateTime &dt)

@@ -16,7 +16,8 @@
 #include <vector>
 
 // How a column's values are kept in the row store.
-enum class TDbStorage : uint8_t {
+enum class TDbStorage : uint8_t
+{
     Bool,     // 1 byte
     Int32,    // 4 bytes
     Int64,    // 8 bytes
@@ -106,12 +107,12 @@ private:
     QVector<TDbStorage> m_columns;
     QVector<int> m_slotOffset; // offset of each column's fixed slot within a row
     int m_bitmapBytes = 0;
-    int m_fixedBytes = 0;      // bitmap + slots
+    int m_fixedBytes = 0; // bitmap + slots
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     std::vector<uint32_t> m_chunkUsed;
     std::vector<uint32_t> m_chunkSize;
-    std::vector<uint64_t> m_index; // chunk << 32 | offset
-    QByteArray m_row;              // row under construction
-    QByteArray m_var;              // its variable part
+    std::vector<uint64_t> m_index;                       // chunk << 32 | offset
+    QByteArray m_row;                                    // row under construction
+    QByteArray m_var;                                    // its variable part
     std::vector<std::pair<uint32_t, uint32_t>> m_varPos; // per column: offset, length in m_var
 };

@@ -46,9 +46,8 @@ public:
     virtual QString Placeholder(int index) const = 0;
     // Runs one statement with its parameters (already in placeholder form). fetchSize is the
     // number of rows the backend asks the server for at a time (0: its default).
-    virtual std::unique_ptr<IDbCursor> Execute(const QString &sql,
-                                               const QVector<TDbBoundValue> &params,
-                                               int fetchSize) = 0;
+    virtual std::unique_ptr<IDbCursor>
+    Execute(const QString &sql, const QVector<TDbBoundValue> &params, int fetchSize) = 0;
 
     // Fills BaseCatalog, BaseSchema, BaseTable and BaseColumn of result columns where the
     // backend could only name them by internal ids while streaming. Default: nothing to do.

@@ -48,8 +48,8 @@ void TDbStoredProc::SetStoredProcName(const QString &name)
     m_schema = parts.size() >= 2 ? parts.value(parts.size() - 2) : QString();
     m_params.Clear();
     QMutexLocker lock(&m_connection->Mutex());
-    const QVector<TDbProcParamDesc> descs =
-        m_connection->Guard([&] { return m_connection->Session().DescribeProcedure(m_schema, m_name); });
+    const QVector<TDbProcParamDesc> descs = m_connection->Guard(
+        [&] { return m_connection->Session().DescribeProcedure(m_schema, m_name); });
     for (const TDbProcParamDesc &d : descs) {
         TDbParam &p = m_params.Add(d.Name, d.Direction);
         p.SetDataType(d.DataType);
@@ -57,9 +57,15 @@ void TDbStoredProc::SetStoredProcName(const QString &name)
     }
 }
 
-void TDbStoredProc::ExecProc() { Call(false); }
+void TDbStoredProc::ExecProc()
+{
+    Call(false);
+}
 
-void TDbStoredProc::Open() { Call(true); }
+void TDbStoredProc::Open()
+{
+    Call(true);
+}
 
 void TDbStoredProc::Call(bool keepRows)
 {
@@ -78,11 +84,14 @@ void TDbStoredProc::Call(bool keepRows)
             v.Direction = p.ParamType();
             v.DataType = p.DataType();
             if (p.IsAssigned() && !p.IsNull() &&
-                (p.ParamType() == ptInput || p.ParamType() == ptInputOutput || p.ParamType() == ptUnknown))
-                v.Value = p.DataType() == ftUnknown ? p.Value() : TDbField::ConvertTo(p.DataType(), p.Value());
+                (p.ParamType() == ptInput || p.ParamType() == ptInputOutput ||
+                 p.ParamType() == ptUnknown))
+                v.Value = p.DataType() == ftUnknown ? p.Value()
+                                                    : TDbField::ConvertTo(p.DataType(), p.Value());
             values.append(v);
         }
-        std::unique_ptr<IDbCursor> cursor = m_connection->Session().CallProcedure(m_schema, m_name, values);
+        std::unique_ptr<IDbCursor> cursor =
+            m_connection->Session().CallProcedure(m_schema, m_name, values);
         try {
             if (keepRows && !cursor->Columns().isEmpty()) {
                 InitColumns(cursor->Columns());
@@ -93,7 +102,8 @@ void TDbStoredProc::Call(bool keepRows)
             const QVector<QVariant> out = cursor->OutputValues();
             for (int i = 0; i < m_params.Count() && i < out.size(); ++i) {
                 TDbParam &p = m_params[i];
-                if (p.ParamType() == ptOutput || p.ParamType() == ptInputOutput || p.ParamType() == ptResult)
+                if (p.ParamType() == ptOutput || p.ParamType() == ptInputOutput ||
+                    p.ParamType() == ptResult)
                     p.SetValue(out[i]);
             }
         } catch (...) {

@@ -2,13 +2,15 @@
 
 namespace {
 const char *const kNames[FieldTypeCount] = {
-    "Unknown", "String", "Smallint", "Integer", "Word", "Boolean", "Float", "Currency", "BCD",
-    "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
-    "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
-    "Largeint", "ADT", "Array", "Reference", "DataSet", "OraBlob", "OraClob", "Variant",
-    "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd", "FixedWideChar", "WideMemo",
-    "OraTimeStamp", "OraInterval", "LongWord", "Shortint", "Byte", "Extended", "Connection",
-    "Params", "Stream", "TimeStampOffset", "Object", "Single"};
+    "Unknown",    "String",          "Smallint",      "Integer",     "Word",         "Boolean",
+    "Float",      "Currency",        "BCD",           "Date",        "Time",         "DateTime",
+    "Bytes",      "VarBytes",        "AutoInc",       "Blob",        "Memo",         "Graphic",
+    "FmtMemo",    "ParadoxOle",      "DBaseOle",      "TypedBinary", "Cursor",       "FixedChar",
+    "WideString", "Largeint",        "ADT",           "Array",       "Reference",    "DataSet",
+    "OraBlob",    "OraClob",         "Variant",       "Interface",   "IDispatch",    "Guid",
+    "TimeStamp",  "FMTBcd",          "FixedWideChar", "WideMemo",    "OraTimeStamp", "OraInterval",
+    "LongWord",   "Shortint",        "Byte",          "Extended",    "Connection",   "Params",
+    "Stream",     "TimeStampOffset", "Object",        "Single"};
 } // namespace
 
 QString FieldTypeName(TFieldType type)
@@ -29,8 +31,14 @@ TFieldType FieldTypeFromName(const QString &name)
 bool IsIntegerFieldType(TFieldType type)
 {
     switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-    case ftLongWord: case ftShortint: case ftByte:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
         return true;
     default:
         return false;
@@ -40,7 +48,12 @@ bool IsIntegerFieldType(TFieldType type)
 bool IsNumericFieldType(TFieldType type)
 {
     switch (type) {
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
         return true;
     default:
         return IsIntegerFieldType(type);
@@ -56,8 +69,14 @@ bool IsDateTimeFieldType(TFieldType type)
 bool IsTextFieldType(TFieldType type)
 {
     switch (type) {
-    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString:
-    case ftOraClob: case ftFixedWideChar: case ftWideMemo:
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftOraClob:
+    case ftFixedWideChar:
+    case ftWideMemo:
         return true;
     default:
         return false;
@@ -67,8 +86,14 @@ bool IsTextFieldType(TFieldType type)
 bool IsBinaryFieldType(TFieldType type)
 {
     switch (type) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:
-    case ftOraBlob: case ftParadoxOle: case ftDBaseOle:
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftParadoxOle:
+    case ftDBaseOle:
         return true;
     default:
         return false;
@@ -78,8 +103,16 @@ bool IsBinaryFieldType(TFieldType type)
 bool IsLargeObjectFieldType(TFieldType type)
 {
     switch (type) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
-    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftOraClob: case ftWideMemo:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftWideMemo:
         return true;
     default:
         return false;

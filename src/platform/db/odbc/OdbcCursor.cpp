@@ -26,28 +26,58 @@ TOdbcCursor::TOdbcCursor(TOdbcSession &session, SQLHSTMT stmt) : m_session(sessi
     m_wbuf.resize(4096);
 }
 
-TOdbcCursor::~TOdbcCursor() { Close(); }
+TOdbcCursor::~TOdbcCursor()
+{
+    Close();
+}
 
 TFieldType TOdbcCursor::FieldTypeOfSql(SQLSMALLINT t)
 {
     switch (t) {
-    case SQL_CHAR: case SQL_WCHAR: return ftFixedWideChar;
-    case SQL_VARCHAR: case SQL_WVARCHAR: return ftWideString;
-    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR: return ftWideMemo;
-    case SQL_DECIMAL: case SQL_NUMERIC: return ftFMTBcd;
-    case SQL_SMALLINT: case SQL_TINYINT: return ftSmallint;
-    case SQL_INTEGER: return ftInteger;
-    case SQL_BIGINT: return ftLargeint;
-    case SQL_BIT: return ftBoolean;
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return ftFloat;
-    case SQL_TYPE_DATE: case SQL_DATE: return ftDate;
-    case SQL_TYPE_TIME: case SQL_TIME: return ftTime;
-    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return ftDateTime;
-    case SQL_BINARY: return ftBytes;
-    case SQL_VARBINARY: return ftVarBytes;
-    case SQL_LONGVARBINARY: return ftBlob;
-    case SQL_GUID: return ftGuid;
-    default: return ftWideString;
+    case SQL_CHAR:
+    case SQL_WCHAR:
+        return ftFixedWideChar;
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR:
+        return ftWideString;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return ftWideMemo;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return ftFMTBcd;
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+        return ftSmallint;
+    case SQL_INTEGER:
+        return ftInteger;
+    case SQL_BIGINT:
+        return ftLargeint;
+    case SQL_BIT:
+        return ftBoolean;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return ftFloat;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return ftDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return ftTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return ftDateTime;
+    case SQL_BINARY:
+        return ftBytes;
+    case SQL_VARBINARY:
+        return ftVarBytes;
+    case SQL_LONGVARBINARY:
+        return ftBlob;
+    case SQL_GUID:
+        return ftGuid;
+    default:
+        return ftWideString;
     }
 }
 
@@ -55,7 +85,8 @@ QString TOdbcCursor::Attribute(SQLUSMALLINT col, SQLUSMALLINT field)
 {
     SQLWCHAR buf[512];
     SQLSMALLINT len = 0;
-    const SQLRETURN rc = m_session.Api().ColAttribute(m_stmt, col, field, buf, sizeof buf, &len, nullptr);
+    const SQLRETURN rc =
+        m_session.Api().ColAttribute(m_stmt, col, field, buf, sizeof buf, &len, nullptr);
     if (!SQL_SUCCEEDED(rc) || len <= 0)
         return QString();
     return FromW(buf, std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 511));
@@ -72,8 +103,9 @@ void TOdbcCursor::Describe()
         SQLWCHAR name[512];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        m_session.Check(api.DescribeCol(m_stmt, i, name, 512, &nameLen, &type, &size, &digits, &nullable),
-                        SQL_HANDLE_STMT, m_stmt);
+        m_session.Check(
+            api.DescribeCol(m_stmt, i, name, 512, &nameLen, &type, &size, &digits, &nullable),
+            SQL_HANDLE_STMT, m_stmt);
         TDbColumnDesc d;
         d.Name = FromW(name, std::min<qsizetype>(nameLen, 511));
         d.DataType = FieldTypeOfSql(type);
@@ -124,31 +156,36 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
             switch (m_storage[c]) {
             case TDbStorage::Bool: {
                 unsigned char v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_BIT, &v, 1, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_BIT, &v, 1, &ind), SQL_HANDLE_STMT,
+                                m_stmt);
                 ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetBool(c, v != 0);
                 break;
             }
             case TDbStorage::Int32: {
                 SQLINTEGER v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_SLONG, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_SLONG, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetInt32(c, v);
                 break;
             }
             case TDbStorage::Int64: {
                 SQLBIGINT v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetInt64(c, v);
                 break;
             }
             case TDbStorage::Double: {
                 double v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetDouble(c, v);
                 break;
             }
             case TDbStorage::Date: {
                 SQL_DATE_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_DATE, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_DATE, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 if (ind == SQL_NULL_DATA)
                     store.SetNull(c);
                 else
@@ -157,7 +194,8 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
             }
             case TDbStorage::Time: {
                 SQL_TIME_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIME, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIME, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 if (ind == SQL_NULL_DATA)
                     store.SetNull(c);
                 else
@@ -166,12 +204,14 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
             }
             case TDbStorage::DateTime: {
                 SQL_TIMESTAMP_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind), SQL_HANDLE_STMT, m_stmt);
+                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind),
+                                SQL_HANDLE_STMT, m_stmt);
                 if (ind == SQL_NULL_DATA)
                     store.SetNull(c);
                 else
                     store.SetDateTime(c, DaysFromCivil(v.year, v.month, v.day) * 86400000000LL +
-                                             ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) * 1000000 +
+                                             ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) *
+                                                 1000000 +
                                              v.fraction / 1000);
                 break;
             }
@@ -180,7 +220,8 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
                 QString text;
                 bool isNull = false;
                 for (;;) {
-                    rc = api.GetData(m_stmt, col, SQL_C_WCHAR, m_wbuf.data(), SQLLEN(m_wbuf.size() * sizeof(SQLWCHAR)), &ind);
+                    rc = api.GetData(m_stmt, col, SQL_C_WCHAR, m_wbuf.data(),
+                                     SQLLEN(m_wbuf.size() * sizeof(SQLWCHAR)), &ind);
                     if (rc == SQL_NO_DATA)
                         break;
                     m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
@@ -189,9 +230,10 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
                         break;
                     }
                     const qsizetype room = qsizetype(m_wbuf.size()) - 1;
-                    const qsizetype got = (ind == SQL_NO_TOTAL || ind / qsizetype(sizeof(SQLWCHAR)) > room)
-                                              ? room
-                                              : ind / qsizetype(sizeof(SQLWCHAR));
+                    const qsizetype got =
+                        (ind == SQL_NO_TOTAL || ind / qsizetype(sizeof(SQLWCHAR)) > room)
+                            ? room
+                            : ind / qsizetype(sizeof(SQLWCHAR));
                     text += FromW(m_wbuf.data(), got);
                     if (rc == SQL_SUCCESS)
                         break;
@@ -217,7 +259,9 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
                         isNull = true;
                         break;
                     }
-                    const SQLLEN got = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf)) ? SQLLEN(sizeof buf) : ind;
+                    const SQLLEN got = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf))
+                                           ? SQLLEN(sizeof buf)
+                                           : ind;
                     data.append(buf, int(got));
                     if (rc == SQL_SUCCESS)
                         break;

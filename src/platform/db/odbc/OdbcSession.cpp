@@ -14,7 +14,11 @@ namespace {
 struct WArg
 {
     explicit WArg(const QString &s, bool isNull = false) : text(s), none(isNull) {}
-    SQLWCHAR *ptr() const { return none ? nullptr : const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(text.utf16())); }
+    SQLWCHAR *ptr() const
+    {
+        return none ? nullptr
+                    : const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(text.utf16()));
+    }
     SQLSMALLINT len() const { return none ? 0 : SQLSMALLINT(text.size()); }
     QString text;
     bool none;
@@ -28,7 +32,8 @@ TDbColumnDesc Col(const char *name, TFieldType type)
     return d;
 }
 
-std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols, const QVector<QVector<QVariant>> &rows)
+std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
+                                    const QVector<QVector<QVariant>> &rows)
 {
     auto ds = std::make_unique<TDbDataSet>();
     ds->SetupColumns(cols);
@@ -39,7 +44,8 @@ std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols, const QV
 }
 
 // Picks the 1-based columns of a driver's catalog result in our column order.
-QVector<QVector<QVariant>> Pick(const QVector<QVector<QVariant>> &rows, std::initializer_list<int> cols)
+QVector<QVector<QVariant>> Pick(const QVector<QVector<QVariant>> &rows,
+                                std::initializer_list<int> cols)
 {
     QVector<QVector<QVariant>> out;
     for (const auto &r : rows) {
@@ -53,19 +59,23 @@ QVector<QVector<QVariant>> Pick(const QVector<QVector<QVariant>> &rows, std::ini
 
 bool IsLostState(const QString &state)
 {
-    return state == QLatin1String("08S01") || state == QLatin1String("08003") || state == QLatin1String("08007") ||
-           state == QLatin1String("57P01");
+    return state == QLatin1String("08S01") || state == QLatin1String("08003") ||
+           state == QLatin1String("08007") || state == QLatin1String("57P01");
 }
 } // namespace
 
 TOdbcSession::TOdbcSession(std::shared_ptr<TOdbcApi> api) : m_api(std::move(api)) {}
 
-TOdbcSession::~TOdbcSession() { Disconnect(); }
+TOdbcSession::~TOdbcSession()
+{
+    Disconnect();
+}
 
 QString TOdbcSession::ConnectValue(const QString &value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}')) &&
-        !value.contains(QLatin1Char('=')) && value.trimmed() == value)
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && !value.contains(QLatin1Char('=')) &&
+        value.trimmed() == value)
         return value;
     QString v = value;
     v.replace(QLatin1Char('}'), QLatin1String("}}"));
@@ -96,14 +106,18 @@ void TOdbcSession::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
                 firstNative = int(native);
             }
             lost = lost || IsLostState(st);
-            messages.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(msg), std::min<int>(len, 2047)).trimmed());
+            messages.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(msg),
+                                               std::min<int>(len, 2047))
+                                .trimmed());
         }
     }
     if (messages.isEmpty())
         messages.append(QStringLiteral("ODBC call failed."));
     if (!lost && m_connected && m_dbc != SQL_NULL_HDBC) {
         SQLUINTEGER dead = SQL_CD_FALSE;
-        if (SQL_SUCCEEDED(m_api->GetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+        if (SQL_SUCCEEDED(
+                m_api->GetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+            dead == SQL_CD_TRUE)
             lost = true;
     }
     const QString text = messages.join(QLatin1Char('\n'));
@@ -118,14 +132,17 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
 {
     if (!SQL_SUCCEEDED(m_api->AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
         throw EDbError(QStringLiteral("Couldn't allocate an Environment handle"));
-    if (!SQL_SUCCEEDED(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0)))
-        Check(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+    if (!SQL_SUCCEEDED(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0)))
+        Check(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, m_env);
     if (!SQL_SUCCEEDED(m_api->AllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
         throw EDbError(QStringLiteral("Couldn't allocate a DBC handle"));
     m_api->SetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     if (props.ReadOnly)
-        m_api->SetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+        m_api->SetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE,
+                              reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
     QString cs = props.Database.contains(QLatin1Char('='))
                      ? props.Database
@@ -134,11 +151,14 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
     if (!props.User.isEmpty() && !upper.contains(QLatin1String("UID=")))
         cs += QStringLiteral(";UID=") + ConnectValue(props.User);
     if (!props.Password.isEmpty() && !upper.contains(QLatin1String("PWD=")))
-        cs += QStringLiteral(";PWD={") + QString(props.Password).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+        cs += QStringLiteral(";PWD={") +
+              QString(props.Password).replace(QLatin1Char('}'), QLatin1String("}}")) +
+              QLatin1Char('}');
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
     WArg arg(cs);
-    Check(m_api->DriverConnect(m_dbc, nullptr, arg.ptr(), SQL_NTS, out, 1024, &outLen, SQL_DRIVER_NOPROMPT),
+    Check(m_api->DriverConnect(m_dbc, nullptr, arg.ptr(), SQL_NTS, out, 1024, &outLen,
+                               SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, m_dbc);
     m_connected = true;
     m_lost = false;
@@ -173,7 +193,8 @@ bool TOdbcSession::IsClosed() const
     if (!m_connected || m_lost)
         return true;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(m_api->GetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+    return SQL_SUCCEEDED(
+               m_api->GetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
 }
 
@@ -214,15 +235,17 @@ void TOdbcSession::Ping()
     SQLHSTMT stmt = NewStatement();
     TOdbcCursor cursor(*this, stmt);
     WArg table(QStringLiteral("ZPINGZ"));
-    Check(m_api->Tables(stmt, nullptr, 0, nullptr, 0, table.ptr(), table.len(), nullptr, 0), SQL_HANDLE_STMT, stmt);
+    Check(m_api->Tables(stmt, nullptr, 0, nullptr, 0, table.ptr(), table.len(), nullptr, 0),
+          SQL_HANDLE_STMT, stmt);
 }
 
 void TOdbcSession::SetAutoCommit(bool on)
 {
     m_autoCommit = on;
     if (!m_explicit)
-        Check(m_api->SetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                    reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+        Check(m_api->SetConnectAttr(
+                  m_dbc, SQL_ATTR_AUTOCOMMIT,
+                  reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
               SQL_HANDLE_DBC, m_dbc);
 }
 
@@ -230,11 +253,20 @@ void TOdbcSession::SetTransactIsolation(TTransactIsolationLevel level)
 {
     SQLULEN v = 0;
     switch (level) {
-    case tiNone: return;
-    case tiReadUncommitted: v = SQL_TXN_READ_UNCOMMITTED; break;
-    case tiReadCommitted: v = SQL_TXN_READ_COMMITTED; break;
-    case tiRepeatableRead: v = SQL_TXN_REPEATABLE_READ; break;
-    case tiSerializable: v = SQL_TXN_SERIALIZABLE; break;
+    case tiNone:
+        return;
+    case tiReadUncommitted:
+        v = SQL_TXN_READ_UNCOMMITTED;
+        break;
+    case tiReadCommitted:
+        v = SQL_TXN_READ_COMMITTED;
+        break;
+    case tiRepeatableRead:
+        v = SQL_TXN_REPEATABLE_READ;
+        break;
+    case tiSerializable:
+        v = SQL_TXN_SERIALIZABLE;
+        break;
     }
     // Drivers that do not offer a level answer with an error; the session keeps its default.
     m_api->SetConnectAttr(m_dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(v), 0);
@@ -242,7 +274,8 @@ void TOdbcSession::SetTransactIsolation(TTransactIsolationLevel level)
 
 void TOdbcSession::StartTransaction()
 {
-    Check(m_api->SetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+    Check(m_api->SetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           SQL_HANDLE_DBC, m_dbc);
     m_explicit = true;
 }
@@ -304,7 +337,10 @@ TDbDatabaseInfo TOdbcSession::DatabaseInfo()
     return i;
 }
 
-QString TOdbcSession::CurrentCatalog() { return Info(SQL_DATABASE_NAME); }
+QString TOdbcSession::CurrentCatalog()
+{
+    return Info(SQL_DATABASE_NAME);
+}
 
 QString TOdbcSession::CurrentSchema()
 {
@@ -319,15 +355,24 @@ namespace {
 SQLSMALLINT SqlTypeOf(TFieldType t)
 {
     switch (StorageForFieldType(t)) {
-    case TDbStorage::Bool: return SQL_BIT;
-    case TDbStorage::Int32: return SQL_INTEGER;
-    case TDbStorage::Int64: return SQL_BIGINT;
-    case TDbStorage::Double: return SQL_DOUBLE;
-    case TDbStorage::Date: return SQL_TYPE_DATE;
-    case TDbStorage::Time: return SQL_TYPE_TIME;
-    case TDbStorage::DateTime: return SQL_TYPE_TIMESTAMP;
-    case TDbStorage::Bytes: return SQL_LONGVARBINARY;
-    case TDbStorage::Text: return SQL_WVARCHAR;
+    case TDbStorage::Bool:
+        return SQL_BIT;
+    case TDbStorage::Int32:
+        return SQL_INTEGER;
+    case TDbStorage::Int64:
+        return SQL_BIGINT;
+    case TDbStorage::Double:
+        return SQL_DOUBLE;
+    case TDbStorage::Date:
+        return SQL_TYPE_DATE;
+    case TDbStorage::Time:
+        return SQL_TYPE_TIME;
+    case TDbStorage::DateTime:
+        return SQL_TYPE_TIMESTAMP;
+    case TDbStorage::Bytes:
+        return SQL_LONGVARBINARY;
+    case TDbStorage::Text:
+        return SQL_WVARCHAR;
     }
     return SQL_WVARCHAR;
 }
@@ -351,14 +396,17 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         buf = QByteArray(8002, 0);
         std::memcpy(buf.data(), text.utf16(), size_t(std::min<qsizetype>(text.size(), 4000)) * 2);
         ind = (v.isValid() && !v.isNull()) ? SQL_NTS : SQL_NULL_DATA;
-        s.Check(api.BindParameter(stmt, i, io, SQL_C_WCHAR, SqlTypeOf(p.DataType) == SQL_WVARCHAR ? SQL_WVARCHAR : SqlTypeOf(p.DataType),
+        s.Check(api.BindParameter(stmt, i, io, SQL_C_WCHAR,
+                                  SqlTypeOf(p.DataType) == SQL_WVARCHAR ? SQL_WVARCHAR
+                                                                        : SqlTypeOf(p.DataType),
                                   4000, 0, buf.data(), SQLLEN(buf.size()), &ind),
                 SQL_HANDLE_STMT, stmt);
         return;
     }
     if (!v.isValid() || v.isNull()) {
         ind = SQL_NULL_DATA;
-        s.Check(api.BindParameter(stmt, i, io, SQL_C_WCHAR, SqlTypeOf(p.DataType), 1, 0, nullptr, 0, &ind),
+        s.Check(api.BindParameter(stmt, i, io, SQL_C_WCHAR, SqlTypeOf(p.DataType), 1, 0, nullptr, 0,
+                                  &ind),
                 SQL_HANDLE_STMT, stmt);
         return;
     }
@@ -372,7 +420,10 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         size = 1;
         break;
     }
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
         const SQLBIGINT n = v.toLongLong();
         buf = QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
         ctype = SQL_C_SBIGINT;
@@ -399,7 +450,8 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
-        SQL_TIME_STRUCT ts{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
+        SQL_TIME_STRUCT ts{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
+                           SQLUSMALLINT(t.second())};
         buf = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
         ctype = SQL_C_TYPE_TIME;
         stype = SQL_TYPE_TIME;
@@ -408,10 +460,11 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(dt.date().year()), SQLUSMALLINT(dt.date().month()),
-                                SQLUSMALLINT(dt.date().day()), SQLUSMALLINT(dt.time().hour()),
-                                SQLUSMALLINT(dt.time().minute()), SQLUSMALLINT(dt.time().second()),
-                                SQLUINTEGER(dt.time().msec()) * 1000000u};
+        SQL_TIMESTAMP_STRUCT ts{
+            SQLSMALLINT(dt.date().year()),           SQLUSMALLINT(dt.date().month()),
+            SQLUSMALLINT(dt.date().day()),           SQLUSMALLINT(dt.time().hour()),
+            SQLUSMALLINT(dt.time().minute()),        SQLUSMALLINT(dt.time().second()),
+            SQLUINTEGER(dt.time().msec()) * 1000000u};
         buf = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
         ctype = SQL_C_TYPE_TIMESTAMP;
         stype = SQL_TYPE_TIMESTAMP;
@@ -434,12 +487,14 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     }
     ind = SQLLEN(buf.size());
-    s.Check(api.BindParameter(stmt, i, io, ctype, stype, size, digits, buf.data(), SQLLEN(buf.size()), &ind),
+    s.Check(api.BindParameter(stmt, i, io, ctype, stype, size, digits, buf.data(),
+                              SQLLEN(buf.size()), &ind),
             SQL_HANDLE_STMT, stmt);
 }
 } // namespace
 
-std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params, int)
+std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
+                                                 const QVector<TDbBoundValue> &params, int)
 {
     SQLHSTMT stmt = NewStatement();
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
@@ -489,19 +544,23 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
     case TDbMetadataKind::Catalogs: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_CATALOGS)), empty{QString()};
-        const auto rows = ReadCatalog(s, m_api->Tables(s, all.ptr(), all.len(), empty.ptr(), 0, empty.ptr(), 0, nullptr, 0));
+        const auto rows = ReadCatalog(
+            s, m_api->Tables(s, all.ptr(), all.len(), empty.ptr(), 0, empty.ptr(), 0, nullptr, 0));
         return MakeSet({Col("TABLE_CAT", ftWideString)}, Pick(rows, {1}));
     }
     case TDbMetadataKind::Schemas: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_SCHEMAS)), empty{QString()};
-        const auto rows = ReadCatalog(s, m_api->Tables(s, empty.ptr(), 0, all.ptr(), all.len(), empty.ptr(), 0, nullptr, 0));
-        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)}, Pick(rows, {2, 1}));
+        const auto rows = ReadCatalog(
+            s, m_api->Tables(s, empty.ptr(), 0, all.ptr(), all.len(), empty.ptr(), 0, nullptr, 0));
+        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
+                       Pick(rows, {2, 1}));
     }
     case TDbMetadataKind::TableTypes: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_TABLE_TYPES)), empty{QString()};
-        const auto rows = ReadCatalog(s, m_api->Tables(s, empty.ptr(), 0, empty.ptr(), 0, empty.ptr(), 0, all.ptr(), all.len()));
+        const auto rows = ReadCatalog(s, m_api->Tables(s, empty.ptr(), 0, empty.ptr(), 0,
+                                                       empty.ptr(), 0, all.ptr(), all.len()));
         return MakeSet({Col("TABLE_TYPE", ftWideString)}, Pick(rows, {4}));
     }
     case TDbMetadataKind::Tables: {
@@ -512,10 +571,12 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         for (QString t : a.TableTypes)
             types.append(QLatin1Char('\'') + t.remove(QLatin1Char('\'')) + QLatin1Char('\''));
         const WArg typeArg(types.join(QLatin1Char(',')), types.isEmpty());
-        const auto rows = ReadCatalog(s, m_api->Tables(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
-                                                       table.len(), typeArg.ptr(), typeArg.len()));
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("TABLE_TYPE", ftWideString), Col("REMARKS", ftWideString)},
+        const auto rows =
+            ReadCatalog(s, m_api->Tables(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
+                                         table.ptr(), table.len(), typeArg.ptr(), typeArg.len()));
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
+                        Col("REMARKS", ftWideString)},
                        Pick(rows, {1, 2, 3, 4, 5}));
     }
     case TDbMetadataKind::Columns: {
@@ -523,37 +584,49 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const WArg schema(EscapePattern(a.Schema), a.Schema.isEmpty());
         const WArg table(EscapePattern(a.Table));
         const WArg column(a.ColumnPattern.isEmpty() ? QStringLiteral("%") : a.ColumnPattern);
-        auto rows = Pick(ReadCatalog(s, m_api->Columns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
-                                                       table.len(), column.ptr(), column.len())),
-                         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18});
-        for (auto &r : rows)
+        auto rows = Pick(
+            ReadCatalog(s, m_api->Columns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
+                                          table.ptr(), table.len(), column.ptr(), column.len())),
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18});
+        for (auto &r : rows) {
             r[4] = int(TOdbcCursor::FieldTypeOfSql(SQLSMALLINT(r[4].toInt())));
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("COLUMN_NAME", ftWideString), Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger), Col("DECIMAL_DIGITS", ftInteger),
-                        Col("NUM_PREC_RADIX", ftInteger), Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger), Col("IS_NULLABLE", ftWideString)},
+            // Some drivers leave IS_NULLABLE empty; NULLABLE says the same.
+            if (r[14].toString().isEmpty() && !r[10].isNull())
+                r[14] =
+                    r[10].toInt() == SQL_NO_NULLS ? QStringLiteral("NO") : QStringLiteral("YES");
+        }
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
+                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
+                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
+                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
+                        Col("IS_NULLABLE", ftWideString)},
                        rows);
     }
     case TDbMetadataKind::PrimaryKeys: {
         SQLHSTMT s = NewStatement();
         const WArg schema(a.Schema, a.Schema.isEmpty());
         const WArg table(a.Table);
-        auto rows = Pick(ReadCatalog(s, m_api->PrimaryKeys(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
-                                                           table.len())),
+        auto rows = Pick(ReadCatalog(s, m_api->PrimaryKeys(s, cat.ptr(), cat.len(), schema.ptr(),
+                                                           schema.len(), table.ptr(), table.len())),
                          {1, 2, 3, 4, 5, 6});
-        std::sort(rows.begin(), rows.end(), [](const auto &x, const auto &y) { return x[4].toInt() < y[4].toInt(); });
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("COLUMN_NAME", ftWideString), Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto &x, const auto &y) { return x[4].toInt() < y[4].toInt(); });
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
                        rows);
     }
     case TDbMetadataKind::IndexInfo: {
         SQLHSTMT s = NewStatement();
         const WArg schema(a.Schema, a.Schema.isEmpty());
         const WArg table(a.Table);
-        const auto all = ReadCatalog(s, m_api->Statistics(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
-                                                          table.len(), a.UniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL,
-                                                          SQL_QUICK));
+        const auto all = ReadCatalog(
+            s, m_api->Statistics(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
+                                 table.len(), a.UniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL,
+                                 SQL_QUICK));
         QVector<QVector<QVariant>> rows;
         for (const auto &r : Pick(all, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})) {
             if (r[6].toInt() == SQL_TABLE_STAT)
@@ -569,10 +642,12 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
                 return x[5].toString() < y[5].toString();
             return x[7].toInt() < y[7].toInt();
         });
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("NON_UNIQUE", ftBoolean), Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger), Col("COLUMN_NAME", ftWideString),
-                        Col("ASC_OR_DESC", ftWideString), Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
+                        Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
+                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
+                        Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
+                        Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
                         Col("FILTER_CONDITION", ftWideString)},
                        rows);
     }
@@ -580,10 +655,11 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         SQLHSTMT s = NewStatement();
         const WArg schema = pattern(a.SchemaPattern);
         const WArg proc(a.ProcedurePattern.isEmpty() ? QStringLiteral("%") : a.ProcedurePattern);
-        const auto rows = ReadCatalog(s, m_api->Procedures(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), proc.ptr(),
-                                                           proc.len()));
+        const auto rows = ReadCatalog(s, m_api->Procedures(s, cat.ptr(), cat.len(), schema.ptr(),
+                                                           schema.len(), proc.ptr(), proc.len()));
         return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString), Col("PROCEDURE_TYPE", ftInteger)},
+                        Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
+                        Col("PROCEDURE_TYPE", ftInteger)},
                        Pick(rows, {1, 2, 3, 7, 8}));
     }
     case TDbMetadataKind::ProcedureColumns: {
@@ -591,32 +667,47 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const WArg schema(EscapePattern(a.Schema), a.Schema.isEmpty());
         const WArg proc(EscapePattern(a.Procedure));
         const WArg column(QStringLiteral("%"));
-        auto rows = Pick(ReadCatalog(s, m_api->ProcedureColumns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
-                                                                proc.ptr(), proc.len(), column.ptr(), column.len())),
+        auto rows = Pick(ReadCatalog(s, m_api->ProcedureColumns(
+                                            s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
+                                            proc.ptr(), proc.len(), column.ptr(), column.len())),
                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
         for (auto &r : rows) {
             switch (r[4].toInt()) {
-            case SQL_PARAM_INPUT: r[4] = int(pctIn); break;
-            case SQL_PARAM_INPUT_OUTPUT: r[4] = int(pctInOut); break;
-            case SQL_RESULT_COL: r[4] = int(pctResultSet); break;
-            case SQL_PARAM_OUTPUT: r[4] = int(pctOut); break;
-            case SQL_RETURN_VALUE: r[4] = int(pctReturn); break;
-            default: r[4] = int(pctUnknown); break;
+            case SQL_PARAM_INPUT:
+                r[4] = int(pctIn);
+                break;
+            case SQL_PARAM_INPUT_OUTPUT:
+                r[4] = int(pctInOut);
+                break;
+            case SQL_RESULT_COL:
+                r[4] = int(pctResultSet);
+                break;
+            case SQL_PARAM_OUTPUT:
+                r[4] = int(pctOut);
+                break;
+            case SQL_RETURN_VALUE:
+                r[4] = int(pctReturn);
+                break;
+            default:
+                r[4] = int(pctUnknown);
+                break;
             }
             r[5] = int(TOdbcCursor::FieldTypeOfSql(SQLSMALLINT(r[5].toInt())));
         }
         return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString), Col("COLUMN_TYPE", ftInteger),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger), Col("NULLABLE", ftInteger),
-                        Col("REMARKS", ftWideString)},
+                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
+                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
+                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
                        rows);
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
 }
 
-QVector<TDbProcParamDesc> TOdbcSession::DescribeProcedure(const QString &schema, const QString &name)
+QVector<TDbProcParamDesc> TOdbcSession::DescribeProcedure(const QString &schema,
+                                                          const QString &name)
 {
     TDbMetadataArgs a;
     a.Schema = schema;
@@ -629,7 +720,10 @@ QVector<TDbProcParamDesc> TOdbcSession::DescribeProcedure(const QString &schema,
             continue;
         TDbProcParamDesc d;
         d.Name = cols->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString();
-        d.Direction = kind == pctReturn ? ptResult : kind == pctOut ? ptOutput : kind == pctInOut ? ptInputOutput : ptInput;
+        d.Direction = kind == pctReturn  ? ptResult
+                      : kind == pctOut   ? ptOutput
+                      : kind == pctInOut ? ptInputOutput
+                                         : ptInput;
         d.DataType = TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger());
         d.TypeName = cols->FieldByName(QStringLiteral("TYPE_NAME"))->AsString();
         d.Precision = cols->FieldByName(QStringLiteral("PRECISION"))->AsInteger();
@@ -659,13 +753,15 @@ std::unique_ptr<IDbCursor> TOdbcSession::CallProcedure(const QString &schema, co
             return s;
         return q + s.replace(q, q + q) + q;
     };
-    const QString target = schema.isEmpty() ? quote(name) : quote(schema) + QLatin1Char('.') + quote(name);
+    const QString target =
+        schema.isEmpty() ? quote(name) : quote(schema) + QLatin1Char('.') + quote(name);
     const bool hasResult = !descs.isEmpty() && descs[0].Direction == ptResult;
     QStringList marks;
     for (int i = hasResult ? 1 : 0; i < descs.size(); ++i)
         marks.append(QStringLiteral("?"));
     const QString sql = QStringLiteral("{%1call %2(%3)}")
-                            .arg(hasResult ? QStringLiteral("? = ") : QString(), target, marks.join(QStringLiteral(", ")));
+                            .arg(hasResult ? QStringLiteral("? = ") : QString(), target,
+                                 marks.join(QStringLiteral(", ")));
     QVector<TDbBoundValue> bound;
     for (int i = 0; i < descs.size(); ++i) {
         TDbBoundValue v = i < params.size() ? params[i] : TDbBoundValue();
@@ -696,7 +792,8 @@ std::unique_ptr<IDbCursor> TOdbcSession::CallProcedure(const QString &schema, co
             outputs[i] = text;
         }
     }
-    if (hasResult && outputs[0].isNull() && !rows.isEmpty() && rows[0].size() == 1 && descs.size() == 1)
+    if (hasResult && outputs[0].isNull() && !rows.isEmpty() && rows[0].size() == 1 &&
+        descs.size() == 1)
         outputs[0] = rows[0][0];
     base->Close();
     return std::make_unique<TDbBufferedCursor>(columns, rows, -1, outputs);

@@ -35,10 +35,12 @@ public:
     QString Placeholder(int) const override { return QStringLiteral("?"); }
     std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                        int fetchSize) override;
-    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema, const QString &name) override;
+    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
+                                                const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
                                              const QVector<TDbBoundValue> &params) override;
-    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args) override;
+    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
+                                         const TDbMetadataArgs &args) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }

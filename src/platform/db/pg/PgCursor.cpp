@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-TPgCursor::TPgCursor(TPgSession &session, bool mayCancel) : m_session(session), m_mayCancel(mayCancel)
+TPgCursor::TPgCursor(TPgSession &session, bool mayCancel)
+    : m_session(session), m_mayCancel(mayCancel)
 {
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
@@ -49,7 +50,10 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel) : m_session(session), 
     }
 }
 
-TPgCursor::~TPgCursor() { Close(); }
+TPgCursor::~TPgCursor()
+{
+    Close();
+}
 
 void TPgCursor::Describe(PGresult *res)
 {

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
@@ -29,7 +30,8 @@ TDbColumnDesc Col(const char *name, TFieldType type)
     return d;
 }
 
-std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols, const QVector<QVector<QVariant>> &rows)
+std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
+                                    const QVector<QVector<QVariant>> &rows)
 {
     auto ds = std::make_unique<TDbDataSet>();
     ds->SetupColumns(cols);
@@ -79,11 +81,49 @@ QStringList ArrayItems(const QString &text)
         out.append(cur);
     return out;
 }
+// True for statements that only read, so that stopping them early loses nothing: the first
+// word is SELECT, VALUES, TABLE, SHOW or EXPLAIN, or WITH without a data-changing word.
+bool IsReadStatement(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) { // skip blanks and comments
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter())
+        ++j;
+    const QString word = sql.mid(i, j - i).toUpper();
+    if (word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
+        word == QLatin1String("TABLE") || word == QLatin1String("SHOW") ||
+        word == QLatin1String("EXPLAIN"))
+        return !sql.contains(QLatin1String("INTO"), Qt::CaseInsensitive) ||
+               word != QLatin1String("SELECT");
+    if (word == QLatin1String("WITH")) {
+        static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        return !writes.match(sql).hasMatch();
+    }
+    return false;
+}
 } // namespace
 
 TPgSession::TPgSession(std::shared_ptr<TPgApi> api) : m_api(std::move(api)) {}
 
-TPgSession::~TPgSession() { Disconnect(); }
+TPgSession::~TPgSession()
+{
+    Disconnect();
+}
 
 void TPgSession::Connect(const TDbConnectionProperties &props)
 {
@@ -147,8 +187,8 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty()) {
             const char *vals[] = {zone.constData()};
-            PGresult *r = m_api->execParams(m_conn, "SELECT set_config('TimeZone', $1, false)", 1, nullptr,
-                                            vals, nullptr, nullptr, 0);
+            PGresult *r = m_api->execParams(m_conn, "SELECT set_config('TimeZone', $1, false)", 1,
+                                            nullptr, vals, nullptr, nullptr, 0);
             m_api->clear(r);
         }
         if (props.ReadOnly)
@@ -178,7 +218,10 @@ void TPgSession::Disconnect() noexcept
     m_conn = nullptr;
 }
 
-bool TPgSession::IsClosed() const { return !m_conn || m_api->status(m_conn) == CONNECTION_BAD; }
+bool TPgSession::IsClosed() const
+{
+    return !m_conn || m_api->status(m_conn) == CONNECTION_BAD;
+}
 
 void TPgSession::Fail(PGresult *res)
 {
@@ -214,7 +257,10 @@ void TPgSession::CursorClosed(TPgCursor *cursor)
         m_active = nullptr;
 }
 
-void TPgSession::Ping() { Exec(""); }
+void TPgSession::Ping()
+{
+    Exec("");
+}
 
 bool TPgSession::Cancel() noexcept
 {
@@ -242,11 +288,20 @@ void TPgSession::SetTransactIsolation(TTransactIsolationLevel level)
 {
     const char *sql = nullptr;
     switch (level) {
-    case tiNone: return;
-    case tiReadUncommitted: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"; break;
-    case tiReadCommitted: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED"; break;
-    case tiRepeatableRead: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ"; break;
-    case tiSerializable: sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE"; break;
+    case tiNone:
+        return;
+    case tiReadUncommitted:
+        sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED";
+        break;
+    case tiReadCommitted:
+        sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED";
+        break;
+    case tiRepeatableRead:
+        sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ";
+        break;
+    case tiSerializable:
+        sql = "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE";
+        break;
     }
     Exec(sql);
 }
@@ -294,7 +349,8 @@ TDbDatabaseInfo TPgSession::DatabaseInfo()
     return i;
 }
 
-QVector<QVector<QVariant>> TPgSession::Query(const QString &sql, const QVector<TDbBoundValue> &params,
+QVector<QVector<QVariant>> TPgSession::Query(const QString &sql,
+                                             const QVector<TDbBoundValue> &params,
                                              QVector<TDbColumnDesc> *columns)
 {
     std::unique_ptr<IDbCursor> c = Execute(sql, params, 0);
@@ -317,15 +373,18 @@ QString TPgSession::CurrentSchema()
     return rows.isEmpty() ? QString() : rows[0].value(0).toString();
 }
 
-std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
-                                               int fetchSize)
+std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
+                                               const QVector<TDbBoundValue> &params, int fetchSize)
 {
     if (!m_conn)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
     EnsureTransaction();
-    const bool mayCancel = m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE;
+    // A fetch stopped early is cancelled on the server only where that cannot undo anything:
+    // a reading statement outside a transaction. Otherwise the rest is read and dropped.
+    const bool mayCancel =
+        m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
     const QByteArray text = sql.toUtf8();
     int ok = 0;
     if (params.isEmpty()) {
@@ -352,8 +411,8 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql, const QVector
             if (binary)
                 types[size_t(i)] = 17;
         }
-        ok = m_api->sendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
-                                    formats.data(), 0);
+        ok = m_api->sendQueryParams(m_conn, text.constData(), n, types.data(), values.data(),
+                                    lengths.data(), formats.data(), 0);
     }
     if (!ok)
         Fail(nullptr);
@@ -373,11 +432,12 @@ void TPgSession::ResolveBaseColumns(QVector<TDbColumnDesc> &columns)
     if (oids.isEmpty())
         return;
     oids.removeDuplicates();
-    const auto rows = Query(QStringLiteral(
-        "SELECT c.oid::int8, n.nspname, c.relname, a.attnum::int4, a.attname, current_database() "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "JOIN pg_attribute a ON a.attrelid = c.oid "
-        "WHERE c.oid = ANY($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped"),
+    const auto rows = Query(
+        QStringLiteral("SELECT c.oid::int8, n.nspname, c.relname, a.attnum::int4, a.attname, "
+                       "current_database() "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid "
+                       "WHERE c.oid = ANY($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped"),
         {Text(QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}'))});
     QHash<QString, const QVector<QVariant> *> byKey;
     for (const auto &r : rows)
@@ -406,14 +466,16 @@ TPgSession::ProcInfo TPgSession::FindProcedure(const QString &schema, const QStr
         "format_type(p.prorettype, NULL), "
         "COALESCE(p.proallargtypes::int8[], p.proargtypes::int8[])::text, "
         "p.proargmodes::text, p.proargnames::text, "
-        "(SELECT array_agg(format_type(t, NULL) ORDER BY o) FROM unnest(COALESCE(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, o))::text "
+        "(SELECT array_agg(format_type(t, NULL) ORDER BY o) FROM unnest(COALESCE(p.proallargtypes, "
+        "p.proargtypes::oid[])) WITH ORDINALITY u(t, o))::text "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
         "WHERE p.proname = $2 AND p.prokind IN ('f', 'p') AND "
         "(n.nspname = $1 OR ($1 = '' AND pg_function_is_visible(p.oid))) "
         "ORDER BY p.oid LIMIT 1");
     QVector<QVector<QVariant>> rows = Query(sql, {Text(schema), Text(name)});
     if (rows.isEmpty() && name != name.toLower())
-        rows = Query(sql, {Text(schema.toLower() == schema ? schema : schema.toLower()), Text(name.toLower())});
+        rows = Query(sql, {Text(schema.toLower() == schema ? schema : schema.toLower()),
+                           Text(name.toLower())});
     if (rows.isEmpty())
         throw EDbError(QStringLiteral("Stored procedure %1 not found.")
                            .arg(schema.isEmpty() ? name : schema + QLatin1Char('.') + name),
@@ -434,7 +496,8 @@ TPgSession::ProcInfo TPgSession::FindProcedure(const QString &schema, const QStr
     const QStringList typeNames = ArrayItems(r[9].toString());
     bool hasOut = false;
     for (const QString &m : modes)
-        hasOut = hasOut || m == QLatin1String("o") || m == QLatin1String("b") || m == QLatin1String("t");
+        hasOut =
+            hasOut || m == QLatin1String("o") || m == QLatin1String("b") || m == QLatin1String("t");
     if (info.kind == 'f' && retType != 2278 && !hasOut) { // 2278: void
         TDbProcParamDesc d;
         d.Name = QStringLiteral("ReturnValue");
@@ -468,7 +531,10 @@ std::unique_ptr<IDbCursor> TPgSession::CallProcedure(const QString &schema, cons
                                                      const QVector<TDbBoundValue> &params)
 {
     const ProcInfo info = FindProcedure(schema, name);
-    auto quote = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+    auto quote = [](QString s) {
+        return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+               QLatin1Char('"');
+    };
     const QString target = quote(info.schema) + QLatin1Char('.') + quote(info.name);
     QStringList args;
     QVector<TDbBoundValue> bound;
@@ -484,11 +550,14 @@ std::unique_ptr<IDbCursor> TPgSession::CallProcedure(const QString &schema, cons
         TDbBoundValue v = i < params.size() ? params[i] : TDbBoundValue();
         v.DataType = ftUnknown;
         bound.append(v);
-        args.append(QStringLiteral("$%1::%2").arg(bound.size()).arg(d.TypeName.isEmpty() ? QStringLiteral("unknown") : d.TypeName));
+        args.append(QStringLiteral("$%1::%2")
+                        .arg(bound.size())
+                        .arg(d.TypeName.isEmpty() ? QStringLiteral("unknown") : d.TypeName));
     }
-    const QString sql = info.kind == 'p'
-                            ? QStringLiteral("CALL %1(%2)").arg(target, args.join(QStringLiteral(", ")))
-                            : QStringLiteral("SELECT * FROM %1(%2)").arg(target, args.join(QStringLiteral(", ")));
+    const QString sql =
+        info.kind == 'p'
+            ? QStringLiteral("CALL %1(%2)").arg(target, args.join(QStringLiteral(", ")))
+            : QStringLiteral("SELECT * FROM %1(%2)").arg(target, args.join(QStringLiteral(", ")));
     QVector<TDbColumnDesc> cols;
     QVector<QVector<QVariant>> rows = Query(sql, bound, &cols);
     // Output values: a scalar result or the OUT and INOUT columns of the first row, in order.
@@ -513,128 +582,171 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     switch (kind) {
     case TDbMetadataKind::Catalogs:
         return MakeSet({Col("TABLE_CAT", ftWideString)},
-                       Query(QStringLiteral("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY 1"), {}));
+                       Query(QStringLiteral("SELECT datname FROM pg_database WHERE datallowconn "
+                                            "AND NOT datistemplate ORDER BY 1"),
+                             {}));
     case TDbMetadataKind::Schemas:
-        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
-                       Query(QStringLiteral("SELECT nspname, current_database() FROM pg_namespace "
-                                            "WHERE nspname !~ '^pg_toast' AND nspname !~ '^pg_temp_' ORDER BY 1"), {}));
+        return MakeSet(
+            {Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
+            Query(QStringLiteral(
+                      "SELECT nspname, current_database() FROM pg_namespace "
+                      "WHERE nspname !~ '^pg_toast' AND nspname !~ '^pg_temp_' ORDER BY 1"),
+                  {}));
     case TDbMetadataKind::TableTypes: {
         QVector<QVector<QVariant>> rows;
-        for (const char *t : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
+        for (const char *t : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE",
+                              "SYSTEM VIEW", "TABLE", "VIEW"})
             rows.append({QString::fromLatin1(t)});
         return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
     }
     case TDbMetadataKind::Tables: {
         QString sql = QStringLiteral(
-            "SELECT * FROM (SELECT current_database() AS cat, n.nspname AS schem, c.relname AS name, "
+            "SELECT * FROM (SELECT current_database() AS cat, n.nspname AS schem, c.relname AS "
+            "name, "
             "CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN "
             "  CASE WHEN c.relkind IN ('v', 'm') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
             "ELSE CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW' "
-            "  WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN 'SEQUENCE' END END AS type, "
+            "  WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN "
+            "'SEQUENCE' END END AS type, "
             "obj_description(c.oid, 'pg_class') AS remarks "
             "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND n.nspname LIKE $1 AND c.relname LIKE $2 "
+            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND n.nspname LIKE $1 AND c.relname "
+            "LIKE $2 "
             "AND n.nspname !~ '^pg_toast') t");
         QVector<TDbBoundValue> p{Text(likeOrAll(a.SchemaPattern)), Text(likeOrAll(a.TablePattern))};
         if (!a.TableTypes.isEmpty()) {
             QStringList quoted;
             for (QString t : a.TableTypes)
-                quoted.append(QLatin1Char('"') + t.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\"")) + QLatin1Char('"'));
+                quoted.append(QLatin1Char('"') +
+                              t.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                                  .replace(QLatin1Char('"'), QLatin1String("\\\"")) +
+                              QLatin1Char('"'));
             sql += QStringLiteral(" WHERE type = ANY($3::text[])");
             p.append(Text(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')));
         }
         sql += QStringLiteral(" ORDER BY type, schem, name");
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("TABLE_TYPE", ftWideString), Col("REMARKS", ftWideString)},
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
+                        Col("REMARKS", ftWideString)},
                        Query(sql, p));
     }
     case TDbMetadataKind::Columns: {
-        QVector<QVector<QVariant>> rows = Query(QStringLiteral(
-            "SELECT current_database(), n.nspname, c.relname, a.attname, a.atttypid::int8, t.typname, "
-            "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 THEN a.atttypmod - 4 "
-            "     WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN ((a.atttypmod - 4) >> 16) & 65535 "
-            "     WHEN t.typlen > 0 THEN t.typlen::int4 ELSE 0 END, "
-            "0, "
-            "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN (a.atttypmod - 4) & 65535 "
-            "     WHEN a.atttypid IN (1083, 1114, 1184, 1266) THEN CASE WHEN a.atttypmod >= 0 THEN a.atttypmod ELSE 6 END "
-            "     ELSE 0 END, "
-            "CASE WHEN a.atttypid IN (20, 21, 23, 700, 701, 790, 1700) THEN 10 ELSE 0 END, "
-            "CASE WHEN a.attnotnull THEN 0 ELSE 1 END, col_description(c.oid, a.attnum), "
-            "pg_get_expr(d.adbin, d.adrelid), a.attnum::int4, CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END "
-            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
-            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-            "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relname = $2 "
-            "AND (n.nspname = $1 OR ($1 = '' AND pg_table_is_visible(c.oid))) AND a.attname LIKE $3 "
-            "ORDER BY n.nspname, c.relname, a.attnum"),
+        QVector<QVector<QVariant>> rows = Query(
+            QStringLiteral(
+                "SELECT current_database(), n.nspname, c.relname, a.attname, a.atttypid::int8, "
+                "t.typname, "
+                "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 THEN a.atttypmod - 4 "
+                "     WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN ((a.atttypmod - 4) >> 16) & "
+                "65535 "
+                "     WHEN t.typlen > 0 THEN t.typlen::int4 ELSE 0 END, "
+                "0, "
+                "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 THEN (a.atttypmod - 4) & 65535 "
+                "     WHEN a.atttypid IN (1083, 1114, 1184, 1266) THEN CASE WHEN a.atttypmod >= 0 "
+                "THEN a.atttypmod ELSE 6 END "
+                "     ELSE 0 END, "
+                "CASE WHEN a.atttypid IN (20, 21, 23, 700, 701, 790, 1700) THEN 10 ELSE 0 END, "
+                "CASE WHEN a.attnotnull THEN 0 ELSE 1 END, col_description(c.oid, a.attnum), "
+                "pg_get_expr(d.adbin, d.adrelid), a.attnum::int4, CASE WHEN a.attnotnull THEN 'NO' "
+                "ELSE 'YES' END "
+                "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = "
+                "a.atttypid "
+                "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relname = $2 "
+                "AND (n.nspname = $1 OR ($1 = '' AND pg_table_is_visible(c.oid))) AND a.attname "
+                "LIKE $3 "
+                "ORDER BY n.nspname, c.relname, a.attnum"),
             {Text(a.Schema), Text(a.Table), Text(likeOrAll(a.ColumnPattern))});
         for (auto &r : rows)
             r[4] = int(TypeOfOid(unsigned(r[4].toLongLong())));
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("COLUMN_NAME", ftWideString), Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger), Col("DECIMAL_DIGITS", ftInteger),
-                        Col("NUM_PREC_RADIX", ftInteger), Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger), Col("IS_NULLABLE", ftWideString)},
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
+                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
+                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
+                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
+                        Col("IS_NULLABLE", ftWideString)},
                        rows);
     }
     case TDbMetadataKind::PrimaryKeys:
     case TDbMetadataKind::IndexInfo: {
         const bool pk = kind == TDbMetadataKind::PrimaryKeys;
-        const QString sql = QStringLiteral(
-            "SELECT current_database(), n.nspname, c.relname, NOT i.indisunique, ci.relname, k.ord::int4, "
-            "COALESCE(a.attname, pg_get_indexdef(i.indexrelid, k.ord::int4, true)) "
-            "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_class ci ON ci.oid = i.indexrelid "
-            "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, ord) "
-            "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum AND k.attnum > 0 "
-            "WHERE c.relname = $2 AND (n.nspname = $1 OR ($1 = '' AND pg_table_is_visible(c.oid))) "
-            "AND ($3 = 'f' OR %1) "
-            "ORDER BY NOT i.indisunique, ci.relname, k.ord").arg(pk ? QStringLiteral("i.indisprimary") : QStringLiteral("i.indisunique"));
-        QVector<QVector<QVariant>> rows = Query(sql, {Text(a.Schema), Text(a.Table), Text((pk || a.UniqueOnly) ? QStringLiteral("t") : QStringLiteral("f"))});
+        const QString sql =
+            QStringLiteral(
+                "SELECT current_database(), n.nspname, c.relname, NOT i.indisunique, ci.relname, "
+                "k.ord::int4, "
+                "COALESCE(a.attname, pg_get_indexdef(i.indexrelid, k.ord::int4, true)) "
+                "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_class ci ON ci.oid = "
+                "i.indexrelid "
+                "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, ord) "
+                "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum AND "
+                "k.attnum > 0 "
+                "WHERE c.relname = $2 AND (n.nspname = $1 OR ($1 = '' AND "
+                "pg_table_is_visible(c.oid))) "
+                "AND ($3 = 'f' OR %1) "
+                "ORDER BY NOT i.indisunique, ci.relname, k.ord")
+                .arg(pk ? QStringLiteral("i.indisprimary") : QStringLiteral("i.indisunique"));
+        QVector<QVector<QVariant>> rows =
+            Query(sql, {Text(a.Schema), Text(a.Table),
+                        Text((pk || a.UniqueOnly) ? QStringLiteral("t") : QStringLiteral("f"))});
         QVector<QVector<QVariant>> out;
         for (const auto &r : rows) {
             if (pk)
                 out.append({r[0], r[1], r[2], r[6], r[5], r[4]});
             else
-                out.append({r[0], r[1], r[2], r[3], r[0], r[4], 3, r[5], r[6], QStringLiteral("A"), QVariant(), QVariant(), QVariant()});
+                out.append({r[0], r[1], r[2], r[3], r[0], r[4], 3, r[5], r[6], QStringLiteral("A"),
+                            QVariant(), QVariant(), QVariant()});
         }
         if (pk)
-            return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                            Col("COLUMN_NAME", ftWideString), Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+            return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                            Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                            Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
                            out);
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString), Col("TABLE_NAME", ftWideString),
-                        Col("NON_UNIQUE", ftBoolean), Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger), Col("COLUMN_NAME", ftWideString),
-                        Col("ASC_OR_DESC", ftWideString), Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
+                        Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
+                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
+                        Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
+                        Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
                         Col("FILTER_CONDITION", ftWideString)},
                        out);
     }
     case TDbMetadataKind::Procedures:
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString), Col("PROCEDURE_TYPE", ftInteger)},
-                       Query(QStringLiteral(
-                           "SELECT current_database(), n.nspname, p.proname, obj_description(p.oid, 'pg_proc'), "
-                           "CASE WHEN p.prokind = 'p' OR p.prorettype = 'void'::regtype THEN 1 ELSE 2 END "
-                           "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                           "WHERE p.prokind IN ('f', 'p') AND n.nspname LIKE $1 AND p.proname LIKE $2 "
-                           "ORDER BY 2, 3"),
-                             {Text(likeOrAll(a.SchemaPattern)), Text(likeOrAll(a.ProcedurePattern))}));
+        return MakeSet(
+            {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+             Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
+             Col("PROCEDURE_TYPE", ftInteger)},
+            Query(
+                QStringLiteral(
+                    "SELECT current_database(), n.nspname, p.proname, obj_description(p.oid, "
+                    "'pg_proc'), "
+                    "CASE WHEN p.prokind = 'p' OR p.prorettype = 'void'::regtype THEN 1 ELSE 2 END "
+                    "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                    "WHERE p.prokind IN ('f', 'p') AND n.nspname LIKE $1 AND p.proname LIKE $2 "
+                    "ORDER BY 2, 3"),
+                {Text(likeOrAll(a.SchemaPattern)), Text(likeOrAll(a.ProcedurePattern))}));
     case TDbMetadataKind::ProcedureColumns: {
         const ProcInfo info = FindProcedure(a.Schema, a.Procedure);
         const QString cat = CurrentCatalog();
         QVector<QVector<QVariant>> rows;
         for (const TDbProcParamDesc &d : info.params) {
             const TProcedureColumnType ct = d.Direction == ptResult ? pctReturn
-                                            : d.Direction == ptOutput ? (info.returnsSet ? pctResultSet : pctOut)
-                                            : d.Direction == ptInputOutput ? pctInOut : pctIn;
-            rows.append({cat, info.schema, info.name, d.Name, int(ct), int(d.DataType), d.TypeName, d.Precision,
-                         d.Length, d.Scale, IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
+                                            : d.Direction == ptOutput
+                                                ? (info.returnsSet ? pctResultSet : pctOut)
+                                            : d.Direction == ptInputOutput ? pctInOut
+                                                                           : pctIn;
+            rows.append({cat, info.schema, info.name, d.Name, int(ct), int(d.DataType), d.TypeName,
+                         d.Precision, d.Length, d.Scale, IsNumericFieldType(d.DataType) ? 10 : 0, 1,
+                         QVariant()});
         }
         return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString), Col("COLUMN_TYPE", ftInteger),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger), Col("NULLABLE", ftInteger),
-                        Col("REMARKS", ftWideString)},
+                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
+                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
+                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
                        rows);
     }
     }

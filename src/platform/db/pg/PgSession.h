@@ -34,14 +34,19 @@ public:
     QString CurrentCatalog() override;
     QString CurrentSchema() override;
 
-    QString Placeholder(int index) const override { return QLatin1Char('$') + QString::number(index + 1); }
+    QString Placeholder(int index) const override
+    {
+        return QLatin1Char('$') + QString::number(index + 1);
+    }
     std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                        int fetchSize) override;
     void ResolveBaseColumns(QVector<TDbColumnDesc> &columns) override;
-    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema, const QString &name) override;
+    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
+                                                const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
                                              const QVector<TDbBoundValue> &params) override;
-    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args) override;
+    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
+                                         const TDbMetadataArgs &args) override;
 
     // For the cursor.
     const TPgApi &Api() const { return *m_api; }

@@ -12,14 +12,46 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
 {
     const int mod = fmod >= 4 ? fmod - 4 : -1;
     switch (oid) {
-    case 16: d.DataType = ftBoolean; d.TypeName = QStringLiteral("bool"); break;
-    case 20: d.DataType = ftLargeint; d.Precision = 19; d.TypeName = QStringLiteral("int8"); break;
-    case 21: d.DataType = ftSmallint; d.Precision = 5; d.TypeName = QStringLiteral("int2"); break;
-    case 23: d.DataType = ftInteger; d.Precision = 10; d.TypeName = QStringLiteral("int4"); break;
-    case 26: d.DataType = ftLongWord; d.Precision = 10; d.TypeName = QStringLiteral("oid"); break;
-    case 700: d.DataType = ftFloat; d.Precision = 7; d.TypeName = QStringLiteral("float4"); break;
-    case 701: d.DataType = ftFloat; d.Precision = 15; d.TypeName = QStringLiteral("float8"); break;
-    case 790: d.DataType = ftCurrency; d.Precision = 19; d.Scale = 2; d.TypeName = QStringLiteral("money"); break;
+    case 16:
+        d.DataType = ftBoolean;
+        d.TypeName = QStringLiteral("bool");
+        break;
+    case 20:
+        d.DataType = ftLargeint;
+        d.Precision = 19;
+        d.TypeName = QStringLiteral("int8");
+        break;
+    case 21:
+        d.DataType = ftSmallint;
+        d.Precision = 5;
+        d.TypeName = QStringLiteral("int2");
+        break;
+    case 23:
+        d.DataType = ftInteger;
+        d.Precision = 10;
+        d.TypeName = QStringLiteral("int4");
+        break;
+    case 26:
+        d.DataType = ftLongWord;
+        d.Precision = 10;
+        d.TypeName = QStringLiteral("oid");
+        break;
+    case 700:
+        d.DataType = ftFloat;
+        d.Precision = 7;
+        d.TypeName = QStringLiteral("float4");
+        break;
+    case 701:
+        d.DataType = ftFloat;
+        d.Precision = 15;
+        d.TypeName = QStringLiteral("float8");
+        break;
+    case 790:
+        d.DataType = ftCurrency;
+        d.Precision = 19;
+        d.Scale = 2;
+        d.TypeName = QStringLiteral("money");
+        break;
     case 1700:
         d.DataType = ftFMTBcd;
         d.TypeName = QStringLiteral("numeric");
@@ -28,8 +60,16 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
             d.Scale = mod & 0xFFFF;
         }
         break;
-    case 18: d.DataType = ftFixedWideChar; d.Size = 1; d.TypeName = QStringLiteral("char"); break;
-    case 19: d.DataType = ftWideString; d.Size = 63; d.TypeName = QStringLiteral("name"); break;
+    case 18:
+        d.DataType = ftFixedWideChar;
+        d.Size = 1;
+        d.TypeName = QStringLiteral("char");
+        break;
+    case 19:
+        d.DataType = ftWideString;
+        d.Size = 63;
+        d.TypeName = QStringLiteral("name");
+        break;
     case 1042:
         d.DataType = ftFixedWideChar;
         d.Size = mod > 0 ? mod : 1;
@@ -44,23 +84,47 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
         }
         d.TypeName = QStringLiteral("varchar");
         break;
-    case 25: d.DataType = ftWideMemo; d.TypeName = QStringLiteral("text"); break;
-    case 114: d.DataType = ftWideMemo; d.TypeName = QStringLiteral("json"); break;
-    case 3802: d.DataType = ftWideMemo; d.TypeName = QStringLiteral("jsonb"); break;
-    case 142: d.DataType = ftWideMemo; d.TypeName = QStringLiteral("xml"); break;
-    case 17: d.DataType = ftBlob; d.TypeName = QStringLiteral("bytea"); break;
-    case 1082: d.DataType = ftDate; d.TypeName = QStringLiteral("date"); break;
-    case 1083: case 1266:
+    case 25:
+        d.DataType = ftWideMemo;
+        d.TypeName = QStringLiteral("text");
+        break;
+    case 114:
+        d.DataType = ftWideMemo;
+        d.TypeName = QStringLiteral("json");
+        break;
+    case 3802:
+        d.DataType = ftWideMemo;
+        d.TypeName = QStringLiteral("jsonb");
+        break;
+    case 142:
+        d.DataType = ftWideMemo;
+        d.TypeName = QStringLiteral("xml");
+        break;
+    case 17:
+        d.DataType = ftBlob;
+        d.TypeName = QStringLiteral("bytea");
+        break;
+    case 1082:
+        d.DataType = ftDate;
+        d.TypeName = QStringLiteral("date");
+        break;
+    case 1083:
+    case 1266:
         d.DataType = ftTime;
         d.Scale = fmod >= 0 ? fmod : 6;
         d.TypeName = oid == 1083 ? QStringLiteral("time") : QStringLiteral("timetz");
         break;
-    case 1114: case 1184:
+    case 1114:
+    case 1184:
         d.DataType = ftDateTime;
         d.Scale = fmod >= 0 ? fmod : 6;
         d.TypeName = oid == 1114 ? QStringLiteral("timestamp") : QStringLiteral("timestamptz");
         break;
-    case 2950: d.DataType = ftGuid; d.Size = 38; d.TypeName = QStringLiteral("uuid"); break;
+    case 2950:
+        d.DataType = ftGuid;
+        d.Size = 38;
+        d.TypeName = QStringLiteral("uuid");
+        break;
     default:
         d.DataType = ftWideString;
         break;
@@ -70,17 +134,39 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
 unsigned ParamOid(TFieldType type)
 {
     switch (type) {
-    case ftBoolean: return 16;
-    case ftSmallint: case ftShortint: case ftByte: return 21;
-    case ftInteger: case ftWord: case ftAutoInc: return 23;
-    case ftLargeint: case ftLongWord: return 20;
-    case ftFloat: case ftSingle: case ftExtended: return 701;
-    case ftCurrency: case ftBCD: case ftFMTBcd: return 1700;
-    case ftDate: return 1082;
-    case ftTime: return 1083;
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return 1114;
-    case ftGuid: return 2950;
-    default: return IsBinaryFieldType(type) ? 17 : 0;
+    case ftBoolean:
+        return 16;
+    case ftSmallint:
+    case ftShortint:
+    case ftByte:
+        return 21;
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return 23;
+    case ftLargeint:
+    case ftLongWord:
+        return 20;
+    case ftFloat:
+    case ftSingle:
+    case ftExtended:
+        return 701;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return 1700;
+    case ftDate:
+        return 1082;
+    case ftTime:
+        return 1083;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        return 1114;
+    case ftGuid:
+        return 2950;
+    default:
+        return IsBinaryFieldType(type) ? 17 : 0;
     }
 }
 
@@ -88,16 +174,21 @@ QByteArray ParamText(const QVariant &v, bool *binary)
 {
     *binary = false;
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? "t" : "f";
-    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
     case QMetaType::QByteArray:
         *binary = true;
         return v.toByteArray();
-    default: return v.toString().toUtf8();
+    default:
+        return v.toString().toUtf8();
     }
 }
 
@@ -185,7 +276,8 @@ inline bool ParseDate(const char *p, int len, int32_t &days)
 }
 } // namespace
 
-void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *p, int len)
+void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *p,
+            int len)
 {
     switch (storage) {
     case TDbStorage::Bool:

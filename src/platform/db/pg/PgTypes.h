@@ -15,6 +15,7 @@ unsigned ParamOid(TFieldType type);
 // Text (or binary for bytea) of a parameter value; binary set for bytea.
 QByteArray ParamText(const QVariant &value, bool *binary);
 // Decodes one value in text format into the store; an unreadable value is stored as null.
-void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *text, int len);
+void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *text,
+            int len);
 
 } // namespace PgTypes

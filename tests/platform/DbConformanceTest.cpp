@@ -1,0 +1,610 @@
+// One suite of behaviours every database backend must show, run against each backend that is
+// available: PostgreSQL over libpq, SQLite and PostgreSQL over ODBC.
+#include "DbTestBackends.h"
+
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbStoredProc.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace DbTest;
+
+namespace {
+
+class DbConformance : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        kind = KindOf(GetParam());
+        QString skip;
+        props = Properties(kind, dir, &skip);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        conn = std::make_unique<TDbConnection>();
+        conn->SetProperties(props);
+        conn->Connect();
+    }
+
+    void TearDown() override
+    {
+        if (!conn)
+            return;
+        for (const QString &t : dropTables) {
+            try {
+                if (!conn->Connected())
+                    conn->Reconnect();
+                conn->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + t);
+            } catch (const EDbError &) {
+            }
+        }
+    }
+
+    // A new table; dropped after the test.
+    QString CreateTable(const char *prefix, const QString &columns)
+    {
+        const QString name = UniqueName(prefix);
+        conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        dropTables.append(name);
+        return name;
+    }
+
+    std::unique_ptr<TDbQuery> Query(const QString &sql)
+    {
+        auto q = std::make_unique<TDbQuery>(conn.get());
+        q->SetSQL(sql);
+        return q;
+    }
+
+    QString BlobType() const
+    {
+        return kind == Kind::OdbcSqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
+    }
+    QString DoubleType() const
+    {
+        return kind == Kind::OdbcSqlite ? QStringLiteral("double")
+                                        : QStringLiteral("double precision");
+    }
+
+    Kind kind = Kind::OdbcSqlite;
+    QTemporaryDir dir;
+    TDbConnectionProperties props;
+    std::unique_ptr<TDbConnection> conn;
+    QStringList dropTables;
+};
+
+TEST_P(DbConformance, TypesAndNullsRoundTrip)
+{
+    const QString t = CreateTable(
+        "tvm_types", QStringLiteral("id integer primary key, i integer, big bigint, f %1, "
+                                    "n numeric(12,3), s varchar(50), txt text, b boolean, "
+                                    "d date, ts timestamp, bin %2")
+                         .arg(DoubleType(), BlobType()));
+    const QString longText = QString(5000, QChar(0x00E9)) + QStringLiteral("end");
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
+
+    auto ins = Query(QStringLiteral("INSERT INTO %1 (id, i, big, f, n, s, txt, b, d, ts, bin) "
+                                    "VALUES (:id, :i, :big, :f, :n, :s, :txt, :b, :d, :ts, :bin)")
+                         .arg(t));
+    ASSERT_EQ(ins->Params().Count(), 11);
+    auto set = [&](const char *name, const QVariant &v) {
+        ins->Params().ParamByName(QLatin1String(name)).SetValue(v);
+    };
+    set("id", 1);
+    set("i", -42);
+    set("big", qlonglong(9007199254740993LL));
+    set("f", 1.5);
+    set("n", QStringLiteral("12345.678"));
+    set("s", QStringLiteral("h\u00e9llo \u2713"));
+    set("txt", longText);
+    set("b", true);
+    set("d", QDate(2024, 2, 29));
+    set("ts", ts);
+    set("bin", bytes);
+    ins->ExecSQL();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+    // All nulls but the key, then empty texts (empty is not null).
+    for (int i = 0; i < ins->Params().Count(); ++i)
+        ins->Params()[i].Clear();
+    set("id", 2);
+    ins->ExecSQL();
+    set("id", 3);
+    set("s", QString(""));
+    set("txt", QString(""));
+    ins->ExecSQL();
+
+    auto q =
+        Query(QStringLiteral("SELECT id, i, big, f, n, s, txt, b, d, ts, bin FROM %1 ORDER BY id")
+                  .arg(t));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("i"))->AsInteger(), -42);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("big"))->AsLargeInt(), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("f"))->AsFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("n"))->AsFloat(), 12345.678);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("h\u00e9llo \u2713"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("txt"))->AsString(), longText);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("b"))->AsBoolean());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("d"))->AsDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ts"))->AsDateTime(), ts);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("bin"))->AsBytes(), bytes);
+    EXPECT_TRUE(IsNumericFieldType(q->FieldByName(QStringLiteral("f"))->DataType()));
+    EXPECT_TRUE(IsBinaryFieldType(q->FieldByName(QStringLiteral("bin"))->DataType()));
+
+    q->Next();
+    for (int c = 1; c < q->FieldCount(); ++c) {
+        EXPECT_TRUE(q->Fields(c)->IsNull()) << q->Fields(c)->FieldName().toStdString();
+        EXPECT_TRUE(q->Fields(c)->Value().isNull());
+    }
+    q->Next();
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("s"))->IsNull());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QString());
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("txt"))->IsNull());
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("i"))->IsNull());
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+}
+
+TEST_P(DbConformance, ParametersAndRowsAffected)
+{
+    const QString t =
+        CreateTable("tvm_params", QStringLiteral("id integer primary key, name varchar(40)"));
+    auto ins = Query(QStringLiteral("INSERT INTO %1 (id, name) VALUES (:id, :name)").arg(t));
+    for (int i = 1; i <= 5; ++i) {
+        ins->Params().ParamByName(QStringLiteral("id")).SetValue(i);
+        ins->Params().ParamByName(QStringLiteral("name")).SetValue(QStringLiteral("n%1").arg(i));
+        ins->ExecSQL();
+    }
+    // A repeated name is one parameter; ":x" inside a literal and "--" comments are text.
+    auto q = Query(QStringLiteral("SELECT id, ':lit' AS lit FROM %1 -- :comment\n"
+                                  "WHERE id >= :lo AND id <= :hi AND id <> :lo ORDER BY id")
+                       .arg(t));
+    ASSERT_EQ(q->Params().Count(), 2);
+    q->Params().ParamByName(QStringLiteral("LO")).SetValue(2); // names ignore case
+    q->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("lit"))->AsString(), QStringLiteral(":lit"));
+
+    // A value with quotes and SQL reaches the server as data only.
+    auto upd = Query(QStringLiteral("UPDATE %1 SET name = :v WHERE id > :min").arg(t));
+    upd->Params()
+        .ParamByName(QStringLiteral("v"))
+        .SetValue(QStringLiteral("x'); DROP TABLE %1; --").arg(t));
+    upd->Params().ParamByName(QStringLiteral("min")).SetValue(3);
+    upd->ExecSQL();
+    EXPECT_EQ(upd->RowsAffected(), 2);
+    auto del = Query(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t));
+    del->Params().ParamByName(QStringLiteral("id")).SetValue(1);
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 1);
+    auto count = Query(QStringLiteral("SELECT count(*) AS c FROM %1").arg(t));
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 4);
+
+    // A command that returns rows runs to its end (stopping early would undo it).
+    auto bulk =
+        Query(QStringLiteral(
+                  "INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
+                  "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) "
+                  "SELECT x FROM c) s RETURNING id")
+                  .arg(t));
+    bulk->ExecSQL();
+    EXPECT_EQ(bulk->RowsAffected(), 500);
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 504);
+
+    // A parameter without a value is NULL.
+    auto unset = Query(QStringLiteral("SELECT count(*) AS c FROM %1 WHERE name = :nothing").arg(t));
+    unset->Open();
+    EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
+}
+
+TEST_P(DbConformance, RowHookStopsTheFetchAndTheSessionGoesOn)
+{
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+        "SELECT x FROM c");
+    auto q = Query(sql);
+    q->SetFetchRow(100);
+    std::vector<int> seen;
+    q->SetRowHook([&](int n) {
+        seen.push_back(n);
+        return n < 10;
+    });
+    q->Open();
+    EXPECT_TRUE(q->FetchStopped());
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_EQ(seen.size(), 10u);
+    q->Last();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 10);
+
+    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
+TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
+{
+    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(UniqueName("tvm_missing")));
+    try {
+        q->Open();
+        FAIL() << "no error";
+    } catch (const EDbError &e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_EQ(e.SqlState().size(), 5) << e.SqlState().toStdString();
+        if (kind == Kind::Pg) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+        }
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tvm_missing")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(conn->Connected());
+    auto ok = Query(QStringLiteral("SELECT 1 AS one"));
+    ok->Open();
+    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
+}
+
+TEST_P(DbConformance, CancelOfALongStatement)
+{
+    const QString sql = kind == Kind::OdbcSqlite
+                            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x "
+                                             "+ 1 FROM c WHERE x < 2000000000) "
+                                             "SELECT count(*) FROM c")
+                            : QStringLiteral("SELECT pg_sleep(60)");
+    auto q = Query(sql);
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread worker([&] {
+        try {
+            q->Open();
+        } catch (const EDbError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000) {
+        QThread::msleep(100);
+        conn->AbortOperation(); // harmless before the statement started or after it ended
+    }
+    worker.join();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(error.isEmpty());
+    // The session is usable afterwards.
+    auto next = Query(QStringLiteral("SELECT 3 AS three"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
+{
+    if (kind == Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite has no server that could close the session";
+    auto pidQuery = Query(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    pidQuery->Open();
+    const int pid = pidQuery->Fields(0)->AsInteger();
+
+    int lost = 0;
+    QObject::connect(conn.get(), &TDbConnection::ConnectionLost, [&] { ++lost; });
+    TDbConnection killer;
+    killer.SetProperties(props);
+    killer.Connect();
+    killer.ExecuteDirect(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+
+    auto q = Query(QStringLiteral("SELECT 1 AS one"));
+    EXPECT_THROW(
+        {
+            // The server may need a moment to close the socket.
+            for (int i = 0; i < 50; ++i) {
+                q->Open();
+                QThread::msleep(50);
+            }
+        },
+        EDbConnectionLost);
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(pidQuery->IsResultSetClosed());
+
+    conn->Connect(); // replaces the lost session
+    EXPECT_TRUE(conn->Connected());
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+}
+
+TEST_P(DbConformance, TransactionsCommitAndRollBack)
+{
+    const QString t = CreateTable("tvm_tx", QStringLiteral("id integer primary key"));
+    EXPECT_FALSE(conn->InTransaction());
+    conn->StartTransaction();
+    EXPECT_TRUE(conn->InTransaction());
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+    conn->Rollback();
+    EXPECT_FALSE(conn->InTransaction());
+    conn->StartTransaction();
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(t));
+    conn->Commit();
+    auto q = Query(QStringLiteral("SELECT id FROM %1").arg(t));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 2);
+}
+
+TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
+{
+    if (kind == Kind::OdbcSqlite)
+        GTEST_SKIP() << "the SQLite ODBC driver has no read-only session";
+    const QString t = CreateTable("tvm_ro", QStringLiteral("id integer"));
+    TDbConnectionProperties ro = props;
+    ro.ReadOnly = true;
+    TDbConnection c;
+    c.SetProperties(ro);
+    c.Connect();
+    try {
+        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+        FAIL() << "a read-only session wrote";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+    }
+}
+
+TEST_P(DbConformance, RecordEditsWriteBackByKey)
+{
+    const QString t = CreateTable(
+        "tvm_edit", QStringLiteral("id integer primary key, name varchar(20), qty integer"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10)").arg(t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2, 'two', 20)").arg(t));
+    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    ASSERT_TRUE(q->CanModify());
+
+    q->SetRecNo(2);
+    q->Edit();
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("id"))->SetValue(3);
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
+    q->Post();
+    EXPECT_EQ(q->RecordCount(), 3);
+    q->SetRecNo(1);
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), 2);
+
+    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 2);
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
+    EXPECT_EQ(check->FieldByName(QStringLiteral("qty"))->AsInteger(), 20);
+    check->Next();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
+    EXPECT_TRUE(check->FieldByName(QStringLiteral("qty"))->IsNull());
+
+    // Another session changes the row; refreshing the current row shows it.
+    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
+    q->SetRecNo(1);
+    q->RefreshCurrentRow();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
+
+    // No key in the result, or a computed result: not modifiable.
+    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
+    noKey->Open();
+    EXPECT_FALSE(noKey->CanModify());
+    EXPECT_THROW(noKey->Edit(), EDbUsageError);
+}
+
+TEST_P(DbConformance, ProcedureCallsReturnOutputValues)
+{
+    if (kind == Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite has no stored procedures";
+    if (kind == Kind::OdbcPg)
+        GTEST_SKIP()
+            << "the PostgreSQL ODBC driver answers SQLProcedureColumns with no rows, so parameters "
+               "cannot be discovered";
+    const QString fn = UniqueName("tvm_add");
+    conn->ExecuteDirect(QStringLiteral("CREATE FUNCTION %1(a integer, b integer) RETURNS integer "
+                                       "AS 'SELECT a + b' LANGUAGE sql")
+                            .arg(fn));
+    const QString proc = UniqueName("tvm_proc");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1(IN a integer, INOUT b integer, OUT c text) "
+                       "LANGUAGE plpgsql AS $$ BEGIN b := a + b; c := 'x' || a; END $$")
+            .arg(proc));
+    struct Drop
+    {
+        TDbConnection *c;
+        QString fn, proc;
+        ~Drop()
+        {
+            try {
+                c->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+                c->ExecuteDirect(QStringLiteral("DROP PROCEDURE IF EXISTS ") + proc);
+            } catch (const EDbError &) {
+            }
+        }
+    } drop{conn.get(), fn, proc};
+
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    ASSERT_EQ(f.Params().Count(), 3);
+    EXPECT_EQ(f.Params()[0].ParamType(), ptResult);
+    EXPECT_EQ(f.Params()[1].ParamType(), ptInput);
+    f.Params()[1].SetValue(2);
+    f.Params()[2].SetValue(3);
+    f.ExecProc();
+    EXPECT_EQ(f.Params()[0].Value().toInt(), 5);
+    TDbStoredProc p(conn.get());
+    p.SetStoredProcName(proc);
+    ASSERT_EQ(p.Params().Count(), 3);
+    EXPECT_EQ(p.Params()[1].ParamType(), ptInputOutput);
+    EXPECT_EQ(p.Params()[2].ParamType(), ptOutput);
+    p.Params().ParamByName(QStringLiteral("a")).SetValue(4);
+    p.Params().ParamByName(QStringLiteral("b")).SetValue(5);
+    p.ExecProc();
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("b")).Value().toInt(), 9);
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("c")).AsString(), QStringLiteral("x4"));
+
+    TDbStoredProc missing(conn.get());
+    EXPECT_THROW(missing.SetStoredProcName(UniqueName("tvm_nothing")), EDbError);
+}
+
+TEST_P(DbConformance, MetadataOfEveryKind)
+{
+    // Two tables whose names differ only where the first has "_": an exact name must not
+    // match the other as a pattern would.
+    const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));
+    const QString t1 = base + QStringLiteral("_a");
+    const QString t2 = base + QStringLiteral("xa");
+    conn->ExecuteDirect(
+        QStringLiteral(
+            "CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, note text)")
+            .arg(t1));
+    dropTables.append(t1);
+    conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
+    dropTables.append(t2);
+    const QString schema = kind == Kind::OdbcSqlite ? QString() : QStringLiteral("public");
+
+    auto names = [](TDbDataSet &ds) {
+        return ds.FieldNames().join(QLatin1Char(',')).toStdString();
+    };
+    auto column = [](TDbDataSet &ds, const char *name) {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.append(ds.FieldByName(QLatin1String(name))->AsString());
+        return out;
+    };
+
+    TDbMetadataArgs a;
+    a.SchemaPattern = schema;
+    a.TablePattern = base + QStringLiteral("%");
+    auto tables = conn->Metadata(TDbMetadataKind::Tables, a);
+    EXPECT_EQ(names(*tables), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,TABLE_TYPE,REMARKS");
+    QStringList found = column(*tables, "TABLE_NAME");
+    found.sort();
+    EXPECT_EQ(found, (QStringList{t1, t2}));
+    EXPECT_EQ(column(*tables, "TABLE_TYPE"),
+              (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
+    EXPECT_TRUE(conn->GetTableNames(schema, t1).contains(t1));
+
+    TDbMetadataArgs c;
+    c.Schema = schema;
+    c.Table = t1;
+    auto cols = conn->Metadata(TDbMetadataKind::Columns, c);
+    EXPECT_EQ(
+        names(*cols),
+        "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,DATA_TYPE,TYPE_NAME,COLUMN_SIZE,BUFFER_"
+        "LENGTH,"
+        "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
+    EXPECT_EQ(column(*cols, "COLUMN_NAME"),
+              (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("note")}));
+    cols->First();
+    EXPECT_TRUE(IsIntegerFieldType(
+        TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger(), 20);
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("IS_NULLABLE"))->AsString(), QStringLiteral("NO"));
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("ORDINAL_POSITION"))->AsInteger(), 2);
+
+    auto pk = conn->Metadata(TDbMetadataKind::PrimaryKeys, c);
+    EXPECT_EQ(names(*pk), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,KEY_SEQ,PK_NAME");
+    EXPECT_EQ(column(*pk, "COLUMN_NAME"), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(column(*pk, "KEY_SEQ"), QStringList{QStringLiteral("1")});
+
+    c.UniqueOnly = true;
+    auto ix = conn->Metadata(TDbMetadataKind::IndexInfo, c);
+    EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,"
+                          "TYPE,ORDINAL_POSITION,"
+                          "COLUMN_NAME,ASC_OR_DESC,CARDINALITY,PAGES,FILTER_CONDITION");
+    EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(QStringLiteral("code")));
+    for (ix->First(); !ix->Eof(); ix->Next())
+        EXPECT_FALSE(ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean());
+
+    EXPECT_EQ(names(*conn->Metadata(TDbMetadataKind::Catalogs, {})), "TABLE_CAT");
+    auto schemas = conn->Metadata(TDbMetadataKind::Schemas, {});
+    EXPECT_EQ(names(*schemas), "TABLE_SCHEM,TABLE_CATALOG");
+    if (!schema.isEmpty()) {
+        EXPECT_TRUE(column(*schemas, "TABLE_SCHEM").contains(schema));
+    }
+    auto types = conn->Metadata(TDbMetadataKind::TableTypes, {});
+    EXPECT_EQ(names(*types), "TABLE_TYPE");
+    EXPECT_TRUE(column(*types, "TABLE_TYPE").contains(QStringLiteral("TABLE")));
+
+    auto procs = conn->Metadata(TDbMetadataKind::Procedures, {});
+    EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
+    if (kind ==
+        Kind::Pg) { // (SQLite has no procedures; the PostgreSQL ODBC driver lists no parameters)
+        const QString fn = UniqueName("tvm_meta_fn");
+        conn->ExecuteDirect(
+            QStringLiteral(
+                "CREATE FUNCTION %1(a integer, b text) RETURNS integer AS 'SELECT a' LANGUAGE sql")
+                .arg(fn));
+        TDbMetadataArgs p;
+        p.Schema = schema;
+        p.Procedure = fn;
+        auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);
+        conn->ExecuteDirect(QStringLiteral("DROP FUNCTION ") + fn);
+        EXPECT_EQ(names(*pc), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_"
+                              "TYPE,DATA_TYPE,TYPE_NAME,"
+                              "PRECISION,LENGTH,SCALE,RADIX,NULLABLE,REMARKS");
+        QStringList kinds = column(*pc, "COLUMN_TYPE");
+        EXPECT_EQ(kinds, (QStringList{QString::number(pctReturn), QString::number(pctIn),
+                                      QString::number(pctIn)}));
+    }
+    EXPECT_FALSE(conn->ServerVersion().isEmpty());
+    EXPECT_FALSE(conn->ClientVersion().isEmpty());
+    EXPECT_FALSE(conn->LibraryPath().isEmpty());
+}
+
+TEST_P(DbConformance, ConnectionEventsReachTheMainThread)
+{
+    // A reconnect made on a worker thread is reported to receivers in the main thread there.
+    QObject receiver;
+    Qt::HANDLE seenOn = nullptr;
+    int connects = 0;
+    QObject::connect(conn.get(), &TDbConnection::AfterConnect, &receiver, [&] {
+        seenOn = QThread::currentThreadId();
+        ++connects;
+    });
+    std::thread worker([&] { conn->Reconnect(); });
+    worker.join();
+    EXPECT_EQ(connects, 0); // queued, not run on the worker
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(seenOn, QThread::currentThreadId());
+}
+
+TEST_P(DbConformance, BusyConnectionSkipsThePing)
+{
+    EXPECT_TRUE(conn->TryPingServer());
+    std::atomic<bool> locked{false}, release{false};
+    std::thread worker([&] {
+        QMutexLocker lock(&conn->Mutex());
+        locked = true;
+        while (!release)
+            QThread::msleep(5);
+    });
+    while (!locked)
+        QThread::msleep(5);
+    EXPECT_FALSE(conn->TryPingServer());
+    release = true;
+    worker.join();
+    EXPECT_TRUE(conn->TryPingServer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbConformance, ::testing::Values("pg", "odbc_sqlite", "odbc_pg"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+} // namespace
