@@ -66,8 +66,24 @@ protected:
             try {
                 if (!conn->Connected())
                     conn->Reconnect();
-                conn->ExecuteDirect(drop);
+                Ddl(drop);
             } catch (const EDbError &) {
+            }
+        }
+    }
+
+    // Firebird lets DDL of sessions running at the same time (the other tests) fail with an
+    // update conflict on its system tables when they commit; such DDL is simply run again.
+    void Ddl(const QString &sql)
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                conn->ExecuteDirect(sql);
+                return;
+            } catch (const EDbError &e) {
+                if (e.NativeCode() != 335544336 || attempt == 50) // isc_deadlock
+                    throw;
+                QThread::msleep(20);
             }
         }
     }
@@ -75,7 +91,7 @@ protected:
     QString CreateTable(const char *prefix, const QString &columns)
     {
         const QString name = Unique(prefix);
-        conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        Ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
         drops.append(QStringLiteral("DROP TABLE ") + name);
         return name;
     }
@@ -404,21 +420,18 @@ TEST_F(DbFirebird, RecordEditsWriteBackByKey)
 TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
 {
     const QString fn = Unique("tvm_fb_add");
-    conn->ExecuteDirect(
-        QStringLiteral(
+    Ddl(QStringLiteral(
             "CREATE FUNCTION %1(a integer, b integer) RETURNS integer AS BEGIN RETURN a + b; END")
             .arg(fn));
     drops.append(QStringLiteral("DROP FUNCTION ") + fn);
     const QString proc = Unique("tvm_fb_proc");
-    conn->ExecuteDirect(
-        QStringLiteral(
+    Ddl(QStringLiteral(
             "CREATE PROCEDURE %1(a integer, b integer) RETURNS (total integer, c varchar(20)) "
             "AS BEGIN total = a + b; c = 'x' || a; END")
             .arg(proc));
     drops.append(QStringLiteral("DROP PROCEDURE ") + proc);
     const QString rows = Unique("tvm_fb_rows");
-    conn->ExecuteDirect(
-        QStringLiteral("CREATE PROCEDURE %1(n integer) RETURNS (x integer) "
+    Ddl(QStringLiteral("CREATE PROCEDURE %1(n integer) RETURNS (x integer) "
                        "AS BEGIN x = 1; WHILE (x <= n) DO BEGIN SUSPEND; x = x + 1; END END")
             .arg(rows));
     drops.append(QStringLiteral("DROP PROCEDURE ") + rows);
@@ -458,12 +471,11 @@ TEST_F(DbFirebird, MetadataOfEveryKind)
     const QString base = Unique("tvmmeta").remove(QLatin1Char('_'));
     const QString t1 = (base + QStringLiteral("_a")).toUpper();
     const QString t2 = (base + QStringLiteral("xa")).toUpper();
-    conn->ExecuteDirect(
-        QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, "
+    Ddl(QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, "
                        "note blob sub_type text, amount numeric(10,2) default 0)")
             .arg(t1));
     drops.append(QStringLiteral("DROP TABLE ") + t1);
-    conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
+    Ddl(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
     drops.append(QStringLiteral("DROP TABLE ") + t2);
 
     auto names = [](TDbDataSet &ds) {
@@ -536,8 +548,7 @@ TEST_F(DbFirebird, MetadataOfEveryKind)
                     .contains(QStringLiteral("TABLE")));
 
     const QString fn = Unique("tvm_fb_meta_fn").toUpper();
-    conn->ExecuteDirect(
-        QStringLiteral(
+    Ddl(QStringLiteral(
             "CREATE FUNCTION %1(a integer, b varchar(10)) RETURNS integer AS BEGIN RETURN a; END")
             .arg(fn));
     drops.append(QStringLiteral("DROP FUNCTION ") + fn);

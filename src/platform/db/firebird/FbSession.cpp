@@ -254,7 +254,10 @@ void TFbSession::EnsureTransaction()
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
     tpb.append(char(m_readOnly ? isc_tpb_read : isc_tpb_write));
+    // No level asked: read committed, so that statements of separate sessions wait for each
+    // other instead of failing with the update conflicts of snapshots.
     switch (m_level) {
+    case tiNone:
     case tiReadUncommitted:
     case tiReadCommitted:
         tpb.append(char(isc_tpb_read_committed));
@@ -263,7 +266,6 @@ void TFbSession::EnsureTransaction()
     case tiSerializable:
         tpb.append(char(isc_tpb_consistency));
         break;
-    case tiNone:
     case tiRepeatableRead:
         tpb.append(char(isc_tpb_concurrency));
         break;
@@ -599,7 +601,19 @@ std::unique_ptr<IDbCursor> TFbSession::Execute(const QString &sql,
         }
     }
     m_api->freeStatement(st, &stmt, DSQL_drop);
-    EndStatement(true);
+    // The statement's own transaction is committed here and a failed commit (work that
+    // Firebird defers to the commit, as DDL is) is the statement's failure.
+    if (m_autoCommit && !m_explicit && m_tr) {
+        if (m_api->commitTransaction(st, &m_tr)) {
+            ISC_STATUS_ARRAY saved;
+            std::memcpy(saved, st, sizeof saved);
+            ISC_STATUS_ARRAY s2;
+            m_api->rollbackTransaction(s2, &m_tr);
+            m_tr = 0;
+            Fail(saved);
+        }
+        m_tr = 0;
+    }
     return std::make_unique<TFbCursor>(*this, 0, nullptr, TFbCursor::Mode::NoRows, affected);
 }
 
