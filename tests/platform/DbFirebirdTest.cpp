@@ -294,6 +294,10 @@ TEST_F(DbFirebird, CancelOfALongStatement)
     worker.join();
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(error.isEmpty());
+
+    // An abort with nothing running (the server says so) leaves the next statement alone.
+    EXPECT_FALSE(conn->AbortOperation());
+    QThread::msleep(50);
     auto next = Query(QStringLiteral("SELECT 3 AS three FROM RDB$DATABASE"));
     next->Open();
     EXPECT_EQ(next->Fields(0)->AsInteger(), 3);

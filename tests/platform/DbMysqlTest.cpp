@@ -289,6 +289,10 @@ TEST_F(DbMysql, CancelOfALongStatement)
     worker.join();
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(error.isEmpty());
+
+    // An abort with nothing running leaves the next statement alone.
+    EXPECT_TRUE(conn->AbortOperation());
+    QThread::msleep(50);
     auto next = Query(QStringLiteral("SELECT 3 AS three"));
     next->Open();
     EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
