@@ -16,7 +16,9 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
     auto api = std::make_shared<TMysqlApi>();
     TDbLibrary &l = api->Library;
     l.Load(file);
-    l.Bind(api->serverInit, "mysql_server_init");
+    l.BindOptional(api->serverInit, "mysql_server_init");
+    if (!api->serverInit)
+        l.Bind(api->serverInit, "mysql_library_init");
     l.Bind(api->init, "mysql_init");
     l.Bind(api->options, "mysql_options");
     l.Bind(api->realConnect, "mysql_real_connect");
@@ -43,6 +45,11 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
     l.Bind(api->escape, "mysql_real_escape_string");
     l.BindOptional(api->threadInit, "mysql_thread_init");
     l.BindOptional(api->threadEnd, "mysql_thread_end");
+    using ClientVersionFn = unsigned long (*)();
+    ClientVersionFn clientVersion = nullptr;
+    l.BindOptional(clientVersion, "mysql_get_client_version");
+    if (!l.Find("mariadb_get_infov") && clientVersion && clientVersion() >= 80000)
+        api->pluginDirOption = 16;
     // The library's global state must be set up once before threads use it.
     if (api->serverInit(0, nullptr, nullptr) != 0)
         throw EDbDriverLoadError(

@@ -88,7 +88,7 @@ MYSQL *TMysqlSession::Open(const TDbConnectionProperties &props, QString *error,
     m_api->options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray pluginDir = props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")).toLocal8Bit();
     if (!pluginDir.isEmpty())
-        m_api->options(my, MYSQL_PLUGIN_DIR, pluginDir.constData());
+        m_api->options(my, mysql_option(m_api->pluginDirOption), pluginDir.constData());
     const QByteArray host = props.HostName.toUtf8(), user = props.User.toUtf8(),
                      password = props.Password.toUtf8(), db = props.Database.toUtf8();
     // Found rows: an UPDATE that matches a row counts it even when the values did not change,
