@@ -10,7 +10,10 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -594,6 +597,46 @@ TEST_F(DbMysql, DriverPropertiesAndLibraryLocation)
     denied.SetProperties(p);
     EXPECT_THROW(denied.Connect(), EDbError);
     EXPECT_FALSE(denied.Connected());
+}
+
+TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
+{
+    // A login whose authentication needs a client plug-in loaded from the plug-in folder.
+    try {
+        conn->ExecuteDirect(QStringLiteral("INSTALL SONAME 'auth_ed25519'"));
+    } catch (const EDbError &e) {
+        if (e.NativeCode() != 1968) // already installed
+            GTEST_SKIP() << "the server cannot load auth_ed25519: " << e.Message().toStdString();
+    }
+    const QString user = Unique("tvm_ed");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED VIA ed25519 USING PASSWORD('pw')")
+            .arg(user, props.HostName));
+    drops.append(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, props.HostName));
+    TDbConnectionProperties p = props;
+    p.User = user;
+    p.Password = QStringLiteral("pw");
+    p.Database.clear(); // the login has no rights on the test database
+    QTemporaryDir empty;
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), empty.path());
+    TDbConnection without;
+    without.SetProperties(p);
+    try {
+        without.Connect();
+        FAIL() << "logged in without the client plug-in";
+    } catch (const EDbError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("ed25519"))) << e.Message().toStdString();
+    }
+
+    const QString dir =
+        QFileInfo(conn->LibraryPath()).absolutePath() + QStringLiteral("/libmariadb3/plugin");
+    if (!QFileInfo::exists(dir + QStringLiteral("/client_ed25519.so")))
+        GTEST_SKIP() << "no client_ed25519 plug-in beside the client library";
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), dir);
+    TDbConnection with;
+    with.SetProperties(p);
+    with.Connect();
+    EXPECT_TRUE(with.TryPingServer());
 }
 
 } // namespace
