@@ -35,7 +35,10 @@ public:
     void SetFetchRow(int rows) { m_fetchRow = rows; }
 
     // Called after each fetched row is stored with the number of rows so far; returning false
-    // ends the fetch there (rows not fetched are dropped, the server stops the statement).
+    // ends the fetch there (rows not fetched are dropped; the server stops a reading statement,
+    // anything else is read to its end). Runs on the fetching thread while the connection is
+    // locked: it must not use the connection. The query worker applies its record limit and
+    // its cancel check here.
     using TRowHook = std::function<bool(int rowsFetched)>;
     void SetRowHook(TRowHook hook) { m_rowHook = std::move(hook); }
     // The last Open ended because the hook said stop.

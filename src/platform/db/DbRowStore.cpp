@@ -105,10 +105,13 @@ void TDbRowStore::Clear()
 
 void TDbRowStore::BeginRow()
 {
-    m_row.resize(m_fixedBytes);
-    std::memset(m_row.data(), 0, size_t(m_fixedBytes));
-    std::memset(m_row.data(), 0xFF, size_t(m_bitmapBytes));
-    m_var.clear();
+    // The buffers keep their capacity from row to row: no allocation per row.
+    if (m_row.size() != m_fixedBytes)
+        m_row.resize(m_fixedBytes);
+    char *row = m_row.data();
+    std::memset(row, 0xFF, size_t(m_bitmapBytes));
+    std::memset(row + m_bitmapBytes, 0, size_t(m_fixedBytes - m_bitmapBytes));
+    m_var.resize(0);
     m_varPos.assign(size_t(m_columns.size()), {0, 0});
 }
 

@@ -47,6 +47,7 @@ std::shared_ptr<TPgApi> TPgApi::Load(const QString &file)
     l.Bind(api->libVersion, "PQlibVersion");
     l.Bind(api->parameterStatus, "PQparameterStatus");
     l.Bind(api->transactionStatus, "PQtransactionStatus");
+    l.Bind(api->setNoticeProcessor, "PQsetNoticeProcessor");
     loaded.insert(file, api);
     return api;
 }

@@ -45,6 +45,7 @@ struct TPgApi
     decltype(&::PQlibVersion) libVersion;
     decltype(&::PQparameterStatus) parameterStatus;
     decltype(&::PQtransactionStatus) transactionStatus;
+    decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
 
     // Loads the library and resolves every function; throws EDbDriverLoadError.
     static std::shared_ptr<TPgApi> Load(const QString &file);

@@ -180,6 +180,9 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
         m_conn = nullptr;
         throw EDbError(msg, QStringLiteral("08001"));
     }
+    // Notices ("table does not exist, skipping") would go to the process's standard error.
+    m_api->setNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
     try {
         Exec("SET DateStyle = 'ISO, YMD'");
         // Time stamps with a zone arrive in the client's zone, so that their wall-clock value is
