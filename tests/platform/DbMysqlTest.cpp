@@ -453,6 +453,23 @@ TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
     ASSERT_EQ(p.RecordCount(), 1); // the procedure's own result set
     EXPECT_EQ(p.FieldByName(QStringLiteral("second"))->AsInteger(), 9);
 
+    // An error raised after the procedure's result set is the call's error.
+    const QString failing = Unique("tvm_my_fail");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1() BEGIN SELECT 1 AS one; "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tvm failure'; END")
+            .arg(failing));
+    drops.append(QStringLiteral("DROP PROCEDURE IF EXISTS ") + failing);
+    TDbStoredProc bad(conn.get());
+    bad.SetStoredProcName(failing);
+    try {
+        bad.Open();
+        FAIL() << "the error was lost";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("45000"));
+        EXPECT_TRUE(e.Message().contains(QLatin1String("tvm failure")));
+    }
+
     TDbStoredProc missing(conn.get());
     EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
     // The session is still in step after a procedure with results.

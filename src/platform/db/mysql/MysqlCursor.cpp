@@ -95,8 +95,17 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
             }
             api.freeResult(m_res);
             m_res = nullptr;
-            Drain();
             m_done = true;
+            // Later results (the status of a CALL) may carry the statement's error.
+            while (api.moreResults(my)) {
+                const int next = api.nextResult(my);
+                if (next > 0)
+                    m_session.Fail();
+                if (next < 0)
+                    break;
+                if (MYSQL_RES *r = api.useResult(my))
+                    api.freeResult(r);
+            }
             break;
         }
         const unsigned long *lengths = api.fetchLengths(m_res);
