@@ -250,6 +250,21 @@ TEST_F(DbMysql, RowHookStopsTheFetchAndTheSessionGoesOn)
     EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
 }
 
+TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
+{
+    // Stopping after a few rows must not read the whole result off the connection.
+    auto q = Query(QStringLiteral("SELECT a.seq, b.seq FROM seq_1_to_100000 a, seq_1_to_1000 b"));
+    q->SetRowHook([](int n) { return n < 10; });
+    QElapsedTimer timer;
+    timer.start();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_LT(timer.elapsed(), 5000);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
 TEST_F(DbMysql, ErrorsCarryMessageAndSqlState)
 {
     const QString missing = Unique("tvm_missing");

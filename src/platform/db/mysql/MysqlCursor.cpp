@@ -3,7 +3,8 @@
 #include "MysqlSession.h"
 #include "MysqlTypes.h"
 
-TMysqlCursor::TMysqlCursor(TMysqlSession &session) : m_session(session)
+TMysqlCursor::TMysqlCursor(TMysqlSession &session, bool mayCancel)
+    : m_session(session), m_mayCancel(mayCancel)
 {
     if (!NextResultSet())
         m_done = true;
@@ -143,7 +144,10 @@ void TMysqlCursor::Close() noexcept
 {
     if (m_res) {
         // The rest of an unbuffered result must be read off the connection before it can be
-        // used again; freeing the result does that.
+        // used again; freeing the result does that. A reading statement is stopped first, so
+        // that only what is already on its way is read, not the whole result.
+        if (m_mayCancel && !m_done && !m_session.IsClosed())
+            m_session.Cancel();
         m_session.Api().freeResult(m_res);
         m_res = nullptr;
     }

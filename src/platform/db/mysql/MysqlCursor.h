@@ -13,7 +13,8 @@ class TMysqlCursor : public IDbCursor
 {
 public:
     // The statement has been sent; reads up to its first result set or its end. Throws EDbError.
-    explicit TMysqlCursor(TMysqlSession &session);
+    // A reading statement (mayCancel) is stopped on the server when closed with rows unread.
+    TMysqlCursor(TMysqlSession &session, bool mayCancel);
     ~TMysqlCursor() override;
 
     const QVector<TDbColumnDesc> &Columns() const override { return m_columns; }
@@ -33,6 +34,7 @@ private:
     QVector<TDbStorage> m_storage;
     QVector<bool> m_bits; // BIT(n) columns arrive as raw bytes
     MYSQL_RES *m_res = nullptr;
+    bool m_mayCancel;
     bool m_done = false;
     qint64 m_rowsAffected = -1;
 };

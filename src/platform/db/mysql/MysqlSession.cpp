@@ -64,6 +64,35 @@ QString DatabaseArg(const QString &catalog, const QString &schema)
 {
     return !catalog.isEmpty() ? catalog : schema;
 }
+// A statement that only reads (stopping it early changes nothing): its first keyword, after
+// blanks, comments and opening parentheses.
+bool IsReadingStatement(const QByteArray &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(') {
+            ++i;
+        } else if (c == '#' || (c == '-' && i + 2 < n && sql[i + 1] == '-' &&
+                                (sql[i + 2] == ' ' || sql[i + 2] == '\t'))) {
+            const qsizetype e = sql.indexOf('\n', i);
+            i = e < 0 ? n : e + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*' &&
+                   !(i + 2 < n && sql[i + 2] == '!')) {
+            const qsizetype e = sql.indexOf("*/", i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z')))
+        ++j;
+    const QByteArray word = sql.mid(i, j - i).toUpper();
+    return word == "SELECT" || word == "WITH" || word == "SHOW" || word == "DESC" ||
+           word == "DESCRIBE" || word == "EXPLAIN" || word == "VALUES" || word == "TABLE";
+}
 } // namespace
 
 TMysqlSession::TMysqlSession(std::shared_ptr<TMysqlApi> api) : m_api(std::move(api)) {}
@@ -368,7 +397,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params);
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
-    auto cursor = std::make_unique<TMysqlCursor>(*this);
+    auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
     m_active = cursor.get();
     return cursor;
 }
