@@ -253,6 +253,21 @@ TEST_F(DbFirebird, RowHookStopsTheFetchAndTheSessionGoesOn)
     EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
 }
 
+TEST_F(DbFirebird, StoppedFetchOfAHugeResultEndsQuickly)
+{
+    auto q = Query(
+        QStringLiteral("SELECT a.RDB$TYPE, b.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c"));
+    q->SetRowHook([](int n) { return n < 10; });
+    QElapsedTimer timer;
+    timer.start();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_LT(timer.elapsed(), 5000);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven FROM RDB$DATABASE"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
 TEST_F(DbFirebird, ErrorsCarryMessageAndSqlState)
 {
     const QString missing = Unique("tvm_missing");
