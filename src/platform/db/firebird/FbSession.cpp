@@ -85,9 +85,6 @@ void TFbSession::Connect(const TDbConnectionProperties &props)
     AddDpb(dpb, isc_dpb_user_name, props.User.toUtf8());
     AddDpb(dpb, isc_dpb_password, props.Password.toUtf8());
     AddDpb(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
-    const QString role = props.Property(QStringLiteral("rolename"));
-    if (!role.isEmpty())
-        AddDpb(dpb, isc_dpb_sql_role_name, role.toUtf8());
     dpb.append(char(isc_dpb_connect_timeout));
     dpb.append(char(4));
     const qint32 timeout = 15;
