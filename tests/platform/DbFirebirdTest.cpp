@@ -481,6 +481,12 @@ TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
     s.Open();
     EXPECT_EQ(s.RecordCount(), 3);
 
+    // EXECUTE BLOCK with SUSPEND returns rows like a selectable procedure.
+    auto block = Query(QStringLiteral(
+        "EXECUTE BLOCK RETURNS (x integer) AS BEGIN x = 1; SUSPEND; x = 2; SUSPEND; END"));
+    block->Open();
+    EXPECT_EQ(block->RecordCount(), 2);
+
     TDbStoredProc missing(conn.get());
     EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
 }
