@@ -1,4 +1,5 @@
 // Type mapping of the "mysql" backend without a server: result fields, text values, literals.
+#include "platform/db/DbError.h"
 #include "platform/db/mysql/MysqlTypes.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,8 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
               QByteArray("18446744073709551615"));
     EXPECT_EQ(MysqlTypes::Literal(true, escape), QByteArray("TRUE"));
     EXPECT_EQ(MysqlTypes::Literal(1.5, escape), QByteArray("1.5"));
-    EXPECT_EQ(MysqlTypes::Literal(std::numeric_limits<double>::quiet_NaN(), escape),
-              QByteArray("NULL"));
+    EXPECT_THROW(MysqlTypes::Literal(std::numeric_limits<double>::quiet_NaN(), escape),
+                 EDbUsageError);
     EXPECT_EQ(MysqlTypes::Literal(QDate(2024, 2, 29), escape), QByteArray("'2024-02-29'"));
     EXPECT_EQ(MysqlTypes::Literal(QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3, 4)), escape),
               QByteArray("'2024-02-29 01:02:03.004'"));

@@ -1,5 +1,7 @@
 #include "MysqlTypes.h"
 
+#include "platform/db/DbError.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -372,8 +374,9 @@ QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByte
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QByteArrayLiteral("NULL");
+        if (!std::isfinite(d)) // the server's floating-point types hold no such values
+            throw EDbUsageError(
+                QStringLiteral("A parameter value is not a finite number (%1).").arg(d));
         return QByteArray::number(d, 'g', 17);
     }
     case QMetaType::QDate:

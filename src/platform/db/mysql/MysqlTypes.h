@@ -25,7 +25,8 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
 void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *data,
                 unsigned long len);
 // SQL literal of a parameter value; text goes through escape (the connection's escaping of
-// the bytes between quotes). Null or invalid: NULL.
+// the bytes between quotes). Null or invalid: NULL. A number that is not finite throws
+// EDbUsageError.
 QByteArray Literal(const QVariant &value,
                    const std::function<QByteArray(const QByteArray &)> &escape);
 
