@@ -27,6 +27,22 @@ protected:
         props = Properties(kind, dir, &skip);
         if (!skip.isEmpty())
             GTEST_SKIP() << skip.toStdString();
+        // MariaDB and Firebird run the tests whose SQL they share with the others; DbMysqlTest
+        // and DbFirebirdTest cover every behaviour with each server's own SQL.
+        if (kind == Kind::Mysql || kind == Kind::Firebird) {
+            const std::string test =
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            QStringList shared{QStringLiteral("ConnectionEventsReachTheMainThread"),
+                               QStringLiteral("BusyConnectionSkipsThePing")};
+            if (kind == Kind::Mysql)
+                shared << QStringLiteral("ParametersAndRowsAffected")
+                       << QStringLiteral("ErrorsCarryMessageAndSqlState")
+                       << QStringLiteral("TransactionsCommitAndRollBack")
+                       << QStringLiteral("ReadOnlyLoginRefusesWrites")
+                       << QStringLiteral("RecordEditsWriteBackByKey");
+            if (!shared.contains(QString::fromStdString(test).section(QLatin1Char('/'), 0, 0)))
+                GTEST_SKIP() << "PostgreSQL's SQL: covered with this server's SQL by its own suite";
+        }
         conn = std::make_unique<TDbConnection>();
         conn->SetProperties(props);
         conn->Connect();
@@ -602,7 +618,8 @@ TEST_P(DbConformance, BusyConnectionSkipsThePing)
     EXPECT_TRUE(conn->TryPingServer());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbConformance, ::testing::Values("pg", "odbc_sqlite", "odbc_pg"),
+INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
+                         ::testing::Values("pg", "odbc_sqlite", "odbc_pg", "mysql", "firebird"),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return info.param;
                          });

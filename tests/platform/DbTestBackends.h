@@ -20,7 +20,9 @@ enum class Kind
 {
     Pg,
     OdbcSqlite,
-    OdbcPg
+    OdbcPg,
+    Mysql,   // TAVRIMOOR_TEST_MYSQL
+    Firebird // TAVRIMOOR_TEST_FB
 };
 
 inline Kind KindOf(const std::string &name)
@@ -29,12 +31,16 @@ inline Kind KindOf(const std::string &name)
         return Kind::Pg;
     if (name == "odbc_pg")
         return Kind::OdbcPg;
+    if (name == "mysql")
+        return Kind::Mysql;
+    if (name == "firebird")
+        return Kind::Firebird;
     return Kind::OdbcSqlite;
 }
 
 inline bool UsesPostgres(Kind k)
 {
-    return k != Kind::OdbcSqlite;
+    return k == Kind::Pg || k == Kind::OdbcPg;
 }
 
 // Keyword value from "host=... port=..."; empty when absent.
@@ -85,6 +91,22 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
         p.User = PgKeyword(pg, QStringLiteral("user"));
         p.Password = PgKeyword(pg, QStringLiteral("password"));
         break;
+    case Kind::Mysql:
+    case Kind::Firebird: {
+        const char *variable = kind == Kind::Mysql ? "TAVRIMOOR_TEST_MYSQL" : "TAVRIMOOR_TEST_FB";
+        const QString text = TestSupport::serverText(variable);
+        if (text.isEmpty()) {
+            *skip = QStringLiteral("%1 is not set: no server given").arg(QLatin1String(variable));
+            return p;
+        }
+        p.Protocol = kind == Kind::Mysql ? QStringLiteral("mysql") : QStringLiteral("firebird");
+        p.HostName = PgKeyword(text, QStringLiteral("host"));
+        p.Port = PgKeyword(text, QStringLiteral("port")).toInt();
+        p.Database = PgKeyword(text, QStringLiteral("dbname"));
+        p.User = PgKeyword(text, QStringLiteral("user"));
+        p.Password = PgKeyword(text, QStringLiteral("password"));
+        break;
+    }
     case Kind::OdbcSqlite:
         p.Protocol = QStringLiteral("odbc_w");
         p.Database = QStringLiteral("DRIVER=SQLite3;Database=%1")

@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 #include "DbUnavailableDriver.h"
+#include "firebird/FbDriver.h"
+#include "mysql/MysqlDriver.h"
 #include "odbc/OdbcDriver.h"
 #include "pg/PgDriver.h"
 
@@ -16,12 +18,12 @@ TDbDriverRegistry::TDbDriverRegistry()
     // The built-in drivers. A driver for another protocol adds its line here.
     Register(QStringLiteral("postgresql"), [] { return std::make_unique<TPgDriver>(); });
     Register(QStringLiteral("odbc_w"), [] { return std::make_unique<TOdbcDriver>(); });
+    Register(QStringLiteral("mysql"), [] { return std::make_unique<TMysqlDriver>(); });
+    Register(QStringLiteral("firebird"), [] { return std::make_unique<TFbDriver>(); });
     const auto unavailable = [this](const char *protocol, const char *library) {
         const QString p = QString::fromLatin1(protocol), l = QString::fromLatin1(library);
         Register(p, [p, l] { return std::make_unique<TDbUnavailableDriver>(p, l); });
     };
-    unavailable("mysql", "libmariadb.so.3");
-    unavailable("firebird", "libfbclient.so.2");
     unavailable("oracle", "libclntsh.so");
     unavailable("OleDB", "oledb32.dll");
 }

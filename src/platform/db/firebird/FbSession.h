@@ -1,0 +1,92 @@
+#pragma once
+
+#include "FbApi.h"
+
+#include "platform/db/DbSession.h"
+
+#include <QMutex>
+
+#include <atomic>
+
+class TFbCursor;
+class TFbSqlda;
+
+// A Firebird attachment. Every statement runs in a transaction: with auto-commit each one
+// gets its own, committed when it ends (a query when its cursor closes); otherwise, and after
+// StartTransaction, the transaction lasts until Commit or Rollback.
+class TFbSession : public IDbSession
+{
+public:
+    explicit TFbSession(std::shared_ptr<TFbApi> api);
+    ~TFbSession() override;
+
+    void Connect(const TDbConnectionProperties &props) override;
+    void Disconnect() noexcept override;
+    bool IsClosed() const override;
+    void Ping() override;
+    bool Cancel() noexcept override;
+
+    void SetAutoCommit(bool on) override;
+    void SetTransactIsolation(TTransactIsolationLevel level) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+
+    QString ClientVersion() const override;
+    QString ServerVersion() const override { return m_serverVersion; }
+    QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
+    TDbDatabaseInfo DatabaseInfo() override;
+    QString CurrentCatalog() override { return QString(); }
+    QString CurrentSchema() override { return QString(); }
+
+    QString Placeholder(int) const override { return QStringLiteral("?"); }
+    std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
+                                       int fetchSize) override;
+    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
+                                                const QString &name) override;
+    std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
+                                             const QVector<TDbBoundValue> &params) override;
+    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
+                                         const TDbMetadataArgs &args) override;
+
+    // For the cursor.
+    const TFbApi &Api() const { return *m_api; }
+    // Throws the error of a status vector (EDbConnectionLost when the link is gone).
+    [[noreturn]] void Fail(const ISC_STATUS *status);
+    QByteArray ReadBlob(const ISC_QUAD &id);
+    void CursorClosed(TFbCursor *cursor) noexcept;
+
+private:
+    void EnsureTransaction();
+    // Ends the statement's own transaction under auto-commit.
+    void EndStatement(bool ok) noexcept;
+    void EndTransaction(bool commit);
+    ISC_QUAD WriteBlob(const QByteArray &data);
+    void Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params);
+    QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
+                                     QVector<TDbColumnDesc> *columns = nullptr);
+    // Rows of a query about a named object: the name as given, else as the server stores an
+    // unquoted name (upper case). The name is the parameter at index nameParam.
+    QVector<QVector<QVariant>> QueryName(const QString &sql, QVector<TDbBoundValue> params,
+                                         int nameParam);
+    struct ProcInfo
+    {
+        QString name;
+        bool function = false;
+        bool selectable = false;
+        QVector<TDbProcParamDesc> params;
+    };
+    ProcInfo FindProcedure(const QString &name);
+
+    std::shared_ptr<TFbApi> m_api;
+    isc_db_handle m_db = 0;
+    isc_tr_handle m_tr = 0;
+    bool m_autoCommit = true;
+    bool m_explicit = false;
+    bool m_readOnly = false;
+    TTransactIsolationLevel m_level = tiNone;
+    std::atomic<bool> m_lost{false};
+    QString m_serverVersion;
+    TFbCursor *m_active = nullptr;
+    mutable QMutex m_cancelMutex; // guards m_db for Cancel from another thread
+};

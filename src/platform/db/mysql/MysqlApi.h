@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/db/DbLibrary.h"
+
+#include <mariadb/mysql.h>
+
+#include <memory>
+
+// The client-library functions the MariaDB/MySQL driver uses, resolved from a library opened
+// at run time (libmariadb or a libmysqlclient; the header only supplies the types).
+struct TMysqlApi
+{
+    TDbLibrary Library;
+
+    decltype(&::mysql_server_init) serverInit;
+    decltype(&::mysql_init) init;
+    decltype(&::mysql_options) options;
+    decltype(&::mysql_real_connect) realConnect;
+    decltype(&::mysql_close) close;
+    decltype(&::mysql_errno) errNo;
+    decltype(&::mysql_error) error;
+    decltype(&::mysql_sqlstate) sqlState;
+    decltype(&::mysql_real_query) realQuery;
+    decltype(&::mysql_use_result) useResult;
+    decltype(&::mysql_store_result) storeResult;
+    decltype(&::mysql_free_result) freeResult;
+    decltype(&::mysql_fetch_row) fetchRow;
+    decltype(&::mysql_fetch_lengths) fetchLengths;
+    decltype(&::mysql_num_fields) numFields;
+    decltype(&::mysql_fetch_fields) fetchFields;
+    decltype(&::mysql_affected_rows) affectedRows;
+    decltype(&::mysql_field_count) fieldCount;
+    decltype(&::mysql_next_result) nextResult;
+    decltype(&::mysql_more_results) moreResults;
+    decltype(&::mysql_ping) ping;
+    decltype(&::mysql_thread_id) threadId;
+    decltype(&::mysql_get_client_info) clientInfo;
+    decltype(&::mysql_get_server_info) serverInfo;
+    decltype(&::mysql_real_escape_string) escape;
+    // Optional: per-thread setup for threads that only send a cancel request.
+    decltype(&::mysql_thread_init) threadInit = nullptr;
+    decltype(&::mysql_thread_end) threadEnd = nullptr;
+    // The value of MYSQL_PLUGIN_DIR for this library: MySQL 8 client libraries dropped options
+    // that come before it in the MariaDB (and older MySQL) numbering.
+    int pluginDirOption = MYSQL_PLUGIN_DIR;
+
+    // Loads the library and resolves every function; throws EDbDriverLoadError.
+    static std::shared_ptr<TMysqlApi> Load(const QString &file);
+};

@@ -1,0 +1,711 @@
+#include "MysqlSession.h"
+
+#include "MysqlCursor.h"
+#include "MysqlTypes.h"
+
+#include "platform/db/DbBufferedCursor.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbField.h"
+
+#include <QFileInfo>
+
+namespace {
+// Client and server error numbers that mean the session is gone.
+bool IsLostConnection(unsigned code)
+{
+    switch (code) {
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection (extended)
+    case 1927: // connection was killed
+    case 4031: // disconnected for inactivity
+    case 1053: // server shutdown in progress
+        return true;
+    default:
+        return false;
+    }
+}
+
+TDbBoundValue Text(const QString &s)
+{
+    TDbBoundValue v;
+    v.Value = s;
+    return v;
+}
+
+TDbColumnDesc Col(const char *name, TFieldType type)
+{
+    TDbColumnDesc d;
+    d.Name = QString::fromLatin1(name);
+    d.DataType = type;
+    return d;
+}
+
+std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
+                                    const QVector<QVector<QVariant>> &rows)
+{
+    auto ds = std::make_unique<TDbDataSet>();
+    ds->SetupColumns(cols);
+    for (const auto &r : rows)
+        ds->AppendRecord(r);
+    ds->First();
+    return ds;
+}
+
+QString QuoteName(QString s)
+{
+    return QLatin1Char('`') + s.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+// The database a metadata request is about: the catalog, else the schema (this backend has
+// one level of names), else the current database.
+QString DatabaseArg(const QString &catalog, const QString &schema)
+{
+    return !catalog.isEmpty() ? catalog : schema;
+}
+// A statement that only reads (stopping it early changes nothing): its first keyword, after
+// blanks, comments and opening parentheses.
+bool IsReadingStatement(const QByteArray &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(') {
+            ++i;
+        } else if (c == '#' || (c == '-' && i + 2 < n && sql[i + 1] == '-' &&
+                                (sql[i + 2] == ' ' || sql[i + 2] == '\t'))) {
+            const qsizetype e = sql.indexOf('\n', i);
+            i = e < 0 ? n : e + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*' &&
+                   !(i + 2 < n && sql[i + 2] == '!')) {
+            const qsizetype e = sql.indexOf("*/", i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z')))
+        ++j;
+    const QByteArray word = sql.mid(i, j - i).toUpper();
+    return word == "SELECT" || word == "WITH" || word == "SHOW" || word == "DESC" ||
+           word == "DESCRIBE" || word == "EXPLAIN" || word == "VALUES" || word == "TABLE";
+}
+} // namespace
+
+TMysqlSession::TMysqlSession(std::shared_ptr<TMysqlApi> api) : m_api(std::move(api)) {}
+
+TMysqlSession::~TMysqlSession()
+{
+    Disconnect();
+}
+
+MYSQL *TMysqlSession::Open(const TDbConnectionProperties &props, QString *error, unsigned *code,
+                           QString *state) const
+{
+    MYSQL *my = m_api->init(nullptr);
+    if (!my) {
+        *error = QStringLiteral("Out of memory while connecting.");
+        *code = 0;
+        *state = QStringLiteral("HY001");
+        return nullptr;
+    }
+    const unsigned timeout = 15;
+    m_api->options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    m_api->options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray pluginDir = props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")).toLocal8Bit();
+    if (!pluginDir.isEmpty())
+        m_api->options(my, mysql_option(m_api->pluginDirOption), pluginDir.constData());
+    const QByteArray host = props.HostName.toUtf8(), user = props.User.toUtf8(),
+                     password = props.Password.toUtf8(), db = props.Database.toUtf8();
+    // Found rows: an UPDATE that matches a row counts it even when the values did not change,
+    // as record edits expect. Multiple results: CALL returns them.
+    const unsigned long flags = CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS;
+    if (!m_api->realConnect(my, host.isEmpty() ? nullptr : host.constData(),
+                            user.isEmpty() ? nullptr : user.constData(), password.constData(),
+                            db.isEmpty() ? nullptr : db.constData(), unsigned(qMax(0, props.Port)),
+                            nullptr, flags)) {
+        *error = QString::fromUtf8(m_api->error(my));
+        *code = m_api->errNo(my);
+        *state = QString::fromLatin1(m_api->sqlState(my));
+        m_api->close(my);
+        return nullptr;
+    }
+    return my;
+}
+
+void TMysqlSession::Connect(const TDbConnectionProperties &props)
+{
+    QString error, state;
+    unsigned code = 0;
+    MYSQL *my = Open(props, &error, &code, &state);
+    if (!my)
+        throw EDbError(error.isEmpty() ? QStringLiteral("Could not connect to the server.") : error,
+                       state.isEmpty() || state == QLatin1String("HY000") ? QStringLiteral("08001")
+                                                                          : state,
+                       int(code));
+    m_my = my;
+    m_lost = false;
+    try {
+        m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
+        if (props.ReadOnly)
+            Exec("SET SESSION TRANSACTION READ ONLY");
+        SetTransactIsolation(props.TransactIsolationLevel);
+        if (!props.AutoCommit)
+            Exec("SET autocommit = 0");
+    } catch (...) {
+        m_api->close(m_my);
+        m_my = nullptr;
+        throw;
+    }
+    QMutexLocker lock(&m_cancelMutex);
+    m_props = props;
+    m_threadId = m_api->threadId(m_my);
+}
+
+void TMysqlSession::Disconnect() noexcept
+{
+    if (m_active)
+        m_active->Close();
+    m_active = nullptr;
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_threadId = 0;
+    }
+    if (m_my)
+        m_api->close(m_my);
+    m_my = nullptr;
+}
+
+bool TMysqlSession::IsClosed() const
+{
+    return !m_my || m_lost;
+}
+
+void TMysqlSession::Fail()
+{
+    const unsigned code = m_my ? m_api->errNo(m_my) : 2006;
+    QString msg = m_my ? QString::fromUtf8(m_api->error(m_my)).trimmed() : QString();
+    QString state = m_my ? QString::fromLatin1(m_api->sqlState(m_my)) : QString();
+    if (msg.isEmpty())
+        msg = QStringLiteral("Unknown MariaDB error.");
+    if (state == QLatin1String("00000"))
+        state.clear();
+    if (IsLostConnection(code)) {
+        m_lost = true;
+        throw EDbConnectionLost(
+            msg,
+            state.isEmpty() || state == QLatin1String("HY000") ? QStringLiteral("08S01") : state,
+            int(code));
+    }
+    throw EDbError(msg, state, int(code));
+}
+
+void TMysqlSession::CursorClosed(TMysqlCursor *cursor)
+{
+    if (m_active == cursor)
+        m_active = nullptr;
+}
+
+void TMysqlSession::Exec(const QByteArray &sql)
+{
+    std::unique_ptr<IDbCursor> c = Execute(QString::fromUtf8(sql), {}, 0);
+    c->Close();
+}
+
+void TMysqlSession::Ping()
+{
+    if (!m_my || m_lost)
+        throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
+    if (m_active)
+        m_active->Close();
+    if (m_api->ping(m_my) != 0)
+        Fail();
+}
+
+bool TMysqlSession::Cancel() noexcept
+{
+    TDbConnectionProperties props;
+    unsigned long id = 0;
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        props = m_props;
+        id = m_threadId;
+    }
+    if (id == 0)
+        return false;
+    // The running statement holds the session's connection: a second one asks the server to
+    // stop it. Only the statement ends; the session and its transaction stay.
+    bool ok = false;
+    try {
+        if (m_api->threadInit)
+            m_api->threadInit();
+        props.ReadOnly = false;
+        QString error, state;
+        unsigned code = 0;
+        if (MYSQL *killer = Open(props, &error, &code, &state)) {
+            const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(id));
+            ok = m_api->realQuery(killer, sql.constData(), (unsigned long)sql.size()) == 0;
+            m_api->close(killer);
+        }
+        if (m_api->threadEnd)
+            m_api->threadEnd();
+    } catch (...) {
+        ok = false;
+    }
+    return ok;
+}
+
+void TMysqlSession::SetAutoCommit(bool on)
+{
+    Exec(on ? "SET autocommit = 1" : "SET autocommit = 0");
+}
+
+void TMysqlSession::SetTransactIsolation(TTransactIsolationLevel level)
+{
+    switch (level) {
+    case tiNone:
+        return;
+    case tiReadUncommitted:
+        Exec("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+        return;
+    case tiReadCommitted:
+        Exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+        return;
+    case tiRepeatableRead:
+        Exec("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        return;
+    case tiSerializable:
+        Exec("SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE");
+        return;
+    }
+}
+
+void TMysqlSession::StartTransaction()
+{
+    Exec("START TRANSACTION");
+}
+
+void TMysqlSession::Commit()
+{
+    Exec("COMMIT");
+}
+
+void TMysqlSession::Rollback()
+{
+    Exec("ROLLBACK");
+}
+
+QString TMysqlSession::ClientVersion() const
+{
+    return QString::fromUtf8(m_api->clientInfo());
+}
+
+TDbDatabaseInfo TMysqlSession::DatabaseInfo()
+{
+    TDbDatabaseInfo i;
+    i.ProductName = m_serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
+                        ? QStringLiteral("MariaDB")
+                        : QStringLiteral("MySQL");
+    i.ProductVersion = m_serverVersion;
+    i.DriverName = QFileInfo(m_api->Library.File()).fileName();
+    i.DriverVersion = ClientVersion();
+    // Table names follow the server's file system (case kept and compared exactly here).
+    i.SupportsMixedCaseIdentifiers = true;
+    i.StoresMixedCaseIdentifiers = true;
+    i.IdentifierQuoteString = QStringLiteral("`");
+    i.SupportsCatalogs = true;
+    i.SupportsSchemas = false;
+    return i;
+}
+
+QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params) const
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + params.size() * 16);
+    auto escape = [this](const QByteArray &raw) {
+        QByteArray to(raw.size() * 2 + 1, Qt::Uninitialized);
+        const unsigned long n =
+            m_api->escape(m_my, to.data(), raw.constData(), (unsigned long)raw.size());
+        to.truncate(qsizetype(n));
+        return to;
+    };
+    int next = 0;
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = in[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (in[j] == '\\' && c != '`') {
+                    j += 2;
+                    continue;
+                }
+                if (in[j] == c) {
+                    if (j + 1 < n && in[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = qMin(j + 1, n);
+            out += in.mid(i, j - i);
+            i = j;
+        } else if ((c == '-' && i + 2 < n && in[i + 1] == '-' &&
+                    (in[i + 2] == ' ' || in[i + 2] == '\t')) ||
+                   c == '#') {
+            qsizetype j = in.indexOf('\n', i);
+            j = j < 0 ? n : j;
+            out += in.mid(i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < n && in[i + 1] == '*' && !(i + 2 < n && in[i + 2] == '!')) {
+            qsizetype j = in.indexOf("*/", i + 2);
+            j = j < 0 ? n : j + 2;
+            out += in.mid(i, j - i);
+            i = j;
+        } else if (c == '?') {
+            if (next >= params.size())
+                throw EDbUsageError(
+                    QStringLiteral("The statement has more parameter markers than values."));
+            out += MysqlTypes::Literal(params[next++].Value, escape);
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (next != params.size())
+        throw EDbUsageError(
+            QStringLiteral("The statement has fewer parameter markers than values."));
+    return out;
+}
+
+std::unique_ptr<IDbCursor>
+TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params, int fetchSize)
+{
+    Q_UNUSED(fetchSize); // rows stream from the connection; the caller's chunk bounds each Fetch
+    if (!m_my || m_lost)
+        throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
+    if (m_active)
+        m_active->Close();
+    const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params);
+    if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
+        Fail();
+    auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
+    m_active = cursor.get();
+    return cursor;
+}
+
+QVector<QVector<QVariant>> TMysqlSession::Query(const QString &sql,
+                                                const QVector<TDbBoundValue> &params,
+                                                QVector<TDbColumnDesc> *columns)
+{
+    std::unique_ptr<IDbCursor> c = Execute(sql, params, 0);
+    if (columns)
+        *columns = c->Columns();
+    QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return rows;
+}
+
+QString TMysqlSession::CurrentCatalog()
+{
+    const auto rows = Query(QStringLiteral("SELECT DATABASE()"), {});
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+TMysqlSession::ProcInfo TMysqlSession::FindProcedure(const QString &schema, const QString &name)
+{
+    const auto found = Query(
+        QStringLiteral(
+            "SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES "
+            "WHERE ROUTINE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND ROUTINE_NAME = ? "
+            "AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION') ORDER BY ROUTINE_TYPE DESC"),
+        {Text(schema), Text(name)});
+    if (found.isEmpty())
+        throw EDbError(QStringLiteral("Stored procedure %1 not found.")
+                           .arg(schema.isEmpty() ? name : schema + QLatin1Char('.') + name),
+                       QStringLiteral("42000"), 1305);
+    ProcInfo info;
+    info.schema = found[0][0].toString();
+    info.name = found[0][1].toString();
+    info.function = found[0][2].toString() == QLatin1String("FUNCTION");
+    const auto rows = Query(
+        QStringLiteral(
+            "SELECT ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, DTD_IDENTIFIER, "
+            "NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH "
+            "FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ? AND SPECIFIC_NAME = ? "
+            "AND ROUTINE_TYPE = ? ORDER BY ORDINAL_POSITION"),
+        {Text(info.schema), Text(info.name), Text(found[0][2].toString())});
+    for (const auto &r : rows) {
+        TDbProcParamDesc d;
+        const QString mode = r[1].toString().toUpper();
+        if (r[0].toInt() == 0) {
+            d.Name = QStringLiteral("ReturnValue");
+            d.Direction = ptResult;
+        } else {
+            d.Name = r[2].toString();
+            d.Direction = mode == QLatin1String("OUT")     ? ptOutput
+                          : mode == QLatin1String("INOUT") ? ptInputOutput
+                                                           : ptInput;
+        }
+        d.Precision = r[5].toInt();
+        d.Scale = r[6].toInt();
+        d.Length = int(qMin<qlonglong>(r[7].toLongLong(), INT_MAX));
+        d.DataType = MysqlTypes::TypeOfName(r[3].toString(), r[4].toString(), d.Precision, d.Scale);
+        d.TypeName = r[4].toString();
+        info.params.append(d);
+    }
+    return info;
+}
+
+QVector<TDbProcParamDesc> TMysqlSession::DescribeProcedure(const QString &schema,
+                                                           const QString &name)
+{
+    return FindProcedure(schema, name).params;
+}
+
+std::unique_ptr<IDbCursor> TMysqlSession::CallProcedure(const QString &schema, const QString &name,
+                                                        const QVector<TDbBoundValue> &params)
+{
+    const ProcInfo info = FindProcedure(schema, name);
+    const QString target = QuoteName(info.schema) + QLatin1Char('.') + QuoteName(info.name);
+    QVector<QVariant> outputs(info.params.size());
+    auto typed = [&](int i, const QVariant &v) {
+        const TFieldType t = info.params[i].DataType;
+        return v.isNull() || t == ftUnknown ? v : TDbField::ConvertTo(t, v);
+    };
+    if (info.function) {
+        QStringList marks;
+        QVector<TDbBoundValue> bound;
+        for (int i = 0; i < info.params.size(); ++i) {
+            if (info.params[i].Direction == ptResult)
+                continue;
+            marks.append(QStringLiteral("?"));
+            bound.append(i < params.size() ? params[i] : TDbBoundValue());
+        }
+        QVector<TDbColumnDesc> cols;
+        QVector<QVector<QVariant>> rows = Query(QStringLiteral("SELECT %1(%2) AS ReturnValue")
+                                                    .arg(target, marks.join(QStringLiteral(", "))),
+                                                bound, &cols);
+        for (int i = 0; i < info.params.size(); ++i)
+            if (info.params[i].Direction == ptResult && !rows.isEmpty())
+                outputs[i] = typed(i, rows[0].value(0));
+        return std::make_unique<TDbBufferedCursor>(cols, rows, -1, outputs);
+    }
+    // OUT and INOUT arguments travel through session variables: set, passed, read back.
+    QStringList args, sets, reads;
+    QVector<TDbBoundValue> bound, setValues;
+    for (int i = 0; i < info.params.size(); ++i) {
+        const TDbProcParamDesc &d = info.params[i];
+        const TDbBoundValue v = i < params.size() ? params[i] : TDbBoundValue();
+        if (d.Direction == ptInput) {
+            args.append(QStringLiteral("?"));
+            bound.append(v);
+            continue;
+        }
+        const QString var = QStringLiteral("@tavrimoor_arg%1").arg(i);
+        args.append(var);
+        reads.append(var);
+        sets.append(var + QStringLiteral(" = ?"));
+        TDbBoundValue s;
+        if (d.Direction == ptInputOutput)
+            s = v;
+        setValues.append(s);
+    }
+    if (!sets.isEmpty())
+        Query(QStringLiteral("SET ") + sets.join(QStringLiteral(", ")), setValues);
+    QVector<TDbColumnDesc> cols;
+    QVector<QVector<QVariant>> rows;
+    qint64 affected = -1;
+    {
+        std::unique_ptr<IDbCursor> c = Execute(
+            QStringLiteral("CALL %1(%2)").arg(target, args.join(QStringLiteral(", "))), bound, 0);
+        cols = c->Columns();
+        rows = TDbBufferedCursor::ReadAll(*c);
+        affected = c->RowsAffected();
+        c->Close();
+    }
+    if (!reads.isEmpty()) {
+        const auto out = Query(QStringLiteral("SELECT ") + reads.join(QStringLiteral(", ")), {});
+        int col = 0;
+        for (int i = 0; i < info.params.size(); ++i) {
+            if (info.params[i].Direction == ptInput)
+                continue;
+            if (!out.isEmpty())
+                outputs[i] = typed(i, out[0].value(col));
+            ++col;
+        }
+    }
+    return std::make_unique<TDbBufferedCursor>(cols, rows, affected, outputs);
+}
+
+std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const TDbMetadataArgs &a)
+{
+    auto likeOrAll = [](const QString &p) { return p.isEmpty() ? QStringLiteral("%") : p; };
+    // Exact database name, or the current one.
+    const QString dbExact = QStringLiteral("COALESCE(NULLIF(?, ''), DATABASE())");
+    switch (kind) {
+    case TDbMetadataKind::Catalogs:
+        return MakeSet(
+            {Col("TABLE_CAT", ftWideString)},
+            Query(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"),
+                  {}));
+    case TDbMetadataKind::Schemas:
+        // Databases are catalogs here; there is no level below them.
+        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)}, {});
+    case TDbMetadataKind::TableTypes: {
+        QVector<QVector<QVariant>> rows;
+        for (const char *t : {"SEQUENCE", "SYSTEM VIEW", "TABLE", "VIEW"})
+            rows.append({QString::fromLatin1(t)});
+        return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
+    }
+    case TDbMetadataKind::Tables: {
+        QVector<TDbBoundValue> p;
+        QString where;
+        if (!a.Catalog.isEmpty()) {
+            where = QStringLiteral("TABLE_SCHEMA = ?");
+            p.append(Text(a.Catalog));
+        } else if (!a.SchemaPattern.isEmpty()) {
+            where = QStringLiteral("TABLE_SCHEMA LIKE ?");
+            p.append(Text(a.SchemaPattern));
+        } else {
+            where = QStringLiteral("TABLE_SCHEMA = DATABASE()");
+        }
+        QString sql = QStringLiteral("SELECT * FROM (SELECT TABLE_SCHEMA AS cat, CAST(NULL AS "
+                                     "CHAR) AS schem, TABLE_NAME AS name, "
+                                     "CASE WHEN TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED', "
+                                     "'TEMPORARY') THEN 'TABLE' ELSE TABLE_TYPE END AS type, "
+                                     "TABLE_COMMENT AS remarks FROM information_schema.TABLES "
+                                     "WHERE %1 AND TABLE_NAME LIKE ?) t")
+                          .arg(where);
+        p.append(Text(likeOrAll(a.TablePattern)));
+        if (!a.TableTypes.isEmpty()) {
+            QStringList marks;
+            for (const QString &t : a.TableTypes) {
+                marks.append(QStringLiteral("?"));
+                p.append(Text(t));
+            }
+            sql += QStringLiteral(" WHERE type IN (%1)").arg(marks.join(QStringLiteral(", ")));
+        }
+        sql += QStringLiteral(" ORDER BY type, cat, name");
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
+                        Col("REMARKS", ftWideString)},
+                       Query(sql, p));
+    }
+    case TDbMetadataKind::Columns: {
+        QVector<QVector<QVariant>> rows = Query(
+            QStringLiteral(
+                "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, "
+                "COALESCE(CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, DATETIME_PRECISION, 0), "
+                "COALESCE(CHARACTER_OCTET_LENGTH, 0), COALESCE(NUMERIC_SCALE, 0), "
+                "CASE WHEN NUMERIC_PRECISION IS NULL THEN 0 ELSE 10 END, "
+                "CASE WHEN IS_NULLABLE = 'YES' THEN 1 ELSE 0 END, COLUMN_COMMENT, COLUMN_DEFAULT, "
+                "ORDINAL_POSITION, IS_NULLABLE, NUMERIC_PRECISION, NUMERIC_SCALE "
+                "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = ? "
+                "AND COLUMN_NAME LIKE ? ORDER BY ORDINAL_POSITION")
+                .arg(dbExact),
+            {Text(DatabaseArg(a.Catalog, a.Schema)), Text(a.Table),
+             Text(likeOrAll(a.ColumnPattern))});
+        for (auto &r : rows) {
+            const int prec = r[15].toInt();
+            r[4] =
+                int(MysqlTypes::TypeOfName(r[4].toString(), r[5].toString(), prec, r[16].toInt()));
+            r.resize(15);
+        }
+        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
+                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
+                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
+                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
+                        Col("IS_NULLABLE", ftWideString)},
+                       rows);
+    }
+    case TDbMetadataKind::PrimaryKeys:
+        return MakeSet(
+            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+             Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+             Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+            Query(
+                QStringLiteral(
+                    "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX, INDEX_NAME "
+                    "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = ? "
+                    "AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX")
+                    .arg(dbExact),
+                {Text(DatabaseArg(a.Catalog, a.Schema)), Text(a.Table)}));
+    case TDbMetadataKind::IndexInfo:
+        return MakeSet(
+            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+             Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
+             Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
+             Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
+             Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
+             Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
+             Col("FILTER_CONDITION", ftWideString)},
+            Query(
+                QStringLiteral(
+                    "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, NON_UNIQUE <> 0, TABLE_SCHEMA, "
+                    "INDEX_NAME, 3, "
+                    "SEQ_IN_INDEX, COLUMN_NAME, COLLATION, CARDINALITY, NULL, NULL "
+                    "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = ? "
+                    "AND (? = 0 OR NON_UNIQUE = 0) ORDER BY NON_UNIQUE, INDEX_NAME, SEQ_IN_INDEX")
+                    .arg(dbExact),
+                {Text(DatabaseArg(a.Catalog, a.Schema)), Text(a.Table),
+                 TDbBoundValue{ptInput, ftInteger, a.UniqueOnly ? 1 : 0, QString()}}));
+    case TDbMetadataKind::Procedures: {
+        QVector<TDbBoundValue> p;
+        QString where;
+        if (!a.Catalog.isEmpty()) {
+            where = QStringLiteral("ROUTINE_SCHEMA = ?");
+            p.append(Text(a.Catalog));
+        } else if (!a.SchemaPattern.isEmpty()) {
+            where = QStringLiteral("ROUTINE_SCHEMA LIKE ?");
+            p.append(Text(a.SchemaPattern));
+        } else {
+            where = QStringLiteral("ROUTINE_SCHEMA = DATABASE()");
+        }
+        p.append(Text(likeOrAll(a.ProcedurePattern)));
+        return MakeSet(
+            {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+             Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
+             Col("PROCEDURE_TYPE", ftInteger)},
+            Query(
+                QStringLiteral("SELECT ROUTINE_SCHEMA, NULL, ROUTINE_NAME, ROUTINE_COMMENT, "
+                               "CASE ROUTINE_TYPE WHEN 'PROCEDURE' THEN 1 ELSE 2 END "
+                               "FROM information_schema.ROUTINES WHERE %1 AND ROUTINE_NAME LIKE ? "
+                               "AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION') ORDER BY 1, 3")
+                    .arg(where),
+                p));
+    }
+    case TDbMetadataKind::ProcedureColumns: {
+        const ProcInfo info = FindProcedure(DatabaseArg(a.Catalog, a.Schema), a.Procedure);
+        QVector<QVector<QVariant>> rows;
+        for (const TDbProcParamDesc &d : info.params) {
+            const TProcedureColumnType ct = d.Direction == ptResult        ? pctReturn
+                                            : d.Direction == ptOutput      ? pctOut
+                                            : d.Direction == ptInputOutput ? pctInOut
+                                                                           : pctIn;
+            rows.append({info.schema, QVariant(), info.name, d.Name, int(ct), int(d.DataType),
+                         d.TypeName, d.Precision, d.Length, d.Scale,
+                         IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
+        }
+        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
+                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
+                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
+                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
+                       rows);
+    }
+    }
+    throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
+}

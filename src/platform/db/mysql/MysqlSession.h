@@ -1,0 +1,85 @@
+#pragma once
+
+#include "MysqlApi.h"
+
+#include "platform/db/DbSession.h"
+
+#include <QMutex>
+
+#include <atomic>
+
+class TMysqlCursor;
+
+// A session of the MariaDB/MySQL client library. Statements go over the text protocol;
+// parameter values are sent as literals escaped by the client library for the connection's
+// character set (or as hexadecimal literals for bytes), never as SQL text of their own.
+class TMysqlSession : public IDbSession
+{
+public:
+    explicit TMysqlSession(std::shared_ptr<TMysqlApi> api);
+    ~TMysqlSession() override;
+
+    void Connect(const TDbConnectionProperties &props) override;
+    void Disconnect() noexcept override;
+    bool IsClosed() const override;
+    void Ping() override;
+    bool Cancel() noexcept override;
+
+    void SetAutoCommit(bool on) override;
+    void SetTransactIsolation(TTransactIsolationLevel level) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+
+    QString ClientVersion() const override;
+    QString ServerVersion() const override { return m_serverVersion; }
+    QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
+    TDbDatabaseInfo DatabaseInfo() override;
+    QString CurrentCatalog() override;
+    QString CurrentSchema() override { return QString(); }
+
+    QString Placeholder(int) const override { return QStringLiteral("?"); }
+    std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
+                                       int fetchSize) override;
+    QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
+                                                const QString &name) override;
+    std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
+                                             const QVector<TDbBoundValue> &params) override;
+    std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
+                                         const TDbMetadataArgs &args) override;
+
+    // The statement text with each "?" outside literals, quoted names and comments replaced by
+    // the literal of its value; throws EDbUsageError when the counts differ.
+    QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params) const;
+
+    // For the cursor.
+    const TMysqlApi &Api() const { return *m_api; }
+    MYSQL *Handle() const { return m_my; }
+    // Throws the connection's current error (EDbConnectionLost when the link is gone).
+    [[noreturn]] void Fail();
+    void CursorClosed(TMysqlCursor *cursor);
+
+private:
+    MYSQL *Open(const TDbConnectionProperties &props, QString *error, unsigned *code,
+                QString *state) const;
+    void Exec(const QByteArray &sql);
+    QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
+                                     QVector<TDbColumnDesc> *columns = nullptr);
+    struct ProcInfo
+    {
+        QString schema, name;
+        bool function = false;
+        QVector<TDbProcParamDesc> params;
+    };
+    ProcInfo FindProcedure(const QString &schema, const QString &name);
+
+    std::shared_ptr<TMysqlApi> m_api;
+    MYSQL *m_my = nullptr;
+    std::atomic<bool> m_lost{false};
+    QString m_serverVersion;
+    TMysqlCursor *m_active = nullptr;
+    // What a cancel request needs to open its own connection.
+    mutable QMutex m_cancelMutex;
+    TDbConnectionProperties m_props;
+    unsigned long m_threadId = 0;
+};

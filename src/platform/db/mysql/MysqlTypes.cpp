@@ -1,0 +1,399 @@
+#include "MysqlTypes.h"
+
+#include "platform/db/DbError.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace MysqlTypes {
+
+namespace {
+constexpr unsigned kBinaryCharset = 63;
+
+inline bool Digits(const char *p, int n, int &out)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    out = v;
+    return true;
+}
+
+inline bool ParseInt64(const char *p, unsigned long len, int64_t &out)
+{
+    if (len == 0)
+        return false;
+    unsigned long i = 0;
+    bool neg = false;
+    if (p[0] == '-' || p[0] == '+') {
+        neg = p[0] == '-';
+        i = 1;
+    }
+    if (i >= len)
+        return false;
+    uint64_t v = 0;
+    for (; i < len; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    out = neg ? int64_t(0 - v) : int64_t(v);
+    return true;
+}
+
+// Days since 1970-01-01 of a civil date.
+inline int32_t DaysOf(int y, int mo, int d)
+{
+    y -= mo <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = unsigned((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int(doe) - 719468;
+}
+
+// "YYYY-MM-DD"; zero dates (and zero parts) have no calendar value.
+inline bool ParseDate(const char *p, unsigned long len, int32_t &days)
+{
+    int y, mo, d;
+    if (len < 10 || !Digits(p, 4, y) || p[4] != '-' || !Digits(p + 5, 2, mo) || p[7] != '-' ||
+        !Digits(p + 8, 2, d))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    days = DaysOf(y, mo, d);
+    return true;
+}
+
+// "[-]HH:MM:SS[.ffffff]" within one day -> microseconds since midnight.
+inline bool ParseTime(const char *p, unsigned long len, int64_t &usecs)
+{
+    int h, m, s;
+    if (len < 8 || !Digits(p, 2, h) || p[2] != ':' || !Digits(p + 3, 2, m) || p[5] != ':' ||
+        !Digits(p + 6, 2, s) || h > 23)
+        return false;
+    int64_t frac = 0;
+    unsigned long i = 8;
+    if (i < len && p[i] == '.') {
+        int digits = 0;
+        for (++i; i < len && unsigned(p[i] - '0') <= 9; ++i)
+            if (digits < 6) {
+                frac = frac * 10 + (p[i] - '0');
+                ++digits;
+            }
+        while (digits++ < 6)
+            frac *= 10;
+    }
+    usecs = ((int64_t(h) * 60 + m) * 60 + s) * 1000000 + frac;
+    return i == len;
+}
+} // namespace
+
+void Describe(const MYSQL_FIELD &f, TDbColumnDesc &d)
+{
+    const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    const bool binary = f.charsetnr == kBinaryCharset;
+    // Display widths of texts count bytes of the result's character set (utf8mb4: 4 a
+    // character).
+    const int chars = int(binary ? f.length : f.length / 4);
+    d.Nullable = (f.flags & NOT_NULL_FLAG) == 0;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+        d.DataType = isUnsigned ? ftByte : ftShortint;
+        d.Precision = 3;
+        d.TypeName = QStringLiteral("TINYINT");
+        break;
+    case MYSQL_TYPE_SHORT:
+        d.DataType = isUnsigned ? ftWord : ftSmallint;
+        d.Precision = 5;
+        d.TypeName = QStringLiteral("SMALLINT");
+        break;
+    case MYSQL_TYPE_INT24:
+        d.DataType = ftInteger;
+        d.Precision = 8;
+        d.TypeName = QStringLiteral("MEDIUMINT");
+        break;
+    case MYSQL_TYPE_LONG:
+        d.DataType = isUnsigned ? ftLongWord : ftInteger;
+        d.Precision = 10;
+        d.TypeName = QStringLiteral("INT");
+        break;
+    case MYSQL_TYPE_LONGLONG:
+        // An unsigned 64-bit value may not fit a signed one: kept exact as a decimal.
+        d.DataType = isUnsigned ? ftFMTBcd : ftLargeint;
+        d.Precision = isUnsigned ? 20 : 19;
+        d.TypeName = QStringLiteral("BIGINT");
+        break;
+    case MYSQL_TYPE_YEAR:
+        d.DataType = ftSmallint;
+        d.Precision = 4;
+        d.TypeName = QStringLiteral("YEAR");
+        break;
+    case MYSQL_TYPE_FLOAT:
+        d.DataType = ftFloat;
+        d.Precision = 7;
+        d.TypeName = QStringLiteral("FLOAT");
+        break;
+    case MYSQL_TYPE_DOUBLE:
+        d.DataType = ftFloat;
+        d.Precision = 15;
+        d.TypeName = QStringLiteral("DOUBLE");
+        break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        d.DataType = ftFMTBcd;
+        d.Scale = int(f.decimals);
+        // The width counts the sign and the point.
+        d.Precision = int(f.length) - (d.Scale > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+        d.TypeName = QStringLiteral("DECIMAL");
+        break;
+    case MYSQL_TYPE_BIT:
+        d.DataType = f.length == 1 ? ftBoolean : (f.length < 64 ? ftLargeint : ftFMTBcd);
+        d.Precision = int(f.length);
+        d.TypeName = QStringLiteral("BIT");
+        break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        d.DataType = ftDate;
+        d.TypeName = QStringLiteral("DATE");
+        break;
+    case MYSQL_TYPE_TIME:
+        d.DataType = ftTime;
+        d.Scale = int(f.decimals);
+        d.TypeName = QStringLiteral("TIME");
+        break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        d.DataType = ftDateTime;
+        d.Scale = int(f.decimals);
+        d.TypeName = f.type == MYSQL_TYPE_DATETIME ? QStringLiteral("DATETIME")
+                                                   : QStringLiteral("TIMESTAMP");
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        d.DataType = binary ? ftBlob : ftWideMemo;
+        d.TypeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+        break;
+    case MYSQL_TYPE_GEOMETRY:
+        d.DataType = ftBlob;
+        d.TypeName = QStringLiteral("GEOMETRY");
+        break;
+    case MYSQL_TYPE_JSON:
+        d.DataType = ftWideMemo;
+        d.TypeName = QStringLiteral("JSON");
+        break;
+    case MYSQL_TYPE_STRING:
+        if (f.flags & ENUM_FLAG) {
+            d.DataType = ftWideString;
+            d.TypeName = QStringLiteral("ENUM");
+        } else if (f.flags & SET_FLAG) {
+            d.DataType = ftWideString;
+            d.TypeName = QStringLiteral("SET");
+        } else {
+            d.DataType = binary ? ftBytes : ftFixedWideChar;
+            d.TypeName = binary ? QStringLiteral("BINARY") : QStringLiteral("CHAR");
+        }
+        d.Size = chars;
+        break;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+        d.DataType = binary ? ftVarBytes : ftWideString;
+        d.TypeName = binary ? QStringLiteral("VARBINARY") : QStringLiteral("VARCHAR");
+        d.Size = chars;
+        break;
+    case MYSQL_TYPE_NULL:
+        d.DataType = ftWideString;
+        d.TypeName = QStringLiteral("NULL");
+        break;
+    default:
+        d.DataType = binary ? ftBlob : ftWideString;
+        break;
+    }
+}
+
+TFieldType TypeOfName(const QString &dataType, const QString &columnType, int precision, int scale)
+{
+    const QString t = dataType.toLower();
+    const bool isUnsigned = columnType.contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+    if (t == QLatin1String("tinyint"))
+        return isUnsigned ? ftByte : ftShortint;
+    if (t == QLatin1String("smallint"))
+        return isUnsigned ? ftWord : ftSmallint;
+    if (t == QLatin1String("mediumint"))
+        return ftInteger;
+    if (t == QLatin1String("int") || t == QLatin1String("integer"))
+        return isUnsigned ? ftLongWord : ftInteger;
+    if (t == QLatin1String("bigint"))
+        return isUnsigned ? ftFMTBcd : ftLargeint;
+    if (t == QLatin1String("year"))
+        return ftSmallint;
+    if (t == QLatin1String("float") || t == QLatin1String("double") || t == QLatin1String("real"))
+        return ftFloat;
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
+        return ftFMTBcd;
+    if (t == QLatin1String("bit"))
+        return precision == 1 ? ftBoolean : (precision < 64 ? ftLargeint : ftFMTBcd);
+    if (t == QLatin1String("date"))
+        return ftDate;
+    if (t == QLatin1String("time"))
+        return ftTime;
+    if (t == QLatin1String("datetime") || t == QLatin1String("timestamp"))
+        return ftDateTime;
+    if (t.endsWith(QLatin1String("blob")) || t == QLatin1String("geometry") ||
+        t == QLatin1String("point") || t.endsWith(QLatin1String("string")) ||
+        t.endsWith(QLatin1String("polygon")) || t.endsWith(QLatin1String("collection")))
+        return ftBlob;
+    if (t.endsWith(QLatin1String("text")) || t == QLatin1String("json") ||
+        t == QLatin1String("longtext"))
+        return ftWideMemo;
+    if (t == QLatin1String("binary"))
+        return ftBytes;
+    if (t == QLatin1String("varbinary"))
+        return ftVarBytes;
+    if (t == QLatin1String("char"))
+        return ftFixedWideChar;
+    Q_UNUSED(scale);
+    return ftWideString; // varchar, enum, set, inet6, uuid ...
+}
+
+void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *p,
+            unsigned long len)
+{
+    switch (storage) {
+    case TDbStorage::Bool: {
+        int64_t v;
+        if (ParseInt64(p, len, v))
+            store.SetBool(col, v != 0);
+        else
+            store.SetNull(col);
+    }
+        return;
+    case TDbStorage::Int32:
+    case TDbStorage::Int64: {
+        int64_t v = 0;
+        if (!ParseInt64(p, len, v))
+            store.SetNull(col);
+        else if (storage == TDbStorage::Int32)
+            store.SetInt32(col, int32_t(v));
+        else
+            store.SetInt64(col, v);
+        return;
+    }
+    case TDbStorage::Double: {
+        char *end = nullptr;
+        const double v = std::strtod(p, &end); // values of the text protocol end with a NUL
+        if (end == p)
+            store.SetNull(col);
+        else
+            store.SetDouble(col, v);
+        return;
+    }
+    case TDbStorage::Date: {
+        int32_t days;
+        if (ParseDate(p, len, days))
+            store.SetDate(col, days);
+        else
+            store.SetNull(col); // zero dates
+        return;
+    }
+    case TDbStorage::Time: {
+        int64_t us;
+        if (ParseTime(p, len, us))
+            store.SetTime(col, us);
+        else
+            store.SetNull(col); // negative or past a day: not a time of day
+        return;
+    }
+    case TDbStorage::DateTime: {
+        int32_t days;
+        int64_t us = 0;
+        if (!ParseDate(p, len, days) || (len > 10 && !ParseTime(p + 11, len - 11, us))) {
+            store.SetNull(col);
+            return;
+        }
+        store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
+        return;
+    }
+    case TDbStorage::Text:
+        store.SetText(col, p, int(len));
+        return;
+    case TDbStorage::Bytes:
+        store.SetBytes(col, p, int(len));
+        return;
+    }
+}
+
+void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *p, unsigned long len)
+{
+    uint64_t u = 0;
+    for (unsigned long i = 0; i < len && i < 8; ++i)
+        u = (u << 8) | uint8_t(p[i]);
+    switch (storage) {
+    case TDbStorage::Bool:
+        store.SetBool(col, u != 0);
+        break;
+    case TDbStorage::Int64:
+        store.SetInt64(col, int64_t(u));
+        break;
+    case TDbStorage::Int32:
+        store.SetInt32(col, int32_t(u));
+        break;
+    default:
+        store.SetText(col, QString::number(u));
+        break;
+    }
+}
+
+QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByteArray &)> &escape)
+{
+    if (!v.isValid() || v.isNull())
+        return QByteArrayLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) // the server's floating-point types hold no such values
+            throw EDbUsageError(
+                QStringLiteral("A parameter value is not a finite number (%1).").arg(d));
+        return QByteArray::number(d, 'g', 17);
+    }
+    case QMetaType::QDate:
+        return '\'' + v.toDate().toString(Qt::ISODate).toLatin1() + '\'';
+    case QMetaType::QTime:
+        return '\'' + v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1() + '\'';
+    case QMetaType::QDateTime:
+        return '\'' +
+               v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1() + '\'';
+    case QMetaType::QByteArray: {
+        // Raw bytes as a hexadecimal literal: nothing in them can end the literal.
+        const QByteArray b = v.toByteArray();
+        return b.isEmpty() ? QByteArrayLiteral("''") : "X'" + b.toHex() + '\'';
+    }
+    default:
+        return '\'' + escape(v.toString().toUtf8()) + '\'';
+    }
+}
+
+} // namespace MysqlTypes

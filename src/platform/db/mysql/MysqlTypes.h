@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/DbColumnDesc.h"
+#include "platform/db/DbRowStore.h"
+
+#include <mariadb/mysql.h>
+
+#include <QByteArray>
+#include <functional>
+
+// Type mapping between MariaDB/MySQL (result field descriptions, text protocol values, type
+// names of information_schema) and the layer's field types.
+namespace MysqlTypes {
+
+// Describes a result column.
+void Describe(const MYSQL_FIELD &field, TDbColumnDesc &desc);
+// Field type of a type name as information_schema gives it (DATA_TYPE "int", COLUMN_TYPE
+// "int(10) unsigned").
+TFieldType TypeOfName(const QString &dataType, const QString &columnType, int precision = 0,
+                      int scale = 0);
+// Decodes one value in text form into the store; an unreadable value is stored as null.
+void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *data,
+            unsigned long len);
+// Decodes a BIT(n) value (big-endian raw bytes) into the store.
+void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *data,
+                unsigned long len);
+// SQL literal of a parameter value; text goes through escape (the connection's escaping of
+// the bytes between quotes). Null or invalid: NULL. A number that is not finite throws
+// EDbUsageError.
+QByteArray Literal(const QVariant &value,
+                   const std::function<QByteArray(const QByteArray &)> &escape);
+
+} // namespace MysqlTypes

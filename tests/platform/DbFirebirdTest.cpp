@@ -1,0 +1,623 @@
+// The "firebird" backend (fbclient) against the server named by TAVRIMOOR_TEST_FB: the
+// behaviours every backend shows, with this server's SQL.
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbStoredProc.h"
+
+#include "support/TestSupport.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QString Keyword(const QString &text, const QString &key)
+{
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq) == key)
+            return part.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString Unique(const char *prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2_%3")
+        .arg(QLatin1String(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1));
+}
+
+class DbFirebird : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString text = TestSupport::serverText("TAVRIMOOR_TEST_FB");
+        if (text.isEmpty())
+            GTEST_SKIP() << "TAVRIMOOR_TEST_FB is not set: no Firebird server given";
+        props.Protocol = QStringLiteral("firebird");
+        props.HostName = Keyword(text, QStringLiteral("host"));
+        props.Port = Keyword(text, QStringLiteral("port")).toInt();
+        props.Database = Keyword(text, QStringLiteral("dbname"));
+        props.User = Keyword(text, QStringLiteral("user"));
+        props.Password = Keyword(text, QStringLiteral("password"));
+        conn = std::make_unique<TDbConnection>();
+        conn->SetProperties(props);
+        conn->Connect();
+    }
+
+    void TearDown() override
+    {
+        if (!conn)
+            return;
+        for (const QString &drop : drops) {
+            try {
+                if (!conn->Connected())
+                    conn->Reconnect();
+                Ddl(drop);
+            } catch (const EDbError &) {
+            }
+        }
+    }
+
+    // Firebird lets DDL of sessions running at the same time (the other tests) fail with an
+    // update conflict on its system tables when they commit; such DDL is simply run again.
+    void Ddl(const QString &sql)
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                conn->ExecuteDirect(sql);
+                return;
+            } catch (const EDbError &e) {
+                if (e.NativeCode() != 335544336 || attempt == 50) // isc_deadlock
+                    throw;
+                QThread::msleep(20);
+            }
+        }
+    }
+
+    QString CreateTable(const char *prefix, const QString &columns)
+    {
+        const QString name = Unique(prefix);
+        Ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        drops.append(QStringLiteral("DROP TABLE ") + name);
+        return name;
+    }
+
+    std::unique_ptr<TDbQuery> Query(const QString &sql)
+    {
+        auto q = std::make_unique<TDbQuery>(conn.get());
+        q->SetSQL(sql);
+        return q;
+    }
+
+    TDbConnectionProperties props;
+    std::unique_ptr<TDbConnection> conn;
+    QStringList drops;
+};
+
+TEST_F(DbFirebird, TypesAndNullsRoundTrip)
+{
+    const QString t = CreateTable(
+        "tvm_fb_types",
+        QStringLiteral("id integer primary key, i integer, big bigint, f double precision, "
+                       "n numeric(12,3), n2 numeric(4,2), s varchar(50), txt blob sub_type text, "
+                       "b boolean, d date, ts timestamp, tm time, bin blob, "
+                       "vb varchar(8) character set octets, ch char(4), sm smallint"));
+    const QString longText = QString(5000, QChar(0x00E9)) + QStringLiteral("end");
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i % 251));
+    const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
+    auto ins = Query(
+        QStringLiteral(
+            "INSERT INTO %1 VALUES (:id, :i, :big, :f, :n, :n2, :s, :txt, :b, :d, :ts, :tm, :bin, "
+            ":vb, :ch, :sm)")
+            .arg(t));
+    ASSERT_EQ(ins->Params().Count(), 16);
+    auto set = [&](const char *name, const QVariant &v) {
+        ins->Params().ParamByName(QLatin1String(name)).SetValue(v);
+    };
+    set("id", 1);
+    set("i", -42);
+    set("big", qlonglong(9007199254740993LL));
+    set("f", 1.5);
+    set("n", QStringLiteral("-12345.678"));
+    set("n2", 0.05);
+    set("s", QStringLiteral("h\u00e9llo \u2713 ' \" ?"));
+    set("txt", longText);
+    set("b", true);
+    set("d", QDate(2024, 2, 29));
+    set("ts", ts);
+    set("tm", QTime(23, 59, 58, 250));
+    set("bin", bytes);
+    set("vb", QByteArray("\x00\x01?'", 4));
+    set("ch", QStringLiteral("\u00e9b"));
+    set("sm", -7);
+    ins->ExecSQL();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+    for (int i = 0; i < ins->Params().Count(); ++i)
+        ins->Params()[i].Clear();
+    set("id", 2);
+    ins->ExecSQL();
+    set("id", 3);
+    set("s", QString(""));
+    set("txt", QString(""));
+    ins->ExecSQL();
+
+    auto q = Query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 3);
+    auto f = [&](const char *name) { return q->FieldByName(QLatin1String(name)); };
+    EXPECT_EQ(f("i")->AsInteger(), -42);
+    EXPECT_EQ(f("big")->AsLargeInt(), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(f("f")->AsFloat(), 1.5);
+    EXPECT_EQ(f("n")->DataType(), ftFMTBcd);
+    EXPECT_EQ(f("n")->Desc().Scale, 3);
+    EXPECT_EQ(f("n")->AsString(), QStringLiteral("-12345.678"));
+    EXPECT_EQ(f("n2")->AsString(), QStringLiteral("0.05"));
+    EXPECT_EQ(f("s")->AsString(), QStringLiteral("h\u00e9llo \u2713 ' \" ?"));
+    EXPECT_EQ(f("s")->Desc().Size, 50);
+    EXPECT_EQ(f("txt")->DataType(), ftWideMemo);
+    EXPECT_EQ(f("txt")->AsString(), longText);
+    EXPECT_EQ(f("b")->DataType(), ftBoolean);
+    EXPECT_TRUE(f("b")->AsBoolean());
+    EXPECT_EQ(f("d")->AsDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(f("ts")->AsDateTime(), ts);
+    EXPECT_EQ(f("tm")->Value().toTime(), QTime(23, 59, 58, 250));
+    EXPECT_EQ(f("bin")->DataType(), ftBlob);
+    EXPECT_EQ(f("bin")->AsBytes(), bytes);
+    EXPECT_EQ(f("vb")->DataType(), ftVarBytes);
+    EXPECT_EQ(f("vb")->AsBytes(), QByteArray("\x00\x01?'", 4));
+    // CHAR(4) keeps its own padding, not the padding to the byte width of UTF8.
+    EXPECT_EQ(f("ch")->AsString(), QStringLiteral("\u00e9b  "));
+    EXPECT_EQ(f("sm")->AsInteger(), -7);
+
+    q->Next();
+    for (int c = 1; c < q->FieldCount(); ++c)
+        EXPECT_TRUE(q->Fields(c)->IsNull()) << q->Fields(c)->FieldName().toStdString();
+    q->Next();
+    EXPECT_FALSE(f("s")->IsNull());
+    EXPECT_EQ(f("s")->AsString(), QString());
+    EXPECT_FALSE(f("txt")->IsNull());
+    EXPECT_TRUE(f("i")->IsNull());
+}
+
+TEST_F(DbFirebird, ParametersAndRowsAffected)
+{
+    const QString t =
+        CreateTable("tvm_fb_params", QStringLiteral("id integer primary key, name varchar(100)"));
+    auto ins = Query(QStringLiteral("INSERT INTO %1 (id, name) VALUES (:id, :name)").arg(t));
+    for (int i = 1; i <= 5; ++i) {
+        ins->Params().ParamByName(QStringLiteral("id")).SetValue(i);
+        ins->Params().ParamByName(QStringLiteral("name")).SetValue(QStringLiteral("n%1").arg(i));
+        ins->ExecSQL();
+    }
+    auto q = Query(QStringLiteral("SELECT id, ':lit' AS lit FROM %1 -- :comment\n"
+                                  "WHERE id >= :lo AND id <= :hi AND id <> :lo ORDER BY id")
+                       .arg(t));
+    ASSERT_EQ(q->Params().Count(), 2);
+    q->Params().ParamByName(QStringLiteral("lo")).SetValue(2);
+    q->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("lit"))->AsString(), QStringLiteral(":lit"));
+
+    const QString evil = QStringLiteral("x'); DROP TABLE %1; -- '\"").arg(t);
+    auto upd = Query(QStringLiteral("UPDATE %1 SET name = :v WHERE id > :min").arg(t));
+    upd->Params().ParamByName(QStringLiteral("v")).SetValue(evil);
+    upd->Params().ParamByName(QStringLiteral("min")).SetValue(3);
+    upd->ExecSQL();
+    EXPECT_EQ(upd->RowsAffected(), 2);
+    auto check = Query(QStringLiteral("SELECT name FROM %1 WHERE id = 5").arg(t));
+    check->Open();
+    EXPECT_EQ(check->Fields(0)->AsString(), evil);
+    auto del = Query(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t));
+    del->Params().ParamByName(QStringLiteral("id")).SetValue(1);
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 1);
+    auto unset = Query(QStringLiteral("SELECT count(*) AS c FROM %1 WHERE name = :nothing").arg(t));
+    unset->Open();
+    EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
+}
+
+TEST_F(DbFirebird, RowHookStopsTheFetchAndTheSessionGoesOn)
+{
+    auto q = Query(QStringLiteral(
+        "SELECT FIRST 200000 a.RDB$TYPE AS x FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c"));
+    q->SetFetchRow(100);
+    int calls = 0;
+    q->SetRowHook([&](int n) {
+        ++calls;
+        return n < 10;
+    });
+    q->Open();
+    EXPECT_TRUE(q->FetchStopped());
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_EQ(calls, 10);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven FROM RDB$DATABASE"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
+TEST_F(DbFirebird, StoppedFetchOfAHugeResultEndsQuickly)
+{
+    auto q = Query(
+        QStringLiteral("SELECT a.RDB$TYPE, b.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c"));
+    q->SetRowHook([](int n) { return n < 10; });
+    QElapsedTimer timer;
+    timer.start();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_LT(timer.elapsed(), 5000);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven FROM RDB$DATABASE"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
+TEST_F(DbFirebird, ErrorsCarryMessageAndSqlState)
+{
+    const QString missing = Unique("tvm_missing");
+    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
+    try {
+        q->Open();
+        FAIL() << "no error";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
+        EXPECT_TRUE(e.Message().contains(missing, Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(conn->Connected());
+    auto ok = Query(QStringLiteral("SELECT 1 AS one FROM RDB$DATABASE"));
+    ok->Open();
+    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(DbFirebird, CancelOfALongStatement)
+{
+    auto q = Query(
+        QStringLiteral("SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread worker([&] {
+        try {
+            q->Open();
+        } catch (const EDbError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000) {
+        QThread::msleep(100);
+        conn->AbortOperation();
+    }
+    worker.join();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(error.isEmpty());
+
+    // An abort with nothing running (the server says so) leaves the next statement alone.
+    EXPECT_FALSE(conn->AbortOperation());
+    QThread::msleep(50);
+    auto next = Query(QStringLiteral("SELECT 3 AS three FROM RDB$DATABASE"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(DbFirebird, ReconnectAfterTheServerClosedTheSession)
+{
+    auto idQuery = Query(QStringLiteral("SELECT CURRENT_CONNECTION AS id FROM RDB$DATABASE"));
+    idQuery->Open();
+    const qlonglong id = idQuery->Fields(0)->AsLargeInt();
+    int lost = 0;
+    QObject::connect(conn.get(), &TDbConnection::ConnectionLost, [&] { ++lost; });
+    TDbConnection killer;
+    killer.SetProperties(props);
+    killer.Connect();
+    killer.ExecuteDirect(
+        QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+
+    auto q = Query(QStringLiteral("SELECT 1 AS one FROM RDB$DATABASE"));
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 50; ++i) {
+                q->Open();
+                QThread::msleep(50);
+            }
+        },
+        EDbConnectionLost);
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(lost, 1);
+    conn->Reconnect();
+    EXPECT_TRUE(conn->Connected());
+    conn->PingServer();
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(DbFirebird, TransactionsAndIsolation)
+{
+    const QString t = CreateTable("tvm_fb_tx", QStringLiteral("id integer primary key"));
+    conn->StartTransaction();
+    EXPECT_TRUE(conn->InTransaction());
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+    conn->Rollback();
+    EXPECT_FALSE(conn->InTransaction());
+    conn->StartTransaction();
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(t));
+    conn->Commit();
+
+    TDbConnectionProperties p = props;
+    p.AutoCommit = false;
+    p.TransactIsolationLevel = tiReadCommitted;
+    TDbConnection manual;
+    manual.SetProperties(p);
+    manual.Connect();
+    manual.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(t));
+    TDbQuery iso(&manual);
+    iso.SetSQL(QStringLiteral(
+        "SELECT RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') AS i FROM RDB$DATABASE"));
+    iso.Open();
+    EXPECT_EQ(iso.Fields(0)->AsString().trimmed(), QStringLiteral("READ COMMITTED"));
+    auto count = Query(QStringLiteral("SELECT count(*) FROM %1").arg(t));
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 1);
+    manual.Commit();
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
+    // A COMMIT statement ends the session's transaction as Commit does.
+    manual.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(t));
+    manual.ExecuteDirect(QStringLiteral("COMMIT"));
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(DbFirebird, ReadOnlyLoginRefusesWrites)
+{
+    const QString t = CreateTable("tvm_fb_ro", QStringLiteral("id integer"));
+    TDbConnectionProperties ro = props;
+    ro.ReadOnly = true;
+    TDbConnection c;
+    c.SetProperties(ro);
+    c.Connect();
+    try {
+        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+        FAIL() << "a read-only session wrote";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+    }
+}
+
+TEST_F(DbFirebird, RecordEditsWriteBackByKey)
+{
+    const QString t = CreateTable(
+        "tvm_fb_edit", QStringLiteral("id integer primary key, name varchar(20), qty integer"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10)").arg(t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2, 'two', 20)").arg(t));
+    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    ASSERT_TRUE(q->CanModify());
+    q->SetRecNo(2);
+    q->Edit();
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("id"))->SetValue(3);
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
+    q->Post();
+    q->SetRecNo(1);
+    q->Delete();
+    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 2);
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
+    check->Next();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
+    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
+    q->SetRecNo(1);
+    q->RefreshCurrentRow();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
+    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
+    noKey->Open();
+    EXPECT_FALSE(noKey->CanModify());
+}
+
+TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
+{
+    const QString fn = Unique("tvm_fb_add");
+    Ddl(QStringLiteral(
+            "CREATE FUNCTION %1(a integer, b integer) RETURNS integer AS BEGIN RETURN a + b; END")
+            .arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION ") + fn);
+    const QString proc = Unique("tvm_fb_proc");
+    Ddl(QStringLiteral(
+            "CREATE PROCEDURE %1(a integer, b integer) RETURNS (total integer, c varchar(20)) "
+            "AS BEGIN total = a + b; c = 'x' || a; END")
+            .arg(proc));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + proc);
+    const QString rows = Unique("tvm_fb_rows");
+    Ddl(QStringLiteral("CREATE PROCEDURE %1(n integer) RETURNS (x integer) "
+                       "AS BEGIN x = 1; WHILE (x <= n) DO BEGIN SUSPEND; x = x + 1; END END")
+            .arg(rows));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + rows);
+
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    ASSERT_EQ(f.Params().Count(), 3);
+    EXPECT_EQ(f.Params()[0].ParamType(), ptResult);
+    EXPECT_EQ(f.Params()[1].ParamType(), ptInput);
+    f.Params()[1].SetValue(2);
+    f.Params()[2].SetValue(3);
+    f.ExecProc();
+    EXPECT_EQ(f.Params()[0].Value().toInt(), 5);
+
+    TDbStoredProc p(conn.get());
+    p.SetStoredProcName(proc);
+    ASSERT_EQ(p.Params().Count(), 4);
+    EXPECT_EQ(p.Params()[2].ParamType(), ptOutput);
+    p.Params().ParamByName(QStringLiteral("a")).SetValue(4);
+    p.Params().ParamByName(QStringLiteral("b")).SetValue(5);
+    p.ExecProc();
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("total")).Value().toInt(), 9);
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("c")).AsString(), QStringLiteral("x4"));
+
+    TDbStoredProc s(conn.get());
+    s.SetStoredProcName(rows);
+    s.Params().ParamByName(QStringLiteral("n")).SetValue(3);
+    s.Open();
+    EXPECT_EQ(s.RecordCount(), 3);
+
+    // EXECUTE BLOCK with SUSPEND returns rows like a selectable procedure.
+    auto block = Query(QStringLiteral(
+        "EXECUTE BLOCK RETURNS (x integer) AS BEGIN x = 1; SUSPEND; x = 2; SUSPEND; END"));
+    block->Open();
+    EXPECT_EQ(block->RecordCount(), 2);
+
+    TDbStoredProc missing(conn.get());
+    EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
+}
+
+TEST_F(DbFirebird, MetadataOfEveryKind)
+{
+    const QString base = Unique("tvmmeta").remove(QLatin1Char('_'));
+    const QString t1 = (base + QStringLiteral("_a")).toUpper();
+    const QString t2 = (base + QStringLiteral("xa")).toUpper();
+    Ddl(QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, "
+                       "note blob sub_type text, amount numeric(10,2) default 0)")
+            .arg(t1));
+    drops.append(QStringLiteral("DROP TABLE ") + t1);
+    Ddl(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
+    drops.append(QStringLiteral("DROP TABLE ") + t2);
+
+    auto names = [](TDbDataSet &ds) {
+        return ds.FieldNames().join(QLatin1Char(',')).toStdString();
+    };
+    auto column = [](TDbDataSet &ds, const char *name) {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.append(ds.FieldByName(QLatin1String(name))->AsString());
+        return out;
+    };
+    TDbMetadataArgs a;
+    a.TablePattern = base + QStringLiteral("%"); // unquoted names are stored in upper case
+    auto tables = conn->Metadata(TDbMetadataKind::Tables, a);
+    EXPECT_EQ(names(*tables), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,TABLE_TYPE,REMARKS");
+    QStringList found = column(*tables, "TABLE_NAME");
+    found.sort();
+    QStringList expected{t1, t2};
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(column(*tables, "TABLE_TYPE"),
+              (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
+    EXPECT_TRUE(conn->GetTableNames(QString(), t1).contains(t1));
+
+    TDbMetadataArgs c;
+    c.Table = t1;
+    auto cols = conn->Metadata(TDbMetadataKind::Columns, c);
+    EXPECT_EQ(
+        names(*cols),
+        "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,DATA_TYPE,TYPE_NAME,COLUMN_SIZE,BUFFER_"
+        "LENGTH,"
+        "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
+    EXPECT_EQ(column(*cols, "COLUMN_NAME"),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NOTE"),
+                           QStringLiteral("AMOUNT")}));
+    cols->First();
+    EXPECT_TRUE(IsIntegerFieldType(
+        TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger(), 20);
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("IS_NULLABLE"))->AsString(), QStringLiteral("NO"));
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("ORDINAL_POSITION"))->AsInteger(), 2);
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger(), int(ftWideMemo));
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger(), int(ftFMTBcd));
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger(), 10);
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("DECIMAL_DIGITS"))->AsInteger(), 2);
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_DEF"))->AsString(), QStringLiteral("0"));
+    c.Table = base + QStringLiteral("_%");
+    EXPECT_TRUE(conn->Metadata(TDbMetadataKind::Columns, c)->IsEmpty());
+    c.Table = t1.toLower(); // an unquoted name as typed
+
+    auto pk = conn->Metadata(TDbMetadataKind::PrimaryKeys, c);
+    EXPECT_EQ(names(*pk), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,KEY_SEQ,PK_NAME");
+    EXPECT_EQ(column(*pk, "COLUMN_NAME"), QStringList{QStringLiteral("ID")});
+    EXPECT_EQ(column(*pk, "KEY_SEQ"), QStringList{QStringLiteral("1")});
+    c.UniqueOnly = true;
+    auto ix = conn->Metadata(TDbMetadataKind::IndexInfo, c);
+    EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,"
+                          "TYPE,ORDINAL_POSITION,"
+                          "COLUMN_NAME,ASC_OR_DESC,CARDINALITY,PAGES,FILTER_CONDITION");
+    EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(QStringLiteral("CODE")));
+    for (ix->First(); !ix->Eof(); ix->Next())
+        EXPECT_FALSE(ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean());
+
+    EXPECT_EQ(names(*conn->Metadata(TDbMetadataKind::Catalogs, {})), "TABLE_CAT");
+    EXPECT_EQ(names(*conn->Metadata(TDbMetadataKind::Schemas, {})), "TABLE_SCHEM,TABLE_CATALOG");
+    EXPECT_TRUE(column(*conn->Metadata(TDbMetadataKind::TableTypes, {}), "TABLE_TYPE")
+                    .contains(QStringLiteral("TABLE")));
+
+    const QString fn = Unique("tvm_fb_meta_fn").toUpper();
+    Ddl(QStringLiteral(
+            "CREATE FUNCTION %1(a integer, b varchar(10)) RETURNS integer AS BEGIN RETURN a; END")
+            .arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION ") + fn);
+    TDbMetadataArgs pa;
+    pa.ProcedurePattern = fn;
+    auto procs = conn->Metadata(TDbMetadataKind::Procedures, pa);
+    EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
+    EXPECT_EQ(column(*procs, "PROCEDURE_NAME"), QStringList{fn});
+    TDbMetadataArgs p;
+    p.Procedure = fn;
+    auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);
+    EXPECT_EQ(
+        names(*pc),
+        "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_TYPE,DATA_TYPE,TYPE_NAME,"
+        "PRECISION,LENGTH,SCALE,RADIX,NULLABLE,REMARKS");
+    EXPECT_EQ(
+        column(*pc, "COLUMN_TYPE"),
+        (QStringList{QString::number(pctReturn), QString::number(pctIn), QString::number(pctIn)}));
+
+    EXPECT_FALSE(conn->ServerVersion().isEmpty());
+    EXPECT_TRUE(conn->ClientVersion().contains(QLatin1String("Firebird")))
+        << conn->ClientVersion().toStdString();
+    EXPECT_TRUE(conn->LibraryPath().contains(QLatin1String("libfbclient")))
+        << conn->LibraryPath().toStdString();
+}
+
+TEST_F(DbFirebird, ConnectFailuresAreClear)
+{
+    TDbConnectionProperties p = props;
+    p.LibraryLocation = QStringLiteral("/nonexistent/libfbclient.so.2");
+    TDbConnection missing;
+    missing.SetProperties(p);
+    try {
+        missing.Connect();
+        FAIL() << "connected without a client library";
+    } catch (const EDbDriverLoadError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("/nonexistent/libfbclient.so.2")));
+    }
+    p = props;
+    p.Password = QStringLiteral("wrong");
+    TDbConnection denied;
+    denied.SetProperties(p);
+    EXPECT_THROW(denied.Connect(), EDbError);
+    EXPECT_FALSE(denied.Connected());
+}
+
+} // namespace

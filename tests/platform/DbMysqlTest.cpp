@@ -1,0 +1,674 @@
+// The "mysql" backend (MariaDB client library) against the server named by
+// TAVRIMOOR_TEST_MYSQL: the behaviours every backend shows, with this server's SQL.
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbStoredProc.h"
+
+#include "support/TestSupport.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QString Keyword(const QString &text, const QString &key)
+{
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq) == key)
+            return part.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString Unique(const char *prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2_%3")
+        .arg(QLatin1String(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1));
+}
+
+class DbMysql : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString text = TestSupport::serverText("TAVRIMOOR_TEST_MYSQL");
+        if (text.isEmpty())
+            GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no MariaDB server given";
+        props.Protocol = QStringLiteral("mysql");
+        props.HostName = Keyword(text, QStringLiteral("host"));
+        props.Port = Keyword(text, QStringLiteral("port")).toInt();
+        props.Database = Keyword(text, QStringLiteral("dbname"));
+        props.User = Keyword(text, QStringLiteral("user"));
+        props.Password = Keyword(text, QStringLiteral("password"));
+        conn = std::make_unique<TDbConnection>();
+        conn->SetProperties(props);
+        conn->Connect();
+    }
+
+    void TearDown() override
+    {
+        if (!conn)
+            return;
+        for (const QString &drop : drops) {
+            try {
+                if (!conn->Connected())
+                    conn->Reconnect();
+                conn->ExecuteDirect(drop);
+            } catch (const EDbError &) {
+            }
+        }
+    }
+
+    QString CreateTable(const char *prefix, const QString &columns)
+    {
+        const QString name = Unique(prefix);
+        conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        drops.append(QStringLiteral("DROP TABLE IF EXISTS ") + name);
+        return name;
+    }
+
+    std::unique_ptr<TDbQuery> Query(const QString &sql)
+    {
+        auto q = std::make_unique<TDbQuery>(conn.get());
+        q->SetSQL(sql);
+        return q;
+    }
+
+    TDbConnectionProperties props;
+    std::unique_ptr<TDbConnection> conn;
+    QStringList drops;
+};
+
+TEST_F(DbMysql, TypesAndNullsRoundTrip)
+{
+    const QString t = CreateTable(
+        "tvm_my_types",
+        QStringLiteral("id int primary key, i int, big bigint, ubig bigint unsigned, f double, "
+                       "n decimal(12,3), s varchar(50), txt text, b boolean, bits bit(10), "
+                       "d date, ts datetime(3), tm time(3), bin blob, vb varbinary(8), "
+                       "ti tinyint unsigned, yr year, ch char(4)"));
+    const QString longText = QString(5000, QChar(0x00E9)) + QStringLiteral("end");
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
+    auto ins = Query(
+        QStringLiteral(
+            "INSERT INTO %1 VALUES (:id, :i, :big, :ubig, :f, :n, :s, :txt, :b, :bits, :d, :ts, "
+            ":tm, :bin, :vb, :ti, :yr, :ch)")
+            .arg(t));
+    ASSERT_EQ(ins->Params().Count(), 18);
+    auto set = [&](const char *name, const QVariant &v) {
+        ins->Params().ParamByName(QLatin1String(name)).SetValue(v);
+    };
+    set("id", 1);
+    set("i", -42);
+    set("big", qlonglong(9007199254740993LL));
+    set("ubig", QStringLiteral("18446744073709551615"));
+    set("f", 1.5);
+    set("n", QStringLiteral("12345.678"));
+    set("s", QStringLiteral("h\u00e9llo \u2713 ' \" \\ ` ?"));
+    set("txt", longText);
+    set("b", true);
+    set("bits", 513);
+    set("d", QDate(2024, 2, 29));
+    set("ts", ts);
+    set("tm", QTime(23, 59, 58, 250));
+    set("bin", bytes);
+    set("vb", QByteArray("\x00\x01?'", 4));
+    set("ti", 255);
+    set("yr", 2024);
+    set("ch", QStringLiteral("ab"));
+    ins->ExecSQL();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+    for (int i = 0; i < ins->Params().Count(); ++i)
+        ins->Params()[i].Clear();
+    set("id", 2);
+    ins->ExecSQL();
+    set("id", 3);
+    set("s", QString(""));
+    set("txt", QString(""));
+    set("bin", QByteArray(""));
+    ins->ExecSQL();
+
+    auto q = Query(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 3);
+    auto f = [&](const char *name) { return q->FieldByName(QLatin1String(name)); };
+    EXPECT_EQ(f("i")->AsInteger(), -42);
+    EXPECT_EQ(f("big")->AsLargeInt(), 9007199254740993LL);
+    EXPECT_EQ(f("ubig")->AsString(), QStringLiteral("18446744073709551615"));
+    EXPECT_DOUBLE_EQ(f("f")->AsFloat(), 1.5);
+    EXPECT_EQ(f("n")->DataType(), ftFMTBcd);
+    EXPECT_EQ(f("n")->AsString(), QStringLiteral("12345.678"));
+    EXPECT_EQ(f("s")->AsString(), QStringLiteral("h\u00e9llo \u2713 ' \" \\ ` ?"));
+    EXPECT_EQ(f("txt")->AsString(), longText);
+    EXPECT_EQ(f("txt")->DataType(), ftWideMemo);
+    EXPECT_TRUE(f("b")->AsBoolean());
+    EXPECT_EQ(f("bits")->AsLargeInt(), 513);
+    EXPECT_EQ(f("d")->DataType(), ftDate);
+    EXPECT_EQ(f("d")->AsDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(f("ts")->AsDateTime(), ts);
+    EXPECT_EQ(f("tm")->DataType(), ftTime);
+    EXPECT_EQ(f("tm")->Value().toTime(), QTime(23, 59, 58, 250));
+    EXPECT_EQ(f("bin")->AsBytes(), bytes);
+    EXPECT_EQ(f("bin")->DataType(), ftBlob);
+    EXPECT_EQ(f("vb")->AsBytes(), QByteArray("\x00\x01?'", 4));
+    EXPECT_EQ(f("ti")->DataType(), ftByte);
+    EXPECT_EQ(f("ti")->AsInteger(), 255);
+    EXPECT_EQ(f("yr")->AsInteger(), 2024);
+    EXPECT_EQ(f("ch")->AsString(), QStringLiteral("ab"));
+    EXPECT_EQ(f("s")->Desc().Size, 50);
+
+    q->Next();
+    for (int c = 1; c < q->FieldCount(); ++c)
+        EXPECT_TRUE(q->Fields(c)->IsNull()) << q->Fields(c)->FieldName().toStdString();
+    q->Next();
+    EXPECT_FALSE(f("s")->IsNull());
+    EXPECT_EQ(f("s")->AsString(), QString());
+    EXPECT_FALSE(f("txt")->IsNull());
+    EXPECT_FALSE(f("bin")->IsNull());
+    EXPECT_TRUE(f("i")->IsNull());
+}
+
+TEST_F(DbMysql, ParametersAndRowsAffected)
+{
+    const QString t =
+        CreateTable("tvm_my_params", QStringLiteral("id int primary key, name varchar(100)"));
+    auto ins = Query(QStringLiteral("INSERT INTO %1 (id, name) VALUES (:id, :name)").arg(t));
+    for (int i = 1; i <= 5; ++i) {
+        ins->Params().ParamByName(QStringLiteral("id")).SetValue(i);
+        ins->Params().ParamByName(QStringLiteral("name")).SetValue(QStringLiteral("n%1").arg(i));
+        ins->ExecSQL();
+    }
+    // "?" and ":x" inside literals, quoted names and comments are text, not parameters.
+    auto q = Query(QStringLiteral("SELECT id, ':lit?' AS `a?b`, \"?\" AS q FROM %1 -- :comment ?\n"
+                                  "WHERE id >= :lo AND id <= :hi /* ? */ AND id <> :lo ORDER BY id")
+                       .arg(t));
+    ASSERT_EQ(q->Params().Count(), 2);
+    q->Params().ParamByName(QStringLiteral("lo")).SetValue(2);
+    q->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("a?b"))->AsString(), QStringLiteral(":lit?"));
+
+    // Quotes, backslashes and SQL in a value reach the server as data only.
+    const QString evil = QStringLiteral("x\\'); DROP TABLE %1; -- '\" \\").arg(t);
+    auto upd = Query(QStringLiteral("UPDATE %1 SET name = :v WHERE id > :min").arg(t));
+    upd->Params().ParamByName(QStringLiteral("v")).SetValue(evil);
+    upd->Params().ParamByName(QStringLiteral("min")).SetValue(3);
+    upd->ExecSQL();
+    EXPECT_EQ(upd->RowsAffected(), 2);
+    // Rows matched count even when nothing changed (record edits rely on it).
+    upd->ExecSQL();
+    EXPECT_EQ(upd->RowsAffected(), 2);
+    auto check = Query(QStringLiteral("SELECT name FROM %1 WHERE id = 5").arg(t));
+    check->Open();
+    EXPECT_EQ(check->Fields(0)->AsString(), evil);
+
+    auto del = Query(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t));
+    del->Params().ParamByName(QStringLiteral("id")).SetValue(1);
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 1);
+    auto unset = Query(QStringLiteral("SELECT count(*) AS c FROM %1 WHERE name = :nothing").arg(t));
+    unset->Open();
+    EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
+}
+
+TEST_F(DbMysql, RowHookStopsTheFetchAndTheSessionGoesOn)
+{
+    auto q = Query(QStringLiteral("SELECT seq AS x FROM seq_1_to_200000"));
+    q->SetFetchRow(100);
+    int calls = 0;
+    q->SetRowHook([&](int n) {
+        ++calls;
+        return n < 10;
+    });
+    q->Open();
+    EXPECT_TRUE(q->FetchStopped());
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_EQ(calls, 10);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
+TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
+{
+    // Stopping after a few rows must not read the whole result off the connection.
+    auto q = Query(QStringLiteral("SELECT a.seq, b.seq FROM seq_1_to_100000 a, seq_1_to_1000 b"));
+    q->SetRowHook([](int n) { return n < 10; });
+    QElapsedTimer timer;
+    timer.start();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_LT(timer.elapsed(), 5000);
+    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+}
+
+TEST_F(DbMysql, ErrorsCarryMessageAndSqlState)
+{
+    const QString missing = Unique("tvm_missing");
+    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
+    try {
+        q->Open();
+        FAIL() << "no error";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
+        EXPECT_EQ(e.NativeCode(), 1146);
+        EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(conn->Connected());
+    auto ok = Query(QStringLiteral("SELECT 1 AS one"));
+    ok->Open();
+    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(DbMysql, CancelOfALongStatement)
+{
+    // SLEEP() ends quietly when interrupted; a long join is stopped with an error.
+    auto q = Query(
+        QStringLiteral("SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b"));
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread worker([&] {
+        try {
+            q->Open();
+        } catch (const EDbError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000) {
+        QThread::msleep(100);
+        conn->AbortOperation();
+    }
+    worker.join();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(error.isEmpty());
+
+    // An abort with nothing running leaves the next statement alone.
+    EXPECT_TRUE(conn->AbortOperation());
+    QThread::msleep(50);
+    auto next = Query(QStringLiteral("SELECT 3 AS three"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(DbMysql, ReconnectAfterTheServerClosedTheSession)
+{
+    auto idQuery = Query(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+    idQuery->Open();
+    const qlonglong id = idQuery->Fields(0)->AsLargeInt();
+    int lost = 0;
+    QObject::connect(conn.get(), &TDbConnection::ConnectionLost, [&] { ++lost; });
+    TDbConnection killer;
+    killer.SetProperties(props);
+    killer.Connect();
+    killer.ExecuteDirect(QStringLiteral("KILL CONNECTION %1").arg(id));
+
+    auto q = Query(QStringLiteral("SELECT 1 AS one"));
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 50; ++i) {
+                q->Open();
+                QThread::msleep(50);
+            }
+        },
+        EDbConnectionLost);
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(lost, 1);
+    EXPECT_THROW(conn->PingServer(), EDbError);
+    conn->Reconnect();
+    EXPECT_TRUE(conn->Connected());
+    conn->PingServer();
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(DbMysql, TransactionsAndIsolation)
+{
+    const QString t = CreateTable("tvm_my_tx", QStringLiteral("id int primary key"));
+    conn->StartTransaction();
+    EXPECT_TRUE(conn->InTransaction());
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+    conn->Rollback();
+    EXPECT_FALSE(conn->InTransaction());
+    conn->StartTransaction();
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(t));
+    conn->Commit();
+
+    // Auto-commit off: nothing is visible to others until the commit.
+    TDbConnectionProperties p = props;
+    p.AutoCommit = false;
+    p.TransactIsolationLevel = tiReadCommitted;
+    TDbConnection manual;
+    manual.SetProperties(p);
+    manual.Connect();
+    TDbQuery iso(&manual);
+    iso.SetSQL(QStringLiteral("SELECT @@tx_isolation AS i"));
+    iso.Open();
+    EXPECT_EQ(iso.Fields(0)->AsString(), QStringLiteral("READ-COMMITTED"));
+    manual.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(t));
+    auto count = Query(QStringLiteral("SELECT count(*) FROM %1").arg(t));
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 1);
+    manual.Commit();
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
+}
+
+TEST_F(DbMysql, ReadOnlyLoginRefusesWrites)
+{
+    const QString t = CreateTable("tvm_my_ro", QStringLiteral("id int"));
+    TDbConnectionProperties ro = props;
+    ro.ReadOnly = true;
+    TDbConnection c;
+    c.SetProperties(ro);
+    c.Connect();
+    try {
+        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+        FAIL() << "a read-only session wrote";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+    }
+}
+
+TEST_F(DbMysql, RecordEditsWriteBackByKey)
+{
+    const QString t =
+        CreateTable("tvm_my_edit", QStringLiteral("id int primary key, name varchar(20), qty int"));
+    conn->ExecuteDirect(
+        QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10), (2, 'two', 20)").arg(t));
+    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    ASSERT_TRUE(q->CanModify());
+    q->SetRecNo(2);
+    q->Edit();
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("id"))->SetValue(3);
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
+    q->Post();
+    q->SetRecNo(1);
+    q->Delete();
+    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 2);
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
+    check->Next();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
+    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
+    q->SetRecNo(1);
+    q->RefreshCurrentRow();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
+
+    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
+    noKey->Open();
+    EXPECT_FALSE(noKey->CanModify());
+}
+
+TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
+{
+    const QString fn = Unique("tvm_my_add");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE FUNCTION %1(a int, b int) RETURNS int DETERMINISTIC RETURN a + b")
+            .arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+    const QString proc = Unique("tvm_my_proc");
+    conn->ExecuteDirect(
+        QStringLiteral(
+            "CREATE PROCEDURE %1(IN a int, INOUT b int, OUT c varchar(20)) "
+            "BEGIN SET b = a + b; SET c = CONCAT('x', a); SELECT a AS first, b AS second; END")
+            .arg(proc));
+    drops.append(QStringLiteral("DROP PROCEDURE IF EXISTS ") + proc);
+
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    ASSERT_EQ(f.Params().Count(), 3);
+    EXPECT_EQ(f.Params()[0].ParamType(), ptResult);
+    EXPECT_EQ(f.Params()[1].ParamType(), ptInput);
+    f.Params()[1].SetValue(2);
+    f.Params()[2].SetValue(3);
+    f.ExecProc();
+    EXPECT_EQ(f.Params()[0].Value().toInt(), 5);
+
+    TDbStoredProc p(conn.get());
+    p.SetStoredProcName(proc);
+    ASSERT_EQ(p.Params().Count(), 3);
+    EXPECT_EQ(p.Params()[1].ParamType(), ptInputOutput);
+    EXPECT_EQ(p.Params()[2].ParamType(), ptOutput);
+    p.Params().ParamByName(QStringLiteral("a")).SetValue(4);
+    p.Params().ParamByName(QStringLiteral("b")).SetValue(5);
+    p.Open();
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("b")).Value().toInt(), 9);
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("c")).AsString(), QStringLiteral("x4"));
+    ASSERT_EQ(p.RecordCount(), 1); // the procedure's own result set
+    EXPECT_EQ(p.FieldByName(QStringLiteral("second"))->AsInteger(), 9);
+
+    // An error raised after the procedure's result set is the call's error.
+    const QString failing = Unique("tvm_my_fail");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1() BEGIN SELECT 1 AS one; "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tvm failure'; END")
+            .arg(failing));
+    drops.append(QStringLiteral("DROP PROCEDURE IF EXISTS ") + failing);
+    TDbStoredProc bad(conn.get());
+    bad.SetStoredProcName(failing);
+    try {
+        bad.Open();
+        FAIL() << "the error was lost";
+    } catch (const EDbError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("45000"));
+        EXPECT_TRUE(e.Message().contains(QLatin1String("tvm failure")));
+    }
+
+    TDbStoredProc missing(conn.get());
+    EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
+    // The session is still in step after a procedure with results.
+    auto next = Query(QStringLiteral("SELECT 3 AS three"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(DbMysql, MetadataOfEveryKind)
+{
+    const QString base = Unique("tvmmeta").remove(QLatin1Char('_'));
+    const QString t1 = base + QStringLiteral("_a");
+    const QString t2 = base + QStringLiteral("xa");
+    conn->ExecuteDirect(
+        QStringLiteral(
+            "CREATE TABLE %1 (id int primary key, code varchar(20) not null unique, note text)")
+            .arg(t1));
+    drops.append(QStringLiteral("DROP TABLE IF EXISTS ") + t1);
+    conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (other int)").arg(t2));
+    drops.append(QStringLiteral("DROP TABLE IF EXISTS ") + t2);
+    const QString db = props.Database;
+
+    auto names = [](TDbDataSet &ds) {
+        return ds.FieldNames().join(QLatin1Char(',')).toStdString();
+    };
+    auto column = [](TDbDataSet &ds, const char *name) {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.append(ds.FieldByName(QLatin1String(name))->AsString());
+        return out;
+    };
+    TDbMetadataArgs a;
+    a.TablePattern = base + QStringLiteral("%");
+    auto tables = conn->Metadata(TDbMetadataKind::Tables, a);
+    EXPECT_EQ(names(*tables), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,TABLE_TYPE,REMARKS");
+    QStringList found = column(*tables, "TABLE_NAME");
+    found.sort();
+    EXPECT_EQ(found, (QStringList{t1, t2}));
+    EXPECT_EQ(column(*tables, "TABLE_TYPE"),
+              (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
+    EXPECT_EQ(column(*tables, "TABLE_CAT"), (QStringList{db, db}));
+    a.TableTypes = QStringList{QStringLiteral("VIEW")};
+    EXPECT_TRUE(conn->Metadata(TDbMetadataKind::Tables, a)->IsEmpty());
+
+    TDbMetadataArgs c;
+    c.Catalog = db;
+    c.Table = t1;
+    auto cols = conn->Metadata(TDbMetadataKind::Columns, c);
+    EXPECT_EQ(
+        names(*cols),
+        "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,DATA_TYPE,TYPE_NAME,COLUMN_SIZE,BUFFER_"
+        "LENGTH,"
+        "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
+    EXPECT_EQ(column(*cols, "COLUMN_NAME"),
+              (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("note")}));
+    cols->First();
+    EXPECT_TRUE(IsIntegerFieldType(
+        TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("COLUMN_SIZE"))->AsInteger(), 20);
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("IS_NULLABLE"))->AsString(), QStringLiteral("NO"));
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("ORDINAL_POSITION"))->AsInteger(), 2);
+    cols->Next();
+    EXPECT_EQ(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger(), int(ftWideMemo));
+    // An exact name is not a pattern.
+    c.Table = base + QStringLiteral("_%");
+    EXPECT_TRUE(conn->Metadata(TDbMetadataKind::Columns, c)->IsEmpty());
+    c.Table = t1;
+
+    auto pk = conn->Metadata(TDbMetadataKind::PrimaryKeys, c);
+    EXPECT_EQ(names(*pk), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,KEY_SEQ,PK_NAME");
+    EXPECT_EQ(column(*pk, "COLUMN_NAME"), QStringList{QStringLiteral("id")});
+    c.UniqueOnly = true;
+    auto ix = conn->Metadata(TDbMetadataKind::IndexInfo, c);
+    EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,"
+                          "TYPE,ORDINAL_POSITION,"
+                          "COLUMN_NAME,ASC_OR_DESC,CARDINALITY,PAGES,FILTER_CONDITION");
+    EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(QStringLiteral("code")));
+    for (ix->First(); !ix->Eof(); ix->Next())
+        EXPECT_FALSE(ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean());
+
+    auto cats = conn->Metadata(TDbMetadataKind::Catalogs, {});
+    EXPECT_EQ(names(*cats), "TABLE_CAT");
+    EXPECT_TRUE(column(*cats, "TABLE_CAT").contains(db));
+    EXPECT_TRUE(conn->GetCatalogNames().contains(db));
+    EXPECT_EQ(names(*conn->Metadata(TDbMetadataKind::Schemas, {})), "TABLE_SCHEM,TABLE_CATALOG");
+    EXPECT_TRUE(column(*conn->Metadata(TDbMetadataKind::TableTypes, {}), "TABLE_TYPE")
+                    .contains(QStringLiteral("TABLE")));
+    EXPECT_TRUE(conn->GetTableNames(QString(), t1).contains(t1));
+
+    const QString fn = Unique("tvm_my_meta_fn");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE FUNCTION %1(a int, b text) RETURNS int DETERMINISTIC RETURN a")
+            .arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+    TDbMetadataArgs pa;
+    pa.ProcedurePattern = fn;
+    auto procs = conn->Metadata(TDbMetadataKind::Procedures, pa);
+    EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
+    EXPECT_EQ(column(*procs, "PROCEDURE_NAME"), QStringList{fn});
+    TDbMetadataArgs p;
+    p.Procedure = fn;
+    auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);
+    EXPECT_EQ(
+        names(*pc),
+        "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_TYPE,DATA_TYPE,TYPE_NAME,"
+        "PRECISION,LENGTH,SCALE,RADIX,NULLABLE,REMARKS");
+    EXPECT_EQ(
+        column(*pc, "COLUMN_TYPE"),
+        (QStringList{QString::number(pctReturn), QString::number(pctIn), QString::number(pctIn)}));
+
+    EXPECT_TRUE(conn->ServerVersion().contains(QLatin1String("MariaDB")))
+        << conn->ServerVersion().toStdString();
+    EXPECT_FALSE(conn->ClientVersion().isEmpty());
+    EXPECT_TRUE(conn->LibraryPath().contains(QLatin1String("libmariadb")))
+        << conn->LibraryPath().toStdString();
+    EXPECT_EQ(conn->CurrentCatalog(), db);
+}
+
+TEST_F(DbMysql, DriverPropertiesAndLibraryLocation)
+{
+    // The plug-in folder reaches the client library; built-in authentication needs none.
+    TDbConnectionProperties p = props;
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), QStringLiteral("/nonexistent/plugin/"));
+    TDbConnection c;
+    c.SetProperties(p);
+    c.Connect();
+    EXPECT_TRUE(c.TryPingServer());
+
+    p.LibraryLocation = QStringLiteral("/nonexistent/libmariadb.so.3");
+    TDbConnection missing;
+    missing.SetProperties(p);
+    try {
+        missing.Connect();
+        FAIL() << "connected without a client library";
+    } catch (const EDbDriverLoadError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("/nonexistent/libmariadb.so.3")));
+    }
+    p = props;
+    p.Password = QStringLiteral("wrong");
+    TDbConnection denied;
+    denied.SetProperties(p);
+    EXPECT_THROW(denied.Connect(), EDbError);
+    EXPECT_FALSE(denied.Connected());
+}
+
+TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
+{
+    // A login whose authentication needs a client plug-in loaded from the plug-in folder.
+    try {
+        conn->ExecuteDirect(QStringLiteral("INSTALL SONAME 'auth_ed25519'"));
+    } catch (const EDbError &e) {
+        if (e.NativeCode() != 1968) // already installed
+            GTEST_SKIP() << "the server cannot load auth_ed25519: " << e.Message().toStdString();
+    }
+    const QString user = Unique("tvm_ed");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED VIA ed25519 USING PASSWORD('pw')")
+            .arg(user, props.HostName));
+    drops.append(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, props.HostName));
+    TDbConnectionProperties p = props;
+    p.User = user;
+    p.Password = QStringLiteral("pw");
+    p.Database.clear(); // the login has no rights on the test database
+    QTemporaryDir empty;
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), empty.path());
+    TDbConnection without;
+    without.SetProperties(p);
+    try {
+        without.Connect();
+        FAIL() << "logged in without the client plug-in";
+    } catch (const EDbError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("ed25519"))) << e.Message().toStdString();
+    }
+
+    const QString dir =
+        QFileInfo(conn->LibraryPath()).absolutePath() + QStringLiteral("/libmariadb3/plugin");
+    if (!QFileInfo::exists(dir + QStringLiteral("/client_ed25519.so")))
+        GTEST_SKIP() << "no client_ed25519 plug-in beside the client library";
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), dir);
+    TDbConnection with;
+    with.SetProperties(p);
+    with.Connect();
+    EXPECT_TRUE(with.TryPingServer());
+}
+
+} // namespace

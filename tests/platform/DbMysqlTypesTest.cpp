@@ -1,0 +1,144 @@
+// Type mapping of the "mysql" backend without a server: result fields, text values, literals.
+#include "platform/db/DbError.h"
+#include "platform/db/mysql/MysqlTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+MYSQL_FIELD Field(enum_field_types type, unsigned long length, unsigned flags = 0,
+                  unsigned decimals = 0, unsigned charset = 45)
+{
+    MYSQL_FIELD f;
+    std::memset(&f, 0, sizeof f);
+    f.type = type;
+    f.length = length;
+    f.flags = flags;
+    f.decimals = decimals;
+    f.charsetnr = charset;
+    return f;
+}
+
+TEST(DbMysqlTypes, FieldsMapOntoTheFieldTypeTable)
+{
+    struct Case
+    {
+        MYSQL_FIELD field;
+        TFieldType type;
+        int size, precision, scale;
+    };
+    const Case cases[] = {
+        {Field(MYSQL_TYPE_TINY, 4), ftShortint, 0, 3, 0},
+        {Field(MYSQL_TYPE_TINY, 3, UNSIGNED_FLAG), ftByte, 0, 3, 0},
+        {Field(MYSQL_TYPE_SHORT, 5, UNSIGNED_FLAG), ftWord, 0, 5, 0},
+        {Field(MYSQL_TYPE_LONG, 11), ftInteger, 0, 10, 0},
+        {Field(MYSQL_TYPE_LONG, 10, UNSIGNED_FLAG), ftLongWord, 0, 10, 0},
+        {Field(MYSQL_TYPE_LONGLONG, 20), ftLargeint, 0, 19, 0},
+        // Past the signed 64-bit range: kept exact as a decimal.
+        {Field(MYSQL_TYPE_LONGLONG, 20, UNSIGNED_FLAG), ftFMTBcd, 0, 20, 0},
+        // DECIMAL(12,3): the width counts the sign and the point.
+        {Field(MYSQL_TYPE_NEWDECIMAL, 14, 0, 3), ftFMTBcd, 0, 12, 3},
+        {Field(MYSQL_TYPE_NEWDECIMAL, 13, UNSIGNED_FLAG, 3), ftFMTBcd, 0, 12, 3},
+        {Field(MYSQL_TYPE_BIT, 1), ftBoolean, 0, 1, 0},
+        {Field(MYSQL_TYPE_BIT, 10), ftLargeint, 0, 10, 0},
+        {Field(MYSQL_TYPE_BIT, 64), ftFMTBcd, 0, 64, 0},
+        {Field(MYSQL_TYPE_DATETIME, 23, 0, 3), ftDateTime, 0, 0, 3},
+        {Field(MYSQL_TYPE_TIME, 10), ftTime, 0, 0, 0},
+        {Field(MYSQL_TYPE_VAR_STRING, 200), ftWideString, 50, 0, 0},
+        {Field(MYSQL_TYPE_VAR_STRING, 8, BINARY_FLAG, 0, 63), ftVarBytes, 8, 0, 0},
+        {Field(MYSQL_TYPE_STRING, 16), ftFixedWideChar, 4, 0, 0},
+        {Field(MYSQL_TYPE_STRING, 4, BINARY_FLAG, 0, 63), ftBytes, 4, 0, 0},
+        {Field(MYSQL_TYPE_BLOB, 262140, BLOB_FLAG), ftWideMemo, 0, 0, 0},
+        {Field(MYSQL_TYPE_BLOB, 65535, BLOB_FLAG | BINARY_FLAG, 0, 63), ftBlob, 0, 0, 0},
+        {Field(MYSQL_TYPE_STRING, 20, ENUM_FLAG), ftWideString, 5, 0, 0},
+    };
+    for (const Case &c : cases) {
+        TDbColumnDesc d;
+        MysqlTypes::Describe(c.field, d);
+        SCOPED_TRACE(std::to_string(int(c.field.type)) + " " + std::to_string(c.field.length));
+        EXPECT_EQ(d.DataType, c.type);
+        if (c.size) {
+            EXPECT_EQ(d.Size, c.size);
+        }
+        EXPECT_EQ(d.Precision, c.precision);
+        EXPECT_EQ(d.Scale, c.scale);
+    }
+}
+
+TEST(DbMysqlTypes, TextValuesDecodeIntoTheRowStore)
+{
+    TDbRowStore store({TDbStorage::Int64, TDbStorage::Date, TDbStorage::DateTime, TDbStorage::Time,
+                       TDbStorage::Double, TDbStorage::Text, TDbStorage::Bool});
+    auto put = [&](int col, TDbStorage st, TFieldType type, const char *text) {
+        MysqlTypes::Decode(store, col, st, type, text, (unsigned long)std::strlen(text));
+    };
+    store.BeginRow();
+    put(0, TDbStorage::Int64, ftLargeint, "-9223372036854775808");
+    put(1, TDbStorage::Date, ftDate, "2024-02-29");
+    put(2, TDbStorage::DateTime, ftDateTime, "1969-12-31 23:59:59.250000");
+    put(3, TDbStorage::Time, ftTime, "13:14:15.5");
+    put(4, TDbStorage::Double, ftFloat, "-1.5e-3");
+    put(5, TDbStorage::Text, ftFMTBcd, "18446744073709551615");
+    MysqlTypes::DecodeBits(store, 6, TDbStorage::Bool, "\x01", 1);
+    store.EndRow();
+    // Values without a calendar or clock value: zero dates, durations past a day.
+    store.BeginRow();
+    put(1, TDbStorage::Date, ftDate, "0000-00-00");
+    put(2, TDbStorage::DateTime, ftDateTime, "0000-00-00 00:00:00");
+    put(3, TDbStorage::Time, ftTime, "-838:59:59");
+    put(0, TDbStorage::Int64, ftLargeint, "12x");
+    store.EndRow();
+
+    EXPECT_EQ(store.GetInt64(0, 0), INT64_MIN);
+    EXPECT_EQ(store.GetVariant(0, 1).toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(store.GetVariant(0, 2).toDateTime(),
+              QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 250)));
+    EXPECT_EQ(store.GetTime(0, 3), ((13 * 60 + 14) * 60 + 15) * 1000000LL + 500000);
+    EXPECT_DOUBLE_EQ(store.GetDouble(0, 4), -0.0015);
+    EXPECT_EQ(store.GetText(0, 5), QStringLiteral("18446744073709551615"));
+    EXPECT_TRUE(store.GetBool(0, 6));
+    for (int c : {0, 1, 2, 3})
+        EXPECT_TRUE(store.IsNull(1, c)) << c;
+
+    TDbRowStore bits({TDbStorage::Int64, TDbStorage::Text});
+    bits.BeginRow();
+    MysqlTypes::DecodeBits(bits, 0, TDbStorage::Int64, "\x02\x01", 2);
+    MysqlTypes::DecodeBits(bits, 1, TDbStorage::Text, "\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    bits.EndRow();
+    EXPECT_EQ(bits.GetInt64(0, 0), 513);
+    EXPECT_EQ(bits.GetText(0, 1), QStringLiteral("18446744073709551615"));
+}
+
+TEST(DbMysqlTypes, LiteralsKeepValuesData)
+{
+    const auto escape = [](const QByteArray &raw) {
+        QByteArray out;
+        for (char c : raw) {
+            if (c == '\'' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    EXPECT_EQ(MysqlTypes::Literal(QVariant(), escape), QByteArray("NULL"));
+    EXPECT_EQ(MysqlTypes::Literal(QVariant(QMetaType(QMetaType::Int)), escape), QByteArray("NULL"));
+    EXPECT_EQ(MysqlTypes::Literal(-42, escape), QByteArray("-42"));
+    EXPECT_EQ(MysqlTypes::Literal(qulonglong(18446744073709551615ULL), escape),
+              QByteArray("18446744073709551615"));
+    EXPECT_EQ(MysqlTypes::Literal(true, escape), QByteArray("TRUE"));
+    EXPECT_EQ(MysqlTypes::Literal(1.5, escape), QByteArray("1.5"));
+    EXPECT_THROW(MysqlTypes::Literal(std::numeric_limits<double>::quiet_NaN(), escape),
+                 EDbUsageError);
+    EXPECT_EQ(MysqlTypes::Literal(QDate(2024, 2, 29), escape), QByteArray("'2024-02-29'"));
+    EXPECT_EQ(MysqlTypes::Literal(QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3, 4)), escape),
+              QByteArray("'2024-02-29 01:02:03.004'"));
+    EXPECT_EQ(MysqlTypes::Literal(QStringLiteral("it's \\ \u00e9"), escape),
+              QByteArray("'it\\'s \\\\ \xc3\xa9'"));
+    // Bytes go as hexadecimal: no byte of them can end the literal.
+    EXPECT_EQ(MysqlTypes::Literal(QByteArray("'\\\x00", 3), escape), QByteArray("X'275c00'"));
+    EXPECT_EQ(MysqlTypes::Literal(QByteArray(""), escape), QByteArray("''"));
+}
+
+} // namespace
