@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VarDataSet.h"
-#include "VarFieldTypes.h"
+#include "platform/db/DbTypes.h"
 
 #include "platform/Exception.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarFieldTypes.h"
+#include "platform/db/DbTypes.h"
 
 #include <QString>
 
