@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/db/mysql/MysqlSession.h"
 
 #include "support/TestSupport.h"
 
@@ -208,6 +209,14 @@ TEST_F(DbMysql, ParametersAndRowsAffected)
     ASSERT_EQ(q->RecordCount(), 2);
     EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
     EXPECT_EQ(q->FieldByName(QStringLiteral("a?b"))->AsString(), QStringLiteral(":lit?"));
+    // A backslash escapes the quote after it: ":x" is still inside the literal.
+    auto escaped = Query(QStringLiteral("SELECT 'it\\'s :x' AS lit, \"\\\" :y\" AS q2, :hi AS hi"));
+    ASSERT_EQ(escaped->Params().Count(), 1);
+    escaped->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
+    escaped->Open();
+    EXPECT_EQ(escaped->Fields(0)->AsString(), QStringLiteral("it's :x"));
+    EXPECT_EQ(escaped->Fields(1)->AsString(), QStringLiteral("\" :y"));
+    EXPECT_EQ(escaped->Fields(2)->AsInteger(), 4);
 
     // Quotes, backslashes and SQL in a value reach the server as data only.
     const QString evil = QStringLiteral("x\\'); DROP TABLE %1; -- '\" \\").arg(t);
@@ -428,6 +437,21 @@ TEST_F(DbMysql, RecordEditsWriteBackByKey)
     auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
     noKey->Open();
     EXPECT_FALSE(noKey->CanModify());
+
+    // A new record with no value set is a row of the table's defaults.
+    const QString d = CreateTable(
+        "tvm_my_dflt", QStringLiteral("id int auto_increment primary key, name varchar(20) "
+                                      "default 'dflt'"));
+    auto defaults = Query(QStringLiteral("SELECT id, name FROM %1").arg(d));
+    defaults->Open();
+    ASSERT_TRUE(defaults->CanModify());
+    defaults->Append();
+    defaults->Post();
+    auto stored = Query(QStringLiteral("SELECT id, name FROM %1").arg(d));
+    stored->Open();
+    ASSERT_EQ(stored->RecordCount(), 1);
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("dflt"));
 }
 
 TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
@@ -631,6 +655,23 @@ TEST_F(DbMysql, DriverPropertiesAndLibraryLocation)
     EXPECT_FALSE(denied.Connected());
 }
 
+TEST(DbMysqlPluginDir, AMissingFolderFallsBackToDebiansOrTheDefault)
+{
+    QTemporaryDir lib;
+    const QString library = lib.filePath(QStringLiteral("libmariadb.so.3"));
+    // An existing folder is used as asked; nothing asked, nothing set.
+    EXPECT_EQ(TMysqlSession::PluginDir(lib.path(), library), lib.path());
+    EXPECT_EQ(TMysqlSession::PluginDir(QString(), library), QString());
+    // "<libdir>/plugin" is missing and so is Debian's folder: the library's default.
+    const QString asked = lib.filePath(QStringLiteral("plugin"));
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, library), QString());
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, QString()), QString());
+    // Debian's folder beside the library.
+    const QString debian = lib.filePath(QStringLiteral("libmariadb3/plugin"));
+    ASSERT_TRUE(QDir().mkpath(debian));
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, library), debian);
+}
+
 TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
 {
     // A login whose authentication needs a client plug-in loaded from the plug-in folder.
@@ -669,6 +710,17 @@ TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
     with.SetProperties(p);
     with.Connect();
     EXPECT_TRUE(with.TryPingServer());
+
+    // The login settings ask for "plugin" beside the library, missing on Debian: its own
+    // folder is found instead.
+    const QString besides =
+        QFileInfo(conn->LibraryPath()).absolutePath() + QStringLiteral("/plugin");
+    ASSERT_FALSE(QFileInfo::exists(besides));
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), besides);
+    TDbConnection fallback;
+    fallback.SetProperties(p);
+    fallback.Connect();
+    EXPECT_TRUE(fallback.TryPingServer());
 }
 
 } // namespace
