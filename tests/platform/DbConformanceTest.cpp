@@ -244,7 +244,8 @@ TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
             EXPECT_EQ(e.NativeCode(), 1146);
         }
         // (Firebird names the table as it keeps it: in upper case.)
-        EXPECT_TRUE(e.Message().contains(missing, Qt::CaseInsensitive))
+        EXPECT_TRUE(e.Message().contains(missing, kind == Kind::Firebird ? Qt::CaseInsensitive
+                                                                         : Qt::CaseSensitive))
             << e.Message().toStdString();
     }
     EXPECT_TRUE(conn->Connected());

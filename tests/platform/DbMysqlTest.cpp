@@ -1,5 +1,6 @@
 // The "mysql" backend (MariaDB client library) against the server named by
-// TAVRIMOOR_TEST_MYSQL: the behaviours every backend shows, with this server's SQL.
+// TAVRIMOOR_TEST_MYSQL: what this server adds to the behaviours DbConformanceTest checks on
+// every backend (its types, quoting, result sets of procedures, catalogs, plug-ins).
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -241,24 +242,6 @@ TEST_F(DbMysql, ParametersAndRowsAffected)
     EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
 }
 
-TEST_F(DbMysql, RowHookStopsTheFetchAndTheSessionGoesOn)
-{
-    auto q = Query(QStringLiteral("SELECT seq AS x FROM seq_1_to_200000"));
-    q->SetFetchRow(100);
-    int calls = 0;
-    q->SetRowHook([&](int n) {
-        ++calls;
-        return n < 10;
-    });
-    q->Open();
-    EXPECT_TRUE(q->FetchStopped());
-    EXPECT_EQ(q->RecordCount(), 10);
-    EXPECT_EQ(calls, 10);
-    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
-    next->Open();
-    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
-}
-
 TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
 {
     // Stopping after a few rows must not read the whole result off the connection.
@@ -272,24 +255,6 @@ TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
     auto next = Query(QStringLiteral("SELECT 7 AS seven"));
     next->Open();
     EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
-}
-
-TEST_F(DbMysql, ErrorsCarryMessageAndSqlState)
-{
-    const QString missing = Unique("tvm_missing");
-    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
-    try {
-        q->Open();
-        FAIL() << "no error";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
-        EXPECT_EQ(e.NativeCode(), 1146);
-        EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
-    }
-    EXPECT_TRUE(conn->Connected());
-    auto ok = Query(QStringLiteral("SELECT 1 AS one"));
-    ok->Open();
-    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
 }
 
 TEST_F(DbMysql, CancelOfALongStatement)
@@ -388,57 +353,9 @@ TEST_F(DbMysql, TransactionsAndIsolation)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
 }
 
-TEST_F(DbMysql, ReadOnlyLoginRefusesWrites)
+TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)
 {
-    const QString t = CreateTable("tvm_my_ro", QStringLiteral("id int"));
-    TDbConnectionProperties ro = props;
-    ro.ReadOnly = true;
-    TDbConnection c;
-    c.SetProperties(ro);
-    c.Connect();
-    try {
-        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
-        FAIL() << "a read-only session wrote";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
-    }
-}
-
-TEST_F(DbMysql, RecordEditsWriteBackByKey)
-{
-    const QString t =
-        CreateTable("tvm_my_edit", QStringLiteral("id int primary key, name varchar(20), qty int"));
-    conn->ExecuteDirect(
-        QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10), (2, 'two', 20)").arg(t));
-    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    q->Open();
-    ASSERT_TRUE(q->CanModify());
-    q->SetRecNo(2);
-    q->Edit();
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
-    q->Post();
-    q->Append();
-    q->FieldByName(QStringLiteral("id"))->SetValue(3);
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
-    q->Post();
-    q->SetRecNo(1);
-    q->Delete();
-    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    check->Open();
-    ASSERT_EQ(check->RecordCount(), 2);
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
-    check->Next();
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
-    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
-    q->SetRecNo(1);
-    q->RefreshCurrentRow();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
-
-    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
-    noKey->Open();
-    EXPECT_FALSE(noKey->CanModify());
-
-    // A new record with no value set is a row of the table's defaults.
+    // (MySQL knows no INSERT ... DEFAULT VALUES.)
     const QString d = CreateTable(
         "tvm_my_dflt", QStringLiteral("id int auto_increment primary key, name varchar(20) "
                                       "default 'dflt'"));
