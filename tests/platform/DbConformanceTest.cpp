@@ -335,8 +335,6 @@ TEST_P(DbConformance, TransactionsCommitAndRollBack)
 
 TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
 {
-    if (kind == Kind::OdbcSqlite)
-        GTEST_SKIP() << "the SQLite ODBC driver has no read-only session";
     const QString t = CreateTable("tvm_ro", QStringLiteral("id integer"));
     TDbConnectionProperties ro = props;
     ro.ReadOnly = true;
@@ -347,8 +345,18 @@ TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
         c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
         FAIL() << "a read-only session wrote";
     } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+        if (kind == Kind::OdbcSqlite) { // its driver gives every error the general state
+            EXPECT_TRUE(e.Message().contains(QLatin1String("readonly")))
+                << e.Message().toStdString();
+        } else {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+        }
     }
+    // Reading still works.
+    TDbQuery read(&c);
+    read.SetSQL(QStringLiteral("SELECT count(*) FROM %1").arg(t));
+    read.Open();
+    EXPECT_EQ(read.Fields(0)->AsInteger(), 0);
 }
 
 TEST_P(DbConformance, RecordEditsWriteBackByKey)
