@@ -431,10 +431,13 @@ TEST_P(DbConformance, ProcedureCallsReturnOutputValues)
     TDbStoredProc p(conn.get());
     p.SetStoredProcName(proc);
     ASSERT_EQ(p.Params().Count(), sql.ProcParamCount);
+    // In declared order: a, (b,) the sum, c.
+    const int n = sql.ProcParamCount;
     EXPECT_EQ(p.Params()[0].ParamType(), ptInput);
-    EXPECT_EQ(p.Params().ParamByName(sql.SumParam).ParamType(),
-              sql.SumIsInOut ? ptInputOutput : ptOutput);
-    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("c")).ParamType(), ptOutput);
+    EXPECT_EQ(p.Params()[n - 2].Name().compare(sql.SumParam, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(p.Params()[n - 2].ParamType(), sql.SumIsInOut ? ptInputOutput : ptOutput);
+    EXPECT_EQ(p.Params()[n - 1].Name().compare(QLatin1String("c"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(p.Params()[n - 1].ParamType(), ptOutput);
     p.Params().ParamByName(QStringLiteral("a")).SetValue(4);
     p.Params().ParamByName(QStringLiteral("b")).SetValue(5);
     p.ExecProc();
