@@ -1,5 +1,6 @@
 // One suite of behaviours every database backend must show, run against each backend that is
-// available: PostgreSQL over libpq, SQLite and PostgreSQL over ODBC.
+// available: PostgreSQL over libpq, SQLite and PostgreSQL over ODBC, MariaDB and Firebird. What
+// differs in each server's SQL comes from the helpers in DbTestBackends.h.
 #include "DbTestBackends.h"
 
 #include "platform/db/DbDataSet.h"
@@ -27,22 +28,6 @@ protected:
         props = Properties(kind, dir, &skip);
         if (!skip.isEmpty())
             GTEST_SKIP() << skip.toStdString();
-        // MariaDB and Firebird run the tests whose SQL they share with the others; DbMysqlTest
-        // and DbFirebirdTest cover every behaviour with each server's own SQL.
-        if (kind == Kind::Mysql || kind == Kind::Firebird) {
-            const std::string test =
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            QStringList shared{QStringLiteral("ConnectionEventsReachTheMainThread"),
-                               QStringLiteral("BusyConnectionSkipsThePing")};
-            if (kind == Kind::Mysql)
-                shared << QStringLiteral("ParametersAndRowsAffected")
-                       << QStringLiteral("ErrorsCarryMessageAndSqlState")
-                       << QStringLiteral("TransactionsCommitAndRollBack")
-                       << QStringLiteral("ReadOnlyLoginRefusesWrites")
-                       << QStringLiteral("RecordEditsWriteBackByKey");
-            if (!shared.contains(QString::fromStdString(test).section(QLatin1Char('/'), 0, 0)))
-                GTEST_SKIP() << "PostgreSQL's SQL: covered with this server's SQL by its own suite";
-        }
         conn = std::make_unique<TDbConnection>();
         conn->SetProperties(props);
         conn->Connect();
@@ -52,11 +37,11 @@ protected:
     {
         if (!conn)
             return;
-        for (const QString &t : dropTables) {
+        for (const QString &drop : drops) {
             try {
                 if (!conn->Connected())
                     conn->Reconnect();
-                conn->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + t);
+                Ddl(*conn, drop);
             } catch (const EDbError &) {
             }
         }
@@ -66,8 +51,8 @@ protected:
     QString CreateTable(const char *prefix, const QString &columns)
     {
         const QString name = UniqueName(prefix);
-        conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        dropTables.append(name);
+        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        drops.append(DropTable(kind, name));
         return name;
     }
 
@@ -78,30 +63,29 @@ protected:
         return q;
     }
 
-    QString BlobType() const
+    // Runs a constant "SELECT <expressions>" and returns its first value.
+    int SelectInt(const char *expressions)
     {
-        return kind == Kind::OdbcSqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
-    }
-    QString DoubleType() const
-    {
-        return kind == Kind::OdbcSqlite ? QStringLiteral("double")
-                                        : QStringLiteral("double precision");
+        auto q = Query(Select(kind, QLatin1String(expressions)));
+        q->Open();
+        return q->Fields(0)->AsInteger();
     }
 
     Kind kind = Kind::OdbcSqlite;
     QTemporaryDir dir;
     TDbConnectionProperties props;
     std::unique_ptr<TDbConnection> conn;
-    QStringList dropTables;
+    QStringList drops; // statements run after the test
 };
 
 TEST_P(DbConformance, TypesAndNullsRoundTrip)
 {
     const QString t = CreateTable(
-        "tvm_types", QStringLiteral("id integer primary key, i integer, big bigint, f %1, "
-                                    "n numeric(12,3), s varchar(50), txt text, b boolean, "
-                                    "d date, ts timestamp, bin %2")
-                         .arg(DoubleType(), BlobType()));
+        "tvm_types",
+        QStringLiteral("id integer primary key, i integer, big bigint, f %1, "
+                       "n numeric(12,3), s varchar(50), txt %2, b boolean, "
+                       "d date, ts %3, bin %4")
+            .arg(Types(kind).Double, Types(kind).Text, Types(kind).Timestamp, Types(kind).Blob));
     const QString longText = QString(5000, QChar(0x00E9)) + QStringLiteral("end");
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -209,14 +193,12 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 4);
 
     // A command that returns rows runs to its end (stopping early would undo it).
-    auto bulk =
-        Query(QStringLiteral(
-                  "INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
-                  "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) "
-                  "SELECT x FROM c) s RETURNING id")
-                  .arg(t));
-    bulk->ExecSQL();
-    EXPECT_EQ(bulk->RowsAffected(), 500);
+    // (No parameters in it: Firebird's block names its variable ":id".)
+    TDbQuery bulk(conn.get());
+    bulk.SetParamCheck(false);
+    bulk.SetSQL(BulkInsertReturning(kind, t));
+    bulk.ExecSQL();
+    EXPECT_EQ(bulk.RowsAffected(), 500);
     count->Open();
     EXPECT_EQ(count->Fields(0)->AsInteger(), 504);
 
@@ -228,10 +210,7 @@ TEST_P(DbConformance, ParametersAndRowsAffected)
 
 TEST_P(DbConformance, RowHookStopsTheFetchAndTheSessionGoesOn)
 {
-    const QString sql = QStringLiteral(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
-        "SELECT x FROM c");
-    auto q = Query(sql);
+    auto q = Query(Counter(kind, 200000));
     q->SetFetchRow(100);
     std::vector<int> seen;
     q->SetRowHook([&](int n) {
@@ -245,40 +224,37 @@ TEST_P(DbConformance, RowHookStopsTheFetchAndTheSessionGoesOn)
     q->Last();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 10);
 
-    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
-    next->Open();
-    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
+    EXPECT_EQ(SelectInt("7 AS seven"), 7);
 }
 
 TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
 {
-    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(UniqueName("tvm_missing")));
+    const QString missing = UniqueName("tvm_missing");
+    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
     try {
         q->Open();
         FAIL() << "no error";
     } catch (const EDbError &e) {
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_EQ(e.SqlState().size(), 5) << e.SqlState().toStdString();
-        if (kind == Kind::Pg) {
-            EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+        if (!MissingTableState(kind).isEmpty()) {
+            EXPECT_EQ(e.SqlState(), MissingTableState(kind));
         }
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("tvm_missing")))
+        if (kind == Kind::Mysql) {
+            EXPECT_EQ(e.NativeCode(), 1146);
+        }
+        // (Firebird names the table as it keeps it: in upper case.)
+        EXPECT_TRUE(e.Message().contains(missing, kind == Kind::Firebird ? Qt::CaseInsensitive
+                                                                         : Qt::CaseSensitive))
             << e.Message().toStdString();
     }
     EXPECT_TRUE(conn->Connected());
-    auto ok = Query(QStringLiteral("SELECT 1 AS one"));
-    ok->Open();
-    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(SelectInt("1 AS one"), 1);
 }
 
 TEST_P(DbConformance, CancelOfALongStatement)
 {
-    const QString sql = kind == Kind::OdbcSqlite
-                            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x "
-                                             "+ 1 FROM c WHERE x < 2000000000) "
-                                             "SELECT count(*) FROM c")
-                            : QStringLiteral("SELECT pg_sleep(60)");
-    auto q = Query(sql);
+    auto q = Query(LongStatement(kind));
     std::atomic<bool> done{false};
     QString error;
     std::thread worker([&] {
@@ -299,27 +275,25 @@ TEST_P(DbConformance, CancelOfALongStatement)
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(error.isEmpty());
     // The session is usable afterwards.
-    auto next = Query(QStringLiteral("SELECT 3 AS three"));
-    next->Open();
-    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(SelectInt("3 AS three"), 3);
 }
 
 TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
 {
     if (kind == Kind::OdbcSqlite)
         GTEST_SKIP() << "SQLite has no server that could close the session";
-    auto pidQuery = Query(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    auto pidQuery = Query(SessionIdQuery(kind));
     pidQuery->Open();
-    const int pid = pidQuery->Fields(0)->AsInteger();
+    const qlonglong pid = pidQuery->Fields(0)->AsLargeInt();
 
     int lost = 0;
     QObject::connect(conn.get(), &TDbConnection::ConnectionLost, [&] { ++lost; });
     TDbConnection killer;
     killer.SetProperties(props);
     killer.Connect();
-    killer.ExecuteDirect(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    killer.ExecuteDirect(KillSession(kind, pid));
 
-    auto q = Query(QStringLiteral("SELECT 1 AS one"));
+    auto q = Query(Select(kind, QStringLiteral("1 AS one")));
     EXPECT_THROW(
         {
             // The server may need a moment to close the socket.
@@ -332,9 +306,11 @@ TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
     EXPECT_FALSE(conn->Connected());
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(pidQuery->IsResultSetClosed());
+    EXPECT_THROW(conn->PingServer(), EDbError);
 
     conn->Connect(); // replaces the lost session
     EXPECT_TRUE(conn->Connected());
+    conn->PingServer();
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
 }
@@ -359,8 +335,6 @@ TEST_P(DbConformance, TransactionsCommitAndRollBack)
 
 TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
 {
-    if (kind == Kind::OdbcSqlite)
-        GTEST_SKIP() << "the SQLite ODBC driver has no read-only session";
     const QString t = CreateTable("tvm_ro", QStringLiteral("id integer"));
     TDbConnectionProperties ro = props;
     ro.ReadOnly = true;
@@ -371,8 +345,18 @@ TEST_P(DbConformance, ReadOnlyLoginRefusesWrites)
         c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
         FAIL() << "a read-only session wrote";
     } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+        if (kind == Kind::OdbcSqlite) { // its driver gives every error the general state
+            EXPECT_TRUE(e.Message().contains(QLatin1String("readonly")))
+                << e.Message().toStdString();
+        } else {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
+        }
     }
+    // Reading still works.
+    TDbQuery read(&c);
+    read.SetSQL(QStringLiteral("SELECT count(*) FROM %1").arg(t));
+    read.Open();
+    EXPECT_EQ(read.Fields(0)->AsInteger(), 0);
 }
 
 TEST_P(DbConformance, RecordEditsWriteBackByKey)
@@ -429,27 +413,11 @@ TEST_P(DbConformance, ProcedureCallsReturnOutputValues)
             << "the PostgreSQL ODBC driver answers SQLProcedureColumns with no rows, so parameters "
                "cannot be discovered";
     const QString fn = UniqueName("tvm_add");
-    conn->ExecuteDirect(QStringLiteral("CREATE FUNCTION %1(a integer, b integer) RETURNS integer "
-                                       "AS 'SELECT a + b' LANGUAGE sql")
-                            .arg(fn));
     const QString proc = UniqueName("tvm_proc");
-    conn->ExecuteDirect(
-        QStringLiteral("CREATE PROCEDURE %1(IN a integer, INOUT b integer, OUT c text) "
-                       "LANGUAGE plpgsql AS $$ BEGIN b := a + b; c := 'x' || a; END $$")
-            .arg(proc));
-    struct Drop
-    {
-        TDbConnection *c;
-        QString fn, proc;
-        ~Drop()
-        {
-            try {
-                c->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
-                c->ExecuteDirect(QStringLiteral("DROP PROCEDURE IF EXISTS ") + proc);
-            } catch (const EDbError &) {
-            }
-        }
-    } drop{conn.get(), fn, proc};
+    const ProcedureSql sql = Procedures(kind, fn, proc);
+    drops << sql.Drops;
+    for (const QString &create : sql.Create)
+        Ddl(*conn, create);
 
     TDbStoredProc f(conn.get());
     f.SetStoredProcName(fn);
@@ -462,13 +430,18 @@ TEST_P(DbConformance, ProcedureCallsReturnOutputValues)
     EXPECT_EQ(f.Params()[0].Value().toInt(), 5);
     TDbStoredProc p(conn.get());
     p.SetStoredProcName(proc);
-    ASSERT_EQ(p.Params().Count(), 3);
-    EXPECT_EQ(p.Params()[1].ParamType(), ptInputOutput);
-    EXPECT_EQ(p.Params()[2].ParamType(), ptOutput);
+    ASSERT_EQ(p.Params().Count(), sql.ProcParamCount);
+    // In declared order: a, (b,) the sum, c.
+    const int n = sql.ProcParamCount;
+    EXPECT_EQ(p.Params()[0].ParamType(), ptInput);
+    EXPECT_EQ(p.Params()[n - 2].Name().compare(sql.SumParam, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(p.Params()[n - 2].ParamType(), sql.SumIsInOut ? ptInputOutput : ptOutput);
+    EXPECT_EQ(p.Params()[n - 1].Name().compare(QLatin1String("c"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(p.Params()[n - 1].ParamType(), ptOutput);
     p.Params().ParamByName(QStringLiteral("a")).SetValue(4);
     p.Params().ParamByName(QStringLiteral("b")).SetValue(5);
     p.ExecProc();
-    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("b")).Value().toInt(), 9);
+    EXPECT_EQ(p.Params().ParamByName(sql.SumParam).Value().toInt(), 9);
     EXPECT_EQ(p.Params().ParamByName(QStringLiteral("c")).AsString(), QStringLiteral("x4"));
 
     TDbStoredProc missing(conn.get());
@@ -482,14 +455,15 @@ TEST_P(DbConformance, MetadataOfEveryKind)
     const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));
     const QString t1 = base + QStringLiteral("_a");
     const QString t2 = base + QStringLiteral("xa");
-    conn->ExecuteDirect(
-        QStringLiteral(
-            "CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, note text)")
-            .arg(t1));
-    dropTables.append(t1);
-    conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
-    dropTables.append(t2);
-    const QString schema = kind == Kind::OdbcSqlite ? QString() : QStringLiteral("public");
+    Ddl(*conn, QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null "
+                              "unique, note %2)")
+                   .arg(t1, Types(kind).Text));
+    drops.append(DropTable(kind, t1));
+    Ddl(*conn, QStringLiteral("CREATE TABLE %1 (other integer)").arg(t2));
+    drops.append(DropTable(kind, t2));
+    // Names as the catalog keeps them.
+    const QString s1 = StoredName(kind, t1), s2 = StoredName(kind, t2);
+    const QString schema = UsesPostgres(kind) ? QStringLiteral("public") : QString();
 
     auto names = [](TDbDataSet &ds) {
         return ds.FieldNames().join(QLatin1Char(',')).toStdString();
@@ -508,14 +482,16 @@ TEST_P(DbConformance, MetadataOfEveryKind)
     EXPECT_EQ(names(*tables), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,TABLE_TYPE,REMARKS");
     QStringList found = column(*tables, "TABLE_NAME");
     found.sort();
-    EXPECT_EQ(found, (QStringList{t1, t2}));
+    QStringList expected{s1, s2};
+    expected.sort();
+    EXPECT_EQ(found, expected);
     EXPECT_EQ(column(*tables, "TABLE_TYPE"),
               (QStringList{QStringLiteral("TABLE"), QStringLiteral("TABLE")}));
-    EXPECT_TRUE(conn->GetTableNames(schema, t1).contains(t1));
+    EXPECT_TRUE(conn->GetTableNames(schema, t1).contains(s1));
 
     TDbMetadataArgs c;
     c.Schema = schema;
-    c.Table = t1;
+    c.Table = s1;
     auto cols = conn->Metadata(TDbMetadataKind::Columns, c);
     EXPECT_EQ(
         names(*cols),
@@ -523,7 +499,9 @@ TEST_P(DbConformance, MetadataOfEveryKind)
         "LENGTH,"
         "DECIMAL_DIGITS,NUM_PREC_RADIX,NULLABLE,REMARKS,COLUMN_DEF,ORDINAL_POSITION,IS_NULLABLE");
     EXPECT_EQ(column(*cols, "COLUMN_NAME"),
-              (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("note")}));
+              (QStringList{StoredName(kind, QStringLiteral("id")),
+                           StoredName(kind, QStringLiteral("code")),
+                           StoredName(kind, QStringLiteral("note"))}));
     cols->First();
     EXPECT_TRUE(IsIntegerFieldType(
         TFieldType(cols->FieldByName(QStringLiteral("DATA_TYPE"))->AsInteger())));
@@ -534,7 +512,7 @@ TEST_P(DbConformance, MetadataOfEveryKind)
 
     auto pk = conn->Metadata(TDbMetadataKind::PrimaryKeys, c);
     EXPECT_EQ(names(*pk), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,COLUMN_NAME,KEY_SEQ,PK_NAME");
-    EXPECT_EQ(column(*pk, "COLUMN_NAME"), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(column(*pk, "COLUMN_NAME"), QStringList{StoredName(kind, QStringLiteral("id"))});
     EXPECT_EQ(column(*pk, "KEY_SEQ"), QStringList{QStringLiteral("1")});
 
     c.UniqueOnly = true;
@@ -542,7 +520,7 @@ TEST_P(DbConformance, MetadataOfEveryKind)
     EXPECT_EQ(names(*ix), "TABLE_CAT,TABLE_SCHEM,TABLE_NAME,NON_UNIQUE,INDEX_QUALIFIER,INDEX_NAME,"
                           "TYPE,ORDINAL_POSITION,"
                           "COLUMN_NAME,ASC_OR_DESC,CARDINALITY,PAGES,FILTER_CONDITION");
-    EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(QStringLiteral("code")));
+    EXPECT_TRUE(column(*ix, "COLUMN_NAME").contains(StoredName(kind, QStringLiteral("code"))));
     for (ix->First(); !ix->Eof(); ix->Next())
         EXPECT_FALSE(ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean());
 
@@ -558,18 +536,20 @@ TEST_P(DbConformance, MetadataOfEveryKind)
 
     auto procs = conn->Metadata(TDbMetadataKind::Procedures, {});
     EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
-    if (kind ==
-        Kind::Pg) { // (SQLite has no procedures; the PostgreSQL ODBC driver lists no parameters)
-        const QString fn = UniqueName("tvm_meta_fn");
-        conn->ExecuteDirect(
-            QStringLiteral(
-                "CREATE FUNCTION %1(a integer, b text) RETURNS integer AS 'SELECT a' LANGUAGE sql")
-                .arg(fn));
+    // (SQLite has no procedures; the PostgreSQL ODBC driver lists no parameters.)
+    if (kind != Kind::OdbcSqlite && kind != Kind::OdbcPg) {
+        const QString fn = StoredName(kind, UniqueName("tvm_meta_fn"));
+        Ddl(*conn, MetaFunction(kind, fn));
+        drops.append(DropFunction(kind, fn));
+        TDbMetadataArgs pa;
+        pa.SchemaPattern = schema;
+        pa.ProcedurePattern = fn;
+        EXPECT_EQ(column(*conn->Metadata(TDbMetadataKind::Procedures, pa), "PROCEDURE_NAME"),
+                  QStringList{fn});
         TDbMetadataArgs p;
         p.Schema = schema;
         p.Procedure = fn;
         auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);
-        conn->ExecuteDirect(QStringLiteral("DROP FUNCTION ") + fn);
         EXPECT_EQ(names(*pc), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,COLUMN_NAME,COLUMN_"
                               "TYPE,DATA_TYPE,TYPE_NAME,"
                               "PRECISION,LENGTH,SCALE,RADIX,NULLABLE,REMARKS");

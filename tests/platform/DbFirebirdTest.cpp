@@ -1,5 +1,6 @@
-// The "firebird" backend (fbclient) against the server named by TAVRIMOOR_TEST_FB: the
-// behaviours every backend shows, with this server's SQL.
+// The "firebird" backend (fbclient) against the server named by TAVRIMOOR_TEST_FB: what this
+// server adds to the behaviours DbConformanceTest checks on every backend (its types,
+// selectable procedures and blocks, upper-case names, isolation).
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -268,24 +269,6 @@ TEST_F(DbFirebird, StoppedFetchOfAHugeResultEndsQuickly)
     EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
 }
 
-TEST_F(DbFirebird, ErrorsCarryMessageAndSqlState)
-{
-    const QString missing = Unique("tvm_missing");
-    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
-    try {
-        q->Open();
-        FAIL() << "no error";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
-        EXPECT_TRUE(e.Message().contains(missing, Qt::CaseInsensitive))
-            << e.Message().toStdString();
-    }
-    EXPECT_TRUE(conn->Connected());
-    auto ok = Query(QStringLiteral("SELECT 1 AS one FROM RDB$DATABASE"));
-    ok->Open();
-    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
-}
-
 TEST_F(DbFirebird, CancelOfALongStatement)
 {
     auto q = Query(
@@ -384,56 +367,6 @@ TEST_F(DbFirebird, TransactionsAndIsolation)
     manual.ExecuteDirect(QStringLiteral("COMMIT"));
     count->Open();
     EXPECT_EQ(count->Fields(0)->AsInteger(), 3);
-}
-
-TEST_F(DbFirebird, ReadOnlyLoginRefusesWrites)
-{
-    const QString t = CreateTable("tvm_fb_ro", QStringLiteral("id integer"));
-    TDbConnectionProperties ro = props;
-    ro.ReadOnly = true;
-    TDbConnection c;
-    c.SetProperties(ro);
-    c.Connect();
-    try {
-        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
-        FAIL() << "a read-only session wrote";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
-    }
-}
-
-TEST_F(DbFirebird, RecordEditsWriteBackByKey)
-{
-    const QString t = CreateTable(
-        "tvm_fb_edit", QStringLiteral("id integer primary key, name varchar(20), qty integer"));
-    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10)").arg(t));
-    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2, 'two', 20)").arg(t));
-    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    q->Open();
-    ASSERT_TRUE(q->CanModify());
-    q->SetRecNo(2);
-    q->Edit();
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
-    q->Post();
-    q->Append();
-    q->FieldByName(QStringLiteral("id"))->SetValue(3);
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
-    q->Post();
-    q->SetRecNo(1);
-    q->Delete();
-    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    check->Open();
-    ASSERT_EQ(check->RecordCount(), 2);
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
-    check->Next();
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
-    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
-    q->SetRecNo(1);
-    q->RefreshCurrentRow();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
-    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
-    noKey->Open();
-    EXPECT_FALSE(noKey->CanModify());
 }
 
 TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)

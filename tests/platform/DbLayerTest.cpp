@@ -160,6 +160,31 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         EXPECT_EQ(names, c.names) << c.sql;
         EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.sql;
     }
+    // MySQL's literals: a backslash escapes the next character in '...' and "..." (not in
+    // `names`); elsewhere a backslash is an ordinary character.
+    const Case mysqlCases[] = {
+        {"SELECT 'it\\'s :x', :y", {"y"}, "SELECT 'it\\'s :x', ?1"},
+        {"SELECT \"a\\\" :x\", :y", {"y"}, "SELECT \"a\\\" :x\", ?1"},
+        {"SELECT 'a\\\\', :y, 'b'", {"y"}, "SELECT 'a\\\\', ?1, 'b'"},
+        {"SELECT `a\\`, :y", {"y"}, "SELECT `a\\`, ?1"},
+        {"SELECT 'x''y :z', :y", {"y"}, "SELECT 'x''y :z', ?1"},
+    };
+    for (const Case &c : mysqlCases) {
+        QStringList names;
+        const QString out = TDbQuery::ParseParams(
+            QString::fromUtf8(c.sql), &names,
+            [](int i) { return QStringLiteral("?%1").arg(i + 1); }, true);
+        EXPECT_EQ(names, c.names) << c.sql;
+        EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.sql;
+    }
+    {
+        // Without backslash escapes the quote after the backslash ends the literal.
+        QStringList names;
+        TDbQuery::ParseParams(QStringLiteral("SELECT 'it\\'s :x'"), &names,
+                              [](int) { return QString(); });
+        EXPECT_EQ(names, QStringList{QStringLiteral("x")});
+    }
+
     TDbQuery q;
     q.SetSQL(QStringLiteral("SELECT :a, :A, :b"));
     ASSERT_EQ(q.Params().Count(), 2);

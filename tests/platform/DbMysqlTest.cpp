@@ -1,10 +1,12 @@
 // The "mysql" backend (MariaDB client library) against the server named by
-// TAVRIMOOR_TEST_MYSQL: the behaviours every backend shows, with this server's SQL.
+// TAVRIMOOR_TEST_MYSQL: what this server adds to the behaviours DbConformanceTest checks on
+// every backend (its types, quoting, result sets of procedures, catalogs, plug-ins).
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/db/mysql/MysqlSession.h"
 
 #include "support/TestSupport.h"
 
@@ -208,6 +210,14 @@ TEST_F(DbMysql, ParametersAndRowsAffected)
     ASSERT_EQ(q->RecordCount(), 2);
     EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
     EXPECT_EQ(q->FieldByName(QStringLiteral("a?b"))->AsString(), QStringLiteral(":lit?"));
+    // A backslash escapes the quote after it: ":x" is still inside the literal.
+    auto escaped = Query(QStringLiteral("SELECT 'it\\'s :x' AS lit, \"\\\" :y\" AS q2, :hi AS hi"));
+    ASSERT_EQ(escaped->Params().Count(), 1);
+    escaped->Params().ParamByName(QStringLiteral("hi")).SetValue(4);
+    escaped->Open();
+    EXPECT_EQ(escaped->Fields(0)->AsString(), QStringLiteral("it's :x"));
+    EXPECT_EQ(escaped->Fields(1)->AsString(), QStringLiteral("\" :y"));
+    EXPECT_EQ(escaped->Fields(2)->AsInteger(), 4);
 
     // Quotes, backslashes and SQL in a value reach the server as data only.
     const QString evil = QStringLiteral("x\\'); DROP TABLE %1; -- '\" \\").arg(t);
@@ -232,24 +242,6 @@ TEST_F(DbMysql, ParametersAndRowsAffected)
     EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
 }
 
-TEST_F(DbMysql, RowHookStopsTheFetchAndTheSessionGoesOn)
-{
-    auto q = Query(QStringLiteral("SELECT seq AS x FROM seq_1_to_200000"));
-    q->SetFetchRow(100);
-    int calls = 0;
-    q->SetRowHook([&](int n) {
-        ++calls;
-        return n < 10;
-    });
-    q->Open();
-    EXPECT_TRUE(q->FetchStopped());
-    EXPECT_EQ(q->RecordCount(), 10);
-    EXPECT_EQ(calls, 10);
-    auto next = Query(QStringLiteral("SELECT 7 AS seven"));
-    next->Open();
-    EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
-}
-
 TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
 {
     // Stopping after a few rows must not read the whole result off the connection.
@@ -263,24 +255,6 @@ TEST_F(DbMysql, StoppedFetchOfAHugeResultEndsQuickly)
     auto next = Query(QStringLiteral("SELECT 7 AS seven"));
     next->Open();
     EXPECT_EQ(next->Fields(0)->AsInteger(), 7);
-}
-
-TEST_F(DbMysql, ErrorsCarryMessageAndSqlState)
-{
-    const QString missing = Unique("tvm_missing");
-    auto q = Query(QStringLiteral("SELECT * FROM %1").arg(missing));
-    try {
-        q->Open();
-        FAIL() << "no error";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
-        EXPECT_EQ(e.NativeCode(), 1146);
-        EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
-    }
-    EXPECT_TRUE(conn->Connected());
-    auto ok = Query(QStringLiteral("SELECT 1 AS one"));
-    ok->Open();
-    EXPECT_EQ(ok->Fields(0)->AsInteger(), 1);
 }
 
 TEST_F(DbMysql, CancelOfALongStatement)
@@ -379,55 +353,22 @@ TEST_F(DbMysql, TransactionsAndIsolation)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
 }
 
-TEST_F(DbMysql, ReadOnlyLoginRefusesWrites)
+TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)
 {
-    const QString t = CreateTable("tvm_my_ro", QStringLiteral("id int"));
-    TDbConnectionProperties ro = props;
-    ro.ReadOnly = true;
-    TDbConnection c;
-    c.SetProperties(ro);
-    c.Connect();
-    try {
-        c.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
-        FAIL() << "a read-only session wrote";
-    } catch (const EDbError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006")) << e.Message().toStdString();
-    }
-}
-
-TEST_F(DbMysql, RecordEditsWriteBackByKey)
-{
-    const QString t =
-        CreateTable("tvm_my_edit", QStringLiteral("id int primary key, name varchar(20), qty int"));
-    conn->ExecuteDirect(
-        QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 10), (2, 'two', 20)").arg(t));
-    auto q = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    q->Open();
-    ASSERT_TRUE(q->CanModify());
-    q->SetRecNo(2);
-    q->Edit();
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("TWO"));
-    q->Post();
-    q->Append();
-    q->FieldByName(QStringLiteral("id"))->SetValue(3);
-    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("three"));
-    q->Post();
-    q->SetRecNo(1);
-    q->Delete();
-    auto check = Query(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(t));
-    check->Open();
-    ASSERT_EQ(check->RecordCount(), 2);
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("TWO"));
-    check->Next();
-    EXPECT_EQ(check->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("three"));
-    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET qty = 99 WHERE id = 2").arg(t));
-    q->SetRecNo(1);
-    q->RefreshCurrentRow();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 99);
-
-    auto noKey = Query(QStringLiteral("SELECT name FROM %1").arg(t));
-    noKey->Open();
-    EXPECT_FALSE(noKey->CanModify());
+    // (MySQL knows no INSERT ... DEFAULT VALUES.)
+    const QString d = CreateTable(
+        "tvm_my_dflt", QStringLiteral("id int auto_increment primary key, name varchar(20) "
+                                      "default 'dflt'"));
+    auto defaults = Query(QStringLiteral("SELECT id, name FROM %1").arg(d));
+    defaults->Open();
+    ASSERT_TRUE(defaults->CanModify());
+    defaults->Append();
+    defaults->Post();
+    auto stored = Query(QStringLiteral("SELECT id, name FROM %1").arg(d));
+    stored->Open();
+    ASSERT_EQ(stored->RecordCount(), 1);
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("dflt"));
 }
 
 TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
@@ -631,6 +572,23 @@ TEST_F(DbMysql, DriverPropertiesAndLibraryLocation)
     EXPECT_FALSE(denied.Connected());
 }
 
+TEST(DbMysqlPluginDir, AMissingFolderFallsBackToDebiansOrTheDefault)
+{
+    QTemporaryDir lib;
+    const QString library = lib.filePath(QStringLiteral("libmariadb.so.3"));
+    // An existing folder is used as asked; nothing asked, nothing set.
+    EXPECT_EQ(TMysqlSession::PluginDir(lib.path(), library), lib.path());
+    EXPECT_EQ(TMysqlSession::PluginDir(QString(), library), QString());
+    // "<libdir>/plugin" is missing and so is Debian's folder: the library's default.
+    const QString asked = lib.filePath(QStringLiteral("plugin"));
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, library), QString());
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, QString()), QString());
+    // Debian's folder beside the library.
+    const QString debian = lib.filePath(QStringLiteral("libmariadb3/plugin"));
+    ASSERT_TRUE(QDir().mkpath(debian));
+    EXPECT_EQ(TMysqlSession::PluginDir(asked, library), debian);
+}
+
 TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
 {
     // A login whose authentication needs a client plug-in loaded from the plug-in folder.
@@ -669,6 +627,17 @@ TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
     with.SetProperties(p);
     with.Connect();
     EXPECT_TRUE(with.TryPingServer());
+
+    // The login settings ask for "plugin" beside the library, missing on Debian: its own
+    // folder is found instead.
+    const QString besides =
+        QFileInfo(conn->LibraryPath()).absolutePath() + QStringLiteral("/plugin");
+    ASSERT_FALSE(QFileInfo::exists(besides));
+    p.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), besides);
+    TDbConnection fallback;
+    fallback.SetProperties(p);
+    fallback.Connect();
+    EXPECT_TRUE(fallback.TryPingServer());
 }
 
 } // namespace

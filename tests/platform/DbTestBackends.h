@@ -9,11 +9,14 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
 // The backends the conformance suite runs against. "pg" and "odbc_pg" need the server named by
-// TAVRIMOOR_TEST_PG (a libpq keyword text); "odbc_sqlite" uses a file in a temporary folder.
+// TAVRIMOOR_TEST_PG (a libpq keyword text); "odbc_sqlite" uses a file in a temporary folder;
+// "mysql" and "firebird" the servers named by TAVRIMOOR_TEST_MYSQL and TAVRIMOOR_TEST_FB. The
+// helpers after Properties give each backend's SQL for what the suite needs.
 namespace DbTest {
 
 enum class Kind
@@ -114,6 +117,249 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
         break;
     }
     return p;
+}
+
+// ---- Each backend's SQL for the suite ----
+
+// Column types of the round-trip table.
+struct TypeNames
+{
+    QString Double, Text, Timestamp, Blob;
+};
+inline TypeNames Types(Kind kind)
+{
+    switch (kind) {
+    case Kind::OdbcSqlite:
+        return {QStringLiteral("double"), QStringLiteral("text"), QStringLiteral("timestamp"),
+                QStringLiteral("blob")};
+    case Kind::Mysql:
+        return {QStringLiteral("double"), QStringLiteral("text"), QStringLiteral("datetime(3)"),
+                QStringLiteral("blob")};
+    case Kind::Firebird:
+        return {QStringLiteral("double precision"), QStringLiteral("blob sub_type text"),
+                QStringLiteral("timestamp"), QStringLiteral("blob")};
+    default:
+        return {QStringLiteral("double precision"), QStringLiteral("text"),
+                QStringLiteral("timestamp"), QStringLiteral("bytea")};
+    }
+}
+
+// "SELECT <expr>" needs a table on Firebird.
+inline QString Select(Kind kind, const QString &expressions)
+{
+    return QStringLiteral("SELECT ") + expressions +
+           (kind == Kind::Firebird ? QStringLiteral(" FROM RDB$DATABASE") : QString());
+}
+
+// Rows x = 1..n in order, produced as they are fetched.
+inline QString Counter(Kind kind, int n)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("SELECT seq AS x FROM seq_1_to_%1").arg(n);
+    case Kind::Firebird:
+        return QStringLiteral("EXECUTE BLOCK RETURNS (x integer) AS BEGIN x = 1; "
+                              "WHILE (x <= %1) DO BEGIN SUSPEND; x = x + 1; END END")
+            .arg(n);
+    default:
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < %1) SELECT x FROM c")
+            .arg(n);
+    }
+}
+
+// A statement that inserts rows (id, name) = (101..600, 'bulk') into table and returns one
+// row per inserted row.
+inline QString BulkInsertReturning(Kind kind, const QString &table)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("INSERT INTO %1 (id, name) SELECT seq + 100, 'bulk' "
+                              "FROM seq_1_to_500 RETURNING id")
+            .arg(table);
+    case Kind::Firebird:
+        // (INSERT ... SELECT ... RETURNING of many rows is newer than Firebird 3.)
+        return QStringLiteral("EXECUTE BLOCK RETURNS (id integer) AS BEGIN id = 101; "
+                              "WHILE (id <= 600) DO BEGIN INSERT INTO %1 (id, name) "
+                              "VALUES (:id, 'bulk'); SUSPEND; id = id + 1; END END")
+            .arg(table);
+    default:
+        return QStringLiteral("INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
+                              "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < 500) SELECT x FROM c) s RETURNING id")
+            .arg(table);
+    }
+}
+
+// A statement that runs for minutes unless cancelled.
+inline QString LongStatement(Kind kind)
+{
+    switch (kind) {
+    case Kind::OdbcSqlite:
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < 2000000000) SELECT count(*) FROM c");
+    case Kind::Mysql:
+        // (SLEEP() would end quietly when interrupted; a long join ends with an error.)
+        return QStringLiteral(
+            "SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b");
+    case Kind::Firebird:
+        return QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d");
+    default:
+        return QStringLiteral("SELECT pg_sleep(60)");
+    }
+}
+
+// The server's id of the session (one row, column "pid"), and the statement another session
+// runs to end that session.
+inline QString SessionIdQuery(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("SELECT CONNECTION_ID() AS pid");
+    case Kind::Firebird:
+        return QStringLiteral("SELECT CURRENT_CONNECTION AS pid FROM RDB$DATABASE");
+    default:
+        return QStringLiteral("SELECT pg_backend_pid() AS pid");
+    }
+}
+inline QString KillSession(Kind kind, qlonglong id)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("KILL CONNECTION %1").arg(id);
+    case Kind::Firebird:
+        return QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id);
+    default:
+        return QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id);
+    }
+}
+
+// The SQLSTATE of a query on a missing table, where the backend has a fixed one.
+inline QString MissingTableState(Kind kind)
+{
+    switch (kind) {
+    case Kind::Pg:
+        return QStringLiteral("42P01");
+    case Kind::Mysql:
+    case Kind::Firebird:
+        return QStringLiteral("42S02");
+    default:
+        return QString();
+    }
+}
+
+// A name as the catalog keeps it when written unquoted.
+inline QString StoredName(Kind kind, const QString &name)
+{
+    return kind == Kind::Firebird ? name.toUpper() : name;
+}
+
+inline QString DropTable(Kind kind, const QString &name)
+{
+    return (kind == Kind::Firebird ? QStringLiteral("DROP TABLE ")
+                                   : QStringLiteral("DROP TABLE IF EXISTS ")) +
+           name;
+}
+
+// Runs DDL. Firebird lets DDL of sessions running at the same time (the other tests) fail with
+// an update conflict on its system tables when they commit; such DDL is simply run again.
+inline void Ddl(TDbConnection &conn, const QString &sql)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            conn.ExecuteDirect(sql);
+            return;
+        } catch (const EDbError &e) {
+            if (e.NativeCode() != 335544336 || attempt == 50) // isc_deadlock
+                throw;
+            QThread::msleep(20);
+        }
+    }
+}
+
+// Routines for the procedure test: a function add(a, b) returning a + b, and a procedure
+// taking a and b that gives a + b in SumParam and 'x' || a in "c"; Drops undo them.
+struct ProcedureSql
+{
+    QStringList Create;
+    QStringList Drops;
+    int ProcParamCount = 0;
+    QString SumParam; // output holding a + b
+    bool SumIsInOut = false;
+};
+inline ProcedureSql Procedures(Kind kind, const QString &fn, const QString &proc)
+{
+    ProcedureSql s;
+    switch (kind) {
+    case Kind::Mysql:
+        s.Create << QStringLiteral("CREATE FUNCTION %1(a int, b int) RETURNS int DETERMINISTIC "
+                                   "RETURN a + b")
+                        .arg(fn)
+                 << QStringLiteral("CREATE PROCEDURE %1(IN a int, INOUT b int, OUT c "
+                                   "varchar(20)) BEGIN SET b = a + b; SET c = CONCAT('x', a); END")
+                        .arg(proc);
+        s.Drops << QStringLiteral("DROP FUNCTION IF EXISTS ") + fn
+                << QStringLiteral("DROP PROCEDURE IF EXISTS ") + proc;
+        s.ProcParamCount = 3;
+        s.SumParam = QStringLiteral("b");
+        s.SumIsInOut = true;
+        break;
+    case Kind::Firebird:
+        // No in-out parameters: inputs come first, then the outputs.
+        s.Create << QStringLiteral("CREATE FUNCTION %1(a integer, b integer) RETURNS integer "
+                                   "AS BEGIN RETURN a + b; END")
+                        .arg(fn)
+                 << QStringLiteral("CREATE PROCEDURE %1(a integer, b integer) RETURNS (total "
+                                   "integer, c varchar(20)) AS BEGIN total = a + b; c = 'x' || a; "
+                                   "END")
+                        .arg(proc);
+        s.Drops << QStringLiteral("DROP FUNCTION ") + fn
+                << QStringLiteral("DROP PROCEDURE ") + proc;
+        s.ProcParamCount = 4;
+        s.SumParam = QStringLiteral("total");
+        break;
+    default:
+        s.Create << QStringLiteral("CREATE FUNCTION %1(a integer, b integer) RETURNS integer "
+                                   "AS 'SELECT a + b' LANGUAGE sql")
+                        .arg(fn)
+                 << QStringLiteral("CREATE PROCEDURE %1(IN a integer, INOUT b integer, OUT c "
+                                   "text) LANGUAGE plpgsql AS $$ BEGIN b := a + b; c := 'x' || a; "
+                                   "END $$")
+                        .arg(proc);
+        s.Drops << QStringLiteral("DROP FUNCTION IF EXISTS ") + fn
+                << QStringLiteral("DROP PROCEDURE IF EXISTS ") + proc;
+        s.ProcParamCount = 3;
+        s.SumParam = QStringLiteral("b");
+        s.SumIsInOut = true;
+        break;
+    }
+    return s;
+}
+
+// A function f(a integer, b <text>) returning an integer, for the metadata of its parameters.
+inline QString MetaFunction(Kind kind, const QString &fn)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral(
+                   "CREATE FUNCTION %1(a int, b text) RETURNS int DETERMINISTIC RETURN a")
+            .arg(fn);
+    case Kind::Firebird:
+        return QStringLiteral("CREATE FUNCTION %1(a integer, b varchar(10)) RETURNS integer "
+                              "AS BEGIN RETURN a; END")
+            .arg(fn);
+    default:
+        return QStringLiteral("CREATE FUNCTION %1(a integer, b text) RETURNS integer AS 'SELECT a' "
+                              "LANGUAGE sql")
+            .arg(fn);
+    }
+}
+inline QString DropFunction(Kind kind, const QString &fn)
+{
+    return (kind == Kind::Firebird ? QStringLiteral("DROP FUNCTION ")
+                                   : QStringLiteral("DROP FUNCTION IF EXISTS ")) +
+           fn;
 }
 
 } // namespace DbTest

@@ -34,7 +34,7 @@ TDbQuery::TDbQuery(TDbConnection *connection) : m_connection(connection) {}
 TDbQuery::~TDbQuery() = default;
 
 QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
-                              const std::function<QString(int)> &placeholder)
+                              const std::function<QString(int)> &placeholder, bool backslashEscapes)
 {
     QString out;
     out.reserve(sql.size());
@@ -45,11 +45,12 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
             // Literal or quoted name; a doubled quote stays inside. E'...' also has backslash
-            // escapes.
+            // escapes, and so has every string literal where the server says so.
             const bool backslash =
-                c == QLatin1Char('\'') && i > 0 &&
-                (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                (i < 2 || !IsNameChar(sql[i - 2]));
+                (backslashEscapes && c != QLatin1Char('`')) ||
+                (c == QLatin1Char('\'') && i > 0 &&
+                 (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                 (i < 2 || !IsNameChar(sql[i - 2])));
             qsizetype j = i + 1;
             while (j < n) {
                 if (backslash && sql[j] == QLatin1Char('\\')) {
@@ -129,10 +130,32 @@ void TDbQuery::SetSQL(const QString &sql)
         Close();
     m_sql = sql;
     m_keyResolved = false;
+    RebuildParams();
+}
+
+void TDbQuery::SetConnection(TDbConnection *connection)
+{
+    const bool before = BackslashEscapes();
+    m_connection = connection;
+    if (BackslashEscapes() != before)
+        RebuildParams();
+}
+
+bool TDbQuery::BackslashEscapes() const
+{
+    // MariaDB and MySQL read a backslash in a string literal as an escape (unless the session
+    // turned that off with NO_BACKSLASH_ESCAPES, which this does not follow).
+    return m_connection && m_connection->Properties().Protocol.compare(QLatin1String("mysql"),
+                                                                       Qt::CaseInsensitive) == 0;
+}
+
+void TDbQuery::RebuildParams()
+{
     if (!m_paramCheck)
         return;
     QStringList names;
-    ParseParams(sql, &names, [](int) { return QStringLiteral("?"); });
+    ParseParams(
+        m_sql, &names, [](int) { return QStringLiteral("?"); }, BackslashEscapes());
     TDbParams old = std::move(m_params);
     m_params.Clear();
     QSet<QString> seen;
@@ -155,7 +178,8 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     QStringList names;
     QString text = m_sql;
     if (m_paramCheck)
-        text = ParseParams(m_sql, &names, [&](int i) { return session.Placeholder(i); });
+        text = ParseParams(
+            m_sql, &names, [&](int i) { return session.Placeholder(i); }, BackslashEscapes());
     QVector<TDbBoundValue> values;
     for (const QString &name : names) {
         TDbParam &p = m_params.ParamByName(name);
@@ -458,12 +482,15 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
         marks.append(QString(QChar(1)));
         bound.append(values[i]);
     }
-    QString sql = cols.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable())
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QualifiedTable(), cols.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
     const QString product = m_connection->DatabaseInfo().ProductName.toLower();
+    // A row of defaults only: MySQL and MariaDB know no DEFAULT VALUES.
+    const bool mysql =
+        product.contains(QLatin1String("mysql")) || product.contains(QLatin1String("mariadb"));
+    QString sql = !cols.isEmpty() ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(QualifiedTable(), cols.join(QStringLiteral(", ")),
+                                             marks.join(QStringLiteral(", ")))
+                  : mysql ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(QualifiedTable())
+                          : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable());
     const bool returning =
         product.contains(QLatin1String("postgres")) || product.contains(QLatin1String("sqlite"));
     if (returning)

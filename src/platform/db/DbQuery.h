@@ -20,7 +20,7 @@ public:
     ~TDbQuery() override;
 
     TDbConnection *Connection() const { return m_connection; }
-    void SetConnection(TDbConnection *connection) { m_connection = connection; }
+    void SetConnection(TDbConnection *connection);
 
     const QString &SQL() const { return m_sql; }
     // Sets the text; with ParamCheck the parameter list is rebuilt from it (values of
@@ -73,8 +73,11 @@ public:
 
     // Splits ":name" parameters out of a text: returns the text with each parameter replaced
     // through placeholder(i) (i counts occurrences) and the names in occurrence order.
+    // backslashEscapes: a backslash inside a quoted string escapes the next character (MySQL's
+    // literals); without it only E'...' literals have backslash escapes.
     static QString ParseParams(const QString &sql, QStringList *names,
-                               const std::function<QString(int)> &placeholder);
+                               const std::function<QString(int)> &placeholder,
+                               bool backslashEscapes = false);
 
 protected:
     void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified) override;
@@ -85,6 +88,8 @@ protected:
 
 private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
+    bool BackslashEscapes() const;
+    void RebuildParams();
     void ResolveKey();
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;

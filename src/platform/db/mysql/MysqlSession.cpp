@@ -95,6 +95,21 @@ bool IsReadingStatement(const QByteArray &sql)
 }
 } // namespace
 
+QString TMysqlSession::PluginDir(const QString &asked, const QString &libraryPath)
+{
+    // A folder that is not there would make the library look for plug-ins in nowhere; Debian
+    // keeps them in "<libdir>/libmariadb3/plugin". Without either, the library's own default.
+    if (asked.isEmpty() || QFileInfo(asked).isDir())
+        return asked;
+    if (!libraryPath.isEmpty()) {
+        const QString debian =
+            QFileInfo(libraryPath).absolutePath() + QStringLiteral("/libmariadb3/plugin");
+        if (QFileInfo(debian).isDir())
+            return debian;
+    }
+    return QString();
+}
+
 TMysqlSession::TMysqlSession(std::shared_ptr<TMysqlApi> api) : m_api(std::move(api)) {}
 
 TMysqlSession::~TMysqlSession()
@@ -115,7 +130,9 @@ MYSQL *TMysqlSession::Open(const TDbConnectionProperties &props, QString *error,
     const unsigned timeout = 15;
     m_api->options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     m_api->options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray pluginDir = props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")).toLocal8Bit();
+    const QByteArray pluginDir =
+        PluginDir(props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")), m_api->Library.ResolvedPath())
+            .toLocal8Bit();
     if (!pluginDir.isEmpty())
         m_api->options(my, mysql_option(m_api->pluginDirOption), pluginDir.constData());
     const QByteArray host = props.HostName.toUtf8(), user = props.User.toUtf8(),

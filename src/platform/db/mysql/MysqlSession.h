@@ -19,6 +19,11 @@ public:
     explicit TMysqlSession(std::shared_ptr<TMysqlApi> api);
     ~TMysqlSession() override;
 
+    // The client plug-in folder to hand the library for the MYSQL_PLUGIN_DIR asked for: that
+    // folder when it exists, else "libmariadb3/plugin" beside the library (libraryPath) when
+    // that exists; empty: the library's own default.
+    static QString PluginDir(const QString &asked, const QString &libraryPath);
+
     void Connect(const TDbConnectionProperties &props) override;
     void Disconnect() noexcept override;
     bool IsClosed() const override;

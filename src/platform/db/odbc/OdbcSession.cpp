@@ -167,6 +167,9 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
     SetTransactIsolation(props.TransactIsolationLevel);
     if (props.ReadOnly && m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
         Execute(QStringLiteral("SET default_transaction_read_only = on"), {}, 0)->Close();
+    // The SQLite driver accepts the access mode but writes anyway.
+    if (props.ReadOnly && m_dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        Execute(QStringLiteral("PRAGMA query_only = ON"), {}, 0)->Close();
 }
 
 void TOdbcSession::Disconnect() noexcept
