@@ -46,6 +46,9 @@ struct TServer
     const char *kill;         // ends session %1 from another one
     const char *sessionCount; // 1 while session %1 is there, 0 after
     const char *dates;        // a date, a time and a timestamp
+    const char *isolation;    // this session's isolation level ...
+    const char *serializable; // ... as the server shows serializable
+    const char *longRunning;  // a statement that runs for many seconds
 };
 
 const TServer kServers[] = {
@@ -53,11 +56,15 @@ const TServer kServers[] = {
      "set application_name = '%1'", "select current_setting('application_name')",
      "select pg_backend_pid()", "select pg_terminate_backend(%1)",
      "select count(*) from pg_stat_activity where pid = %1",
-     "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'"},
+     "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'",
+     "show transaction_isolation", "serializable", "select pg_sleep(60)"},
     {"MariaDb", "TAVRIMOOR_TEST_MYSQL", "MySQL", "MYSQL", "=dbname", "Mixed", true, "`", "",
      "set @tvm_marker = '%1'", "select @tvm_marker", "select connection_id()", "kill %1",
      "select count(*) from information_schema.processlist where id = %1",
-     "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'"},
+     "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'",
+     "select @@tx_isolation", "SERIALIZABLE",
+     "select count(*) from information_schema.columns a, information_schema.columns b, "
+     "information_schema.columns c"},
     {"Firebird", "TAVRIMOOR_TEST_FB", "Firebird", "FIREBIRD", "", "Upper", false, "\"",
      " from rdb$database",
      "select rdb$set_context('USER_SESSION', 'TVM_MARKER', '%1') from rdb$database",
@@ -66,7 +73,11 @@ const TServer kServers[] = {
      "delete from mon$attachments where mon$attachment_id = %1",
      "select count(*) from mon$attachments where mon$attachment_id = %1",
      "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05' "
-     "from rdb$database"},
+     "from rdb$database",
+     "select mon$isolation_mode from mon$transactions where mon$transaction_id = "
+     "current_transaction",
+     "0",
+     "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"},
 };
 
 void PrintTo(const TServer &server, std::ostream *os)
@@ -460,6 +471,100 @@ TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)
     }
     EXPECT_EQ(dialogs.Messages().size(), 1);
     EXPECT_TRUE(dialogs.Messages().at(0).text.contains("could not be re-established"));
+}
+
+TEST_P(ConnManagerDb, ReadOnlyAndIsolationLevelOfTheLoginReachTheSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString table = uniqueName("c1_ro");
+    std::unique_ptr<TDbConnection> other = otherSession();
+    ddl(other.get(), "create table " + table + " (a int)");
+
+    std::unique_ptr<TLoginItem> saved(login("ro", QString()));
+    saved->SetPassword(password());
+    saved->ReadOnly = true;
+    saved->IsolationLevel = tiSerializable;
+    cm.LoginItem()->SetAsString(saved->AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_TRUE(cm.ReadOnly());
+    EXPECT_TRUE(cm.GetDatabaseDiagnostics().contains("\r\n  Isolation Level: Serializable\r\n"));
+    EXPECT_EQ(scalar(cm, S().isolation), S().serializable);
+    EXPECT_THROW(cm.ZConn()->ExecuteDirect("insert into " + table + " values (1)"), EDbError);
+    EXPECT_EQ(scalar(cm, "select count(*) from " + table), "0");
+    EXPECT_TRUE(cm.Logout());
+    ddl(other.get(), "drop table " + table);
+}
+
+TEST_P(ConnManagerDb, KeepAlivePingFindsAKilledSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    quint64 now = 1000000;
+    cm.TickSource = [&] { return now; };
+    std::unique_ptr<TLoginItem> saved(login("ping", sql(S().setMarker, "tvm_ping")));
+    saved->SetPassword(password());
+    cm.LoginItem()->SetAsString(saved->AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    cm.ZConn()->ExecuteDirect(sql(S().setMarker, "changed"));
+    killSession(scalar(cm, S().sessionId));
+
+    // The idle session is found dead by the ping; the application's handler reconnects.
+    now += 60000;
+    bool handled = false;
+    try {
+        cm.PingServer();
+        ADD_FAILURE() << "the ping did not notice the killed session";
+    } catch (const std::exception &e) {
+        handled = cm.HandleException(e);
+        EXPECT_TRUE(handled) << e.what();
+    }
+    EXPECT_TRUE(cm.Connected());
+    EXPECT_EQ(scalar(cm, S().getMarker), "tvm_ping");
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    std::unique_ptr<TLoginItem> saved(login("stop", sql(S().setMarker, "tvm_stop")));
+    saved->SetPassword(password());
+    cm.LoginItem()->SetAsString(saved->AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+
+    QObject owner;
+    QStringList errors;
+    auto q = cm.GetQuery();
+    q->SetSQL(S().longRunning);
+    QElapsedTimer t;
+    t.start();
+    cm.QueueQuery(q.get(), 0,
+                  TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
+                  nullptr);
+    // The statement may not have reached the server yet: ask until it ends.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (errors.isEmpty())
+                cm.AbortOperation();
+            return !errors.isEmpty();
+        },
+        20000));
+    EXPECT_LT(t.elapsed(), 20000);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors.at(0).isEmpty());
+    EXPECT_TRUE(cm.Connected());
+    EXPECT_EQ(cm.LoginCounter(), 1);
+    EXPECT_EQ(scalar(cm, S().getMarker), "tvm_stop");
 }
 
 namespace {
