@@ -17,10 +17,11 @@
 #include "platform/db/DbQuery.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,11 +32,11 @@ namespace {
 // a "!" in the identifier expectations stands for the server's identifier quote.
 struct TServer
 {
-    const char *name;     // test name suffix
-    const char *variable; // environment variable with the connection text
-    const char *protocol; // display name of the protocol table
-    const char *session;  // the driver protocol, upper-cased, as the diagnostics show it
-    const char *schema;   // schema after login: "=dbname" for the database name
+    const char *name;         // test name suffix
+    const char *variable;     // environment variable with the connection text
+    const char *protocol;     // display name of the protocol table
+    const char *session;      // the driver protocol, upper-cased, as the diagnostics show it
+    const char *schema;       // schema after login: "=dbname" for the database name
     const char *storedCase;   // "Lower", "Upper" or "Mixed": unquoted names as stored
     bool caseSensitive;       // identifiers compared with their case
     const char *quote;        // identifier quote
@@ -76,8 +77,7 @@ const TServer kServers[] = {
      "from rdb$database",
      "select mon$isolation_mode from mon$transactions where mon$transaction_id = "
      "current_transaction",
-     "0",
-     "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"},
+     "0", "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"},
 };
 
 void PrintTo(const TServer &server, std::ostream *os)
@@ -231,8 +231,8 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     cm.RollbackEvent = [&](QObject *) { events << "rollback"; };
 
     const QString key = uniqueName("login");
-    cm.LoginListManager().Add(login(key, sql(S().setMarker, "tvm_auto") + ";\r\n " +
-                                             select("1") + " ;  ; " + select("2") + ";"));
+    cm.LoginListManager().Add(login(key, sql(S().setMarker, "tvm_auto") + ";\r\n " + select("1") +
+                                             " ;  ; " + select("2") + ";"));
     cm.Login(key, password());
     ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
@@ -272,8 +272,7 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     const int column = QString(S().name) == "Pg" ? 0 : QString(S().name) == "MariaDb" ? 1 : 2;
     for (const auto &n : names) {
         const char *expected[] = {n.pg, n.maria, n.firebird};
-        EXPECT_EQ(cm.IdentQuote(quoted(n.in), iqTable, n.change), quoted(expected[column]))
-            << n.in;
+        EXPECT_EQ(cm.IdentQuote(quoted(n.in), iqTable, n.change), quoted(expected[column])) << n.in;
     }
     // The case of pasted names is the user's choice unless the server tells case apart.
     GetOptionHandler()->SetupOptions();
@@ -301,8 +300,8 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     cm.GetTableList(QString(), stored(table), tables, ccUnchanged);
     EXPECT_EQ(tables, QStringList{stored(table)});
     cm.GetTableListWithSchema(QString(), QString(), tables, ccUnchanged);
-    EXPECT_TRUE(tables.contains(schema().isEmpty() ? stored(table)
-                                                   : schema() + "." + stored(table)));
+    EXPECT_TRUE(
+        tables.contains(schema().isEmpty() ? stored(table) : schema() + "." + stored(table)));
     const TZTableList all = cm.GetZTableList(QString(), schema(), 0);
     ASSERT_EQ(all.count(table.toUpper()), 1u);
     EXPECT_EQ(all.at(table)->TableType, "TABLE");
@@ -377,10 +376,6 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     EXPECT_NE(scalar(cm, S().getMarker), "never");
     EXPECT_EQ(scalar(cm, "select sum(a) from " + table), "4");
     EXPECT_TRUE(cm.GetDatabaseDiagnostics().contains("  Set Driver DLL: " + library + "\r\n"));
-    // The MySQL client looks for its plugins next to the library it was given.
-    EXPECT_EQ(conn->Properties().Property("MYSQL_PLUGIN_DIR"),
-              QString(S().session) == "MYSQL" ? QFileInfo(library).absolutePath() + "/plugin"
-                                              : QString());
     ddl(conn, "drop table " + table);
     ddl(conn, "drop table " + mixedQuoted);
     EXPECT_TRUE(cm.Logout());
@@ -565,6 +560,69 @@ TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
     EXPECT_TRUE(cm.Connected());
     EXPECT_EQ(cm.LoginCounter(), 1);
     EXPECT_EQ(scalar(cm, S().getMarker), "tvm_stop");
+}
+
+// A client library named in the driver settings must still find the client's authentication
+// plugins: a login as a user of a plugin-based method works with it.
+TEST(ConnManagerMariaDb, NamedClientLibraryKeepsItsAuthenticationPlugins)
+{
+    if (TestSupport::serverText("TAVRIMOOR_TEST_MYSQL").isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no MariaDB server to test against";
+    QMap<QString, QString> parts;
+    for (const QString &pair :
+         TestSupport::serverText("TAVRIMOOR_TEST_MYSQL").split(' ', Qt::SkipEmptyParts))
+        parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    TDbConnection admin;
+    admin.SetProtocol("mysql");
+    admin.SetHostName(parts.value("host"));
+    admin.SetPort(parts.value("port").toInt());
+    admin.SetDatabase(parts.value("dbname"));
+    admin.SetUser(parts.value("user"));
+    admin.SetPassword(parts.value("password"));
+    admin.Connect();
+    try {
+        admin.ExecuteDirect("install soname 'auth_ed25519'");
+    } catch (const EDbError &) {
+        // Installed already (by a run in parallel).
+    }
+    const QString user = uniqueName("tvm_ed");
+    admin.ExecuteDirect("create user '" + user + "'@'127.0.0.1' identified via ed25519 using " +
+                        "password('ed pw')");
+    struct DropUser
+    {
+        TDbConnection &admin;
+        QString user;
+        ~DropUser() { admin.ExecuteDirect("drop user '" + user + "'@'127.0.0.1'"); }
+    } dropUser{admin, user};
+
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    TLoginItem item;
+    item.Protocol = "MySQL";
+    item.Username = user;
+    item.SetPassword("ed pw");
+    item.Database = "//" + parts.value("host") + ":" + parts.value("port") + "/information_schema";
+    // The client keeps a plugin once loaded for the whole process: this login is the first.
+    const QString library = admin.LibraryPath();
+    cm.ProtocolMap().Find("MySQL")->DriverFile64 = library;
+    EXPECT_TRUE(cm.AttemptLogin(cm.ZConn(), &item))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(cm.ZConn()->LibraryLocation(), library);
+    EXPECT_EQ(cm.ZConn()->Properties().Property("MYSQL_PLUGIN_DIR"), "");
+    EXPECT_TRUE(cm.Logout());
+
+    // A client library shipped with a "plugin" folder beside it is told to use that folder.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("plugin"));
+    ASSERT_TRUE(QFile::link(library, dir.filePath("libmariadb.so.3")));
+    cm.ProtocolMap().Find("MySQL")->DriverFile64 = dir.filePath("libmariadb.so.3");
+    EXPECT_TRUE(cm.AttemptLogin(cm.ZConn(), &item))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(cm.ZConn()->Properties().Property("MYSQL_PLUGIN_DIR"), dir.filePath("plugin"));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_TRUE(cm.Logout());
 }
 
 namespace {
