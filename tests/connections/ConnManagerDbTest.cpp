@@ -480,11 +480,14 @@ TEST_P(ConnManagerDb, ReadOnlyAndIsolationLevelOfTheLoginReachTheSession)
 
     std::unique_ptr<TLoginItem> saved(login("ro", QString()));
     saved->SetPassword(password());
+    saved->Protocol = saved->Protocol.toUpper(); // rows are found whatever the case
     saved->ReadOnly = true;
     saved->IsolationLevel = tiSerializable;
     cm.LoginItem()->SetAsString(saved->AsString());
     ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
         << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(cm.GetProtocol(), S().session);
+    EXPECT_EQ(cm.GetOurProtocol(), QString(S().protocol).toUpper());
     EXPECT_TRUE(cm.ReadOnly());
     EXPECT_TRUE(cm.GetDatabaseDiagnostics().contains("\r\n  Isolation Level: Serializable\r\n"));
     EXPECT_EQ(scalar(cm, S().isolation), S().serializable);
