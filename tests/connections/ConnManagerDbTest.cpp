@@ -50,6 +50,7 @@ struct TServer
     const char *isolation;    // this session's isolation level ...
     const char *serializable; // ... as the server shows serializable
     const char *longRunning;  // a statement that runs for many seconds
+    const char *running;      // counts statements that session %1 is running
 };
 
 const TServer kServers[] = {
@@ -58,14 +59,16 @@ const TServer kServers[] = {
      "select pg_backend_pid()", "select pg_terminate_backend(%1)",
      "select count(*) from pg_stat_activity where pid = %1",
      "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'",
-     "show transaction_isolation", "serializable", "select pg_sleep(60)"},
+     "show transaction_isolation", "serializable", "select pg_sleep(60)",
+     "select count(*) from pg_stat_activity where pid = %1 and state = 'active'"},
     {"MariaDb", "TAVRIMOOR_TEST_MYSQL", "MySQL", "MYSQL", "=dbname", "Mixed", true, "`", "",
      "set @tvm_marker = '%1'", "select @tvm_marker", "select connection_id()", "kill %1",
      "select count(*) from information_schema.processlist where id = %1",
      "select date '2024-03-05', time '13:04:05', timestamp '2024-03-05 13:04:05'",
      "select @@tx_isolation", "SERIALIZABLE",
      "select count(*) from information_schema.columns a, information_schema.columns b, "
-     "information_schema.columns c"},
+     "information_schema.columns c",
+     "select count(*) from information_schema.processlist where id = %1 and command = 'Query'"},
     {"Firebird", "TAVRIMOOR_TEST_FB", "Firebird", "FIREBIRD", "", "Upper", false, "\"",
      " from rdb$database",
      "select rdb$set_context('USER_SESSION', 'TVM_MARKER', '%1') from rdb$database",
@@ -77,7 +80,8 @@ const TServer kServers[] = {
      "from rdb$database",
      "select mon$isolation_mode from mon$transactions where mon$transaction_id = "
      "current_transaction",
-     "0", "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"},
+     "0", "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d",
+     "select count(*) from mon$statements where mon$attachment_id = %1 and mon$state = 1"},
 };
 
 void PrintTo(const TServer &server, std::ostream *os)
@@ -540,6 +544,15 @@ TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
     ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
         << dialogs.MessageTexts().join("\n").toStdString();
 
+    const QString id = scalar(cm, S().sessionId);
+    std::unique_ptr<TDbConnection> other = otherSession();
+    const auto runningOnServer = [&] {
+        TDbQuery running(other.get());
+        running.SetParamCheck(false);
+        running.SetSQL(sql(S().running, id));
+        running.Open();
+        return running.Fields(0)->AsInteger() > 0;
+    };
     QObject owner;
     QStringList errors;
     auto q = cm.GetQuery();
@@ -549,14 +562,9 @@ TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
     cm.QueueQuery(q.get(), 0,
                   TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
-    // The statement may not have reached the server yet: ask until it ends.
-    EXPECT_TRUE(waitFor(
-        [&] {
-            if (errors.isEmpty())
-                cm.AbortOperation();
-            return !errors.isEmpty();
-        },
-        20000));
+    ASSERT_TRUE(waitFor(runningOnServer));
+    EXPECT_TRUE(cm.AbortOperation());
+    EXPECT_TRUE(waitFor([&] { return !errors.isEmpty(); }, 20000));
     EXPECT_LT(t.elapsed(), 20000);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors.at(0).isEmpty());
