@@ -603,7 +603,14 @@ TEST(ConnManagerMariaDb, NamedClientLibraryKeepsItsAuthenticationPlugins)
     {
         TDbConnection &admin;
         QString user;
-        ~DropUser() { admin.ExecuteDirect("drop user '" + user + "'@'127.0.0.1'"); }
+        ~DropUser()
+        {
+            try {
+                admin.ExecuteDirect("drop user '" + user + "'@'127.0.0.1'");
+            } catch (const EDbError &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
     } dropUser{admin, user};
 
     TScriptedDialogProvider dialogs;
