@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -641,6 +642,37 @@ TEST(ConnManagerMariaDb, NamedClientLibraryKeepsItsAuthenticationPlugins)
     EXPECT_EQ(cm.ZConn()->Properties().Property("MYSQL_PLUGIN_DIR"), dir.filePath("plugin"));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
     EXPECT_TRUE(cm.Logout());
+}
+
+// Firebird's own database text (host/port:file) is passed on whole; "//host:port/file" is
+// taken apart by the manager.
+TEST(ConnManagerFirebird, DatabaseTextInBothForms)
+{
+    const QString text = TestSupport::serverText("TAVRIMOOR_TEST_FB");
+    if (text.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_FB is not set: no Firebird server to test against";
+    QMap<QString, QString> parts;
+    for (const QString &pair : text.split(' ', Qt::SkipEmptyParts))
+        parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    TLoginItem item;
+    item.Protocol = "Firebird";
+    item.Username = parts.value("user");
+    item.SetPassword(parts.value("password"));
+    for (const QString &database :
+         {parts.value("host") + "/" + parts.value("port") + ":" + parts.value("dbname"),
+          "//" + parts.value("host") + ":" + parts.value("port") + "/" + parts.value("dbname")}) {
+        item.Database = database;
+        EXPECT_TRUE(cm.AttemptLogin(cm.ZConn(), &item))
+            << database.toStdString() << dialogs.MessageTexts().join("\n").toStdString();
+        EXPECT_EQ(QFileInfo(scalar(cm, "select trim(mon$database_name) from mon$database"))
+                      .canonicalFilePath(),
+                  QFileInfo(parts.value("dbname")).canonicalFilePath());
+        EXPECT_TRUE(cm.Logout());
+    }
 }
 
 namespace {
