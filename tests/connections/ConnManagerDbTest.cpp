@@ -594,8 +594,9 @@ TEST(ConnManagerMariaDb, NamedClientLibraryKeepsItsAuthenticationPlugins)
     admin.Connect();
     try {
         admin.ExecuteDirect("install soname 'auth_ed25519'");
-    } catch (const EDbError &) {
-        // Installed already (by a run in parallel).
+    } catch (const EDbError &e) {
+        if (e.NativeCode() != 1968) // not installed already (by a run in parallel)
+            GTEST_SKIP() << "the server cannot load auth_ed25519: " << e.Message().toStdString();
     }
     const QString user = uniqueName("tvm_ed");
     admin.ExecuteDirect("create user '" + user + "'@'127.0.0.1' identified via ed25519 using " +
