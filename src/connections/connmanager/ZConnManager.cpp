@@ -343,11 +343,16 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
         props.Protocol = info->ZeosName;
         props.LibraryLocation = PickDLLForBitness(
             info->DriverFile32 + QLatin1Char('|') + info->DriverFile64, QStringLiteral("|"));
+        // A client shipped with its plugins keeps them in "plugin" beside the library. A
+        // system's client library has its own plugin folder built in: pointing it at a folder
+        // that does not exist would lose every authentication plugin it has.
         if (props.Protocol.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0 &&
-            !props.LibraryLocation.isEmpty())
-            props.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"),
-                              QFileInfo(props.LibraryLocation).absolutePath() +
-                                  QStringLiteral("/plugin"));
+            !props.LibraryLocation.isEmpty()) {
+            const QString pluginDir =
+                QFileInfo(props.LibraryLocation).absolutePath() + QStringLiteral("/plugin");
+            if (QFileInfo(pluginDir).isDir())
+                props.SetProperty(QStringLiteral("MYSQL_PLUGIN_DIR"), pluginDir);
+        }
         if (!info->Properties.isEmpty()) {
             TKorvaneNVPList extra;
             extra.LoadFromCommaList(info->Properties, true);
