@@ -167,6 +167,9 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_lost = false;
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
+        const auto lowerCase = Query(QStringLiteral("SELECT @@lower_case_table_names"), {});
+        m_lowerCaseTableNames =
+            lowerCase.isEmpty() || lowerCase[0].isEmpty() ? 0 : lowerCase[0][0].toInt();
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
@@ -329,9 +332,10 @@ TDbDatabaseInfo TMysqlSession::DatabaseInfo()
     i.ProductVersion = m_serverVersion;
     i.DriverName = QFileInfo(m_api->Library.File()).fileName();
     i.DriverVersion = ClientVersion();
-    // Table names follow the server's file system (case kept and compared exactly here).
-    i.SupportsMixedCaseIdentifiers = true;
-    i.StoresMixedCaseIdentifiers = true;
+    // Table names follow the server's lower_case_table_names setting.
+    i.SupportsMixedCaseIdentifiers = m_lowerCaseTableNames == 0;
+    i.StoresLowerCaseIdentifiers = m_lowerCaseTableNames == 1;
+    i.StoresMixedCaseIdentifiers = m_lowerCaseTableNames != 1;
     i.IdentifierQuoteString = QStringLiteral("`");
     i.SupportsCatalogs = true;
     i.SupportsSchemas = false;

@@ -82,6 +82,9 @@ private:
     MYSQL *m_my = nullptr;
     std::atomic<bool> m_lost{false};
     QString m_serverVersion;
+    // The server's lower_case_table_names: 0 names kept and compared exactly, 1 stored in lower
+    // case, 2 kept as written but compared in lower case.
+    int m_lowerCaseTableNames = 0;
     TMysqlCursor *m_active = nullptr;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;
