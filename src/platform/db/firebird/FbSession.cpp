@@ -8,12 +8,17 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbField.h"
+#include "platform/db/DbSessionSupport.h"
 
 #include <QFileInfo>
 
 #include <cstring>
 
 namespace {
+using DbSessionSupport::Col;
+using DbSessionSupport::MakeSet;
+using DbSessionSupport::Text;
+
 // Status codes that mean the attachment is gone.
 bool IsLostConnection(ISC_STATUS code)
 {
@@ -30,32 +35,6 @@ bool IsLostConnection(ISC_STATUS code)
     default:
         return false;
     }
-}
-
-TDbBoundValue Text(const QString &s)
-{
-    TDbBoundValue v;
-    v.Value = s;
-    return v;
-}
-
-TDbColumnDesc Col(const char *name, TFieldType type)
-{
-    TDbColumnDesc d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    return d;
-}
-
-std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
-                                    const QVector<QVector<QVariant>> &rows)
-{
-    auto ds = std::make_unique<TDbDataSet>();
-    ds->SetupColumns(cols);
-    for (const auto &r : rows)
-        ds->AppendRecord(r);
-    ds->First();
-    return ds;
 }
 
 QString QuoteName(QString s)

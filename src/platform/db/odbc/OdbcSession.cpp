@@ -6,10 +6,14 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbField.h"
+#include "platform/db/DbSessionSupport.h"
 
 #include <QDateTime>
 
 namespace {
+using DbSessionSupport::Col;
+using DbSessionSupport::MakeSet;
+
 // Holds a QString's UTF-16 for a call; null() gives no argument at all.
 struct WArg
 {
@@ -23,25 +27,6 @@ struct WArg
     QString text;
     bool none;
 };
-
-TDbColumnDesc Col(const char *name, TFieldType type)
-{
-    TDbColumnDesc d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    return d;
-}
-
-std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
-                                    const QVector<QVector<QVariant>> &rows)
-{
-    auto ds = std::make_unique<TDbDataSet>();
-    ds->SetupColumns(cols);
-    for (const auto &r : rows)
-        ds->AppendRecord(r);
-    ds->First();
-    return ds;
-}
 
 // Picks the 1-based columns of a driver's catalog result in our column order.
 QVector<QVector<QVariant>> Pick(const QVector<QVector<QVariant>> &rows,

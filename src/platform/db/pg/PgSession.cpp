@@ -6,6 +6,7 @@
 #include "platform/db/DbBufferedCursor.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbSessionSupport.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -15,31 +16,9 @@
 #include <vector>
 
 namespace {
-TDbBoundValue Text(const QString &s)
-{
-    TDbBoundValue v;
-    v.Value = s;
-    return v;
-}
-
-TDbColumnDesc Col(const char *name, TFieldType type)
-{
-    TDbColumnDesc d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    return d;
-}
-
-std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
-                                    const QVector<QVector<QVariant>> &rows)
-{
-    auto ds = std::make_unique<TDbDataSet>();
-    ds->SetupColumns(cols);
-    for (const auto &r : rows)
-        ds->AppendRecord(r);
-    ds->First();
-    return ds;
-}
+using DbSessionSupport::Col;
+using DbSessionSupport::MakeSet;
+using DbSessionSupport::Text;
 
 TFieldType TypeOfOid(unsigned oid, int mod = -1)
 {

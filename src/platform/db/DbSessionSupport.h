@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DbColumnDesc.h"
+
+#include <QVector>
+
+#include <memory>
+
+class TDbDataSet;
+
+// Small builders the backend sessions share for their catalog queries and metadata results.
+namespace DbSessionSupport {
+
+// An input parameter holding text.
+TDbBoundValue Text(const QString &s);
+
+// A metadata result column.
+TDbColumnDesc Col(const char *name, TFieldType type);
+
+// An in-memory data set of the given columns and rows, positioned on its first row.
+std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
+                                    const QVector<QVector<QVariant>> &rows);
+
+} // namespace DbSessionSupport
