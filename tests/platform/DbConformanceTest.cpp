@@ -6,7 +6,6 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbStoredProc.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -35,16 +34,8 @@ protected:
 
     void TearDown() override
     {
-        if (!conn)
-            return;
-        for (const QString &drop : drops) {
-            try {
-                if (!conn->Connected())
-                    conn->Reconnect();
-                Ddl(*conn, drop);
-            } catch (const EDbError &) {
-            }
-        }
+        if (conn)
+            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
     }
 
     // A new table; dropped after the test.
@@ -255,24 +246,9 @@ TEST_P(DbConformance, ErrorsCarryMessageAndSqlState)
 TEST_P(DbConformance, CancelOfALongStatement)
 {
     auto q = Query(LongStatement(kind));
-    std::atomic<bool> done{false};
-    QString error;
-    std::thread worker([&] {
-        try {
-            q->Open();
-        } catch (const EDbError &e) {
-            error = e.Message();
-        }
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000) {
-        QThread::msleep(100);
-        conn->AbortOperation(); // harmless before the statement started or after it ended
-    }
-    worker.join();
-    EXPECT_LT(timer.elapsed(), 20000);
+    qint64 elapsed = 0;
+    const QString error = DbTest::OpenWhileAborting(*q, *conn, &elapsed);
+    EXPECT_LT(elapsed, 20000);
     EXPECT_FALSE(error.isEmpty());
     // The session is usable afterwards.
     EXPECT_EQ(SelectInt("3 AS three"), 3);

@@ -1,6 +1,8 @@
 // The "firebird" backend (fbclient) against the server named by TAVRIMOOR_TEST_FB: what this
 // server adds to the behaviours DbConformanceTest checks on every backend (its types,
 // selectable procedures and blocks, upper-case names, isolation).
+#include "DbTestBackends.h"
+
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -9,36 +11,14 @@
 
 #include "support/TestSupport.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
-QString Keyword(const QString &text, const QString &key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq) == key)
-            return part.mid(eq + 1);
-    }
-    return QString();
-}
-
-QString Unique(const char *prefix)
-{
-    static QAtomicInt counter;
-    return QStringLiteral("%1_%2_%3")
-        .arg(QLatin1String(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(counter.fetchAndAddRelaxed(1));
-}
+using DbTest::UniqueName;
 
 class DbFirebird : public ::testing::Test
 {
@@ -48,12 +28,7 @@ protected:
         const QString text = TestSupport::serverText("TAVRIMOOR_TEST_FB");
         if (text.isEmpty())
             GTEST_SKIP() << "TAVRIMOOR_TEST_FB is not set: no Firebird server given";
-        props.Protocol = QStringLiteral("firebird");
-        props.HostName = Keyword(text, QStringLiteral("host"));
-        props.Port = Keyword(text, QStringLiteral("port")).toInt();
-        props.Database = Keyword(text, QStringLiteral("dbname"));
-        props.User = Keyword(text, QStringLiteral("user"));
-        props.Password = Keyword(text, QStringLiteral("password"));
+        props = DbTest::ServerProperties(QStringLiteral("firebird"), text);
         conn = std::make_unique<TDbConnection>();
         conn->SetProperties(props);
         conn->Connect();
@@ -61,37 +36,16 @@ protected:
 
     void TearDown() override
     {
-        if (!conn)
-            return;
-        for (const QString &drop : drops) {
-            try {
-                if (!conn->Connected())
-                    conn->Reconnect();
-                Ddl(drop);
-            } catch (const EDbError &) {
-            }
-        }
+        if (conn)
+            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { Ddl(sql); });
     }
 
-    // Firebird lets DDL of sessions running at the same time (the other tests) fail with an
-    // update conflict on its system tables when they commit; such DDL is simply run again.
-    void Ddl(const QString &sql)
-    {
-        for (int attempt = 1;; ++attempt) {
-            try {
-                conn->ExecuteDirect(sql);
-                return;
-            } catch (const EDbError &e) {
-                if (e.NativeCode() != 335544336 || attempt == 50) // isc_deadlock
-                    throw;
-                QThread::msleep(20);
-            }
-        }
-    }
+    // DDL, run again when it meets an update conflict with another session's DDL.
+    void Ddl(const QString &sql) { DbTest::Ddl(*conn, sql); }
 
     QString CreateTable(const char *prefix, const QString &columns)
     {
-        const QString name = Unique(prefix);
+        const QString name = UniqueName(prefix);
         Ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
         drops.append(QStringLiteral("DROP TABLE ") + name);
         return name;
@@ -273,24 +227,9 @@ TEST_F(DbFirebird, CancelOfALongStatement)
 {
     auto q = Query(
         QStringLiteral("SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
-    std::atomic<bool> done{false};
-    QString error;
-    std::thread worker([&] {
-        try {
-            q->Open();
-        } catch (const EDbError &e) {
-            error = e.Message();
-        }
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000) {
-        QThread::msleep(100);
-        conn->AbortOperation();
-    }
-    worker.join();
-    EXPECT_LT(timer.elapsed(), 20000);
+    qint64 elapsed = 0;
+    const QString error = DbTest::OpenWhileAborting(*q, *conn, &elapsed);
+    EXPECT_LT(elapsed, 20000);
     EXPECT_FALSE(error.isEmpty());
 
     // An abort with nothing running (the server says so) leaves the next statement alone.
@@ -371,18 +310,18 @@ TEST_F(DbFirebird, TransactionsAndIsolation)
 
 TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
 {
-    const QString fn = Unique("tvm_fb_add");
+    const QString fn = UniqueName("tvm_fb_add");
     Ddl(QStringLiteral(
             "CREATE FUNCTION %1(a integer, b integer) RETURNS integer AS BEGIN RETURN a + b; END")
             .arg(fn));
     drops.append(QStringLiteral("DROP FUNCTION ") + fn);
-    const QString proc = Unique("tvm_fb_proc");
+    const QString proc = UniqueName("tvm_fb_proc");
     Ddl(QStringLiteral(
             "CREATE PROCEDURE %1(a integer, b integer) RETURNS (total integer, c varchar(20)) "
             "AS BEGIN total = a + b; c = 'x' || a; END")
             .arg(proc));
     drops.append(QStringLiteral("DROP PROCEDURE ") + proc);
-    const QString rows = Unique("tvm_fb_rows");
+    const QString rows = UniqueName("tvm_fb_rows");
     Ddl(QStringLiteral("CREATE PROCEDURE %1(n integer) RETURNS (x integer) "
                        "AS BEGIN x = 1; WHILE (x <= n) DO BEGIN SUSPEND; x = x + 1; END END")
             .arg(rows));
@@ -421,12 +360,12 @@ TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
     EXPECT_EQ(block->RecordCount(), 2);
 
     TDbStoredProc missing(conn.get());
-    EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
+    EXPECT_THROW(missing.SetStoredProcName(UniqueName("tvm_nothing")), EDbError);
 }
 
 TEST_F(DbFirebird, MetadataOfEveryKind)
 {
-    const QString base = Unique("tvmmeta").remove(QLatin1Char('_'));
+    const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));
     const QString t1 = (base + QStringLiteral("_a")).toUpper();
     const QString t2 = (base + QStringLiteral("xa")).toUpper();
     Ddl(QStringLiteral("CREATE TABLE %1 (id integer primary key, code varchar(20) not null unique, "
@@ -505,7 +444,7 @@ TEST_F(DbFirebird, MetadataOfEveryKind)
     EXPECT_TRUE(column(*conn->Metadata(TDbMetadataKind::TableTypes, {}), "TABLE_TYPE")
                     .contains(QStringLiteral("TABLE")));
 
-    const QString fn = Unique("tvm_fb_meta_fn").toUpper();
+    const QString fn = UniqueName("tvm_fb_meta_fn").toUpper();
     Ddl(QStringLiteral(
             "CREATE FUNCTION %1(a integer, b varchar(10)) RETURNS integer AS BEGIN RETURN a; END")
             .arg(fn));

@@ -1,6 +1,8 @@
 // The "mysql" backend (MariaDB client library) against the server named by
 // TAVRIMOOR_TEST_MYSQL: what this server adds to the behaviours DbConformanceTest checks on
 // every backend (its types, quoting, result sets of procedures, catalogs, plug-ins).
+#include "DbTestBackends.h"
+
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -10,8 +12,6 @@
 
 #include "support/TestSupport.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,29 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
-QString Keyword(const QString &text, const QString &key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq) == key)
-            return part.mid(eq + 1);
-    }
-    return QString();
-}
-
-QString Unique(const char *prefix)
-{
-    static QAtomicInt counter;
-    return QStringLiteral("%1_%2_%3")
-        .arg(QLatin1String(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(counter.fetchAndAddRelaxed(1));
-}
+using DbTest::UniqueName;
 
 class DbMysql : public ::testing::Test
 {
@@ -52,12 +32,7 @@ protected:
         const QString text = TestSupport::serverText("TAVRIMOOR_TEST_MYSQL");
         if (text.isEmpty())
             GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no MariaDB server given";
-        props.Protocol = QStringLiteral("mysql");
-        props.HostName = Keyword(text, QStringLiteral("host"));
-        props.Port = Keyword(text, QStringLiteral("port")).toInt();
-        props.Database = Keyword(text, QStringLiteral("dbname"));
-        props.User = Keyword(text, QStringLiteral("user"));
-        props.Password = Keyword(text, QStringLiteral("password"));
+        props = DbTest::ServerProperties(QStringLiteral("mysql"), text);
         conn = std::make_unique<TDbConnection>();
         conn->SetProperties(props);
         conn->Connect();
@@ -65,21 +40,13 @@ protected:
 
     void TearDown() override
     {
-        if (!conn)
-            return;
-        for (const QString &drop : drops) {
-            try {
-                if (!conn->Connected())
-                    conn->Reconnect();
-                conn->ExecuteDirect(drop);
-            } catch (const EDbError &) {
-            }
-        }
+        if (conn)
+            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { conn->ExecuteDirect(sql); });
     }
 
     QString CreateTable(const char *prefix, const QString &columns)
     {
-        const QString name = Unique(prefix);
+        const QString name = UniqueName(prefix);
         conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
         drops.append(QStringLiteral("DROP TABLE IF EXISTS ") + name);
         return name;
@@ -262,24 +229,9 @@ TEST_F(DbMysql, CancelOfALongStatement)
     // SLEEP() ends quietly when interrupted; a long join is stopped with an error.
     auto q = Query(
         QStringLiteral("SELECT sum(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b"));
-    std::atomic<bool> done{false};
-    QString error;
-    std::thread worker([&] {
-        try {
-            q->Open();
-        } catch (const EDbError &e) {
-            error = e.Message();
-        }
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000) {
-        QThread::msleep(100);
-        conn->AbortOperation();
-    }
-    worker.join();
-    EXPECT_LT(timer.elapsed(), 20000);
+    qint64 elapsed = 0;
+    const QString error = DbTest::OpenWhileAborting(*q, *conn, &elapsed);
+    EXPECT_LT(elapsed, 20000);
     EXPECT_FALSE(error.isEmpty());
 
     // An abort with nothing running leaves the next statement alone.
@@ -373,12 +325,12 @@ TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)
 
 TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
 {
-    const QString fn = Unique("tvm_my_add");
+    const QString fn = UniqueName("tvm_my_add");
     conn->ExecuteDirect(
         QStringLiteral("CREATE FUNCTION %1(a int, b int) RETURNS int DETERMINISTIC RETURN a + b")
             .arg(fn));
     drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
-    const QString proc = Unique("tvm_my_proc");
+    const QString proc = UniqueName("tvm_my_proc");
     conn->ExecuteDirect(
         QStringLiteral(
             "CREATE PROCEDURE %1(IN a int, INOUT b int, OUT c varchar(20)) "
@@ -410,7 +362,7 @@ TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
     EXPECT_EQ(p.FieldByName(QStringLiteral("second"))->AsInteger(), 9);
 
     // An error raised after the procedure's result set is the call's error.
-    const QString failing = Unique("tvm_my_fail");
+    const QString failing = UniqueName("tvm_my_fail");
     conn->ExecuteDirect(
         QStringLiteral("CREATE PROCEDURE %1() BEGIN SELECT 1 AS one; "
                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tvm failure'; END")
@@ -427,7 +379,7 @@ TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
     }
 
     TDbStoredProc missing(conn.get());
-    EXPECT_THROW(missing.SetStoredProcName(Unique("tvm_nothing")), EDbError);
+    EXPECT_THROW(missing.SetStoredProcName(UniqueName("tvm_nothing")), EDbError);
     // The session is still in step after a procedure with results.
     auto next = Query(QStringLiteral("SELECT 3 AS three"));
     next->Open();
@@ -436,7 +388,7 @@ TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
 
 TEST_F(DbMysql, MetadataOfEveryKind)
 {
-    const QString base = Unique("tvmmeta").remove(QLatin1Char('_'));
+    const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));
     const QString t1 = base + QStringLiteral("_a");
     const QString t2 = base + QStringLiteral("xa");
     conn->ExecuteDirect(
@@ -516,7 +468,7 @@ TEST_F(DbMysql, MetadataOfEveryKind)
                     .contains(QStringLiteral("TABLE")));
     EXPECT_TRUE(conn->GetTableNames(QString(), t1).contains(t1));
 
-    const QString fn = Unique("tvm_my_meta_fn");
+    const QString fn = UniqueName("tvm_my_meta_fn");
     conn->ExecuteDirect(
         QStringLiteral("CREATE FUNCTION %1(a int, b text) RETURNS int DETERMINISTIC RETURN a")
             .arg(fn));
@@ -598,7 +550,7 @@ TEST_F(DbMysql, PluginFolderReachesTheClientLibrary)
         if (e.NativeCode() != 1968) // already installed
             GTEST_SKIP() << "the server cannot load auth_ed25519: " << e.Message().toStdString();
     }
-    const QString user = Unique("tvm_ed");
+    const QString user = UniqueName("tvm_ed");
     conn->ExecuteDirect(
         QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED VIA ed25519 USING PASSWORD('pw')")
             .arg(user, props.HostName));

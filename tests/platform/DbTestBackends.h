@@ -8,10 +8,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // The backends the conformance suite runs against. "pg" and "odbc_pg" need the server named by
 // TAVRIMOOR_TEST_PG (a libpq keyword text); "odbc_sqlite" uses a file in a temporary folder;
@@ -67,6 +70,20 @@ inline QString UniqueName(const char *prefix)
         .arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Properties of a server backend from its keyword text ("host=... port=... dbname=... user=...
+// password=...").
+inline TDbConnectionProperties ServerProperties(const QString &protocol, const QString &text)
+{
+    TDbConnectionProperties p;
+    p.Protocol = protocol;
+    p.HostName = PgKeyword(text, QStringLiteral("host"));
+    p.Port = PgKeyword(text, QStringLiteral("port")).toInt();
+    p.Database = PgKeyword(text, QStringLiteral("dbname"));
+    p.User = PgKeyword(text, QStringLiteral("user"));
+    p.Password = PgKeyword(text, QStringLiteral("password"));
+    return p;
+}
+
 // Properties for a backend; sets skip to the reason when it cannot run here.
 inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString *skip)
 {
@@ -78,12 +95,7 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
     }
     switch (kind) {
     case Kind::Pg:
-        p.Protocol = QStringLiteral("postgresql");
-        p.HostName = PgKeyword(pg, QStringLiteral("host"));
-        p.Port = PgKeyword(pg, QStringLiteral("port")).toInt();
-        p.Database = PgKeyword(pg, QStringLiteral("dbname"));
-        p.User = PgKeyword(pg, QStringLiteral("user"));
-        p.Password = PgKeyword(pg, QStringLiteral("password"));
+        p = ServerProperties(QStringLiteral("postgresql"), pg);
         break;
     case Kind::OdbcPg:
         p.Protocol = QStringLiteral("odbc_w");
@@ -102,12 +114,8 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
             *skip = QStringLiteral("%1 is not set: no server given").arg(QLatin1String(variable));
             return p;
         }
-        p.Protocol = kind == Kind::Mysql ? QStringLiteral("mysql") : QStringLiteral("firebird");
-        p.HostName = PgKeyword(text, QStringLiteral("host"));
-        p.Port = PgKeyword(text, QStringLiteral("port")).toInt();
-        p.Database = PgKeyword(text, QStringLiteral("dbname"));
-        p.User = PgKeyword(text, QStringLiteral("user"));
-        p.Password = PgKeyword(text, QStringLiteral("password"));
+        p = ServerProperties(
+            kind == Kind::Mysql ? QStringLiteral("mysql") : QStringLiteral("firebird"), text);
         break;
     }
     case Kind::OdbcSqlite:
@@ -276,6 +284,46 @@ inline void Ddl(TDbConnection &conn, const QString &sql)
             QThread::msleep(20);
         }
     }
+}
+
+// Runs the statements that undo a test, reconnecting first when the session was lost; one that
+// fails is passed over.
+template <typename Run> void RunDrops(TDbConnection &conn, const QStringList &drops, Run run)
+{
+    for (const QString &drop : drops) {
+        try {
+            if (!conn.Connected())
+                conn.Reconnect();
+            run(drop);
+        } catch (const EDbError &) {
+        }
+    }
+}
+
+// Opens q on another thread while asking conn every 100 ms to stop it (harmless before the
+// statement started or after it ended), for 20 s at most. Returns the message of the error the
+// opening ended with (empty: none); *elapsed gets the milliseconds it took.
+inline QString OpenWhileAborting(TDbQuery &q, TDbConnection &conn, qint64 *elapsed)
+{
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread worker([&] {
+        try {
+            q.Open();
+        } catch (const EDbError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000) {
+        QThread::msleep(100);
+        conn.AbortOperation();
+    }
+    worker.join();
+    *elapsed = timer.elapsed();
+    return error;
 }
 
 // Routines for the procedure test: a function add(a, b) returning a + b, and a procedure
