@@ -2,6 +2,17 @@
 
 #include "DbDataSet.h"
 
+namespace {
+// A metadata result column.
+TDbColumnDesc Col(const char *name, TFieldType type)
+{
+    TDbColumnDesc d;
+    d.Name = QString::fromLatin1(name);
+    d.DataType = type;
+    return d;
+}
+} // namespace
+
 namespace DbSessionSupport {
 
 TDbBoundValue Text(const QString &s)
@@ -9,14 +20,6 @@ TDbBoundValue Text(const QString &s)
     TDbBoundValue v;
     v.Value = s;
     return v;
-}
-
-TDbColumnDesc Col(const char *name, TFieldType type)
-{
-    TDbColumnDesc d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    return d;
 }
 
 std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
@@ -28,6 +31,68 @@ std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
         ds->AppendRecord(r);
     ds->First();
     return ds;
+}
+
+QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind)
+{
+    switch (kind) {
+    case TDbMetadataKind::Catalogs:
+        return {Col("TABLE_CAT", ftWideString)};
+    case TDbMetadataKind::Schemas:
+        return {Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)};
+    case TDbMetadataKind::TableTypes:
+        return {Col("TABLE_TYPE", ftWideString)};
+    case TDbMetadataKind::Tables:
+        return {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
+                Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
+                Col("REMARKS", ftWideString)};
+    case TDbMetadataKind::Columns:
+        return {Col("TABLE_CAT", ftWideString),   Col("TABLE_SCHEM", ftWideString),
+                Col("TABLE_NAME", ftWideString),  Col("COLUMN_NAME", ftWideString),
+                Col("DATA_TYPE", ftInteger),      Col("TYPE_NAME", ftWideString),
+                Col("COLUMN_SIZE", ftInteger),    Col("BUFFER_LENGTH", ftInteger),
+                Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
+                Col("NULLABLE", ftInteger),       Col("REMARKS", ftWideString),
+                Col("COLUMN_DEF", ftWideString),  Col("ORDINAL_POSITION", ftInteger),
+                Col("IS_NULLABLE", ftWideString)};
+    case TDbMetadataKind::PrimaryKeys:
+        return {Col("TABLE_CAT", ftWideString),  Col("TABLE_SCHEM", ftWideString),
+                Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
+                Col("KEY_SEQ", ftInteger),       Col("PK_NAME", ftWideString)};
+    case TDbMetadataKind::IndexInfo:
+        return {Col("TABLE_CAT", ftWideString),
+                Col("TABLE_SCHEM", ftWideString),
+                Col("TABLE_NAME", ftWideString),
+                Col("NON_UNIQUE", ftBoolean),
+                Col("INDEX_QUALIFIER", ftWideString),
+                Col("INDEX_NAME", ftWideString),
+                Col("TYPE", ftInteger),
+                Col("ORDINAL_POSITION", ftInteger),
+                Col("COLUMN_NAME", ftWideString),
+                Col("ASC_OR_DESC", ftWideString),
+                Col("CARDINALITY", ftLargeint),
+                Col("PAGES", ftLargeint),
+                Col("FILTER_CONDITION", ftWideString)};
+    case TDbMetadataKind::Procedures:
+        return {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
+                Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
+                Col("PROCEDURE_TYPE", ftInteger)};
+    case TDbMetadataKind::ProcedureColumns:
+        return {Col("PROCEDURE_CAT", ftWideString),
+                Col("PROCEDURE_SCHEM", ftWideString),
+                Col("PROCEDURE_NAME", ftWideString),
+                Col("COLUMN_NAME", ftWideString),
+                Col("COLUMN_TYPE", ftInteger),
+                Col("DATA_TYPE", ftInteger),
+                Col("TYPE_NAME", ftWideString),
+                Col("PRECISION", ftInteger),
+                Col("LENGTH", ftInteger),
+                Col("SCALE", ftInteger),
+                Col("RADIX", ftInteger),
+                Col("NULLABLE", ftInteger),
+                Col("REMARKS", ftWideString)};
+    }
+    return {};
 }
 
 } // namespace DbSessionSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbColumnDesc.h"
+#include "DbMetadataKind.h"
 
 #include <QVector>
 
@@ -14,11 +15,11 @@ namespace DbSessionSupport {
 // An input parameter holding text.
 TDbBoundValue Text(const QString &s);
 
-// A metadata result column.
-TDbColumnDesc Col(const char *name, TFieldType type);
-
 // An in-memory data set of the given columns and rows, positioned on its first row.
 std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
                                     const QVector<QVector<QVariant>> &rows);
+
+// The columns of a metadata result (names and types as DbMetadataKind.h lists them).
+QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);
 
 } // namespace DbSessionSupport

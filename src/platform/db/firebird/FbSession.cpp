@@ -15,8 +15,8 @@
 #include <cstring>
 
 namespace {
-using DbSessionSupport::Col;
 using DbSessionSupport::MakeSet;
+using DbSessionSupport::MetadataColumns;
 using DbSessionSupport::Text;
 
 // Status codes that mean the attachment is gone.
@@ -748,14 +748,14 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
     switch (kind) {
     case TDbMetadataKind::Catalogs:
         // A database is one file; there are no catalogs or schemas to list.
-        return MakeSet({Col("TABLE_CAT", ftWideString)}, {});
+        return MakeSet(MetadataColumns(TDbMetadataKind::Catalogs), {});
     case TDbMetadataKind::Schemas:
-        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)}, {});
+        return MakeSet(MetadataColumns(TDbMetadataKind::Schemas), {});
     case TDbMetadataKind::TableTypes: {
         QVector<QVector<QVariant>> rows;
         for (const char *t : {"GLOBAL TEMPORARY", "SYSTEM TABLE", "TABLE", "VIEW"})
             rows.append({QString::fromLatin1(t)});
-        return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::TableTypes), rows);
     }
     case TDbMetadataKind::Tables: {
         QString sql =
@@ -777,10 +777,7 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
             sql += QStringLiteral(" AND type IN (%1)").arg(marks.join(QStringLiteral(", ")));
         }
         sql += QStringLiteral(" ORDER BY type, name");
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
-                        Col("REMARKS", ftWideString)},
-                       QueryName(sql, p, 0));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Tables), QueryName(sql, p, 0));
     }
     case TDbMetadataKind::Columns: {
         QVector<QVector<QVariant>> rows = QueryName(
@@ -816,21 +813,11 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
                         IsNumericFieldType(t) ? 10 : 0, r[10], r[11],
                         def.isEmpty() ? QVariant() : QVariant(def), r[13], r[14]});
         }
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
-                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
-                        Col("IS_NULLABLE", ftWideString)},
-                       out);
+        return MakeSet(MetadataColumns(TDbMetadataKind::Columns), out);
     }
     case TDbMetadataKind::PrimaryKeys:
         return MakeSet(
-            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-             Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-             Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+            MetadataColumns(TDbMetadataKind::PrimaryKeys),
             QueryName(
                 QStringLiteral(
                     "SELECT CAST(NULL AS VARCHAR(1)), CAST(NULL AS VARCHAR(1)), "
@@ -844,13 +831,7 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
                 {Text(a.Table)}, 0));
     case TDbMetadataKind::IndexInfo:
         return MakeSet(
-            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-             Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
-             Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-             Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
-             Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
-             Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
-             Col("FILTER_CONDITION", ftWideString)},
+            MetadataColumns(TDbMetadataKind::IndexInfo),
             QueryName(
                 QStringLiteral(
                     "SELECT CAST(NULL AS VARCHAR(1)), CAST(NULL AS VARCHAR(1)), "
@@ -868,9 +849,7 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
                 0));
     case TDbMetadataKind::Procedures:
         return MakeSet(
-            {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-             Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
-             Col("PROCEDURE_TYPE", ftInteger)},
+            MetadataColumns(TDbMetadataKind::Procedures),
             QueryName(
                 QStringLiteral(
                     "SELECT * FROM (SELECT CAST(NULL AS VARCHAR(1)) AS cat, CAST(NULL AS "
@@ -895,13 +874,7 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
                          d.TypeName, d.Precision, d.Length, d.Scale,
                          IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
         }
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
-                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));

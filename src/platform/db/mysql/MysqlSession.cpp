@@ -12,8 +12,8 @@
 #include <QFileInfo>
 
 namespace {
-using DbSessionSupport::Col;
 using DbSessionSupport::MakeSet;
+using DbSessionSupport::MetadataColumns;
 using DbSessionSupport::Text;
 
 // Client and server error numbers that mean the session is gone.
@@ -554,17 +554,17 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
     switch (kind) {
     case TDbMetadataKind::Catalogs:
         return MakeSet(
-            {Col("TABLE_CAT", ftWideString)},
+            MetadataColumns(TDbMetadataKind::Catalogs),
             Query(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1"),
                   {}));
     case TDbMetadataKind::Schemas:
         // Databases are catalogs here; there is no level below them.
-        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)}, {});
+        return MakeSet(MetadataColumns(TDbMetadataKind::Schemas), {});
     case TDbMetadataKind::TableTypes: {
         QVector<QVector<QVariant>> rows;
         for (const char *t : {"SEQUENCE", "SYSTEM VIEW", "TABLE", "VIEW"})
             rows.append({QString::fromLatin1(t)});
-        return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::TableTypes), rows);
     }
     case TDbMetadataKind::Tables: {
         QVector<TDbBoundValue> p;
@@ -595,10 +595,7 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
             sql += QStringLiteral(" WHERE type IN (%1)").arg(marks.join(QStringLiteral(", ")));
         }
         sql += QStringLiteral(" ORDER BY type, cat, name");
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
-                        Col("REMARKS", ftWideString)},
-                       Query(sql, p));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Tables), Query(sql, p));
     }
     case TDbMetadataKind::Columns: {
         QVector<QVector<QVariant>> rows = Query(
@@ -620,21 +617,11 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
                 int(MysqlTypes::TypeOfName(r[4].toString(), r[5].toString(), prec, r[16].toInt()));
             r.resize(15);
         }
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
-                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
-                        Col("IS_NULLABLE", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::Columns), rows);
     }
     case TDbMetadataKind::PrimaryKeys:
         return MakeSet(
-            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-             Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-             Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
+            MetadataColumns(TDbMetadataKind::PrimaryKeys),
             Query(
                 QStringLiteral(
                     "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX, INDEX_NAME "
@@ -644,13 +631,7 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
                 {Text(DatabaseArg(a.Catalog, a.Schema)), Text(a.Table)}));
     case TDbMetadataKind::IndexInfo:
         return MakeSet(
-            {Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-             Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
-             Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-             Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
-             Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
-             Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
-             Col("FILTER_CONDITION", ftWideString)},
+            MetadataColumns(TDbMetadataKind::IndexInfo),
             Query(
                 QStringLiteral(
                     "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, NON_UNIQUE <> 0, TABLE_SCHEMA, "
@@ -675,9 +656,7 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
         }
         p.append(Text(likeOrAll(a.ProcedurePattern)));
         return MakeSet(
-            {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-             Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
-             Col("PROCEDURE_TYPE", ftInteger)},
+            MetadataColumns(TDbMetadataKind::Procedures),
             Query(
                 QStringLiteral("SELECT ROUTINE_SCHEMA, NULL, ROUTINE_NAME, ROUTINE_COMMENT, "
                                "CASE ROUTINE_TYPE WHEN 'PROCEDURE' THEN 1 ELSE 2 END "
@@ -698,13 +677,7 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
                          d.TypeName, d.Precision, d.Length, d.Scale,
                          IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
         }
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
-                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));

@@ -11,8 +11,8 @@
 #include <QDateTime>
 
 namespace {
-using DbSessionSupport::Col;
 using DbSessionSupport::MakeSet;
+using DbSessionSupport::MetadataColumns;
 
 // Holds a QString's UTF-16 for a call; null() gives no argument at all.
 struct WArg
@@ -534,22 +534,21 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         WArg all(QStringLiteral(SQL_ALL_CATALOGS)), empty{QString()};
         const auto rows = ReadCatalog(
             s, m_api->Tables(s, all.ptr(), all.len(), empty.ptr(), 0, empty.ptr(), 0, nullptr, 0));
-        return MakeSet({Col("TABLE_CAT", ftWideString)}, Pick(rows, {1}));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Catalogs), Pick(rows, {1}));
     }
     case TDbMetadataKind::Schemas: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_SCHEMAS)), empty{QString()};
         const auto rows = ReadCatalog(
             s, m_api->Tables(s, empty.ptr(), 0, all.ptr(), all.len(), empty.ptr(), 0, nullptr, 0));
-        return MakeSet({Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
-                       Pick(rows, {2, 1}));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Schemas), Pick(rows, {2, 1}));
     }
     case TDbMetadataKind::TableTypes: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_TABLE_TYPES)), empty{QString()};
         const auto rows = ReadCatalog(s, m_api->Tables(s, empty.ptr(), 0, empty.ptr(), 0,
                                                        empty.ptr(), 0, all.ptr(), all.len()));
-        return MakeSet({Col("TABLE_TYPE", ftWideString)}, Pick(rows, {4}));
+        return MakeSet(MetadataColumns(TDbMetadataKind::TableTypes), Pick(rows, {4}));
     }
     case TDbMetadataKind::Tables: {
         SQLHSTMT s = NewStatement();
@@ -562,10 +561,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const auto rows =
             ReadCatalog(s, m_api->Tables(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
                                          table.ptr(), table.len(), typeArg.ptr(), typeArg.len()));
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
-                        Col("REMARKS", ftWideString)},
-                       Pick(rows, {1, 2, 3, 4, 5}));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Tables), Pick(rows, {1, 2, 3, 4, 5}));
     }
     case TDbMetadataKind::Columns: {
         SQLHSTMT s = NewStatement();
@@ -583,15 +579,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
                 r[14] =
                     r[10].toInt() == SQL_NO_NULLS ? QStringLiteral("NO") : QStringLiteral("YES");
         }
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
-                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
-                        Col("IS_NULLABLE", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::Columns), rows);
     }
     case TDbMetadataKind::PrimaryKeys: {
         SQLHSTMT s = NewStatement();
@@ -602,10 +590,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
                          {1, 2, 3, 4, 5, 6});
         std::sort(rows.begin(), rows.end(),
                   [](const auto &x, const auto &y) { return x[4].toInt() < y[4].toInt(); });
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::PrimaryKeys), rows);
     }
     case TDbMetadataKind::IndexInfo: {
         SQLHSTMT s = NewStatement();
@@ -630,14 +615,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
                 return x[5].toString() < y[5].toString();
             return x[7].toInt() < y[7].toInt();
         });
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
-                        Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
-                        Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
-                        Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
-                        Col("FILTER_CONDITION", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::IndexInfo), rows);
     }
     case TDbMetadataKind::Procedures: {
         SQLHSTMT s = NewStatement();
@@ -645,10 +623,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const WArg proc(a.ProcedurePattern.isEmpty() ? QStringLiteral("%") : a.ProcedurePattern);
         const auto rows = ReadCatalog(s, m_api->Procedures(s, cat.ptr(), cat.len(), schema.ptr(),
                                                            schema.len(), proc.ptr(), proc.len()));
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
-                        Col("PROCEDURE_TYPE", ftInteger)},
-                       Pick(rows, {1, 2, 3, 7, 8}));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Procedures), Pick(rows, {1, 2, 3, 7, 8}));
     }
     case TDbMetadataKind::ProcedureColumns: {
         SQLHSTMT s = NewStatement();
@@ -682,13 +657,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
             }
             r[5] = int(TOdbcCursor::FieldTypeOfSql(SQLSMALLINT(r[5].toInt())));
         }
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
-                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));

@@ -16,8 +16,8 @@
 #include <vector>
 
 namespace {
-using DbSessionSupport::Col;
 using DbSessionSupport::MakeSet;
+using DbSessionSupport::MetadataColumns;
 using DbSessionSupport::Text;
 
 TFieldType TypeOfOid(unsigned oid, int mod = -1)
@@ -570,13 +570,13 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     auto likeOrAll = [](const QString &p) { return p.isEmpty() ? QStringLiteral("%") : p; };
     switch (kind) {
     case TDbMetadataKind::Catalogs:
-        return MakeSet({Col("TABLE_CAT", ftWideString)},
+        return MakeSet(MetadataColumns(TDbMetadataKind::Catalogs),
                        Query(QStringLiteral("SELECT datname FROM pg_database WHERE datallowconn "
                                             "AND NOT datistemplate ORDER BY 1"),
                              {}));
     case TDbMetadataKind::Schemas:
         return MakeSet(
-            {Col("TABLE_SCHEM", ftWideString), Col("TABLE_CATALOG", ftWideString)},
+            MetadataColumns(TDbMetadataKind::Schemas),
             Query(QStringLiteral(
                       "SELECT nspname, current_database() FROM pg_namespace "
                       "WHERE nspname !~ '^pg_toast' AND nspname !~ '^pg_temp_' ORDER BY 1"),
@@ -586,7 +586,7 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
         for (const char *t : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE",
                               "SYSTEM VIEW", "TABLE", "VIEW"})
             rows.append({QString::fromLatin1(t)});
-        return MakeSet({Col("TABLE_TYPE", ftWideString)}, rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::TableTypes), rows);
     }
     case TDbMetadataKind::Tables: {
         QString sql = QStringLiteral(
@@ -614,10 +614,7 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
             p.append(Text(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')));
         }
         sql += QStringLiteral(" ORDER BY type, schem, name");
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString),
-                        Col("REMARKS", ftWideString)},
-                       Query(sql, p));
+        return MakeSet(MetadataColumns(TDbMetadataKind::Tables), Query(sql, p));
     }
     case TDbMetadataKind::Columns: {
         QVector<QVector<QVariant>> rows = Query(
@@ -648,15 +645,7 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
             {Text(a.Schema), Text(a.Table), Text(likeOrAll(a.ColumnPattern))});
         for (auto &r : rows)
             r[4] = int(TypeOfOid(unsigned(r[4].toLongLong())));
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("DATA_TYPE", ftInteger), Col("TYPE_NAME", ftWideString),
-                        Col("COLUMN_SIZE", ftInteger), Col("BUFFER_LENGTH", ftInteger),
-                        Col("DECIMAL_DIGITS", ftInteger), Col("NUM_PREC_RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString),
-                        Col("COLUMN_DEF", ftWideString), Col("ORDINAL_POSITION", ftInteger),
-                        Col("IS_NULLABLE", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::Columns), rows);
     }
     case TDbMetadataKind::PrimaryKeys:
     case TDbMetadataKind::IndexInfo: {
@@ -689,24 +678,12 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
                             QVariant(), QVariant(), QVariant()});
         }
         if (pk)
-            return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                            Col("TABLE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                            Col("KEY_SEQ", ftInteger), Col("PK_NAME", ftWideString)},
-                           out);
-        return MakeSet({Col("TABLE_CAT", ftWideString), Col("TABLE_SCHEM", ftWideString),
-                        Col("TABLE_NAME", ftWideString), Col("NON_UNIQUE", ftBoolean),
-                        Col("INDEX_QUALIFIER", ftWideString), Col("INDEX_NAME", ftWideString),
-                        Col("TYPE", ftInteger), Col("ORDINAL_POSITION", ftInteger),
-                        Col("COLUMN_NAME", ftWideString), Col("ASC_OR_DESC", ftWideString),
-                        Col("CARDINALITY", ftLargeint), Col("PAGES", ftLargeint),
-                        Col("FILTER_CONDITION", ftWideString)},
-                       out);
+            return MakeSet(MetadataColumns(TDbMetadataKind::PrimaryKeys), out);
+        return MakeSet(MetadataColumns(TDbMetadataKind::IndexInfo), out);
     }
     case TDbMetadataKind::Procedures:
         return MakeSet(
-            {Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-             Col("PROCEDURE_NAME", ftWideString), Col("REMARKS", ftWideString),
-             Col("PROCEDURE_TYPE", ftInteger)},
+            MetadataColumns(TDbMetadataKind::Procedures),
             Query(
                 QStringLiteral(
                     "SELECT current_database(), n.nspname, p.proname, obj_description(p.oid, "
@@ -730,13 +707,7 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
                          d.Precision, d.Length, d.Scale, IsNumericFieldType(d.DataType) ? 10 : 0, 1,
                          QVariant()});
         }
-        return MakeSet({Col("PROCEDURE_CAT", ftWideString), Col("PROCEDURE_SCHEM", ftWideString),
-                        Col("PROCEDURE_NAME", ftWideString), Col("COLUMN_NAME", ftWideString),
-                        Col("COLUMN_TYPE", ftInteger), Col("DATA_TYPE", ftInteger),
-                        Col("TYPE_NAME", ftWideString), Col("PRECISION", ftInteger),
-                        Col("LENGTH", ftInteger), Col("SCALE", ftInteger), Col("RADIX", ftInteger),
-                        Col("NULLABLE", ftInteger), Col("REMARKS", ftWideString)},
-                       rows);
+        return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
