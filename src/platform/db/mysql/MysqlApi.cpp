@@ -1,59 +1,48 @@
 #include "MysqlApi.h"
 
+#include "platform/db/DbApiLoader.h"
 #include "platform/db/DbError.h"
-
-#include <QMap>
-#include <QMutex>
 
 std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
 {
-    // One set of function pointers per library file for the whole process.
-    static QMutex mutex;
-    static QMap<QString, std::shared_ptr<TMysqlApi>> loaded;
-    QMutexLocker lock(&mutex);
-    if (auto it = loaded.find(file); it != loaded.end())
-        return *it;
-    auto api = std::make_shared<TMysqlApi>();
-    TDbLibrary &l = api->Library;
-    l.Load(file);
-    l.BindOptional(api->serverInit, "mysql_server_init");
-    if (!api->serverInit)
-        l.Bind(api->serverInit, "mysql_library_init");
-    l.Bind(api->init, "mysql_init");
-    l.Bind(api->options, "mysql_options");
-    l.Bind(api->realConnect, "mysql_real_connect");
-    l.Bind(api->close, "mysql_close");
-    l.Bind(api->errNo, "mysql_errno");
-    l.Bind(api->error, "mysql_error");
-    l.Bind(api->sqlState, "mysql_sqlstate");
-    l.Bind(api->realQuery, "mysql_real_query");
-    l.Bind(api->useResult, "mysql_use_result");
-    l.Bind(api->storeResult, "mysql_store_result");
-    l.Bind(api->freeResult, "mysql_free_result");
-    l.Bind(api->fetchRow, "mysql_fetch_row");
-    l.Bind(api->fetchLengths, "mysql_fetch_lengths");
-    l.Bind(api->numFields, "mysql_num_fields");
-    l.Bind(api->fetchFields, "mysql_fetch_fields");
-    l.Bind(api->affectedRows, "mysql_affected_rows");
-    l.Bind(api->fieldCount, "mysql_field_count");
-    l.Bind(api->nextResult, "mysql_next_result");
-    l.Bind(api->moreResults, "mysql_more_results");
-    l.Bind(api->ping, "mysql_ping");
-    l.Bind(api->threadId, "mysql_thread_id");
-    l.Bind(api->clientInfo, "mysql_get_client_info");
-    l.Bind(api->serverInfo, "mysql_get_server_info");
-    l.Bind(api->escape, "mysql_real_escape_string");
-    l.BindOptional(api->threadInit, "mysql_thread_init");
-    l.BindOptional(api->threadEnd, "mysql_thread_end");
-    using ClientVersionFn = unsigned long (*)();
-    ClientVersionFn clientVersion = nullptr;
-    l.BindOptional(clientVersion, "mysql_get_client_version");
-    if (!l.Find("mariadb_get_infov") && clientVersion && clientVersion() >= 80000)
-        api->pluginDirOption = 16;
-    // The library's global state must be set up once before threads use it.
-    if (api->serverInit(0, nullptr, nullptr) != 0)
-        throw EDbDriverLoadError(
-            QStringLiteral("The client library \"%1\" could not be initialised.").arg(file));
-    loaded.insert(file, api);
-    return api;
+    return DbApiLoader::LoadOnce<TMysqlApi>(file, [&file](TMysqlApi &api, TDbLibrary &l) {
+        l.BindOptional(api.serverInit, "mysql_server_init");
+        if (!api.serverInit)
+            l.Bind(api.serverInit, "mysql_library_init");
+        l.Bind(api.init, "mysql_init");
+        l.Bind(api.options, "mysql_options");
+        l.Bind(api.realConnect, "mysql_real_connect");
+        l.Bind(api.close, "mysql_close");
+        l.Bind(api.errNo, "mysql_errno");
+        l.Bind(api.error, "mysql_error");
+        l.Bind(api.sqlState, "mysql_sqlstate");
+        l.Bind(api.realQuery, "mysql_real_query");
+        l.Bind(api.useResult, "mysql_use_result");
+        l.Bind(api.storeResult, "mysql_store_result");
+        l.Bind(api.freeResult, "mysql_free_result");
+        l.Bind(api.fetchRow, "mysql_fetch_row");
+        l.Bind(api.fetchLengths, "mysql_fetch_lengths");
+        l.Bind(api.numFields, "mysql_num_fields");
+        l.Bind(api.fetchFields, "mysql_fetch_fields");
+        l.Bind(api.affectedRows, "mysql_affected_rows");
+        l.Bind(api.fieldCount, "mysql_field_count");
+        l.Bind(api.nextResult, "mysql_next_result");
+        l.Bind(api.moreResults, "mysql_more_results");
+        l.Bind(api.ping, "mysql_ping");
+        l.Bind(api.threadId, "mysql_thread_id");
+        l.Bind(api.clientInfo, "mysql_get_client_info");
+        l.Bind(api.serverInfo, "mysql_get_server_info");
+        l.Bind(api.escape, "mysql_real_escape_string");
+        l.BindOptional(api.threadInit, "mysql_thread_init");
+        l.BindOptional(api.threadEnd, "mysql_thread_end");
+        using ClientVersionFn = unsigned long (*)();
+        ClientVersionFn clientVersion = nullptr;
+        l.BindOptional(clientVersion, "mysql_get_client_version");
+        if (!l.Find("mariadb_get_infov") && clientVersion && clientVersion() >= 80000)
+            api.pluginDirOption = 16;
+        // The library's global state must be set up once before threads use it.
+        if (api.serverInit(0, nullptr, nullptr) != 0)
+            throw EDbDriverLoadError(
+                QStringLiteral("The client library \"%1\" could not be initialised.").arg(file));
+    });
 }
