@@ -1,5 +1,6 @@
 #include "DbSessionSupport.h"
 
+#include "DbBufferedCursor.h"
 #include "DbDataSet.h"
 
 namespace {
@@ -31,6 +32,15 @@ std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
         ds->AppendRecord(r);
     ds->First();
     return ds;
+}
+
+QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc> *columns)
+{
+    if (columns)
+        *columns = cursor.Columns();
+    QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(cursor);
+    cursor.Close();
+    return rows;
 }
 
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbColumnDesc.h"
+#include "DbCursor.h"
 #include "DbMetadataKind.h"
 
 #include <QVector>
@@ -18,6 +19,10 @@ TDbBoundValue Text(const QString &s);
 // An in-memory data set of the given columns and rows, positioned on its first row.
 std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
                                     const QVector<QVector<QVariant>> &rows);
+
+// Every row of a cursor as typed values, the cursor closed after the last; *columns, when
+// given, gets the cursor's columns.
+QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc> *columns);
 
 // The columns of a metadata result (names and types as DbMetadataKind.h lists them).
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);

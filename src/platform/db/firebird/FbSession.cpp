@@ -597,12 +597,7 @@ QVector<QVector<QVariant>> TFbSession::Query(const QString &sql,
                                              const QVector<TDbBoundValue> &params,
                                              QVector<TDbColumnDesc> *columns)
 {
-    std::unique_ptr<IDbCursor> c = Execute(sql, params, 0);
-    if (columns)
-        *columns = c->Columns();
-    QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
-    c->Close();
-    return rows;
+    return DbSessionSupport::ReadAndClose(*Execute(sql, params, 0), columns);
 }
 
 QVector<QVector<QVariant>> TFbSession::QueryName(const QString &sql, QVector<TDbBoundValue> params,
