@@ -105,4 +105,28 @@ QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind)
     return {};
 }
 
+QVector<QVariant> ProcedureColumnRow(const QVariant &catalog, const QVariant &schema,
+                                     const QString &procedure, const TDbProcParamDesc &d,
+                                     bool outputsAreRows)
+{
+    const TProcedureColumnType ct = d.Direction == ptResult ? pctReturn
+                                    : d.Direction == ptOutput
+                                        ? (outputsAreRows ? pctResultSet : pctOut)
+                                    : d.Direction == ptInputOutput ? pctInOut
+                                                                   : pctIn;
+    return {catalog,
+            schema,
+            procedure,
+            d.Name,
+            int(ct),
+            int(d.DataType),
+            d.TypeName,
+            d.Precision,
+            d.Length,
+            d.Scale,
+            IsNumericFieldType(d.DataType) ? 10 : 0,
+            1,
+            QVariant()};
+}
+
 } // namespace DbSessionSupport

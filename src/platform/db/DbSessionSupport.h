@@ -3,6 +3,7 @@
 #include "DbColumnDesc.h"
 #include "DbCursor.h"
 #include "DbMetadataKind.h"
+#include "DbProcParamDesc.h"
 
 #include <QVector>
 
@@ -26,5 +27,11 @@ QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc
 
 // The columns of a metadata result (names and types as DbMetadataKind.h lists them).
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);
+
+// The ProcedureColumns row of a procedure parameter. outputsAreRows: the procedure hands its
+// outputs back as rows (pctResultSet), not as output values (pctOut).
+QVector<QVariant> ProcedureColumnRow(const QVariant &catalog, const QVariant &schema,
+                                     const QString &procedure, const TDbProcParamDesc &d,
+                                     bool outputsAreRows);
 
 } // namespace DbSessionSupport

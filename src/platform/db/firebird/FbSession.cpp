@@ -860,15 +860,10 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
     case TDbMetadataKind::ProcedureColumns: {
         const ProcInfo info = FindProcedure(a.Procedure);
         QVector<QVector<QVariant>> rows;
-        for (const TDbProcParamDesc &d : info.params) {
-            const TProcedureColumnType ct = d.Direction == ptResult ? pctReturn
-                                            : d.Direction == ptOutput
-                                                ? (info.selectable ? pctResultSet : pctOut)
-                                                : pctIn;
-            rows.append({QVariant(), QVariant(), info.name, d.Name, int(ct), int(d.DataType),
-                         d.TypeName, d.Precision, d.Length, d.Scale,
-                         IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
-        }
+        // (Firebird has no in-out parameters.)
+        for (const TDbProcParamDesc &d : info.params)
+            rows.append(DbSessionSupport::ProcedureColumnRow(QVariant(), QVariant(), info.name, d,
+                                                             info.selectable));
         return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }

@@ -663,15 +663,9 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
     case TDbMetadataKind::ProcedureColumns: {
         const ProcInfo info = FindProcedure(DatabaseArg(a.Catalog, a.Schema), a.Procedure);
         QVector<QVector<QVariant>> rows;
-        for (const TDbProcParamDesc &d : info.params) {
-            const TProcedureColumnType ct = d.Direction == ptResult        ? pctReturn
-                                            : d.Direction == ptOutput      ? pctOut
-                                            : d.Direction == ptInputOutput ? pctInOut
-                                                                           : pctIn;
-            rows.append({info.schema, QVariant(), info.name, d.Name, int(ct), int(d.DataType),
-                         d.TypeName, d.Precision, d.Length, d.Scale,
-                         IsNumericFieldType(d.DataType) ? 10 : 0, 1, QVariant()});
-        }
+        for (const TDbProcParamDesc &d : info.params)
+            rows.append(DbSessionSupport::ProcedureColumnRow(info.schema, QVariant(), info.name, d,
+                                                             /*outputsAreRows=*/false));
         return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }

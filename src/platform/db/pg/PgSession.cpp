@@ -692,16 +692,9 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
         const ProcInfo info = FindProcedure(a.Schema, a.Procedure);
         const QString cat = CurrentCatalog();
         QVector<QVector<QVariant>> rows;
-        for (const TDbProcParamDesc &d : info.params) {
-            const TProcedureColumnType ct = d.Direction == ptResult ? pctReturn
-                                            : d.Direction == ptOutput
-                                                ? (info.returnsSet ? pctResultSet : pctOut)
-                                            : d.Direction == ptInputOutput ? pctInOut
-                                                                           : pctIn;
-            rows.append({cat, info.schema, info.name, d.Name, int(ct), int(d.DataType), d.TypeName,
-                         d.Precision, d.Length, d.Scale, IsNumericFieldType(d.DataType) ? 10 : 0, 1,
-                         QVariant()});
-        }
+        for (const TDbProcParamDesc &d : info.params)
+            rows.append(DbSessionSupport::ProcedureColumnRow(cat, info.schema, info.name, d,
+                                                             info.returnsSet));
         return MakeSet(MetadataColumns(TDbMetadataKind::ProcedureColumns), rows);
     }
     }
