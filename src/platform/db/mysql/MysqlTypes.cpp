@@ -1,6 +1,7 @@
 #include "MysqlTypes.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbTextParse.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,52 +11,9 @@ namespace MysqlTypes {
 namespace {
 constexpr unsigned kBinaryCharset = 63;
 
-inline bool Digits(const char *p, int n, int &out)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        const unsigned d = unsigned(p[i] - '0');
-        if (d > 9)
-            return false;
-        v = v * 10 + int(d);
-    }
-    out = v;
-    return true;
-}
-
-inline bool ParseInt64(const char *p, unsigned long len, int64_t &out)
-{
-    if (len == 0)
-        return false;
-    unsigned long i = 0;
-    bool neg = false;
-    if (p[0] == '-' || p[0] == '+') {
-        neg = p[0] == '-';
-        i = 1;
-    }
-    if (i >= len)
-        return false;
-    uint64_t v = 0;
-    for (; i < len; ++i) {
-        const unsigned d = unsigned(p[i] - '0');
-        if (d > 9)
-            return false;
-        v = v * 10 + d;
-    }
-    out = neg ? int64_t(0 - v) : int64_t(v);
-    return true;
-}
-
-// Days since 1970-01-01 of a civil date.
-inline int32_t DaysOf(int y, int mo, int d)
-{
-    y -= mo <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = unsigned((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int(doe) - 719468;
-}
+using DbTextParse::DaysFromCivil;
+using DbTextParse::Digits;
+using DbTextParse::ParseInt64;
 
 // "YYYY-MM-DD"; zero dates (and zero parts) have no calendar value.
 inline bool ParseDate(const char *p, unsigned long len, int32_t &days)
@@ -66,7 +24,7 @@ inline bool ParseDate(const char *p, unsigned long len, int32_t &days)
         return false;
     if (mo < 1 || mo > 12 || d < 1 || d > 31)
         return false;
-    days = DaysOf(y, mo, d);
+    days = DaysFromCivil(y, mo, d);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "PgTypes.h"
 
+#include "platform/db/DbTextParse.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -193,42 +195,9 @@ QByteArray ParamText(const QVariant &v, bool *binary)
 }
 
 namespace {
-// Reads n digits at p; false when one is not a digit.
-inline bool Digits(const char *p, int n, int &out)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        const unsigned d = unsigned(p[i] - '0');
-        if (d > 9)
-            return false;
-        v = v * 10 + int(d);
-    }
-    out = v;
-    return true;
-}
-
-inline bool ParseInt64(const char *p, int len, int64_t &out)
-{
-    if (len <= 0)
-        return false;
-    int i = 0;
-    bool neg = false;
-    if (p[0] == '-' || p[0] == '+') {
-        neg = p[0] == '-';
-        i = 1;
-    }
-    if (i >= len)
-        return false;
-    uint64_t v = 0;
-    for (; i < len; ++i) {
-        const unsigned d = unsigned(p[i] - '0');
-        if (d > 9)
-            return false;
-        v = v * 10 + d;
-    }
-    out = neg ? -int64_t(v) : int64_t(v);
-    return true;
-}
+using DbTextParse::DaysFromCivil;
+using DbTextParse::Digits;
+using DbTextParse::ParseInt64;
 
 // "HH:MM:SS[.ffffff]" -> microseconds since midnight; *used gets the characters read.
 inline bool ParseTime(const char *p, int len, int64_t &usecs, int *used)
@@ -265,13 +234,7 @@ inline bool ParseDate(const char *p, int len, int32_t &days)
         return false;
     if (len > 10 && p[10] != ' ' && p[10] != 'T')
         return false; // years past 9999, " BC"
-    // Days since 1970-01-01 (civil calendar).
-    y -= mo <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = unsigned((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    days = era * 146097 + int(doe) - 719468;
+    days = DaysFromCivil(y, mo, d);
     return true;
 }
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// Reading numbers and dates from the text form the client libraries hand values over in. Kept
+// inline: they run for every value of a result.
+namespace DbTextParse {
+
+// Reads n digits at p; false when one is not a digit.
+inline bool Digits(const char *p, int n, int &out)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    out = v;
+    return true;
+}
+
+// A whole number with an optional sign, nothing else; false for anything more or less.
+inline bool ParseInt64(const char *p, int64_t len, int64_t &out)
+{
+    if (len <= 0)
+        return false;
+    int64_t i = 0;
+    bool neg = false;
+    if (p[0] == '-' || p[0] == '+') {
+        neg = p[0] == '-';
+        i = 1;
+    }
+    if (i >= len)
+        return false;
+    uint64_t v = 0;
+    for (; i < len; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    out = neg ? int64_t(0 - v) : int64_t(v);
+    return true;
+}
+
+// Days since 1970-01-01 of a civil date.
+inline int32_t DaysFromCivil(int y, int mo, int d)
+{
+    y -= mo <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = unsigned((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int(doe) - 719468;
+}
+
+} // namespace DbTextParse
