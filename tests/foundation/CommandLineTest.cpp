@@ -24,6 +24,8 @@ TEST(CommandLine, SwitchValues)
         {"-notheme", "NOTHEME", ""},
         {"-e:0A1B", "E", "0A1B"},
         {R"(-x:"a ""quoted"" word")", "X", R"(a "quoted" word)"},
+        // Quotes come off only when the whole value is one quoted literal.
+        {R"(-u:"a"b)", "U", R"("a"b)"},
     };
     for (const auto &c : cases) {
         const TKVCLManager cl = parse({c.argument});
@@ -55,9 +57,11 @@ TEST(CommandLine, LookupIgnoresCaseAndPrefix)
 TEST(CommandLine, FileArguments)
 {
     const TKVCLManager cl = parse({"-", "/", "a", "\"my file.sql\"", "my\"odd\".sql", "@start.sql",
-                                   "/home/me/abs path.sql", "/ro", "\"\"", "", "rel/x.HWF"});
-    EXPECT_EQ(cl.CLFileList, QStringList({"my file.sql", "my\"odd\".sql", "@start.sql",
-                                          "/home/me/abs path.sql", "/ro", "rel/x.HWF"}));
+                                   "/home/me/abs path.sql", "/ro", "\"\"", "", "rel/x.HWF",
+                                   "\"part\"tail.sql", "\"say \"\"hi\"\".sql\""});
+    EXPECT_EQ(cl.CLFileList,
+              QStringList({"my file.sql", "my\"odd\".sql", "@start.sql", "/home/me/abs path.sql",
+                           "/ro", "rel/x.HWF", "\"part\"tail.sql", "say \"hi\".sql"}));
     // On this platform a slash starts a path, never a switch.
     EXPECT_TRUE(cl.ParamDict.isEmpty());
 }

@@ -43,6 +43,16 @@ TKVCLManager::TKVCLManager(const QString &commandLine)
                    ProcessArguments())
 {}
 
+// Removes enclosing double quotes only when the whole text is one quoted literal, so that an
+// argument such as "a"b keeps its tail instead of becoming a.
+static QString DequoteWhole(const QString &text)
+{
+    const QString content = DequoteWith(text, kQuote);
+    QString requoted = content;
+    requoted.replace(kQuote, QStringLiteral("\"\""));
+    return kQuote + requoted + kQuote == text ? content : text;
+}
+
 TKVCLManager::TKVCLManager(const QStringList &arguments, const QStringList &processArguments)
 {
     ParseCommandLine(arguments, processArguments);
@@ -109,7 +119,7 @@ void TKVCLManager::ParseCommandLine(const QStringList &arguments,
         if (token.size() <= 1)
             continue;
         if (!token.startsWith(QLatin1Char('-'))) {
-            const QString name = DequoteWith(token, kQuote);
+            const QString name = DequoteWhole(token);
             if (!name.isEmpty())
                 CLFileList.append(name);
             continue;
@@ -127,7 +137,7 @@ void TKVCLManager::ParseCommandLine(const QStringList &arguments,
         QString value;
         if (separator >= 0) {
             name = text.mid(1, separator - 1);
-            value = DequoteWith(text.mid(separator + 1), kQuote);
+            value = DequoteWhole(text.mid(separator + 1));
         } else {
             name = text.mid(1);
         }
