@@ -6,6 +6,7 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbStoredProc.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,36 @@ TEST_P(DbConformance, CancelOfALongStatement)
     EXPECT_FALSE(error.isEmpty());
     // The session is usable afterwards.
     EXPECT_EQ(SelectInt("3 AS three"), 3);
+
+    // An abort with nothing running leaves the next statement alone.
+    const bool idleAnswer = conn->AbortOperation();
+    if (const auto expected = IdleAbortAnswer(kind)) {
+        EXPECT_EQ(idleAnswer, *expected);
+    }
+    QThread::msleep(50);
+    EXPECT_EQ(SelectInt("3 AS three"), 3);
+}
+
+TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
+{
+    // Both ODBC drivers read a whole result into memory before handing over its first row
+    // (the SQLite one unless "StepAPI=1" is in the connect string).
+    if (kind == Kind::OdbcPg || kind == Kind::OdbcSqlite)
+        GTEST_SKIP() << "this ODBC driver reads a whole result before handing over its first row";
+    auto q = Query(HugeResult(kind));
+    int calls = 0;
+    q->SetRowHook([&](int n) {
+        ++calls;
+        return n < 10;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    q->Open();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(q->FetchStopped());
+    EXPECT_EQ(q->RecordCount(), 10);
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(SelectInt("7 AS seven"), 7);
 }
 
 TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
@@ -260,35 +291,45 @@ TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
         GTEST_SKIP() << "SQLite has no server that could close the session";
     auto pidQuery = Query(SessionIdQuery(kind));
     pidQuery->Open();
-    const qlonglong pid = pidQuery->Fields(0)->AsLargeInt();
+    qlonglong pid = pidQuery->Fields(0)->AsLargeInt();
 
     int lost = 0;
     QObject::connect(conn.get(), &TDbConnection::ConnectionLost, [&] { ++lost; });
     TDbConnection killer;
     killer.SetProperties(props);
     killer.Connect();
-    killer.ExecuteDirect(KillSession(kind, pid));
-
     auto q = Query(Select(kind, QStringLiteral("1 AS one")));
-    EXPECT_THROW(
-        {
-            // The server may need a moment to close the socket.
-            for (int i = 0; i < 50; ++i) {
-                q->Open();
-                QThread::msleep(50);
-            }
-        },
-        EDbConnectionLost);
-    EXPECT_FALSE(conn->Connected());
-    EXPECT_EQ(lost, 1);
-    EXPECT_TRUE(pidQuery->IsResultSetClosed());
-    EXPECT_THROW(conn->PingServer(), EDbError);
 
-    conn->Connect(); // replaces the lost session
-    EXPECT_TRUE(conn->Connected());
-    conn->PingServer();
-    q->Open();
-    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    // Both ways back are tried: Connect replaces the lost session, and so does Reconnect.
+    for (const bool useReconnect : {false, true}) {
+        SCOPED_TRACE(useReconnect ? "Reconnect" : "Connect");
+        killer.ExecuteDirect(KillSession(kind, pid));
+        EXPECT_THROW(
+            {
+                // The server may need a moment to close the socket.
+                for (int i = 0; i < 50; ++i) {
+                    q->Open();
+                    QThread::msleep(50);
+                }
+            },
+            EDbConnectionLost);
+        EXPECT_FALSE(conn->Connected());
+        EXPECT_EQ(lost, useReconnect ? 2 : 1);
+        EXPECT_TRUE(pidQuery->IsResultSetClosed());
+        EXPECT_THROW(conn->PingServer(), EDbError);
+
+        if (useReconnect)
+            conn->Reconnect();
+        else
+            conn->Connect();
+        EXPECT_TRUE(conn->Connected());
+        conn->PingServer();
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+
+        pidQuery->Open();
+        pid = pidQuery->Fields(0)->AsLargeInt();
+    }
 }
 
 TEST_P(DbConformance, TransactionsCommitAndRollBack)

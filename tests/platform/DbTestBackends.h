@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
@@ -215,6 +217,36 @@ inline QString LongStatement(Kind kind)
             "SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d");
     default:
         return QStringLiteral("SELECT pg_sleep(60)");
+    }
+}
+
+// A plain SELECT whose result is far too large to read in a test (a hundred million rows), so
+// a fetch stopped after a few rows shows that the rest is never read.
+inline QString HugeResult(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("SELECT a.seq, b.seq FROM seq_1_to_100000 a, seq_1_to_1000 b");
+    case Kind::Firebird:
+        return QStringLiteral(
+            "SELECT a.RDB$TYPE, b.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c");
+    default:
+        return QStringLiteral(
+            "SELECT a.g, b.g FROM generate_series(1, 100000) a(g), generate_series(1, 1000) b(g)");
+    }
+}
+
+// What an abort answers when nothing runs, where the backend says: MariaDB's KILL QUERY
+// succeeds, Firebird reports that there was nothing to cancel.
+inline std::optional<bool> IdleAbortAnswer(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return true;
+    case Kind::Firebird:
+        return false;
+    default:
+        return std::nullopt;
     }
 }
 
