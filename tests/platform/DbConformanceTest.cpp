@@ -265,10 +265,9 @@ TEST_P(DbConformance, CancelOfALongStatement)
 
 TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
 {
-    // Both ODBC drivers read a whole result into memory before handing over its first row
-    // (the SQLite one unless "StepAPI=1" is in the connect string).
-    if (kind == Kind::OdbcPg || kind == Kind::OdbcSqlite)
-        GTEST_SKIP() << "this ODBC driver reads a whole result before handing over its first row";
+    if (kind == Kind::OdbcPg)
+        GTEST_SKIP() << "the PostgreSQL ODBC driver reads a whole result before handing over "
+                        "its first row";
     auto q = Query(HugeResult(kind));
     int calls = 0;
     q->SetRowHook([&](int n) {

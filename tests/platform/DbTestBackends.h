@@ -230,6 +230,9 @@ inline QString HugeResult(Kind kind)
     case Kind::Firebird:
         return QStringLiteral(
             "SELECT a.RDB$TYPE, b.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c");
+    case Kind::OdbcSqlite:
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < 100000000) SELECT x, x FROM c");
     default:
         return QStringLiteral(
             "SELECT a.g, b.g FROM generate_series(1, 100000) a(g), generate_series(1, 1000) b(g)");

@@ -132,7 +132,14 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
     QString cs = props.Database.contains(QLatin1Char('='))
                      ? props.Database
                      : QStringLiteral("DSN=") + ConnectValue(props.Database);
-    const QString upper = cs.toUpper();
+    QString upper = cs.toUpper();
+    // Without its step mode the SQLite driver reads a whole result into memory before the first
+    // row: a huge result exhausts memory, and a stopped fetch still waits for all of it.
+    if (upper.contains(QLatin1String("DRIVER=")) && upper.contains(QLatin1String("SQLITE")) &&
+        !upper.contains(QLatin1String("STEPAPI="))) {
+        cs += QStringLiteral(";StepAPI=1");
+        upper = cs.toUpper();
+    }
     if (!props.User.isEmpty() && !upper.contains(QLatin1String("UID=")))
         cs += QStringLiteral(";UID=") + ConnectValue(props.User);
     if (!props.Password.isEmpty() && !upper.contains(QLatin1String("PWD=")))
