@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIMOOR_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Paths relative to the checkout, so every clone and worktree shares one cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
