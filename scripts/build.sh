@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIMOOR_BUILD_DIR:-$root/build}
-jobs=$(nproc)
+jobs=${TAVRIMOOR_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so every clone and worktree shares one cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
