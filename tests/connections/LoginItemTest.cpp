@@ -2,11 +2,11 @@
 // values, the password and the split of the database text.
 #include "connections/logins/LoginItem.h"
 
-#include "LegacyLoginForms.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
 #include "platform/Exception.h"
 #include "platform/registry/Registry.h"
+#include "support/LegacyLoginForms.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // administrator's password rule and a store locked by another program.
 #include "connections/logins/LoginListManager.h"
 
-#include "LegacyLoginForms.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
+#include "support/LegacyLoginForms.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "foundation/crypto/DecCipher.h"
 #include "foundation/crypto/LegacyCrypt.h"
 #include "foundation/crypto/Whirlpool0.h"
+#include "support/LegacyLoginForms.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -214,18 +215,6 @@ TEST(TwofishForm, Streams)
     EXPECT_EQ(back.data(), plain);
 }
 
-// The Blowfish form as it was written: salt, chained cipher text, check value.
-QString blowfishForm(const QString &text, const QString &password, const QByteArray &salt)
-{
-    const QByteArray pw(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
-    const QByteArray key = DecKdfx(Whirlpool0Digest, pw, salt, TDecBlowfishCbcx::KeySize, 1);
-    TDecBlowfishCbcx cipher;
-    cipher.Init(key);
-    const QByteArray data(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const QByteArray body = cipher.Encode(data);
-    return QString::fromLatin1((salt + body + cipher.CalcMAC()).toHex().toUpper());
-}
-
 TEST(BlowfishForm, ChainedModeIsCbcWithCfb8Tail)
 {
     const QByteArray key = fromHex("0123456789abcdeffedcba9876543210");
@@ -305,19 +294,6 @@ TEST(BlowfishForm, ReadsAndRejects)
     EXPECT_EQ(BlowfishDecryptHexString(QString(48, '0'), password), ""); // 24 bytes
     EXPECT_EQ(BlowfishDecryptHexString(blowfishForm("ab", password, salt) + "Z", password), "");
     EXPECT_EQ(BlowfishDecryptHexString("zz" + QString(60, '0'), password), "");
-}
-
-// The scrambled form as it was written: e = ((previous + p) mod 255) XOR key byte.
-QString scramble(const QByteArray &plain, const QByteArray &key, int seed)
-{
-    QString out = QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper();
-    int previous = seed;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const int e = ((previous + uint8_t(plain[i])) % 255) ^ uint8_t(key[i % key.size()]);
-        out += QStringLiteral("%1").arg(e, 2, 16, QLatin1Char('0')).toUpper();
-        previous = e;
-    }
-    return out;
 }
 
 TEST(ScrambledForm, ReadsWhatWasWritten)

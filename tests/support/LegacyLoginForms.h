@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
-// The Blowfish form of the oldest records (salt, body, check value in hexadecimal).
-inline QString blowfishForm(const QString &text, const QString &password)
+// The Blowfish form of the oldest records (salt, body, check value in hexadecimal), through
+// the product's own derivation, chained mode and check value.
+inline QString
+blowfishForm(const QString &text, const QString &password,
+             const QByteArray &salt = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10"))
 {
-    const QByteArray salt = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10");
     const QByteArray pw(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
     const QByteArray key = DecKdfx(Whirlpool0Digest, pw, salt, TDecBlowfishCbcx::KeySize, 1);
     TDecBlowfishCbcx cipher;
@@ -20,7 +22,7 @@ inline QString blowfishForm(const QString &text, const QString &password)
     return QString::fromLatin1((salt + body + cipher.CalcMAC()).toHex().toUpper());
 }
 
-// The scrambled form of the "QLN" records.
+// The scrambled form of the "QLN" records: e = ((previous + p) mod 255) XOR key byte.
 inline QString scramble(const QByteArray &plain, const QByteArray &key, int seed)
 {
     QString out = QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper();
