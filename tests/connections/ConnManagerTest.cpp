@@ -105,21 +105,9 @@ TEST(ConnManager, ParsesAndBuildsConnectStrings)
     EXPECT_EQ(cm.BuildConnectString(nullptr, "OleDB", "Provider=x"), "Provider=x");
 }
 
+// The splitting itself is tested with the attribute routines; here the prompt's result.
 TEST(ConnManager, OdbcPromptDropsPasswords)
 {
-    const struct
-    {
-        const char *in, *out;
-    } cases[] = {
-        {"DSN=a;UID=u;PWD=secret;X=1", "DSN=a;UID=u;X=1"},
-        {"DSN=a;pwd=s1;Pwd=s2", "DSN=a;"},
-        {"PWD=x", ""},
-        {"DSN=a; PwD=x;UID=u", "DSN=a; UID=u"},
-        {"DSN=a;OLDPWD=keep;PWD=x", "DSN=a;OLDPWD=keep;"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(RemoveConnectStringItem(c.in, "PWD="), c.out) << c.in;
-
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope(dialogs);
     TZConnManager cm;
@@ -129,7 +117,7 @@ TEST(ConnManager, OdbcPromptDropsPasswords)
         for (int i = 0; list && i < list->count(); ++i)
             listed << list->item(i)->text();
         d.findChild<QLineEdit *>("ConnectEdit")
-            ->setText("DRIVER={SQLite3};Database=/tmp/x.db;PWD=p");
+            ->setText("DRIVER={SQLite3};Pwd = {se;cr}}et};Database=/tmp/x.db;PWD=p");
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(cm.BuildConnectString(nullptr, "odbc", "DSN=old"),

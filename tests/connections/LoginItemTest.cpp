@@ -3,40 +3,14 @@
 #include "connections/logins/LoginItem.h"
 
 #include "foundation/crypto/Crypt.h"
-#include "foundation/crypto/DecCipher.h"
 #include "foundation/crypto/LoginPassphrase.h"
-#include "foundation/crypto/Whirlpool0.h"
 #include "platform/Exception.h"
+#include "platform/registry/Registry.h"
+#include "support/LegacyLoginForms.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The Blowfish form of the oldest records (salt, body, check value in hexadecimal).
-QString blowfishForm(const QString &text, const QString &password)
-{
-    const QByteArray salt = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10");
-    const QByteArray pw(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
-    const QByteArray key = DecKdfx(Whirlpool0Digest, pw, salt, TDecBlowfishCbcx::KeySize, 1);
-    TDecBlowfishCbcx cipher;
-    cipher.Init(key);
-    const QByteArray data(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const QByteArray body = cipher.Encode(data);
-    return QString::fromLatin1((salt + body + cipher.CalcMAC()).toHex().toUpper());
-}
-
-// The scrambled form of the "QLN" records.
-QString scramble(const QByteArray &plain, const QByteArray &key, int seed)
-{
-    QString out = QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper();
-    int previous = seed;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const int e = ((previous + uint8_t(plain[i])) % 255) ^ uint8_t(key[i % key.size()]);
-        out += QStringLiteral("%1").arg(e, 2, 16, QLatin1Char('0')).toUpper();
-        previous = e;
-    }
-    return out;
-}
 
 void expectCleared(const TLoginItem &item)
 {
@@ -169,6 +143,118 @@ TEST(LoginItem, ReadsOlderFormsAndConvertsTheirPasswords)
     EXPECT_EQ(item.Password(), "pw1");
     EXPECT_EQ(item.Database, "Provider=x;Data Source=y");
     EXPECT_EQ(item.BGColor(), "Default");
+}
+
+// A password the ANSI code page cannot hold is kept whole through every copy; its stored form
+// leaves "PW" empty (a reader that knows only "PW" sees no password, never "?").
+TEST(LoginItem, PasswordsOutsideTheAnsiCodePageRoundTrip)
+{
+    const struct
+    {
+        QString password;
+        bool ansi;
+    } cases[] = {
+        {QStringLiteral("Пароль"), false},
+        {QStringLiteral("pw😀x"), false},
+        {QStringLiteral("日本語のパスワードです"), false},
+        {QStringLiteral("ß€ plain"), true},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.password.toStdString();
+        TLoginItem item;
+        item.SetKeyName("k");
+        item.SetPassword(c.password);
+        EXPECT_TRUE(item.HasPassword()) << label;
+        EXPECT_EQ(item.Password(), c.password) << label;
+        const QString text = item.AsString();
+        EXPECT_EQ(text.contains(",PW=,"), !c.ansi) << label;
+        EXPECT_EQ(text.contains("PWU="), !c.ansi) << label;
+        EXPECT_FALSE(text.contains(c.password)) << label;
+
+        TLoginItem copy;
+        copy.SetAsString(text);
+        EXPECT_EQ(copy.Password(), c.password) << label;
+        EXPECT_EQ(copy.AsString(), text) << label;
+
+        // What a reader of only "PW" makes of it.
+        TLoginItem older;
+        older.SetPasswordEnc(copy.PasswordEnc());
+        EXPECT_EQ(older.Password(), c.ansi ? c.password : QString()) << label;
+    }
+
+    // A program that knows only "PW" keeps "PWU" as a foreign pair: a password it wrote later
+    // into "PW" wins.
+    TLoginItem item;
+    item.SetPassword(QStringLiteral("Пароль"));
+    const QString utf8 = item.PasswordEncUtf8();
+    const QString newer = EncryptStringToHex("newer", LoginPassphrase());
+    item.SetAsString("VER=4,KEY=k,PW=" + newer + ",PWU=" + utf8);
+    EXPECT_EQ(item.Password(), "newer");
+    item.SetPassword("");
+    EXPECT_FALSE(item.HasPassword());
+    EXPECT_FALSE(item.AsString().contains("PWU"));
+    item.SetPassword(QStringLiteral("Пароль"));
+    item.SetPasswordEnc(QString());
+    EXPECT_FALSE(item.HasPassword());
+
+    // The oldest form kept passwords as UTF-16: one the code page lacks now converts too.
+    item.SetAsString("1,k,u," + blowfishForm(QStringLiteral("Тигр"), DefaultLoginPassphrase()));
+    EXPECT_EQ(item.Password(), QStringLiteral("Тигр"));
+}
+
+// An administrator's own phrase applies to the current form only: the older forms were
+// written under the built-in phrase.
+TEST(LoginItem, OlderFormsAreReadWithTheBuiltInPhrase)
+{
+    const QString builtIn = DefaultLoginPassphrase();
+    {
+        TRegistry machine(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(machine.OpenKey("\\Software\\Korvane\\Tavrimoor\\Special", true));
+        machine.WriteString("LoginPassphrase", "SITE-OWN-PHRASE");
+    }
+    ASSERT_EQ(LoginPassphrase(), "SITE-OWN-PHRASE");
+    const QString texts[] = {
+        "1,k,u," + blowfishForm("tiger", builtIn) + ",orcl",
+        "1,k,u,,orcl,,,,,," + EncryptStringToHex("tiger", builtIn),
+        "QLN=k,UN=sa,PW=" + scramble("tiger", builtIn.toLatin1(), 0x33) + ",RO=False",
+        "Version=3,KeyName=k,Password=" + EncryptStringToHex("tiger", builtIn),
+    };
+    for (const QString &text : texts) {
+        TLoginItem item;
+        item.SetAsString(text);
+        EXPECT_EQ(item.Password(), "tiger") << text.toStdString();
+        // Converted to the current form under the site's phrase.
+        EXPECT_EQ(DecryptHexString(item.PasswordEnc(), "SITE-OWN-PHRASE"), "tiger");
+    }
+    TLoginItem current;
+    current.SetPassword("pw");
+    EXPECT_EQ(DecryptHexString(current.PasswordEnc(), "SITE-OWN-PHRASE"), "pw");
+
+    TRegistry machine(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(machine.OpenKey("\\Software\\Korvane\\Tavrimoor\\Special", false));
+    machine.DeleteValue("LoginPassphrase");
+}
+
+// Writing the current form over a stored value keeps only what no text form owns.
+TEST(LoginItem, MergingOverAStoredValueKeepsOnlyForeignPairs)
+{
+    const QString current = "VER=4,KEY=k,PRO=,US=u,PW=,CS=,CAT=,CMT=new,RO=False,CLR=Default,"
+                            "SO=0,IL=2,AS=";
+    const struct
+    {
+        const char *stored, *kept;
+    } cases[] = {
+        {"", ""},
+        {"VER=4,KEY=k,US=old,PW=AA11,XYZ=keep,AC=False", ",XYZ=keep"},
+        {"VER=4,KEY=k,PW=,PWU=BB22,xyz=1", ",xyz=1"},
+        {"Version=3,KeyName=k,Password=CC33,Comment=old,Other=2", ",Other=2"},
+        {"QLN=k,UN=sa,PW=DD44,CMT=old,RO=False,Extra=3", ",Extra=3"},
+        {"VER=4,nameless,=blank,\"Q=a,b\"", ",\"Q=a,b\""},
+        // A positional value is all positions: an item with "=" is no pair of its own.
+        {"1,k,u,EE55,DSN=x;UID=y,,CAT,note=old,RO,,FF66,", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MergeStoredLoginText(c.stored, current), current + c.kept) << c.stored;
 }
 
 TEST(LoginItem, DamagedValuesRaiseAfterKeepingEarlierFields)

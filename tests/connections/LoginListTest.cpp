@@ -2,10 +2,13 @@
 // administrator's password rule and a store locked by another program.
 #include "connections/logins/LoginListManager.h"
 
+#include "foundation/crypto/Crypt.h"
+#include "foundation/crypto/LoginPassphrase.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
+#include "support/LegacyLoginForms.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,6 +82,26 @@ public:
 private:
     QThread *m_thread;
     std::atomic<bool> m_held{false}, m_release{false};
+};
+
+// The registry file cannot be locked for writing while this lives: its lock file is a link
+// to nowhere. Reads go on as before.
+class HiveRefusesWrites
+{
+public:
+    HiveRefusesWrites() : m_lock(TRegistry::HiveFileName(HKEY_CURRENT_USER) + ".lock")
+    {
+        QFile::rename(m_lock, m_lock + ".aside");
+        QFile::link("/nonexistent-folder/lock", m_lock);
+    }
+    ~HiveRefusesWrites()
+    {
+        QFile::remove(m_lock);
+        QFile::rename(m_lock + ".aside", m_lock);
+    }
+
+private:
+    QString m_lock;
 };
 
 } // namespace
@@ -163,19 +186,185 @@ TEST(LoginList, RenameIsOneUpdateAndALockedStoreIsReported)
     {
         LockHolder other;
         item->Username = "u2";
-        list.SaveModifiedItem("two", item);
-        list.Add(makeItem("three"));
-        list.Delete(list.GetLoginItem("two"), true);
+        EXPECT_FALSE(list.SaveModifiedItem("two", item));
+        EXPECT_FALSE(list.Add(makeItem("three")));
+        EXPECT_FALSE(list.Delete(list.GetLoginItem("two"), true));
     }
-    EXPECT_EQ(dialogs.Messages().size(), 3);
+    ASSERT_EQ(dialogs.Messages().size(), 3);
     EXPECT_TRUE(dialogs.Messages().at(0).text.contains("\"two\" was not stored"));
-    // Nothing was lost from the store.
+    EXPECT_TRUE(dialogs.Messages().at(1).text.contains("new saved login \"three\" was not stored"));
+    EXPECT_TRUE(dialogs.Messages().at(2).text.contains("\"two\" was not deleted"));
+    // Nothing was lost from the store, and the list says what the store holds: the deletion
+    // did not happen; the new login lives in memory only, as the message said.
     EXPECT_TRUE(stored("two").contains("US=u1"));
     EXPECT_EQ(stored("three"), "");
-    EXPECT_EQ(viewKeys(list), (QStringList{"three"}));
+    EXPECT_EQ(viewKeys(list), (QStringList{"three", "two"}));
 
-    list.Delete(list.GetLoginItem("three"), true);
+    EXPECT_TRUE(list.Delete(list.GetLoginItem("two"), true));
+    EXPECT_EQ(stored("two"), "");
+    EXPECT_TRUE(list.Delete(list.GetLoginItem("three"), true));
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(LoginList, WritesTheRegistryRefusesRaise)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("logins.csv");
+    SaveTextFile("VER=4,KEY=imported\r\n", file, TEncoding::UTF8WithoutBOM());
+
+    TLoginListManager list;
+    list.Load();
+    TLoginItem *kept = makeItem("kept", "u1");
+    kept->SetPassword("pw");
+    list.Add(kept);
+    {
+        HiveRefusesWrites refuse;
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kPath, false));
+            ASSERT_THROW(reg.WriteString("probe", "x"), ERegistryException) << "not refused";
+        }
+        EXPECT_THROW(list.Add(makeItem("new")), ELoginNotStored);
+        EXPECT_THROW(list.Delete(kept, true), ELoginNotStored);
+        EXPECT_EQ(list.GetLoginItem("kept"), kept); // still listed, as it is still stored
+        kept->Username = "u2";
+        EXPECT_THROW(list.SaveModifiedItem("kept", kept), ELoginNotStored);
+        EXPECT_THROW(list.RemovePasswords(), ELoginNotStored);
+        dialogs.AnswerFile(file);
+        list.ImportFromFile();
+        ASSERT_EQ(dialogs.Messages().size(), 1);
+        EXPECT_TRUE(dialogs.Messages().at(0).text.contains("\"imported\" were not stored"));
+    }
+    TLoginListManager again;
+    again.Load();
+    EXPECT_EQ(viewKeys(again), (QStringList{"kept"}));
+    EXPECT_EQ(again.GetLoginItem("kept")->Username, "u1");
+    EXPECT_EQ(again.GetLoginItem("kept")->Password(), "pw");
+}
+
+// Two running copies share the store: one whose list was loaded earlier never writes over a
+// login the other stored meanwhile, neither when adding nor when renaming.
+TEST(LoginList, TwoRunningCopiesNeverReplaceEachOthersLogins)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TLoginListManager a, b;
+    a.Load();
+    b.Load();
+    TLoginItem *first = makeItem("prod", "a-user");
+    first->SetPassword("a-pw");
+    first->Database = "a-db";
+    EXPECT_TRUE(a.Add(first));
+
+    TLoginItem *second = makeItem("Prod", "b-user");
+    EXPECT_TRUE(b.Add(second));
+    EXPECT_EQ(second->KeyName(), "Prod_1");
+    EXPECT_EQ(b.GetLoginItem("Prod_1"), second);
+
+    EXPECT_TRUE(a.Add(makeItem("target", "t-user")));
+    second->SetKeyName("TARGET");
+    EXPECT_TRUE(b.SaveModifiedItem("Prod_1", second));
+    EXPECT_EQ(second->KeyName(), "TARGET_1");
+    EXPECT_EQ(b.GetLoginItem("TARGET_1"), second);
+    EXPECT_EQ(b.GetLoginItem("Prod_1"), nullptr);
+
+    // A change of letter case only is no clash with the login's own stored value.
+    first->SetKeyName("PROD");
+    EXPECT_TRUE(a.SaveModifiedItem("prod", first));
+    EXPECT_EQ(first->KeyName(), "PROD");
+
+    TLoginListManager fresh;
+    fresh.Load();
+    EXPECT_EQ(viewKeys(fresh), (QStringList{"PROD", "target", "TARGET_1"}));
+    EXPECT_EQ(fresh.GetLoginItem("PROD")->Username, "a-user");
+    EXPECT_EQ(fresh.GetLoginItem("PROD")->Password(), "a-pw");
+    EXPECT_EQ(fresh.GetLoginItem("PROD")->Database, "a-db");
+    EXPECT_EQ(fresh.GetLoginItem("target")->Username, "t-user");
+    EXPECT_EQ(fresh.GetLoginItem("TARGET_1")->Username, "b-user");
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+}
+
+// A login kept in an older form is changed, stripped of its password by an edit, or stripped
+// by RemovePasswords: the next load sees exactly that, and no earlier cipher text is left in
+// the stored value.
+TEST(LoginList, ChangesToOlderFormsLeaveNothingOldBehind)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    const QString phrase = DefaultLoginPassphrase();
+    const QString current = EncryptStringToHex("oldpw", phrase);
+    const QString blowfish = blowfishForm("oldpw", phrase);
+    const QString scrambled = scramble("oldpw", phrase.toLatin1(), 0x47);
+    const QString utf8 = EncryptStringToHexUtf8(QStringLiteral("Старый"), phrase);
+    const struct
+    {
+        QString stored;
+        QStringList ciphers;
+        QString password;
+        bool foreign; // holds the pair XYZ=keep
+    } forms[] = {
+        {"1,k,u," + blowfish + ",orcl,,CAT,old note,RO,,,Light Green", {blowfish}, "oldpw", false},
+        {"1,k,u," + blowfish + ",orcl,,CAT,old note,RO,," + current + ",Light Green",
+         {blowfish, current},
+         "oldpw",
+         false},
+        {"Version=3,KeyName=k,Username=u,Password=" + current + ",Comment=old note,XYZ=keep",
+         {current},
+         "oldpw",
+         true},
+        {"QLN=k,UN=u,PW=" + scrambled + ",CMT=old note,RO=False,XYZ=keep",
+         {scrambled},
+         "oldpw",
+         true},
+        {"VER=4,KEY=k,US=u,PW=" + current + ",CMT=old note,XYZ=keep", {current}, "oldpw", true},
+        {"VER=4,KEY=k,US=u,PW=,PWU=" + utf8 + ",CMT=old note,XYZ=keep",
+         {utf8},
+         QStringLiteral("Старый"),
+         true},
+    };
+    enum Action
+    {
+        ChangePassword,
+        ClearPassword,
+        RemoveAllPasswords
+    };
+    for (const auto &form : forms) {
+        for (Action action : {ChangePassword, ClearPassword, RemoveAllPasswords}) {
+            const std::string label =
+                form.stored.left(20).toStdString() + " action " + std::to_string(action);
+            store("k", form.stored);
+            TLoginListManager list;
+            list.Load();
+            TLoginItem *item = list.GetLoginItem("k");
+            ASSERT_NE(item, nullptr) << label;
+            ASSERT_EQ(item->Password(), form.password) << label;
+            if (action == RemoveAllPasswords) {
+                EXPECT_TRUE(list.RemovePasswords()) << label;
+            } else {
+                item->Comment = "new note";
+                item->SetPassword(action == ChangePassword ? QStringLiteral("Новый") : QString());
+                EXPECT_TRUE(list.SaveModifiedItem("k", item)) << label;
+            }
+            const QString text = stored("k");
+            for (const QString &cipher : form.ciphers)
+                EXPECT_FALSE(text.contains(cipher)) << label << ": " << text.toStdString();
+            EXPECT_EQ(text.contains("XYZ=keep"), form.foreign) << label;
+
+            TLoginListManager again;
+            again.Load();
+            const TLoginItem *back = again.GetLoginItem("k");
+            ASSERT_NE(back, nullptr) << label;
+            EXPECT_EQ(back->Username, "u") << label;
+            EXPECT_EQ(back->Comment, action == RemoveAllPasswords ? "old note" : "new note")
+                << label;
+            EXPECT_EQ(back->Password(),
+                      action == ChangePassword ? QStringLiteral("Новый") : QString())
+                << label;
+        }
+    }
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
 }
 
 TEST(LoginList, SortsStablyWithEmptyValuesLast)
@@ -302,7 +491,7 @@ TEST(LoginList, AdministratorForbidsSavedPasswords)
 
     store("b", "VER=4,KEY=b,PW=ABCDEF0123456789AB,XYZ=1");
     list.RemovePasswords();
-    EXPECT_EQ(stored("b"), "VER=4,KEY=b,PW=,XYZ=1,PRO=,US=,CS=,CAT=,CMT=,RO=False,CLR=Default,"
-                           "SO=0,IL=2,AS=");
+    EXPECT_EQ(stored("b"), "VER=4,KEY=b,PRO=,US=,PW=,CS=,CAT=,CMT=,RO=False,CLR=Default,SO=0,IL=2,"
+                           "AS=,XYZ=1");
     EXPECT_EQ(list.GetLoginItem("b"), nullptr); // memory untouched
 }

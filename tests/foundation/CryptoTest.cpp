@@ -5,6 +5,7 @@
 #include "foundation/crypto/DecCipher.h"
 #include "foundation/crypto/LegacyCrypt.h"
 #include "foundation/crypto/Whirlpool0.h"
+#include "support/LegacyLoginForms.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -171,6 +172,31 @@ TEST(TwofishForm, ReadingRules)
     EXPECT_EQ(EncryptStringToHex("", ""), "");
 }
 
+// Texts the ANSI code page cannot hold go through their UTF-8 bytes in the same layout; a
+// reference CFB-8 or CBC over those bytes must read back.
+TEST(TwofishForm, Utf8FormKeepsWhatAnsiCannotHold)
+{
+    const QString key = "Q7MAPLE4TRUNK";
+    for (const QString &text : {QStringLiteral("Пароль"), QStringLiteral("pw😀"),
+                                QStringLiteral("ß€ plain"), QString(40, QChar(0x0416))}) {
+        const QString hex = EncryptStringToHexUtf8(text, key);
+        EXPECT_EQ(hex.size(), 16 + 2 * text.toUtf8().size()) << text.toStdString();
+        EXPECT_EQ(DecryptHexStringUtf8(hex, key), text) << text.toStdString();
+    }
+    EXPECT_EQ(EncryptStringToHexUtf8("", key), "");
+    EXPECT_EQ(DecryptHexStringUtf8("", key), "");
+
+    const QByteArray twofishKey = shortPassphraseKey(key);
+    const QByteArray nonce = fromHex("0807060504030201");
+    const QByteArray iv = nonce + QByteArray(8, char(0));
+    for (const QString &text : {QStringLiteral("Пароль"), QStringLiteral("ПарольПарольПаро")}) {
+        const QByteArray plain = text.toUtf8();
+        const char *mode = plain.size() < 16 ? "Twofish/CFB(8)" : "Twofish/CBC/NoPadding";
+        const QByteArray stored = nonce + runMode(mode, twofishKey, iv, plain);
+        EXPECT_EQ(DecryptHexStringUtf8(QString::fromLatin1(stored.toHex()), key), text);
+    }
+}
+
 TEST(TwofishForm, Streams)
 {
     const QByteArray plain = QByteArray("stream body ").repeated(50);
@@ -187,18 +213,6 @@ TEST(TwofishForm, Streams)
     back.open(QIODevice::WriteOnly);
     DecryptStreamTwoFish(cipher, back, "key");
     EXPECT_EQ(back.data(), plain);
-}
-
-// The Blowfish form as it was written: salt, chained cipher text, check value.
-QString blowfishForm(const QString &text, const QString &password, const QByteArray &salt)
-{
-    const QByteArray pw(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
-    const QByteArray key = DecKdfx(Whirlpool0Digest, pw, salt, TDecBlowfishCbcx::KeySize, 1);
-    TDecBlowfishCbcx cipher;
-    cipher.Init(key);
-    const QByteArray data(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const QByteArray body = cipher.Encode(data);
-    return QString::fromLatin1((salt + body + cipher.CalcMAC()).toHex().toUpper());
 }
 
 TEST(BlowfishForm, ChainedModeIsCbcWithCfb8Tail)
@@ -220,6 +234,47 @@ TEST(BlowfishForm, ChainedModeIsCbcWithCfb8Tail)
     EXPECT_EQ(reader.CalcMAC(), cipher.CalcMAC());
 }
 
+QByteArray bigEndian32(quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// A stored value made without the product's derivation, mode or check value: the derivation
+// spelt out from its definition (key byte i is the XOR of all bytes of the Whirlpool-0 digest of
+// BE32(i), the key bytes made so far, BE32(index 1), BE32(salt size), the salt, BE32(password
+// size) and the password's UTF-16LE bytes; 56 bytes), Botan's Blowfish in CBC with the
+// encrypted all-FF block as vector, and the check value as the encryption of the last cipher
+// block. Passwords of whole blocks, so that CBC alone covers them.
+TEST(BlowfishForm, ReadsAValueWrittenByAnIndependentRoute)
+{
+    const QString password = "Q7MAPLE4TRUNK";
+    const QByteArray salt = fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+    const QByteArray pw(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
+    QByteArray key;
+    for (quint32 i = 0; i < 56; ++i) {
+        const QByteArray digest =
+            Whirlpool0Digest(bigEndian32(i) + key + bigEndian32(1) + bigEndian32(salt.size()) +
+                             salt + bigEndian32(quint32(pw.size())) + pw);
+        ASSERT_EQ(digest.size(), 64);
+        char folded = 0;
+        for (char c : digest)
+            folded = char(folded ^ c);
+        key.append(folded);
+    }
+    const QByteArray iv = encryptBlock("Blowfish", key, QByteArray(8, char(0xFF)));
+    for (const QString &text : {QStringLiteral("tiger123"), QStringLiteral("Пароль!!"),
+                                QStringLiteral("scott/tiger/1234")}) {
+        const QByteArray plain(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        ASSERT_EQ(plain.size() % 8, 0);
+        const QByteArray body = runMode("Blowfish/CBC/NoPadding", key, iv, plain);
+        const QByteArray mac = encryptBlock("Blowfish", key, body.right(8));
+        const QString stored = QString::fromLatin1((salt + body + mac).toHex().toUpper());
+        EXPECT_EQ(BlowfishDecryptHexString(stored, password), text) << text.toStdString();
+        EXPECT_EQ(BlowfishDecryptHexString(stored, "Q7MAPLE4TRUNL"), "");
+    }
+}
+
 TEST(BlowfishForm, ReadsAndRejects)
 {
     const QByteArray salt = fromHex("00112233445566778899aabbccddeeff");
@@ -239,19 +294,6 @@ TEST(BlowfishForm, ReadsAndRejects)
     EXPECT_EQ(BlowfishDecryptHexString(QString(48, '0'), password), ""); // 24 bytes
     EXPECT_EQ(BlowfishDecryptHexString(blowfishForm("ab", password, salt) + "Z", password), "");
     EXPECT_EQ(BlowfishDecryptHexString("zz" + QString(60, '0'), password), "");
-}
-
-// The scrambled form as it was written: e = ((previous + p) mod 255) XOR key byte.
-QString scramble(const QByteArray &plain, const QByteArray &key, int seed)
-{
-    QString out = QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper();
-    int previous = seed;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const int e = ((previous + uint8_t(plain[i])) % 255) ^ uint8_t(key[i % key.size()]);
-        out += QStringLiteral("%1").arg(e, 2, 16, QLatin1Char('0')).toUpper();
-        previous = e;
-    }
-    return out;
 }
 
 TEST(ScrambledForm, ReadsWhatWasWritten)

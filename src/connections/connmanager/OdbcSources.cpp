@@ -65,26 +65,3 @@ TOdbcSources ListOdbcSources(const QString &Library)
     }
     return out;
 }
-
-QString RemoveConnectStringItem(const QString &ConnectString, const QString &Key)
-{
-    QString result = ConnectString;
-    qsizetype from = 0;
-    while (from < result.size()) {
-        const qsizetype at = result.indexOf(Key, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        // Only a key at the start of an item counts, not the end of another key's name.
-        qsizetype before = at - 1;
-        while (before >= 0 && result.at(before) == QLatin1Char(' '))
-            --before;
-        if (before >= 0 && result.at(before) != QLatin1Char(';')) {
-            from = at + 1;
-            continue;
-        }
-        const qsizetype semi = result.indexOf(QLatin1Char(';'), at + Key.size());
-        result.remove(at, semi < 0 ? result.size() - at : semi - at + 1);
-        from = at;
-    }
-    return result;
-}

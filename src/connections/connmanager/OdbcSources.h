@@ -16,7 +16,3 @@ struct TOdbcSources
     QStringList Drivers;
 };
 TOdbcSources ListOdbcSources(const QString &Library = QStringLiteral("libodbc.so.2"));
-
-// Removes every "Key=..." item (key compared ignoring case, at the start of the text or of an
-// item) up to and including its ";" or the end of the text.
-QString RemoveConnectStringItem(const QString &ConnectString, const QString &Key);

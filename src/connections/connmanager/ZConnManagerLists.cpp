@@ -10,6 +10,7 @@
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/strings/ConnectAttributes.h"
 #include "foundation/strings/CsvRoutines.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
@@ -134,7 +135,7 @@ QString TZConnManager::BuildConnectString(QWidget *AHWND, const QString &AProtoc
         const QString chosen = ODBCDriverConnect(AHWND, QString());
         // A saved connect string never carries the password.
         return chosen.isEmpty() ? AConnString
-                                : RemoveConnectStringItem(chosen, QStringLiteral("PWD="));
+                                : RemoveConnectAttribute(chosen, QStringLiteral("PWD"));
     }
     if (p == QLatin1String("SQLSERVER") || p == QLatin1String("OLEDB") || p == QLatin1String("ADO"))
         return AConnString; // no data-link dialog on this platform

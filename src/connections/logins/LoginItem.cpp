@@ -5,6 +5,7 @@
 #include "foundation/crypto/CryptBFish.h"
 #include "foundation/crypto/LegacyCrypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
+#include "foundation/encoding/Encoding.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "foundation/strings/CsvRoutines.h"
 #include "platform/Exception.h"
@@ -42,6 +43,21 @@ const char *const kLongNames[fCount] = {"Version",        "KeyName",   "Protocol
 QString Name(TField f, bool longNames)
 {
     return QString::fromLatin1(longNames ? kLongNames[f] : kShortNames[f]);
+}
+
+// The current form's item for a password the ANSI code page cannot hold.
+const QString kPwUtf8 = QStringLiteral("PWU");
+
+// A name that some text form gives a field of the record (letter case ignored).
+bool IsFormName(const QString &name)
+{
+    const auto is = [&](const char *n) {
+        return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    for (int f = 0; f < fCount; ++f)
+        if (is(kShortNames[f]) || is(kLongNames[f]))
+            return true;
+    return is("QLN") || is("UN") || name.compare(kPwUtf8, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -92,6 +108,21 @@ int LoginStrToInt(const QString &Text)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
     return n;
+}
+
+QString MergeStoredLoginText(const QString &Stored, const QString &Current)
+{
+    QStringList items = SplitStrictCommaText(Current);
+    // A positional value (read as such whenever it begins with "1") has no pairs to keep.
+    if (Stored.startsWith(QLatin1Char('1')))
+        return StrictCommaText(items);
+    for (const QString &item : SplitStrictCommaText(Stored)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0 || item.left(eq).trimmed().isEmpty() || IsFormName(item.left(eq)))
+            continue;
+        items.append(item);
+    }
+    return StrictCommaText(items);
 }
 
 void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString &AHost,
@@ -152,6 +183,7 @@ void TLoginItem::Clear()
 {
     FKeyName.clear();
     FEncryptedPW.clear();
+    FEncryptedPWUtf8.clear();
     FBGColor = kDefaultColor;
     Protocol.clear();
     Username.clear();
@@ -167,12 +199,28 @@ void TLoginItem::Clear()
 
 QString TLoginItem::Password() const
 {
-    return DecryptHexString(FEncryptedPW, LoginPassphrase());
+    if (!FEncryptedPW.isEmpty())
+        return DecryptHexString(FEncryptedPW, LoginPassphrase());
+    return DecryptHexStringUtf8(FEncryptedPWUtf8, LoginPassphrase());
 }
 
 void TLoginItem::SetPassword(const QString &Value)
 {
-    FEncryptedPW = Value.isEmpty() ? QString() : EncryptStringToHex(Value, LoginPassphrase());
+    FEncryptedPW.clear();
+    FEncryptedPWUtf8.clear();
+    if (Value.isEmpty())
+        return;
+    // The ANSI form would store "?" for what the code page lacks.
+    if (TEncoding::IsAnsiText(Value))
+        FEncryptedPW = EncryptStringToHex(Value, LoginPassphrase());
+    else
+        FEncryptedPWUtf8 = EncryptStringToHexUtf8(Value, LoginPassphrase());
+}
+
+void TLoginItem::SetPasswordEnc(const QString &Value)
+{
+    FEncryptedPW = Value;
+    FEncryptedPWUtf8.clear();
 }
 
 void TLoginItem::SetBGColor(const QString &Value)
@@ -189,6 +237,8 @@ QString TLoginItem::AsString() const
     add(fPro, Protocol);
     add(fUs, Username);
     add(fPw, FEncryptedPW);
+    if (!FEncryptedPWUtf8.isEmpty())
+        list.SetValue(kPwUtf8, FEncryptedPWUtf8);
     add(fCs, Database);
     add(fCat, Category);
     add(fCmt, Comment);
@@ -222,15 +272,14 @@ void TLoginItem::SetAsString(const QString &Value)
 void TLoginItem::TakeLegacyPassword(const QString &Decoded)
 {
     // A converted password is kept only when it survives the round trip unchanged.
-    FEncryptedPW.clear();
-    if (Decoded.isEmpty())
-        return;
-    const QString key = LoginPassphrase();
-    const QString cipher = EncryptStringToHex(Decoded, key);
-    if (DecryptHexText(cipher, key) == Decoded)
-        FEncryptedPW = cipher;
+    SetPassword(Decoded);
+    if (Password() != Decoded)
+        SetPassword(QString());
 }
 
+// The older forms were only ever written under the built-in phrase, whatever the machine now
+// sets for the current form (their Twofish cipher texts too); their passwords are converted to
+// the current form under the phrase in force.
 void TLoginItem::ReadPositional(const QString &Value)
 {
     const QStringList items = SplitStrictCommaText(Value);
@@ -249,9 +298,9 @@ void TLoginItem::ReadPositional(const QString &Value)
     if (items.size() > 11)
         SetBGColor(items.at(11));
     if (!newPw.isEmpty())
-        FEncryptedPW = newPw;
+        TakeLegacyPassword(DecryptHexString(newPw, DefaultLoginPassphrase()));
     else if (!oldPw.isEmpty())
-        TakeLegacyPassword(BlowfishDecryptHexString(oldPw, LoginPassphrase()));
+        TakeLegacyPassword(BlowfishDecryptHexString(oldPw, DefaultLoginPassphrase()));
 }
 
 void TLoginItem::ReadQln(const TKorvaneNVPList &List)
@@ -259,7 +308,8 @@ void TLoginItem::ReadQln(const TKorvaneNVPList &List)
     FKeyName = List.GetValue(QStringLiteral("QLN"));
     Protocol = QStringLiteral("OleDB");
     Username = List.GetValue(QStringLiteral("UN"));
-    TakeLegacyPassword(LegacyDecryptString(List.GetValue(QStringLiteral("PW")), LoginPassphrase()));
+    TakeLegacyPassword(
+        LegacyDecryptString(List.GetValue(QStringLiteral("PW")), DefaultLoginPassphrase()));
     Database = List.GetValue(QStringLiteral("CS"));
     Category = List.GetValue(QStringLiteral("CAT"));
     Comment = List.GetValue(QStringLiteral("CMT"));
@@ -275,7 +325,14 @@ void TLoginItem::ReadNamed(const TKorvaneNVPList &List, bool LongNames)
     FKeyName = get(fKey);
     Protocol = get(fPro);
     Username = get(fUs);
-    FEncryptedPW = get(fPw);
+    if (LongNames) {
+        TakeLegacyPassword(DecryptHexString(get(fPw), DefaultLoginPassphrase()));
+    } else {
+        FEncryptedPW = get(fPw);
+        // A "PW" written after "PWU" (by a program that knows only "PW") is the newer password.
+        if (FEncryptedPW.isEmpty())
+            FEncryptedPWUtf8 = List.GetValue(kPwUtf8);
+    }
     Database = get(fCs);
     Category = get(fCat);
     Comment = get(fCmt);

@@ -21,7 +21,10 @@ constexpr TViewItemSet AllViewItems = 0x3F;
 QString GetViewItemCaption(TViewItem ViewItem);
 
 // One saved login. A copy is always made through the text form: dest.SetAsString(src.AsString()).
-// The password is kept only encrypted (under LoginPassphrase()).
+// The password is kept only encrypted (under LoginPassphrase()): as the ANSI cipher text of
+// "PW" when the ANSI code page holds every character of it, else as the UTF-8 cipher text of
+// "PWU" with "PW" empty, so that readers which know only "PW" see no password rather than a
+// wrong one.
 class TLoginItem
 {
 public:
@@ -35,8 +38,12 @@ public:
     // Decrypts the stored cipher text; setting an empty text removes the password.
     QString Password() const;
     void SetPassword(const QString &Value);
+    bool HasPassword() const { return !FEncryptedPW.isEmpty() || !FEncryptedPWUtf8.isEmpty(); }
+    // The ANSI form's cipher text; setting it (empty removes the password) drops the UTF-8 one.
     QString PasswordEnc() const { return FEncryptedPW; }
-    void SetPasswordEnc(const QString &Value) { FEncryptedPW = Value; }
+    void SetPasswordEnc(const QString &Value);
+    // The UTF-8 form's cipher text; empty unless the password needs it.
+    QString PasswordEncUtf8() const { return FEncryptedPWUtf8; }
     QString BGColor() const { return FBGColor; }
     void SetBGColor(const QString &Value); // empty stores "Default"
 
@@ -73,6 +80,7 @@ private:
 
     QString FKeyName;
     QString FEncryptedPW;
+    QString FEncryptedPWUtf8;
     QString FBGColor;
 };
 
@@ -80,6 +88,13 @@ private:
 // database and schema; shared by the login record and the connection manager.
 void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString &AHost,
                         QString &APort, QString &ADatabase, QString &ASchema);
+
+// The text to store when a record's current form (Current, from AsString) is written over the
+// value already stored (Stored): the current form followed by the stored pairs that belong to
+// no text form, so pairs of other programs survive while nothing of an earlier state does (no
+// older form's marker, long name, positional item or old cipher text). A positional value
+// holds no pairs of its own.
+QString MergeStoredLoginText(const QString &Stored, const QString &Current);
 
 // Boolean word of the stored forms: "True"/"False" in any letter case or a number (non-zero
 // is true). Raises EConvertError otherwise.

@@ -3,7 +3,6 @@
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/lists/KorvaneNVPList.h"
 #include "foundation/strings/RegistryRead.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/registry/RegistryBatch.h"
@@ -54,6 +53,25 @@ bool TLoginListManager::KeyLess::operator()(const QString &a, const QString &b) 
     return c != 0 ? c < 0 : la < lb;
 }
 
+// Holds the list's registry lock for a scope, when it can be had.
+class TLoginListManager::TListLock
+{
+public:
+    explicit TListLock(TLoginListManager &Owner) : m_owner(Owner), m_on(Owner.LockRegistryList()) {}
+    ~TListLock()
+    {
+        if (m_on)
+            m_owner.UnlockRegistryList();
+    }
+    TListLock(const TListLock &) = delete;
+    TListLock &operator=(const TListLock &) = delete;
+    bool Obtained() const { return m_on; }
+
+private:
+    TLoginListManager &m_owner;
+    bool m_on;
+};
+
 TLoginListManager::TLoginListManager() : FMutex(QStringLiteral("KorvaneRegWrite")) {}
 
 TLoginListManager::~TLoginListManager()
@@ -95,47 +113,81 @@ QString TLoginListManager::ReadStoredItem(const QString &ValueName) const
     return StrictCommaText(SplitStrictCommaText(reg.ReadString(ValueName)));
 }
 
-void TLoginListManager::WriteStoredItem(const QString &ValueName, const QString &Text)
+QStringList TLoginListManager::StoredNames() const
 {
     TRegistry reg(RegRootKey);
-    if (!reg.OpenKey(RegPath, true))
-        return;
-    TKorvaneNVPList list;
-    list.LoadFromCommaList(reg.ReadString(ValueName), true);
-    TKorvaneNVPList incoming;
-    incoming.LoadFromCommaList(Text, true);
-    // An older stored form is chosen by its marker name before the current one; once the
-    // current form is written over it, the marker must go or the change would never be read.
-    if (incoming.NameExists(QStringLiteral("VER"))) {
-        QStringList kept;
-        for (const QString &item : list.Items()) {
-            const QString name = item.section(QLatin1Char('='), 0, 0);
-            if (!item.contains(QLatin1Char('=')) ||
-                (name.compare(QLatin1String("QLN"), Qt::CaseInsensitive) != 0 &&
-                 name.compare(QLatin1String("Version"), Qt::CaseInsensitive) != 0))
-                kept.append(item);
-        }
-        list.LoadFromCommaList(StrictCommaText(kept), true);
+    return reg.OpenKeyReadOnly(RegPath) ? reg.GetValueNames() : QStringList();
+}
+
+QString TLoginListManager::FreeKey(const QString &Key, const QStringList &Stored,
+                                   const TLoginItem *Self) const
+{
+    const auto taken = [&](const QString &key) {
+        const auto it = FItemList.find(key);
+        if (it != FItemList.end() && it->second.get() != Self)
+            return true;
+        return std::any_of(Stored.cbegin(), Stored.cend(), [&](const QString &name) {
+            return name.compare(key, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString free = Key;
+    for (int n = 1; taken(free); ++n)
+        free = Key + QLatin1Char('_') + QString::number(n);
+    return free;
+}
+
+QString TLoginListManager::ListKeyOf(const TLoginItem *ALoginItem) const
+{
+    for (const auto &[key, item] : FItemList)
+        if (item.get() == ALoginItem)
+            return key;
+    return ALoginItem->KeyName();
+}
+
+void TLoginListManager::WriteStoredItem(const QString &ValueName, const QString &Text)
+{
+    try {
+        TRegistry reg(RegRootKey);
+        if (!reg.OpenKey(RegPath, true))
+            throw ERegistryException(QStringLiteral("the key %1 cannot be written").arg(RegPath));
+        const QString stored = reg.ReadString(ValueName);
+        const QString merged = MergeStoredLoginText(stored, Text);
+        if (merged != stored || !reg.ValueExists(ValueName))
+            reg.WriteString(ValueName, merged);
+    } catch (const ERegistryException &e) {
+        throw ELoginNotStored(QStringLiteral("The saved login \"%1\" was not stored: %2")
+                                  .arg(ValueName, e.Message()));
     }
-    list.LoadFromCommaList(Text, false);
-    reg.WriteString(ValueName, list.GetCommaList());
 }
 
 void TLoginListManager::DeleteStoredItem(const QString &ValueName)
 {
     TRegistry reg(RegRootKey);
-    if (reg.OpenKey(RegPath, false))
-        reg.DeleteValue(ValueName);
+    if (!reg.OpenKey(RegPath, false))
+        return; // nothing stored at all
+    // The registry answers a refused delete with false, like a missing value.
+    if (!reg.DeleteValue(ValueName) && reg.ValueExists(ValueName))
+        throw ELoginNotStored(
+            QStringLiteral("The saved login \"%1\" could not be deleted from the registry.")
+                .arg(ValueName));
 }
 
-void TLoginListManager::ReportNotStored(const QString &KeyName) const
+void TLoginListManager::CommitBatch(TRegistryBatch &Batch, const QString &What) const
 {
-    const QString what =
-        KeyName.isEmpty()
-            ? QStringLiteral("The removal of the saved passwords was not stored")
-            : QStringLiteral("The change to the saved login \"%1\" was not stored").arg(KeyName);
-    ShowMessageDialog(what + QStringLiteral(": another program holds the lock of the saved-login "
-                                            "list. Try again later."),
+    try {
+        Batch.Commit();
+    } catch (const ERegistryException &e) {
+        throw ELoginNotStored(What + QStringLiteral(": ") + e.Message());
+    }
+}
+
+void TLoginListManager::ReportNotStored(const QString &What, const QString &Reason) const
+{
+    ShowMessageDialog(What + QStringLiteral(": ") +
+                          (Reason.isEmpty() ? QStringLiteral("another program holds the lock of "
+                                                             "the saved-login list. Try again "
+                                                             "later.")
+                                            : Reason),
                       mtWarning, {mbOK});
 }
 
@@ -154,23 +206,10 @@ void TLoginListManager::Load()
 {
     // Reads are consistent without the lock (the registry file is replaced atomically); the
     // lock only keeps the load from overlapping another copy's write when it can be had.
-    const bool locked = LockRegistryList();
-    struct Unlock
-    {
-        TLoginListManager *m;
-        bool on;
-        ~Unlock()
-        {
-            if (on)
-                m->UnlockRegistryList();
-        }
-    } unlock{this, locked};
-
+    const TListLock lock(*this);
     ReadAdminPasswordSaving();
     Clear();
-    TRegistry reg(RegRootKey);
-    const QStringList names = reg.OpenKeyReadOnly(RegPath) ? reg.GetValueNames() : QStringList();
-    for (const QString &name : names) {
+    for (const QString &name : StoredNames()) {
         const QString text = ReadStoredItem(name);
         if (text.isEmpty())
             continue;
@@ -194,33 +233,30 @@ void TLoginListManager::Load()
 bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
 {
     std::unique_ptr<TLoginItem> owned(ALoginItem);
-    const QString base = ALoginItem->KeyName();
-    QString key = base;
-    for (int n = 1; FItemList.find(key) != FItemList.end(); ++n)
-        key = base + QLatin1Char('_') + QString::number(n);
+    const TListLock lock(*this);
+    // Another running copy may have stored a login of this name since this list was loaded.
+    const QString key =
+        FreeKey(ALoginItem->KeyName(), lock.Obtained() ? StoredNames() : QStringList(), ALoginItem);
     ALoginItem->SetKeyName(key);
     FItemList.emplace(key, std::move(owned));
     FViewList.append(ALoginItem);
     Sort();
-    if (!LockRegistryList())
+    if (!lock.Obtained())
         return false;
-    try {
-        WriteStoredItem(key, ALoginItem->AsString());
-    } catch (...) {
-        UnlockRegistryList();
-        throw;
-    }
-    UnlockRegistryList();
+    WriteStoredItem(key, ALoginItem->AsString());
     return true;
 }
 
-void TLoginListManager::Add(TLoginItem *ALoginItem)
+bool TLoginListManager::Add(TLoginItem *ALoginItem)
 {
-    if (!AddItem(ALoginItem))
-        ReportNotStored(ALoginItem->KeyName());
+    if (AddItem(ALoginItem))
+        return true;
+    ReportNotStored(
+        QStringLiteral("The new saved login \"%1\" was not stored").arg(ALoginItem->KeyName()));
+    return false;
 }
 
-void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem)
+bool TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem)
 {
     // A rename onto another login's key would overwrite that login.
     const TLoginItem *holder = GetLoginItem(ALoginItem->KeyName());
@@ -229,22 +265,30 @@ void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
                             .arg(ALoginItem->KeyName()));
     if (!AllowPasswordSaving())
         ALoginItem->SetPasswordEnc(QString());
-    if (!LockRegistryList()) {
-        ReportNotStored(ALoginItem->KeyName());
-        return;
+    const TListLock lock(*this);
+    if (!lock.Obtained()) {
+        ReportNotStored(QStringLiteral("The change to the saved login \"%1\" was not stored")
+                            .arg(ALoginItem->KeyName()));
+        return false;
     }
-    try {
+    const bool renamed = OriginalKeyName != ALoginItem->KeyName();
+    if (renamed) {
+        // Another running copy may have stored a login under the new name meanwhile.
+        QStringList stored = StoredNames();
+        stored.removeIf([&](const QString &name) {
+            return name.compare(OriginalKeyName, Qt::CaseInsensitive) == 0;
+        });
+        ALoginItem->SetKeyName(FreeKey(ALoginItem->KeyName(), stored, ALoginItem));
+    }
+    {
         // A rename is one update of the store: the old value never goes without the new.
         TRegistryBatch batch(RegRootKey);
-        if (OriginalKeyName != ALoginItem->KeyName())
+        if (renamed)
             DeleteStoredItem(OriginalKeyName);
         WriteStoredItem(ALoginItem->KeyName(), ALoginItem->AsString());
-        batch.Commit();
-    } catch (...) {
-        UnlockRegistryList();
-        throw;
+        CommitBatch(batch, QStringLiteral("The change to the saved login \"%1\" was not stored")
+                               .arg(ALoginItem->KeyName()));
     }
-    UnlockRegistryList();
     // Keep the key list in step with a renamed record.
     for (auto it = FItemList.begin(); it != FItemList.end(); ++it) {
         if (it->second.get() == ALoginItem && it->first != ALoginItem->KeyName()) {
@@ -254,20 +298,20 @@ void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
             break;
         }
     }
+    return true;
 }
 
-void TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
+bool TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
 {
-    if (LockRegistryList()) {
-        try {
-            DeleteStoredItem(ALoginItem->KeyName());
-        } catch (...) {
-            UnlockRegistryList();
-            throw;
+    const QString key = ListKeyOf(ALoginItem);
+    {
+        const TListLock lock(*this);
+        if (!lock.Obtained()) {
+            // The login stays where it is, in the list as in the store.
+            ReportNotStored(QStringLiteral("The saved login \"%1\" was not deleted").arg(key));
+            return false;
         }
-        UnlockRegistryList();
-    } else {
-        ReportNotStored(ALoginItem->KeyName());
+        DeleteStoredItem(key);
     }
     FViewList.removeAll(ALoginItem);
     for (auto it = FItemList.begin(); it != FItemList.end(); ++it) {
@@ -278,37 +322,34 @@ void TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
             break;
         }
     }
+    return true;
 }
 
-void TLoginListManager::RemovePasswords()
+bool TLoginListManager::RemovePasswords()
 {
-    if (!LockRegistryList()) {
-        ReportNotStored(QString());
-        return;
+    const QString what = QStringLiteral("The removal of the saved passwords was not stored");
+    const TListLock lock(*this);
+    if (!lock.Obtained()) {
+        ReportNotStored(what);
+        return false;
     }
-    try {
-        TRegistryBatch batch(RegRootKey);
-        TRegistry reg(RegRootKey);
-        const QStringList names =
-            reg.OpenKeyReadOnly(RegPath) ? reg.GetValueNames() : QStringList();
-        for (const QString &name : names) {
-            TLoginItem item;
-            try {
-                item.SetAsString(ReadStoredItem(name));
-            } catch (const Exception &) {
-                continue;
-            }
-            if (item.KeyName().isEmpty() || item.PasswordEnc().isEmpty())
-                continue;
-            item.SetPasswordEnc(QString());
-            WriteStoredItem(item.KeyName(), item.AsString());
+    TRegistryBatch batch(RegRootKey);
+    for (const QString &name : StoredNames()) {
+        TLoginItem item;
+        try {
+            item.SetAsString(ReadStoredItem(name));
+        } catch (const Exception &) {
+            continue; // left as it is, as the load leaves it
         }
-        batch.Commit();
-    } catch (...) {
-        UnlockRegistryList();
-        throw;
+        if (item.KeyName().isEmpty())
+            continue;
+        // Every readable value is rewritten under its own name: an older form keeps cipher text
+        // in items that the record no longer shows (a positional or long-name password).
+        item.SetPasswordEnc(QString());
+        WriteStoredItem(name, item.AsString());
     }
-    UnlockRegistryList();
+    CommitBatch(batch, what);
+    return true;
 }
 
 TLoginItem *TLoginListManager::GetLoginItem(int AIndex) const
@@ -447,21 +488,29 @@ void TLoginListManager::ImportFromFile()
     if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("Version,")))
         lines.removeFirst();
     QStringList notStored;
+    QString reason;
     for (const QString &line : std::as_const(lines)) {
+        auto item = std::make_unique<TLoginItem>();
         try {
-            auto item = std::make_unique<TLoginItem>();
             item->SetAsString(line);
-            if (item->KeyName().isEmpty())
-                continue;
-            if (!AllowPasswordSaving())
-                item->SetPasswordEnc(QString());
-            TLoginItem *raw = item.release();
+        } catch (const Exception &) {
+            continue; // a line that cannot be read is left out; the rest of the file still counts
+        }
+        if (item->KeyName().isEmpty())
+            continue;
+        if (!AllowPasswordSaving())
+            item->SetPasswordEnc(QString());
+        TLoginItem *raw = item.release();
+        try {
             if (!AddItem(raw))
                 notStored.append(raw->KeyName());
-        } catch (const Exception &) {
-            // A line that cannot be read is left out; the rest of the file still counts.
+        } catch (const ELoginNotStored &e) {
+            notStored.append(raw->KeyName()); // in the list, not in the store
+            reason = e.Message();
         }
     }
     if (!notStored.isEmpty())
-        ReportNotStored(notStored.join(QStringLiteral("\", \"")));
+        ReportNotStored(QStringLiteral("The imported saved logins \"%1\" were not stored")
+                            .arg(notStored.join(QStringLiteral("\", \""))),
+                        reason);
 }

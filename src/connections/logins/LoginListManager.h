@@ -14,12 +14,16 @@
 #include <memory>
 
 TAVRIMOOR_EXCEPTION(EArgumentOutOfRange, Exception);
+// A change to the saved-login list that the registry refused; the message names the login.
+TAVRIMOOR_EXCEPTION(ELoginNotStored, Exception);
 
 // Every saved login of the current user, kept as one string value per login under RegPath
 // and shown as a view: all logins, or those that pass a filter, sorted by one column. Every
 // change is stored at once under the named mutex "KorvaneRegWrite"; a write merges its pairs
 // into the stored value, so pairs this program does not write survive. A change that cannot
-// be stored (lock not obtained) is kept in memory and the user is told so.
+// be stored is never dropped silently: when the lock is not obtained the user is told so and
+// the call returns false (an added or changed record stays in memory, a deleted one stays in
+// the list); when the registry refuses the write, ELoginNotStored is raised.
 class TLoginListManager
 {
 public:
@@ -33,12 +37,16 @@ public:
     bool AllowPasswordSaving() const { return AdminPasswordSaving && UserPasswordSaving; }
 
     void Load();
-    // Takes ownership; a clashing key becomes "Key_1", "Key_2" ...
-    void Add(TLoginItem *ALoginItem);
-    // Raises Exception when the record was renamed onto the key of another record.
-    void SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem);
-    void Delete(TLoginItem *ALoginItem, bool FreeIt);
-    void RemovePasswords();
+    // Takes ownership; a key that clashes with a record of the list or with a login another
+    // running copy has stored meanwhile becomes "Key_1", "Key_2" ...
+    bool Add(TLoginItem *ALoginItem);
+    // Raises Exception when the record was renamed onto the key of another record of the list;
+    // a new key that another running copy has stored meanwhile gets the "_1" suffix instead.
+    bool SaveModifiedItem(const QString &OriginalKeyName, TLoginItem *ALoginItem);
+    // Frees the record when FreeIt and the deletion was stored.
+    bool Delete(TLoginItem *ALoginItem, bool FreeIt);
+    // Rewrites every stored login without its password (the records in memory keep theirs).
+    bool RemovePasswords();
 
     // Raises EArgumentOutOfRange for a position outside the view.
     TLoginItem *GetLoginItem(int AIndex) const;
@@ -74,15 +82,24 @@ private:
         bool operator()(const QString &a, const QString &b) const;
     };
 
+    class TListLock;
+
     bool LockRegistryList();
     void UnlockRegistryList();
+    QStringList StoredNames() const;
+    // Key, or Key_1, Key_2 ..., free in the key list (but for Self) and among Stored.
+    QString FreeKey(const QString &Key, const QStringList &Stored, const TLoginItem *Self) const;
+    // The key list's key of a record (the name of its registry value).
+    QString ListKeyOf(const TLoginItem *ALoginItem) const;
+    void CommitBatch(class TRegistryBatch &Batch, const QString &What) const;
     QString ReadStoredItem(const QString &ValueName) const;
     void WriteStoredItem(const QString &ValueName, const QString &Text);
     void DeleteStoredItem(const QString &ValueName);
     void ReadAdminPasswordSaving();
     // Adds to memory and stores; false when the lock was not obtained.
     bool AddItem(TLoginItem *ALoginItem);
-    void ReportNotStored(const QString &KeyName) const;
+    // What was not stored, and why (by default: the lock was not obtained).
+    void ReportNotStored(const QString &What, const QString &Reason = QString()) const;
 
     std::map<QString, std::unique_ptr<TLoginItem>, KeyLess> FItemList;
     QList<TLoginItem *> FViewList;

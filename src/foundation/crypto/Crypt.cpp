@@ -195,6 +195,20 @@ QString DecryptHexText(const QString &hexText, const QString &key)
     return DecryptHexString(hexText, key);
 }
 
+QString EncryptStringToHexUtf8(const QString &plainText, const QString &key)
+{
+    if (plainText.isEmpty())
+        return {};
+    return QString::fromLatin1(EncryptBytesTwoFish(plainText.toUtf8(), key).toHex().toUpper());
+}
+
+QString DecryptHexStringUtf8(const QString &hexText, const QString &key)
+{
+    if (hexText.isEmpty())
+        return {};
+    return QString::fromUtf8(DecryptBytesTwoFish(hexToBytes(hexText), key));
+}
+
 void EncryptStreamTwoFish(QIODevice &plain, QIODevice &cipher, const QString &key)
 {
     plain.seek(0);

@@ -23,6 +23,11 @@ QString EncryptStringToHex(const QString &plainText, const QString &key);
 QString DecryptHexString(const QString &hexText, const QString &key);
 QString DecryptHexText(const QString &hexText, const QString &key);
 
+// The same cipher over the text's UTF-8 bytes, for texts the ANSI code page cannot hold (the
+// form above would turn their characters into "?"). Same hexadecimal layout and reading rules.
+QString EncryptStringToHexUtf8(const QString &plainText, const QString &key);
+QString DecryptHexStringUtf8(const QString &hexText, const QString &key);
+
 // The same on whole streams: the plaintext is read from its start; nonce and body are written
 // to the cipher stream, or the decrypted bytes to the plaintext stream.
 void EncryptStreamTwoFish(QIODevice &plain, QIODevice &cipher, const QString &key);
