@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString userFile()
@@ -267,6 +271,56 @@ int writeManyValues(const QStringList &args)
     return 0;
 }
 TAVRIMOOR_TEST_CHILD("registry-writer", writeManyValues);
+
+int writeValuesInCrowd(const QStringList &args)
+{
+    const QString prefix = args.value(0);
+    const int count = args.value(1).toInt();
+    TRegistry reg;
+    if (!reg.OpenKey("\\Software\\Crowd", true))
+        return 2;
+    for (int i = 0; i < count; ++i) {
+        try {
+            reg.WriteString(prefix + QString::number(i), QString::number(i));
+        } catch (const ERegistryException &e) {
+            std::fprintf(stderr, "%s%d refused: %s\n", qPrintable(prefix), i,
+                         qPrintable(e.Message()));
+            return 1;
+        }
+    }
+    return 0;
+}
+TAVRIMOOR_TEST_CHILD("registry-crowd-writer", writeValuesInCrowd);
+
+// Sixteen copies writing at once all get their turn well within the lock's wait (shortened
+// here, so that a writer passed over again and again runs out of time).
+TEST(Registry, SixteenProcessesWritingAtOnceAreAllServed)
+{
+    constexpr int kWriters = 16;
+    constexpr int kValues = 40;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "3000");
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->setProcessEnvironment(env);
+        writers.back()->start(TestSupport::executablePath(),
+                              {"--tavrimoor-child=registry-crowd-writer",
+                               "W" + QString::number(w) + "_", QString::number(kValues)});
+    }
+    for (auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(300000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Crowd"));
+    EXPECT_EQ(reg.GetValueNames().size(), kWriters * kValues);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(reg.ReadString("W" + QString::number(w) + "_" + QString::number(i)),
+                      QString::number(i));
+    EXPECT_TRUE(RegistryWarnings().isEmpty());
+}
 
 TEST(Registry, TwoProcessesWritingAtOnceLoseNothing)
 {

@@ -1,5 +1,8 @@
 #include "RegistryHive.h"
 
+#include "platform/mutex/FileLockTurn.h"
+#include "platform/mutex/NamedMutex.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -124,18 +127,8 @@ int TRegistryHive::openLockFile() const
 
 bool TRegistryHive::lockExclusive(int fd) const
 {
-    QDeadlineTimer deadline(kLockWaitMs);
-    int pause = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || deadline.hasExpired())
-            return false;
-        QThread::msleep(pause);
-        pause = qMin(pause * 2, 10);
-    }
+    // Tests shorten the wait through the named mutexes' override.
+    return LockFileInTurn(fd, QDeadlineTimer(TNamedMutex::EffectiveTimeout(kLockWaitMs)));
 }
 
 quint64 TRegistryHive::readGeneration(int fd) const
