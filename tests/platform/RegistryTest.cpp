@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryFormat.h"
+#include "platform/registry/ReplacingFile.h"
 
 #include "support/TestSupport.h"
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -217,6 +220,67 @@ TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)
         EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
         EXPECT_EQ(RegistryWarnings().size(), 1);
     }
+}
+
+TEST(Registry, WriteRemovesTemporaryFilesOfDeadWriters)
+{
+    QProcess gone;
+    gone.start("/bin/true", {});
+    ASSERT_TRUE(gone.waitForStarted(30000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(30000));
+
+    const QString leftover = userFile() + ".tmp-" + QString::number(deadPid) + "-3";
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a whole copy of the hive");
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Leftovers", true));
+    reg.WriteString("Any", "write");
+    EXPECT_FALSE(QFile::exists(leftover));
+    const QFileInfo info(userFile());
+    EXPECT_TRUE(QDir(info.absolutePath()).entryList({info.fileName() + ".tmp-*"}).isEmpty());
+}
+
+// The new content is readable by the owner only until it has replaced the file.
+TEST(ReplacingFile, TemporaryFileIsPrivateUntilItTakesThePlaceOfTheFile)
+{
+    const QString folder = QFileInfo(userFile()).absolutePath();
+    const QString target = folder + "/replaced.txt";
+    const auto temporaries = [&] { return QDir(folder).entryList({"replaced.txt.tmp-*"}); };
+    const mode_t mask = ::umask(0);
+    for (const auto kind : {TReplacingFile::NamedOnly, TReplacingFile::UnnamedWherePossible}) {
+        SCOPED_TRACE(int(kind));
+        TReplacingFile file(target, 0644, kind);
+        QString error;
+        ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+        struct stat st = {};
+        ASSERT_EQ(::fstat(file.Handle(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (kind == TReplacingFile::NamedOnly) {
+            EXPECT_EQ(temporaries(), QStringList{QFileInfo(file.TempName()).fileName()});
+        } else if (file.TempName().isEmpty()) {
+            EXPECT_TRUE(temporaries().isEmpty()); // nothing a killed writer could leave
+        }
+        ASSERT_TRUE(file.Write("new " + QByteArray::number(int(kind)), &error));
+        ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+        EXPECT_EQ(readFile(target), "new " + QByteArray::number(int(kind)));
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_TRUE(temporaries().isEmpty());
+    }
+    ::umask(mask);
+
+    {
+        TReplacingFile abandoned(target, 0644, TReplacingFile::NamedOnly);
+        QString error;
+        ASSERT_TRUE(abandoned.Open(&error));
+        ASSERT_TRUE(abandoned.Write("half", &error));
+    }
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_TRUE(readFile(target).startsWith("new "));
 }
 
 TEST(Registry, MachineRootIsItsOwnFile)

@@ -2,6 +2,7 @@
 
 #include "platform/mutex/FileLockTurn.h"
 #include "platform/mutex/NamedMutex.h"
+#include "platform/registry/ReplacingFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -74,22 +74,6 @@ bool readAll(int fd, QByteArray &out)
             return true;
         out.append(buffer, n);
     }
-}
-
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -254,31 +238,17 @@ void TRegistryHive::loadFile(int lockFd)
 
 bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
 {
-    static std::atomic<int> counter{0};
     const QString dir = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(dir)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(dir);
         return false;
     }
-    const QString temp = m_fileName + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
-    const mode_t mode = m_root == HKEY_CURRENT_USER ? 0600 : 0644;
-    const int fd = ::open(local(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        *error = QStringLiteral("Cannot write the registry file %1: %2")
-                     .arg(temp, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    ::fchmod(fd, mode);
-    const bool ok = writeAll(fd, FormatRegistryText(tree, m_rootName)) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!ok || ::rename(local(temp).constData(), local(m_fileName).constData()) != 0) {
-        *error = QStringLiteral("Cannot write the registry file %1: %2")
-                     .arg(m_fileName, QString::fromLocal8Bit(strerror(ok ? errno : savedErrno)));
-        ::unlink(local(temp).constData());
-        return false;
-    }
-    return true;
+    // Writers hold the hive's lock from their temporary file to its rename, so temporary files
+    // found now were left by writers that died.
+    TReplacingFile::RemoveLeftovers(m_fileName);
+    TReplacingFile file(m_fileName, m_root == HKEY_CURRENT_USER ? 0600 : 0644);
+    return file.Open(error) && file.Write(FormatRegistryText(tree, m_rootName), error) &&
+           file.Commit(error);
 }
 
 bool TRegistryHive::Writable() const
