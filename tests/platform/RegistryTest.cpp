@@ -69,8 +69,9 @@ TEST(Registry, ValuesRoundTripThroughTheFileWithEscapes)
     reg.WriteInteger("Negative", -2);
 
     const QByteArray file = readFile(userFile());
-    EXPECT_TRUE(
-        file.startsWith("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n"));
+    EXPECT_TRUE(file.startsWith("Windows Registry Editor Version 5.00\n\n;"));
+    EXPECT_TRUE(file.contains("\n\n[HKEY_CURRENT_USER\\Software]\n"));
+    EXPECT_TRUE(file.endsWith("\n\n; End of file\n"));
     EXPECT_TRUE(file.contains("\n[HKEY_CURRENT_USER\\Software\\Korvane\\Escapes]\n"));
     EXPECT_TRUE(file.contains("\n\"Quote\"=\"say \\\"hi\\\"\"\n"));
     EXPECT_TRUE(file.contains("\n\"Path\"=\"C:\\\\Program Files\\\\x\"\n"));
@@ -220,6 +221,63 @@ TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)
         EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
         EXPECT_EQ(RegistryWarnings().size(), 1);
     }
+}
+
+// A file cut at a line end still parses; the closing line tells that it is incomplete.
+TEST(Registry, CutShortFileIsKeptAsideAndReported)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Cut", true));
+    for (int i = 0; i < 4; ++i)
+        reg.WriteString("V" + QString::number(i), QString::number(i));
+    const QByteArray whole = readFile(userFile());
+    ASSERT_TRUE(whole.endsWith("; End of file\n"));
+    TakeRegistryWarnings();
+
+    // Every cut at a line end from the end of the opening comment line on, and one inside the
+    // closing line.
+    const qsizetype opening = whole.indexOf("\n;") + 1;
+    QList<qsizetype> cuts;
+    for (qsizetype at = whole.indexOf('\n', opening) + 1; at < whole.size();
+         at = whole.indexOf('\n', at) + 1)
+        cuts << at;
+    cuts << whole.size() - 5;
+    ASSERT_GE(cuts.size(), 8);
+
+    for (const qsizetype cut : cuts) {
+        const QByteArray content = whole.left(cut);
+        SCOPED_TRACE(content.right(30).toStdString());
+        const qsizetype copiesBefore = damagedCopies().size();
+        replaceFile(userFile(), content);
+        TRegistry reader;
+        for (int i = 0; i < 4; ++i) {
+            const QString name = "V" + QString::number(i);
+            const bool kept = content.contains("\"" + name.toUtf8() + "\"=");
+            EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") && reader.ValueExists(name), kept);
+        }
+        const QStringList warnings = TakeRegistryWarnings();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains("cut short")) << warnings.first().toStdString();
+        EXPECT_TRUE(TakeRegistryWarnings().isEmpty());
+        const QStringList aside = damagedCopies();
+        ASSERT_EQ(aside.size(), copiesBefore + 1);
+        bool original = false;
+        for (const QString &name : aside)
+            original |= readFile(QFileInfo(userFile()).absolutePath() + "/" + name) == content;
+        EXPECT_TRUE(original);
+        // The file was written anew, complete.
+        EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
+    }
+
+    // The complete file reads clean, and so does a file without the comment lines (an older
+    // build's), even where nothing can tell that it was cut.
+    replaceFile(userFile(), whole);
+    TRegistry reader;
+    EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") ? reader.ReadString("V3") : "", "3");
+    replaceFile(userFile(), "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Cut]\n\"V0\"=\"old\"\n");
+    EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") ? reader.ReadString("V0") : "", "old");
+    EXPECT_TRUE(TakeRegistryWarnings().isEmpty());
 }
 
 TEST(Registry, WriteRemovesTemporaryFilesOfDeadWriters)

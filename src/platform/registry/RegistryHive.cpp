@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -201,10 +202,8 @@ void TRegistryHive::loadFile(int lockFd)
         if (ownFd >= 0)
             ::close(ownFd);
     } else if (currentIdentity() == before) {
-        const QString aside =
-            m_fileName + QStringLiteral(".damaged-") +
-            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        if (::rename(local(m_fileName).constData(), local(aside).constData()) == 0) {
+        const QString aside = moveAside();
+        if (!aside.isEmpty()) {
             AddRegistryWarning(
                 QStringLiteral("The registry file %1 could not be read completely (%2); it was "
                                "kept as %3 and the program goes on with what could be read.")
@@ -234,6 +233,30 @@ void TRegistryHive::loadFile(int lockFd)
     m_tree = std::move(parsed.root);
     m_identity = before;
     m_loaded = true;
+}
+
+QString TRegistryHive::moveAside() const
+{
+    // Never over an earlier damaged copy, even one of the same millisecond.
+    const QString base =
+        m_fileName + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString aside = n == 0 ? base : base + QStringLiteral("-%1").arg(n);
+        if (::renameat2(AT_FDCWD, local(m_fileName).constData(), AT_FDCWD, local(aside).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return QString();
+        // A file system without RENAME_NOREPLACE: look first, then rename.
+        if (QFileInfo::exists(aside))
+            continue;
+        return ::rename(local(m_fileName).constData(), local(aside).constData()) == 0 ? aside
+                                                                                      : QString();
+    }
+    return QString();
 }
 
 bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
