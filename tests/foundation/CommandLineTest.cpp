@@ -7,7 +7,7 @@ namespace {
 
 TKVCLManager parse(const QStringList &args)
 {
-    return TKVCLManager(args, args);
+    return TKVCLManager(args);
 }
 
 TEST(CommandLine, SwitchValues)
@@ -66,20 +66,30 @@ TEST(CommandLine, FileArguments)
     EXPECT_TRUE(cl.ParamDict.isEmpty());
 }
 
-TEST(CommandLine, UnmatchedQuotesFlagTheProcessLine)
+TEST(CommandLine, OnlyARawCommandLineFlagsUnmatchedQuotes)
 {
-    EXPECT_TRUE(parse({"-u:\"a", "b\"c\""}).CLError);
-    EXPECT_FALSE(parse({"-u:\"a b\""}).CLError);
-    // Another copy's arguments are parsed, but the flag tells of this process's own line.
-    EXPECT_FALSE(TKVCLManager({"x\"y"}, QStringList()).CLError);
-    EXPECT_TRUE(TKVCLManager(QStringList(), {"\""}).CLError);
+    // Split arguments come without the shell's quoting: a quote left in one is a character
+    // of the argument.
+    const TKVCLManager split = parse({"it\"s.sql", "-u:\"a", "b\"c\""});
+    EXPECT_FALSE(split.CLError);
+    EXPECT_EQ(split.CLFileList, QStringList({"it\"s.sql", "b\"c\""}));
+
+    const struct
+    {
+        const char *line;
+        bool error;
+    } cases[] = {
+        {R"(prog "a b" c)", false}, {R"(prog "a b c)", true}, {R"(prog -u:"x" "y)", true},
+        {R"(prog it"s.sql)", true}, {"prog", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TKVCLManager(QString::fromUtf8(c.line)).CLError, c.error) << c.line;
 }
 
 TEST(CommandLine, SplitsTextLikeTheOriginalPlatform)
 {
-    EXPECT_EQ(
-        TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
-        QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
+    EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(prog.exe  -u:"my login" "" file.sql "a b.sql"	-x)"),
+              QStringList({"prog.exe", R"(-u:"my login")", "file.sql", R"("a b.sql")", "-x"}));
     // Three quotes: the last stretch runs to the end of the line as one token.
     EXPECT_EQ(TKVCLManager::SplitCommandLine(R"(p "a" "b c d)"),
               QStringList({"p", R"("a")", R"("b c d)"}));
@@ -96,7 +106,7 @@ TEST(CommandLine, ProcessWideInstance)
     EXPECT_FALSE(CLManager()->CLParamExists("ro"));
     EXPECT_FALSE(CLManager()->MyExeName.isEmpty());
     EXPECT_TRUE(CLManager()->MyExePath.endsWith('/'));
-    SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-ro"}, QStringList()));
+    SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-ro"}));
     EXPECT_TRUE(CLManager()->CLParamExists("ro"));
     SetCLManager(nullptr);
     EXPECT_FALSE(CLManager()->CLParamExists("ro"));

@@ -3,6 +3,8 @@
 #include "PrivateRegistryTest.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/options/BaseOptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 
@@ -120,6 +122,47 @@ TEST_F(OptionHandlerTest, GettersFollowTheirRules)
         FAIL() << "no exception";
     } catch (const EOptionError &e) {
         EXPECT_EQ(e.Message(), "Option: List not found in option list");
+    }
+}
+
+// Options and the settings store read a stored integer text the same way.
+TEST_F(OptionHandlerTest, IntegersReadLikeTheSettingsStore)
+{
+    const int def = 5;
+    const struct
+    {
+        const char *text;
+        int expected;
+    } cases[] = {
+        {"42", 42},
+        {"-3", -3},
+        {"  12", 12},
+        {"12 ", def},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"-$1", -1},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", def},
+        {"$100000000", def},
+        {"12ab", def},
+        {"", def},
+        {"+", def},
+        {"$", def},
+        {"0x", def},
+        {"--1", def},
+        {"1 2", def},
+        {"\t7", def},
+    };
+    TTestOptions options;
+    options.SetupOptions();
+    TKorvaneAppManager &settings = GetAppManager();
+    for (const auto &c : cases) {
+        options.SetOption("Count", QString::fromUtf8(c.text));
+        settings.WriteString("IntegerTexts", "Count", QString::fromUtf8(c.text));
+        EXPECT_EQ(options.GetIntegerOption("Count", def), c.expected) << c.text;
+        EXPECT_EQ(settings.ReadInteger("IntegerTexts", "Count", def), c.expected) << c.text;
     }
 }
 

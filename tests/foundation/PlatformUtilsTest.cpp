@@ -74,7 +74,7 @@ TEST(PlatformUtils, ShellOpenFileReportsFailures)
         ShellOpenFile("Missing.HTM", "\"index.html?x.htm\"", "/No/Such/", "Open", true);
         ADD_FAILURE() << "a missing file must raise";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), "Error starting: /no/such/missing.htm\r\nThe file was not found.");
+        EXPECT_EQ(e.Message(), "Error starting: /No/Such/Missing.HTM\r\nThe file was not found.");
     }
     EXPECT_EQ(ShellOpenFile("/bin/true", "-x \"two words\"", "/", "Open", true), SHELL_OK);
 }

@@ -32,7 +32,7 @@ protected:
     // A handler set up the way start-up does it, over the given switches.
     std::unique_ptr<TOptionHandler> start(const QStringList &switches = {})
     {
-        m_commandLine = std::make_unique<TKVCLManager>(switches, QStringList());
+        m_commandLine = std::make_unique<TKVCLManager>(switches);
         auto handler =
             std::make_unique<TOptionHandler>("\\Software\\Korvane\\Tavrimoor", "Options");
         handler->SetProgramFolder(m_program.path());

@@ -46,6 +46,24 @@ TEST_F(StringTableTest, EntryChanges)
     EXPECT_EQ(table.GetKeyIndex("absent"), -1);
 }
 
+// Keys whose full upper case differs from their characters' own upper cases.
+TEST_F(StringTableTest, NonAsciiKeysAreFoundAsStored)
+{
+    const struct
+    {
+        const char *key, *lookup;
+    } cases[] = {
+        {"maße", "maße"},   {"maße", "MAßE"}, {"ﬁle", "ﬁle"}, // the "fi" ligature
+        {"ŉame", "ŉAME"},                                     // n preceded by an apostrophe
+        {"größe", "GRÖßE"}, // the stored key keeps its non-ASCII letters as written
+    };
+    for (const auto &c : cases) {
+        TKVStringTable table;
+        table.SetValue(QString::fromUtf8(c.key), "v");
+        EXPECT_EQ(table.GetValue(QString::fromUtf8(c.lookup)), "V") << c.key << " / " << c.lookup;
+    }
+}
+
 TEST_F(StringTableTest, StoredFormKeepsPairsApart)
 {
     TKVStringTable table;

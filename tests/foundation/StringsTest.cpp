@@ -261,8 +261,14 @@ TEST(StringsCsv, SplitQuotedLine)
         {",", {"", ""}},
         {"\"\"", {""}},
         {"a\"\"b,c", {"a\"b", "c"}},
+        // A quoted field loses its first and last characters, even when text follows the
+        // closing quote.
+        {"\"a\"b,c", {"a\"", "c"}},
+        {"\"a\"bc", {"a\"b"}},
+        {"x,\"a\" ,y", {"x", "a\"", "y"}},
         // An unclosed quote keeps every character after it.
         {"\"ab,cd", {"ab,cd"}},
+        {"\"", {""}},
     };
     for (const Case &c : cases) {
         QStringList list{"stale"};

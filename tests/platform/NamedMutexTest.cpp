@@ -3,12 +3,18 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +96,64 @@ TEST(NamedMutex, KilledOwnerDoesNotBlockTheNextOne)
     EXPECT_EQ(mutex.WaitFor(10000), wrSignaled);
     EXPECT_LT(clock.elapsed(), 5000);
     mutex.Release();
+}
+
+int takeMutexInCrowd(const QStringList &args)
+{
+    const QByteArray id = args.value(0).toUtf8();
+    const int rounds = args.value(1).toInt();
+    QFile log(args.value(2));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return 2;
+    TNamedMutex mutex("KorvaneCrowd");
+    for (int i = 0; i < rounds; ++i) {
+        if (mutex.WaitFor(4000) != wrSignaled) {
+            std::fprintf(stderr, "%s: round %d was not served\n", id.constData(), i);
+            return 1;
+        }
+        // Some work inside, so that a waiter passed over would wait for long.
+        log.write(id + " in\n");
+        log.flush();
+        ::fsync(log.handle());
+        log.write(id + " out\n");
+        log.flush();
+        mutex.Release();
+    }
+    return 0;
+}
+TAVRIMOOR_TEST_CHILD("mutex-crowd", takeMutexInCrowd);
+
+// Sixteen copies taking the mutex over and over all get it well within their wait (shortened
+// here), and never two at once.
+TEST(NamedMutex, SixteenProcessesAreServedInTurn)
+{
+    constexpr int kProcesses = 16;
+    constexpr int kRounds = 40;
+    QTemporaryDir dir;
+    const QString logName = dir.filePath("log");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "3000");
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        children.push_back(std::make_unique<QProcess>());
+        children.back()->setProcessEnvironment(env);
+        children.back()->start(TestSupport::executablePath(),
+                               {"--tavrimoor-child=mutex-crowd", "P" + QString::number(p),
+                                QString::number(kRounds), logName});
+    }
+    for (auto &child : children) {
+        ASSERT_TRUE(child->waitForFinished(300000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().constData();
+    }
+    QFile log(logName);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2 * kProcesses * kRounds + 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray id = lines.at(i).split(' ').value(0);
+        ASSERT_EQ(lines.at(i), id + " in") << "line " << i;
+        ASSERT_EQ(lines.at(i + 1), id + " out") << "line " << i + 1;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryFormat.h"
+#include "platform/registry/ReplacingFile.h"
 
 #include "support/TestSupport.h"
 
@@ -11,6 +12,12 @@
 #include <QSaveFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,8 +69,9 @@ TEST(Registry, ValuesRoundTripThroughTheFileWithEscapes)
     reg.WriteInteger("Negative", -2);
 
     const QByteArray file = readFile(userFile());
-    EXPECT_TRUE(
-        file.startsWith("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n"));
+    EXPECT_TRUE(file.startsWith("Windows Registry Editor Version 5.00\n\n;"));
+    EXPECT_TRUE(file.contains("\n\n[HKEY_CURRENT_USER\\Software]\n"));
+    EXPECT_TRUE(file.endsWith("\n\n; End of file\n"));
     EXPECT_TRUE(file.contains("\n[HKEY_CURRENT_USER\\Software\\Korvane\\Escapes]\n"));
     EXPECT_TRUE(file.contains("\n\"Quote\"=\"say \\\"hi\\\"\"\n"));
     EXPECT_TRUE(file.contains("\n\"Path\"=\"C:\\\\Program Files\\\\x\"\n"));
@@ -215,6 +223,124 @@ TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)
     }
 }
 
+// A file cut at a line end still parses; the closing line tells that it is incomplete.
+TEST(Registry, CutShortFileIsKeptAsideAndReported)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Cut", true));
+    for (int i = 0; i < 4; ++i)
+        reg.WriteString("V" + QString::number(i), QString::number(i));
+    const QByteArray whole = readFile(userFile());
+    ASSERT_TRUE(whole.endsWith("; End of file\n"));
+    TakeRegistryWarnings();
+
+    // Every cut at a line end from the end of the opening comment line on, and one inside the
+    // closing line.
+    const qsizetype opening = whole.indexOf("\n;") + 1;
+    QList<qsizetype> cuts;
+    for (qsizetype at = whole.indexOf('\n', opening) + 1; at < whole.size();
+         at = whole.indexOf('\n', at) + 1)
+        cuts << at;
+    cuts << whole.size() - 5;
+    ASSERT_GE(cuts.size(), 8);
+
+    for (const qsizetype cut : cuts) {
+        const QByteArray content = whole.left(cut);
+        SCOPED_TRACE(content.right(30).toStdString());
+        const qsizetype copiesBefore = damagedCopies().size();
+        replaceFile(userFile(), content);
+        TRegistry reader;
+        for (int i = 0; i < 4; ++i) {
+            const QString name = "V" + QString::number(i);
+            const bool kept = content.contains("\"" + name.toUtf8() + "\"=");
+            EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") && reader.ValueExists(name), kept);
+        }
+        const QStringList warnings = TakeRegistryWarnings();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains("cut short")) << warnings.first().toStdString();
+        EXPECT_TRUE(TakeRegistryWarnings().isEmpty());
+        const QStringList aside = damagedCopies();
+        ASSERT_EQ(aside.size(), copiesBefore + 1);
+        bool original = false;
+        for (const QString &name : aside)
+            original |= readFile(QFileInfo(userFile()).absolutePath() + "/" + name) == content;
+        EXPECT_TRUE(original);
+        // The file was written anew, complete.
+        EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
+    }
+
+    // The complete file reads clean, and so does a file without the comment lines (an older
+    // build's), even where nothing can tell that it was cut.
+    replaceFile(userFile(), whole);
+    TRegistry reader;
+    EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") ? reader.ReadString("V3") : "", "3");
+    replaceFile(userFile(), "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Cut]\n\"V0\"=\"old\"\n");
+    EXPECT_EQ(reader.OpenKeyReadOnly("\\Software\\Cut") ? reader.ReadString("V0") : "", "old");
+    EXPECT_TRUE(TakeRegistryWarnings().isEmpty());
+}
+
+TEST(Registry, WriteRemovesTemporaryFilesOfDeadWriters)
+{
+    QProcess gone;
+    gone.start("/bin/true", {});
+    ASSERT_TRUE(gone.waitForStarted(30000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(30000));
+
+    const QString leftover = userFile() + ".tmp-" + QString::number(deadPid) + "-3";
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a whole copy of the hive");
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Leftovers", true));
+    reg.WriteString("Any", "write");
+    EXPECT_FALSE(QFile::exists(leftover));
+    const QFileInfo info(userFile());
+    EXPECT_TRUE(QDir(info.absolutePath()).entryList({info.fileName() + ".tmp-*"}).isEmpty());
+}
+
+// The new content is readable by the owner only until it has replaced the file.
+TEST(ReplacingFile, TemporaryFileIsPrivateUntilItTakesThePlaceOfTheFile)
+{
+    const QString folder = QFileInfo(userFile()).absolutePath();
+    const QString target = folder + "/replaced.txt";
+    const auto temporaries = [&] { return QDir(folder).entryList({"replaced.txt.tmp-*"}); };
+    const mode_t mask = ::umask(0);
+    for (const auto kind : {TReplacingFile::NamedOnly, TReplacingFile::UnnamedWherePossible}) {
+        SCOPED_TRACE(int(kind));
+        TReplacingFile file(target, 0644, kind);
+        QString error;
+        ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+        struct stat st = {};
+        ASSERT_EQ(::fstat(file.Handle(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (kind == TReplacingFile::NamedOnly) {
+            EXPECT_EQ(temporaries(), QStringList{QFileInfo(file.TempName()).fileName()});
+        } else if (file.TempName().isEmpty()) {
+            EXPECT_TRUE(temporaries().isEmpty()); // nothing a killed writer could leave
+        }
+        ASSERT_TRUE(file.Write("new " + QByteArray::number(int(kind)), &error));
+        ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+        EXPECT_EQ(readFile(target), "new " + QByteArray::number(int(kind)));
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_TRUE(temporaries().isEmpty());
+    }
+    ::umask(mask);
+
+    {
+        TReplacingFile abandoned(target, 0644, TReplacingFile::NamedOnly);
+        QString error;
+        ASSERT_TRUE(abandoned.Open(&error));
+        ASSERT_TRUE(abandoned.Write("half", &error));
+    }
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_TRUE(readFile(target).startsWith("new "));
+}
+
 TEST(Registry, MachineRootIsItsOwnFile)
 {
     TRegistry machine(HKEY_LOCAL_MACHINE);
@@ -267,6 +393,56 @@ int writeManyValues(const QStringList &args)
     return 0;
 }
 TAVRIMOOR_TEST_CHILD("registry-writer", writeManyValues);
+
+int writeValuesInCrowd(const QStringList &args)
+{
+    const QString prefix = args.value(0);
+    const int count = args.value(1).toInt();
+    TRegistry reg;
+    if (!reg.OpenKey("\\Software\\Crowd", true))
+        return 2;
+    for (int i = 0; i < count; ++i) {
+        try {
+            reg.WriteString(prefix + QString::number(i), QString::number(i));
+        } catch (const ERegistryException &e) {
+            std::fprintf(stderr, "%s%d refused: %s\n", qPrintable(prefix), i,
+                         qPrintable(e.Message()));
+            return 1;
+        }
+    }
+    return 0;
+}
+TAVRIMOOR_TEST_CHILD("registry-crowd-writer", writeValuesInCrowd);
+
+// Sixteen copies writing at once all get their turn well within the lock's wait (shortened
+// here, so that a writer passed over again and again runs out of time).
+TEST(Registry, SixteenProcessesWritingAtOnceAreAllServed)
+{
+    constexpr int kWriters = 16;
+    constexpr int kValues = 40;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "3000");
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->setProcessEnvironment(env);
+        writers.back()->start(TestSupport::executablePath(),
+                              {"--tavrimoor-child=registry-crowd-writer",
+                               "W" + QString::number(w) + "_", QString::number(kValues)});
+    }
+    for (auto &writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(300000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Crowd"));
+    EXPECT_EQ(reg.GetValueNames().size(), kWriters * kValues);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(reg.ReadString("W" + QString::number(w) + "_" + QString::number(i)),
+                      QString::number(i));
+    EXPECT_TRUE(RegistryWarnings().isEmpty());
+}
 
 TEST(Registry, TwoProcessesWritingAtOnceLoseNothing)
 {

@@ -31,17 +31,22 @@ QString maskedCommandLine(const QStringList &arguments)
 
 } // namespace
 
-TKVCLManager::TKVCLManager() : TKVCLManager(ProcessArguments(), ProcessArguments()) {}
+TKVCLManager::TKVCLManager() : TKVCLManager(ProcessArguments()) {}
 
 TKVCLManager::TKVCLManager(const QStringList &arguments)
-    : TKVCLManager(arguments, ProcessArguments())
-{}
+{
+    ParseCommandLine(arguments);
+}
 
 TKVCLManager::TKVCLManager(const QString &commandLine)
-    : TKVCLManager(commandLine.isEmpty() ? ProcessArguments()
-                                         : SplitCommandLine(commandLine).mid(1),
-                   ProcessArguments())
-{}
+{
+    if (commandLine.isEmpty()) {
+        ParseCommandLine(ProcessArguments());
+        return;
+    }
+    ParseCommandLine(SplitCommandLine(commandLine).mid(1));
+    CLError = commandLine.count(kQuote) % 2 != 0;
+}
 
 // Removes enclosing double quotes only when the whole text is one quoted literal, so that an
 // argument such as "a"b keeps its tail instead of becoming a.
@@ -51,11 +56,6 @@ static QString DequoteWhole(const QString &text)
     QString requoted = content;
     requoted.replace(kQuote, QStringLiteral("\"\""));
     return kQuote + requoted + kQuote == text ? content : text;
-}
-
-TKVCLManager::TKVCLManager(const QStringList &arguments, const QStringList &processArguments)
-{
-    ParseCommandLine(arguments, processArguments);
 }
 
 QStringList TKVCLManager::ProcessArguments()
@@ -99,8 +99,7 @@ QStringList TKVCLManager::SplitCommandLine(const QString &commandLine)
     return tokens;
 }
 
-void TKVCLManager::ParseCommandLine(const QStringList &arguments,
-                                    const QStringList &processArguments)
+void TKVCLManager::ParseCommandLine(const QStringList &arguments)
 {
     FCommandLineString = maskedCommandLine(arguments);
     const QFileInfo program(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
@@ -109,11 +108,6 @@ void TKVCLManager::ParseCommandLine(const QStringList &arguments,
     MyExePath = program.absolutePath();
     if (!MyExePath.endsWith(QLatin1Char('/')))
         MyExePath += QLatin1Char('/');
-
-    qsizetype quotes = 0;
-    for (const QString &argument : processArguments)
-        quotes += argument.count(kQuote);
-    CLError = quotes % 2 != 0;
 
     for (const QString &token : arguments) {
         if (token.size() <= 1)

@@ -30,10 +30,9 @@ public:
     explicit TKVCLManager(const QStringList &arguments);
     // A whole command line as one text, split like the platform the program came from did:
     // blanks separate tokens, double quotes group them, the first token (the program) is
-    // dropped. An empty text parses the process's own arguments.
+    // dropped; an odd number of double quotes in it sets CLError. An empty text parses the
+    // process's own arguments.
     explicit TKVCLManager(const QString &commandLine);
-    // Full form: processArguments are the arguments whose double quotes set CLError.
-    TKVCLManager(const QStringList &arguments, const QStringList &processArguments);
 
     bool CLParamExists(const QString &CLParamName) const;
     QString CLParamValue(const QString &CLParamName) const; // empty when absent or valueless
@@ -50,10 +49,13 @@ public:
     QStringList CLFileList;            // file arguments in order, without enclosing quotes
     QString MyExeName;                 // the running program's file name
     QString MyExePath;                 // its folder, ending with "/"
-    bool CLError = false;              // the process's arguments hold an odd number of quotes
+    // A command line given as one text holds an odd number of double quotes. Arguments that
+    // arrive split never set it: the shell has taken their quotes off, and a quote left in
+    // one is part of the argument.
+    bool CLError = false;
 
 private:
-    void ParseCommandLine(const QStringList &arguments, const QStringList &processArguments);
+    void ParseCommandLine(const QStringList &arguments);
     static QString lookupName(const QString &name);
 };
 

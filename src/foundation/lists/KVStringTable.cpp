@@ -2,17 +2,9 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/options/RegWriteLock.h"
+#include "foundation/strings/StringCase.h"
 
 namespace {
-
-QString asciiUpper(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
 
 QString withRoot(const QString &path)
 {
@@ -31,9 +23,10 @@ int TKVStringTable::GetKeyIndex(const QString &Key) const
 
 TKVSTAction TKVStringTable::changeEntry(const QString &Key, const QString &Value)
 {
-    const QString key = UpperCaseKeys ? asciiUpper(Key) : Key;
-    const QString value =
-        UpperCaseValuesWOraCheck && !Value.contains(QLatin1Char('"')) ? asciiUpper(Value) : Value;
+    const QString key = UpperCaseKeys ? UpperCaseAscii(Key) : Key;
+    const QString value = UpperCaseValuesWOraCheck && !Value.contains(QLatin1Char('"'))
+                              ? UpperCaseAscii(Value)
+                              : Value;
     TKVSTAction result = TKVSTAction::staNone;
     const int existing = GetKeyIndex(key);
     if (existing >= 0) {
@@ -67,7 +60,9 @@ TKVSTAction TKVStringTable::SetValue(const QString &Key, const QString &Value)
 
 QString TKVStringTable::GetValue(const QString &Key) const
 {
-    const int i = GetKeyIndex(UpperCaseKeys ? Key.toUpper() : Key);
+    // Character by character, like the stored keys: a full upper-casing would turn "maße"
+    // into "MASSE", which no stored key matches.
+    const int i = GetKeyIndex(UpperCaseKeys ? UpperCasePositional(Key) : Key);
     return i >= 0 ? InternalList.at(i).Obj.Txt : QString();
 }
 

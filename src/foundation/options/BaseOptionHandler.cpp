@@ -6,6 +6,7 @@
 #include "foundation/CommaText.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/settings/WinDirs.h"
+#include "foundation/strings/IntegerText.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryHive.h"
@@ -125,9 +126,7 @@ bool TBaseOptionHandler::GetBooleanOption(const QString &OptionName) const
 
 int TBaseOptionHandler::GetIntegerOption(const QString &OptionName, int OptionDefault) const
 {
-    bool ok = false;
-    const int value = GetOption(OptionName).trimmed().toInt(&ok, 10);
-    return ok ? value : OptionDefault;
+    return StrToIntDef(GetOption(OptionName), OptionDefault);
 }
 
 QColor TBaseOptionHandler::GetColorOption(const QString &OptionName) const
@@ -181,7 +180,8 @@ void TBaseOptionHandler::SetFontFromOption(const QString &OptionName, TOptionFon
                 FontToSet.Font.setFamily(item);
                 break;
             case 1: {
-                const int size = item.toInt(&ok);
+                int size = 0;
+                ok = TryStrToInt(item, size);
                 if (ok && size > 0)
                     FontToSet.Font.setPointSize(size);
                 ok = ok && size > 0;
@@ -216,7 +216,8 @@ void TBaseOptionHandler::SetFontFromOption(const QString &OptionName, TOptionFon
                 ok = TextToOptionColor(item, FontToSet.Color);
                 break;
             case 4: {
-                const int charset = item.toInt(&ok);
+                int charset = 0;
+                ok = TryStrToInt(item, charset);
                 if (ok)
                     FontToSet.Charset = charset;
                 break;

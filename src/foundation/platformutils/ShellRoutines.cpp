@@ -74,9 +74,11 @@ int ShellOpenFile(const QString &FileName, const QString &Parameters, const QStr
 {
     Q_UNUSED(Verb);
     const int result = openFile(FileName, Parameters, Folder);
+    // The path keeps its letter case: on a case-sensitive file system a lower-cased name is
+    // another file.
     if (RaiseOnError && result <= 32)
-        throw Exception(QStringLiteral("Error starting: %1\r\n%2.")
-                            .arg((Folder + FileName).toLower(), reasonText(result)));
+        throw Exception(
+            QStringLiteral("Error starting: %1\r\n%2.").arg(Folder + FileName, reasonText(result)));
     return result;
 }
 

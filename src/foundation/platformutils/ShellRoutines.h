@@ -11,7 +11,7 @@ constexpr int SHELL_NO_ASSOCIATION = 31;
 // Opens a file, folder or link with the desktop's handler, or starts a program (with the
 // parameters, split like a command line, in the working folder). Any verb means "open".
 // Returns SHELL_OK or one of the failure numbers; with RaiseOnError a failure raises
-// "Error starting: <folder+file in lower case>\r\n<reason>.".
+// "Error starting: <folder+file>\r\n<reason>.".
 int ShellOpenFile(const QString &FileName, const QString &Parameters, const QString &Folder,
                   const QString &Verb, bool RaiseOnError);
 

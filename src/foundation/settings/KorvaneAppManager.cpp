@@ -4,6 +4,7 @@
 #include "foundation/settings/FormPlacementCache.h"
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/RegistryLock.h"
+#include "foundation/strings/IntegerText.h"
 #include "foundation/strings/KeyState.h"
 #include "platform/Exception.h"
 #include "platform/registry/Registry.h"
@@ -12,47 +13,9 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <climits>
-
 namespace {
 
 const QString kSectionOrNameNotSet = QStringLiteral("Registry section or name not set.");
-
-// Decimal (or "$"/"0x" hexadecimal) integer text with optional leading blanks and sign;
-// anything else, trailing characters included, gives the default.
-int StrToIntDef(const QString &text, int def)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i) == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
-        negative = text.at(i++) == u'-';
-    int base = 10;
-    if (i < n && text.at(i) == u'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && text.at(i) == u'0' &&
-               (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    const QString digits = text.mid(i);
-    if (digits.isEmpty() || digits.startsWith(u'-') || digits.startsWith(u'+') ||
-        digits.front().isSpace() || digits.back().isSpace())
-        return def;
-    bool ok = false;
-    const qlonglong value = digits.toLongLong(&ok, base);
-    if (!ok)
-        return def;
-    const qlonglong signedValue = negative ? -value : value;
-    if (base == 10 && (signedValue < INT_MIN || signedValue > INT_MAX))
-        return def;
-    if (base == 16 && value > 0xFFFFFFFFLL)
-        return def;
-    return base == 16 ? int(quint32(signedValue)) : int(signedValue);
-}
 
 QString absoluteKey(const QString &key)
 {

@@ -66,12 +66,14 @@ void CSVLineToStrings(const QString &Line, QStringList &List)
 
 namespace {
 
-QString unquoteField(QStringView field, QChar Quote)
+// A field that begins with Quote loses that character and its last one, whatever the last one
+// is ("a"b gives a"). Only an unclosed quote at the end of the line keeps every character
+// after it, since there is no closing quote to remove.
+QString unquoteField(QStringView field, QChar Quote, bool closed)
 {
     if (!field.isEmpty() && field.front() == Quote) {
         field = field.mid(1);
-        // An unclosed quoted field keeps its last character rather than losing it.
-        if (!field.isEmpty() && field.back() == Quote)
+        if (closed && !field.isEmpty())
             field.chop(1);
     }
     QString result = field.toString();
@@ -94,9 +96,9 @@ void SplitQuotedLine(const QString &Line, QChar Delimiter, QChar Quote, QStringL
         if (c == Quote) {
             inQuotes = !inQuotes;
         } else if (c == Delimiter && !inQuotes) {
-            List.append(unquoteField(line.mid(start, i - start), Quote));
+            List.append(unquoteField(line.mid(start, i - start), Quote, true));
             start = i + 1;
         }
     }
-    List.append(unquoteField(line.mid(start), Quote));
+    List.append(unquoteField(line.mid(start), Quote, !inQuotes));
 }

@@ -16,6 +16,7 @@ QString StringsToCSVLine(QStringList &List, int FieldCount, bool QuoteAll);
 // SplitQuotedLine(Line, ',', '"', List).
 void CSVLineToStrings(const QString &Line, QStringList &List);
 // List is cleared and receives the fields of Line: Delimiter outside Quote pairs ends a
-// field; a quoted field loses its enclosing quotes; two Quote characters in a row stand for
+// field; a field that begins with Quote loses its first and its last character (an unclosed
+// quote at the line's end keeps the rest whole); two Quote characters in a row stand for
 // one. A final Delimiter adds a last, empty field.
 void SplitQuotedLine(const QString &Line, QChar Delimiter, QChar Quote, QStringList &List);

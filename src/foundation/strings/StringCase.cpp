@@ -42,6 +42,14 @@ QChar AsciiUpperChar(QChar c)
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
 }
 
+QString UpperCaseAscii(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out)
+        c = AsciiUpperChar(c);
+    return out;
+}
+
 bool SameTextAscii(QStringView a, QStringView b)
 {
     if (a.size() != b.size())

@@ -11,4 +11,5 @@ QString LowerCasePositional(QStringView text);
 
 // Only A-Z and a-z fold.
 QChar AsciiUpperChar(QChar c);
+QString UpperCaseAscii(QStringView text);
 bool SameTextAscii(QStringView a, QStringView b);

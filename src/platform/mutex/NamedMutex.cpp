@@ -1,5 +1,7 @@
 #include "NamedMutex.h"
 
+#include "FileLockTurn.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -124,35 +126,21 @@ TWaitResult TNamedMutex::WaitFor(int timeoutMs)
         if (!lock->released.wait(&lock->mutex, deadline) && lock->owner != nullptr)
             return wrTimeout;
     }
-    // Claim the slot so other threads wait on the condition, then take the file lock.
+    // Claim the slot so other threads wait on the condition, then take the file lock. Each
+    // wait opens the file anew: a wait given up may leave a helper holding its descriptor.
     lock->owner = self;
-    if (lock->fd < 0) {
-        lock->fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    }
     TWaitResult result = wrError;
-    if (lock->fd >= 0) {
-        int pause = 1;
-        for (;;) {
-            if (::flock(lock->fd, LOCK_EX | LOCK_NB) == 0) {
-                result = wrSignaled;
-                break;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                result = wrError;
-                break;
-            }
-            const qint64 left = deadline.remainingTime();
-            if (left == 0) {
-                result = wrTimeout;
-                break;
-            }
-            const int step = left < 0 ? pause : int(qMin<qint64>(pause, left));
-            locker.unlock();
-            QThread::msleep(step);
-            locker.relock();
-            pause = qMin(pause * 2, 20);
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        locker.unlock();
+        const bool obtained = LockFileInTurn(fd, deadline);
+        locker.relock();
+        if (obtained) {
+            lock->fd = fd;
+            result = wrSignaled;
+        } else {
+            ::close(fd);
+            result = deadline.hasExpired() ? wrTimeout : wrError;
         }
     }
     if (result != wrSignaled) {
@@ -176,6 +164,8 @@ void TNamedMutex::Release()
     --m_held;
     if (--lock->count == 0) {
         ::flock(lock->fd, LOCK_UN);
+        ::close(lock->fd);
+        lock->fd = -1;
         lock->owner = nullptr;
         lock->released.wakeOne();
     }

@@ -89,8 +89,10 @@ private:
     QStringList m_path; // components of the open key, as given
 };
 
-// Problems met with the registry files during this process (a damaged file kept aside under a
-// new name, a file that could not be written). Each is also sent to qWarning. The program may
-// show them to the user.
+// Problems met with the registry files during this process (a damaged or cut-short file kept
+// aside under a new name, a file that could not be written). Each is also sent to qWarning.
 QStringList RegistryWarnings();
 void ClearRegistryWarnings();
+// The warnings not taken yet, which are then cleared: what the shell shows the user at
+// start-up (and later), each warning once.
+QStringList TakeRegistryWarnings();

@@ -7,6 +7,11 @@
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+// Comment lines, which other readers of the format skip. A file that has the first must have
+// the second, or it was cut short: a cut at a line end would otherwise still parse.
+const QString kOpeningLine =
+    QStringLiteral("; Written by Tavrimoor: a complete file ends with \"; End of file\".");
+const QString kClosingLine = QStringLiteral("; End of file");
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -213,6 +218,8 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     const QStringList lines = text.split(u'\n');
     TRegKeyNode *current = nullptr;
     bool headerSeen = false;
+    bool openingSeen = false;
+    bool closingSeen = false;
     auto error = [&](qsizetype index, const QString &what) {
         result.errors << QStringLiteral("line %1: %2").arg(index + 1).arg(what);
     };
@@ -227,7 +234,12 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         while (indent < line.size() && (line.at(indent) == u' ' || line.at(indent) == u'\t'))
             ++indent;
         line.remove(0, indent);
-        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+        if (trimmed.startsWith(u';')) {
+            openingSeen |= trimmed == kOpeningLine;
+            closingSeen |= trimmed == kClosingLine;
+            continue;
+        }
+        if (trimmed.isEmpty())
             continue;
         if (!headerSeen) {
             headerSeen = true;
@@ -313,12 +325,15 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     }
     if (!headerSeen && !text.trimmed().isEmpty())
         result.errors << QStringLiteral("no registry header");
+    if (openingSeen && !closingSeen)
+        result.errors << QStringLiteral("the file is cut short: its closing line is missing");
     return result;
 }
 
 QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName)
 {
-    QString out = kHeader + QStringLiteral("\n\n");
+    QString out = kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
     writeKey(out, root, rootName, true);
+    out += kClosingLine + u'\n';
     return out.toUtf8();
 }

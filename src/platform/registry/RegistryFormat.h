@@ -12,11 +12,17 @@
 //
 //   Windows Registry Editor Version 5.00
 //   <blank line>
+//   ; Written by Tavrimoor: a complete file ends with "; End of file".
+//   <blank line>
 //   [HKEY_CURRENT_USER\Software\Korvane\Tavrimoor\Options]
 //   "Name"="text with \\ and \" escaped"
 //   "Count"=dword:0000000a
 //   @="the key's default value"
+//   <blank line>
+//   ; End of file
 //
+// A file with the first comment line but not the last was cut short and reads with an error;
+// files written without them (by older builds) read as before.
 // UTF-8 without a byte-order mark, LF line ends (CR LF is read too). Line breaks and U+0000
 // inside texts are written as \n, \r and \0 so that every value stays on one line. Values of
 // other types ("hex:...") are kept verbatim.

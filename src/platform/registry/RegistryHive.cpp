@@ -1,13 +1,17 @@
 #include "RegistryHive.h"
 
+#include "platform/mutex/FileLockTurn.h"
+#include "platform/mutex/NamedMutex.h"
+#include "platform/registry/ReplacingFile.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -73,22 +77,6 @@ bool readAll(int fd, QByteArray &out)
     }
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 TRegistryHive &TRegistryHive::For(TRegRoot root)
@@ -124,18 +112,8 @@ int TRegistryHive::openLockFile() const
 
 bool TRegistryHive::lockExclusive(int fd) const
 {
-    QDeadlineTimer deadline(kLockWaitMs);
-    int pause = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || deadline.hasExpired())
-            return false;
-        QThread::msleep(pause);
-        pause = qMin(pause * 2, 10);
-    }
+    // Tests shorten the wait through the named mutexes' override.
+    return LockFileInTurn(fd, QDeadlineTimer(TNamedMutex::EffectiveTimeout(kLockWaitMs)));
 }
 
 quint64 TRegistryHive::readGeneration(int fd) const
@@ -224,10 +202,8 @@ void TRegistryHive::loadFile(int lockFd)
         if (ownFd >= 0)
             ::close(ownFd);
     } else if (currentIdentity() == before) {
-        const QString aside =
-            m_fileName + QStringLiteral(".damaged-") +
-            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        if (::rename(local(m_fileName).constData(), local(aside).constData()) == 0) {
+        const QString aside = moveAside();
+        if (!aside.isEmpty()) {
             AddRegistryWarning(
                 QStringLiteral("The registry file %1 could not be read completely (%2); it was "
                                "kept as %3 and the program goes on with what could be read.")
@@ -259,33 +235,43 @@ void TRegistryHive::loadFile(int lockFd)
     m_loaded = true;
 }
 
+QString TRegistryHive::moveAside() const
+{
+    // Never over an earlier damaged copy, even one of the same millisecond.
+    const QString base =
+        m_fileName + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString aside = n == 0 ? base : base + QStringLiteral("-%1").arg(n);
+        if (::renameat2(AT_FDCWD, local(m_fileName).constData(), AT_FDCWD, local(aside).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return QString();
+        // A file system without RENAME_NOREPLACE: look first, then rename.
+        if (QFileInfo::exists(aside))
+            continue;
+        return ::rename(local(m_fileName).constData(), local(aside).constData()) == 0 ? aside
+                                                                                      : QString();
+    }
+    return QString();
+}
+
 bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
 {
-    static std::atomic<int> counter{0};
     const QString dir = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(dir)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(dir);
         return false;
     }
-    const QString temp = m_fileName + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
-    const mode_t mode = m_root == HKEY_CURRENT_USER ? 0600 : 0644;
-    const int fd = ::open(local(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        *error = QStringLiteral("Cannot write the registry file %1: %2")
-                     .arg(temp, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    ::fchmod(fd, mode);
-    const bool ok = writeAll(fd, FormatRegistryText(tree, m_rootName)) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!ok || ::rename(local(temp).constData(), local(m_fileName).constData()) != 0) {
-        *error = QStringLiteral("Cannot write the registry file %1: %2")
-                     .arg(m_fileName, QString::fromLocal8Bit(strerror(ok ? errno : savedErrno)));
-        ::unlink(local(temp).constData());
-        return false;
-    }
-    return true;
+    // Writers hold the hive's lock from their temporary file to its rename, so temporary files
+    // found now were left by writers that died.
+    TReplacingFile::RemoveLeftovers(m_fileName);
+    TReplacingFile file(m_fileName, m_root == HKEY_CURRENT_USER ? 0600 : 0644);
+    return file.Open(error) && file.Write(FormatRegistryText(tree, m_rootName), error) &&
+           file.Commit(error);
 }
 
 bool TRegistryHive::Writable() const

@@ -51,6 +51,7 @@ private:
     void loadFile(int lockFd);
     void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
     bool writeFile(const TRegKeyNode &tree, QString *error) const;
+    QString moveAside() const; // the damaged file's new name; empty when it could not move
     int openLockFile() const;
     bool lockExclusive(int fd) const;
     quint64 readGeneration(int fd) const;

@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QtGlobal>
 
+#include <utility>
+
 namespace {
 QMutex g_warningsMutex;
 QStringList g_warnings;
@@ -25,4 +27,10 @@ void ClearRegistryWarnings()
 {
     QMutexLocker locker(&g_warningsMutex);
     g_warnings.clear();
+}
+
+QStringList TakeRegistryWarnings()
+{
+    QMutexLocker locker(&g_warningsMutex);
+    return std::exchange(g_warnings, {});
 }

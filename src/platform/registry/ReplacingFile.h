@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+// Replaces a file as a whole: the new content goes to a temporary file of mode 0600 in the
+// same folder, which is flushed, given the file's final mode and renamed over the file. Where
+// the file system allows it the temporary file has no name while it is written (O_TMPFILE), so
+// a writer killed meanwhile leaves nothing behind. Otherwise, and for the moment between
+// naming and renaming, it is "<file>.tmp-<pid>-<n>"; RemoveLeftovers deletes those of
+// processes that no longer run, since each is a full copy of the file, secrets included.
+class TReplacingFile
+{
+public:
+    enum TTempKind
+    {
+        UnnamedWherePossible,
+        NamedOnly
+    };
+
+    TReplacingFile(const QString &fileName, mode_t finalMode,
+                   TTempKind kind = UnnamedWherePossible);
+    ~TReplacingFile(); // removes a temporary file that was not committed
+    TReplacingFile(const TReplacingFile &) = delete;
+    TReplacingFile &operator=(const TReplacingFile &) = delete;
+
+    // Each returns false with a message in *error when it fails; the file is then unchanged.
+    bool Open(QString *error);
+    bool Write(const QByteArray &data, QString *error);
+    bool Commit(QString *error);
+
+    int Handle() const { return m_fd; }
+    // The temporary file's name; empty while it has none.
+    const QString &TempName() const { return m_tempName; }
+
+    // Deletes the temporary files of fileName left by processes that no longer run. Call it
+    // while holding the lock that writers of the file take.
+    static void RemoveLeftovers(const QString &fileName);
+
+private:
+    bool openNamed(QString *error);
+    bool nameUnnamed(QString *error);
+    QString nextTempName() const;
+    QString failure(const QString &name) const;
+
+    QString m_fileName;
+    mode_t m_finalMode;
+    TTempKind m_kind;
+    int m_fd = -1;
+    QString m_tempName;
+};
