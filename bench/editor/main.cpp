@@ -1,9 +1,11 @@
 // Editor benchmark: load a generated 10 MB script (200,000 lines with block comments and
 // strings) into an offscreen editor, paint its last screen, then type 100 characters at its
-// first line and time each keystroke with the repaint it causes.
+// first, middle and last line (and delete them again) and time each keystroke with the
+// repaint it causes.
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "editoraids/routines/EditorBracketRoutines.h"
 #include "editoraids/routines/EditorHighlighterRoutines.h"
 #include "editoraids/routines/EditorSetup.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -89,9 +91,6 @@ int main(int argc, char **argv)
                 "(target < 500 ms)\n",
                 ms(loaded), ms(painted - loaded), ms(painted));
 
-    // Typing at the first line: the caret goes there, each key is typed and painted.
-    editor.SetCaretXY({1, 1});
-    editor.viewport()->repaint();
     // Styles what the next paint would need, so that styling and painting are timed apart.
     auto styleVisible = [&editor]() {
         const long last = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
@@ -103,21 +102,6 @@ int main(int argc, char **argv)
         if (styled < end)
             editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, end);
     };
-    std::vector<double> keys;
-    std::vector<double> styling;
-    int maxLines = 0;
-    const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
-    for (int i = 0; i < 100; ++i) {
-        const QChar c = typed[i % typed.size()];
-        timer.restart();
-        QTest::keyClick(&editor, c.toLatin1());
-        const qint64 typedAt = timer.nsecsElapsed();
-        styleVisible();
-        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-        editor.viewport()->repaint();
-        keys.push_back(ms(timer.nsecsElapsed()));
-        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-    }
     auto report = [](const char *what, std::vector<double> &v, std::vector<double> &st, int lines) {
         const auto worst = std::max_element(v.begin(), v.end());
         const long worstIndex = long(worst - v.begin());
@@ -135,7 +119,50 @@ int main(int argc, char **argv)
                     what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
                     styleSum / double(st.size()), st.back(), lines);
     };
-    report("keystroke at line 1", keys, styling, maxLines);
+    std::vector<double> keys;
+    std::vector<double> styling;
+    int maxLines = 0;
+    const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
+
+    // Typing at the first, the middle and the last line: the caret goes to the line's end,
+    // each key is typed and painted; every key is undone afterwards so each run starts from
+    // the same text.
+    for (const int line : {1, lineCount / 2, lineCount}) {
+        editor.SetCaretXY({editor.LineLength(line) + 1, line});
+        editor.viewport()->repaint();
+        keys.clear();
+        styling.clear();
+        maxLines = 0;
+        for (int i = 0; i < 100; ++i) {
+            const QChar c = typed[i % typed.size()];
+            timer.restart();
+            QTest::keyClick(&editor, c.toLatin1());
+            const qint64 typedAt = timer.nsecsElapsed();
+            styleVisible();
+            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+            editor.viewport()->repaint();
+            keys.push_back(ms(timer.nsecsElapsed()));
+            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+        }
+        const QByteArray what = QStringLiteral("keystroke at line %1").arg(line).toLatin1();
+        report(what.constData(), keys, styling, maxLines);
+        // Deleting what was typed is timed too: a delete is the other half of editing.
+        keys.clear();
+        styling.clear();
+        maxLines = 0;
+        for (int i = 0; i < 100; ++i) {
+            timer.restart();
+            QTest::keyClick(&editor, Qt::Key_Backspace);
+            const qint64 typedAt = timer.nsecsElapsed();
+            styleVisible();
+            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+            editor.viewport()->repaint();
+            keys.push_back(ms(timer.nsecsElapsed()));
+            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+        }
+        const QByteArray deleted = QStringLiteral("backspace at line %1").arg(line).toLatin1();
+        report(deleted.constData(), keys, styling, maxLines);
+    }
 
     // The same at line 1 while the last screen stays in view: the restyle must stop where the
     // line ranges agree again instead of running down to the visible lines.
@@ -156,6 +183,23 @@ int main(int argc, char **argv)
         maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
     }
     report("insert at line 1, last screen shown", keys, styling, maxLines);
+
+    // The bracket commands on the whole script: nothing encloses the caret on the last line,
+    // and a "(" without partner is added at the first line.
+    editor.SetCaretXY({4, editor.LineCount()});
+    timer.restart();
+    SelectEnclosingBrackets(editor);
+    const double selectMs = ms(timer.nsecsElapsed());
+    editor.ReplaceRange({1, 1}, {1, 1}, QStringLiteral("("));
+    editor.SetCaretXY({1, 1});
+    timer.restart();
+    GotoMatchingBracket(editor);
+    const double gotoMs = ms(timer.nsecsElapsed());
+    editor.Undo();
+    std::printf("select enclosing brackets with none around the last line: %.1f ms; go to the "
+                "partner of an unmatched bracket at line 1: %.1f ms (each bounded to about "
+                "100 ms)\n",
+                selectMs, gotoMs);
 
     if (argc > 2 && QByteArray(argv[1]) == "--screenshot") {
         SqlEditor small;

@@ -1,6 +1,7 @@
 #include "SqlEditorLexer.h"
 
 #include "EditorPositionMap.h"
+#include "SqlEditor.h"
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
@@ -68,15 +69,17 @@ QFont TSqlEditorLexer::defaultFont(int style) const
 
 void TSqlEditorLexer::setEditor(QsciScintilla *sci)
 {
-    if (editor())
-        disconnect(editor(), &QsciScintillaBase::SCN_MODIFIED, this,
-                   &TSqlEditorLexer::textModified);
     QsciLexerCustom::setEditor(sci);
+    m_sqlEditor = qobject_cast<SqlEditor *>(sci);
     m_validLines = 0;
     m_dirtyFirst = 1;
     m_dirtyLast = 0;
-    if (sci)
-        connect(sci, &QsciScintillaBase::SCN_MODIFIED, this, &TSqlEditorLexer::textModified);
+}
+
+void TSqlEditorLexer::takeChanges()
+{
+    if (m_sqlEditor)
+        m_sqlEditor->FlushTextChange();
 }
 
 void TSqlEditorLexer::SetBaseColors(const QColor &text, const QColor &paper)
@@ -121,12 +124,8 @@ void TSqlEditorLexer::InvalidateAll()
     editor()->viewport()->update();
 }
 
-void TSqlEditorLexer::textModified(int position, int modificationType, const char *, int,
-                                   int linesAdded, int, int, int, int, int)
+void TSqlEditorLexer::TextModified(int line, int linesAdded)
 {
-    if (!(modificationType & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
-        return;
-    const int line = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)position));
     auto shift = [&](int &l) {
         if (l > line)
             l = std::max(line, l + linesAdded);
@@ -163,6 +162,7 @@ int TSqlEditorLexer::RangeAtLineStart(int line)
 {
     if (!editor() || line <= 1)
         return 0;
+    takeChanges();
     const long end = send(Sci::SCI_POSITIONFROMLINE, (unsigned long)(line - 1));
     const long styled = send(Sci::SCI_GETENDSTYLED);
     if (styled < end)
@@ -175,6 +175,7 @@ void TSqlEditorLexer::styleText(int start, int end)
     m_lastStyled = 0;
     if (!editor() || !m_model)
         return;
+    takeChanges();
     const int lineCount = int(send(Sci::SCI_GETLINECOUNT));
     int line = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)start));
     const int endLine = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)end));
@@ -211,8 +212,12 @@ void TSqlEditorLexer::styleText(int start, int end)
         const int newRange = scanner.ScanLine(m_lineText, range, &m_tokens);
 
         const qsizetype base = m_styles.size();
+        // Space first: the buffer is reused, and text no token covers (a U+0000 inside the
+        // line is the scanner's end-of-line token, which lists leave out) must not keep the
+        // style of a line styled before.
         m_styles.resize(base + (nextStart - lineStart));
         char *out = m_styles.data() + base;
+        std::fill(out, out + (nextStart - lineStart), char(saSpace));
         TEditorPositionMap::Utf8Offsets(m_lineText, m_offsets);
         if (m_offsets.back() == byteLength) {
             for (const TSqlToken &t : std::as_const(m_tokens)) {
@@ -225,7 +230,6 @@ void TSqlEditorLexer::styleText(int start, int end)
             // Bytes that are not valid UTF-8: no token can be placed reliably.
             std::fill(out, out + byteLength, char(saIdentifier));
         }
-        std::fill(out + byteLength, out + (nextStart - lineStart), char(saSpace));
 
         const int oldRange = int(send(Sci::SCI_GETLINESTATE, (unsigned long)line));
         if (oldRange != newRange)
