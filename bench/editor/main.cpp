@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -62,6 +63,13 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,14 +90,17 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = threadCpuNs();
     editor.LoadText(script);
     const qint64 loaded = timer.nsecsElapsed();
     editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
     editor.viewport()->repaint();
     const qint64 painted = timer.nsecsElapsed();
+    // The processor time of this thread too: on a machine busy with other work the wall time
+    // also counts the waits for a processor.
     std::printf("load: %.1f ms, first paint of the last screen: %.1f ms, total %.1f ms "
-                "(target < 500 ms)\n",
-                ms(loaded), ms(painted - loaded), ms(painted));
+                "(target < 500 ms); processor time %.1f ms\n",
+                ms(loaded), ms(painted - loaded), ms(painted), ms(threadCpuNs() - cpuStart));
 
     // Styles what the next paint would need, so that styling and painting are timed apart.
     auto styleVisible = [&editor]() {

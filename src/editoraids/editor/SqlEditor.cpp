@@ -41,7 +41,24 @@ bool isLineSeparator(const char *q, const char *end)
 // the first break found.
 QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
 {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = text.toUtf8();
+    // Most texts break with CR LF only (or not at all): their bytes are kept as they are.
+    {
+        const char *q = utf8.constData();
+        const char *end = q + utf8.size();
+        for (; q < end; ++q) {
+            const char c = *q;
+            if (c == '\r' && q + 1 < end && q[1] == '\n')
+                ++q;
+            else if (c == '\r' || c == '\n' || isLineSeparator(q, end))
+                break;
+        }
+        if (q == end) {
+            if (firstBreak)
+                *firstBreak = utf8.contains('\r') ? SqlEditor::lbfCRLF : -1;
+            return utf8;
+        }
+    }
     QByteArray out;
     out.reserve(utf8.size() + utf8.size() / 16);
     const char *p = utf8.constData();

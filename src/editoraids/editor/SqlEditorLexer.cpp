@@ -148,9 +148,11 @@ void TSqlEditorLexer::decodeLine(const char *bytes, long length)
     // Most lines are ASCII: widen them into the reused buffer without an allocation.
     m_lineText.resize(length);
     QChar *out = m_lineText.data();
+    m_lineAscii = true;
     for (long i = 0; i < length; ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80) {
+            m_lineAscii = false;
             m_lineText = QString::fromUtf8(bytes, length);
             return;
         }
@@ -218,8 +220,15 @@ void TSqlEditorLexer::styleText(int start, int end)
         m_styles.resize(base + (nextStart - lineStart));
         char *out = m_styles.data() + base;
         std::fill(out, out + (nextStart - lineStart), char(saSpace));
-        TEditorPositionMap::Utf8Offsets(m_lineText, m_offsets);
-        if (m_offsets.back() == byteLength) {
+        if (m_lineAscii) {
+            // One byte per character: the offsets are the same.
+            for (const TSqlToken &t : std::as_const(m_tokens)) {
+                const int attr = SqlAttributeOfToken(t.Kind);
+                std::fill(out + t.Start, out + t.Start + t.Length,
+                          char(attr == SqlNoAttribute ? saSpace : attr));
+            }
+        } else if (TEditorPositionMap::Utf8Offsets(m_lineText, m_offsets);
+                   m_offsets.back() == byteLength) {
             for (const TSqlToken &t : std::as_const(m_tokens)) {
                 const int from = m_offsets[size_t(t.Start)];
                 const int to = m_offsets[size_t(t.Start + t.Length)];

@@ -71,6 +71,7 @@ private:
     int m_dirtyLast = 0;
     int m_lastStyled = 0;
     QString m_lineText;
+    bool m_lineAscii = true; // m_lineText came from ASCII bytes only
     QList<TSqlToken> m_tokens;
     std::vector<int> m_offsets;
     QByteArray m_styles;
