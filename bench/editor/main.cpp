@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -130,70 +131,45 @@ int main(int argc, char **argv)
                     what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
                     styleSum / double(st.size()), st.back(), lines);
     };
-    std::vector<double> keys;
-    std::vector<double> styling;
-    int maxLines = 0;
+    // Times 100 edits, each with the styling and the full repaint it causes.
+    auto timeKeys = [&](const QString &what, const std::function<void(int)> &edit) {
+        std::vector<double> keys;
+        std::vector<double> styling;
+        int maxLines = 0;
+        for (int i = 0; i < 100; ++i) {
+            timer.restart();
+            edit(i);
+            const qint64 typedAt = timer.nsecsElapsed();
+            styleVisible();
+            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+            editor.viewport()->repaint();
+            keys.push_back(ms(timer.nsecsElapsed()));
+            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+        }
+        report(what.toLatin1().constData(), keys, styling, maxLines);
+    };
     const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
 
     // Typing at the first, the middle and the last line: the caret goes to the line's end,
-    // each key is typed and painted; every key is undone afterwards so each run starts from
-    // the same text.
+    // each key is typed and painted; then the typed text is deleted key by key (the other
+    // half of editing), so each run starts from the same text.
     for (const int line : {1, lineCount / 2, lineCount}) {
         editor.SetCaretXY({editor.LineLength(line) + 1, line});
         editor.viewport()->repaint();
-        keys.clear();
-        styling.clear();
-        maxLines = 0;
-        for (int i = 0; i < 100; ++i) {
-            const QChar c = typed[i % typed.size()];
-            timer.restart();
-            QTest::keyClick(&editor, c.toLatin1());
-            const qint64 typedAt = timer.nsecsElapsed();
-            styleVisible();
-            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-            editor.viewport()->repaint();
-            keys.push_back(ms(timer.nsecsElapsed()));
-            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-        }
-        const QByteArray what = QStringLiteral("keystroke at line %1").arg(line).toLatin1();
-        report(what.constData(), keys, styling, maxLines);
-        // Deleting what was typed is timed too: a delete is the other half of editing.
-        keys.clear();
-        styling.clear();
-        maxLines = 0;
-        for (int i = 0; i < 100; ++i) {
-            timer.restart();
-            QTest::keyClick(&editor, Qt::Key_Backspace);
-            const qint64 typedAt = timer.nsecsElapsed();
-            styleVisible();
-            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-            editor.viewport()->repaint();
-            keys.push_back(ms(timer.nsecsElapsed()));
-            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-        }
-        const QByteArray deleted = QStringLiteral("backspace at line %1").arg(line).toLatin1();
-        report(deleted.constData(), keys, styling, maxLines);
+        timeKeys(QStringLiteral("keystroke at line %1").arg(line),
+                 [&](int i) { QTest::keyClick(&editor, typed[i % typed.size()].toLatin1()); });
+        timeKeys(QStringLiteral("backspace at line %1").arg(line),
+                 [&](int) { QTest::keyClick(&editor, Qt::Key_Backspace); });
     }
 
     // The same at line 1 while the last screen stays in view: the restyle must stop where the
     // line ranges agree again instead of running down to the visible lines.
     editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
     editor.viewport()->repaint();
-    keys.clear();
-    styling.clear();
-    maxLines = 0;
-    for (int i = 0; i < 100; ++i) {
+    timeKeys(QStringLiteral("insert at line 1, last screen shown"), [&](int i) {
         const QByteArray c(1, typed[i % typed.size()].toLatin1());
-        timer.restart();
         editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, c.constData());
-        const qint64 typedAt = timer.nsecsElapsed();
-        styleVisible();
-        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-        editor.viewport()->repaint();
-        keys.push_back(ms(timer.nsecsElapsed()));
-        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-    }
-    report("insert at line 1, last screen shown", keys, styling, maxLines);
+    });
 
     // The bracket commands on the whole script: nothing encloses the caret on the last line,
     // and a "(" without partner is added at the first line.
