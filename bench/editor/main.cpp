@@ -1,9 +1,11 @@
 // Editor benchmark: load a generated 10 MB script (200,000 lines with block comments and
 // strings) into an offscreen editor, paint its last screen, then type 100 characters at its
-// first line and time each keystroke with the repaint it causes.
+// first, middle and last line (and delete them again) and time each keystroke with the
+// repaint it causes.
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "editoraids/routines/EditorBracketRoutines.h"
 #include "editoraids/routines/EditorHighlighterRoutines.h"
 #include "editoraids/routines/EditorSetup.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,6 +64,13 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,18 +91,18 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = threadCpuNs();
     editor.LoadText(script);
     const qint64 loaded = timer.nsecsElapsed();
     editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
     editor.viewport()->repaint();
     const qint64 painted = timer.nsecsElapsed();
+    // The processor time of this thread too: on a machine busy with other work the wall time
+    // also counts the waits for a processor.
     std::printf("load: %.1f ms, first paint of the last screen: %.1f ms, total %.1f ms "
-                "(target < 500 ms)\n",
-                ms(loaded), ms(painted - loaded), ms(painted));
+                "(target < 500 ms); processor time %.1f ms\n",
+                ms(loaded), ms(painted - loaded), ms(painted), ms(threadCpuNs() - cpuStart));
 
-    // Typing at the first line: the caret goes there, each key is typed and painted.
-    editor.SetCaretXY({1, 1});
-    editor.viewport()->repaint();
     // Styles what the next paint would need, so that styling and painting are timed apart.
     auto styleVisible = [&editor]() {
         const long last = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
@@ -103,21 +114,6 @@ int main(int argc, char **argv)
         if (styled < end)
             editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)styled, end);
     };
-    std::vector<double> keys;
-    std::vector<double> styling;
-    int maxLines = 0;
-    const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
-    for (int i = 0; i < 100; ++i) {
-        const QChar c = typed[i % typed.size()];
-        timer.restart();
-        QTest::keyClick(&editor, c.toLatin1());
-        const qint64 typedAt = timer.nsecsElapsed();
-        styleVisible();
-        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-        editor.viewport()->repaint();
-        keys.push_back(ms(timer.nsecsElapsed()));
-        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-    }
     auto report = [](const char *what, std::vector<double> &v, std::vector<double> &st, int lines) {
         const auto worst = std::max_element(v.begin(), v.end());
         const long worstIndex = long(worst - v.begin());
@@ -135,27 +131,62 @@ int main(int argc, char **argv)
                     what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
                     styleSum / double(st.size()), st.back(), lines);
     };
-    report("keystroke at line 1", keys, styling, maxLines);
+    // Times 100 edits, each with the styling and the full repaint it causes.
+    auto timeKeys = [&](const QString &what, const std::function<void(int)> &edit) {
+        std::vector<double> keys;
+        std::vector<double> styling;
+        int maxLines = 0;
+        for (int i = 0; i < 100; ++i) {
+            timer.restart();
+            edit(i);
+            const qint64 typedAt = timer.nsecsElapsed();
+            styleVisible();
+            styling.push_back(ms(timer.nsecsElapsed() - typedAt));
+            editor.viewport()->repaint();
+            keys.push_back(ms(timer.nsecsElapsed()));
+            maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
+        }
+        report(what.toLatin1().constData(), keys, styling, maxLines);
+    };
+    const QString typed = QStringLiteral("select abc, 'x' from dual where 1 = 1 ");
+
+    // Typing at the first, the middle and the last line: the caret goes to the line's end,
+    // each key is typed and painted; then the typed text is deleted key by key (the other
+    // half of editing), so each run starts from the same text.
+    for (const int line : {1, lineCount / 2, lineCount}) {
+        editor.SetCaretXY({editor.LineLength(line) + 1, line});
+        editor.viewport()->repaint();
+        timeKeys(QStringLiteral("keystroke at line %1").arg(line),
+                 [&](int i) { QTest::keyClick(&editor, typed[i % typed.size()].toLatin1()); });
+        timeKeys(QStringLiteral("backspace at line %1").arg(line),
+                 [&](int) { QTest::keyClick(&editor, Qt::Key_Backspace); });
+    }
 
     // The same at line 1 while the last screen stays in view: the restyle must stop where the
     // line ranges agree again instead of running down to the visible lines.
     editor.SetTopLine(editor.LineCount() - editor.LinesInWindow() + 1);
     editor.viewport()->repaint();
-    keys.clear();
-    styling.clear();
-    maxLines = 0;
-    for (int i = 0; i < 100; ++i) {
+    timeKeys(QStringLiteral("insert at line 1, last screen shown"), [&](int i) {
         const QByteArray c(1, typed[i % typed.size()].toLatin1());
-        timer.restart();
         editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, c.constData());
-        const qint64 typedAt = timer.nsecsElapsed();
-        styleVisible();
-        styling.push_back(ms(timer.nsecsElapsed() - typedAt));
-        editor.viewport()->repaint();
-        keys.push_back(ms(timer.nsecsElapsed()));
-        maxLines = std::max(maxLines, editor.SqlLexer()->LastStyledLineCount());
-    }
-    report("insert at line 1, last screen shown", keys, styling, maxLines);
+    });
+
+    // The bracket commands on the whole script: nothing encloses the caret on the last line,
+    // and a "(" without partner is added at the first line.
+    editor.SetCaretXY({4, editor.LineCount()});
+    timer.restart();
+    SelectEnclosingBrackets(editor);
+    const double selectMs = ms(timer.nsecsElapsed());
+    editor.ReplaceRange({1, 1}, {1, 1}, QStringLiteral("("));
+    editor.SetCaretXY({1, 1});
+    timer.restart();
+    GotoMatchingBracket(editor);
+    const double gotoMs = ms(timer.nsecsElapsed());
+    editor.Undo();
+    std::printf("select enclosing brackets with none around the last line: %.1f ms; go to the "
+                "partner of an unmatched bracket at line 1: %.1f ms (each bounded to about "
+                "100 ms)\n",
+                selectMs, gotoMs);
 
     if (argc > 2 && QByteArray(argv[1]) == "--screenshot") {
         SqlEditor small;

@@ -1,5 +1,6 @@
 // Times 1,000 page-downs, each followed by a full repaint of a 1920 x 1080 viewport, and a
-// jump to the last row, on grids of 20 columns and 100, 1,000,000 and 100,000,000 rows.
+// jump to the last row, on grids of 20 columns and 100, 1,000,000 and 100,000,000 rows; then
+// the jump to the end and page-ups on a million rows whose second half is hidden.
 // The cells are formatted numbers produced while painting, as a result grid would.
 #include "resultgrid/gridbase/CustomDrawGridEx.h"
 
@@ -130,6 +131,67 @@ bool RunSeries(bool text, double &ratio, double &largest)
     return true;
 }
 
+// A million rows with the second half hidden (height 0): the jump to the end and page-ups
+// from there must pass over the hidden rows in a step, not one by one.
+bool RunHiddenHalf()
+{
+    const int rows = 1000000;
+    BenchGrid grid(rows, true);
+    QElapsedTimer t;
+    t.start();
+    grid.BeginUpdate();
+    for (int r = rows / 2; r < rows; ++r)
+        grid.SetRowHeights(r, 0);
+    grid.EndUpdate();
+    const double hideMs = double(t.nsecsElapsed()) / 1e6;
+    grid.show();
+    grid.setFocus();
+    QApplication::processEvents();
+    QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    grid.viewport()->render(&image);
+
+    std::printf("1,000,000 rows, rows 500,000 to 999,999 hidden (hiding them took %.1f ms)\n",
+                hideMs);
+    double endMs = 1e9;
+    double pageUpWorst = 0;
+    double pageUpSum = 0;
+    int pageUps = 0;
+    double pageDownWorst = 0;
+    for (int round = 0; round < 3; ++round) {
+        PressKey(&grid, Qt::Key_Home, Qt::ControlModifier);
+        grid.viewport()->render(&image);
+        t.restart();
+        PressKey(&grid, Qt::Key_End, Qt::ControlModifier);
+        grid.viewport()->render(&image);
+        endMs = std::min(endMs, double(t.nsecsElapsed()) / 1e6);
+        if (grid.Row() != rows) {
+            std::fprintf(stderr, "jump to end failed: row %d\n", grid.Row());
+            return false;
+        }
+        for (int k = 0; k < 20; ++k) {
+            t.restart();
+            PressKey(&grid, Qt::Key_PageUp);
+            grid.viewport()->render(&image);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            pageUpWorst = std::max(pageUpWorst, ms);
+            pageUpSum += ms;
+            ++pageUps;
+        }
+        // Page-downs from the visible rows back over the hidden ones to the last row.
+        grid.SetRow(rows / 2 - 100);
+        for (int k = 0; k < 10; ++k) {
+            t.restart();
+            PressKey(&grid, Qt::Key_PageDown);
+            grid.viewport()->render(&image);
+            pageDownWorst = std::max(pageDownWorst, double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("jump to end + paint: %.3f ms (best of 3); page up + paint: mean %.3f ms, worst "
+                "%.3f ms; page down over the hidden rows + paint: worst %.3f ms (target < 5)\n\n",
+                endMs, pageUpSum / pageUps, pageUpWorst, pageDownWorst);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,7 +199,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     double ratio = 0, largest = 0;
-    if (!RunSeries(true, ratio, largest) || !RunSeries(false, ratio, largest))
+    if (!RunSeries(true, ratio, largest) || !RunSeries(false, ratio, largest) || !RunHiddenHalf())
         return 1;
     // The longer numbers of the large grids cost more glyphs; the empty-cell series shows the
     // layout and scrolling cost alone.

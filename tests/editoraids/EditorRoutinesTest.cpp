@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "editoraids/editor/EditorSearchDeadline.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 #include "editoraids/routines/EditorBracketRoutines.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 void PrintTo(const TBufferCoord &c, std::ostream *os);
 
@@ -266,6 +269,134 @@ TEST(EditorRoutines, BracketMatchingAndSelection)
     EXPECT_TRUE(IsOpeningBracket(u'<', true));
     EXPECT_EQ(GetPartnerBracket(u']', false), QChar(u'['));
     EXPECT_EQ(GetPartnerBracket(u'>', false), QChar(0));
+}
+
+namespace {
+
+// SelectEnclosingBrackets as the rule states it, one step and one partner search at a time:
+// the model the line-by-line version must agree with.
+void ReferenceSelectEnclosing(SqlEditor &e)
+{
+    const TBufferCoord caret = e.CaretXY();
+    TBufferCoord pos = caret;
+    if (e.SelAvail()) {
+        pos = e.BlockBegin();
+        if (MoveCoordBack(e, pos) == 0)
+            return;
+    }
+    for (;;) {
+        const QChar c = GetCharAt(e, pos);
+        if (c == u'(' || c == u'[' || c == u'{') {
+            TBufferCoord partner = e.GetMatchingBracketEx(pos, QStringLiteral("()[]{}<>"));
+            if (partner.Line != 0 && IsCoordBetween(caret, pos, partner)) {
+                TBufferCoord first = pos;
+                OrderCoords(first, partner);
+                MoveCoordForward(e, partner);
+                e.SetCaretAndSelection(first, first, partner);
+                return;
+            }
+        }
+        if (MoveCoordBack(e, pos) == 0)
+            return;
+    }
+}
+
+// A clock for the bracket searches that moves by a step each time it is read.
+struct SteppingClock
+{
+    qint64 now = 0;
+    int reads = 0;
+    explicit SteppingClock(qint64 step)
+    {
+        TEditorSearchDeadline::SetClock([this, step] {
+            ++reads;
+            return now += step;
+        });
+    }
+    ~SteppingClock() { TEditorSearchDeadline::SetClock({}); }
+};
+
+} // namespace
+
+TEST(EditorRoutines, EnclosingBracketsAgreeWithTheStepByStepRule)
+{
+    // Random bracket texts with strings (whose brackets do not pair with the others), line
+    // breaks, unmatched brackets and selections, selected once and then widened.
+    SharedObjects shared;
+    SqlEditor mine;
+    SqlEditor model;
+    AssignSQLHighlighter(mine);
+    AssignSQLHighlighter(model);
+    std::mt19937 rng(3);
+    const QString alphabet = QStringLiteral("(([[{{))]]}} ab'\n");
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int n = 5 + int(rng() % 40); n > 0; --n)
+            text += alphabet[rng() % alphabet.size()];
+        mine.SetText(text);
+        model.SetText(text);
+        const int line = 1 + int(rng() % mine.LineCount());
+        const TBufferCoord caret{1 + int(rng() % (mine.LineLength(line) + 1)), line};
+        TBufferCoord anchor = caret;
+        if (rng() % 3 == 0) {
+            const int other = 1 + int(rng() % mine.LineCount());
+            anchor = {1 + int(rng() % (mine.LineLength(other) + 1)), other};
+        }
+        for (SqlEditor *e : {&mine, &model})
+            e->SetCaretAndSelection(caret, std::min(caret, anchor), std::max(caret, anchor));
+        for (int widen = 0; widen < 2; ++widen) {
+            SelectEnclosingBrackets(mine);
+            ReferenceSelectEnclosing(model);
+            ASSERT_EQ(mine.CaretXY(), model.CaretXY()) << round << ": " << text.toStdString();
+            ASSERT_EQ(mine.BlockBegin(), model.BlockBegin()) << round;
+            ASSERT_EQ(mine.BlockEnd(), model.BlockEnd()) << round;
+        }
+    }
+}
+
+TEST(EditorRoutines, BracketSearchesGiveUpAfterTheirTimeLimit)
+{
+    SharedObjects shared;
+    QStringList lines{QStringLiteral("select count(")};
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("  a, b, c");
+    QueryEditor q(lines.join(u'\n'));
+    SqlEditor &e = q.e;
+    AssignSQLHighlighter(e);
+    {
+        // A clock that moves 1 ms per read: the searches look at it once per line and stop
+        // after 100 ms, so some hundred lines are read whatever the script's length.
+        SteppingClock clock(1);
+        e.SetCaretXY({13, 1}); // the unmatched "("
+        GotoMatchingBracket(e);
+        EXPECT_EQ(e.CaretXY(), (TBufferCoord{13, 1}));
+        EXPECT_LE(clock.reads, 105);
+        EXPECT_GE(clock.reads, 100);
+
+        clock.reads = 0;
+        e.SetCaretXY({3, 2001}); // nothing encloses it
+        SelectEnclosingBrackets(e);
+        EXPECT_FALSE(e.SelAvail());
+        EXPECT_LE(clock.reads, 105);
+    }
+    {
+        // A clock that stands still: stepping back from the last line reads each line once,
+        // then the unmatched "(" searches forward to the end once.
+        SteppingClock clock(0);
+        e.SetCaretXY({3, 2001});
+        SelectEnclosingBrackets(e);
+        EXPECT_FALSE(e.SelAvail());
+        EXPECT_LE(clock.reads, 2 * 2001 + 4);
+        // Enclosed after all: the bracket closed on the last line is found.
+        e.ReplaceRange({10, 2001}, {10, 2001}, QStringLiteral(")"));
+        clock.reads = 0;
+        e.SetCaretXY({3, 1500});
+        SelectEnclosingBrackets(e);
+        EXPECT_EQ(e.BlockBegin(), (TBufferCoord{13, 1}));
+        EXPECT_EQ(e.BlockEnd(), (TBufferCoord{11, 2001}));
+        EXPECT_LE(clock.reads, 2 * 2001 + 4);
+    }
+    TEditorSearchDeadline::SetClock({});
 }
 
 TEST(EditorRoutines, CommentOrStringAndAddedKeywords)

@@ -1,11 +1,16 @@
 #include "QtPrinters.h"
 
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/editor/SqlEditorAccessible.h"
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +79,49 @@ TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
     empty.SetText(QStringLiteral("a\rb"));
     EXPECT_EQ(empty.GetLineBreakFormat(), SqlEditor::lbfCR);
     EXPECT_EQ(empty.Text(), QStringLiteral("a\r\nb"));
+}
+
+TEST(SqlEditor, FirstLineBreakSetsTheFormat)
+{
+    // Every break becomes CR LF in the editor; the first one found is the text's format,
+    // U+2028 LINE SEPARATOR included.
+    struct Case
+    {
+        QString text;
+        int format;
+        int lines;
+    } cases[] = {
+        {QStringLiteral("a\r\nb\nc"), SqlEditor::lbfCRLF, 3},
+        {QStringLiteral("a\nb\r\nc"), SqlEditor::lbfLF, 3},
+        {QStringLiteral("a\rb"), SqlEditor::lbfCR, 2},
+        {QStringLiteral("a\u2028b\nc"), SqlEditor::lbfUnicodeLineSeparator, 3},
+        {QStringLiteral("a\nb\u2028c\u2028"), SqlEditor::lbfLF, 4},
+        {QStringLiteral("\u2028"), SqlEditor::lbfUnicodeLineSeparator, 2},
+        {QStringLiteral("a\u2029b"), SqlEditor::lbfCRLF, 1}, // a paragraph separator is text
+        {QStringLiteral("abc"), SqlEditor::lbfCRLF, 1},
+    };
+    for (const Case &c : cases) {
+        for (const bool load : {false, true}) {
+            SqlEditor e;
+            if (load)
+                e.LoadText(c.text);
+            else
+                e.SetText(c.text);
+            EXPECT_EQ(e.GetLineBreakFormat(), c.format) << c.text.toStdString();
+            EXPECT_EQ(e.LineCount(), c.lines) << c.text.toStdString();
+            QString expected = c.text;
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(u'\r', u'\n')
+                .replace(QChar(0x2028), u'\n')
+                .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            EXPECT_EQ(e.Text(), expected) << c.text.toStdString();
+        }
+    }
+    // Text put in later follows the same rule.
+    SqlEditor e;
+    e.SetText(QStringLiteral("ab"));
+    e.ReplaceRange({2, 1}, {2, 1}, QStringLiteral("x\u2028y"));
+    EXPECT_EQ(e.Text(), QStringLiteral("ax\r\nyb"));
 }
 
 TEST(SqlEditor, CaretPositionsInsideAndPastLines)
@@ -307,6 +355,158 @@ TEST(SqlEditor, HighlightsAndRestylesOnlyUntilRangesAgree)
     EXPECT_EQ(attr, syn.StringAttri());
     EXPECT_EQ(token, QStringLiteral("'x'"));
     EXPECT_FALSE(e.GetHighlighterAttriAt({200, 5}, kind, attr));
+}
+
+TEST(SqlEditor, EditsReachQScintillaOnlyBeforeTheyAreMade)
+{
+    // QScintilla hands every notice of a made insertion or deletion to its accessibility
+    // support, which turns the position into a character offset counted from the start of
+    // the text: typing far down a large script grew slower with the position. The editor asks
+    // only for the notices sent before a change, and still keeps the change tracker, the
+    // highlighter and QScintilla's own signals up to date after every change.
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    e.SetChangeTrackerVisible(true);
+    e.LoadText(QStringLiteral("select 1\nfrom dual\nwhere 1 = 1"));
+    std::vector<int> notices;
+    QObject::connect(&e, &QsciScintillaBase::SCN_MODIFIED,
+                     [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                         notices.push_back(type);
+                     });
+    QSignalSpy textChanged(&e, &QsciScintilla::textChanged);
+    QSignalSpy linesChanged(&e, &QsciScintilla::linesChanged);
+
+    e.SetCaretXY({9, 1});
+    QTest::keyClick(&e, 'x');
+    EXPECT_EQ(textChanged.count(), 1);
+    EXPECT_EQ(linesChanged.count(), 0);
+    QTest::keyClick(&e, Qt::Key_Return);
+    EXPECT_EQ(textChanged.count(), 2);
+    EXPECT_EQ(linesChanged.count(), 1);
+    QTest::keyClicks(&e, QStringLiteral("/* "));
+    EXPECT_EQ(e.LineText(2), QStringLiteral("/* "));
+    EXPECT_TRUE(e.IsLineChanged(1));
+    EXPECT_TRUE(e.IsLineChanged(2));
+    EXPECT_FALSE(e.IsLineChanged(3));
+    EXPECT_EQ(styleAt(e, {1, 4}), int(saComment)); // the comment runs on to the end
+    // Back over "/* " and the line break.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&e, Qt::Key_Backspace);
+    EXPECT_EQ(e.LineText(1), QStringLiteral("select 1x"));
+    EXPECT_EQ(e.LineCount(), 3);
+    EXPECT_EQ(linesChanged.count(), 2);
+    EXPECT_EQ(styleAt(e, {1, 3}), int(saKey)); // "where" is no comment again
+    EXPECT_FALSE(e.IsLineChanged(2));
+    e.Undo();
+    EXPECT_EQ(e.LineCount(), 4);
+    EXPECT_EQ(linesChanged.count(), 3);
+    e.Redo();
+    EXPECT_EQ(e.LineCount(), 3);
+    EXPECT_EQ(linesChanged.count(), 4);
+    EXPECT_EQ(styleAt(e, {1, 3}), int(saKey));
+
+    ASSERT_FALSE(notices.empty());
+    for (const int type : notices) {
+        EXPECT_EQ(
+            type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT), 0)
+            << type;
+    }
+}
+
+TEST(SqlEditor, AssistiveToolsReadTheTextThroughTheLineIndex)
+{
+    // The editor's accessible is our own (QScintilla's counts characters from the start of
+    // the text at every caret move); offsets are UTF-16 units with a line break as two.
+    SqlEditor e;
+    e.SetText(sample);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&e);
+    ASSERT_TRUE(iface);
+    EXPECT_TRUE(dynamic_cast<TSqlEditorAccessible *>(iface));
+    QAccessibleTextInterface *text = iface->textInterface();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->characterCount(), e.TextLength());
+    EXPECT_EQ(text->text(0, e.TextLength()), e.Text());
+    EXPECT_EQ(text->text(4, 9), QString::fromUtf8("çé") + emoji + u'x');
+    e.SetCaretXY({5, 2}); // after the pair
+    EXPECT_EQ(text->cursorPosition(), 8);
+    text->setSelection(0, 11, 13);
+    EXPECT_EQ(e.SelText(), QStringLiteral("la"));
+    int start = 0, end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(end, 13);
+    EXPECT_EQ(text->textAtOffset(12, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("last"));
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("ab"));
+    EXPECT_EQ(text->textBeforeOffset(12, QAccessible::LineBoundary, &start, &end),
+              QString::fromUtf8("çé") + emoji + QStringLiteral("x\r\n"));
+}
+
+TEST(SqlEditor, NulInsideALineTakesNoStyleOfAnotherLine)
+{
+    // U+0000 is the scanner's end-of-line token, which token lists leave out: its place must
+    // be styled as space, not keep what the reused style buffer held from an earlier line.
+    TSynKvSQLSyn syn;
+    syn.SetSQLDialect(sqlOracle);
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    e.SetText(QStringLiteral("'a string long enough to fill the buffer'"));
+    EXPECT_EQ(styleAt(e, {3, 1}), int(saString));
+    e.SetText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd ") + QChar(0));
+    EXPECT_EQ(styleAt(e, {1, 1}), int(saIdentifier));
+    EXPECT_EQ(styleAt(e, {3, 1}), int(saSpace));
+    EXPECT_EQ(styleAt(e, {4, 1}), int(saIdentifier));
+    EXPECT_EQ(styleAt(e, {7, 1}), int(saSpace));
+}
+
+TEST(SqlEditor, BookmarkDigitsShowWhole)
+{
+    // The marks band shows each bookmark's digit whole, not a slice of it.
+    SqlEditor e;
+    e.resize(400, 200);
+    e.SetText(QStringLiteral("one\ntwo\nthree"));
+    e.SetBookMark(8, {1, 2});
+    e.show();
+    QApplication::processEvents();
+    const QImage shot = e.grab().toImage();
+    if (const QString keep = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT_DIR"); !keep.isEmpty())
+        shot.save(QDir(keep).filePath(QStringLiteral("editor-bookmark.png")));
+
+    // Columns of the band, in the bookmark's line, holding dark ink.
+    const QPoint origin = e.viewport()->mapTo(&e, QPoint(0, 0));
+    const int band = int(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0));
+    const long lineStart = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1);
+    const int top = int(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, lineStart));
+    auto inkColumns = [](const QImage &image, QRect area) {
+        int columns = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool ink = false;
+            for (int y = area.top(); y <= area.bottom() && !ink; ++y)
+                ink = qGray(image.pixel(x, y)) < 96;
+            columns += ink;
+        }
+        return columns;
+    };
+    const int shown = inkColumns(shot, QRect(origin.x(), origin.y() + top, band, e.LineHeight()));
+    // The same digit drawn alone in the editor's font.
+    QImage digit(64, 64, QImage::Format_RGB32);
+    digit.fill(Qt::white);
+    {
+        QPainter p(&digit);
+        p.setFont(e.font());
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("8"));
+    }
+    const int whole = inkColumns(digit, digit.rect());
+    ASSERT_GT(whole, 2);
+    EXPECT_GE(shown, whole);
+    // No ink in the lines without a bookmark.
+    EXPECT_EQ(inkColumns(
+                  shot, QRect(origin.x(), origin.y() + top - e.LineHeight(), band, e.LineHeight())),
+              0);
 }
 
 TEST(SqlEditor, TwoEditorsRecolourAfterAKeywordChange)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -67,16 +67,18 @@ TEST(GridIndexSet, MatchesPlainSetUnderRandomEdits)
 
 TEST(GridIndexSet, ManySpansStayCheap)
 {
-    const auto start = std::chrono::steady_clock::now();
+    // The cost is counted in key comparisons: every change touches only the spans next to it,
+    // so n changes stay within a bound that grows like n log n (a set that walked its spans
+    // would need about n * n / 2).
+    const int n = 200000;
+    const int64_t before = GridIndexSet::Comparisons();
     GridIndexSet s;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < n; ++i)
         s.Add((i * 7919) % 400000 * 2); // even numbers only: never adjacent
-    EXPECT_EQ(s.SpanCount(), 200000);
+    EXPECT_EQ(s.SpanCount(), n);
     s.AddRange(0, 100000000);
     EXPECT_EQ(s.SpanCount(), 1);
     EXPECT_EQ(s.Count(), 100000001);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    EXPECT_LT(ms, 2000);
+    const int64_t used = GridIndexSet::Comparisons() - before;
+    EXPECT_LT(double(used), 8.0 * n * std::log2(double(n))) << used;
 }

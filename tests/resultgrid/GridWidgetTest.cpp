@@ -3,8 +3,11 @@
 
 #include "resultgrid/gridbase/GridScrollRoutines.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -351,6 +354,30 @@ TEST(GridWidget, ColumnMovingByMouse)
     EXPECT_EQ(g.Col(), 3); // the current column follows
 }
 
+TEST(GridWidget, MovedColumnTakesTabStopAndAlignmentWithoutAWidthList)
+{
+    // No column has a width of its own, so there is no width list: the tab stops and
+    // alignments must travel with the moved column all the same.
+    GridTestGrid g(6, 3);
+    g.SetTabStops(1, false);
+    g.SetColAlignments(1, taRightJustify);
+    g.SetColAlignments(4, taCenter);
+    g.MoveColumnTo(1, 3);
+    const bool stops[] = {true, true, true, false, true, true};
+    const TAlignment aligned[] = {taLeftJustify,  taLeftJustify, taLeftJustify,
+                                  taRightJustify, taCenter,      taLeftJustify};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(g.TabStops(c), stops[c]) << c;
+        EXPECT_EQ(g.ColAlignments(c), aligned[c]) << c;
+        EXPECT_EQ(g.ColWidths(c), 64) << c;
+    }
+    // Back the other way: those in between shift right.
+    g.MoveColumnTo(4, 2);
+    EXPECT_EQ(g.ColAlignments(2), taCenter);
+    EXPECT_EQ(g.ColAlignments(4), taRightJustify);
+    EXPECT_FALSE(g.TabStops(4));
+}
+
 TEST(GridWidget, ColumnDragPastFixedColumnsScrollsPerTick)
 {
     GridTestGrid g(30, 4, {400, 200});
@@ -458,8 +485,38 @@ TEST(GridWidget, Screenshot)
     }
     g.ShowFocused();
     g.SetSelection({2, 2, 4, 5});
-    const QString path = QStringLiteral("/tmp/tavrimoor-grid.png");
-    EXPECT_TRUE(g.grab().save(path));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("grid.png"));
+    ASSERT_TRUE(g.grab().save(path));
+    if (const QString keep = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT_DIR"); !keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(QStringLiteral("grid.png")));
+
+    // What was saved shows the grid: header band, cell background and the first data cell's
+    // text, each where the layout puts it.
+    const QImage shot(path);
+    ASSERT_FALSE(shot.isNull());
+    const QPoint offset = g.viewport()->mapTo(&g, QPoint(0, 0));
+    auto pixel = [&](QPoint p) { return shot.pixelColor(p + offset); };
+    const QRect header = g.CellRect(3, 0);
+    const QRect data = g.CellRect(1, 1);
+    const QColor background = pixel({data.right() - 2, data.bottom() - 2});
+    EXPECT_EQ(background, g.palette().color(QPalette::Base));
+    // The header band is painted in the header's own colour, not the cells'.
+    const QColor headerColor = pixel({header.left() + 3, header.top() + 2});
+    EXPECT_NE(headerColor, background);
+    EXPECT_EQ(pixel({header.right() - 3, header.top() + 2}), headerColor);
+    // The first data cell holds ink: pixels darker than its background.
+    int ink = 0;
+    for (int x = data.left(); x <= data.right(); ++x)
+        for (int y = data.top(); y <= data.bottom(); ++y)
+            if (qGray(pixel({x, y}).rgb()) < 128)
+                ++ink;
+    EXPECT_GT(ink, 10);
+    // Cells outside the grid's data stay empty: the blank area right of the last column.
+    if (g.GridWidth() + 5 < g.viewport()->width()) {
+        EXPECT_EQ(pixel({g.GridWidth() + 3, data.center().y()}), background);
+    }
 }
 
 TEST(GridWidget, SizingHitTest)

@@ -3,6 +3,8 @@
 
 #include "resultgrid/gridbase/InplaceEditList.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,36 @@ TEST(InplaceEdit, NoEditorWithoutFocus)
     g.SetOptions(g.Options() | goAlwaysShowEditor);
     EXPECT_TRUE(g.EditorMode());
     EXPECT_TRUE(g.EditorShown());
+}
+
+TEST(InplaceEdit, AlwaysShownEditorAppearsWhenTheGridIsFirstShown)
+{
+    // Editing and "always show editor" set before the grid is shown (as the result grid's
+    // edit modes do): the editor opens when the grid appears, focused or not.
+    for (const bool focused : {true, false}) {
+        GridTestGrid g(5, 5);
+        g.texts[{1, 1}] = QStringLiteral("hello");
+        g.SetOptions(g.Options() | goEditing | goAlwaysShowEditor);
+        EXPECT_FALSE(g.EditorMode()); // nothing to show it in yet
+        QWidget other;
+        if (focused) {
+            g.ShowFocused();
+        } else {
+            MoveFocusTo(other);
+            g.show();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(g.EditorMode()) << focused;
+        ASSERT_TRUE(g.InplaceEditor()) << focused;
+        EXPECT_TRUE(g.InplaceEditor()->Visible()) << focused;
+        EXPECT_EQ(g.InplaceEditor()->Text(), QStringLiteral("hello"));
+        EXPECT_EQ(g.InplaceEditor()->geometry(), g.CellRect(1, 1));
+        if (focused) {
+            if (const QString keep = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT_DIR");
+                !keep.isEmpty())
+                g.grab().save(QDir(keep).filePath(QStringLiteral("grid-always-editor.png")));
+        }
+    }
 }
 
 TEST(InplaceEdit, FocusLeavingTheGridClosesTheEditor)

@@ -1,13 +1,19 @@
 #include "SqlEditor.h"
 
+#include "EditorSearchDeadline.h"
+#include "SqlEditorAccessible.h"
 #include "SqlEditorLexer.h"
 #include "editoraids/highlighter/SqlCaseMapping.h"
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -24,11 +30,35 @@ constexpr int marginChanges = 2;
 constexpr int marginBand = 3;
 constexpr int marginUnused = 4;
 
-// Converts any line break (CR LF, LF, CR) into CR LF while encoding as UTF-8; reports the
-// first break found.
+// U+2028 LINE SEPARATOR in UTF-8.
+bool isLineSeparator(const char *q, const char *end)
+{
+    return static_cast<unsigned char>(q[0]) == 0xE2 && end - q >= 3 &&
+           static_cast<unsigned char>(q[1]) == 0x80 && static_cast<unsigned char>(q[2]) == 0xA8;
+}
+
+// Converts any line break (CR LF, LF, CR, U+2028) into CR LF while encoding as UTF-8; reports
+// the first break found.
 QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
 {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = text.toUtf8();
+    // Most texts break with CR LF only (or not at all): their bytes are kept as they are.
+    {
+        const char *q = utf8.constData();
+        const char *end = q + utf8.size();
+        for (; q < end; ++q) {
+            const char c = *q;
+            if (c == '\r' && q + 1 < end && q[1] == '\n')
+                ++q;
+            else if (c == '\r' || c == '\n' || isLineSeparator(q, end))
+                break;
+        }
+        if (q == end) {
+            if (firstBreak)
+                *firstBreak = utf8.contains('\r') ? SqlEditor::lbfCRLF : -1;
+            return utf8;
+        }
+    }
     QByteArray out;
     out.reserve(utf8.size() + utf8.size() / 16);
     const char *p = utf8.constData();
@@ -36,12 +66,16 @@ QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
     int first = -1;
     while (p < end) {
         const char *q = p;
-        while (q < end && *q != '\r' && *q != '\n')
+        while (q < end && *q != '\r' && *q != '\n' && !isLineSeparator(q, end))
             ++q;
         out.append(p, q - p);
         if (q == end)
             break;
-        if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+        if (isLineSeparator(q, end)) {
+            if (first < 0)
+                first = SqlEditor::lbfUnicodeLineSeparator;
+            q += 3;
+        } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
             if (first < 0)
                 first = SqlEditor::lbfCRLF;
             q += 2;
@@ -80,6 +114,9 @@ bool isBasicIdentChar(char32_t c)
 
 SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
 {
+    // Our own accessible instead of QScintilla's, which counts the characters from the start
+    // of the text at every caret move (see TSqlEditorAccessible).
+    TSqlEditorAccessible::Install();
     setUtf8(true);
     m_map.Attach();
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -89,11 +126,12 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     // Our own keystroke table decides every key; Scintilla's defaults are removed.
     send(SCI_CLEARALLCMDKEYS);
     m_keystrokes.AddQueryEditorKeys();
-    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER |
-                                  SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO |
-                                  SC_LASTSTEPINUNDOREDO);
-    for (int n = 0; n <= 9; ++n)
-        send(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
+    // Only the notices sent before a change are asked for. QScintilla hands every notice of a
+    // made insertion or deletion to its accessibility support, which converts the position
+    // into a character offset counted from the start of the text: on a large script that
+    // costs more than the keystroke itself, growing with the position. The outcome of each
+    // change is picked up later instead (FlushTextChange).
+    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     send(SCI_MARKERDEFINE, markerChanged, SC_MARK_FULLRECT);
     send(SCI_MARKERDEFINE, markerSaved, SC_MARK_FULLRECT);
     SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
@@ -141,6 +179,7 @@ void SqlEditor::setDocumentText(const QString &text)
     if (readOnly)
         send(SCI_SETREADONLY, 1);
     send(SCI_GOTOPOS, 0);
+    FlushTextChange();
 }
 
 void SqlEditor::SetText(const QString &text)
@@ -155,6 +194,7 @@ void SqlEditor::LoadText(const QString &text)
     m_loading = true;
     send(SCI_SETUNDOCOLLECTION, 0);
     setDocumentText(text);
+    FlushTextChange();
     send(SCI_EMPTYUNDOBUFFER);
     if (m_undoLocks == 0)
         send(SCI_SETUNDOCOLLECTION, 1);
@@ -228,6 +268,7 @@ void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &
     send(SCI_REPLACETARGET, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
     send(SCI_GOTOPOS, a.Pos + bytes.size());
     send(SCI_CHOOSECARETX);
+    FlushTextChange();
 }
 
 // --- Caret and selection ---
@@ -350,6 +391,7 @@ void SqlEditor::SetSelText(const QString &text)
     if (m_selectionMode == smColumn && send(SCI_SELECTIONISRECTANGLE)) {
         const QByteArray bytes = toCrLfUtf8(text, nullptr);
         send(SCI_REPLACESEL, 0, reinterpret_cast<long>(bytes.constData()));
+        FlushTextChange();
         return;
     }
     ReplaceRange(BlockBegin(), BlockEnd(), text);
@@ -463,6 +505,7 @@ void SqlEditor::UnlockUndo()
 
 void SqlEditor::SetModified(bool value)
 {
+    FlushTextChange();
     if (value) {
         if (!m_forcedModified) {
             m_forcedModified = true;
@@ -587,11 +630,13 @@ void SqlEditor::SetMarginBandVisible(bool visible)
 
 bool SqlEditor::IsLineChanged(int line) const
 {
+    const_cast<SqlEditor *>(this)->FlushTextChange();
     return line >= 1 && (send(SCI_MARKERGET, line - 1) & (1 << markerChanged));
 }
 
 bool SqlEditor::IsLineSavedChange(int line) const
 {
+    const_cast<SqlEditor *>(this)->FlushTextChange();
     return line >= 1 && (send(SCI_MARKERGET, line - 1) & (1 << markerSaved));
 }
 
@@ -604,12 +649,50 @@ void SqlEditor::updateLineNumberWidth()
     applyMargins();
 }
 
+void SqlEditor::defineBookmarkImages()
+{
+    // Pictures rather than character markers: Scintilla clips a character marker to a slice
+    // when the band is wider than the character, and a band as narrow as a digit leaves no
+    // room around it.
+    const QString key = QStringLiteral("%1|%2|%3")
+                            .arg(font().toString(), m_gutterFontColor.name())
+                            .arg(LineHeight());
+    if (key == m_bookmarkImagesKey)
+        return;
+    m_bookmarkImagesKey = key;
+    const QFontMetrics metrics(font());
+    int digitWidth = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digitWidth = std::max(digitWidth, metrics.horizontalAdvance(QLatin1Char(d)));
+    const int width = std::max(16, digitWidth + 6);
+    const int height = std::max(metrics.height(), LineHeight());
+    m_marksWidth = width;
+    QFont bold = font();
+    bold.setBold(true);
+    for (int n = 0; n <= 9; ++n) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(1.5, 1.5, width - 3.0, height - 3.0);
+        p.setPen(QColor(196, 160, 0));
+        p.setBrush(QColor(255, 240, 160));
+        p.drawRoundedRect(tile, 2.0, 2.0);
+        p.setPen(m_gutterFontColor.isValid() ? m_gutterFontColor : QColor(Qt::black));
+        p.setFont(bold);
+        p.drawText(QRectF(0, 0, width, height), Qt::AlignCenter, QString::number(n));
+        p.end();
+        markerDefine(image, n);
+    }
+}
+
 void SqlEditor::applyMargins()
 {
     const bool on = m_gutterVisible;
+    defineBookmarkImages();
     send(SCI_SETMARGINTYPEN, marginMarks, SC_MARGIN_COLOUR);
     send(SCI_SETMARGINMASKN, marginMarks, 0x3FF);
-    send(SCI_SETMARGINWIDTHN, marginMarks, on && m_marksVisible ? 16 : 0);
+    send(SCI_SETMARGINWIDTHN, marginMarks, on && m_marksVisible ? m_marksWidth : 0);
 
     send(SCI_SETMARGINTYPEN, marginNumbers, SC_MARGIN_NUMBER);
     send(SCI_SETMARGINMASKN, marginNumbers, 0);
@@ -735,6 +818,13 @@ void SqlEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+    FlushTextChange();
+}
+
+void SqlEditor::paintEvent(QPaintEvent *event)
+{
+    FlushTextChange(); // the change tracker's marks of the last change show in this paint
+    QsciScintilla::paintEvent(event);
 }
 
 void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
@@ -959,6 +1049,7 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
     }
     if (extendsLines) // a line selection stays whole lines
         setSelectionRaw(lineAnchor, CaretXY());
+    FlushTextChange();
 }
 
 void SqlEditor::caseCommand(TEditorCommand command)
@@ -1088,6 +1179,7 @@ void SqlEditor::SetHighlighter(TSynKvSQLSyn *highlighter)
 {
     if (Highlighter() == highlighter)
         return;
+    FlushTextChange(); // the old lexer has seen every change
     TSqlEditorLexer *old = m_lexer;
     m_lexer = nullptr;
     if (highlighter) {
@@ -1192,7 +1284,18 @@ QString SqlEditor::WordAtCursor() const
     return LineText(start.Line).mid(start.Char - 1, end.Char - start.Char);
 }
 
-TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &brackets)
+QList<int> SqlEditor::LineAttributes(int line, const QString &lineText)
+{
+    QList<int> attrs(lineText.size(), SqlNoAttribute);
+    if (Highlighter())
+        for (const TSqlToken &t : LineTokens(line))
+            for (int i = t.Start; i < t.Start + t.Length && i < attrs.size(); ++i)
+                attrs[i] = SqlAttributeOfToken(t.Kind);
+    return attrs;
+}
+
+TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &brackets,
+                                             TEditorSearchDeadline *deadline)
 {
     const TBufferCoord none{0, 0};
     if (pos.Line < 1 || pos.Line > LineCount())
@@ -1207,19 +1310,9 @@ TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &br
     const QChar self = brackets[which];
     const QChar partner = brackets[which ^ 1];
     const bool forward = (which % 2) == 0;
-    TSynKvSQLSyn *model = Highlighter();
 
-    // Attribute per character of a line, so that only brackets drawn like this one count.
-    auto attributesOf = [&](int line, const QString &lineText) {
-        QList<int> attrs(lineText.size(), SqlNoAttribute);
-        if (model)
-            for (const TSqlToken &t : LineTokens(line))
-                for (int i = t.Start; i < t.Start + t.Length && i < attrs.size(); ++i)
-                    attrs[i] = SqlAttributeOfToken(t.Kind);
-        Q_UNUSED(lineText);
-        return attrs;
-    };
-    QList<int> attrs = attributesOf(pos.Line, text);
+    // Only brackets drawn like this one count.
+    QList<int> attrs = LineAttributes(pos.Line, text);
     const int wanted = attrs.value(index, SqlNoAttribute);
     int depth = 1;
     int line = pos.Line;
@@ -1229,14 +1322,18 @@ TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &br
         i += forward ? 1 : -1;
         while (i < 0 || i >= text.size()) {
             line += forward ? 1 : -1;
-            if (line < 1 || line > lines)
+            if (line < 1 || line > lines || (deadline && deadline->Expired()))
                 return none;
             text = LineText(line);
-            attrs = attributesOf(line, text);
+            attrs.clear(); // read only when the line holds one of the two brackets
             i = forward ? 0 : int(text.size()) - 1;
         }
         const QChar c = text[i];
-        if ((c != self && c != partner) || attrs.value(i, SqlNoAttribute) != wanted)
+        if (c != self && c != partner)
+            continue;
+        if (attrs.isEmpty())
+            attrs = LineAttributes(line, text);
+        if (attrs.value(i, SqlNoAttribute) != wanted)
             continue;
         if (c == self)
             ++depth;
@@ -1247,20 +1344,72 @@ TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &br
 
 // --- Notifications ---
 
-void SqlEditor::onModified(int position, int modificationType, const char *, int, int linesAdded,
+void SqlEditor::onModified(int position, int modificationType, const char *text, int length, int,
                            int, int, int, int, int)
 {
-    if (m_loading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
-    const long line = send(SCI_LINEFROMPOSITION, position);
-    const long last = line + std::max(linesAdded, 0);
-    for (long l = line; l <= last; ++l) {
-        const long markers = send(SCI_MARKERGET, l);
-        if (!(markers & (1 << markerChanged))) {
-            if (markers & (1 << markerSaved))
-                send(SCI_MARKERDELETE, l, markerSaved);
-            send(SCI_MARKERADD, l, markerChanged);
+    // The change before this one is complete now. Scintilla is inside this change, so only
+    // our own records follow it here; nothing that could change the text runs.
+    takePendingChange();
+    m_pending.Active = true;
+    m_pending.Loading = m_loading;
+    m_pending.Line = int(send(SCI_LINEFROMPOSITION, position));
+    m_pending.LinesBefore = int(send(SCI_GETLINECOUNT));
+    m_pending.Accessible = QAccessible::isActive();
+    if (m_pending.Accessible) {
+        m_pending.Insertion = modificationType & SC_MOD_BEFOREINSERT;
+        m_pending.Offset = m_map.ToCharIndex(m_map.ToCoord(position));
+        if (!m_pending.Insertion)
+            text = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, position, length));
+        m_pending.Text = text ? QString::fromUtf8(text, length) : QString();
+    }
+}
+
+void SqlEditor::takePendingChange()
+{
+    if (!m_pending.Active)
+        return;
+    const PendingChange change = m_pending;
+    m_pending.Active = false;
+    const int linesAdded = int(send(SCI_GETLINECOUNT)) - change.LinesBefore;
+    if (!change.Loading) {
+        // Change tracker: every line the change touched.
+        const long last = change.Line + std::max(linesAdded, 0);
+        for (long l = change.Line; l <= last; ++l) {
+            const long markers = send(SCI_MARKERGET, l);
+            if (!(markers & (1 << markerChanged))) {
+                if (markers & (1 << markerSaved))
+                    send(SCI_MARKERDELETE, l, markerSaved);
+                send(SCI_MARKERADD, l, markerChanged);
+            }
         }
+    }
+    if (m_lexer)
+        m_lexer->TextModified(change.Line, linesAdded);
+    if (change.Accessible && QAccessible::isActive()) {
+        if (change.Insertion) {
+            QAccessibleTextInsertEvent event(this, change.Offset, change.Text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.Offset, change.Text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    m_owesTextChanged = true;
+    m_owesLinesChanged = m_owesLinesChanged || linesAdded != 0;
+}
+
+void SqlEditor::FlushTextChange()
+{
+    takePendingChange();
+    if (m_owesTextChanged) {
+        m_owesTextChanged = false;
+        emit textChanged();
+    }
+    if (m_owesLinesChanged) {
+        m_owesLinesChanged = false;
+        emit linesChanged();
     }
 }
 
@@ -1279,6 +1428,10 @@ void SqlEditor::onUpdateUi(int updated)
         changes |= scSelection;
     m_lastCaret = caret;
     m_lastSelAvail = selAvail;
+    if ((changes & (scCaretX | scCaretY)) && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, m_map.ToCharIndex(caret));
+        QAccessible::updateAccessibility(&event);
+    }
     if (changes)
         emit statusChanged(changes);
 }

@@ -15,6 +15,7 @@
 class TSynKvSQLSyn;
 class THighlighterAttributes;
 class TSqlEditorLexer;
+class TEditorSearchDeadline;
 
 // The SQL editor control: QScintilla behind the interface the editor routines, the query tab
 // and the pop-ups use. All positions are TBufferCoord (Char, Line from 1, UTF-16 units, a line
@@ -46,8 +47,8 @@ public:
 
     // --- Text ---
     QString Text() const;
-    // Replaces the whole text (one undoable change); any line break becomes CR LF and the
-    // first one found sets LineBreakFormat (CR LF when there is none).
+    // Replaces the whole text (one undoable change); any line break (CR LF, LF, CR, U+2028)
+    // becomes CR LF and the first one found sets LineBreakFormat (CR LF when there is none).
     void SetText(const QString &text);
     // Like SetText, but not undoable and leaving the editor unmodified (loading a file).
     void LoadText(const QString &text);
@@ -95,8 +96,16 @@ public:
     // --- Undo ---
     void BeginUndoBlock();
     void EndUndoBlock();
-    void Undo() { undo(); }
-    void Redo() { redo(); }
+    void Undo()
+    {
+        undo();
+        FlushTextChange();
+    }
+    void Redo()
+    {
+        redo();
+        FlushTextChange();
+    }
     bool CanUndo() const { return isUndoAvailable(); }
     bool CanRedo() const { return isRedoAvailable(); }
     void ClearUndo();
@@ -187,10 +196,22 @@ public:
     bool WordBoundsAt(TBufferCoord pos, TBufferCoord &start, TBufferCoord &end) const;
     QString WordAtCursor() const;
     // Partner of the bracket at a position, skipping brackets of a different highlighter
-    // attribute (in strings or comments); (0, 0) when none.
-    TBufferCoord GetMatchingBracketEx(TBufferCoord pos, const QString &brackets);
+    // attribute (in strings or comments); (0, 0) when none, or when the deadline (looked at
+    // before each further line) passes first.
+    TBufferCoord GetMatchingBracketEx(TBufferCoord pos, const QString &brackets,
+                                      TEditorSearchDeadline *deadline = nullptr);
+    // Highlighter attribute of each character of a line (SqlNoAttribute without a
+    // highlighter).
+    QList<int> LineAttributes(int line, const QString &lineText);
 
     TSqlEditorLexer *SqlLexer() const { return m_lexer; }
+
+    // Brings the change tracker and the highlighter up to date with the last change and sends
+    // QScintilla's textChanged and linesChanged for it, when that has not happened yet.
+    // Scintilla tells of each change before making it (see onModified), so its outcome is
+    // taken up at the next change, and the signals follow at the end of the key or command,
+    // before painting, or when something asks for the changed state.
+    void FlushTextChange();
 
 signals:
     void statusChanged(int changes);
@@ -198,6 +219,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
@@ -209,9 +231,27 @@ private:
     void caseCommand(TEditorCommand command);
     void blockIndent(bool indent);
     void toggleBookMark(int number);
+    void defineBookmarkImages();
     void onModified(int position, int modificationType, const char *text, int length,
                     int linesAdded, int line, int, int, int, int);
     void onUpdateUi(int updated);
+    // Takes up the change announced last (markers, highlighter); owes its signals.
+    void takePendingChange();
+
+    // A change Scintilla announced and has made since, not handed on yet.
+    struct PendingChange
+    {
+        bool Active = false;
+        bool Loading = false;
+        int Line = 0;        // from 0
+        int LinesBefore = 0; // the document's line count before the change
+        // For assistive tools, only while one is running: where the change starts (UTF-16
+        // offset), and the text inserted or removed.
+        bool Accessible = false;
+        bool Insertion = false;
+        int Offset = 0;
+        QString Text;
+    };
 
     TEditorPositionMap m_map;
     TEditorKeystrokes m_keystrokes;
@@ -241,4 +281,9 @@ private:
     int m_bookmarkChars[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     bool m_forcedModified = false;
     int m_undoLocks = 0;
+    PendingChange m_pending;
+    bool m_owesTextChanged = false;
+    bool m_owesLinesChanged = false;
+    int m_marksWidth = 16;
+    QString m_bookmarkImagesKey;
 };

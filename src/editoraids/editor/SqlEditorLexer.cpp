@@ -1,6 +1,7 @@
 #include "SqlEditorLexer.h"
 
 #include "EditorPositionMap.h"
+#include "SqlEditor.h"
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
@@ -68,15 +69,17 @@ QFont TSqlEditorLexer::defaultFont(int style) const
 
 void TSqlEditorLexer::setEditor(QsciScintilla *sci)
 {
-    if (editor())
-        disconnect(editor(), &QsciScintillaBase::SCN_MODIFIED, this,
-                   &TSqlEditorLexer::textModified);
     QsciLexerCustom::setEditor(sci);
+    m_sqlEditor = qobject_cast<SqlEditor *>(sci);
     m_validLines = 0;
     m_dirtyFirst = 1;
     m_dirtyLast = 0;
-    if (sci)
-        connect(sci, &QsciScintillaBase::SCN_MODIFIED, this, &TSqlEditorLexer::textModified);
+}
+
+void TSqlEditorLexer::takeChanges()
+{
+    if (m_sqlEditor)
+        m_sqlEditor->FlushTextChange();
 }
 
 void TSqlEditorLexer::SetBaseColors(const QColor &text, const QColor &paper)
@@ -121,12 +124,8 @@ void TSqlEditorLexer::InvalidateAll()
     editor()->viewport()->update();
 }
 
-void TSqlEditorLexer::textModified(int position, int modificationType, const char *, int,
-                                   int linesAdded, int, int, int, int, int)
+void TSqlEditorLexer::TextModified(int line, int linesAdded)
 {
-    if (!(modificationType & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
-        return;
-    const int line = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)position));
     auto shift = [&](int &l) {
         if (l > line)
             l = std::max(line, l + linesAdded);
@@ -149,9 +148,11 @@ void TSqlEditorLexer::decodeLine(const char *bytes, long length)
     // Most lines are ASCII: widen them into the reused buffer without an allocation.
     m_lineText.resize(length);
     QChar *out = m_lineText.data();
+    m_lineAscii = true;
     for (long i = 0; i < length; ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80) {
+            m_lineAscii = false;
             m_lineText = QString::fromUtf8(bytes, length);
             return;
         }
@@ -163,6 +164,7 @@ int TSqlEditorLexer::RangeAtLineStart(int line)
 {
     if (!editor() || line <= 1)
         return 0;
+    takeChanges();
     const long end = send(Sci::SCI_POSITIONFROMLINE, (unsigned long)(line - 1));
     const long styled = send(Sci::SCI_GETENDSTYLED);
     if (styled < end)
@@ -175,6 +177,7 @@ void TSqlEditorLexer::styleText(int start, int end)
     m_lastStyled = 0;
     if (!editor() || !m_model)
         return;
+    takeChanges();
     const int lineCount = int(send(Sci::SCI_GETLINECOUNT));
     int line = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)start));
     const int endLine = int(send(Sci::SCI_LINEFROMPOSITION, (unsigned long)end));
@@ -211,10 +214,21 @@ void TSqlEditorLexer::styleText(int start, int end)
         const int newRange = scanner.ScanLine(m_lineText, range, &m_tokens);
 
         const qsizetype base = m_styles.size();
+        // Space first: the buffer is reused, and text no token covers (a U+0000 inside the
+        // line is the scanner's end-of-line token, which lists leave out) must not keep the
+        // style of a line styled before.
         m_styles.resize(base + (nextStart - lineStart));
         char *out = m_styles.data() + base;
-        TEditorPositionMap::Utf8Offsets(m_lineText, m_offsets);
-        if (m_offsets.back() == byteLength) {
+        std::fill(out, out + (nextStart - lineStart), char(saSpace));
+        if (m_lineAscii) {
+            // One byte per character: the offsets are the same.
+            for (const TSqlToken &t : std::as_const(m_tokens)) {
+                const int attr = SqlAttributeOfToken(t.Kind);
+                std::fill(out + t.Start, out + t.Start + t.Length,
+                          char(attr == SqlNoAttribute ? saSpace : attr));
+            }
+        } else if (TEditorPositionMap::Utf8Offsets(m_lineText, m_offsets);
+                   m_offsets.back() == byteLength) {
             for (const TSqlToken &t : std::as_const(m_tokens)) {
                 const int from = m_offsets[size_t(t.Start)];
                 const int to = m_offsets[size_t(t.Start + t.Length)];
@@ -225,7 +239,6 @@ void TSqlEditorLexer::styleText(int start, int end)
             // Bytes that are not valid UTF-8: no token can be placed reliably.
             std::fill(out, out + byteLength, char(saIdentifier));
         }
-        std::fill(out + byteLength, out + (nextStart - lineStart), char(saSpace));
 
         const int oldRange = int(send(Sci::SCI_GETLINESTATE, (unsigned long)line));
         if (oldRange != newRange)

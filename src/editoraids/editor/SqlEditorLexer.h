@@ -11,6 +11,7 @@
 
 class TSynKvSQLSyn;
 class QsciScintilla;
+class SqlEditor;
 
 // One editor's view of the shared SQL highlighter: styles the editor's text on demand and
 // keeps each line's end range in Scintilla's line states. After an edit it restyles from the
@@ -44,18 +45,22 @@ public:
     // Number of lines scanned by the last styling pass (for measurements).
     int LastStyledLineCount() const { return m_lastStyled; }
 
+    // The editor's text changed from a line (from 0) on, with lines added (negative when
+    // removed): the lines from there on are scanned again when styled.
+    void TextModified(int line, int linesAdded);
+
 private slots:
     void modelAttributesChanged();
-    void textModified(int position, int modificationType, const char *text, int length,
-                      int linesAdded, int line, int foldNow, int foldPrev, int token,
-                      int annotationLinesAdded);
 
 private:
+    // Has the editor take up a change it has not reported yet.
+    void takeChanges();
     void emitAllStyles();
     void decodeLine(const char *bytes, long length);
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
 
     QPointer<TSynKvSQLSyn> m_model;
+    QPointer<SqlEditor> m_sqlEditor;
     QColor m_textColor;
     QColor m_paperColor;
     QFont m_baseFont;
@@ -66,6 +71,7 @@ private:
     int m_dirtyLast = 0;
     int m_lastStyled = 0;
     QString m_lineText;
+    bool m_lineAscii = true; // m_lineText came from ASCII bytes only
     QList<TSqlToken> m_tokens;
     std::vector<int> m_offsets;
     QByteArray m_styles;

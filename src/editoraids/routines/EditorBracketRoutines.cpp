@@ -1,14 +1,17 @@
 #include "EditorBracketRoutines.h"
 
 #include "EditorCaretRoutines.h"
+#include "editoraids/editor/EditorSearchDeadline.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
-#include <QElapsedTimer>
+#include <map>
 
 namespace {
 
 const QString allBrackets = QStringLiteral("()[]{}<>");
+// How long a bracket search may take before it gives up, so that it never freezes the window.
+constexpr int searchLimitMs = 100;
 
 // States of the partner search that carry from line to line.
 struct ScanState
@@ -52,7 +55,8 @@ QChar GetPartnerBracket(QChar c, bool includeAngle)
 void GotoMatchingBracket(SqlEditor &editor)
 {
     const TBufferCoord caret = editor.CaretXY();
-    const TBufferCoord partner = editor.GetMatchingBracketEx(caret, allBrackets);
+    TEditorSearchDeadline deadline(searchLimitMs);
+    const TBufferCoord partner = editor.GetMatchingBracketEx(caret, allBrackets, &deadline);
     if (partner.Line == 0 || partner == caret)
         return;
     editor.SetCaretXY(partner);
@@ -67,20 +71,67 @@ void SelectEnclosingBrackets(SqlEditor &editor)
         if (MoveCoordBack(editor, pos) == 0)
             return;
     }
+    if (pos.Line < 1 || pos.Line > editor.LineCount())
+        return;
+    TEditorSearchDeadline deadline(searchLimitMs);
+    // Selects the block of an opening bracket when its partner lies at or after the caret;
+    // true when done (selected, or out of time).
+    auto selectIfEnclosing = [&](TBufferCoord open) {
+        TBufferCoord partner = editor.GetMatchingBracketEx(open, allBrackets, &deadline);
+        if (deadline.HasExpired())
+            return true;
+        if (partner.Line == 0 || !IsCoordBetween(caret, open, partner))
+            return false;
+        TBufferCoord first = open;
+        OrderCoords(first, partner);
+        MoveCoordForward(editor, partner);
+        editor.SetCaretAndSelection(first, first, partner);
+        return true;
+    };
+    int line = caret.Line;
+    QString text = editor.LineText(line);
+    const int caretIndex = caret.Char - 1;
+    if (pos == caret && caretIndex < text.size() && IsOpeningBracket(text[caretIndex], false) &&
+        selectIfEnclosing(caret))
+        return;
+    // Steps back from the caret one character at a time, reading each line once. An opening
+    // bracket at or before pos encloses the caret when its partner lies at or after the
+    // caret; its partner lies before the caret exactly when a closing bracket of its kind
+    // (and highlighter attribute) between them is left over after pairing. Those are counted
+    // on the way, so that only the other opening brackets are asked for their partner.
+    std::map<std::pair<char16_t, int>, int> closers; // (opening bracket, attribute) -> count
+    QList<int> attrs;
+    int index = std::min(caretIndex, int(text.size())) - 1;
     for (;;) {
-        const QChar c = GetCharAt(editor, pos);
-        if (c == u'(' || c == u'[' || c == u'{') {
-            TBufferCoord partner = editor.GetMatchingBracketEx(pos, allBrackets);
-            if (partner.Line != 0 && IsCoordBetween(caret, pos, partner)) {
-                TBufferCoord first = pos;
-                OrderCoords(first, partner);
-                MoveCoordForward(editor, partner);
-                editor.SetCaretAndSelection(first, first, partner);
-                return;
+        for (; index >= 0; --index) {
+            const QChar c = text[index];
+            const bool closing = c == u')' || c == u']' || c == u'}';
+            if (!closing && !IsOpeningBracket(c, false))
+                continue;
+            if (attrs.isEmpty())
+                attrs = editor.LineAttributes(line, text);
+            const int attr = attrs.value(index, SqlNoAttribute);
+            const std::pair<char16_t, int> key{
+                (closing ? GetPartnerBracket(c, false) : c).unicode(), attr};
+            if (closing) {
+                ++closers[key];
+                continue;
             }
+            auto it = closers.find(key);
+            if (it != closers.end() && it->second > 0) {
+                --it->second; // its partner lies before the caret
+                continue;
+            }
+            const TBufferCoord open{index + 1, line};
+            if (!(pos < open) && selectIfEnclosing(open))
+                return;
         }
-        if (MoveCoordBack(editor, pos) == 0)
+        if (line <= 1 || deadline.Expired())
             return;
+        --line;
+        text = editor.LineText(line);
+        attrs.clear();
+        index = int(text.size()) - 1;
     }
 }
 
@@ -92,13 +143,12 @@ TBufferCoord FindBracketPartner(const SqlEditor &editor, TBufferCoord pos, int t
     if (partner.isNull())
         return none;
     const bool forward = IsOpeningBracket(bracket, true);
-    QElapsedTimer timer;
-    timer.start();
+    TEditorSearchDeadline deadline(timeoutMs);
     ScanState state;
     int depth = 1;
     const int lines = editor.LineCount();
     for (int line = pos.Line; line >= 1 && line <= lines; line += forward ? 1 : -1) {
-        if (timer.elapsed() > timeoutMs)
+        if (deadline.Expired())
             return none;
         const QString text = editor.LineText(line);
         if (forward) {

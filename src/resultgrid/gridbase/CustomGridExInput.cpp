@@ -190,6 +190,9 @@ void TCustomGridEx::HitTestSizing(int X, int Y, TGridState &State, int &Index, i
                 SizingOfs = int(end - pos);
                 return;
             }
+            // The rest of a run of cells without room shares this boundary: pass over it.
+            if (axis.Extent(i) + W == 0)
+                i = axis.RunEnd(i) - 1;
             boundary = end + W;
         }
         if (axis.GridBoundary == axis.GridExtent && pos >= axis.GridExtent - M &&
@@ -596,7 +599,13 @@ void TCustomGridEx::resizeEvent(QResizeEvent *event)
 void TCustomGridEx::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
-    GuardedCall([&] { SyncScrollRanges(); });
+    GuardedCall([&] {
+        SyncScrollRanges();
+        // Editing with an editor always shown, set while the grid was hidden: the editor
+        // could not show then (editor mode went off again), so it opens now.
+        if (!FEditorMode && FOptions.testFlag(goEditing) && FOptions.testFlag(goAlwaysShowEditor))
+            EnterEditorMode();
+    });
 }
 
 void TCustomGridEx::mousePressEvent(QMouseEvent *event)

@@ -68,8 +68,10 @@ void TCustomGridEx::PaintLines(QPainter &p, const TGridDrawInfo &info)
         int64_t pos = start;
         for (int c = first; c <= last && c < axis.CellCount; ++c) {
             const int ext = axis.Extent(c);
-            if (ext + lw <= 0)
+            if (ext + lw <= 0) { // no line after cells without room: pass over their run
+                c = axis.RunEnd(c) - 1;
                 continue;
+            }
             const int64_t at = pos + ext + lw / 2;
             if (at > int64_t(farEdge) + lw)
                 break;
@@ -160,6 +162,12 @@ void TCustomGridEx::PaintBand(QPainter &p, const TGridDrawInfo &info, const QRec
     int64_t y = top;
     for (int row = firstRow; y < bottom && row <= lastRow; ++row) {
         const int h = RowHeights(row);
+        if (h <= 0 && h + vlw <= 0) { // rows without room show nothing: pass over their run
+            const int end = std::min(FRowHeights.RunEnd(row), lastRow + 1);
+            y += int64_t(end - row) * (h + vlw);
+            row = end - 1;
+            continue;
+        }
         if (y + h < update.top() || y > update.bottom()) {
             y += h + vlw;
             continue;

@@ -9,6 +9,11 @@ constexpr int64_t Clamp32(int64_t v)
 }
 } // namespace
 
+int GridAxis::RunEnd(int cell) const
+{
+    return std::min(Extents->RunEnd(cell), CellCount);
+}
+
 void GridAxis::Calc()
 {
     FixedBoundary = int(Clamp32(Span(0, FixedCellCount)));
@@ -18,11 +23,21 @@ void GridAxis::Calc()
     LastFullVisibleCell = FirstGridCell;
     const int64_t limit = int64_t(GridExtent) + EffectiveLineWidth;
     for (int i = FirstGridCell; i < CellCount; ++i) {
+        ++Steps;
         const int step = Extent(i) + EffectiveLineWidth;
-        if (step <= 0 && Extents->Uniform(i, CellCount)) {
-            // The remaining cells take no room at all: every one of them fits.
-            LastFullVisibleCell = CellCount - 1;
-            break;
+        if (step <= 0) {
+            // Cells that take no room all fit: pass over the whole run of them.
+            if (Extents->Uniform(i, CellCount)) {
+                LastFullVisibleCell = CellCount - 1;
+                break;
+            }
+            const int end = RunEnd(i);
+            sum += int64_t(end - i) * step;
+            LastFullVisibleCell = end - 1;
+            FullVisBoundary = int(sum);
+            GridBoundary = int(sum);
+            i = end - 1;
+            continue;
         }
         sum += step;
         if (sum > limit) {
@@ -40,11 +55,21 @@ int GridAxis::LastPageTopLeft(int cell) const
     int result = cell;
     int64_t budget = int64_t(GridExtent) + EffectiveLineWidth;
     for (int i = cell; i >= FixedCellCount; --i) {
+        ++Steps;
         const int extent = Extent(i);
-        if (extent > 0)
-            budget -= extent + EffectiveLineWidth;
-        else if (Extents->Uniform(FixedCellCount, i + 1))
-            return FixedCellCount; // nothing before takes room
+        if (extent <= 0) {
+            // Cells without extent take no room on the page: pass over their run at once.
+            if (Extents->Uniform(FixedCellCount, i + 1))
+                return FixedCellCount; // nothing before takes room
+            if (budget < FixedBoundary) {
+                result = i;
+                break;
+            }
+            result = std::max(Extents->RunStart(i), FixedCellCount);
+            i = result;
+            continue;
+        }
+        budget -= extent + EffectiveLineWidth;
         if (budget < FixedBoundary) {
             if (result == cell && Extent(cell) <= 0)
                 result = i;
@@ -70,7 +95,15 @@ int GridAxis::HitTest(int pos) const
         stop = CellCount;
     }
     for (int i = start; i < stop; ++i) {
-        line += Extent(i) + EffectiveLineWidth;
+        ++Steps;
+        const int step = Extent(i) + EffectiveLineWidth;
+        if (step <= 0) { // a run of cells without room cannot reach pos
+            const int end = std::min(RunEnd(i), stop);
+            line += int64_t(end - i) * step;
+            i = end - 1;
+            continue;
+        }
+        line += step;
         if (line > pos)
             return i;
         if (line > int64_t(GridExtent) + (int64_t(1) << 24))
@@ -91,7 +124,15 @@ int GridAxis::LinePos(int cell) const
         start = FirstGridCell;
     }
     for (int i = start; i < cell; ++i) {
-        result += Extent(i) + EffectiveLineWidth;
+        ++Steps;
+        const int step = Extent(i) + EffectiveLineWidth;
+        if (step <= 0) { // a run of cells without room
+            const int end = std::min(RunEnd(i), cell);
+            result += int64_t(end - i) * step;
+            i = end - 1;
+            continue;
+        }
+        result += step;
         if (result > GridExtent)
             return 0;
     }

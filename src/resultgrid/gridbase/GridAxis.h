@@ -6,7 +6,8 @@
 
 // Layout of one axis (columns across the client width, or rows down the client height),
 // computed on demand from the counts, extents and scroll position. Only the visible cells are
-// walked; distances over scrolled-out cells come from the extent list in closed form.
+// walked; distances over scrolled-out cells come from the extent list in closed form, and a
+// run of cells without extent (hidden rows) is passed over in one step.
 class GridAxis
 {
 public:
@@ -24,8 +25,13 @@ public:
     int LastFullVisibleCell = 0;
     int FullVisBoundary = 0;
 
+    // Cells and runs of cells walked by the calls on this axis (what they cost, for tests).
+    mutable int64_t Steps = 0;
+
     int Extent(int index) const { return Extents->Value(index); }
     int64_t Span(int from, int to) const { return Extents->Sum(from, to, EffectiveLineWidth); }
+    // One past the last cell of the run of equal extents that holds cell, at most CellCount.
+    int RunEnd(int cell) const;
 
     // Fixed boundary, grid boundary, last fully visible cell and full-visible boundary.
     void Calc();

@@ -40,7 +40,20 @@ public:
         return a.m_spans == b.m_spans;
     }
 
+    // Key comparisons made by the sets of this thread so far: what their changes and look-ups
+    // cost, for tests.
+    static int64_t Comparisons() { return s_comparisons; }
+
 private:
-    std::map<int, int> m_spans; // first -> last, disjoint and not adjacent
+    static inline thread_local int64_t s_comparisons = 0;
+    struct CountingLess
+    {
+        bool operator()(int a, int b) const
+        {
+            ++s_comparisons;
+            return a < b;
+        }
+    };
+    std::map<int, int, CountingLess> m_spans; // first -> last, disjoint and not adjacent
     int64_t m_count = 0;
 };

@@ -30,42 +30,50 @@ int ApplyScrollCode(const GridAxis &axis, TScrollCode code, int pos, int maxTopL
 {
     const int fixed = axis.FixedCellCount;
     int cell = axis.FirstGridCell;
-    const int pageUp = std::max(1, cell - axis.LastPageTopLeft(cell));
-    const int pageDown = std::max(1, axis.LastFullVisibleCell - cell);
-    for (;;) {
-        const int before = cell;
-        switch (code) {
-        case scLineUp:
-            cell -= factor;
-            break;
-        case scLineDown:
-            cell += factor;
-            break;
-        case scPageUp:
-            cell -= pageUp * factor;
-            break;
-        case scPageDown:
-            cell += pageDown * factor;
-            break;
-        case scPosition:
+    int step = 0; // line and page steps repeat while they land on a cell without extent
+    switch (code) {
+    case scLineUp:
+        step = -factor;
+        break;
+    case scLineDown:
+        step = factor;
+        break;
+    case scPageUp:
+        step = -std::max(1, cell - axis.LastPageTopLeft(cell)) * factor;
+        break;
+    case scPageDown:
+        step = std::max(1, axis.LastFullVisibleCell - cell) * factor;
+        break;
+    case scPosition:
+        cell = CellForBarPosition(pos, fixed, maxTopLeft, factor);
+        break;
+    case scTrack:
+        if (thumbTracking)
             cell = CellForBarPosition(pos, fixed, maxTopLeft, factor);
-            break;
-        case scTrack:
-            if (thumbTracking)
-                cell = CellForBarPosition(pos, fixed, maxTopLeft, factor);
-            break;
-        case scTop:
-            cell = fixed;
-            break;
-        case scBottom:
-            cell = maxTopLeft;
-            break;
-        case scEndScroll:
-            break;
+        break;
+    case scTop:
+        cell = fixed;
+        break;
+    case scBottom:
+        cell = maxTopLeft;
+        break;
+    case scEndScroll:
+        break;
+    }
+    if (step != 0) {
+        int64_t c = int64_t(cell) + step;
+        // Repeating the step over a run of cells without extent lands on the first of its
+        // positions past the run: take all those steps at once.
+        while (c > fixed && c < maxTopLeft && c < axis.CellCount && axis.Extent(int(c)) < 1) {
+            ++axis.Steps;
+            int64_t repeats;
+            if (step > 0)
+                repeats = (int64_t(axis.RunEnd(int(c))) - c + step - 1) / step;
+            else
+                repeats = (c - axis.Extents->RunStart(int(c)) + 1 - step - 1) / -step;
+            c += repeats * step;
         }
-        if (!(cell > fixed && cell < maxTopLeft && cell < axis.CellCount && axis.Extent(cell) < 1 &&
-              cell != before))
-            break;
+        cell = int(std::clamp<int64_t>(c, fixed, std::max(fixed, maxTopLeft)));
     }
     return std::clamp(cell, fixed, std::max(fixed, maxTopLeft));
 }
