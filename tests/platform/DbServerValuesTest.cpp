@@ -72,7 +72,8 @@ TEST_P(DbServerValues, NumbersReadTheSameUnderACommaLocale)
 {
     TestSupport::ScopedCLocale locale("de_DE.UTF-8");
     if (!locale.Active())
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)";
+        GTEST_SKIP()
+            << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)";
     // Our own readers must not depend on the locale at all; the ODBC drivers format with the C
     // library, so there the process keeps numbers in the C locale, as the program does.
     const bool odbc = kind == Kind::OdbcPg || kind == Kind::OdbcSqlite;
@@ -83,13 +84,13 @@ TEST_P(DbServerValues, NumbersReadTheSameUnderACommaLocale)
     const QString single = kind == Kind::Mysql      ? QStringLiteral("float")
                            : kind == Kind::Firebird ? QStringLiteral("float")
                                                     : QStringLiteral("real");
-    const QString t = CreateTable(
-        "tvm_num", QStringLiteral("id integer primary key, f %1, r %2, n numeric(18,2)")
-                       .arg(Types(kind).Double, single));
+    const QString t =
+        CreateTable("tvm_num", QStringLiteral("id integer primary key, f %1, r %2, n numeric(18,2)")
+                                   .arg(Types(kind).Double, single));
     const QString big = sqlite ? QStringLiteral("12345.67") : QStringLiteral("1234567890123456.78");
-    for (const QString &row : {QStringLiteral("1, 3.75, 0.5, 0.5"), QStringLiteral("2, 0.1, -0.25, 0.25"),
-                               QStringLiteral("3, -2.5e-7, 100, -0.75"),
-                               QStringLiteral("4, 1e300, 1.5, ") + big})
+    for (const QString &row :
+         {QStringLiteral("1, 3.75, 0.5, 0.5"), QStringLiteral("2, 0.1, -0.25, 0.25"),
+          QStringLiteral("3, -2.5e-7, 100, -0.75"), QStringLiteral("4, 1e300, 1.5, ") + big})
         conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(t, row));
 
     auto q = Query(QStringLiteral("SELECT id, f, r, n FROM %1 ORDER BY id").arg(t));
@@ -105,7 +106,8 @@ TEST_P(DbServerValues, NumbersReadTheSameUnderACommaLocale)
         if (n[i] && !sqlite) {
             EXPECT_EQ(q->Fields(3)->AsString(), QLatin1String(n[i]));
         }
-        EXPECT_DOUBLE_EQ(q->Fields(3)->AsFloat(), QString(n[i] ? QLatin1String(n[i]) : big).toDouble());
+        EXPECT_DOUBLE_EQ(q->Fields(3)->AsFloat(),
+                         QString(n[i] ? QLatin1String(n[i]) : big).toDouble());
     }
     q->Last();
     if (!sqlite) {
@@ -121,9 +123,9 @@ TEST_P(DbServerValues, NumbersReadTheSameUnderACommaLocale)
 // them, in a table with a key so that record edits are possible.
 struct ExactValues
 {
-    QString Columns;    // besides "id integer primary key" and "note varchar(10)"
-    QStringList Rows;   // VALUES lists for the columns, in id order 1..n
-    QStringList Fields; // the columns to read
+    QString Columns;          // besides "id integer primary key" and "note varchar(10)"
+    QStringList Rows;         // VALUES lists for the columns, in id order 1..n
+    QStringList Fields;       // the columns to read
     QList<QStringList> Texts; // per row, each field's text as read back
     QList<int> SortedByFirst;
 };
@@ -183,8 +185,7 @@ TEST_P(DbServerValues, ValuesNoFieldTypeHoldsComeAsTheServersTextAndSurviveEdits
                                 .arg(t, fields)
                                 .arg(i + 1)
                                 .arg(v->Rows[i]));
-    const QString select =
-        QStringLiteral("SELECT id, note, %1 FROM %2 ORDER BY id").arg(fields, t);
+    const QString select = QStringLiteral("SELECT id, note, %1 FROM %2 ORDER BY id").arg(fields, t);
     auto expectTexts = [&](TDbDataSet &ds, const char *when) {
         SCOPED_TRACE(when);
         ASSERT_EQ(ds.RecordCount(), v->Rows.size());
@@ -224,9 +225,10 @@ TEST_P(DbServerValues, ATimeStampKeyWithMicrosecondsFindsItsRow)
 {
     if (kind == Kind::OdbcSqlite)
         GTEST_SKIP() << "SQLite keeps time stamps as text";
-    const QString type = kind == Kind::Mysql ? QStringLiteral("datetime(6)") : Types(kind).Timestamp;
-    const QString t = CreateTable(
-        "tvm_tskey", QStringLiteral("ts %1 primary key, note varchar(10)").arg(type));
+    const QString type =
+        kind == Kind::Mysql ? QStringLiteral("datetime(6)") : Types(kind).Timestamp;
+    const QString t =
+        CreateTable("tvm_tskey", QStringLiteral("ts %1 primary key, note varchar(10)").arg(type));
     const QString value = kind == Kind::Firebird ? QStringLiteral("2024-01-02 03:04:05.1234")
                                                  : QStringLiteral("2024-01-02 03:04:05.123456");
     conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES ('%2', 'old')").arg(t, value));
@@ -251,9 +253,9 @@ TEST_P(DbServerValues, LargeParametersKeepTheSessionAndItsTransaction)
     const QString t = CreateTable(
         "tvm_large", QStringLiteral("id integer primary key, b %1, txt %2")
                          .arg(kind == Kind::Mysql ? QStringLiteral("longblob") : Types(kind).Blob,
-                              kind == Kind::Mysql ? QStringLiteral("longtext")
-                                                  : Types(kind).Text));
-    auto insert = Query(QStringLiteral("INSERT INTO %1 (id, b, txt) VALUES (:id, :b, :txt)").arg(t));
+                              kind == Kind::Mysql ? QStringLiteral("longtext") : Types(kind).Text));
+    auto insert =
+        Query(QStringLiteral("INSERT INTO %1 (id, b, txt) VALUES (:id, :b, :txt)").arg(t));
     auto bytes = [](qsizetype size) {
         QByteArray b(size, Qt::Uninitialized);
         for (qsizetype i = 0; i < size; ++i)

@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char *kCommaLocale = "de_DE.UTF-8";
 
-#define REQUIRE_COMMA_LOCALE(guard)                                                            \
-    TestSupport::ScopedCLocale guard(kCommaLocale);                                            \
-    if (!guard.Active())                                                                       \
+#define REQUIRE_COMMA_LOCALE(guard)                                                                \
+    TestSupport::ScopedCLocale guard(kCommaLocale);                                                \
+    if (!guard.Active())                                                                           \
     GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps.sh makes it)"
 
 // One value decoded into a one-column store: null, typed (then its variant), or exact text.
@@ -253,7 +253,8 @@ TEST_F(DbValuesDataSet, ValuesOutsideTheCalendarSortInTheirPlace)
 TEST_F(DbValuesDataSet, MicrosecondsAreKeptInValuesAndTexts)
 {
     Setup({{"id", ftInteger}, {"ts", ftDateTime}, {"t", ftTime}});
-    ds.AppendRecord({1, QStringLiteral("2024-01-02 03:04:05.123456"), QStringLiteral("13:14:15.000001")});
+    ds.AppendRecord(
+        {1, QStringLiteral("2024-01-02 03:04:05.123456"), QStringLiteral("13:14:15.000001")});
     ds.AppendRecord({2, QDateTime(kDay, QTime(3, 4, 5, 120)), QTime(13, 14, 15, 100)});
     TDbField *ts = ds.Fields(1), *t = ds.Fields(2);
 

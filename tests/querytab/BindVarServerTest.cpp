@@ -3,6 +3,7 @@
 #include "querytab/variables/VarManager.h"
 
 #include "platform/DbTestBackends.h"
+#include "platform/db/DbStoredProc.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +39,27 @@ struct DbBindParams : IBindParams
 };
 
 class BindVarServer : public ::testing::TestWithParam<std::string>
-{};
+{
+protected:
+    void SetUp() override
+    {
+        kind = DbTest::KindOf(GetParam());
+        QString skip;
+        const TDbConnectionProperties props = DbTest::Properties(kind, dir, &skip);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        conn.SetProperties(props);
+        conn.Connect();
+    }
+
+    DbTest::Kind kind = DbTest::Kind::Pg;
+    QTemporaryDir dir;
+    TestSupport::ScopedCLocale locale{"de_DE.UTF-8"}; // numbers never follow it
+    TDbConnection conn;
+};
 
 TEST_P(BindVarServer, NumberValuesReachTheServerWithEveryDigit)
 {
-    const DbTest::Kind kind = DbTest::KindOf(GetParam());
-    QTemporaryDir dir;
-    QString skip;
-    const TDbConnectionProperties props = DbTest::Properties(kind, dir, &skip);
-    if (!skip.isEmpty())
-        GTEST_SKIP() << skip.toStdString();
-    TestSupport::ScopedCLocale locale("de_DE.UTF-8"); // numbers never follow it
-    TDbConnection conn;
-    conn.SetProperties(props);
-    conn.Connect();
     const QString t = DbTest::UniqueName("tvm_bindnum");
     // Firebird's exact numbers stop at 18 digits.
     DbTest::Ddl(conn, QStringLiteral("CREATE TABLE %1 (id integer primary key, n numeric(%2,2))")
@@ -61,7 +69,10 @@ TEST_P(BindVarServer, NumberValuesReachTheServerWithEveryDigit)
     {
         TDbConnection &c;
         QString sql;
-        ~Drop() { DbTest::RunDrops(c, {sql}, [&](const QString &s) { DbTest::Ddl(c, s); }); }
+        ~Drop()
+        {
+            DbTest::RunDrops(c, {sql}, [&](const QString &s) { DbTest::Ddl(c, s); });
+        }
     } drop{conn, DbTest::DropTable(kind, t)};
 
     TVarManager vars;
@@ -93,6 +104,42 @@ TEST_P(BindVarServer, NumberValuesReachTheServerWithEveryDigit)
     EXPECT_EQ(read.Fields(0)->AsString(), QStringLiteral("-0.05"));
     read.Next();
     EXPECT_EQ(read.Fields(0)->AsString(), QStringLiteral("0.10"));
+}
+
+TEST_P(BindVarServer, NumberValuesReachAProcedureWithEveryDigit)
+{
+    const QString fn = DbTest::UniqueName("tvm_echo");
+    const QString create =
+        kind == DbTest::Kind::Mysql
+            ? QStringLiteral("CREATE FUNCTION %1(x decimal(30,2)) RETURNS decimal(30,2) "
+                             "DETERMINISTIC RETURN x")
+        : kind == DbTest::Kind::Firebird
+            ? QStringLiteral("CREATE FUNCTION %1(x numeric(18,2)) RETURNS numeric(18,2) AS "
+                             "BEGIN RETURN x; END")
+            : QStringLiteral("CREATE FUNCTION %1(x numeric(30,2)) RETURNS numeric(30,2) AS "
+                             "'SELECT x' LANGUAGE sql");
+    DbTest::Ddl(conn, create.arg(fn));
+    struct Drop
+    {
+        TDbConnection &c;
+        QString sql;
+        ~Drop()
+        {
+            DbTest::RunDrops(c, {sql}, [&](const QString &s) { DbTest::Ddl(c, s); });
+        }
+    } drop{conn, DbTest::DropFunction(kind, fn)};
+
+    TVarManager vars;
+    vars.AddBindVar(QStringLiteral("x"), QStringLiteral("NUMBER"), ptInput);
+    vars.SetBindVarValue(QStringLiteral("x"), QStringLiteral("1234567890123456.78"), ptInput);
+    TDbStoredProc call(&conn);
+    call.SetStoredProcName(fn);
+    DbBindParams params(call.Params());
+    vars.ProcessParamsPreRun(params, QStringLiteral("[null]"));
+    ASSERT_EQ(call.Params().ParamByName(QStringLiteral("x")).DataType(), ftFloat);
+    call.ExecProc();
+    ASSERT_EQ(call.Params()[0].ParamType(), ptResult);
+    EXPECT_EQ(call.Params()[0].AsString(), QStringLiteral("1234567890123456.78"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BindVarServer, ::testing::Values("pg", "mysql", "firebird"),

@@ -107,11 +107,9 @@ void TDbQueryTaskOps::RunStoredProc(TSProcInfo &info, std::shared_ptr<TDbStoredP
             if (i < info.ParamVarValues.size() && !IsEmptyValue(info.ParamVarValues.at(i))) {
                 const QVariant &value = info.ParamVarValues.at(i);
                 try {
-                    // Checked here, converted when the call is sent (numbers stay exact).
-                    TFieldType sendAs = ftUnknown;
                     param.SetValue(param.DataType() == ftUnknown
                                        ? value
-                                       : TDbField::ParamValue(param.DataType(), value, &sendAs));
+                                       : TDbField::ConvertTo(param.DataType(), value));
                 } catch (const EConvertError &) {
                     throw Exception(QStringLiteral(
                         "Could not convert parameter value, check that it is correct."));

@@ -395,8 +395,8 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
 QVariant TDbField::ParamValue(TFieldType type, const QVariant &value, TFieldType *sendAs)
 {
     *sendAs = type;
-    const bool floating = type == ftFloat || type == ftSingle || type == ftExtended ||
-                          type == ftCurrency;
+    const bool floating =
+        type == ftFloat || type == ftSingle || type == ftExtended || type == ftCurrency;
     if (!floating || value.typeId() != QMetaType::QString)
         return ConvertTo(type, value);
     const QString text = value.toString().trimmed();

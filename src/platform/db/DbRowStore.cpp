@@ -92,9 +92,8 @@ TDbStorage StorageForFieldType(TFieldType type)
 TDbRowStore::TDbRowStore(QVector<TDbStorage> columns) : m_columns(std::move(columns))
 {
     m_bitmapBytes = (int(m_columns.size()) + 7) / 8;
-    m_exactBytes = std::any_of(m_columns.begin(), m_columns.end(), CanHoldExactText)
-                       ? m_bitmapBytes
-                       : 0;
+    m_exactBytes =
+        std::any_of(m_columns.begin(), m_columns.end(), CanHoldExactText) ? m_bitmapBytes : 0;
     int off = m_bitmapBytes + m_exactBytes;
     for (TDbStorage s : m_columns) {
         m_slotOffset.append(off);

@@ -147,9 +147,9 @@ int64_t DateKey(const TDate &d, bool bc, bool *typed)
                        d.Day <= DbTextParse::DaysInMonth(year, d.Month);
     *typed = valid && !bc && d.Year >= 1 && d.Year <= 9999;
     const int64_t clampedYear = std::clamp<int64_t>(year, -5000000, 5000000);
-    const int64_t days = DbTextParse::DaysFromCivil(int(clampedYear),
-                                                    int(std::clamp<int64_t>(d.Month, 1, 12)),
-                                                    int(std::clamp<int64_t>(d.Day, 1, 31)));
+    const int64_t days =
+        DbTextParse::DaysFromCivil(int(clampedYear), int(std::clamp<int64_t>(d.Month, 1, 12)),
+                                   int(std::clamp<int64_t>(d.Day, 1, 31)));
     return valid ? days : days - 1;
 }
 

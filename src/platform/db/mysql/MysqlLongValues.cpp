@@ -14,15 +14,25 @@ QByteArray Data(const QVariant &v)
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 
+[[noreturn]] void Throw(const TFail &fail, unsigned code, const QString &msg, const QString &state)
+{
+    fail(code, msg, state);
+    throw EDbError(msg, state, int(code)); // (fail throws already)
+}
+
 // The server's packet limit for this session.
 qint64 MaxPacket(const TMysqlApi &api, MYSQL *my, const TFail &fail)
 {
+    auto failed = [&] {
+        Throw(fail, api.errNo(my), QString::fromUtf8(api.error(my)),
+              QString::fromLatin1(api.sqlState(my)));
+    };
     static const char sql[] = "SELECT @@max_allowed_packet";
     if (api.realQuery(my, sql, sizeof sql - 1) != 0)
-        fail(api.errNo(my), QString::fromUtf8(api.error(my)), QString::fromLatin1(api.sqlState(my)));
+        failed();
     MYSQL_RES *res = api.storeResult(my);
     if (!res)
-        fail(api.errNo(my), QString::fromUtf8(api.error(my)), QString::fromLatin1(api.sqlState(my)));
+        failed();
     const MYSQL_ROW row = api.fetchRow(res);
     const qint64 limit = row && row[0] ? QByteArray(row[0]).toLongLong() : 0;
     api.freeResult(res);
@@ -43,7 +53,7 @@ void Send(const TMysqlApi &api, MYSQL *my, int n, const QByteArray &data, bool b
 {
     MYSQL_STMT *stmt = api.stmtInit(my);
     if (!stmt)
-        fail(2008, QStringLiteral("Out of memory."), QStringLiteral("HY001"));
+        Throw(fail, 2008, QStringLiteral("Out of memory."), QStringLiteral("HY001"));
     struct Closer
     {
         const TMysqlApi &api;
@@ -54,7 +64,7 @@ void Send(const TMysqlApi &api, MYSQL *my, int n, const QByteArray &data, bool b
         const unsigned code = api.stmtErrNo(stmt);
         const QString msg = QString::fromUtf8(api.stmtError(stmt));
         const QString state = QString::fromLatin1(api.stmtSqlState(stmt));
-        fail(code, msg, state);
+        Throw(fail, code, msg, state);
     };
     const QByteArray sql = "SET " + Variable(n) + " = ?";
     if (api.stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) != 0)
@@ -77,8 +87,7 @@ bool IsLong(const QVariant &v)
     if (v.typeId() == QMetaType::QByteArray)
         return v.toByteArray().size() >= kLongValueBytes;
     // A UTF-8 text has at least as many bytes as UTF-16 units, at most three times as many.
-    return v.typeId() == QMetaType::QString &&
-           v.toString().size() * 3 >= kLongValueBytes &&
+    return v.typeId() == QMetaType::QString && v.toString().size() * 3 >= kLongValueBytes &&
            v.toString().toUtf8().size() >= kLongValueBytes;
 }
 
