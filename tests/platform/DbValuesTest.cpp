@@ -171,6 +171,17 @@ TEST(DbValues, ExactTextCellsSitBesideTypedAndVariableCells)
     EXPECT_TRUE(store.IsNull(2, 1));
     EXPECT_FALSE(store.IsExactText(2, 1));
     EXPECT_EQ(store.GetText(2, 6), QStringLiteral("after"));
+
+    // Values read back as text (an edit buffer written again) stay what they were.
+    TDbRowStore numbers({TDbStorage::Double, TDbStorage::Int64, TDbStorage::Time});
+    numbers.BeginRow();
+    numbers.SetVariant(0, QStringLiteral("$92,233,720,368,547,758.07"));
+    numbers.SetVariant(1, QStringLiteral("12"));
+    numbers.SetVariant(2, QStringLiteral("-838:59:59"));
+    numbers.EndRow();
+    EXPECT_EQ(numbers.GetVariant(0, 0), QVariant(QStringLiteral("$92,233,720,368,547,758.07")));
+    EXPECT_EQ(numbers.GetVariant(0, 1), QVariant(qlonglong(12)));
+    EXPECT_EQ(numbers.GetVariant(0, 2), QVariant(QStringLiteral("-838:59:59")));
 }
 
 // An in-memory data set filled from text, as a server's values arrive.

@@ -1,5 +1,6 @@
 #include "DbRowStore.h"
 
+#include "DbTextParse.h"
 #include "DbTimeText.h"
 
 #include <algorithm>
@@ -215,6 +216,27 @@ void TDbRowStore::SetVariant(int col, const QVariant &value)
          storage == TDbStorage::DateTime)) {
         const QByteArray text = value.toString().toUtf8();
         DbTimeText::Store(*this, col, storage, text.constData(), text.size());
+        return;
+    }
+    if (value.typeId() == QMetaType::QString && CanHoldExactText(storage)) {
+        // Numbers given as text (an exact-text cell read back, for one): read in the C
+        // notation, else kept as they are.
+        const QString text = value.toString();
+        bool ok = false;
+        if (storage == TDbStorage::Int32) {
+            SetInt32(col, text.toInt(&ok));
+        } else if (storage == TDbStorage::Int64) {
+            SetInt64(col, text.toLongLong(&ok));
+        } else {
+            double d = 0;
+            const QByteArray latin = text.toLatin1();
+            ok = DbTextParse::ParseDouble(latin.constData(), latin.size(), d);
+            SetDouble(col, ok ? d : 0);
+        }
+        if (!ok) {
+            const QByteArray utf8 = text.toUtf8();
+            SetExactText(col, utf8.constData(), int(utf8.size()));
+        }
         return;
     }
     switch (storage) {
