@@ -54,3 +54,19 @@ function(tavrimoor_test_suite folder)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# tavrimoor_locale_tests(<folder> <gtest filter>)
+# Runs the tests of test_<folder> that the filter names once more under a comma-decimal locale
+# and a time zone other than UTC, where numbers and dates pass through (scripts/install-deps.sh
+# makes the locale). Their CTest names start with "de_DE." and they carry the label "locale".
+function(tavrimoor_locale_tests folder filter)
+    gtest_discover_tests(test_${folder}
+        TEST_PREFIX "de_DE."
+        TEST_FILTER "${filter}"
+        DISCOVERY_TIMEOUT 60
+        # One variable a property: a list value would be split on its way to the tests.
+        # (The test executables go offscreen by themselves.)
+        PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8"
+                   ENVIRONMENT_MODIFICATION "TZ=set:Europe/Berlin"
+                   LABELS locale TIMEOUT 300)
+endfunction()

@@ -83,7 +83,8 @@ TEST(DbMysqlTypes, TextValuesDecodeIntoTheRowStore)
     put(5, TDbStorage::Text, ftFMTBcd, "18446744073709551615");
     MysqlTypes::DecodeBits(store, 6, TDbStorage::Bool, "\x01", 1);
     store.EndRow();
-    // Values without a calendar or clock value: zero dates, durations past a day.
+    // Values without a calendar or clock value (zero dates, durations past a day) and a number
+    // that does not read keep the server's text.
     store.BeginRow();
     put(1, TDbStorage::Date, ftDate, "0000-00-00");
     put(2, TDbStorage::DateTime, ftDateTime, "0000-00-00 00:00:00");
@@ -99,8 +100,11 @@ TEST(DbMysqlTypes, TextValuesDecodeIntoTheRowStore)
     EXPECT_DOUBLE_EQ(store.GetDouble(0, 4), -0.0015);
     EXPECT_EQ(store.GetText(0, 5), QStringLiteral("18446744073709551615"));
     EXPECT_TRUE(store.GetBool(0, 6));
-    for (int c : {0, 1, 2, 3})
-        EXPECT_TRUE(store.IsNull(1, c)) << c;
+    const char *exact[] = {"12x", "0000-00-00", "0000-00-00 00:00:00", "-838:59:59"};
+    for (int c : {0, 1, 2, 3}) {
+        EXPECT_TRUE(store.IsExactText(1, c)) << c;
+        EXPECT_EQ(store.GetText(1, c), QLatin1String(exact[c])) << c;
+    }
 
     TDbRowStore bits({TDbStorage::Int64, TDbStorage::Text});
     bits.BeginRow();

@@ -2,6 +2,8 @@
 // registry folder, and the child-process entry points of TestSupport.
 #include "TestSupport.h"
 
+#include "platform/NumericLocale.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -18,6 +20,7 @@ int main(int argc, char **argv)
     const char *childPrefix = "--tavrimoor-child=";
     if (argc > 1 && std::strncmp(argv[1], childPrefix, std::strlen(childPrefix)) == 0) {
         QApplication app(argc, argv);
+        UseCNumericLocale(); // as the program does
         QStringList args = QCoreApplication::arguments().mid(2);
         return TestSupport::runChild(QString::fromLocal8Bit(argv[1] + std::strlen(childPrefix)),
                                      args);
@@ -30,6 +33,7 @@ int main(int argc, char **argv)
         qputenv("TAVRIMOOR_REGISTRY", registryDir.path().toLocal8Bit());
 
     QApplication app(argc, argv);
+    UseCNumericLocale(); // as the program does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QHash>
 
+#include <clocale>
+
 namespace TestSupport {
 
 static QHash<QString, ChildMain> &children()
@@ -35,6 +37,19 @@ QString executablePath()
 QString serverText(const char *variable)
 {
     return qEnvironmentVariable(variable);
+}
+
+ScopedCLocale::ScopedCLocale(const char *name)
+{
+    if (const char *current = std::setlocale(LC_ALL, nullptr))
+        m_saved = current;
+    m_active = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+ScopedCLocale::~ScopedCLocale()
+{
+    if (!m_saved.empty())
+        std::setlocale(LC_ALL, m_saved.c_str());
 }
 
 void WhenModalOpens(std::function<void(QWidget *)> act)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -25,6 +26,23 @@ QString serverText(const char *variable);
 // Runs `act` on the application's modal window once it is up (polling every few
 // milliseconds, so no fixed delay is assumed); for driving real dialogs from a test.
 void WhenModalOpens(std::function<void(QWidget *)> act);
+
+// The process's C locale (every category, LC_NUMERIC included) switched to a named one, such
+// as the comma-decimal "de_DE.UTF-8", for the scope of a test, and back at the end. Active()
+// is false when the system has no such locale (the test should skip and say so).
+class ScopedCLocale
+{
+public:
+    explicit ScopedCLocale(const char *name);
+    ~ScopedCLocale();
+    ScopedCLocale(const ScopedCLocale &) = delete;
+    ScopedCLocale &operator=(const ScopedCLocale &) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_saved;
+    bool m_active = false;
+};
 
 } // namespace TestSupport
 

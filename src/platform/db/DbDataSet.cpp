@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 TDbDataSet::TDbDataSet() : m_store(std::make_unique<TDbRowStore>()) {}
@@ -267,6 +268,98 @@ bool IsAscii(const char *p, int len)
     return true;
 }
 
+// An exact decimal text split into its parts: "-0012.500" is negative, "12" and "5".
+struct TDecimal
+{
+    int Rank = 1; // 0 -Infinity, 1 a number, 2 Infinity, 3 NaN
+    bool Negative = false;
+    const char *Int = nullptr;
+    int IntLen = 0;
+    const char *Frac = nullptr;
+    int FracLen = 0;
+};
+
+bool SplitDecimal(const char *p, int len, TDecimal &d)
+{
+    while (len > 0 && *p == ' ') {
+        ++p;
+        --len;
+    }
+    while (len > 0 && p[len - 1] == ' ')
+        --len;
+    int i = 0;
+    if (i < len && (p[i] == '-' || p[i] == '+'))
+        d.Negative = p[i++] == '-';
+    if (i < len && unsigned((p[i] | 0x20) - 'a') < 26) {
+        const QByteArray word = QByteArray(p + i, len - i).toLower();
+        if (word == "nan") {
+            d.Rank = 3;
+            return true;
+        }
+        if (word == "infinity" || word == "inf") {
+            d.Rank = d.Negative ? 0 : 2;
+            return true;
+        }
+        return false;
+    }
+    while (i < len && p[i] == '0')
+        ++i;
+    d.Int = p + i;
+    while (i < len && unsigned(p[i] - '0') <= 9)
+        ++i;
+    d.IntLen = int(p + i - d.Int);
+    if (i < len && p[i] == '.') {
+        d.Frac = p + ++i;
+        while (i < len && unsigned(p[i] - '0') <= 9)
+            ++i;
+        d.FracLen = int(p + i - d.Frac);
+        while (d.FracLen > 0 && d.Frac[d.FracLen - 1] == '0')
+            --d.FracLen;
+    }
+    if (d.IntLen == 0 && d.FracLen == 0)
+        d.Negative = false; // -0
+    return i == len;
+}
+
+int Sign(long double x, long double y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Compares two exact decimal texts by value, digit by digit, so that no digit is lost to a
+// binary number and no locale is asked. A text in another form (an exponent) is compared as
+// a long double read in the C notation.
+int CompareDecimalText(const char *a, int la, const char *b, int lb)
+{
+    TDecimal x, y;
+    if (!SplitDecimal(a, la, x) || !SplitDecimal(b, lb, y)) {
+        long double vx = 0, vy = 0;
+        std::from_chars(a, a + la, vx);
+        std::from_chars(b, b + lb, vy);
+        return Sign(vx, vy);
+    }
+    if (x.Rank != y.Rank)
+        return x.Rank < y.Rank ? -1 : 1;
+    if (x.Rank != 1)
+        return 0;
+    if (x.Negative != y.Negative)
+        return x.Negative ? -1 : 1;
+    int r = 0;
+    if (x.IntLen != y.IntLen) {
+        r = x.IntLen < y.IntLen ? -1 : 1;
+    } else {
+        r = x.IntLen > 0 ? std::memcmp(x.Int, y.Int, size_t(x.IntLen)) : 0;
+        if (r == 0) {
+            const int n = std::min(x.FracLen, y.FracLen);
+            r = n > 0 ? std::memcmp(x.Frac, y.Frac, size_t(n)) : 0;
+            if (r == 0)
+                r = x.FracLen == y.FracLen ? 0 : (x.FracLen < y.FracLen ? -1 : 1);
+        }
+        r = r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    return x.Negative ? -r : r;
+}
+
 int CompareText(const char *a, int la, const char *b, int lb)
 {
     if (IsAscii(a, la) && IsAscii(b, lb)) {
@@ -387,9 +480,7 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
                     const char *pa = st.GetData(a, k.field, &la);
                     const char *pb = st.GetData(b, k.field, &lb);
                     if (type == ftFMTBcd || type == ftBCD) {
-                        const long double x = std::strtold(QByteArray(pa, la).constData(), nullptr);
-                        const long double y = std::strtold(QByteArray(pb, lb).constData(), nullptr);
-                        r = x < y ? -1 : (x > y ? 1 : 0);
+                        r = CompareDecimalText(pa, la, pb, lb);
                     } else if (st.ColumnStorage(k.field) == TDbStorage::Bytes) {
                         const int m = std::memcmp(pa, pb, size_t(std::min(la, lb)));
                         r = m != 0 ? (m < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));

@@ -2,10 +2,14 @@
 
 #include "DbDataSet.h"
 #include "DbError.h"
+#include "DbTextParse.h"
+#include "DbTimeText.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QUuid>
+
+#include <cmath>
 
 namespace {
 TDbField::TDisplayFormatter &Formatter()
@@ -29,11 +33,54 @@ QString TimeText(const QTime &t, const QString &format, bool trim)
     return s;
 }
 
-QString ValueText(const TDbField &f, const QVariant &v, bool display)
+bool IsTimeStorage(TDbStorage s)
 {
-    if (!v.isValid() || v.isNull())
+    return s == TDbStorage::Date || s == TDbStorage::Time || s == TDbStorage::DateTime;
+}
+
+// A date or time value that came as text: microseconds past whole milliseconds, or a value
+// no Qt type holds (kept as the server wrote it).
+DbTimeText::TReading ReadTimeText(TFieldType type, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return DbTimeText::Read(StorageForFieldType(type), utf8.constData(), utf8.size());
+}
+
+// The Qt value of a typed reading, to the millisecond.
+QVariant QtTimeValue(TDbStorage storage, int64_t key)
+{
+    switch (storage) {
+    case TDbStorage::Date:
+        return TDbRowStore::DateFromDays(int32_t(key));
+    case TDbStorage::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(key / 1000));
+    default:
+        return TDbRowStore::DateTimeFromUsecs(key - (key % 1000 + 1000) % 1000);
+    }
+}
+
+QString ValueText(const TDbField &f, const QVariant &value, bool display)
+{
+    if (!value.isValid() || value.isNull())
         return QString();
     const TDbFormatSettings &fs = f.DataSet()->FormatSettings();
+    QVariant v = value;
+    const TDbStorage storage = StorageForFieldType(f.DataType());
+    if (v.typeId() == QMetaType::QString && IsTimeStorage(storage)) {
+        const DbTimeText::TReading r = ReadTimeText(f.DataType(), v.toString());
+        if (!r.Typed)
+            return v.toString(); // exactly as the server wrote it
+        // Microseconds: in full without a format; a format shows what it asks for.
+        const QString &fmt = storage == TDbStorage::Time
+                                 ? (display ? fs.DisplayTimeFormat : fs.EditTimeFormat)
+                                 : (display ? fs.DisplayDateTimeFormat : fs.EditDateTimeFormat);
+        if (storage == TDbStorage::Date || !fmt.isEmpty())
+            v = QtTimeValue(storage, r.Key);
+        else if (storage == TDbStorage::Time)
+            return DbTimeText::TimeText(r.Key, fs.TrimFractionZeros);
+        else
+            return DbTimeText::DateTimeText(r.Key, fs.TrimFractionZeros);
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -162,6 +209,17 @@ QDateTime TDbField::AsDateTime() const
     const QVariant v = Value();
     if (v.isNull())
         return QDateTime();
+    if (v.typeId() == QMetaType::QString && IsTimeStorage(StorageForFieldType(DataType()))) {
+        // Whole milliseconds of a value with microseconds; none for a value outside the
+        // calendar (infinity, BC).
+        const DbTimeText::TReading r = ReadTimeText(DataType(), v.toString());
+        if (!r.Typed)
+            return QDateTime();
+        const QVariant t = QtTimeValue(StorageForFieldType(DataType()), r.Key);
+        if (t.typeId() == QMetaType::QTime)
+            return QDateTime(QDate(1899, 12, 30), t.toTime());
+        return t.toDateTime();
+    }
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     if (v.typeId() == QMetaType::QTime)
@@ -234,7 +292,19 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
     const bool fromText = value.typeId() == QMetaType::QString;
     const QString text = fromText ? value.toString().trimmed() : QString();
     bool ok = true;
-    switch (StorageForFieldType(type)) {
+    const TDbStorage storage = StorageForFieldType(type);
+    if (fromText && IsTimeStorage(storage)) {
+        // The text forms the servers write: a value the Qt types hold exactly becomes one;
+        // microseconds and values outside the calendar (infinity, BC, durations) stay text
+        // for the server to read.
+        const DbTimeText::TReading r = ReadTimeText(type, text);
+        if (r.Known) {
+            if (r.Typed && (storage == TDbStorage::Date || r.Key % 1000 == 0))
+                return QtTimeValue(storage, r.Key);
+            return text;
+        }
+    }
+    switch (storage) {
     case TDbStorage::Bool: {
         if (!fromText)
             return value.toBool();
@@ -301,9 +371,11 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
     }
     case TDbStorage::Text:
         if (type == ftFMTBcd || type == ftBCD) {
+            // Exact decimal text, checked in the C notation ("NaN" and "Infinity" included).
             const QString t = fromText ? text : value.toString();
-            t.toDouble(&ok);
-            if (!ok)
+            const QByteArray latin = t.toLatin1();
+            double d;
+            if (!DbTextParse::ParseDouble(latin.constData(), latin.size(), d))
                 BadValue(value.toString(), type);
             return t;
         }
@@ -318,4 +390,20 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
         return value.toByteArray();
     }
     return value;
+}
+
+QVariant TDbField::ParamValue(TFieldType type, const QVariant &value, TFieldType *sendAs)
+{
+    *sendAs = type;
+    const bool floating =
+        type == ftFloat || type == ftSingle || type == ftExtended || type == ftCurrency;
+    if (!floating || value.typeId() != QMetaType::QString)
+        return ConvertTo(type, value);
+    const QString text = value.toString().trimmed();
+    const QByteArray latin = text.toLatin1();
+    double d = 0;
+    if (!DbTextParse::ParseDouble(latin.constData(), latin.size(), d) || !std::isfinite(d))
+        BadValue(value.toString(), type);
+    *sendAs = ftFMTBcd;
+    return text;
 }

@@ -75,6 +75,11 @@ public:
 
     // Converts a value to the field's type (for edits and parameters); throws EConvertError.
     static QVariant ConvertTo(TFieldType type, const QVariant &value);
+    // The value a parameter of this type is sent with: ConvertTo's, except that a number given
+    // as text for a floating-point type stays exact decimal text (a double would round away
+    // digits) and *sendAs becomes ftFMTBcd; that text must be a finite number in the C
+    // notation, whatever the locale. Throws EConvertError.
+    static QVariant ParamValue(TFieldType type, const QVariant &value, TFieldType *sendAs);
 
 private:
     TDbDataSet *m_dataSet;

@@ -188,8 +188,9 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
         v.Direction = p.ParamType() == ptUnknown ? ptInput : p.ParamType();
         v.DataType = p.DataType();
         if (p.IsAssigned() && !p.IsNull())
-            v.Value = p.DataType() == ftUnknown ? p.Value()
-                                                : TDbField::ConvertTo(p.DataType(), p.Value());
+            v.Value = p.DataType() == ftUnknown
+                          ? p.Value()
+                          : TDbField::ParamValue(p.DataType(), p.Value(), &v.DataType);
         values.append(v);
     }
     m_generation = m_connection->Generation();

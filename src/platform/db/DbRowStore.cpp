@@ -1,5 +1,8 @@
 #include "DbRowStore.h"
 
+#include "DbTextParse.h"
+#include "DbTimeText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +34,20 @@ int SlotSize(TDbStorage s)
 bool IsVar(TDbStorage s)
 {
     return s == TDbStorage::Text || s == TDbStorage::Bytes;
+}
+
+// Fixed-width columns whose cells may hold exact text instead (a slot wide enough for a sort
+// position).
+bool CanHoldExactText(TDbStorage s)
+{
+    return !IsVar(s) && s != TDbStorage::Bool;
+}
+
+template <typename T> T Load(const uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -76,7 +93,9 @@ TDbStorage StorageForFieldType(TFieldType type)
 TDbRowStore::TDbRowStore(QVector<TDbStorage> columns) : m_columns(std::move(columns))
 {
     m_bitmapBytes = (int(m_columns.size()) + 7) / 8;
-    int off = m_bitmapBytes;
+    m_exactBytes =
+        std::any_of(m_columns.begin(), m_columns.end(), CanHoldExactText) ? m_bitmapBytes : 0;
+    int off = m_bitmapBytes + m_exactBytes;
     for (TDbStorage s : m_columns) {
         m_slotOffset.append(off);
         off += SlotSize(s);
@@ -118,6 +137,8 @@ void TDbRowStore::BeginRow()
 void TDbRowStore::SetNull(int col)
 {
     m_row.data()[col >> 3] |= char(1 << (col & 7));
+    if (m_exactBytes)
+        m_row.data()[m_bitmapBytes + (col >> 3)] &= char(~(1 << (col & 7)));
     m_varPos[size_t(col)] = {0, 0};
 }
 
@@ -174,13 +195,51 @@ void TDbRowStore::SetBytes(int col, const char *data, int len)
     m_var.append(data, len);
 }
 
+void TDbRowStore::SetExactText(int col, const char *utf8, int len)
+{
+    Q_ASSERT(CanHoldExactText(m_columns[col]));
+    m_row.data()[col >> 3] &= char(~(1 << (col & 7)));
+    m_row.data()[m_bitmapBytes + (col >> 3)] |= char(1 << (col & 7));
+    m_varPos[size_t(col)] = {uint32_t(m_var.size()), uint32_t(len)};
+    m_var.append(utf8, len);
+}
+
 void TDbRowStore::SetVariant(int col, const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
         SetNull(col);
         return;
     }
-    switch (m_columns[col]) {
+    const TDbStorage storage = m_columns[col];
+    if (value.typeId() == QMetaType::QString &&
+        (storage == TDbStorage::Date || storage == TDbStorage::Time ||
+         storage == TDbStorage::DateTime)) {
+        const QByteArray text = value.toString().toUtf8();
+        DbTimeText::Store(*this, col, storage, text.constData(), text.size());
+        return;
+    }
+    if (value.typeId() == QMetaType::QString && CanHoldExactText(storage)) {
+        // Numbers given as text (an exact-text cell read back, for one): read in the C
+        // notation, else kept as they are.
+        const QString text = value.toString();
+        bool ok = false;
+        if (storage == TDbStorage::Int32) {
+            SetInt32(col, text.toInt(&ok));
+        } else if (storage == TDbStorage::Int64) {
+            SetInt64(col, text.toLongLong(&ok));
+        } else {
+            double d = 0;
+            const QByteArray latin = text.toLatin1();
+            ok = DbTextParse::ParseDouble(latin.constData(), latin.size(), d);
+            SetDouble(col, ok ? d : 0);
+        }
+        if (!ok) {
+            const QByteArray utf8 = text.toUtf8();
+            SetExactText(col, utf8.constData(), int(utf8.size()));
+        }
+        return;
+    }
+    switch (storage) {
     case TDbStorage::Bool:
         SetBool(col, value.toBool());
         break;
@@ -215,11 +274,16 @@ void TDbRowStore::SetVariant(int col, const QVariant &value)
 
 uint64_t TDbRowStore::Commit()
 {
-    // Variable parts go in column order; each slot then holds the end offset of its data.
+    // Variable parts go in column order; each slot of a text or bytes column then holds the
+    // end offset of its data, and the text of an exact-text cell is preceded by its length.
+    const char *exact = m_row.constData() + m_bitmapBytes;
+    auto isExact = [&](int c) { return m_exactBytes && ((exact[c >> 3] >> (c & 7)) & 1); };
     uint32_t size = uint32_t(m_fixedBytes);
     for (int c = 0; c < m_columns.size(); ++c)
         if (IsVar(m_columns[c]))
             size += m_varPos[size_t(c)].second;
+        else if (isExact(c))
+            size += 4 + m_varPos[size_t(c)].second;
     if (m_chunks.empty() || m_chunkSize.back() - m_chunkUsed.back() < size) {
         const uint32_t chunk = std::max(kChunkBytes, size);
         m_chunks.emplace_back(new uint8_t[chunk]);
@@ -232,13 +296,19 @@ uint64_t TDbRowStore::Commit()
     std::memcpy(dst, m_row.constData(), size_t(m_fixedBytes));
     uint32_t pos = uint32_t(m_fixedBytes);
     for (int c = 0; c < m_columns.size(); ++c) {
-        if (!IsVar(m_columns[c]))
+        const bool var = IsVar(m_columns[c]);
+        if (!var && !isExact(c))
             continue;
         const auto [from, len] = m_varPos[size_t(c)];
+        if (!var) {
+            std::memcpy(dst + pos, &len, 4);
+            pos += 4;
+        }
         if (len)
             std::memcpy(dst + pos, m_var.constData() + from, len);
         pos += len;
-        std::memcpy(dst + m_slotOffset[c], &pos, 4);
+        if (var)
+            std::memcpy(dst + m_slotOffset[c], &pos, 4);
     }
     m_chunkUsed.back() += size;
     return (uint64_t(chunkNo) << 32) | offset;
@@ -281,16 +351,14 @@ bool TDbRowStore::IsNull(int row, int col) const
     return (RowPtr(row)[col >> 3] >> (col & 7)) & 1;
 }
 
+bool TDbRowStore::IsExactText(int row, int col) const
+{
+    return m_exactBytes && ((RowPtr(row)[m_bitmapBytes + (col >> 3)] >> (col & 7)) & 1);
+}
+
 bool TDbRowStore::GetBool(int row, int col) const
 {
     return *Slot(row, col) != 0;
-}
-
-template <typename T> static T Load(const uint8_t *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 int32_t TDbRowStore::GetInt32(int row, int col) const
@@ -321,13 +389,27 @@ int64_t TDbRowStore::GetDateTime(int row, int col) const
 const char *TDbRowStore::GetData(int row, int col, int *len) const
 {
     const uint8_t *base = RowPtr(row);
-    const uint32_t end = Load<uint32_t>(base + m_slotOffset[col]);
+    // The data starts where the closest text or bytes column before it ended, past the texts
+    // of exact-text cells in between.
+    int from = col - 1;
     uint32_t start = uint32_t(m_fixedBytes);
-    for (int c = col - 1; c >= 0; --c)
-        if (IsVar(m_columns[c])) {
-            start = Load<uint32_t>(base + m_slotOffset[c]);
+    for (; from >= 0; --from)
+        if (IsVar(m_columns[from])) {
+            start = Load<uint32_t>(base + m_slotOffset[from]);
             break;
         }
+    if (m_exactBytes) {
+        const uint8_t *exact = base + m_bitmapBytes;
+        auto isExact = [&](int c) { return (exact[c >> 3] >> (c & 7)) & 1; };
+        for (int c = from + 1; c < col; ++c)
+            if (isExact(c))
+                start += 4 + Load<uint32_t>(base + start);
+        if (isExact(col)) {
+            *len = int(Load<uint32_t>(base + start));
+            return reinterpret_cast<const char *>(base + start + 4);
+        }
+    }
+    const uint32_t end = Load<uint32_t>(base + m_slotOffset[col]);
     *len = int(end - start);
     return reinterpret_cast<const char *>(base + start);
 }
@@ -371,6 +453,8 @@ QVariant TDbRowStore::GetVariant(int row, int col) const
             return QVariant(QMetaType::fromType<QByteArray>());
         }
     }
+    if (IsExactText(row, col))
+        return GetText(row, col);
     switch (s) {
     case TDbStorage::Bool:
         return GetBool(row, col);
@@ -382,10 +466,18 @@ QVariant TDbRowStore::GetVariant(int row, int col) const
         return GetDouble(row, col);
     case TDbStorage::Date:
         return DateFromDays(GetDate(row, col));
-    case TDbStorage::Time:
-        return QTime::fromMSecsSinceStartOfDay(int(GetTime(row, col) / 1000));
-    case TDbStorage::DateTime:
-        return DateTimeFromUsecs(GetDateTime(row, col));
+    case TDbStorage::Time: {
+        const int64_t us = GetTime(row, col);
+        if (us % 1000 != 0)
+            return DbTimeText::TimeText(us);
+        return QTime::fromMSecsSinceStartOfDay(int(us / 1000));
+    }
+    case TDbStorage::DateTime: {
+        const int64_t us = GetDateTime(row, col);
+        if (us % 1000 != 0)
+            return DbTimeText::DateTimeText(us);
+        return DateTimeFromUsecs(us);
+    }
     case TDbStorage::Text:
         return GetText(row, col);
     case TDbStorage::Bytes:

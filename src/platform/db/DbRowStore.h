@@ -33,10 +33,14 @@ enum class TDbStorage : uint8_t
 TDbStorage StorageForFieldType(TFieldType type);
 
 // Compact row storage: rows are encoded one after another into large byte chunks (a null
-// bitmap, fixed-width slots, then the variable-length data); an index of 8 bytes a row gives
-// random access by row number. No per-cell heap objects. The index is a permutation, so
-// sorting, inserting and deleting rows move index entries, not row bytes; a changed row is
-// re-encoded at the end of the last chunk.
+// bitmap, an exact-text bitmap, fixed-width slots, then the variable-length data); an index of
+// 8 bytes a row gives random access by row number. No per-cell heap objects. The index is a
+// permutation, so sorting, inserting and deleting rows move index entries, not row bytes; a
+// changed row is re-encoded at the end of the last chunk.
+//
+// A cell of a number, date or time column whose server value the typed slot cannot hold
+// exactly (a BC date, infinity, a duration past a day) keeps the server's text instead: the
+// slot then holds only its sort position, and the cell reads as text.
 class TDbRowStore
 {
 public:
@@ -66,15 +70,22 @@ public:
     void SetText(int col, const char *utf8, int len);
     void SetText(int col, const QString &text);
     void SetBytes(int col, const char *data, int len);
+    // Keeps a value of a fixed-width column (not Bool) as its exact text; call after a typed
+    // setter that gave the cell its sort position.
+    void SetExactText(int col, const char *utf8, int len);
     // Converts and stores a QVariant in the column's storage (null for an invalid or null one).
+    // Text for a date or time column is read as the servers write it, and kept as exact text
+    // when the typed slot cannot hold it.
     void SetVariant(int col, const QVariant &value);
     void EndRow();
     void EndRowAt(int row);
     void EndRowReplace(int row);
     void DeleteRow(int row);
 
-    // Reading (row and column must be valid).
+    // Reading (row and column must be valid). The typed getters of an exact-text cell give its
+    // sort position.
     bool IsNull(int row, int col) const;
+    bool IsExactText(int row, int col) const;
     bool GetBool(int row, int col) const;
     int32_t GetInt32(int row, int col) const;
     int64_t GetInt64(int row, int col) const;
@@ -82,12 +93,15 @@ public:
     int32_t GetDate(int row, int col) const;
     int64_t GetTime(int row, int col) const;
     int64_t GetDateTime(int row, int col) const;
-    // Text and bytes point into the store; valid until the store changes.
+    // Text and bytes (and the text of exact-text cells) point into the store; valid until the
+    // store changes.
     const char *GetData(int row, int col, int *len) const;
     QString GetText(int row, int col) const;
     QByteArray GetBytes(int row, int col) const;
     // Typed value: bool, int, qlonglong, double, QDate, QTime, QDateTime, QString or
-    // QByteArray; a null QVariant of the column's meta type for null.
+    // QByteArray; a null QVariant of the column's meta type for null. What the Qt type cannot
+    // hold comes as text: exact-text cells, and times with microseconds that are not whole
+    // milliseconds ("2024-01-02 03:04:05.123456", read back by SetVariant).
     QVariant GetVariant(int row, int col) const;
 
     // Reorders rows: the new order lists old row numbers.
@@ -107,7 +121,8 @@ private:
     QVector<TDbStorage> m_columns;
     QVector<int> m_slotOffset; // offset of each column's fixed slot within a row
     int m_bitmapBytes = 0;
-    int m_fixedBytes = 0; // bitmap + slots
+    int m_exactBytes = 0; // exact-text bitmap: present when a column can hold exact text
+    int m_fixedBytes = 0; // bitmaps + slots
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     std::vector<uint32_t> m_chunkUsed;
     std::vector<uint32_t> m_chunkSize;

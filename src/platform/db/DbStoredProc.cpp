@@ -86,8 +86,9 @@ void TDbStoredProc::Call(bool keepRows)
             if (p.IsAssigned() && !p.IsNull() &&
                 (p.ParamType() == ptInput || p.ParamType() == ptInputOutput ||
                  p.ParamType() == ptUnknown))
-                v.Value = p.DataType() == ftUnknown ? p.Value()
-                                                    : TDbField::ConvertTo(p.DataType(), p.Value());
+                v.Value = p.DataType() == ftUnknown
+                              ? p.Value()
+                              : TDbField::ParamValue(p.DataType(), p.Value(), &v.DataType);
             values.append(v);
         }
         std::unique_ptr<IDbCursor> cursor =

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <system_error>
 
 // Reading numbers and dates from the text form the client libraries hand values over in. Kept
 // inline: they run for every value of a result.
@@ -20,7 +22,8 @@ inline bool Digits(const char *p, int n, int &out)
     return true;
 }
 
-// A whole number with an optional sign, nothing else; false for anything more or less.
+// A whole number with an optional sign within the 64-bit range, nothing else; false for
+// anything more or less.
 inline bool ParseInt64(const char *p, int64_t len, int64_t &out)
 {
     if (len <= 0)
@@ -36,12 +39,32 @@ inline bool ParseInt64(const char *p, int64_t len, int64_t &out)
     uint64_t v = 0;
     for (; i < len; ++i) {
         const unsigned d = unsigned(p[i] - '0');
-        if (d > 9)
+        if (d > 9 || v > (UINT64_MAX - d) / 10)
             return false;
         v = v * 10 + d;
     }
+    if (v > (neg ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX)))
+        return false; // past the 64-bit range: not a different number
     out = neg ? int64_t(0 - v) : int64_t(v);
     return true;
+}
+
+// A floating-point number in the C notation ("-1.5e-3", "Infinity", "NaN"), whatever the
+// process's locale says; false unless the whole text was read.
+inline bool ParseDouble(const char *p, int64_t len, double &out)
+{
+    const char *end = p + len;
+    if (len > 1 && p[0] == '+' && p[1] != '-')
+        ++p;
+    const std::from_chars_result r = std::from_chars(p, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// Days of a month (1 to 12) of a year of the proleptic Gregorian calendar (1 BC is year 0).
+inline int DaysInMonth(int64_t y, int64_t m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) ? 29 : days[m - 1];
 }
 
 // Days since 1970-01-01 of a civil date.

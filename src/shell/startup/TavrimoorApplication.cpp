@@ -1,9 +1,11 @@
 #include "TavrimoorApplication.h"
 
 #include "platform/ApplicationExceptions.h"
+#include "platform/NumericLocale.h"
 
 TTavrimoorApplication::TTavrimoorApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    UseCNumericLocale();
     setApplicationName(QStringLiteral("Tavrimoor"));
     setOrganizationName(QStringLiteral("Korvane"));
 }

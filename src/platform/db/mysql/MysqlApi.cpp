@@ -33,6 +33,15 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.Bind(api.clientInfo, "mysql_get_client_info");
         l.Bind(api.serverInfo, "mysql_get_server_info");
         l.Bind(api.escape, "mysql_real_escape_string");
+        l.Bind(api.stmtInit, "mysql_stmt_init");
+        l.Bind(api.stmtPrepare, "mysql_stmt_prepare");
+        l.Bind(api.stmtBindParam, "mysql_stmt_bind_param");
+        l.Bind(api.stmtSendLongData, "mysql_stmt_send_long_data");
+        l.Bind(api.stmtExecute, "mysql_stmt_execute");
+        l.Bind(api.stmtClose, "mysql_stmt_close");
+        l.Bind(api.stmtErrNo, "mysql_stmt_errno");
+        l.Bind(api.stmtError, "mysql_stmt_error");
+        l.Bind(api.stmtSqlState, "mysql_stmt_sqlstate");
         l.BindOptional(api.threadInit, "mysql_thread_init");
         l.BindOptional(api.threadEnd, "mysql_thread_end");
         using ClientVersionFn = unsigned long (*)();

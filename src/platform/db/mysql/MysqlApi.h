@@ -37,6 +37,16 @@ struct TMysqlApi
     decltype(&::mysql_get_client_info) clientInfo;
     decltype(&::mysql_get_server_info) serverInfo;
     decltype(&::mysql_real_escape_string) escape;
+    // Prepared statements: only for values too large for the statement text.
+    decltype(&::mysql_stmt_init) stmtInit;
+    decltype(&::mysql_stmt_prepare) stmtPrepare;
+    decltype(&::mysql_stmt_bind_param) stmtBindParam;
+    decltype(&::mysql_stmt_send_long_data) stmtSendLongData;
+    decltype(&::mysql_stmt_execute) stmtExecute;
+    decltype(&::mysql_stmt_close) stmtClose;
+    decltype(&::mysql_stmt_errno) stmtErrNo;
+    decltype(&::mysql_stmt_error) stmtError;
+    decltype(&::mysql_stmt_sqlstate) stmtSqlState;
     // Optional: per-thread setup for threads that only send a cancel request.
     decltype(&::mysql_thread_init) threadInit = nullptr;
     decltype(&::mysql_thread_end) threadEnd = nullptr;

@@ -1,6 +1,7 @@
 #include "MysqlSession.h"
 
 #include "MysqlCursor.h"
+#include "MysqlLongValues.h"
 #include "MysqlTypes.h"
 
 #include "platform/db/DbBufferedCursor.h"
@@ -185,9 +186,14 @@ bool TMysqlSession::IsClosed() const
 
 void TMysqlSession::Fail()
 {
-    const unsigned code = m_my ? m_api->errNo(m_my) : 2006;
-    QString msg = m_my ? QString::fromUtf8(m_api->error(m_my)).trimmed() : QString();
-    QString state = m_my ? QString::fromLatin1(m_api->sqlState(m_my)) : QString();
+    Fail(m_my ? m_api->errNo(m_my) : 2006,
+         m_my ? QString::fromUtf8(m_api->error(m_my)).trimmed() : QString(),
+         m_my ? QString::fromLatin1(m_api->sqlState(m_my)) : QString());
+}
+
+void TMysqlSession::Fail(unsigned code, QString msg, QString state)
+{
+    msg = msg.trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Unknown MariaDB error.");
     if (state == QLatin1String("00000"))
@@ -321,7 +327,8 @@ TDbDatabaseInfo TMysqlSession::DatabaseInfo()
     return i;
 }
 
-QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params) const
+QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
+                                   QVector<int> *longParams) const
 {
     const QByteArray in = sql.toUtf8();
     QByteArray out;
@@ -373,7 +380,14 @@ QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundVal
             if (next >= params.size())
                 throw EDbUsageError(
                     QStringLiteral("The statement has more parameter markers than values."));
-            out += MysqlTypes::Literal(params[next++].Value, escape);
+            const TDbBoundValue &p = params[next];
+            if (longParams && MysqlLongValues::IsLong(p.Value)) {
+                out += MysqlLongValues::Variable(int(longParams->size()));
+                longParams->append(next);
+            } else {
+                out += MysqlTypes::Literal(p.Value, escape, p.DataType);
+            }
+            ++next;
             ++i;
         } else {
             out += c;
@@ -394,7 +408,12 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
-    const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params);
+    QVector<int> longParams;
+    const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params, &longParams);
+    MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams,
+                               [this](unsigned code, const QString &msg, const QString &state) {
+                                   Fail(code, msg, state);
+                               });
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));

@@ -54,14 +54,18 @@ public:
                                          const TDbMetadataArgs &args) override;
 
     // The statement text with each "?" outside literals, quoted names and comments replaced by
-    // the literal of its value; throws EDbUsageError when the counts differ.
-    QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params) const;
+    // the literal of its value; throws EDbUsageError when the counts differ. With longParams,
+    // a value too large for the text is replaced by the variable that carries it instead
+    // (MysqlLongValues) and its index is added there.
+    QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params,
+                        QVector<int> *longParams = nullptr) const;
 
     // For the cursor.
     const TMysqlApi &Api() const { return *m_api; }
     MYSQL *Handle() const { return m_my; }
     // Throws the connection's current error (EDbConnectionLost when the link is gone).
     [[noreturn]] void Fail();
+    [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(TMysqlCursor *cursor);
 
 private:

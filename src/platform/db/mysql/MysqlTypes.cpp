@@ -2,9 +2,9 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbTextParse.h"
+#include "platform/db/DbTimeText.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace MysqlTypes {
 
@@ -13,17 +13,18 @@ constexpr unsigned kBinaryCharset = 63;
 
 using DbTextParse::DaysFromCivil;
 using DbTextParse::Digits;
+using DbTextParse::ParseDouble;
 using DbTextParse::ParseInt64;
 
-// "YYYY-MM-DD"; zero dates (and zero parts) have no calendar value.
+// "YYYY-MM-DD"; zero dates (and zero parts) have no calendar value: read by DbTimeText.
 inline bool ParseDate(const char *p, unsigned long len, int32_t &days)
 {
     int y, mo, d;
     if (len < 10 || !Digits(p, 4, y) || p[4] != '-' || !Digits(p + 5, 2, mo) || p[7] != '-' ||
         !Digits(p + 8, 2, d))
         return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31)
-        return false;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DbTextParse::DaysInMonth(y, mo))
+        return false; // invalid dates the server may keep are read as exact text
     days = DaysFromCivil(y, mo, d);
     return true;
 }
@@ -49,6 +50,36 @@ inline bool ParseTime(const char *p, unsigned long len, int64_t &usecs)
     }
     usecs = ((int64_t(h) * 60 + m) * 60 + s) * 1000000 + frac;
     return i == len;
+}
+
+// "-12.5", "3", ".5", "1.5e-3": a number literal of the SQL grammar, nothing else.
+bool IsDecimalLiteral(const QByteArray &t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && t[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '-' || t[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
 }
 } // namespace
 
@@ -235,48 +266,51 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         return;
     case TDbStorage::Int32:
     case TDbStorage::Int64: {
+        // What does not read as a number of the column's width keeps the server's text.
         int64_t v = 0;
-        if (!ParseInt64(p, len, v))
-            store.SetNull(col);
-        else if (storage == TDbStorage::Int32)
-            store.SetInt32(col, int32_t(v));
+        const bool ok = ParseInt64(p, int64_t(len), v) &&
+                        (storage == TDbStorage::Int64 || (v >= INT32_MIN && v <= INT32_MAX));
+        if (storage == TDbStorage::Int32)
+            store.SetInt32(col, int32_t(ok ? v : 0));
         else
-            store.SetInt64(col, v);
+            store.SetInt64(col, ok ? v : 0);
+        if (!ok)
+            store.SetExactText(col, p, int(len));
         return;
     }
     case TDbStorage::Double: {
-        char *end = nullptr;
-        const double v = std::strtod(p, &end); // values of the text protocol end with a NUL
-        if (end == p)
-            store.SetNull(col);
-        else
-            store.SetDouble(col, v);
+        // The C notation, whatever the process's locale.
+        double v = 0;
+        const bool ok = ParseDouble(p, int64_t(len), v);
+        store.SetDouble(col, v);
+        if (!ok)
+            store.SetExactText(col, p, int(len));
         return;
     }
     case TDbStorage::Date: {
         int32_t days;
-        if (ParseDate(p, len, days))
+        if (len == 10 && ParseDate(p, len, days))
             store.SetDate(col, days);
         else
-            store.SetNull(col); // zero dates
+            DbTimeText::Store(store, col, storage, p, int64_t(len)); // zero dates
         return;
     }
     case TDbStorage::Time: {
         int64_t us;
         if (ParseTime(p, len, us))
             store.SetTime(col, us);
-        else
-            store.SetNull(col); // negative or past a day: not a time of day
+        else // negative or past a day: a duration, not a time of day
+            DbTimeText::Store(store, col, storage, p, int64_t(len));
         return;
     }
     case TDbStorage::DateTime: {
         int32_t days;
         int64_t us = 0;
-        if (!ParseDate(p, len, days) || (len > 10 && !ParseTime(p + 11, len - 11, us))) {
-            store.SetNull(col);
-            return;
-        }
-        store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
+        if (ParseDate(p, len, days) &&
+            (len == 10 || (len > 11 && p[10] == ' ' && ParseTime(p + 11, len - 11, us))))
+            store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
+        else
+            DbTimeText::Store(store, col, storage, p, int64_t(len));
         return;
     }
     case TDbStorage::Text:
@@ -309,10 +343,16 @@ void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *p, 
     }
 }
 
-QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByteArray &)> &escape)
+QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByteArray &)> &escape,
+                   TFieldType type)
 {
     if (!v.isValid() || v.isNull())
         return QByteArrayLiteral("NULL");
+    if ((type == ftFMTBcd || type == ftBCD) && v.typeId() == QMetaType::QString) {
+        const QByteArray text = v.toString().trimmed().toLatin1();
+        if (IsDecimalLiteral(text))
+            return text.startsWith('+') ? text.mid(1) : text;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE");

@@ -26,8 +26,10 @@ void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *dat
                 unsigned long len);
 // SQL literal of a parameter value; text goes through escape (the connection's escaping of
 // the bytes between quotes). Null or invalid: NULL. A number that is not finite throws
-// EDbUsageError.
+// EDbUsageError. Decimal text sent as an exact decimal (type ftFMTBcd or ftBCD) is written
+// as a number literal, so that the server keeps every digit.
 QByteArray Literal(const QVariant &value,
-                   const std::function<QByteArray(const QByteArray &)> &escape);
+                   const std::function<QByteArray(const QByteArray &)> &escape,
+                   TFieldType type = ftUnknown);
 
 } // namespace MysqlTypes

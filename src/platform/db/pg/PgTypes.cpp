@@ -1,11 +1,11 @@
 #include "PgTypes.h"
 
 #include "platform/db/DbTextParse.h"
+#include "platform/db/DbTimeText.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace PgTypes {
@@ -111,10 +111,16 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
         d.TypeName = QStringLiteral("date");
         break;
     case 1083:
-    case 1266:
         d.DataType = ftTime;
         d.Scale = fmod >= 0 ? fmod : 6;
-        d.TypeName = oid == 1083 ? QStringLiteral("time") : QStringLiteral("timetz");
+        d.TypeName = QStringLiteral("time");
+        break;
+    case 1266:
+        // A time of day with its zone offset: no field type holds the offset, so the column is
+        // the server's text.
+        d.DataType = ftWideString;
+        d.Scale = fmod >= 0 ? fmod : 6;
+        d.TypeName = QStringLiteral("timetz");
         break;
     case 1114:
     case 1184:
@@ -197,6 +203,7 @@ QByteArray ParamText(const QVariant &v, bool *binary)
 namespace {
 using DbTextParse::DaysFromCivil;
 using DbTextParse::Digits;
+using DbTextParse::ParseDouble;
 using DbTextParse::ParseInt64;
 
 // "HH:MM:SS[.ffffff]" -> microseconds since midnight; *used gets the characters read.
@@ -226,16 +233,61 @@ inline bool ParseTime(const char *p, int len, int64_t &usecs, int *used)
     return true;
 }
 
+// "YYYY-MM-DD" of years 1 to 9999; what follows is the caller's.
 inline bool ParseDate(const char *p, int len, int32_t &days)
 {
     int y, mo, d;
     if (len < 10 || !Digits(p, 4, y) || p[4] != '-' || !Digits(p + 5, 2, mo) || p[7] != '-' ||
-        !Digits(p + 8, 2, d))
+        !Digits(p + 8, 2, d) || y == 0)
         return false;
-    if (len > 10 && p[10] != ' ' && p[10] != 'T')
-        return false; // years past 9999, " BC"
     days = DaysFromCivil(y, mo, d);
     return true;
+}
+
+// Nothing, or only a zone offset ("+02", "-03:30", "+00:53:28") from p to the end.
+inline bool OnlyOffset(const char *p, int len)
+{
+    if (len == 0)
+        return true;
+    if (p[0] != '+' && p[0] != '-')
+        return false;
+    int v;
+    for (int i = 1;; i += 3) {
+        if (i + 2 > len || !Digits(p + i, 2, v))
+            return false;
+        if (i + 2 == len)
+            return true;
+        if (p[i + 2] != ':')
+            return false;
+    }
+}
+
+// money in the server's C-like notation ("-$1,234.56"), digits grouped by commas and a point
+// before the cents; false for another notation or more digits than a double holds exactly.
+inline bool ParseMoney(const char *p, int len, double &v)
+{
+    char buf[40];
+    int n = 0, digits = 0;
+    int i = 0;
+    bool point = false;
+    if (i < len && p[i] == '-')
+        buf[n++] = p[i++];
+    if (i < len && p[i] == '$')
+        ++i;
+    for (; i < len; ++i) {
+        const char c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            buf[n++] = c;
+        } else if (c == '.' && !point) {
+            point = true;
+            buf[n++] = c;
+        } else if (c != ',' || point) {
+            return false;
+        }
+    }
+    return digits > 0 && ParseDouble(buf, n, v);
 }
 } // namespace
 
@@ -246,70 +298,57 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
     case TDbStorage::Bool:
         store.SetBool(col, len > 0 && (p[0] == 't' || p[0] == 'T' || p[0] == '1'));
         return;
-    case TDbStorage::Int32: {
-        int64_t v;
-        if (ParseInt64(p, len, v))
-            store.SetInt32(col, int32_t(v));
-        else
-            store.SetNull(col);
-        return;
-    }
+    case TDbStorage::Int32:
     case TDbStorage::Int64: {
-        int64_t v;
-        if (ParseInt64(p, len, v))
-            store.SetInt64(col, v);
+        int64_t v = 0;
+        const bool ok = ParseInt64(p, len, v) &&
+                        (storage == TDbStorage::Int64 || (v >= INT32_MIN && v <= INT32_MAX));
+        if (storage == TDbStorage::Int32)
+            store.SetInt32(col, int32_t(ok ? v : 0));
         else
-            store.SetNull(col);
+            store.SetInt64(col, ok ? v : 0);
+        if (!ok)
+            store.SetExactText(col, p, len);
         return;
     }
     case TDbStorage::Double: {
-        char buf[64];
-        int n = 0;
-        if (type == ftCurrency) {
-            // money: "-$1,234.56" in the server's locale; keep digits, sign and point.
-            for (int i = 0; i < len && n < 63; ++i)
-                if ((p[i] >= '0' && p[i] <= '9') || p[i] == '-' || p[i] == '.')
-                    buf[n++] = p[i];
-        } else {
-            n = std::min(len, 63);
-            std::memcpy(buf, p, size_t(n));
-        }
-        buf[n] = 0;
-        char *end = nullptr;
-        const double v = std::strtod(buf, &end);
-        if (end == buf)
-            store.SetNull(col);
-        else
-            store.SetDouble(col, v);
+        // Read in the C notation whatever the process's locale; what does not read exactly
+        // (money in another notation or past a double's digits) keeps the server's text.
+        double v = 0;
+        const bool ok = type == ftCurrency ? ParseMoney(p, len, v) : ParseDouble(p, len, v);
+        store.SetDouble(col, v);
+        if (!ok)
+            store.SetExactText(col, p, len);
         return;
     }
     case TDbStorage::Date: {
         int32_t days;
-        if (ParseDate(p, len, days))
+        if (len == 10 && ParseDate(p, len, days))
             store.SetDate(col, days);
         else
-            store.SetNull(col);
+            DbTimeText::Store(store, col, storage, p, len); // BC, years past 9999, infinity
         return;
     }
     case TDbStorage::Time: {
         int64_t us;
         int used;
-        if (ParseTime(p, len, us, &used))
+        if (ParseTime(p, len, us, &used) && used == len && us < 86400000000LL)
             store.SetTime(col, us);
         else
-            store.SetNull(col);
+            DbTimeText::Store(store, col, storage, p, len);
         return;
     }
     case TDbStorage::DateTime: {
+        // A zone offset after the time is dropped: the session runs in the local time zone.
         int32_t days;
         int64_t us = 0;
         int used = 0;
-        if (!ParseDate(p, len, days) || (len > 11 && !ParseTime(p + 11, len - 11, us, &used))) {
-            store.SetNull(col);
-            return;
-        }
-        // A zone offset after the time is dropped: the session runs in the local time zone.
-        store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
+        if (len > 11 && p[10] == ' ' && ParseDate(p, len, days) &&
+            ParseTime(p + 11, len - 11, us, &used) && us < 86400000000LL &&
+            OnlyOffset(p + 11 + used, len - 11 - used))
+            store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
+        else
+            DbTimeText::Store(store, col, storage, p, len);
         return;
     }
     case TDbStorage::Text:

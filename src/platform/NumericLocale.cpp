@@ -1,0 +1,8 @@
+#include "NumericLocale.h"
+
+#include <clocale>
+
+void UseCNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}

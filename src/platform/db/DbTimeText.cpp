@@ -1,0 +1,299 @@
+#include "DbTimeText.h"
+
+#include "DbTextParse.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace DbTimeText {
+
+namespace {
+constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
+// Days a time stamp's microseconds can count either side of 1970 (with room for a day).
+constexpr int64_t kMaxDays = INT64_MAX / kUsecsPerDay - 1;
+
+// Reads a text left to right.
+struct TScan
+{
+    const char *p;
+    int64_t len;
+    int64_t i = 0;
+
+    bool AtEnd() const { return i >= len; }
+    bool Eat(char c)
+    {
+        if (i < len && p[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+    // minDigits to maxDigits decimal digits.
+    bool Number(int minDigits, int maxDigits, int64_t &v)
+    {
+        int n = 0;
+        v = 0;
+        while (i < len && n < maxDigits && unsigned(p[i] - '0') <= 9) {
+            v = v * 10 + (p[i] - '0');
+            ++i;
+            ++n;
+        }
+        return n >= minDigits;
+    }
+    bool Word(const char *w)
+    {
+        int64_t j = i;
+        for (; *w; ++w, ++j) {
+            if (j >= len)
+                return false;
+            char c = p[j];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (c != *w)
+                return false;
+        }
+        i = j;
+        return true;
+    }
+};
+
+struct TDate
+{
+    int64_t Year = 0;
+    int64_t Month = 0;
+    int64_t Day = 0;
+};
+
+struct TClock
+{
+    int64_t Hours = 0, Minutes = 0, Seconds = 0;
+    int64_t Usecs = 0;      // the fraction's first six digits
+    bool WholeUsecs = true; // no digit past the sixth but zeros
+};
+
+bool ReadDate(TScan &s, TDate &d)
+{
+    return s.Number(4, 9, d.Year) && s.Eat('-') && s.Number(2, 2, d.Month) && s.Eat('-') &&
+           s.Number(2, 2, d.Day);
+}
+
+bool ReadClock(TScan &s, int maxHourDigits, TClock &t)
+{
+    if (!s.Number(2, maxHourDigits, t.Hours) || !s.Eat(':') || !s.Number(2, 2, t.Minutes) ||
+        !s.Eat(':') || !s.Number(2, 2, t.Seconds))
+        return false;
+    if (s.Eat('.')) {
+        int digits = 0;
+        for (; !s.AtEnd() && unsigned(s.p[s.i] - '0') <= 9; ++s.i, ++digits) {
+            if (digits < 6)
+                t.Usecs = t.Usecs * 10 + (s.p[s.i] - '0');
+            else if (s.p[s.i] != '0')
+                t.WholeUsecs = false;
+        }
+        if (digits == 0)
+            return false;
+        for (; digits < 6; ++digits)
+            t.Usecs *= 10;
+    }
+    return true;
+}
+
+bool ClockOfADay(const TClock &t)
+{
+    return t.Hours < 24 && t.Minutes < 60 && t.Seconds < 60 && t.WholeUsecs;
+}
+
+int64_t ClockUsecs(const TClock &t)
+{
+    return ((t.Hours * 60 + t.Minutes) * 60 + t.Seconds) * 1000000 + t.Usecs;
+}
+
+// "+02", "-03:30", "+00:53:28": a zone offset.
+bool ReadOffset(TScan &s)
+{
+    if (!s.Eat('+') && !s.Eat('-'))
+        return false;
+    int64_t v;
+    if (!s.Number(2, 2, v))
+        return false;
+    for (int part = 0; part < 2 && s.Eat(':'); ++part)
+        if (!s.Number(2, 2, v))
+            return false;
+    return true;
+}
+
+// " BC" (or " AD") after a date or time stamp.
+bool ReadEra(TScan &s, bool &bc)
+{
+    const int64_t start = s.i;
+    if (s.Eat(' ')) {
+        if (s.Word("bc")) {
+            bc = true;
+            return true;
+        }
+        if (s.Word("ad"))
+            return true;
+    }
+    s.i = start;
+    return false;
+}
+
+// Days since 1970 of a date read from text (zero months and days sort before the first),
+// and whether the typed slot holds it exactly.
+int64_t DateKey(const TDate &d, bool bc, bool *typed)
+{
+    const int64_t year = bc ? 1 - d.Year : d.Year; // 1 BC is year 0
+    const bool valid = d.Month >= 1 && d.Month <= 12 && d.Day >= 1 &&
+                       d.Day <= DbTextParse::DaysInMonth(year, d.Month);
+    *typed = valid && !bc && d.Year >= 1 && d.Year <= 9999;
+    const int64_t clampedYear = std::clamp<int64_t>(year, -5000000, 5000000);
+    const int64_t days =
+        DbTextParse::DaysFromCivil(int(clampedYear), int(std::clamp<int64_t>(d.Month, 1, 12)),
+                                   int(std::clamp<int64_t>(d.Day, 1, 31)));
+    return valid ? days : days - 1;
+}
+
+TReading Infinity(TDbStorage storage, TScan &s)
+{
+    TReading r;
+    const bool negative = s.Eat('-');
+    if (!negative)
+        s.Eat('+');
+    if (!s.Word("infinity") || !s.AtEnd())
+        return r;
+    r.Known = true;
+    if (storage == TDbStorage::Date)
+        r.Key = negative ? INT32_MIN : INT32_MAX;
+    else
+        r.Key = negative ? INT64_MIN : INT64_MAX;
+    return r;
+}
+} // namespace
+
+TReading Read(TDbStorage storage, const char *p, int64_t len)
+{
+    TReading r;
+    TScan s{p, len};
+    switch (storage) {
+    case TDbStorage::Date: {
+        TDate d;
+        bool bc = false;
+        if (!ReadDate(s, d)) {
+            s.i = 0;
+            return Infinity(storage, s);
+        }
+        ReadEra(s, bc);
+        if (!s.AtEnd())
+            return r;
+        r.Known = true;
+        r.Key = std::clamp<int64_t>(DateKey(d, bc, &r.Typed), INT32_MIN + 1, INT32_MAX - 1);
+        return r;
+    }
+    case TDbStorage::DateTime: {
+        TDate d;
+        TClock t;
+        bool bc = false;
+        if (!ReadDate(s, d)) {
+            s.i = 0;
+            return Infinity(storage, s);
+        }
+        if (!s.AtEnd()) {
+            if ((!s.Eat(' ') && !s.Eat('T')) || !ReadClock(s, 2, t))
+                return r;
+            // A zone offset is the session's own zone: the wall-clock time is the value.
+            ReadOffset(s);
+            ReadEra(s, bc);
+            if (!s.AtEnd())
+                return r;
+        }
+        bool dateTyped = false;
+        const int64_t days = std::clamp(DateKey(d, bc, &dateTyped), -kMaxDays, kMaxDays);
+        r.Known = true;
+        r.Typed = dateTyped && ClockOfADay(t);
+        r.Key = days * kUsecsPerDay + std::min(ClockUsecs(t), kUsecsPerDay - 1);
+        return r;
+    }
+    case TDbStorage::Time: {
+        TClock t;
+        const bool negative = s.Eat('-');
+        if (!ReadClock(s, 4, t))
+            return r;
+        const bool offset = ReadOffset(s);
+        if (!s.AtEnd())
+            return r;
+        r.Known = true;
+        r.Typed = !negative && !offset && ClockOfADay(t);
+        r.Key = negative ? -ClockUsecs(t) : ClockUsecs(t);
+        return r;
+    }
+    default:
+        return r;
+    }
+}
+
+void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len)
+{
+    const TReading r = Read(storage, p, len);
+    switch (storage) {
+    case TDbStorage::Date:
+        store.SetDate(col, int32_t(r.Key));
+        break;
+    case TDbStorage::Time:
+        store.SetTime(col, r.Key);
+        break;
+    case TDbStorage::DateTime:
+        store.SetDateTime(col, r.Key);
+        break;
+    default:
+        store.SetText(col, p, int(len));
+        return;
+    }
+    if (!r.Typed)
+        store.SetExactText(col, p, int(len));
+}
+
+QString TimeText(int64_t usecsOfDay, bool trim)
+{
+    const int64_t secs = usecsOfDay / 1000000;
+    const int64_t frac = usecsOfDay % 1000000;
+    char buf[24];
+    const int h = int(secs / 3600), m = int(secs / 60 % 60), s = int(secs % 60);
+    buf[0] = char('0' + h / 10);
+    buf[1] = char('0' + h % 10);
+    buf[2] = ':';
+    buf[3] = char('0' + m / 10);
+    buf[4] = char('0' + m % 10);
+    buf[5] = ':';
+    buf[6] = char('0' + s / 10);
+    buf[7] = char('0' + s % 10);
+    int n = 8;
+    int digits = trim ? 6 : (frac % 1000 == 0 ? 3 : 6);
+    if (trim) {
+        int64_t f = frac;
+        while (digits > 0 && f % 10 == 0) {
+            f /= 10;
+            --digits;
+        }
+    }
+    if (digits > 0) {
+        buf[n++] = '.';
+        int64_t scale = 100000;
+        for (int i = 0; i < digits; ++i, scale /= 10)
+            buf[n++] = char('0' + frac / scale % 10);
+    }
+    return QString::fromLatin1(buf, n);
+}
+
+QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
+{
+    int64_t days = usecsSinceEpoch / kUsecsPerDay;
+    int64_t rest = usecsSinceEpoch % kUsecsPerDay;
+    if (rest < 0) {
+        rest += kUsecsPerDay;
+        --days;
+    }
+    return TDbRowStore::DateFromDays(int32_t(days)).toString(Qt::ISODate) + QLatin1Char(' ') +
+           TimeText(rest, trim);
+}
+
+} // namespace DbTimeText

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DbRowStore.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Date and time values in the text forms the servers write, beyond what the fast readers of
+// each backend take: BC dates, years past 9999, infinity, zero dates, durations past a day or
+// below zero, zone offsets. A value the row store's typed slot holds exactly is stored typed;
+// any other is stored as its exact text, with a sort position in the slot.
+namespace DbTimeText {
+
+// What a text says, read for a column of this storage (Date, Time or DateTime).
+struct TReading
+{
+    bool Known = false; // a date, time or time stamp in a form the servers write
+    bool Typed = false; // the typed slot holds it exactly (Key is the value)
+    int64_t Key = 0;    // days, microseconds since midnight or since 1970: its sort position
+};
+TReading Read(TDbStorage storage, const char *p, int64_t len);
+
+// Stores a text value of a Date, Time or DateTime column: typed when it fits, otherwise as
+// exact text (never null, never a different value).
+void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len);
+
+// Text of a time of day and of a time stamp in microseconds: "13:14:15.123456"; trim drops
+// the fraction's trailing zeros (and the point when nothing is left), otherwise the fraction
+// has 3 digits, or 6 when the microseconds are not whole milliseconds.
+QString TimeText(int64_t usecsOfDay, bool trim = true);
+QString DateTimeText(int64_t usecsSinceEpoch, bool trim = true);
+
+} // namespace DbTimeText
