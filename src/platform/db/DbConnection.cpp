@@ -191,11 +191,21 @@ bool TDbConnection::AbortOperation()
 void TDbConnection::AbortWatch()
 {
     // The operation that was running ends (and lets go of the lock) soon after a stop request
-    // the server obeys; a server that does not answer at all gets its link cut.
+    // the server obeys; a server that does not answer at all gets its link cut. The grace time
+    // counts from the request's delivery (a busy machine may take a while to open the
+    // connection it needs), or from when the delivery itself took a grace time.
     QElapsedTimer waited;
     waited.start();
+    qint64 graceFrom = -1;
     bool ended = false, stopped = false;
-    while (!ended && !stopped && waited.elapsed() < m_abortGraceMs) {
+    while (!ended && !stopped) {
+        if (graceFrom < 0) {
+            std::lock_guard lock(m_inFlight->Mutex);
+            if (m_inFlight->Count == 0 || waited.elapsed() >= m_abortGraceMs)
+                graceFrom = waited.elapsed();
+        }
+        if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
+            break;
         if (m_mutex.tryLock(100)) {
             m_mutex.unlock();
             ended = true;
@@ -214,12 +224,14 @@ void TDbConnection::AbortWatch()
 
 void TDbConnection::StopAbortWatch()
 {
+    std::thread watch;
     {
         std::lock_guard state(m_abortStateMutex);
         m_stopWatch = true;
+        watch = std::move(m_abortThread);
     }
-    if (m_abortThread.joinable() && m_abortThread.get_id() != std::this_thread::get_id())
-        m_abortThread.join();
+    if (watch.joinable())
+        watch.join();
 }
 
 bool TDbConnection::WaitForAbortDelivery(int timeoutMs)

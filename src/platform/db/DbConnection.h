@@ -81,9 +81,9 @@ public:
     // Asks the server to stop the statement running on another thread. Never throws and never
     // waits on the network: a request that needs its own connection to the server is sent from a
     // helper thread (the answer is then true). When the running operation has not ended
-    // AbortGraceMs after the request, the server is taken for frozen: the session's link is cut
-    // and the operation ends with EDbConnectionLost. False when there is nothing to stop or the
-    // request failed.
+    // AbortGraceMs after the request reached the server, the server is taken for frozen: the
+    // session's link is cut and the operation ends with EDbConnectionLost. False when there is
+    // nothing to stop or the request failed.
     bool AbortOperation();
     int AbortGraceMs() const { return m_abortGraceMs; }
     void SetAbortGraceMs(int ms) { m_abortGraceMs = ms; }
