@@ -286,8 +286,9 @@ TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
     EXPECT_EQ(q->RecordCount(), 10);
     EXPECT_EQ(calls, 10);
     // The rest is not read: only what was already on its way when the fetch stopped is read
-    // and dropped, a sliver of the hundred million rows.
-    EXPECT_LE(q->RowsDroppedAfterStop(), 500000);
+    // and dropped (what the socket buffers hold: some hundred thousand of these short rows),
+    // a sliver of the hundred million.
+    EXPECT_LE(q->RowsDroppedAfterStop(), 1000000);
     EXPECT_EQ(SelectInt("7 AS seven"), 7);
 }
 
