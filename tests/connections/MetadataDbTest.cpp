@@ -5,6 +5,8 @@
 #include "connections/metadata/DBTableInfo.h"
 #include "platform/db/DbDataSet.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,12 +71,18 @@ TEST(MetadataDb, SqliteTableDetails)
     EXPECT_TRUE(index->UniqueFlag);
     EXPECT_TRUE(index->Columns.ContainsKey("code"));
 
+    // The reported time is milliseconds of the request itself: never more than the test saw
+    // pass around it (a wrong unit or an unset stopwatch would exceed it).
+    QElapsedTimer wall;
+    wall.start();
     r = Request(f.Manager, zolTables, "", "", "");
+    const qint64 wallMs = wall.elapsed();
     ASSERT_TRUE(r.ResultSet) << r.ErrorMessage.toStdString();
     const QStringList tables = Column(*r.ResultSet, "TABLE_NAME");
     EXPECT_TRUE(tables.contains("a_b"));
     EXPECT_TRUE(tables.contains("axb"));
     EXPECT_GE(r.ElapsedTime, 0);
+    EXPECT_LE(r.ElapsedTime, wallMs);
 
     r = Request(f.Manager, zolDatabaseInfo, "", "", "");
     ASSERT_TRUE(r.DBInfo.has_value());

@@ -2,6 +2,7 @@
 // available: PostgreSQL over libpq, SQLite and PostgreSQL over ODBC, MariaDB and Firebird. What
 // differs in each server's SQL comes from the helpers in DbTestBackends.h.
 #include "DbTestBackends.h"
+#include "FreezableRelay.h"
 
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbStoredProc.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace DbTest;
@@ -248,19 +250,24 @@ TEST_P(DbConformance, CancelOfALongStatement)
 {
     auto q = Query(LongStatement(kind));
     qint64 elapsed = 0;
-    const QString error = DbTest::OpenWhileAborting(*q, *conn, &elapsed);
+    const ErrorSeen error = DbTest::OpenWhileAborting(*q, *conn, &elapsed);
     EXPECT_LT(elapsed, 20000);
-    EXPECT_FALSE(error.isEmpty());
+    // The statement ended because it was stopped, not because it failed.
+    EXPECT_TRUE(IsCancellation(kind, error))
+        << error.Message.toStdString() << " [" << error.SqlState.toStdString() << " "
+        << error.NativeCode << "]";
+    EXPECT_FALSE(error.IsLost);
     // The session is usable afterwards.
     EXPECT_EQ(SelectInt("3 AS three"), 3);
 
-    // An abort with nothing running leaves the next statement alone.
+    // An abort with nothing running leaves the next statement alone: the next statement waits
+    // until a request still on its way has reached the server.
     const bool idleAnswer = conn->AbortOperation();
     if (const auto expected = IdleAbortAnswer(kind)) {
         EXPECT_EQ(idleAnswer, *expected);
     }
-    QThread::msleep(50);
     EXPECT_EQ(SelectInt("3 AS three"), 3);
+    EXPECT_TRUE(conn->WaitForAbortDelivery());
 }
 
 TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
@@ -274,14 +281,77 @@ TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
         ++calls;
         return n < 10;
     });
-    QElapsedTimer timer;
-    timer.start();
     q->Open();
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(q->FetchStopped());
     EXPECT_EQ(q->RecordCount(), 10);
     EXPECT_EQ(calls, 10);
+    // The rest is not read: only what was already on its way when the fetch stopped is read
+    // and dropped (what the socket buffers hold: some hundred thousand of these short rows),
+    // a sliver of the hundred million.
+    EXPECT_LE(q->RowsDroppedAfterStop(), 1000000);
     EXPECT_EQ(SelectInt("7 AS seven"), 7);
+}
+
+// A server that stops answering (its process frozen, its host still up) while a statement
+// runs: Stop returns at once, and when the stop request gets no answer the link is cut, so the
+// statement ends with a lost connection instead of waiting for ever. The server is frozen by a
+// relay in front of it that stops passing data (only this test's connections are affected);
+// for MariaDB the relay also holds the connection the stop request opens, as a frozen server
+// would.
+TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
+{
+    if (kind == Kind::OdbcSqlite || kind == Kind::OdbcPg)
+        GTEST_SKIP() << "ODBC sessions have no link to cut";
+    TFreezableRelay relay(props.HostName, props.Port);
+    ASSERT_NE(relay.Port(), 0);
+    TDbConnectionProperties p = props;
+    p.HostName = QStringLiteral("127.0.0.1");
+    p.Port = relay.Port();
+    TDbConnection c;
+    c.SetProperties(p);
+    c.SetAbortGraceMs(2000);
+    c.Connect();
+    std::atomic<bool> abortReturned{false}, heldBeforeReturn{false};
+    relay.OnHeld([&] { heldBeforeReturn = heldBeforeReturn || !abortReturned; });
+
+    TDbQuery q(&c);
+    q.SetSQL(LongStatement(kind));
+    std::atomic<bool> done{false};
+    ErrorSeen error;
+    const qint64 sentBefore = relay.BytesToServer();
+    std::thread worker([&] {
+        try {
+            q.Open();
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.IsLost = dynamic_cast<const EDbConnectionLost *>(&e) != nullptr;
+        }
+        done = true;
+    });
+    // Frozen once the statement has gone out.
+    ASSERT_TRUE(WaitUntil([&] { return relay.BytesToServer() > sentBefore; }));
+    relay.Freeze(kind == Kind::Mysql);
+
+    c.AbortOperation();
+    abortReturned = true;
+    EXPECT_FALSE(heldBeforeReturn) << "the stop waited for a connection to the frozen server";
+    const bool ended = WaitUntil([&] { return done.load(); }, 60000);
+    if (!ended)
+        relay.Thaw(); // let the statement end so the thread can be joined
+    worker.join();
+    ASSERT_TRUE(ended) << "the statement still waits for the frozen server";
+    EXPECT_TRUE(error.IsLost) << error.Message.toStdString();
+    EXPECT_TRUE(error.Message.contains(QLatin1String("did not answer the request to stop")))
+        << error.Message.toStdString();
+    EXPECT_FALSE(c.Connected());
+
+    // Once the server answers again, the connection comes back.
+    relay.Thaw();
+    c.Reconnect();
+    TDbQuery one(&c);
+    one.SetSQL(Select(kind, QStringLiteral("1 AS one")));
+    one.Open();
+    EXPECT_EQ(one.Fields(0)->AsInteger(), 1);
 }
 
 TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
@@ -303,15 +373,16 @@ TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
     for (const bool useReconnect : {false, true}) {
         SCOPED_TRACE(useReconnect ? "Reconnect" : "Connect");
         killer.ExecuteDirect(KillSession(kind, pid));
-        EXPECT_THROW(
-            {
-                // The server may need a moment to close the socket.
-                for (int i = 0; i < 50; ++i) {
-                    q->Open();
-                    QThread::msleep(50);
-                }
-            },
-            EDbConnectionLost);
+        // The server may need a moment to close the socket.
+        bool lostSeen = false;
+        EXPECT_TRUE(WaitUntil([&] {
+            try {
+                q->Open();
+            } catch (const EDbConnectionLost &) {
+                lostSeen = true;
+            }
+            return lostSeen;
+        }));
         EXPECT_FALSE(conn->Connected());
         EXPECT_EQ(lost, useReconnect ? 2 : 1);
         EXPECT_TRUE(pidQuery->IsResultSetClosed());
@@ -418,6 +489,95 @@ TEST_P(DbConformance, RecordEditsWriteBackByKey)
     noKey->Open();
     EXPECT_FALSE(noKey->CanModify());
     EXPECT_THROW(noKey->Edit(), EDbUsageError);
+}
+
+TEST_P(DbConformance, RecordEditsChangeExactlyOneRow)
+{
+    auto names = [&](const QString &table) {
+        auto q = Query(QStringLiteral("SELECT name FROM %1").arg(table));
+        q->Open();
+        QStringList out;
+        for (; !q->Eof(); q->Next())
+            out.append(q->Fields(0)->AsString());
+        out.sort();
+        return out.join(QLatin1Char(','));
+    };
+
+    // A unique index over a column that allows NULL: any number of rows may hold NULL there, so
+    // the index identifies no single row and the result is not editable.
+    const QString loose = CreateTable("tvm_loose", QStringLiteral("u integer, name varchar(20)"));
+    Ddl(*conn,
+        QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (u)").arg(UniqueName("tvm_loose_ux"), loose));
+    for (const char *row : {"1, 'a'", "NULL, 'b'", "NULL, 'c'"})
+        conn->ExecuteDirect(
+            QStringLiteral("INSERT INTO %1 (u, name) VALUES (%2)").arg(loose, QLatin1String(row)));
+    auto q = Query(QStringLiteral("SELECT u, name FROM %1 ORDER BY name").arg(loose));
+    q->Open();
+    EXPECT_FALSE(q->CanModify());
+    EXPECT_TRUE(q->ReadOnlyReason().contains(QLatin1String("allows NULL")))
+        << q->ReadOnlyReason().toStdString();
+    q->SetRecNo(2);
+    try {
+        q->Delete();
+        FAIL() << "a row found by a NULL key was deleted";
+    } catch (const EDbUsageError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("allows NULL")))
+            << e.Message().toStdString();
+    }
+    EXPECT_THROW(q->Edit(), EDbUsageError);
+    EXPECT_EQ(names(loose), QStringLiteral("a,b,c"));
+
+    // A unique index over NOT NULL columns identifies rows. Should its key match more than one
+    // row after all (here the index was dropped and a duplicate added after the result was
+    // read), the edit is undone: in auto-commit, and inside the user's transaction, which goes
+    // on unharmed.
+    const QString t =
+        CreateTable("tvm_strict", QStringLiteral("u integer not null, name varchar(20)"));
+    const QString index = UniqueName("tvm_strict_ux");
+    Ddl(*conn, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (u)").arg(index, t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 (u, name) VALUES (1, 'a')").arg(t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 (u, name) VALUES (2, 'b')").arg(t));
+    auto e = Query(QStringLiteral("SELECT u, name FROM %1 ORDER BY u").arg(t));
+    e->Open();
+    ASSERT_TRUE(e->CanModify()) << e->ReadOnlyReason().toStdString();
+    Ddl(*conn, DropIndex(kind, index, t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 (u, name) VALUES (1, 'dup')").arg(t));
+
+    auto expectUndone = [](const std::function<void()> &edit) {
+        try {
+            edit();
+            ADD_FAILURE() << "an edit of two rows went through";
+        } catch (const EDbError &err) {
+            EXPECT_TRUE(err.Message().contains(QLatin1String("2 rows")))
+                << err.Message().toStdString();
+        }
+    };
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "auto-commit");
+        if (inTransaction)
+            conn->StartTransaction();
+        e->First();
+        e->Edit();
+        e->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("changed"));
+        expectUndone([&] { e->Post(); });
+        e->Cancel();
+        expectUndone([&] { e->Delete(); });
+        EXPECT_EQ(names(t), QStringLiteral("a,b,dup"));
+        EXPECT_EQ(conn->InTransaction(), inTransaction);
+
+        // A row the key still identifies is changed as before.
+        e->SetRecNo(2);
+        e->Edit();
+        e->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("b2"));
+        e->Post();
+        EXPECT_EQ(names(t), QStringLiteral("a,b2,dup"));
+        if (inTransaction) {
+            conn->Rollback();
+            EXPECT_EQ(names(t), QStringLiteral("a,b,dup"));
+        } else {
+            conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET name = 'b' WHERE u = 2").arg(t));
+        }
+    }
 }
 
 TEST_P(DbConformance, ProcedureCallsReturnOutputValues)

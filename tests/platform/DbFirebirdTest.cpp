@@ -226,6 +226,83 @@ TEST_F(DbFirebird, TransactionsAndIsolation)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 3);
 }
 
+// Firebird does some work only when the transaction commits (building an index is one): a
+// failure there is the statement's (or the commit's) error, and nothing of it stays.
+TEST_F(DbFirebird, AFailureAtCommitTimeRaises)
+{
+    const QString t = CreateTable("tvm_fb_late", QStringLiteral("id integer, code integer"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 7)").arg(t));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (2, 7)").arg(t));
+    auto indexCount = [&](const QString &index) {
+        auto q = Query(QStringLiteral("SELECT count(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                                      ":n"));
+        q->Params().ParamByName(QStringLiteral("n")).SetValue(index.toUpper());
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    };
+
+    // Auto-commit: the statement's own commit fails.
+    const QString ix1 = UniqueName("tvm_fb_ux");
+    try {
+        conn->ExecuteDirect(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (code)").arg(ix1, t));
+        FAIL() << "a unique index over duplicates was built";
+    } catch (const EDbError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("duplicate"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(indexCount(ix1), 0);
+
+    // An explicit transaction: Commit raises; the transaction stays open (as the server keeps
+    // it) until it is rolled back, and nothing of it was kept.
+    const QString ix2 = UniqueName("tvm_fb_ux");
+    conn->StartTransaction();
+    conn->ExecuteDirect(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (code)").arg(ix2, t));
+    EXPECT_THROW(conn->Commit(), EDbError);
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_TRUE(conn->InTransaction());
+    conn->Rollback();
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(indexCount(ix2), 0);
+}
+
+// A text value goes to a non-blob parameter as a counted string of at most 32,765 bytes; a
+// longer one is refused with a clear error before anything is sent, and a blob takes it.
+TEST_F(DbFirebird, LongTextForANonBlobParameterIsRefusedClearly)
+{
+    const QString t = CreateTable(
+        "tvm_fb_long", QStringLiteral("id integer, s varchar(8000), b blob sub_type text"));
+    const QString tooLong(40000, QLatin1Char('x'));
+    auto ins = Query(QStringLiteral("INSERT INTO %1 (id, s) VALUES (1, :s)").arg(t));
+    ins->Params().ParamByName(QStringLiteral("s")).SetValue(tooLong);
+    try {
+        ins->ExecSQL();
+        FAIL() << "a 40,000-byte text went to a varchar parameter";
+    } catch (const EDbUsageError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("too long for a non-blob parameter")))
+            << e.Message().toStdString();
+    }
+    // The limit is the protocol's, not the column's: 32,765 bytes still go (and the column's
+    // own size then refuses them on the server).
+    ins->Params().ParamByName(QStringLiteral("s")).SetValue(QString(32765, QLatin1Char('y')));
+    try {
+        ins->ExecSQL();
+    } catch (const EDbUsageError &e) {
+        FAIL() << "refused by the client: " << e.Message().toStdString();
+    } catch (const EDbError &) {
+        // string truncation on the server, as expected for varchar(8000)
+    }
+
+    auto blob = Query(QStringLiteral("INSERT INTO %1 (id, b) VALUES (2, :b)").arg(t));
+    blob->Params().ParamByName(QStringLiteral("b")).SetValue(tooLong);
+    blob->ExecSQL();
+    auto check = Query(QStringLiteral("SELECT b FROM %1 WHERE id = 2").arg(t));
+    check->Open();
+    EXPECT_EQ(check->Fields(0)->AsString(), tooLong);
+    auto none = Query(QStringLiteral("SELECT count(*) FROM %1 WHERE id = 1").arg(t));
+    none->Open();
+    EXPECT_EQ(none->Fields(0)->AsInteger(), 0);
+}
+
 TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
 {
     const QString fn = UniqueName("tvm_fb_add");

@@ -305,6 +305,12 @@ inline QString DropTable(Kind kind, const QString &name)
            name;
 }
 
+inline QString DropIndex(Kind kind, const QString &index, const QString &table)
+{
+    return kind == Kind::Mysql ? QStringLiteral("DROP INDEX %1 ON %2").arg(index, table)
+                               : QStringLiteral("DROP INDEX ") + index;
+}
+
 // Runs DDL. Firebird lets DDL of sessions running at the same time (the other tests) fail with
 // an update conflict on its system tables when they commit; such DDL is simply run again.
 inline void Ddl(TDbConnection &conn, const QString &sql)
@@ -335,18 +341,64 @@ template <typename Run> void RunDrops(TDbConnection &conn, const QStringList &dr
     }
 }
 
+// Waits (polling) until done() holds, for timeoutMs at most; returns whether it held.
+template <typename Pred> bool WaitUntil(Pred done, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The error a statement ended with.
+struct ErrorSeen
+{
+    QString Message;
+    QString SqlState;
+    int NativeCode = 0;
+    bool IsLost = false;
+    bool Any() const { return !Message.isEmpty(); }
+};
+
+// Whether an error is the server's (or the driver's) answer to a request to stop the statement,
+// not a failure of the statement itself.
+inline bool IsCancellation(Kind kind, const ErrorSeen &e)
+{
+    switch (kind) {
+    case Kind::Pg:
+        return e.SqlState == QLatin1String("57014"); // query_canceled
+    case Kind::Mysql:
+        return e.NativeCode == 1317; // ER_QUERY_INTERRUPTED
+    case Kind::Firebird:
+        return e.NativeCode == 335544794; // isc_cancelled
+    case Kind::OdbcPg:
+        return e.SqlState == QLatin1String("57014") ||
+               e.Message.contains(QLatin1String("canceling statement due to user request"));
+    case Kind::OdbcSqlite:
+        return e.Message.contains(QLatin1String("interrupted"));
+    }
+    return false;
+}
+
 // Opens q on another thread while asking conn every 100 ms to stop it (harmless before the
-// statement started or after it ended), for 20 s at most. Returns the message of the error the
-// opening ended with (empty: none); *elapsed gets the milliseconds it took.
-inline QString OpenWhileAborting(TDbQuery &q, TDbConnection &conn, qint64 *elapsed)
+// statement started or after it ended), for 20 s at most. Returns the error the opening ended
+// with (none: Any() is false); *elapsed gets the milliseconds it took.
+inline ErrorSeen OpenWhileAborting(TDbQuery &q, TDbConnection &conn, qint64 *elapsed)
 {
     std::atomic<bool> done{false};
-    QString error;
+    ErrorSeen error;
     std::thread worker([&] {
         try {
             q.Open();
         } catch (const EDbError &e) {
-            error = e.Message();
+            error.Message = e.Message().isEmpty() ? QStringLiteral("?") : e.Message();
+            error.SqlState = e.SqlState();
+            error.NativeCode = e.NativeCode();
+            error.IsLost = dynamic_cast<const EDbConnectionLost *>(&e) != nullptr;
         }
         done = true;
     });

@@ -6,12 +6,15 @@
 #include "DbRowStore.h"
 #include "DbSession.h"
 
+#include <QElapsedTimer>
+
 TDbConnection::TDbConnection(QObject *parent) : QObject(parent) {}
 
 TDbConnection::~TDbConnection()
 {
     QMutexLocker lock(&m_mutex);
     DropSession();
+    StopAbortWatch();
 }
 
 void TDbConnection::SetProperties(const TDbConnectionProperties &props)
@@ -60,6 +63,7 @@ void TDbConnection::Connect()
 
 void TDbConnection::DropSession()
 {
+    StopAbortWatch();
     {
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = nullptr;
@@ -145,8 +149,96 @@ bool TDbConnection::TryPingServer()
 
 bool TDbConnection::AbortOperation()
 {
-    QMutexLocker abortLock(&m_abortMutex);
-    return m_liveSession && m_liveSession->Cancel();
+    bool answer = true;
+    {
+        QMutexLocker abortLock(&m_abortMutex);
+        if (!m_liveSession)
+            return false;
+        if (std::function<bool()> request = m_liveSession->CancelRequest()) {
+            // Sent from a thread of its own: a server that does not answer holds that thread,
+            // never the caller (nor anything that waits for it, but WaitForAbortDelivery).
+            std::shared_ptr<TRequestsInFlight> inFlight = m_inFlight;
+            {
+                std::lock_guard lock(inFlight->Mutex);
+                ++inFlight->Count;
+            }
+            std::thread([inFlight, request = std::move(request)] {
+                request();
+                std::lock_guard lock(inFlight->Mutex);
+                --inFlight->Count;
+                inFlight->Changed.notify_all();
+            }).detach();
+        } else {
+            answer = m_liveSession->Cancel();
+        }
+    }
+    std::lock_guard state(m_abortStateMutex);
+    if (m_abortBusy)
+        return answer; // the running operation is watched already
+    // Something holds the lock: an operation runs, and is watched until it ends.
+    if (m_mutex.tryLock()) {
+        m_mutex.unlock();
+        return answer;
+    }
+    if (m_abortThread.joinable())
+        m_abortThread.join(); // the last watch has finished (not busy)
+    m_abortBusy = true;
+    m_stopWatch = false;
+    m_abortThread = std::thread([this] { AbortWatch(); });
+    return answer;
+}
+
+void TDbConnection::AbortWatch()
+{
+    // The operation that was running ends (and lets go of the lock) soon after a stop request
+    // the server obeys; a server that does not answer at all gets its link cut. The grace time
+    // counts from the request's delivery (a busy machine may take a while to open the
+    // connection it needs), or from when the delivery itself took a grace time.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 graceFrom = -1;
+    bool ended = false, stopped = false;
+    while (!ended && !stopped) {
+        if (graceFrom < 0) {
+            std::lock_guard lock(m_inFlight->Mutex);
+            if (m_inFlight->Count == 0 || waited.elapsed() >= m_abortGraceMs)
+                graceFrom = waited.elapsed();
+        }
+        if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
+            break;
+        if (m_mutex.tryLock(100)) {
+            m_mutex.unlock();
+            ended = true;
+        }
+        std::lock_guard state(m_abortStateMutex);
+        stopped = m_stopWatch;
+    }
+    if (!ended && !stopped) {
+        QMutexLocker abortLock(&m_abortMutex);
+        if (m_liveSession)
+            m_liveSession->ShutdownLink();
+    }
+    std::lock_guard state(m_abortStateMutex);
+    m_abortBusy = false;
+}
+
+void TDbConnection::StopAbortWatch()
+{
+    std::thread watch;
+    {
+        std::lock_guard state(m_abortStateMutex);
+        m_stopWatch = true;
+        watch = std::move(m_abortThread);
+    }
+    if (watch.joinable())
+        watch.join();
+}
+
+bool TDbConnection::WaitForAbortDelivery(int timeoutMs)
+{
+    std::unique_lock lock(m_inFlight->Mutex);
+    return m_inFlight->Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                        [&] { return m_inFlight->Count == 0; });
 }
 
 void TDbConnection::StartTransaction()
@@ -183,6 +275,7 @@ bool TDbConnection::InTransaction() const
 qint64 TDbConnection::ExecuteDirect(const QString &sql)
 {
     QMutexLocker lock(&m_mutex);
+    WaitForAbortDelivery();
     return Guard([&] {
         std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
         // Rows are read to the end and dropped: stopping early could undo the statement.

@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class IDbSession;
 class TDbDataSet;
@@ -75,9 +78,19 @@ public:
     void PingServer();
     // The same, skipped (false) when another thread uses the connection.
     bool TryPingServer();
-    // Asks the server to stop the statement running on another thread. Never throws; false
-    // when there is nothing to stop or the request failed.
+    // Asks the server to stop the statement running on another thread. Never throws and never
+    // waits on the network: a request that needs its own connection to the server is sent from a
+    // helper thread (the answer is then true). When the running operation has not ended
+    // AbortGraceMs after the request reached the server, the server is taken for frozen: the
+    // session's link is cut and the operation ends with EDbConnectionLost. False when there is
+    // nothing to stop or the request failed.
     bool AbortOperation();
+    int AbortGraceMs() const { return m_abortGraceMs; }
+    void SetAbortGraceMs(int ms) { m_abortGraceMs = ms; }
+    // Waits (up to timeoutMs) until a stop request sent from the helper thread has reached the
+    // server, so that it cannot stop a statement that starts after it; true when none is on its
+    // way any more.
+    bool WaitForAbortDelivery(int timeoutMs = 15000);
 
     void StartTransaction();
     void Commit();
@@ -131,6 +144,8 @@ signals:
 private:
     void NoteFailure();
     void DropSession();
+    void AbortWatch();
+    void StopAbortWatch();
 
     TDbConnectionProperties m_props;
     TDbFormatSettings m_formats;
@@ -143,6 +158,21 @@ private:
     std::atomic<bool> m_hasSession{false};
     std::atomic<bool> m_lost{false};
     bool m_lostReported = false;
+    // Stop requests on their way (each sent from a detached thread, which may outlive this).
+    struct TRequestsInFlight
+    {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        int Count = 0;
+    };
+    std::shared_ptr<TRequestsInFlight> m_inFlight = std::make_shared<TRequestsInFlight>();
+    // The watch after a stop request: does the operation end (the lock come free) within the
+    // grace time?
+    std::thread m_abortThread;
+    std::mutex m_abortStateMutex;
+    bool m_abortBusy = false;
+    bool m_stopWatch = false;
+    int m_abortGraceMs = 5000;
 };
 
 template <typename F> auto TDbConnection::Guard(F &&f) -> decltype(f())

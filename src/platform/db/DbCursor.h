@@ -23,6 +23,9 @@ public:
     // Ends the statement, dropping rows not fetched yet (cancelling it on the server when
     // that is cheaper than reading them). Never throws.
     virtual void Close() noexcept = 0;
+    // Rows Close had to read from the server and drop (the client library cannot leave them
+    // unread); 0 where the backend drops them unread.
+    virtual qint64 RowsDiscarded() const { return 0; }
     // Values of output parameters after a procedure call, in parameter order (input-only
     // parameters give an invalid QVariant).
     virtual QVector<QVariant> OutputValues() const { return {}; }

@@ -178,7 +178,7 @@ void TDbDataSet::Edit()
     if (m_state == TDbDataSetState::Edit)
         return;
     if (!CanModify())
-        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+        throw EDbUsageError(ReadOnlyReason());
     if (m_current < 0)
         throw EDbUsageError(QStringLiteral("No current record to edit."));
     m_editValues.clear();
@@ -191,7 +191,7 @@ void TDbDataSet::Edit()
 void TDbDataSet::Insert()
 {
     if (!CanModify())
-        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+        throw EDbUsageError(ReadOnlyReason());
     Cancel();
     m_insertAt = std::max(m_current, 0);
     m_editValues = QVector<QVariant>(FieldCount());
@@ -241,7 +241,7 @@ void TDbDataSet::Cancel()
 void TDbDataSet::Delete()
 {
     if (!CanModify())
-        throw EDbUsageError(QStringLiteral("Cannot modify a read-only data set."));
+        throw EDbUsageError(ReadOnlyReason());
     Cancel();
     if (m_current < 0)
         throw EDbUsageError(QStringLiteral("No current record to delete."));

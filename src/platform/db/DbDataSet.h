@@ -80,6 +80,11 @@ public:
     // then Post or Cancel; Delete removes the current record. A data set that cannot write
     // back throws EDbUsageError from Edit, Insert, Append and Delete.
     virtual bool CanModify() const { return false; }
+    // Why CanModify is false, as told to the user.
+    virtual QString ReadOnlyReason() const
+    {
+        return QStringLiteral("Cannot modify a read-only data set.");
+    }
     void Edit();
     void Insert();
     void Append();

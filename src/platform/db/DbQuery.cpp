@@ -194,6 +194,8 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
         values.append(v);
     }
     m_generation = m_connection->Generation();
+    // A stop request for an earlier statement still on its way must not stop this one.
+    m_connection->WaitForAbortDelivery();
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 
@@ -203,6 +205,7 @@ void TDbQuery::Open()
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     Close();
     m_fetchStopped = false;
+    m_rowsDropped = 0;
     m_rowsAffected = 0;
     QMutexLocker lock(&m_connection->Mutex());
     m_connection->Guard([&] {
@@ -243,6 +246,7 @@ void TDbQuery::Open()
             throw;
         }
         cursor->Close();
+        m_rowsDropped = cursor->RowsDiscarded();
         m_rowsAffected = m_store->RowCount();
         m_fetchMs = timer.elapsed();
     });
@@ -313,6 +317,10 @@ QString TDbQuery::QualifiedTable() const
     return t;
 }
 
+namespace {
+const char kNoKey[] = "The result cannot be modified: no unique key identifies its rows.";
+}
+
 void TDbQuery::ResolveKey()
 {
     if (m_keyResolved)
@@ -320,8 +328,13 @@ void TDbQuery::ResolveKey()
     m_keyResolved = true;
     m_keyFields.clear();
     m_baseTable.clear();
-    if (!Active() || !m_connection || !m_connection->Connected() || m_connection->ReadOnly())
+    m_readOnlyReason = QString::fromLatin1(kNoKey);
+    if (!Active() || !m_connection || !m_connection->Connected())
         return;
+    if (m_connection->ReadOnly()) {
+        m_readOnlyReason = QStringLiteral("The result cannot be modified: the login is read-only.");
+        return;
+    }
     QMutexLocker lock(&m_connection->Mutex());
     try {
         QVector<TDbColumnDesc> cols;
@@ -367,11 +380,20 @@ void TDbQuery::ResolveKey()
         for (pk->First(); !pk->Eof(); pk->Next())
             key.append(fieldOf(pk->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString()));
         if (key.isEmpty() || key.contains(-1)) {
-            // No usable primary key: a unique index whose columns are all in the result.
+            // No usable primary key: a unique index whose columns are all in the result and
+            // all NOT NULL. (A unique index lets many rows hold NULL, so a NULL in its columns
+            // identifies no single row.)
             key.clear();
+            QSet<QString> notNull;
+            std::unique_ptr<TDbDataSet> tc = m_connection->Metadata(TDbMetadataKind::Columns, a);
+            for (tc->First(); !tc->Eof(); tc->Next())
+                if (tc->FieldByName(QStringLiteral("IS_NULLABLE"))
+                        ->AsString()
+                        .compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+                    notNull.insert(tc->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
             a.UniqueOnly = true;
             std::unique_ptr<TDbDataSet> ix = m_connection->Metadata(TDbMetadataKind::IndexInfo, a);
-            QString current;
+            QString current, nullableIndex, nullableColumn;
             QVector<int> candidate;
             bool ok = true;
             auto finish = [&] {
@@ -388,12 +410,26 @@ void TDbQuery::ResolveKey()
                     candidate.clear();
                     ok = true;
                 }
-                const int f = fieldOf(ix->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+                const QString column = ix->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString();
+                const int f = fieldOf(column);
                 if (f < 0)
                     ok = false;
+                if (f >= 0 && !notNull.contains(column)) {
+                    ok = false;
+                    if (nullableIndex.isEmpty()) {
+                        nullableIndex = name;
+                        nullableColumn = column;
+                    }
+                }
                 candidate.append(f);
             }
             finish();
+            if (key.isEmpty() && !nullableIndex.isEmpty())
+                m_readOnlyReason =
+                    QStringLiteral("The result cannot be modified: its table has no primary key, "
+                                   "and its unique index \"%1\" allows NULL in column \"%2\", "
+                                   "so a row cannot be told apart from others.")
+                        .arg(nullableIndex, nullableColumn);
         }
         if (key.isEmpty())
             return;
@@ -401,8 +437,10 @@ void TDbQuery::ResolveKey()
         m_baseSchema = schema;
         m_baseTable = table;
         m_keyFields = key;
-    } catch (const EDbError &) {
+        m_readOnlyReason.clear();
+    } catch (const EDbError &e) {
         m_keyFields.clear();
+        m_readOnlyReason = QStringLiteral("The result cannot be modified: %1").arg(e.Message());
     }
 }
 
@@ -410,6 +448,29 @@ bool TDbQuery::CanModify() const
 {
     const_cast<TDbQuery *>(this)->ResolveKey();
     return !m_keyFields.isEmpty();
+}
+
+QString TDbQuery::ReadOnlyReason() const
+{
+    const_cast<TDbQuery *>(this)->ResolveKey();
+    return m_readOnlyReason.isEmpty() ? TDbDataSet::ReadOnlyReason() : m_readOnlyReason;
+}
+
+QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
+{
+    QStringList where;
+    const QVector<QVariant> key = KeyValues(row);
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        // Key columns are NOT NULL; a null here is a key the server chose and did not tell.
+        if (key[k].isNull())
+            throw EDbUsageError(QStringLiteral(
+                "The record's key is not known (the server set it); run the query again to "
+                "change this record."));
+        where.append(QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn) +
+                     QStringLiteral(" = ") + QChar(1));
+        bound.append(key[k]);
+    }
+    return where.join(QStringLiteral(" AND "));
 }
 
 QVector<QVariant> TDbQuery::KeyValues(int row) const
@@ -464,12 +525,70 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
     });
 }
 
+void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
+{
+    // One record edit changes exactly one row, or nothing: it runs in a transaction of its own,
+    // or under a savepoint inside the user's, and is undone when the count is not one.
+    QMutexLocker lock(&m_connection->Mutex());
+    IDbSession &s = m_connection->Guard([&]() -> IDbSession & { return m_connection->Session(); });
+    const bool nested =
+        m_connection->Guard([&] { return s.TransactionOpen(m_connection->InTransaction()); });
+    auto exec = [&](const char *text) {
+        m_connection->Guard([&] { s.Execute(QString::fromLatin1(text), {}, 0)->Close(); });
+    };
+    if (nested)
+        exec("SAVEPOINT tvm_record_edit");
+    else
+        m_connection->Guard([&] { s.StartTransaction(); });
+    auto undo = [&]() noexcept {
+        try {
+            if (nested) {
+                exec("ROLLBACK TO SAVEPOINT tvm_record_edit");
+                exec("RELEASE SAVEPOINT tvm_record_edit");
+            } else {
+                m_connection->Guard([&] { s.Rollback(); });
+            }
+        } catch (const EDbError &) {
+            // The session is gone or the transaction with it: nothing was kept.
+        }
+    };
+    qint64 n = 0;
+    try {
+        n = RunWrite(sql, values);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (n != 1) {
+        undo();
+        m_pendingKey.clear();
+        if (n == 0)
+            throw EDbError(QStringLiteral(
+                "The record was not found; another user may have changed or deleted it."));
+        throw EDbError(
+            n < 0 ? QStringLiteral("The server did not tell how many rows the change affected, so "
+                                   "it was undone.")
+                  : QStringLiteral("The change would have affected %1 rows instead of one, so it "
+                                   "was undone.")
+                        .arg(n));
+    }
+    try {
+        if (nested)
+            exec("RELEASE SAVEPOINT tvm_record_edit");
+        else
+            m_connection->Guard([&] { s.Commit(); });
+    } catch (...) {
+        undo();
+        m_pendingKey.clear();
+        throw;
+    }
+}
+
 void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(
-            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
+        throw EDbUsageError(m_readOnlyReason);
     QStringList cols, marks, all;
     QVector<QVariant> bound;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -497,16 +616,15 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     if (returning)
         sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
     m_pendingKey.clear();
-    RunWrite(sql, bound);
+    RunEdit(sql, bound);
 }
 
 void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVector<bool> &modified)
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(
-            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
-    QStringList sets, where;
+        throw EDbUsageError(m_readOnlyReason);
+    QStringList sets;
     QVector<QVariant> bound;
     for (int i = 0; i < FieldCount(); ++i) {
         const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
@@ -518,49 +636,20 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
     m_pendingKey.clear();
     if (sets.isEmpty())
         return;
-    const QVector<QVariant> key = KeyValues(row);
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
-        if (key[k].isNull()) {
-            where.append(col + QStringLiteral(" IS NULL"));
-        } else {
-            where.append(col + QStringLiteral(" = ") + QChar(1));
-            bound.append(key[k]);
-        }
-    }
-    const qint64 n = RunWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(QualifiedTable(), sets.join(QStringLiteral(", ")),
-                                       where.join(QStringLiteral(" AND "))),
-                              bound);
-    if (n == 0)
-        throw EDbError(QStringLiteral(
-            "The record was not found; another user may have changed or deleted it."));
+    const QString where = KeyCondition(row, bound);
+    RunEdit(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where),
+            bound);
 }
 
 void TDbQuery::WriteDelete(int row)
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
-        throw EDbUsageError(
-            QStringLiteral("The result cannot be modified: no unique key identifies its rows."));
-    QStringList where;
+        throw EDbUsageError(m_readOnlyReason);
     QVector<QVariant> bound;
-    const QVector<QVariant> key = KeyValues(row);
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
-        if (key[k].isNull()) {
-            where.append(col + QStringLiteral(" IS NULL"));
-        } else {
-            where.append(col + QStringLiteral(" = ") + QChar(1));
-            bound.append(key[k]);
-        }
-    }
-    const qint64 n = RunWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                  .arg(QualifiedTable(), where.join(QStringLiteral(" AND "))),
-                              bound);
-    if (n == 0)
-        throw EDbError(QStringLiteral(
-            "The record was not found; another user may have changed or deleted it."));
+    const QString where = KeyCondition(row, bound);
+    RunEdit(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where), bound);
 }
 
 void TDbQuery::AfterWrite(QVector<QVariant> &values)
@@ -586,25 +675,15 @@ void TDbQuery::RefreshCurrentRow()
     const int row = CurrentRow();
     if (row < 0 || State() != TDbDataSetState::Browse)
         return;
-    QStringList cols, where;
+    QStringList cols;
     QVector<QVariant> bound;
     for (int i = 0; i < FieldCount(); ++i)
         if (!m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
             cols.append(QuoteName(m_fields[size_t(i)]->Desc().BaseColumn));
-    const QVector<QVariant> key = KeyValues(row);
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        const QString col = QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn);
-        if (key[k].isNull()) {
-            where.append(col + QStringLiteral(" IS NULL"));
-        } else {
-            where.append(col + QStringLiteral(" = ") + QChar(1));
-            bound.append(key[k]);
-        }
-    }
+    const QString where = KeyCondition(row, bound);
     m_pendingKey.clear();
     RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(),
-                      where.join(QStringLiteral(" AND "))),
+                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
              bound);
     if (m_pendingKey.isEmpty())
         throw EDbError(

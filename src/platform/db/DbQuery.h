@@ -43,6 +43,8 @@ public:
     void SetRowHook(TRowHook hook) { m_rowHook = std::move(hook); }
     // The last Open ended because the hook said stop.
     bool FetchStopped() const { return m_fetchStopped; }
+    // Rows of the last Open that arrived after the hook said stop and were dropped.
+    qint64 RowsDroppedAfterStop() const { return m_rowsDropped; }
 
     // Runs the statement and fetches its rows (streamed in chunks of FetchRow, each row
     // through the hook); positions on the first record. Throws EDbError; a statement that
@@ -64,10 +66,12 @@ public:
     void SetTryKeepDataOnDisconnect(bool on) { m_keepData = on; }
     bool IsResultSetClosed() const override;
 
-    // True when every result column comes from one table with a primary key whose columns
-    // are all in the result: record edits are written back with bound parameters, and the
-    // row is found by its key.
+    // True when every result column comes from one table with a primary key (or a unique index
+    // whose columns are all NOT NULL) whose columns are all in the result: record edits are
+    // written back with bound parameters, the row is found by its key, and an edit that would
+    // change any number of rows but one is undone and raises.
     bool CanModify() const override;
+    QString ReadOnlyReason() const override;
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.
     void RefreshCurrentRow() override;
 
@@ -95,6 +99,8 @@ private:
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;
     qint64 RunWrite(const QString &sql, const QVector<QVariant> &values);
+    void RunEdit(const QString &sql, const QVector<QVariant> &values);
+    QString KeyCondition(int row, QVector<QVariant> &bound) const;
 
     QPointer<TDbConnection> m_connection;
     QString m_sql;
@@ -103,6 +109,7 @@ private:
     int m_fetchRow = 0;
     TRowHook m_rowHook;
     bool m_fetchStopped = false;
+    qint64 m_rowsDropped = 0;
     qint64 m_rowsAffected = 0;
     qint64 m_executeMs = 0;
     qint64 m_fetchMs = 0;
@@ -112,5 +119,6 @@ private:
     bool m_keyResolved = false;
     QString m_baseCatalog, m_baseSchema, m_baseTable;
     QVector<int> m_keyFields;
+    QString m_readOnlyReason; // why m_keyFields is empty
     QVector<QVariant> m_pendingKey;
 };

@@ -6,6 +6,7 @@
 #include "DbMetadataKind.h"
 #include "DbProcParamDesc.h"
 
+#include <functional>
 #include <memory>
 
 class TDbDataSet;
@@ -27,6 +28,18 @@ public:
     // Asks the server to stop the running statement; safe from any thread; false when the
     // request could not be sent.
     virtual bool Cancel() noexcept = 0;
+    // The same request as a call that may wait on the network (a second connection to the
+    // server) and holds all it needs, so that the connection can send it from a helper thread
+    // that may outlive the session. Empty: Cancel never waits on the network and is called
+    // directly.
+    virtual std::function<bool()> CancelRequest() { return {}; }
+    // Breaks the link to the server at once, from any thread, so that a call blocked on a server
+    // that no longer answers returns with EDbConnectionLost. Default: not available.
+    virtual void ShutdownLink() noexcept {}
+
+    // A transaction is open on the server: one the connection knows of (recorded), or one the
+    // user's own SQL began. Backends that cannot tell trust the record.
+    virtual bool TransactionOpen(bool recorded) { return recorded; }
 
     virtual void SetAutoCommit(bool on) = 0;
     virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;

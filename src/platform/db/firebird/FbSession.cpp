@@ -164,9 +164,14 @@ void TFbSession::Fail(const ISC_STATUS *status)
             i += 2;
         }
     }
-    const QString msg =
+    QString msg =
         lines.isEmpty() ? QStringLiteral("Unknown Firebird error.") : lines.join(QLatin1Char('\n'));
     const int code = int(status[1]);
+    if (m_linkCut) {
+        lost = true;
+        msg = QStringLiteral("The server did not answer the request to stop, so the connection "
+                             "to it was closed (connection lost).");
+    }
     if (lost) {
         m_lost = true;
         m_tr = 0; // the server forgot it with the attachment
@@ -307,6 +312,19 @@ bool TFbSession::Cancel() noexcept
     isc_db_handle db = m_db;
     ISC_STATUS_ARRAY st;
     return m_api->cancelOperation(st, &db, fb_cancel_raise) == 0;
+}
+
+void TFbSession::ShutdownLink() noexcept
+{
+    if (!m_api->cancelOperation)
+        return;
+    QMutexLocker lock(&m_cancelMutex);
+    if (!m_db)
+        return;
+    m_linkCut = true;
+    isc_db_handle db = m_db;
+    ISC_STATUS_ARRAY st;
+    m_api->cancelOperation(st, &db, fb_cancel_abort);
 }
 
 void TFbSession::SetAutoCommit(bool on)

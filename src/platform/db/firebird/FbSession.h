@@ -25,6 +25,7 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
+    void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
@@ -86,6 +87,7 @@ private:
     bool m_readOnly = false;
     TTransactIsolationLevel m_level = tiNone;
     std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the attachment
     QString m_serverVersion;
     TFbCursor *m_active = nullptr;
     mutable QMutex m_cancelMutex; // guards m_db for Cancel from another thread

@@ -44,6 +44,7 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.Bind(api.stmtSqlState, "mysql_stmt_sqlstate");
         l.BindOptional(api.threadInit, "mysql_thread_init");
         l.BindOptional(api.threadEnd, "mysql_thread_end");
+        l.BindOptional(api.getSocket, "mysql_get_socket");
         using ClientVersionFn = unsigned long (*)();
         ClientVersionFn clientVersion = nullptr;
         l.BindOptional(clientVersion, "mysql_get_client_version");

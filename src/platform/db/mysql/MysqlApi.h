@@ -50,6 +50,8 @@ struct TMysqlApi
     // Optional: per-thread setup for threads that only send a cancel request.
     decltype(&::mysql_thread_init) threadInit = nullptr;
     decltype(&::mysql_thread_end) threadEnd = nullptr;
+    // Optional: the connection's socket (to cut a link to a server that no longer answers).
+    decltype(&::mysql_get_socket) getSocket = nullptr;
     // The value of MYSQL_PLUGIN_DIR for this library: MySQL 8 client libraries dropped options
     // that come before it in the MariaDB (and older MySQL) numbering.
     int pluginDirOption = MYSQL_PLUGIN_DIR;

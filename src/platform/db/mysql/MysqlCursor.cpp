@@ -148,6 +148,9 @@ void TMysqlCursor::Close() noexcept
         // that only what is already on its way is read, not the whole result.
         if (m_mayCancel && !m_done && !m_session.IsClosed())
             m_session.Cancel();
+        if (!m_done)
+            while (m_session.Api().fetchRow(m_res))
+                ++m_discarded;
         m_session.Api().freeResult(m_res);
         m_res = nullptr;
     }

@@ -21,6 +21,7 @@ public:
     qint64 RowsAffected() const override { return m_rowsAffected; }
     int Fetch(TDbRowStore &store, int maxRows) override;
     void Close() noexcept override;
+    qint64 RowsDiscarded() const override { return m_discarded; }
 
 private:
     // Moves to the next result with rows, noting the counts of results without; false at the end.
@@ -36,5 +37,6 @@ private:
     MYSQL_RES *m_res = nullptr;
     bool m_mayCancel;
     bool m_done = false;
+    qint64 m_discarded = 0;
     qint64 m_rowsAffected = -1;
 };

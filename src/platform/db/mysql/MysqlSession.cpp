@@ -12,6 +12,10 @@
 
 #include <QFileInfo>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 using DbSessionSupport::MakeSet;
 using DbSessionSupport::MetadataColumns;
@@ -97,37 +101,43 @@ TMysqlSession::~TMysqlSession()
     Disconnect();
 }
 
-MYSQL *TMysqlSession::Open(const TDbConnectionProperties &props, QString *error, unsigned *code,
-                           QString *state) const
+MYSQL *TMysqlSession::Open(const TMysqlApi &api, const TDbConnectionProperties &props,
+                           QString *error, unsigned *code, QString *state, bool forKill)
 {
-    MYSQL *my = m_api->init(nullptr);
+    MYSQL *my = api.init(nullptr);
     if (!my) {
         *error = QStringLiteral("Out of memory while connecting.");
         *code = 0;
         *state = QStringLiteral("HY001");
         return nullptr;
     }
-    const unsigned timeout = 15;
-    m_api->options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    m_api->options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned timeout = forKill ? 5 : 15;
+    api.options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    if (forKill) {
+        // A KILL is answered at once by a server that works at all. (The session's own
+        // connection has no read limit: a long statement is legitimate there.)
+        api.options(my, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        api.options(my, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    }
+    api.options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray pluginDir =
-        PluginDir(props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")), m_api->Library.ResolvedPath())
+        PluginDir(props.Property(QStringLiteral("MYSQL_PLUGIN_DIR")), api.Library.ResolvedPath())
             .toLocal8Bit();
     if (!pluginDir.isEmpty())
-        m_api->options(my, mysql_option(m_api->pluginDirOption), pluginDir.constData());
+        api.options(my, mysql_option(api.pluginDirOption), pluginDir.constData());
     const QByteArray host = props.HostName.toUtf8(), user = props.User.toUtf8(),
                      password = props.Password.toUtf8(), db = props.Database.toUtf8();
     // Found rows: an UPDATE that matches a row counts it even when the values did not change,
     // as record edits expect. Multiple results: CALL returns them.
     const unsigned long flags = CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS;
-    if (!m_api->realConnect(my, host.isEmpty() ? nullptr : host.constData(),
-                            user.isEmpty() ? nullptr : user.constData(), password.constData(),
-                            db.isEmpty() ? nullptr : db.constData(), unsigned(qMax(0, props.Port)),
-                            nullptr, flags)) {
-        *error = QString::fromUtf8(m_api->error(my));
-        *code = m_api->errNo(my);
-        *state = QString::fromLatin1(m_api->sqlState(my));
-        m_api->close(my);
+    if (!api.realConnect(my, host.isEmpty() ? nullptr : host.constData(),
+                         user.isEmpty() ? nullptr : user.constData(), password.constData(),
+                         db.isEmpty() ? nullptr : db.constData(), unsigned(qMax(0, props.Port)),
+                         nullptr, flags)) {
+        *error = QString::fromUtf8(api.error(my));
+        *code = api.errNo(my);
+        *state = QString::fromLatin1(api.sqlState(my));
+        api.close(my);
         return nullptr;
     }
     return my;
@@ -137,7 +147,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
 {
     QString error, state;
     unsigned code = 0;
-    MYSQL *my = Open(props, &error, &code, &state);
+    MYSQL *my = Open(*m_api, props, &error, &code, &state);
     if (!my)
         throw EDbError(error.isEmpty() ? QStringLiteral("Could not connect to the server.") : error,
                        state.isEmpty() || state == QLatin1String("HY000") ? QStringLiteral("08001")
@@ -163,6 +173,19 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     QMutexLocker lock(&m_cancelMutex);
     m_props = props;
     m_threadId = m_api->threadId(m_my);
+    m_socket = m_api->getSocket ? int(m_api->getSocket(m_my)) : -1;
+    m_linkCut = false;
+    if (m_socket >= 0) {
+        // A link that dies without a word is noticed by TCP keepalive probes and by a limit on
+        // unacknowledged data (failures are harmless: a local socket has neither).
+        const int on = 1, idle = 60, interval = 10, count = 6;
+        const unsigned userTimeout = 120000;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+    }
 }
 
 void TMysqlSession::Disconnect() noexcept
@@ -173,6 +196,7 @@ void TMysqlSession::Disconnect() noexcept
     {
         QMutexLocker lock(&m_cancelMutex);
         m_threadId = 0;
+        m_socket = -1;
     }
     if (m_my)
         m_api->close(m_my);
@@ -198,8 +222,11 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
         msg = QStringLiteral("Unknown MariaDB error.");
     if (state == QLatin1String("00000"))
         state.clear();
-    if (IsLostConnection(code)) {
+    if (IsLostConnection(code) || m_linkCut) {
         m_lost = true;
+        if (m_linkCut)
+            msg = QStringLiteral("The server did not answer the request to stop, so the "
+                                 "connection to it was closed (connection lost).");
         throw EDbConnectionLost(
             msg,
             state.isEmpty() || state == QLatin1String("HY000") ? QStringLiteral("08S01") : state,
@@ -230,6 +257,33 @@ void TMysqlSession::Ping()
         Fail();
 }
 
+bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
+                         unsigned long id) noexcept
+{
+    if (id == 0)
+        return false;
+    // The running statement holds the session's connection: a second one asks the server to
+    // stop it. Only the statement ends; the session and its transaction stay.
+    bool ok = false;
+    try {
+        if (api.threadInit)
+            api.threadInit();
+        props.ReadOnly = false;
+        QString error, state;
+        unsigned code = 0;
+        if (MYSQL *killer = Open(api, props, &error, &code, &state, true)) {
+            const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(id));
+            ok = api.realQuery(killer, sql.constData(), (unsigned long)sql.size()) == 0;
+            api.close(killer);
+        }
+        if (api.threadEnd)
+            api.threadEnd();
+    } catch (...) {
+        ok = false;
+    }
+    return ok;
+}
+
 bool TMysqlSession::Cancel() noexcept
 {
     TDbConnectionProperties props;
@@ -239,28 +293,40 @@ bool TMysqlSession::Cancel() noexcept
         props = m_props;
         id = m_threadId;
     }
-    if (id == 0)
-        return false;
-    // The running statement holds the session's connection: a second one asks the server to
-    // stop it. Only the statement ends; the session and its transaction stay.
-    bool ok = false;
+    return Kill(*m_api, props, id);
+}
+
+std::function<bool()> TMysqlSession::CancelRequest()
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_threadId == 0)
+        return {};
+    return [api = m_api, props = m_props, id = m_threadId] { return Kill(*api, props, id); };
+}
+
+void TMysqlSession::ShutdownLink() noexcept
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_socket < 0)
+        return;
+    m_linkCut = true;
+    ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool TMysqlSession::TransactionOpen(bool recorded)
+{
+    if (recorded)
+        return true;
+    // A START TRANSACTION the user typed is known only to the server (MySQL 8 lacks the
+    // variable: then the record stands).
     try {
-        if (m_api->threadInit)
-            m_api->threadInit();
-        props.ReadOnly = false;
-        QString error, state;
-        unsigned code = 0;
-        if (MYSQL *killer = Open(props, &error, &code, &state)) {
-            const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(id));
-            ok = m_api->realQuery(killer, sql.constData(), (unsigned long)sql.size()) == 0;
-            m_api->close(killer);
-        }
-        if (m_api->threadEnd)
-            m_api->threadEnd();
-    } catch (...) {
-        ok = false;
+        const auto rows = Query(QStringLiteral("SELECT @@in_transaction"), {});
+        return !rows.isEmpty() && !rows[0].isEmpty() && rows[0][0].toInt() != 0;
+    } catch (const EDbConnectionLost &) {
+        throw;
+    } catch (const EDbError &) {
+        return recorded;
     }
-    return ok;
 }
 
 void TMysqlSession::SetAutoCommit(bool on)

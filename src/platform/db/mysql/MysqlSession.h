@@ -29,6 +29,9 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
+    std::function<bool()> CancelRequest() override;
+    bool TransactionOpen(bool recorded) override;
+    void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
@@ -69,8 +72,12 @@ public:
     void CursorClosed(TMysqlCursor *cursor);
 
 private:
-    MYSQL *Open(const TDbConnectionProperties &props, QString *error, unsigned *code,
-                QString *state) const;
+    // forKill: the short-lived connection of a stop request, with short time limits.
+    static MYSQL *Open(const TMysqlApi &api, const TDbConnectionProperties &props, QString *error,
+                       unsigned *code, QString *state, bool forKill = false);
+    // Asks the server, over a connection of its own, to stop the statement of session id.
+    static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
+                     unsigned long id) noexcept;
     void Exec(const QByteArray &sql);
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
@@ -94,4 +101,6 @@ private:
     mutable QMutex m_cancelMutex;
     TDbConnectionProperties m_props;
     unsigned long m_threadId = 0;
+    int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
+    std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
 };

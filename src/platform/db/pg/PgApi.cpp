@@ -39,5 +39,7 @@ std::shared_ptr<TPgApi> TPgApi::Load(const QString &file)
         l.Bind(api.parameterStatus, "PQparameterStatus");
         l.Bind(api.transactionStatus, "PQtransactionStatus");
         l.Bind(api.setNoticeProcessor, "PQsetNoticeProcessor");
+        l.Bind(api.socket, "PQsocket");
+        l.Bind(api.reset, "PQreset");
     });
 }

@@ -46,6 +46,8 @@ struct TPgApi
     decltype(&::PQparameterStatus) parameterStatus;
     decltype(&::PQtransactionStatus) transactionStatus;
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
+    decltype(&::PQsocket) socket;
+    decltype(&::PQreset) reset;
 
     // Loads the library and resolves every function; throws EDbDriverLoadError.
     static std::shared_ptr<TPgApi> Load(const QString &file);

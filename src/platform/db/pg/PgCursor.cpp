@@ -123,14 +123,27 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
     return stored;
 }
 
-void TPgCursor::Drain() noexcept
+void TPgCursor::Drain(bool afterCancel) noexcept
 {
+    // Rows already on their way when the server heard of the stop: what the socket buffers
+    // hold, some hundred thousand short rows at most.
+    constexpr qint64 kDrainLimit = 400000;
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
     if (!conn)
         return;
-    while (PGresult *r = api.getResult(conn))
+    while (PGresult *r = api.getResult(conn)) {
+        if (api.resultStatus(r) == PGRES_SINGLE_TUPLE)
+            m_discarded += api.ntuples(r);
         api.clear(r);
+        if (afterCancel && m_discarded > kDrainLimit) {
+            // The stop came late (or not at all): the rest is not read. This happens only
+            // outside a transaction, so no pending work is lost with the old server session
+            // (settings and temporary tables made by hand are).
+            m_session.Renew();
+            return;
+        }
+    }
 }
 
 void TPgCursor::Close() noexcept
@@ -145,7 +158,7 @@ void TPgCursor::Close() noexcept
         // abort the transaction, so the rest is read and dropped.
         if (m_mayCancel)
             m_session.Cancel();
-        Drain();
+        Drain(m_mayCancel);
         m_done = true;
     }
     m_session.CursorClosed(this);

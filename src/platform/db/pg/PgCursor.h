@@ -19,10 +19,13 @@ public:
     qint64 RowsAffected() const override { return m_rowsAffected; }
     int Fetch(TDbRowStore &store, int maxRows) override;
     void Close() noexcept override;
+    qint64 RowsDiscarded() const override { return m_discarded; }
 
 private:
     void Describe(PGresult *res);
-    void Drain() noexcept;
+    // Reads and drops what is left; afterCancel: the server was asked to stop, and a result
+    // that still goes on past kDrainLimit rows is left unread by renewing the session.
+    void Drain(bool afterCancel = false) noexcept;
 
     TPgSession &m_session;
     bool m_mayCancel;
@@ -31,4 +34,5 @@ private:
     PGresult *m_pending = nullptr; // a row not yet stored
     bool m_done = false;
     qint64 m_rowsAffected = -1;
+    qint64 m_discarded = 0;
 };

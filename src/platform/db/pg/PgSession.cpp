@@ -13,7 +13,10 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace {
 using DbSessionSupport::MakeSet;
@@ -150,6 +153,21 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
     }
     if (!timeout)
         add("connect_timeout", QStringLiteral("15"));
+    // A link that dies without a word (a host gone, a cable pulled) is noticed by TCP keepalive
+    // probes and by a limit on unacknowledged data, where this libpq knows the keywords and the
+    // login does not set them itself. (A server process that hangs still has its host answer
+    // the probes: AbortOperation deals with that.)
+    const std::pair<const char *, const char *> liveness[] = {{"keepalives", "1"},
+                                                              {"keepalives_idle", "60"},
+                                                              {"keepalives_interval", "10"},
+                                                              {"keepalives_count", "6"},
+                                                              {"tcp_user_timeout", "120000"}};
+    for (const auto &[key, value] : liveness) {
+        const QString k = QString::fromLatin1(key);
+        if (known.contains(k) &&
+            std::none_of(keys.begin(), keys.end(), [&](const QByteArray &b) { return b == key; }))
+            add(key, QString::fromLatin1(value));
+    }
     std::vector<const char *> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -169,20 +187,10 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
     // Notices ("table does not exist, skipping") would go to the process's standard error.
     m_api->setNoticeProcessor(
         m_conn, [](void *, const char *) {}, nullptr);
+    m_readOnly = props.ReadOnly;
+    m_level = props.TransactIsolationLevel;
     try {
-        Exec("SET DateStyle = 'ISO, YMD'");
-        // Time stamps with a zone arrive in the client's zone, so that their wall-clock value is
-        // what the user expects; an unknown zone name keeps the server's setting.
-        const QByteArray zone = QTimeZone::systemTimeZoneId();
-        if (!zone.isEmpty()) {
-            const char *vals[] = {zone.constData()};
-            PGresult *r = m_api->execParams(m_conn, "SELECT set_config('TimeZone', $1, false)", 1,
-                                            nullptr, vals, nullptr, nullptr, 0);
-            m_api->clear(r);
-        }
-        if (props.ReadOnly)
-            Exec("SET default_transaction_read_only = on");
-        SetTransactIsolation(props.TransactIsolationLevel);
+        Setup();
     } catch (...) {
         m_api->finish(m_conn);
         m_conn = nullptr;
@@ -190,7 +198,49 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
     }
     m_autoCommit = props.AutoCommit;
     QMutexLocker lock(&m_cancelMutex);
-    m_cancel = m_api->getCancel(m_conn);
+    m_cancel = NewCancel();
+    m_socket = m_api->socket(m_conn);
+    m_linkCut = false;
+}
+
+void TPgSession::Setup()
+{
+    Exec("SET DateStyle = 'ISO, YMD'");
+    // Time stamps with a zone arrive in the client's zone, so that their wall-clock value is
+    // what the user expects; an unknown zone name keeps the server's setting.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        const char *vals[] = {zone.constData()};
+        PGresult *r = m_api->execParams(m_conn, "SELECT set_config('TimeZone', $1, false)", 1,
+                                        nullptr, vals, nullptr, nullptr, 0);
+        m_api->clear(r);
+    }
+    if (m_readOnly)
+        Exec("SET default_transaction_read_only = on");
+    SetTransactIsolation(m_level);
+}
+
+void TPgSession::Renew() noexcept
+{
+    if (!m_conn)
+        return;
+    m_active = nullptr;
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancel.reset();
+        m_socket = -1;
+    }
+    m_api->reset(m_conn);
+    if (m_api->status(m_conn) != CONNECTION_OK)
+        return;
+    try {
+        Setup();
+    } catch (...) {
+        // The settings could not be made: the next statement meets the same failure.
+    }
+    QMutexLocker lock(&m_cancelMutex);
+    m_cancel = NewCancel();
+    m_socket = m_api->socket(m_conn);
 }
 
 void TPgSession::Disconnect() noexcept
@@ -198,9 +248,8 @@ void TPgSession::Disconnect() noexcept
     m_active = nullptr;
     {
         QMutexLocker lock(&m_cancelMutex);
-        if (m_cancel)
-            m_api->freeCancel(m_cancel);
-        m_cancel = nullptr;
+        m_cancel.reset();
+        m_socket = -1;
     }
     if (m_conn)
         m_api->finish(m_conn);
@@ -224,8 +273,12 @@ void TPgSession::Fail(PGresult *res)
         msg = QString::fromUtf8(m_api->errorMessage(m_conn)).trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Unknown PostgreSQL error.");
-    if (IsClosed())
+    if (IsClosed()) {
+        if (m_linkCut)
+            msg = QStringLiteral("The server did not answer the request to stop, so the "
+                                 "connection to it was closed (connection lost).");
         throw EDbConnectionLost(msg, state.isEmpty() ? QStringLiteral("08006") : state);
+    }
     throw EDbError(msg, state);
 }
 
@@ -251,13 +304,46 @@ void TPgSession::Ping()
     Exec("");
 }
 
+std::shared_ptr<PGcancel> TPgSession::NewCancel()
+{
+    PGcancel *c = m_api->getCancel(m_conn);
+    if (!c)
+        return {};
+    return std::shared_ptr<PGcancel>(c, [api = m_api](PGcancel *p) { api->freeCancel(p); });
+}
+
 bool TPgSession::Cancel() noexcept
+{
+    std::function<bool()> request = CancelRequest();
+    return request && request();
+}
+
+std::function<bool()> TPgSession::CancelRequest()
 {
     QMutexLocker lock(&m_cancelMutex);
     if (!m_cancel)
-        return false;
-    char err[256];
-    return m_api->cancel(m_cancel, err, sizeof err) == 1;
+        return {};
+    return [api = m_api, cancel = m_cancel] {
+        char err[256];
+        return api->cancel(cancel.get(), err, sizeof err) == 1;
+    };
+}
+
+bool TPgSession::TransactionOpen(bool recorded)
+{
+    if (m_active)
+        m_active->Close();
+    // A BEGIN the user typed is known only to the server.
+    return recorded || (m_conn && m_api->transactionStatus(m_conn) != PQTRANS_IDLE);
+}
+
+void TPgSession::ShutdownLink() noexcept
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_socket < 0)
+        return;
+    m_linkCut = true;
+    ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void TPgSession::EnsureTransaction()

@@ -6,6 +6,8 @@
 
 #include <QMutex>
 
+#include <atomic>
+
 class TPgCursor;
 
 // A libpq session.
@@ -20,6 +22,9 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
+    std::function<bool()> CancelRequest() override;
+    bool TransactionOpen(bool recorded) override;
+    void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
@@ -54,13 +59,19 @@ public:
     // Throws the error of a result (or of the connection when res is null).
     [[noreturn]] void Fail(PGresult *res);
     void CursorClosed(TPgCursor *cursor);
+    // Replaces the server session by a new one with the same settings (outside a transaction
+    // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
+    void Renew() noexcept;
 
 private:
     void Exec(const char *sql);
+    // The session settings every new server session gets.
+    void Setup();
     // Runs a statement to completion and returns all rows as typed values.
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     void EnsureTransaction();
+    std::shared_ptr<PGcancel> NewCancel();
     struct ProcInfo
     {
         QString schema, name;
@@ -73,7 +84,12 @@ private:
     std::shared_ptr<TPgApi> m_api;
     PGconn *m_conn = nullptr;
     QMutex m_cancelMutex;
-    PGcancel *m_cancel = nullptr;
+    // Shared with stop requests on their way, which may outlive the session.
+    std::shared_ptr<PGcancel> m_cancel;
+    int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
+    std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
     bool m_autoCommit = true;
+    bool m_readOnly = false;
+    TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
 };
