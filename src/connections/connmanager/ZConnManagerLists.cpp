@@ -159,6 +159,7 @@ TIdentCaseRules TZConnManager::CaseRules() const
     r.StoresLower = FDBStoresLower;
     r.StoresMixed = FDBStoresMixed;
     r.QuoteDelim = FDBQuoteDelim;
+    r.Keywords = FDBKeywords;
     return r;
 }
 
