@@ -28,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // What one server needs in the shared test bodies. "%1" stands for a value or a session id;
@@ -429,6 +433,29 @@ TEST_P(ConnManagerDb, KeywordsAreQuotedSoThatGeneratedSqlWorks)
 
     ASSERT_TRUE(cm.Logout());
     EXPECT_EQ(SessionLiteralRules(), TSqlLiteralRules::Default());
+}
+
+TEST_P(ConnManagerDb, BracketedIpv6HostLogsIn)
+{
+    // The servers listen on 127.0.0.1; its IPv6-mapped address reaches them over IPv6.
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        GTEST_SKIP() << "no IPv6 sockets on this machine";
+    ::close(probe);
+    if (parts.value("host") != "127.0.0.1")
+        GTEST_SKIP() << "the test server is not on 127.0.0.1";
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString key = uniqueName("v6");
+    TLoginItem *item = login(key, QString());
+    item->Database = "//[::ffff:127.0.0.1]:" + parts.value("port") + "/" + parts.value("dbname");
+    cm.LoginListManager().Add(item);
+    cm.Login(key, password());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(scalar(cm, select("1")), "1");
+    ASSERT_TRUE(cm.Logout());
 }
 
 TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)
