@@ -223,4 +223,30 @@ TEST(VarManagerTest, HiddenDefinitionIsMaskedWhereShown)
     EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "plain");
 }
 
+TEST(VarManagerTest, HiddenValuesAreMaskedAsWholeOccurrencesLongestFirst)
+{
+    TVarManager m;
+    // Defined in an order that puts the short value first by key.
+    m.AddCacheVar("a", "pass", true);
+    m.AddCacheVar("b", "pass-word1", true);
+    m.AddCacheVar("c", "s3cret", true);
+    m.AddCacheVar("d", "p@ss!", true);
+    m.AddCacheVar("e", "visible"); // not hidden
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"user x pass pass-word1", "user x ******** ********"},
+        {"pass-word1", "********"},
+        {"password passes bypass", "password passes bypass"},
+        {"'pass', \"pass\", (pass)", "'********', \"********\", (********)"},
+        {"s3crets 1s3cret s3cret_x s3cret.", "s3crets 1s3cret s3cret_x ********."},
+        {"x=p@ss!y p@ss!", "x=********y ********"},
+        {"visible stays", "visible stays"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m.MaskHiddenValues(c.in), c.out) << c.in;
+}
+
 } // namespace

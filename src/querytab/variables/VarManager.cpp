@@ -287,10 +287,44 @@ QString TVarManager::MaskedAfterText() const
 
 QString TVarManager::MaskHiddenValues(const QString &Text) const
 {
-    QString out = Text;
+    // Longest first, so a hidden value inside a longer one never leaves part of that one.
+    QStringList hidden;
     for (const auto &item : VarCacheList) {
         if (item.second->FHidden && !item.second->FValue.isEmpty())
-            out.replace(item.second->FValue, QString::fromUtf16(HiddenValueMask));
+            hidden << item.second->FValue;
+    }
+    if (hidden.isEmpty())
+        return Text;
+    hidden.removeDuplicates();
+    std::stable_sort(hidden.begin(), hidden.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // A whole occurrence: no word character joins it where its own edge is a word character.
+    const auto wholeAt = [&](qsizetype at, const QString &value) {
+        if (!QStringView(Text).mid(at).startsWith(value))
+            return false;
+        if (at > 0 && isWord(value.front()) && isWord(Text.at(at - 1)))
+            return false;
+        const qsizetype end = at + value.size();
+        return !(end < Text.size() && isWord(value.back()) && isWord(Text.at(end)));
+    };
+    QString out;
+    out.reserve(Text.size());
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const QString *match = nullptr;
+        for (const QString &value : hidden) {
+            if (wholeAt(i, value)) {
+                match = &value;
+                break;
+            }
+        }
+        if (match) {
+            out += QString::fromUtf16(HiddenValueMask);
+            i += match->size();
+        } else {
+            out += Text.at(i++);
+        }
     }
     return out;
 }
