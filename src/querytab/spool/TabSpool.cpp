@@ -131,7 +131,7 @@ void TTabSpool::RunTTitleCommand(const QString &Statement)
     }
 }
 
-void TTabSpool::ReportSpoolFailure(const QString &Message)
+void TTabSpool::ReportSpoolFailure(QString Message)
 {
     const QString name = LogFile ? LogFile->LogFilename() : CurrentSpoolFilename;
     LogFile.reset();

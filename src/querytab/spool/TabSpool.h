@@ -72,5 +72,6 @@ private:
     // Lays the result out line by line; stops when Emit returns false.
     void WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
                       const std::function<bool(const QString &)> &Emit) const;
-    void ReportSpoolFailure(const QString &Message);
+    // Message by value: it is often the error text of the file this closes.
+    void ReportSpoolFailure(QString Message);
 };
