@@ -126,6 +126,37 @@ TEST_F(SpoolFileTest, SetEncodingAndAnsiFiles)
     EXPECT_EQ(ReadAll(Path("c.lst")), QByteArray("\xE9\r\n"));
 }
 
+TEST_F(SpoolFileTest, UnknownEncodingIsReportedByName)
+{
+    // SET ENCODING keeps the standard spelling of a name it knows.
+    const std::pair<const char *, const char *> known[] = {
+        {"utf8 nobom", "UTF-8"}, {"Unicode", "UTF-16LE"}, {"ansi", "ansi"}};
+    for (const auto &[name, standard] : known) {
+        spool.SetEncoding(name);
+        EXPECT_EQ(spool.SetEncodingName, standard) << name;
+    }
+    // An unknown name is an error naming it; the name set before stays.
+    for (const char *name : {"Latin1", "koi8-r", "UTF-9"}) {
+        try {
+            spool.SetEncoding(name);
+            ADD_FAILURE() << name;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString("Encoding %1 not found.").arg(name));
+        }
+        EXPECT_EQ(spool.SetEncodingName, "ansi");
+    }
+    // A SPOOL under a name no one knows makes no file and never falls back to ANSI.
+    spool.SetEncodingName = "Latin1";
+    try {
+        spool.RunSpoolCommand("spool enc");
+        ADD_FAILURE() << "spooled";
+    } catch (const ESpoolCommandError &e) {
+        EXPECT_EQ(e.Message(), "Encoding Latin1 not found.");
+    }
+    EXPECT_FALSE(spool.IsSpooling());
+    EXPECT_FALSE(QFile::exists(Path("enc.lst")));
+}
+
 TEST_F(SpoolFileTest, NamesFoldersAndFeedbackLine)
 {
     spool.RunSpoolCommand("SPOOL out.txt");
