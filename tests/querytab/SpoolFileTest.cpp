@@ -1,5 +1,6 @@
 #include "querytab/spool/TabSpool.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -254,6 +255,23 @@ TEST_F(SpoolFileTest, SizeLimitMovesTheFileAside)
     EXPECT_FALSE(QFileInfo(moved).fileName().contains('/'));
     EXPECT_TRUE(moved.endsWith(".log"));
     EXPECT_EQ(ReadAll(moved), "0123456789ab\r\n");
+}
+
+TEST_F(SpoolFileTest, SizeLimitKeepsAppendingWhenTheMoveFails)
+{
+    const auto now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+    // The name the full file would move to is taken, so the move fails.
+    const QString moved = TLogFile::RolloverName(Path("busy.txt"), now());
+    WriteAll(moved, "taken");
+    {
+        TLogFile f(Path("busy.txt"), true, true, TEncoding::UTF8WithoutBOM(), true, 10);
+        f.Now = now;
+        EXPECT_TRUE(f.AddLine("0123456789ab", false));
+        EXPECT_TRUE(f.AddLine("next", false));
+        EXPECT_TRUE(f.AddLine("third", false));
+    }
+    EXPECT_EQ(ReadAll(Path("busy.txt")), "0123456789ab\r\nnext\r\nthird\r\n");
+    EXPECT_EQ(ReadAll(moved), "taken");
 }
 
 } // namespace
