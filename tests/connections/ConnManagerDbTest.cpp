@@ -7,6 +7,7 @@
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
 #include "connections/metadata/DBTableInfo.h"
+#include "foundation/sqllex/SqlLiteralRules.h"
 
 #include "../support/TestSupport.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -26,6 +27,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -267,8 +272,9 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
         {"emp", ccUnchanged, "emp", "emp", "!emp!"},
         {"emp", ccUpper, "EMP", "EMP", "!emp!"},
         {"Emp", ccLower, "!Emp!", "emp", "!Emp!"},
-        // Reserved words are looked up in the case the server stores unquoted names in.
-        {"select", ccUnchanged, "select", "select", "!select!"},
+        // The server's keywords are quoted in any case.
+        {"select", ccUnchanged, "!select!", "!select!", "!select!"},
+        {"ORDER", ccUpper, "!ORDER!", "!ORDER!", "!ORDER!"},
         {"DATE", ccUnchanged, "!DATE!", "!DATE!", "!DATE!"},
         {"a b", ccUnchanged, "!a b!", "!a b!", "!a b!"},
         {"a!b", ccUnchanged, "!a!!b!", "!a!!b!", "!a!!b!"},
@@ -389,6 +395,67 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     cm.Login(key, "wrong password");
     EXPECT_FALSE(cm.Connected());
     EXPECT_EQ(dialogs.Messages().size(), 4);
+}
+
+TEST_P(ConnManagerDb, KeywordsAreQuotedSoThatGeneratedSqlWorks)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString key = uniqueName("kw");
+    cm.LoginListManager().Add(login(key, QString()));
+    cm.Login(key, password());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+    // Scripts are read by this server's literal forms while it is logged in.
+    EXPECT_EQ(SessionLiteralRules(),
+              TSqlLiteralRules::ForProtocol(QString::fromLatin1(S().session).toLower()));
+
+    // Words these servers reserve, as column names of a table made and read with them.
+    const QStringList words = {"order",  "group",  "limit",          "user",
+                               "Select", "VALUES", stored("plain_x")};
+    QStringList columns;
+    for (const QString &w : words)
+        columns << cm.IdentQuote(w, iqColumn, ccUnchanged);
+    for (int i : {0, 1, 4})
+        EXPECT_EQ(columns[i], S().quote + words[i] + S().quote);
+    EXPECT_EQ(columns.last(), stored("plain_x")); // no keyword, in the server's case
+    const QString table = uniqueName("kw_t");
+    TDbConnection *conn = cm.ZConn();
+    ddl(conn, "create table " + table + " (" + columns.join(" int, ") + " int)");
+    conn->ExecuteDirect("insert into " + table + " (" + columns.join(", ") +
+                        ") values (1, 2, 3, 4, 5, 6, 7)");
+    EXPECT_EQ(scalar(cm, "select " + columns[1] + " + " + columns[3] + " from " + table +
+                             " where " + columns[2] + " = 3 and " + columns[5] + " = 6 order by " +
+                             columns[0] + ", " + columns[4]),
+              "6");
+    ddl(conn, "drop table " + table);
+
+    ASSERT_TRUE(cm.Logout());
+    EXPECT_EQ(SessionLiteralRules(), TSqlLiteralRules::Default());
+}
+
+TEST_P(ConnManagerDb, BracketedIpv6HostLogsIn)
+{
+    // The servers listen on 127.0.0.1; its IPv6-mapped address reaches them over IPv6.
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        GTEST_SKIP() << "no IPv6 sockets on this machine";
+    ::close(probe);
+    if (parts.value("host") != "127.0.0.1")
+        GTEST_SKIP() << "the test server is not on 127.0.0.1";
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString key = uniqueName("v6");
+    TLoginItem *item = login(key, QString());
+    item->Database = "//[::ffff:127.0.0.1]:" + parts.value("port") + "/" + parts.value("dbname");
+    cm.LoginListManager().Add(item);
+    cm.Login(key, password());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(scalar(cm, select("1")), "1");
+    ASSERT_TRUE(cm.Logout());
 }
 
 TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)

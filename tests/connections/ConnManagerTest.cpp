@@ -68,6 +68,12 @@ TEST(ConnManager, ParsesAndBuildsConnectStrings)
          "Provider=MSDASQL.1;Persist Security Info=False;Data Source=MyServer", ""},
         {"SQLServer", "a=b", "", "0", "a=b", ""},
         {"Oracle", "//h:1521/orcl", "", "0", "//h:1521/orcl", ""},
+        // IPv6 hosts in brackets: the colons inside belong to the address.
+        {"PostgreSQL", "//[::1]:5432/db", "::1", "5432", "db", ""},
+        {"PostgreSQL", "//[fe80::1%eth0]/db;hr", "fe80::1%eth0", "0", "db", "hr"},
+        {"MySQL", "//[2001:db8::7]:/db", "2001:db8::7", "0", "db", ""},
+        {"Firebird", "//[::ffff:127.0.0.1]:3050//srv/fb/x.fdb", "::ffff:127.0.0.1", "3050",
+         "/srv/fb/x.fdb", ""},
     };
     for (const Case &c : cases) {
         QString host, port, database, schema;
@@ -78,13 +84,17 @@ TEST(ConnManager, ParsesAndBuildsConnectStrings)
         EXPECT_EQ(schema, c.schema) << c.text;
     }
     QString h, p, d, s;
-    EXPECT_THROW(TZConnManager::ParseConnectString("PostgreSQL", "//db1", h, p, d, s), Exception);
+    for (const char *bad : {"//db1", "//[::1/db", "//[::1]5432/db"})
+        EXPECT_THROW(TZConnManager::ParseConnectString("PostgreSQL", bad, h, p, d, s), Exception)
+            << bad;
 
     EXPECT_EQ(TZConnManager::BuildServerConnectString("", "", "sales"), "sales");
     EXPECT_EQ(TZConnManager::BuildServerConnectString("db1", "0", "sales"), "//db1/sales");
     EXPECT_EQ(TZConnManager::BuildServerConnectString("db1", "x1", "sales"), "//db1/sales");
     EXPECT_EQ(TZConnManager::BuildServerConnectString("db1", "5432", ""), "//db1:5432");
     EXPECT_EQ(TZConnManager::BuildServerConnectString("db1", "05432", "s;hr"), "//db1:5432/s;hr");
+    EXPECT_EQ(TZConnManager::BuildServerConnectString("::1", "5432", "db"), "//[::1]:5432/db");
+    EXPECT_EQ(TZConnManager::BuildServerConnectString("[::1]", "", "db"), "//[::1]/db");
 
     // The server-details prompt starts from the parsed text and builds from its fields.
     TZConnManager cm;

@@ -88,8 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     });
     Guarded([&] { IsRestOfLineBlank(Begin, End); });
 
+    // The literal rules of some server, picked by the input.
+    TSqlLiteralRules Rules;
+    Rules.DollarQuotes = Mode & 0x20;
+    Rules.EscapeStrings = Mode & 0x40;
+    Rules.BackslashEscapes = Mode & 0x80;
+    const unsigned RuleExtra = SqlLexDetail::LiteralExtra(Rules);
+
     // The tight loop that passes plain characters must not change any result.
-    for (const unsigned Extra : {SqlLexDetail::seDollarQuotes, SqlLexDetail::seLineBreak}) {
+    for (const unsigned Extra :
+         {unsigned(SqlLexDetail::seDollarQuotes), unsigned(SqlLexDetail::seLineBreak), RuleExtra}) {
         const auto Run = [&](unsigned More) -> std::pair<const QChar *, QString> {
             try {
                 return {SqlLexDetail::Scan(Begin, End, End,
@@ -108,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QChar *At = Begin + (Length ? (Mode * 7u) % Length : 0);
     Guarded([&] { CheckPointer(SkipQuotedPtr(At, End, *At), Begin, End); });
     Guarded([&] { CheckPointer(SkipStringLiteralPtr(At, End), Begin, End); });
+    Guarded([&] { CheckPointer(SkipStringLiteralPtr(At, End, Rules), Begin, End); });
+    Guarded([&] {
+        if (At < End)
+            CheckPointer(SqlLexDetail::SkipLiteralAt(Begin, At, End, Rules), Begin, End);
+    });
+    Guarded([&] { CheckPointer(SqlLexDetail::SkipDoubleQuotedAt(At, End, Rules), Begin, End); });
     Guarded([&] {
         if (At + 1 < End && *At == u'q' && At[1] == u'\'')
             CheckPointer(SkipOracleQLiteralPtr(At, End), Begin, End);
@@ -135,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 
     // Words and statement tests.
     Guarded([&] { StripSQLComments(Text, Mode & 2, Mode & 4, Mode & 8); });
+    Guarded([&] { StripSQLComments(Text, Mode & 2, Mode & 4, Mode & 8, Rules); });
+    Guarded([&] {
+        CheckPointer(
+            FindSQLDelimiter(Begin, End, Pattern, PatternLength, false, false, false, Rules), Begin,
+            End);
+    });
     Guarded([&] {
         TSqlWordList List;
         ListLeadingWords(Begin, End, 4, List, Mode & 16);
@@ -147,8 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     GetTrailingIdentifier(Text, Mode & 2);
     IsKeywordAbbreviation(Text, QStringLiteral("REMARK"), Mode % 7 - 1);
 
-    // The parser: a complete parse keeps its invariants.
+    // The parser: a complete parse keeps its invariants, under any literal rules.
     TScriptParser Parser;
+    Parser.SetLiteralRules(Rules);
     try {
         Parser.SetScriptText(Text);
         Check(Parser.Parsed());

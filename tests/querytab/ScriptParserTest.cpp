@@ -254,3 +254,79 @@ TEST(ScriptParser, UnterminatedItemsLeaveTheParse)
         EXPECT_EQ(Parser.ScriptText(), C.Text);
     }
 }
+
+namespace {
+
+// The statements of Text under Rules joined by "|", or "!" and the error.
+QString SplitUnder(const QString &Text, const TSqlLiteralRules &Rules)
+{
+    TScriptParser Parser;
+    Parser.SetLiteralRules(Rules);
+    try {
+        Parser.SetScriptText(Text);
+    } catch (const ESqlLexError &E) {
+        return "!" + E.Message();
+    }
+    return TextsOf(Parser).join('|');
+}
+
+// Sets the session's rules for one scope, as a login does.
+struct SessionRulesScope
+{
+    TSqlLiteralRules Saved = SessionLiteralRules();
+    explicit SessionRulesScope(const TSqlLiteralRules &Rules) { SetSessionLiteralRules(Rules); }
+    ~SessionRulesScope() { SetSessionLiteralRules(Saved); }
+};
+
+} // namespace
+
+TEST(ScriptParser, LiteralsFollowTheLoggedInServer)
+{
+    const TSqlLiteralRules none = TSqlLiteralRules::Default();
+    const TSqlLiteralRules pg = TSqlLiteralRules::ForProtocol("postgresql");
+    const TSqlLiteralRules my = TSqlLiteralRules::ForProtocol("mysql");
+    const TSqlLiteralRules fb = TSqlLiteralRules::ForProtocol("firebird");
+    const QString single = "!Unterminated single-quoted string";
+    const QString dollar = "!Unterminated dollar-quoted string.";
+    const QString body =
+        "create function f() returns int as $$ begin return 1; end $$ language sql";
+    const struct
+    {
+        QString Text;
+        QString None, Pg, My, Fb;
+    } Cases[] = {
+        {R"(select 'it\'s;' from t; select 2)", single, single,
+         R"(select 'it\'s;' from t|select 2)", single},
+        {R"(select E'a\';' from t; select 2)", single, R"(select E'a\';' from t|select 2)",
+         R"(select E'a\';' from t|select 2)", single},
+        {body + "; select 2", body + "|select 2", body + "|select 2",
+         "create function f() returns int as $$ begin return 1|end $$ language sql|select 2",
+         "create function f() returns int as $$ begin return 1|end $$ language sql|select 2"},
+        // "$S$" is a name on MariaDB and Firebird.
+        {"select x from $S$.t; select 2", dollar, dollar, "select x from $S$.t|select 2",
+         "select x from $S$.t|select 2"},
+        {R"(select "a\";" from t; select 2)", "!Unterminated doublequote string.",
+         "!Unterminated doublequote string.", R"(select "a\";" from t|select 2)",
+         "!Unterminated doublequote string."},
+        // A delimiter-change line is the client's: no server form applies on it.
+        {"DELIMITER $$\r\nselect 1; select 2$$\r\nDELIMITER ;\r\nselect '\\\\'",
+         "select 1; select 2|select '\\\\'", "select 1; select 2|select '\\\\'",
+         "select 1; select 2|select '\\\\'", "select 1; select 2|select '\\\\'"},
+    };
+    for (const auto &C : Cases) {
+        EXPECT_EQ(SplitUnder(C.Text, none), C.None) << C.Text.toStdString();
+        EXPECT_EQ(SplitUnder(C.Text, pg), C.Pg) << C.Text.toStdString();
+        EXPECT_EQ(SplitUnder(C.Text, my), C.My) << C.Text.toStdString();
+        EXPECT_EQ(SplitUnder(C.Text, fb), C.Fb) << C.Text.toStdString();
+    }
+
+    // Without rules of its own the parser reads by the session's, which a login sets.
+    const QString text = R"(select 'it\'s;' from t; select 2)";
+    TScriptParser Parser;
+    {
+        SessionRulesScope Scope(my);
+        Parser.SetScriptText(text);
+        EXPECT_EQ(Parser.StatementCount(), 2);
+    }
+    EXPECT_THROW(Parser.SetScriptText(text), ESqlLexError);
+}

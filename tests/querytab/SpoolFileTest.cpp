@@ -1,5 +1,6 @@
 #include "querytab/spool/TabSpool.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -126,6 +127,37 @@ TEST_F(SpoolFileTest, SetEncodingAndAnsiFiles)
     EXPECT_EQ(ReadAll(Path("c.lst")), QByteArray("\xE9\r\n"));
 }
 
+TEST_F(SpoolFileTest, UnknownEncodingIsReportedByName)
+{
+    // SET ENCODING keeps the standard spelling of a name it knows.
+    const std::pair<const char *, const char *> known[] = {
+        {"utf8 nobom", "UTF-8"}, {"Unicode", "UTF-16LE"}, {"ansi", "ansi"}};
+    for (const auto &[name, standard] : known) {
+        spool.SetEncoding(name);
+        EXPECT_EQ(spool.SetEncodingName, standard) << name;
+    }
+    // An unknown name is an error naming it; the name set before stays.
+    for (const char *name : {"Latin1", "koi8-r", "UTF-9"}) {
+        try {
+            spool.SetEncoding(name);
+            ADD_FAILURE() << name;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString("Encoding %1 not found.").arg(name));
+        }
+        EXPECT_EQ(spool.SetEncodingName, "ansi");
+    }
+    // A SPOOL under a name no one knows makes no file and never falls back to ANSI.
+    spool.SetEncodingName = "Latin1";
+    try {
+        spool.RunSpoolCommand("spool enc");
+        ADD_FAILURE() << "spooled";
+    } catch (const ESpoolCommandError &e) {
+        EXPECT_EQ(e.Message(), "Encoding Latin1 not found.");
+    }
+    EXPECT_FALSE(spool.IsSpooling());
+    EXPECT_FALSE(QFile::exists(Path("enc.lst")));
+}
+
 TEST_F(SpoolFileTest, NamesFoldersAndFeedbackLine)
 {
     spool.RunSpoolCommand("SPOOL out.txt");
@@ -223,6 +255,23 @@ TEST_F(SpoolFileTest, SizeLimitMovesTheFileAside)
     EXPECT_FALSE(QFileInfo(moved).fileName().contains('/'));
     EXPECT_TRUE(moved.endsWith(".log"));
     EXPECT_EQ(ReadAll(moved), "0123456789ab\r\n");
+}
+
+TEST_F(SpoolFileTest, SizeLimitKeepsAppendingWhenTheMoveFails)
+{
+    const auto now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+    // The name the full file would move to is taken, so the move fails.
+    const QString moved = TLogFile::RolloverName(Path("busy.txt"), now());
+    WriteAll(moved, "taken");
+    {
+        TLogFile f(Path("busy.txt"), true, true, TEncoding::UTF8WithoutBOM(), true, 10);
+        f.Now = now;
+        EXPECT_TRUE(f.AddLine("0123456789ab", false));
+        EXPECT_TRUE(f.AddLine("next", false));
+        EXPECT_TRUE(f.AddLine("third", false));
+    }
+    EXPECT_EQ(ReadAll(Path("busy.txt")), "0123456789ab\r\nnext\r\nthird\r\n");
+    EXPECT_EQ(ReadAll(moved), "taken");
 }
 
 } // namespace

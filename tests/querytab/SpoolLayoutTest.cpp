@@ -1,6 +1,9 @@
 #include "querytab/spool/LogPageLines.h"
 #include "querytab/spool/TabSpool.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,14 +112,35 @@ TEST(SpoolLayoutTest, TitleOfFortyCharacters)
 
 TEST(SpoolLayoutTest, WritersReachFileAndTextPage)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     TTabSpool spool;
+    spool.DefaultSpoolDir = [&] { return dir.path(); };
+    spool.FeedbackFlag = false;
     QStringList text;
     spool.OnTextViewLine = [&](const QString &l) { text << l; };
     TableSource t = Emp();
-    spool.SpoolDataSetToTextView(t);
-    EXPECT_EQ(text.size(), 5);
+    t.suffix = "*";
+    spool.RunTTitleCommand("TTITLE 'Rep'");
+
     spool.SpoolDataSetToFile(t); // no spool file: nothing happens
     EXPECT_FALSE(spool.IsSpooling());
+
+    // The text page: no title; the rows with their column settings.
+    spool.SpoolDataSetToTextView(t);
+    const QStringList rows = {"ENAME      SAL ", "----- -------- ", "KING*    5000* ",
+                              "AL*   12345678* ", ""};
+    EXPECT_EQ(text.join('|').toStdString(), rows.join('|').toStdString());
+
+    // The spool file: the title first, every line ended by CR LF.
+    spool.RunSpoolCommand("spool rep");
+    spool.SpoolDataSetToFile(t);
+    spool.CloseSpool();
+    QFile file(dir.filePath("rep.lst"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              (QByteArray("\xEF\xBB\xBFRep\r\n\r\n") + (rows.join("\r\n") + "\r\n").toUtf8())
+                  .toStdString());
 }
 
 TEST(SpoolLayoutTest, LogPageKeepsLimitPlusOneLines)

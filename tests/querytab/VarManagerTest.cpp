@@ -109,6 +109,60 @@ TEST(VarManagerTest, ScanErrors)
     }
 }
 
+TEST(VarManagerTest, ScanReadsLiteralsByTheServersRules)
+{
+    const TSqlLiteralRules dialects[] = {
+        TSqlLiteralRules::Default(), TSqlLiteralRules::ForProtocol("postgresql"),
+        TSqlLiteralRules::ForProtocol("mysql"), TSqlLiteralRules::ForProtocol("firebird")};
+    const char *const single = "!Unterminated single quote string literal.";
+    const char *const dollar = "!Unterminated dollar-quoted string literal.";
+    // The names recorded (comma list), or "!" and the scan's error; per no login, PostgreSQL,
+    // MySQL and Firebird.
+    const struct
+    {
+        const char *text;
+        const char *expected[4];
+    } cases[] = {
+        {R"(select 'it\'s &m' from t)", {single, single, "M", single}},
+        {R"(select E'it\'s &m' from t)", {single, "M", "M", single}},
+        {"select $$it's &m$$ from t", {"M", "M", single, single}},
+        {"select $b$ 'x' &m $b$, &n from t", {"M,N", "M,N", "M,N", "M,N"}},
+        {"select &m from $S$.t", {dollar, dollar, "M", "M"}},
+        {R"(select "a\"b &m" from t)",
+         {"!Unterminated double quote string literal.",
+          "!Unterminated double quote string literal.", "M",
+          "!Unterminated double quote string literal."}},
+        {R"(select case when a then 1 else'\' end, '&m' from t)", {"M", "M", single, "M"}},
+        {R"(select 'a\\' || '&m' -- &c
+ from t)",
+         {"M", "M", "M", "M"}},
+        {"select nq'[&m]', q'<&n>' from t", {"M,N", "M,N", "M,N", "M,N"}},
+    };
+    for (const auto &c : cases) {
+        for (int d = 0; d < 4; ++d) {
+            SCOPED_TRACE(std::string(c.text) + " under rules " + std::to_string(d));
+            TVarManager m;
+            m.SetLiteralRules(dialects[d]);
+            QString got;
+            try {
+                m.MakeVarsFromScript(c.text);
+                got = RecordedNames(m).join(',');
+            } catch (const EVarParseError &e) {
+                got = "!" + e.Message();
+            }
+            EXPECT_EQ(got, c.expected[d]);
+        }
+    }
+
+    // The substituted text keeps the literal as the server reads it.
+    TVarManager m;
+    m.SetLiteralRules(TSqlLiteralRules::ForProtocol("mysql"));
+    m.MakeVarsFromScript(R"(select 'it\'s &m' from t)");
+    Answer(m, "M", "ok");
+    m.MakeAfterText();
+    EXPECT_EQ(m.AfterText, R"(select 'it\'s ok' from t)");
+}
+
 TEST(VarManagerTest, MissingAnswerFailsAndKeepsBeforeText)
 {
     TVarManager m;
@@ -167,6 +221,32 @@ TEST(VarManagerTest, HiddenDefinitionIsMaskedWhereShown)
               "ERROR: role \"********\" does not exist");
     m.Define("define pw = plain");
     EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "plain");
+}
+
+TEST(VarManagerTest, HiddenValuesAreMaskedAsWholeOccurrencesLongestFirst)
+{
+    TVarManager m;
+    // Defined in an order that puts the short value first by key.
+    m.AddCacheVar("a", "pass", true);
+    m.AddCacheVar("b", "pass-word1", true);
+    m.AddCacheVar("c", "s3cret", true);
+    m.AddCacheVar("d", "p@ss!", true);
+    m.AddCacheVar("e", "visible"); // not hidden
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"user x pass pass-word1", "user x ******** ********"},
+        {"pass-word1", "********"},
+        {"password passes bypass", "password passes bypass"},
+        {"'pass', \"pass\", (pass)", "'********', \"********\", (********)"},
+        {"s3crets 1s3cret s3cret_x s3cret.", "s3crets 1s3cret s3cret_x ********."},
+        {"x=p@ss!y p@ss!", "x=********y ********"},
+        {"visible stays", "visible stays"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m.MaskHiddenValues(c.in), c.out) << c.in;
 }
 
 } // namespace

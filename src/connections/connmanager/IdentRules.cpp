@@ -52,7 +52,11 @@ int ClassifyIdent(const QString &Text, bool CheckReserved, const TIdentCaseRules
             return 4;
     }
     int kind = upper ? (lower ? 3 : 2) : (lower ? 1 : 0);
-    if (CheckReserved && kind >= 1 && kind <= 3) {
+    if (CheckReserved && kind >= 1 && kind <= 3 && Rules.Keywords) {
+        // A server's keyword is a keyword whatever case it is written in.
+        if (Rules.Keywords->contains(KeywordKey(Text)))
+            kind = 4;
+    } else if (CheckReserved && kind >= 1 && kind <= 3) {
         QString lookUp = Text;
         if (Rules.StoresUpper && kind != 2)
             lookUp = Text.toUpper();

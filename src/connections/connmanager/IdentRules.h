@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerKeywords.h"
+
 #include "shared/tasks/TaskEnums.h"
 
 #include <QString>
@@ -12,6 +14,8 @@ struct TIdentCaseRules
     bool StoresLower = false;
     bool StoresMixed = false;
     QString QuoteDelim = QStringLiteral("\"");
+    // The server's own keywords, compared without case; none: the general reserved words.
+    TKeywordSet Keywords;
 };
 
 // What an identifier is used as (only passed along; the quoting rules do not depend on it).
@@ -27,7 +31,8 @@ enum TZIdentifierQualifier
 
 // Kinds: 0 none (empty or no letter), 1 all lower, 2 all upper, 3 mixed, 4 must be quoted
 // (starts with a digit, holds a character other than ASCII letters, digits, "_" and "$", or,
-// with CheckReserved, is a reserved word as the database would store it).
+// with CheckReserved, is one of the server's keywords in any case, or, when the server gave
+// none, a reserved word as the database would store it).
 int ClassifyIdent(const QString &Text, bool CheckReserved, const TIdentCaseRules &Rules);
 bool IsReservedWord(const QString &Word); // exact comparison against the upper-case list
 bool IdentNeedsQuote(const QString &Text, const TIdentCaseRules &Rules);

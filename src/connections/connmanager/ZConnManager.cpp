@@ -10,6 +10,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/lists/KorvaneNVPList.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/sqllex/SqlStatementTests.h"
 #include "foundation/strings/StringRoutines.h"
 #include "foundation/strings/Ticks.h"
@@ -452,6 +453,9 @@ void TZConnManager::ReadConnectionInfo()
     FDBStoresLower = info.StoresLowerCaseIdentifiers;
     FDBStoresMixed = info.StoresMixedCaseIdentifiers;
     FDBQuoteDelim = info.IdentifierQuoteString;
+    FDBKeywords = ReadServerKeywords(conn, conn->Protocol());
+    // Scripts are split and scanned by this server's literal forms from now on.
+    SetSessionLiteralRules(TSqlLiteralRules::ForProtocol(conn->Protocol()));
 }
 
 QString TZConnManager::GetConnectedSchema()
@@ -487,6 +491,8 @@ bool TZConnManager::Logout()
         TDbConnection *conn = ZConn();
         conn->Disconnect();
         conn->SetPassword(QString());
+        FDBKeywords.reset();
+        SetSessionLiteralRules(TSqlLiteralRules::Default());
     }
     return ended;
 }

@@ -198,6 +198,8 @@ private:
     bool FDBStoresLower = false;
     bool FDBStoresMixed = false;
     QString FDBQuoteDelim = QStringLiteral("\"");
+    // The server's keywords, read at login.
+    TKeywordSet FDBKeywords;
     // Set while this manager connects on purpose; any other connect is a reconnect.
     std::atomic<bool> FConnecting{false};
     // A transaction was open (tracked through the connection's events).

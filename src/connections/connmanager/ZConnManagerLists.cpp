@@ -107,7 +107,9 @@ QString TZConnManager::BuildServerConnectString(const QString &Host, const QStri
 {
     QString result;
     if (!Host.isEmpty()) {
-        result = QStringLiteral("//") + Host;
+        // An IPv6 address goes in brackets so that its colons are not read as the port's.
+        const bool ipv6 = Host.contains(QLatin1Char(':')) && !Host.startsWith(QLatin1Char('['));
+        result = QStringLiteral("//") + (ipv6 ? u'[' + Host + u']' : Host);
         bool ok = false;
         const int port = Port.toInt(&ok);
         if (!Port.isEmpty() && Port != QLatin1String("0") && ok)
@@ -160,6 +162,7 @@ TIdentCaseRules TZConnManager::CaseRules() const
     r.StoresLower = FDBStoresLower;
     r.StoresMixed = FDBStoresMixed;
     r.QuoteDelim = FDBQuoteDelim;
+    r.Keywords = FDBKeywords;
     return r;
 }
 

@@ -165,7 +165,17 @@ void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString 
         ASchema = ADatabase.mid(semi + 1);
         ADatabase = ADatabase.left(semi);
     }
-    if (server.contains(QLatin1Char(':'))) {
+    if (server.startsWith(QLatin1Char('['))) {
+        // An IPv6 address in brackets ("[::1]" or "[::1]:5432"): its colons are not the
+        // port's. The host is the address alone, as the client libraries take it.
+        const qsizetype close = server.indexOf(QLatin1Char(']'));
+        const QString after = close < 0 ? QString() : server.mid(close + 1);
+        if (close < 0 || (!after.isEmpty() && !after.startsWith(QLatin1Char(':'))))
+            throw Exception(QStringLiteral("Database syntax should be //server:port/database"));
+        AHost = server.mid(1, close - 1);
+        if (after.size() > 1)
+            APort = after.mid(1);
+    } else if (server.contains(QLatin1Char(':'))) {
         const QStringList pieces = server.split(QLatin1Char(':'));
         AHost = pieces.at(0);
         APort = pieces.at(1).isEmpty() ? QStringLiteral("0") : pieces.at(1);

@@ -3,6 +3,7 @@
 // The SQL lexical routines: scanner, literal and comment primitives, words and statement tests.
 #include "SqlCharClass.h"
 #include "SqlLexError.h"
+#include "SqlLiteralRules.h"
 #include "SqlLiterals.h"
 #include "SqlScanner.h"
 #include "SqlStatementTests.h"

@@ -75,16 +75,30 @@ const QChar *SkipDollarQuoted(const QChar *Begin, const QChar *P, const QChar *T
     throw ESqlLexError(QStringLiteral("Unterminated dollar-quoted string."));
 }
 
-const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd, bool Dollar)
+const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd,
+                           const TSqlLiteralRules &Rules)
 {
     const char16_t C = P->unicode();
     if (C == u'\'')
-        return SkipQuotedPtr(P, TextEnd, u'\'');
+        return Rules.BackslashEscapes ? SkipEscapedQuotedPtr(P, TextEnd, u'\'')
+                                      : SkipQuotedPtr(P, TextEnd, u'\'');
     if (C == u'N' || C == u'n' || C == u'Q' || C == u'q')
-        return SkipStringLiteralPtr(P, TextEnd);
-    if (Dollar && C == u'$')
+        return SkipStringLiteralPtr(P, TextEnd, Rules);
+    if (C == u'E' || C == u'e') {
+        // E'...' only where a token starts: ELSE'x' is the keyword and a plain literal.
+        if (!Rules.EscapeStrings || (P > Begin && IsWordAt(P - 1, Begin, TextEnd)))
+            return P;
+        return SkipStringLiteralPtr(P, TextEnd, Rules);
+    }
+    if (Rules.DollarQuotes && C == u'$')
         return SkipDollarQuoted(Begin, P, TextEnd);
     return P;
+}
+
+const QChar *SkipDoubleQuotedAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
+{
+    return Rules.BackslashEscapes ? SkipEscapedQuotedPtr(P, TextEnd, u'"')
+                                  : SkipQuotedPtr(P, TextEnd, u'"');
 }
 
 } // namespace SqlLexDetail
@@ -136,6 +150,26 @@ const QChar *SkipQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar
     RaiseUnterminatedQuote(QuoteChar);
 }
 
+const QChar *SkipEscapedQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar)
+{
+    if (!P || P >= TextEnd || *P != QuoteChar)
+        return P;
+    for (const QChar *Q = P + 1; Q < TextEnd; ++Q) {
+        if (*Q == u'\\') {
+            ++Q; // the escaped character, whatever it is
+            continue;
+        }
+        if (*Q != QuoteChar)
+            continue;
+        if (Q + 1 < TextEnd && Q[1] == QuoteChar) {
+            ++Q; // doubled quote
+            continue;
+        }
+        return Q + 1;
+    }
+    RaiseUnterminatedQuote(QuoteChar);
+}
+
 QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar)
 {
     const QChar *End = SkipQuotedPtr(P, TextEnd, QuoteChar);
@@ -163,29 +197,36 @@ const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd)
     throw ESqlLexError(QStringLiteral("Unterminated Oracle q' type string."));
 }
 
-const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd)
+const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd,
+                                  const TSqlLiteralRules &Rules)
 {
     if (!P || P >= TextEnd)
         return P;
     const auto At = [&](qsizetype I) -> char16_t { return P + I < TextEnd ? P[I].unicode() : 0; };
+    const auto Quoted = [&](const QChar *From) {
+        return Rules.BackslashEscapes ? SkipEscapedQuotedPtr(From, TextEnd, u'\'')
+                                      : SkipQuotedPtr(From, TextEnd, u'\'');
+    };
     const char16_t C = At(0);
     if (C == u'\'')
-        return SkipQuotedPtr(P, TextEnd, u'\'');
+        return Quoted(P);
     const bool IsQ0 = C == u'Q' || C == u'q';
     if (IsQ0 && At(1) == u'\'')
         return SkipOracleQLiteralPtr(P, TextEnd);
+    if (Rules.EscapeStrings && (C == u'E' || C == u'e') && At(1) == u'\'')
+        return SkipEscapedQuotedPtr(P + 1, TextEnd, u'\'');
     if (C == u'N' || C == u'n') {
         if (At(1) == u'\'')
-            return SkipQuotedPtr(P + 1, TextEnd, u'\'');
+            return Quoted(P + 1);
         if ((At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'')
             return SkipOracleQLiteralPtr(P + 1, TextEnd);
     }
     return P;
 }
 
-QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd)
+QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
-    const QChar *End = SkipStringLiteralPtr(P, TextEnd);
+    const QChar *End = SkipStringLiteralPtr(P, TextEnd, Rules);
     if (End == P)
         return {};
     QString Text(P, End - P);

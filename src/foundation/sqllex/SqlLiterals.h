@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlLiteralRules.h"
+
 #include <QChar>
 #include <QString>
 
@@ -13,15 +15,21 @@
 // A literal enclosed in QuoteChar in which a doubled QuoteChar stands for one. When P is null,
 // at the end, or not at QuoteChar, P is returned unchanged.
 const QChar *SkipQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar);
+// The same, where a backslash also escapes the character after it (so \' does not close).
+const QChar *SkipEscapedQuotedPtr(const QChar *P, const QChar *TextEnd, QChar QuoteChar);
 // The literal's value: without the enclosing quotes, each doubled quote taken as one. Empty
 // (P unchanged) when P is not at QuoteChar.
 QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar);
 
-// A string literal '...', N'...', Q'x...x' or NQ'x...x' (prefix letters in either case).
-// When none starts at P, P is returned unchanged.
-const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd);
+// A string literal '...', N'...', Q'x...x' or NQ'x...x' (prefix letters in either case), and
+// E'...' when Rules has escape strings; with backslash escapes a backslash escapes the next
+// character in '...' and N'...'. Dollar quotes are not looked at. When none starts at P, P is
+// returned unchanged.
+const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd,
+                                  const TSqlLiteralRules &Rules = {});
 // The literal as written (prefix and quotes included); empty when none starts at P.
-QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd);
+QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd,
+                             const TSqlLiteralRules &Rules = {});
 
 // P at the Q of an alternative-quoting literal Q'x...x'.
 const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd);
@@ -56,7 +64,13 @@ const QChar *PastLineBreak(const QChar *P, const QChar *TextEnd);
 // Just past a dollar-quoted literal ($$...$$ or $tag$...$tag$) at P, or P when none starts
 // there. Begin is where the text starts: the "$" must not follow a word character.
 const QChar *SkipDollarQuoted(const QChar *Begin, const QChar *P, const QChar *TextEnd);
-// Just past any string literal at P (dollar quotes only when Dollar is set), or P.
-const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd, bool Dollar);
+// Just past any string literal at P under Rules, or P. Begin is where the text starts: an E
+// prefix or a dollar quote must not follow a word character.
+const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd,
+                           const TSqlLiteralRules &Rules);
+// Just past a double-quoted text at P ("" inside stands for one; a backslash escapes the next
+// character under backslash rules, where "..." is a string), or P when none starts there.
+const QChar *SkipDoubleQuotedAt(const QChar *P, const QChar *TextEnd,
+                                const TSqlLiteralRules &Rules);
 
 } // namespace SqlLexDetail

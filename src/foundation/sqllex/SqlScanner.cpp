@@ -72,6 +72,13 @@ bool PatternMatches(const QChar *Q, const QChar *End, const QChar *Pattern, int 
 
 namespace SqlLexDetail {
 
+unsigned LiteralExtra(const TSqlLiteralRules &Rules)
+{
+    return (Rules.DollarQuotes ? seDollarQuotes : seNone) |
+           (Rules.EscapeStrings ? seEscapeStrings : seNone) |
+           (Rules.BackslashEscapes ? seBackslash : seNone);
+}
+
 const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, const QChar *Pattern,
                   int PatternLength, ScanOptions Options, unsigned Extra)
 {
@@ -89,7 +96,10 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     const bool Literals = Options & sqStringLiterals;
     const bool Quoted = Options & sqQuotedIdentifiers;
     const bool Rem = Options & sqRemLines;
-    const bool Dollar = Extra & seDollarQuotes;
+    TSqlLiteralRules Rules;
+    Rules.DollarQuotes = Extra & seDollarQuotes;
+    Rules.EscapeStrings = Extra & seEscapeStrings;
+    Rules.BackslashEscapes = Extra & seBackslash;
     const bool LineBreak = !StatementEnd && !Pattern && (Extra & seLineBreak);
     const bool CaseSensitive = Options & sqCaseSensitive;
     const bool WholeBefore = Options & sqWholeWordBefore;
@@ -109,6 +119,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
             Special.Add(u"Rr");
         if (Literals)
             Special.Add(u"'NnQq$");
+        if (Literals && Rules.EscapeStrings)
+            Special.Add(u"Ee");
         if (Quoted)
             Special.Add(u"\"");
         if (LineBreak)
@@ -153,9 +165,9 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
                 return nullptr;
             continue;
         }
-        if (Literals &&
-            (C == u'\'' || C == u'N' || C == u'n' || C == u'Q' || C == u'q' || C == u'$')) {
-            const QChar *After = SkipLiteralAt(Text, Q, TextEnd, Dollar);
+        if (Literals && (C == u'\'' || C == u'N' || C == u'n' || C == u'Q' || C == u'q' ||
+                         C == u'$' || C == u'E' || C == u'e')) {
+            const QChar *After = SkipLiteralAt(Text, Q, TextEnd, Rules);
             if (After != Q) {
                 Q = After;
                 continue;
@@ -163,8 +175,11 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
         }
         if (Quoted && C == u'"') {
             const QChar *Close = Q + 1;
-            while (Close < TextEnd && *Close != u'"')
+            while (Close < TextEnd && *Close != u'"') {
+                if (Rules.BackslashEscapes && *Close == u'\\' && Close + 1 < TextEnd)
+                    ++Close; // "..." is a string there: \" does not close it
                 ++Close;
+            }
             if (Close >= TextEnd)
                 throw ESqlLexError(QStringLiteral("Unterminated doublequote string."));
             Q = Close + 1;
@@ -209,9 +224,9 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
 } // namespace SqlLexDetail
 
 const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *Pattern,
-                         int PatternLength, ScanOptions Options)
+                         int PatternLength, ScanOptions Options, const TSqlLiteralRules &Rules)
 {
-    return Scan(Text, TextEnd, TextEnd, Pattern, PatternLength, Options, seDollarQuotes);
+    return Scan(Text, TextEnd, TextEnd, Pattern, PatternLength, Options, LiteralExtra(Rules));
 }
 
 const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd)
@@ -224,11 +239,11 @@ const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd)
     return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments);
 }
 
-QString GetTokenAt(const QChar *P, const QChar *TextEnd)
+QString GetTokenAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
     if (!P || P >= TextEnd)
         return {};
-    const QChar *End = SkipStringLiteralPtr(P, TextEnd);
+    const QChar *End = SkipStringLiteralPtr(P, TextEnd, Rules);
     if (End == P) {
         while (End < TextEnd) {
             if (*End == u'"') {
@@ -249,7 +264,7 @@ QString GetTokenAt(const QChar *P, const QChar *TextEnd)
 
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QChar *Delimiter,
                               int DelimiterLength, bool CaseSensitive, bool WholeWordBefore,
-                              bool WholeWordAfter)
+                              bool WholeWordAfter, const TSqlLiteralRules &Rules)
 {
     if (DelimiterLength < 0 || !Delimiter)
         DelimiterLength = 0;
@@ -262,7 +277,9 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QCh
         Options |= sqWholeWordBefore;
     if (WholeWordAfter)
         Options |= sqWholeWordAfter;
-    const unsigned Extra = DelimiterLength > 0 && *Delimiter == u'$' ? seNone : seDollarQuotes;
+    unsigned Extra = LiteralExtra(Rules);
+    if (DelimiterLength > 0 && *Delimiter == u'$')
+        Extra &= ~unsigned(seDollarQuotes);
     // An empty delimiter still walks the text (so unterminated items are reported) but never
     // matches.
     static const QChar Empty;
@@ -271,10 +288,11 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QCh
 }
 
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QString &Delimiter,
-                              bool CaseSensitive, bool WholeWordBefore, bool WholeWordAfter)
+                              bool CaseSensitive, bool WholeWordBefore, bool WholeWordAfter,
+                              const TSqlLiteralRules &Rules)
 {
     return FindSQLDelimiter(Text, TextEnd, Delimiter.constData(), int(Delimiter.size()),
-                            CaseSensitive, WholeWordBefore, WholeWordAfter);
+                            CaseSensitive, WholeWordBefore, WholeWordAfter, Rules);
 }
 
 bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd)

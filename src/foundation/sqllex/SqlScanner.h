@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlLiteralRules.h"
+
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
@@ -8,8 +10,9 @@
 // TextEnd (exclusive); a U+0000 inside it is an ordinary character. A null result means the
 // scan reached the end of the text, or an open line comment or REM line ran to the end.
 //
-// Line comments and REM lines end at CR or LF. A dollar-quoted literal ($$...$$ or
-// $tag$...$tag$ where the "$" starts a token) is a string literal to the scanner.
+// Line comments and REM lines end at CR or LF. Which literal forms there are besides the
+// common ones (dollar quotes, E'...', backslash escapes) the literal rules say; the default
+// rules know dollar-quoted literals ($$...$$ or $tag$...$tag$ where the "$" starts a token).
 
 using ScanOptions = quint16;
 
@@ -30,7 +33,8 @@ enum : ScanOptions
 // Pattern null: no pattern (sqFirstNonBlank / identifier-start rules). A pattern of length 0
 // is never found.
 const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *Pattern,
-                         int PatternLength, ScanOptions Options);
+                         int PatternLength, ScanOptions Options,
+                         const TSqlLiteralRules &Rules = {});
 
 // First character that is neither blank nor inside a comment or REM line.
 const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd);
@@ -38,7 +42,7 @@ const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd);
 const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd);
 // The token starting at P: a whole string literal, or the run of identifier characters in
 // which a double quote takes everything through the next double quote. Empty for none.
-QString GetTokenAt(const QChar *P, const QChar *TextEnd);
+QString GetTokenAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules = {});
 
 // First occurrence of Delimiter outside comments, string literals and (unless the delimiter
 // begins with a double quote) quoted identifiers, or null. The pointer form compares
@@ -46,10 +50,11 @@ QString GetTokenAt(const QChar *P, const QChar *TextEnd);
 // a search for a delimiter that begins with "$".
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QChar *Delimiter,
                               int DelimiterLength, bool CaseSensitive = false,
-                              bool WholeWordBefore = false, bool WholeWordAfter = false);
+                              bool WholeWordBefore = false, bool WholeWordAfter = false,
+                              const TSqlLiteralRules &Rules = {});
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QString &Delimiter,
                               bool CaseSensitive = false, bool WholeWordBefore = false,
-                              bool WholeWordAfter = false);
+                              bool WholeWordAfter = false, const TSqlLiteralRules &Rules = {});
 
 // True when nothing but blanks and comments follow P on its line (a block comment that
 // spans a line break carries the line end with it).
@@ -60,10 +65,15 @@ namespace SqlLexDetail {
 enum ScanExtra : unsigned
 {
     seNone = 0,
-    seDollarQuotes = 0x1, // dollar-quoted literals count as string literals
-    seLineBreak = 0x2,    // no pattern: stop at the first CR or LF
-    seNoFastPath = 0x4,   // look at every character (the reference for checks)
+    seDollarQuotes = 0x1,  // dollar-quoted literals count as string literals
+    seLineBreak = 0x2,     // no pattern: stop at the first CR or LF
+    seNoFastPath = 0x4,    // look at every character (the reference for checks)
+    seEscapeStrings = 0x8, // E'...' literals with backslash escapes
+    seBackslash = 0x10,    // backslash escapes in '...' and "..."
 };
+
+// The Extra flags of literal rules.
+unsigned LiteralExtra(const TSqlLiteralRules &Rules);
 
 // The scanner proper. Matches must start before Stop; everything is read up to TextEnd.
 const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, const QChar *Pattern,

@@ -67,7 +67,7 @@ bool MatchesAbbreviation(const QString &Word, const QString &Keyword, int MinLen
 namespace SqlLexDetail {
 
 QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, bool BlankLiterals,
-                      bool StripRemLines, bool Dollar)
+                      bool StripRemLines, const TSqlLiteralRules &Rules)
 {
     if (Begin >= End)
         return {};
@@ -89,8 +89,9 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
     while (P < End) {
         const char16_t C = P->unicode();
         const char16_t Next = P + 1 < End ? P[1].unicode() : 0;
-        if (C == u'\'' || C == u'N' || C == u'n' || C == u'Q' || C == u'q' || C == u'$') {
-            const QChar *After = SkipLiteralAt(Begin, P, End, Dollar);
+        if (C == u'\'' || C == u'N' || C == u'n' || C == u'Q' || C == u'q' || C == u'$' ||
+            C == u'E' || C == u'e') {
+            const QChar *After = SkipLiteralAt(Begin, P, End, Rules);
             if (After != P) {
                 if (BlankLiterals)
                     AddSpace();
@@ -102,7 +103,7 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
             }
         }
         if (C == u'"') {
-            const QChar *After = SkipQuotedPtr(P, End, u'"');
+            const QChar *After = SkipDoubleQuotedAt(P, End, Rules);
             Add(P, After);
             AtLineStart = false;
             P = After;
@@ -154,10 +155,10 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
 } // namespace SqlLexDetail
 
 QString StripSQLComments(const QString &Text, bool TrimSemicolon, bool BlankLiterals,
-                         bool StripRemLines)
+                         bool StripRemLines, const TSqlLiteralRules &Rules)
 {
     return SqlLexDetail::StripComments(Text.constData(), Text.constData() + Text.size(),
-                                       TrimSemicolon, BlankLiterals, StripRemLines, true);
+                                       TrimSemicolon, BlankLiterals, StripRemLines, Rules);
 }
 
 void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWordList &List,

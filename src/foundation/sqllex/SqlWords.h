@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlLiteralRules.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -19,9 +21,10 @@ using TSqlWordList = QList<TSqlWord>;
 
 // The text without its comments: each run of blanks and comments becomes one space, the
 // result is trimmed. TrimSemicolon also drops one final ";"; BlankLiterals puts a space in
-// place of each string literal; StripRemLines drops REM / REMARK lines.
+// place of each string literal; StripRemLines drops REM / REMARK lines. Rules say which
+// literal forms there are.
 QString StripSQLComments(const QString &Text, bool TrimSemicolon, bool BlankLiterals = false,
-                         bool StripRemLines = false);
+                         bool StripRemLines = false, const TSqlLiteralRules &Rules = {});
 
 // Appends (without clearing) up to Count tokens read from Text; offsets are from Text. With
 // Pad, empty items with offset 0 are appended until List holds Count items.
@@ -52,8 +55,8 @@ QStringList WordTexts(const TSqlWordList &List);
 
 namespace SqlLexDetail {
 
-// StripSQLComments, with dollar-quoted literals recognised only when Dollar is set.
+// StripSQLComments over a part of a text.
 QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, bool BlankLiterals,
-                      bool StripRemLines, bool Dollar);
+                      bool StripRemLines, const TSqlLiteralRules &Rules);
 
 } // namespace SqlLexDetail

@@ -41,6 +41,11 @@ ScanOptions SearchOptionsFor(const QString &Delimiter)
 
 TScriptParser::TScriptParser() : FCurrentDelimiter(QStringLiteral(";")) {}
 
+TSqlLiteralRules TScriptParser::LiteralRules() const
+{
+    return FLiteralRules ? *FLiteralRules : SessionLiteralRules();
+}
+
 void TScriptParser::SetScriptText(const QString &Text)
 {
     FParsed = false;
@@ -101,6 +106,10 @@ void TScriptParser::Parse()
     if (FScriptText.size() >= std::numeric_limits<int>::max())
         throw ESqlLexError(QStringLiteral("Script text is too long."));
 
+    const TSqlLiteralRules Rules = LiteralRules();
+    // A delimiter-change line belongs to the client: no server's literal forms apply there.
+    TSqlLiteralRules LineRules;
+    LineRules.DollarQuotes = false;
     QString Delimiter = QStringLiteral(";");
     const QChar *Begin = FScriptText.constData();
     const QChar *End = Begin + FScriptText.size();
@@ -137,7 +146,7 @@ void TScriptParser::Parse()
                 E = End;
                 Skip = 0;
             }
-            Delimiter = StripComments(R, E, false, false, false, false);
+            Delimiter = StripComments(R, E, false, false, false, LineRules);
             Pos = (E - Begin) + Skip;
             continue;
         }
@@ -147,7 +156,7 @@ void TScriptParser::Parse()
         S.StartPos = int(Pos) + 1;
         S.FirstCharPos = int(Q - Begin) + 1;
         S.ItemType = TScriptStatement::stSQL;
-        const QChar *D = FindSQLDelimiter(Q, End, Delimiter);
+        const QChar *D = FindSQLDelimiter(Q, End, Delimiter, false, false, false, Rules);
         if (D) {
             S.EndPos = int(D - Begin);
             Pos = (D - Begin) + DelimLength;

@@ -3,20 +3,29 @@
 #include "ScriptStatement.h"
 #include "Stopwatch.h"
 
+#include "foundation/sqllex/SqlLiteralRules.h"
+
 #include <QString>
 
 #include <deque>
+#include <optional>
 
 // Cuts a script into statements at the running delimiter (";" at the start of every parse),
 // which lines beginning "DELIMITER " or "SET TERM " change. Comments, string literals and
 // quoted identifiers are stepped over by the SQL lexical routines, whose ESqlLexError for an
 // unterminated item leaves the parse (statements found so far stay, Parsed() stays false).
+// Literals follow the logged-in server's literal rules unless rules were set on the parser;
+// delimiter-change lines are client commands and always read with the plain rules.
 class TScriptParser
 {
 public:
     TScriptParser();
     TScriptParser(const TScriptParser &) = delete;
     TScriptParser &operator=(const TScriptParser &) = delete;
+
+    // The rules the next parse reads literals by: the ones set, else the session's.
+    TSqlLiteralRules LiteralRules() const;
+    void SetLiteralRules(const TSqlLiteralRules &Rules) { FLiteralRules = Rules; }
 
     const QString &ScriptText() const { return FScriptText; }
     // Stores the text and parses it at once.
@@ -51,4 +60,5 @@ private:
     QString FScriptText;
     bool FParsed = false;
     std::deque<TScriptStatement> StatementList;
+    std::optional<TSqlLiteralRules> FLiteralRules;
 };

@@ -53,6 +53,14 @@ void TTabSpool::CloseSpool()
     LogFile.reset();
 }
 
+void TTabSpool::SetEncoding(const QString &Name)
+{
+    const QString standard = EncodingManager.GetStandardEncodingName(Name.trimmed());
+    if (EncodingManager.GetEncodingFromName(standard).isNull())
+        throw ESpoolCommandError(QStringLiteral("Encoding %1 not found.").arg(Name));
+    SetEncodingName = standard;
+}
+
 void TTabSpool::RunSpoolCommand(const QString &Statement)
 {
     const QStringList words = GetStatementWordArray(Statement, 10, false);
@@ -86,6 +94,9 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     const TEncoding encoding = SetEncodingName.isEmpty()
                                    ? TEncoding::UTF8()
                                    : EncodingManager.GetEncodingFromName(SetEncodingName);
+    // An encoding no one knows is an error, never a silent ANSI file.
+    if (encoding.isNull())
+        throw ESpoolCommandError(QStringLiteral("Encoding %1 not found.").arg(SetEncodingName));
     auto file = std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding, true, 0);
     if (!file->TestOpen())
         throw ESpoolCommandError(QStringLiteral("Could not create spool file:\r\n") +
@@ -131,7 +142,7 @@ void TTabSpool::RunTTitleCommand(const QString &Statement)
     }
 }
 
-void TTabSpool::ReportSpoolFailure(const QString &Message)
+void TTabSpool::ReportSpoolFailure(QString Message)
 {
     const QString name = LogFile ? LogFile->LogFilename() : CurrentSpoolFilename;
     LogFile.reset();

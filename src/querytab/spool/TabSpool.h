@@ -34,7 +34,8 @@ public:
     QString SpoolTitle;
     QString SpoolTitleAlignment; // "LEFT", "CENTER", "RIGHT" or empty
     bool SpoolToText = false;
-    // The SET flags the writers follow; the tab keeps them current.
+    // The SET flags the writers follow; the tab keeps them current. SetEncodingName holds the
+    // standard name SET ENCODING stored (SetEncoding checks it).
     QString SetEncodingName;
     bool HeadingFlag = true;
     bool EmbeddedFlag = false;
@@ -50,6 +51,9 @@ public:
     // The application's display name for the spool file's first line.
     std::function<QString()> AppDisplayName;
 
+    // SET ENCODING: stores the standard spelling of Name; an unknown name raises
+    // "Encoding <name> not found." and changes nothing.
+    void SetEncoding(const QString &Name);
     void RunSpoolCommand(const QString &Statement);
     void RunTTitleCommand(const QString &Statement);
     // Closes the spool file when one is open.
@@ -72,5 +76,6 @@ private:
     // Lays the result out line by line; stops when Emit returns false.
     void WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
                       const std::function<bool(const QString &)> &Emit) const;
-    void ReportSpoolFailure(const QString &Message);
+    // Message by value: it is often the error text of the file this closes.
+    void ReportSpoolFailure(QString Message);
 };

@@ -3,6 +3,8 @@
 #include "foundation/sqllex/SqlLex.h"
 #include "foundation/strings/LiteralRoutines.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsNameChar(QChar c)
@@ -37,71 +39,85 @@ TVarRef ReadRef(const QString &Text, int Pos1)
     return r;
 }
 
-// Walks a statement as substitution sees it: references count in plain text, in string
-// literals (plain and alternative-quoted) and in quoted names, not in comments; "\&" is none.
-// OnRef gets the 1-based position of the first ampersand and returns where the walk goes on.
-template <class F> void WalkReferences(const QString &Text, F OnRef)
+// The substitution scan's message for an unterminated literal that starts with C.
+[[noreturn]] void RaiseUnterminated(QChar C)
 {
-    enum
-    {
-        Normal,
-        InSingle,
-        InDouble,
-        InAltQuote
-    } state = Normal;
-    QString closePair;
+    switch (C.unicode()) {
+    case u'"':
+        throw EVarParseError(QStringLiteral("Unterminated double quote string literal."));
+    case u'Q':
+    case u'q':
+        throw EVarParseError(QStringLiteral("Unterminated q' type string literal."));
+    case u'$':
+        throw EVarParseError(QStringLiteral("Unterminated dollar-quoted string literal."));
+    default:
+        throw EVarParseError(QStringLiteral("Unterminated single quote string literal."));
+    }
+}
+
+// Just past the literal or quoted name that starts at P under Rules, or P when none does.
+const QChar *LiteralEnd(const QChar *Begin, const QChar *P, const QChar *End,
+                        const TSqlLiteralRules &Rules)
+{
+    // NQ'...' is reported as the q' literal it is.
+    QChar Kind = *P;
+    if ((Kind == u'N' || Kind == u'n') && P + 1 < End && (P[1] == u'Q' || P[1] == u'q'))
+        Kind = P[1];
+    try {
+        return Kind == u'"' ? SqlLexDetail::SkipDoubleQuotedAt(P, End, Rules)
+                            : SqlLexDetail::SkipLiteralAt(Begin, P, End, Rules);
+    } catch (const ESqlLexError &) {
+        RaiseUnterminated(Kind);
+    }
+}
+
+// Walks a statement as substitution sees it: references count in plain text, in string
+// literals (in every form the literal rules know) and in quoted names, not in comments; "\&"
+// is none. Literals end where the lexical routines say, so the scan and the script parser
+// agree. OnRef gets the 1-based position of the first ampersand and returns where the walk
+// goes on.
+template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRules &Rules, F OnRef)
+{
+    const QChar *Begin = Text.constData();
+    const QChar *End = Begin + Text.size();
     const int n = int(Text.size());
-    int i = 1;
-    while (i >= 1 && i <= n) {
+    // Plain text and the inside of a literal alike: "\&" and "&" are what the walk looks for.
+    const auto Reference = [&](int &i) {
         const QChar c = Text.at(i - 1);
-        if (state == Normal && (c == u'Q' || c == u'q') && CharAt(Text, i + 1) == u'\'') {
-            closePair = QString(QLiteralClosingChar(CharAt(Text, i + 2))) + u'\'';
-            state = InAltQuote;
-            i += 3;
-            continue;
-        }
-        if (state == InAltQuote && QStringView(Text).mid(i - 1).startsWith(closePair)) {
-            i += int(closePair.size());
-            state = Normal;
-            continue;
-        }
-        if ((state == Normal || state == InSingle) && c == u'\'') {
-            state = state == Normal ? InSingle : Normal;
-            ++i;
-            continue;
-        }
-        if ((state == Normal || state == InDouble) && c == u'"') {
-            state = state == Normal ? InDouble : Normal;
-            ++i;
-            continue;
-        }
-        if (state == Normal && c == u'-' && CharAt(Text, i + 1) == u'-') {
-            SkipLineAtPos(Text, i);
-            continue;
-        }
-        if (state == Normal && c == u'/' && CharAt(Text, i + 1) == u'*') {
-            SkipBlockCommentAtPos(Text, i);
-            continue;
-        }
         if (c == u'\\' && CharAt(Text, i + 1) == u'&') {
             i += 2;
-            continue;
+            return true;
         }
         if (c == u'&') {
             i = OnRef(i);
+            return true;
+        }
+        return false;
+    };
+    int i = 1;
+    while (i >= 1 && i <= n) {
+        const QChar c = Text.at(i - 1);
+        if (c == u'-' && CharAt(Text, i + 1) == u'-') {
+            SkipLineAtPos(Text, i);
             continue;
         }
-        ++i;
-    }
-    switch (state) {
-    case InSingle:
-        throw EVarParseError(QStringLiteral("Unterminated single quote string literal."));
-    case InDouble:
-        throw EVarParseError(QStringLiteral("Unterminated double quote string literal."));
-    case InAltQuote:
-        throw EVarParseError(QStringLiteral("Unterminated q' type string literal."));
-    case Normal:
-        break;
+        if (c == u'/' && CharAt(Text, i + 1) == u'*') {
+            SkipBlockCommentAtPos(Text, i);
+            continue;
+        }
+        if (Reference(i))
+            continue;
+        const int after = int(LiteralEnd(Begin, Begin + (i - 1), End, Rules) - Begin) + 1;
+        if (after == i) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < after) {
+            if (!Reference(j))
+                ++j;
+        }
+        i = std::max(j, after);
     }
 }
 
@@ -163,6 +179,11 @@ QString TVarManager::UpperName(const QString &Name)
     return r;
 }
 
+TSqlLiteralRules TVarManager::LiteralRules() const
+{
+    return FLiteralRules ? *FLiteralRules : SessionLiteralRules();
+}
+
 void TVarManager::Clear()
 {
     VarList.clear();
@@ -178,7 +199,7 @@ void TVarManager::MakeVarsFromScript(const QString &aScript)
     Clear();
     NeedsVars = false;
     BeforeText = aScript;
-    WalkReferences(BeforeText, [this](int pos) {
+    WalkReferences(BeforeText, LiteralRules(), [this](int pos) {
         const TVarRef ref = ReadRef(BeforeText, pos);
         if (!ref.Name.isEmpty()) {
             NeedsVars = true;
@@ -223,7 +244,7 @@ QString TVarManager::BuildAfterText(bool Masked) const
         work.emplace_back(item.first, item.second.get());
     QString out;
     int mark = 1;
-    WalkReferences(BeforeText, [&](int pos) {
+    WalkReferences(BeforeText, LiteralRules(), [&](int pos) {
         TVarRef ref = ReadRef(BeforeText, pos);
         if (ref.Name.isEmpty())
             return ref.End;
@@ -266,10 +287,44 @@ QString TVarManager::MaskedAfterText() const
 
 QString TVarManager::MaskHiddenValues(const QString &Text) const
 {
-    QString out = Text;
+    // Longest first, so a hidden value inside a longer one never leaves part of that one.
+    QStringList hidden;
     for (const auto &item : VarCacheList) {
         if (item.second->FHidden && !item.second->FValue.isEmpty())
-            out.replace(item.second->FValue, QString::fromUtf16(HiddenValueMask));
+            hidden << item.second->FValue;
+    }
+    if (hidden.isEmpty())
+        return Text;
+    hidden.removeDuplicates();
+    std::stable_sort(hidden.begin(), hidden.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // A whole occurrence: no word character joins it where its own edge is a word character.
+    const auto wholeAt = [&](qsizetype at, const QString &value) {
+        if (!QStringView(Text).mid(at).startsWith(value))
+            return false;
+        if (at > 0 && isWord(value.front()) && isWord(Text.at(at - 1)))
+            return false;
+        const qsizetype end = at + value.size();
+        return !(end < Text.size() && isWord(value.back()) && isWord(Text.at(end)));
+    };
+    QString out;
+    out.reserve(Text.size());
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const QString *match = nullptr;
+        for (const QString &value : hidden) {
+            if (wholeAt(i, value)) {
+                match = &value;
+                break;
+            }
+        }
+        if (match) {
+            out += QString::fromUtf16(HiddenValueMask);
+            i += match->size();
+        } else {
+            out += Text.at(i++);
+        }
     }
     return out;
 }

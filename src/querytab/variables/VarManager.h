@@ -8,6 +8,7 @@
 #include "VarDataSet.h"
 #include "VarObj.h"
 
+#include "foundation/sqllex/SqlLiteralRules.h"
 #include "platform/Exception.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,10 @@ public:
     bool NeedsVars = false;
 
     // ---- substitution and defined variables
+    // The literal rules the substitution scan reads statements by: the ones set, else the
+    // logged-in server's (the same rules the script parser splits by).
+    TSqlLiteralRules LiteralRules() const;
+    void SetLiteralRules(const TSqlLiteralRules &Rules) { FLiteralRules = Rules; }
     void Clear();
     void ClearCache();
     void MakeVarsFromScript(const QString &aScript);
@@ -112,6 +118,8 @@ public:
     static QString UpperName(const QString &Name);
 
 private:
+    std::optional<TSqlLiteralRules> FLiteralRules;
+
     int BindVarIndex(const QString &aVarName) const;
     QString BuildAfterText(bool Masked) const;
 };

@@ -68,10 +68,13 @@ void TFbSession::Connect(const TDbConnectionProperties &props)
     dpb.append(char(4));
     const qint32 timeout = 15;
     dpb.append(reinterpret_cast<const char *>(&timeout), 4);
-    // host[/port]:path; no host: a local database.
+    // host[/port]:path; no host: a local database. An IPv6 address goes in brackets.
     QString target = props.Database;
-    if (!props.HostName.isEmpty())
-        target = props.HostName +
+    QString host = props.HostName;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    if (!host.isEmpty())
+        target = host +
                  (props.Port > 0 ? QLatin1Char('/') + QString::number(props.Port) : QString()) +
                  QLatin1Char(':') + props.Database;
     const QByteArray path = target.toUtf8();

@@ -1,0 +1,127 @@
+// Literal forms by server: the same text read under the rules of no login, PostgreSQL,
+// MySQL/MariaDB and Firebird.
+#include "SqlLexTestUtil.h"
+
+#include "foundation/sqllex/SqlLex.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace SqlLexTest;
+
+namespace {
+
+const std::array<TSqlLiteralRules, 4> kDialects = {
+    TSqlLiteralRules::Default(),
+    TSqlLiteralRules::ForProtocol("postgresql"),
+    TSqlLiteralRules::ForProtocol("mysql"),
+    TSqlLiteralRules::ForProtocol("firebird"),
+};
+const char *const kDialectNames[] = {"none", "postgresql", "mysql", "firebird"};
+
+// The text with each literal blanked, or "!" and the error.
+QString Blanked(const QString &Text, const TSqlLiteralRules &Rules)
+{
+    try {
+        return StripSQLComments(Text, false, true, false, Rules);
+    } catch (const ESqlLexError &E) {
+        return "!" + E.Message();
+    }
+}
+
+// Offset of the first ";" outside literals, or "!" and the error.
+QString Semicolon(const QString &Text, const TSqlLiteralRules &Rules)
+{
+    try {
+        return QString::number(Offset(
+            Text, FindSQLDelimiter(Begin(Text), End(Text), ";", false, false, false, Rules)));
+    } catch (const ESqlLexError &E) {
+        return "!" + E.Message();
+    }
+}
+
+} // namespace
+
+TEST(SqlLexLiteralRules, ProtocolsChooseTheirForms)
+{
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("POSTGRESQL"), (TSqlLiteralRules{true, true, false}));
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("MySQL"), (TSqlLiteralRules{false, false, true}));
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("mariadb"), (TSqlLiteralRules{false, false, true}));
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("firebird"), (TSqlLiteralRules{false, false, false}));
+    // No login, or a server of unknown kind behind ODBC: the rules of no login.
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol(""), TSqlLiteralRules::Default());
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("odbc_w"), TSqlLiteralRules::Default());
+    EXPECT_EQ(TSqlLiteralRules::Default(), (TSqlLiteralRules{true, false, false}));
+
+    const TSqlLiteralRules before = SessionLiteralRules();
+    SetSessionLiteralRules(TSqlLiteralRules::ForProtocol("mysql"));
+    EXPECT_EQ(SessionLiteralRules(), TSqlLiteralRules::ForProtocol("mysql"));
+    SetSessionLiteralRules(before);
+}
+
+TEST(SqlLexLiteralRules, LiteralsEndWhereTheServerEndsThem)
+{
+    const QString single = "!Unterminated single-quoted string";
+    const QString dollar = "!Unterminated dollar-quoted string.";
+    struct Case
+    {
+        QString text;
+        std::array<QString, 4> blanked; // none, postgresql, mysql, firebird
+    };
+    const Case cases[] = {
+        // Backslash escapes: MySQL only.
+        {R"(a 'it\'s' b)", {single, single, "a b", single}},
+        {R"(a 'x\\' b 'y')", {"a b", "a b", "a b", "a b"}},
+        {R"(a N'it\'s' b)", {single, single, "a b", single}},
+        // E'...' strings: PostgreSQL only, and only where a token starts.
+        {R"(a E'it\'s' b)", {single, "a b", "a E b", single}},
+        {R"(a e'\\' b)", {"a e b", "a b", "a e b", "a e b"}},
+        {R"(else'\' b)", {"else b", "else b", single, "else b"}},
+        // Dollar quotes: PostgreSQL (and no login), not MariaDB or Firebird.
+        {"a $$x'y$$ b", {"a b", "a b", single, single}},
+        {"a $t$x$$y$t$ b", {"a b", "a b", "a $t$x$$y$t$ b", "a $t$x$$y$t$ b"}},
+        {"a $S$.t b", {dollar, dollar, "a $S$.t b", "a $S$.t b"}},
+        // A "..." text: a name everywhere; MySQL reads backslashes in it (it is a string there).
+        {R"(a "x\"y" b)",
+         {"!Unterminated double-quoted string", "!Unterminated double-quoted string",
+          R"(a "x\"y" b)", "!Unterminated double-quoted string"}},
+        // The common forms read the same everywhere.
+        {"a 'it''s' q'[x']' n'y' b", {"a b", "a b", "a b", "a b"}},
+    };
+    for (const Case &c : cases) {
+        for (size_t d = 0; d < kDialects.size(); ++d)
+            EXPECT_EQ(Blanked(c.text, kDialects[d]), c.blanked[d])
+                << c.text.toStdString() << " under " << kDialectNames[d];
+    }
+}
+
+TEST(SqlLexLiteralRules, DelimiterSearchAndTokensFollowTheRules)
+{
+    struct Case
+    {
+        QString text;
+        std::array<QString, 4> semicolon; // none, postgresql, mysql, firebird
+    };
+    const Case cases[] = {
+        {R"(x 'a\';' y;)", {"6", "6", "10", "6"}},
+        {R"(x E'a\';' y;)", {"7", "11", "11", "7"}},
+        {"x $$;$$ y;", {"9", "9", "4", "4"}},
+        {"x $S$;",
+         {"!Unterminated dollar-quoted string.", "!Unterminated dollar-quoted string.", "5", "5"}},
+        {R"(x "a\";" y;)", {"6", "6", "10", "6"}},
+    };
+    for (const Case &c : cases) {
+        for (size_t d = 0; d < kDialects.size(); ++d)
+            EXPECT_EQ(Semicolon(c.text, kDialects[d]), c.semicolon[d])
+                << c.text.toStdString() << " under " << kDialectNames[d];
+    }
+
+    // A token that starts with a literal is the literal whole, as the rules read it.
+    const QString text = R"(E'it\'s' x)";
+    EXPECT_EQ(GetTokenAt(Begin(text), End(text), kDialects[1]), R"(E'it\'s')");
+    EXPECT_EQ(GetTokenAt(Begin(text), End(text), kDialects[0]), "E'it");
+    const QString mysql = R"('it\'s' x)";
+    EXPECT_EQ(GetTokenAt(Begin(mysql), End(mysql), kDialects[2]), R"('it\'s')");
+    EXPECT_EQ(SkipStringLiteralPtr(Begin(mysql), End(mysql), kDialects[2]) - Begin(mysql), 7);
+}
