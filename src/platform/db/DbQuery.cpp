@@ -241,6 +241,7 @@ void TDbQuery::Open()
             Close();
             throw;
         }
+        FollowColumnTypes(cursor->Columns());
         cursor->Close();
         m_rowsAffected = m_store->RowCount();
         m_fetchMs = timer.elapsed();

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     // Typed value: bool, int, qlonglong, double, QDate, QTime, QDateTime, QString or
     // QByteArray; a null QVariant of the column's meta type for null.
     QVariant GetVariant(int row, int col) const;
+
+    // Changes the storage of one column, rewriting every row (between rows only): convert sets
+    // the column's new value for a non-null cell of row on the store being filled (through its
+    // Set* calls); the other columns keep their values.
+    void RetypeColumn(int col, TDbStorage storage,
+                      const std::function<void(TDbRowStore &to, int row)> &convert);
 
     // Reorders rows: the new order lists old row numbers.
     void Reorder(const std::vector<uint64_t> &newIndex);
