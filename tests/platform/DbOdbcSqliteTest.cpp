@@ -359,6 +359,46 @@ TEST_F(DbOdbcSqlite, LockedFileWaitsStopsAndNamesTheFile)
     locker->Rollback();
 }
 
+// A connect that waits for another process's exclusive lock ends at Stop, and the connection
+// is not left half open.
+TEST_F(DbOdbcSqlite, StopEndsAConnectWaitingForALock)
+{
+    conn->ExecuteDirect(QStringLiteral("CREATE TABLE x (v integer)"));
+    conn->SetAutoCommit(false);
+    conn->ExecuteDirect(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO x VALUES (1)"));
+    conn->Commit(); // the exclusive lock stays until the session ends
+
+    TDbConnection waiting;
+    TDbConnectionProperties p;
+    p.Protocol = QStringLiteral("odbc_w");
+    p.Database = SqliteText(file);
+    waiting.SetProperties(p);
+    QString error = QStringLiteral("not run");
+    std::atomic<bool> done{false};
+    std::thread connecting([&] {
+        try {
+            waiting.Connect();
+            auto q = Query(waiting, QStringLiteral("SELECT count(*) FROM x"));
+            q->Open();
+            error.clear();
+        } catch (const EDbError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QThread::msleep(500);
+    while (!done && timer.elapsed() < 30000) {
+        waiting.AbortOperation();
+        QThread::msleep(100);
+    }
+    connecting.join();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(error.contains(QLatin1String("cancelled"))) << error.toStdString();
+}
+
 // A text of 10 MB (multi-byte characters across every piece boundary) comes back whole.
 TEST_F(DbOdbcSqlite, LongTextComesBackWhole)
 {
