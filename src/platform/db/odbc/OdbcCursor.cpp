@@ -110,8 +110,11 @@ bool Digits(const char *p, int n, int *v)
 
 bool ParseInt(const char *p, qsizetype n, int64_t *v)
 {
+    // Only the canonical form: no sign but "-", no leading zeros, no "-0".
+    if (n == 0 || (p[0] == '0' && n > 1) || (p[0] == '-' && (n == 1 || p[1] == '0')))
+        return false;
     const auto r = std::from_chars(p, p + n, *v);
-    return r.ec == std::errc() && r.ptr == p + n && IntText(*v) == QByteArray(p, int(n));
+    return r.ec == std::errc() && r.ptr == p + n;
 }
 
 bool ParseDouble(const char *p, qsizetype n, double *v)
@@ -146,8 +149,11 @@ bool ParseTime(const char *p, qsizetype n, int64_t *usecs)
     } else if (n != 8) {
         return false;
     }
+    // Canonical as TimeText writes it: 3 digits of a whole millisecond, else 6; none for 0.
+    if ((n == 12 && f == 0) || (n == 15 && f % 1000 == 0))
+        return false;
     *usecs = ((int64_t(h) * 60 + mi) * 60 + s) * 1000000 + f;
-    return TimeText(*usecs) == QByteArray(p, int(n));
+    return true;
 }
 
 bool ParseDateTime(const char *p, qsizetype n, int64_t *usecs)
@@ -187,6 +193,7 @@ QByteArray CellText(const TDbRowStore &store, int row, int col)
     }
     return QByteArray();
 }
+constexpr size_t kFirstPiece = 512;
 } // namespace
 
 TOdbcCursor::TOdbcCursor(TOdbcSession &session, SQLHSTMT stmt) : m_session(session), m_stmt(stmt) {}
@@ -339,8 +346,10 @@ bool TOdbcCursor::ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<cha
 {
     const TOdbcApi &api = m_session.Api();
     const qsizetype term = ctype == SQL_C_CHAR ? 1 : ctype == SQL_C_WCHAR ? 2 : 0;
-    if (buf.size() < 8192)
-        buf.resize(8192);
+    // A small first piece: drivers may pad the whole buffer (strncpy), and most values are
+    // short; a longer one comes in a second call of its known length.
+    if (buf.size() != kFirstPiece)
+        buf.resize(kFirstPiece);
     SQLLEN ind = 0;
     SQLRETURN rc = api.GetData(m_stmt, col, ctype, buf.data(), SQLLEN(buf.size()), &ind);
     if (rc == SQL_NO_DATA) {
