@@ -253,6 +253,9 @@ TEST(DbOdbcSqliteFile, LoginValuesCannotAddConnectAttributes)
         const QString error = ConnectError(text, user, password);
         EXPECT_TRUE(error.contains(QLatin1String("must not contain"))) << error.toStdString();
     }
+    // (A text with "=" is a connect string the user wrote; without, it names a data source.)
+    const QString dsn = ConnectError(QStringLiteral("tvm}x;y"));
+    EXPECT_TRUE(dsn.contains(QLatin1String("must not contain"))) << dsn.toStdString();
     // Plain values still log in.
     EXPECT_TRUE(ConnectError(text, QStringLiteral("me=you"), QStringLiteral("p w")).isEmpty());
 }

@@ -330,6 +330,9 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
     // add attributes. (psqlODBC would keep braces as part of the name, so none are added.)
     CheckPlainValue(QStringLiteral("user name"), props.User);
     CheckPlainValue(QStringLiteral("password"), props.Password);
+    // A database without "=" names a data source (from a list or the command line): the same.
+    if (!props.Database.contains(QLatin1Char('=')))
+        CheckPlainValue(QStringLiteral("data source name"), props.Database);
     const TOdbcConnectString given(props.Database.contains(QLatin1Char('='))
                                        ? props.Database
                                        : QStringLiteral("DSN=") + ConnectValue(props.Database));
