@@ -297,6 +297,15 @@ TEST_F(DbOdbcSqlite, StopDuringFetchReportsCancelled)
         }
     }
     EXPECT_GT(cancelled, 0);
+    // A stop reaches only the statement it was meant for: the next calls run.
+    auto stopped = Query(*conn, sql);
+    stopped->SetRowHook([&](int n) {
+        if (n == 100)
+            conn->AbortOperation();
+        return true;
+    });
+    EXPECT_THROW(stopped->Open(), EDbError);
+    EXPECT_NO_THROW(conn->GetTableNames(QString(), QStringLiteral("%")));
     auto q = Query(*conn, QStringLiteral("SELECT 7"));
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 7);

@@ -473,6 +473,7 @@ SQLHSTMT TOdbcSession::NewStatement()
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Check(m_api->AllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt), SQL_HANDLE_DBC, m_dbc);
+    m_cancelRequested = false; // a stop of an earlier statement is not this one's
     return stmt;
 }
 
