@@ -339,6 +339,7 @@ void TOdbcCursor::Describe()
     m_cells.assign(size_t(n), {});
     m_cellLen.assign(size_t(n), 0);
     m_cellNull.assign(size_t(n), false);
+    m_values.resize(size_t(n));
 }
 
 bool TOdbcCursor::ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf,
@@ -433,16 +434,7 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
             !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)], &m_cellLen[size_t(c)]);
     }
     // ... then typed by the column, which becomes text when a value would not convert exactly.
-    struct TValue
-    {
-        int64_t i = 0;
-        double d = 0;
-    };
-    TValue values[64];
-    std::vector<TValue> more;
-    if (n > 64)
-        more.resize(size_t(n));
-    TValue *v = n > 64 ? more.data() : values;
+    TCellValue *v = m_values.data();
     for (int c = 0; c < n; ++c) {
         if (m_cellNull[size_t(c)])
             continue;

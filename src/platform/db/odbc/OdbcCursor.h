@@ -60,6 +60,13 @@ private:
     std::vector<std::vector<char>> m_cells;
     std::vector<qsizetype> m_cellLen;
     std::vector<bool> m_cellNull;
+    struct TCellValue
+    {
+        int64_t i;
+        double d;
+    };
+    std::vector<TCellValue> m_values; // the row's values once typed
+
     // Columns without a declared type (expressions), typed by their first value.
     QVector<bool> m_provisional;
     bool m_valueTyping = false;
