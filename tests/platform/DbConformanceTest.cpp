@@ -272,9 +272,6 @@ TEST_P(DbConformance, CancelOfALongStatement)
 
 TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
 {
-    if (kind == Kind::OdbcPg)
-        GTEST_SKIP() << "the PostgreSQL ODBC driver reads a whole result before handing over "
-                        "its first row";
     auto q = Query(HugeResult(kind));
     int calls = 0;
     q->SetRowHook([&](int n) {

@@ -596,9 +596,10 @@ bool TZConnManager::HandleException(const std::exception &E)
 
 bool TZConnManager::AbortOperation()
 {
+    // ODBC stops too: the driver layer interrupts only a statement that is executing and ends a
+    // fetch between rows.
     const QString protocol = GetProtocol();
-    if (protocol == QLatin1String("OLEDB") || protocol == QLatin1String("ADO") ||
-        protocol.startsWith(QLatin1String("ODBC")))
+    if (protocol == QLatin1String("OLEDB") || protocol == QLatin1String("ADO"))
         return true;
     TDbConnection *conn = ZConn();
     if (!conn)

@@ -48,7 +48,18 @@ void TDbConnection::Connect()
         DropSession(); // what is left of a lost session
         IDbDriver &driver = TDbDriverRegistry::Instance().Driver(m_props.Protocol);
         std::unique_ptr<IDbSession> session = driver.CreateSession(m_props.LibraryLocation);
-        session->Connect(m_props);
+        {
+            // An abort may end a connect that waits (a locked file, a slow server).
+            QMutexLocker abortLock(&m_abortMutex);
+            m_liveSession = session.get();
+        }
+        try {
+            session->Connect(m_props);
+        } catch (...) {
+            QMutexLocker abortLock(&m_abortMutex);
+            m_liveSession = nullptr;
+            throw;
+        }
         m_session = std::move(session);
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = m_session.get();

@@ -58,6 +58,17 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
     ResetPosition();
 }
 
+void TDbDataSet::FollowColumnTypes(const QVector<TDbColumnDesc> &columns)
+{
+    for (int i = 0; i < columns.size() && i < int(m_fields.size()); ++i) {
+        if (m_fields[size_t(i)]->DataType() == columns[i].DataType)
+            continue;
+        const bool readOnly = m_fields[size_t(i)]->ReadOnly();
+        m_fields[size_t(i)] = std::make_unique<TDbField>(this, i, columns[i]);
+        m_fields[size_t(i)]->SetReadOnly(readOnly);
+    }
+}
+
 void TDbDataSet::SetupColumns(const QVector<TDbColumnDesc> &columns)
 {
     InitColumns(columns);

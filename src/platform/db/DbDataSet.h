@@ -109,6 +109,9 @@ protected:
     void SetEditValue(int field, const QVariant &value);
     // Builds fields and an empty row store for these columns (state Browse).
     void InitColumns(const QVector<TDbColumnDesc> &columns);
+    // Follows columns whose type the cursor changed while fetching (a value that did not fit
+    // made it text); the store already holds them so.
+    void FollowColumnTypes(const QVector<TDbColumnDesc> &columns);
     void ResetPosition();
     int CurrentRow() const { return m_current; } // 0-based, -1 when none
 

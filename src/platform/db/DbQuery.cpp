@@ -245,6 +245,7 @@ void TDbQuery::Open()
             Close();
             throw;
         }
+        FollowColumnTypes(cursor->Columns());
         cursor->Close();
         m_rowsDropped = cursor->RowsDiscarded();
         m_rowsAffected = m_store->RowCount();

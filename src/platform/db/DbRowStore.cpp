@@ -486,6 +486,68 @@ QVariant TDbRowStore::GetVariant(int row, int col) const
     return QVariant();
 }
 
+void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
+                               const std::function<void(TDbRowStore &to, int row)> &convert)
+{
+    QVector<TDbStorage> columns = m_columns;
+    columns[col] = storage;
+    TDbRowStore next(columns);
+    for (int r = 0; r < RowCount(); ++r) {
+        next.BeginRow();
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (IsNull(r, c)) {
+                next.SetNull(c);
+            } else if (c == col) {
+                convert(next, r);
+            } else {
+                switch (m_columns[c]) {
+                case TDbStorage::Bool:
+                    next.SetBool(c, GetBool(r, c));
+                    break;
+                case TDbStorage::Int32:
+                    next.SetInt32(c, GetInt32(r, c));
+                    break;
+                case TDbStorage::Int64:
+                    next.SetInt64(c, GetInt64(r, c));
+                    break;
+                case TDbStorage::Double:
+                    next.SetDouble(c, GetDouble(r, c));
+                    break;
+                case TDbStorage::Date:
+                    next.SetDate(c, GetDate(r, c));
+                    break;
+                case TDbStorage::Time:
+                    next.SetTime(c, GetTime(r, c));
+                    break;
+                case TDbStorage::DateTime:
+                    next.SetDateTime(c, GetDateTime(r, c));
+                    break;
+                case TDbStorage::Text:
+                case TDbStorage::Bytes: {
+                    int len = 0;
+                    const char *data = GetData(r, c, &len);
+                    m_columns[c] == TDbStorage::Text ? next.SetText(c, data, len)
+                                                     : next.SetBytes(c, data, len);
+                    break;
+                }
+                }
+            }
+        }
+        next.EndRow();
+    }
+    std::swap(m_columns, next.m_columns);
+    std::swap(m_slotOffset, next.m_slotOffset);
+    std::swap(m_bitmapBytes, next.m_bitmapBytes);
+    std::swap(m_fixedBytes, next.m_fixedBytes);
+    std::swap(m_chunks, next.m_chunks);
+    std::swap(m_chunkUsed, next.m_chunkUsed);
+    std::swap(m_chunkSize, next.m_chunkSize);
+    std::swap(m_index, next.m_index);
+    std::swap(m_row, next.m_row);
+    std::swap(m_var, next.m_var);
+    std::swap(m_varPos, next.m_varPos);
+}
+
 void TDbRowStore::Reorder(const std::vector<uint64_t> &newIndex)
 {
     m_index = newIndex;

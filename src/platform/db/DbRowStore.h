@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -103,6 +104,12 @@ public:
     // hold comes as text: exact-text cells, and times with microseconds that are not whole
     // milliseconds ("2024-01-02 03:04:05.123456", read back by SetVariant).
     QVariant GetVariant(int row, int col) const;
+
+    // Changes the storage of one column, rewriting every row (between rows only): convert sets
+    // the column's new value for a non-null cell of row on the store being filled (through its
+    // Set* calls); the other columns keep their values.
+    void RetypeColumn(int col, TDbStorage storage,
+                      const std::function<void(TDbRowStore &to, int row)> &convert);
 
     // Reorders rows: the new order lists old row numbers.
     void Reorder(const std::vector<uint64_t> &newIndex);

@@ -34,5 +34,16 @@ std::shared_ptr<TOdbcApi> TOdbcApi::Load(const QString &file)
         l.Bind(api.Statistics, "SQLStatisticsW");
         l.Bind(api.Procedures, "SQLProceduresW");
         l.Bind(api.ProcedureColumns, "SQLProcedureColumnsW");
+        l.Bind(api.DataSources, "SQLDataSourcesW");
+        l.Bind(api.DriverConnectA, "SQLDriverConnect");
+        l.Bind(api.ExecDirectA, "SQLExecDirect");
+        l.Bind(api.PrepareA, "SQLPrepare");
+        l.Bind(api.DescribeColA, "SQLDescribeCol");
+        l.Bind(api.ColAttributeA, "SQLColAttribute");
+        l.Bind(api.GetDiagRecA, "SQLGetDiagRec");
+        l.Bind(api.TablesA, "SQLTables");
+        l.Bind(api.ColumnsA, "SQLColumns");
+        l.Bind(api.PrimaryKeysA, "SQLPrimaryKeys");
+        l.Bind(api.StatisticsA, "SQLStatistics");
     });
 }

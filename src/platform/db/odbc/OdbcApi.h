@@ -8,8 +8,10 @@
 
 #include <memory>
 
-// The ODBC driver-manager functions (wide-character variants) resolved from a library opened
-// at run time; the headers only supply the types.
+// The ODBC driver-manager functions resolved from a library opened at run time; the headers only
+// supply the types. The wide-character variants serve most drivers; drivers that have only the
+// narrow ones (the SQLite3 driver) get UTF-8 text through the narrow variants, because the
+// driver manager's own conversion cuts every character to its low byte.
 struct TOdbcApi
 {
     TDbLibrary Library;
@@ -43,6 +45,18 @@ struct TOdbcApi
     decltype(&::SQLStatisticsW) Statistics;
     decltype(&::SQLProceduresW) Procedures;
     decltype(&::SQLProcedureColumnsW) ProcedureColumns;
+    decltype(&::SQLDataSourcesW) DataSources;
+
+    decltype(&::SQLDriverConnect) DriverConnectA;
+    decltype(&::SQLExecDirect) ExecDirectA;
+    decltype(&::SQLPrepare) PrepareA;
+    decltype(&::SQLDescribeCol) DescribeColA;
+    decltype(&::SQLColAttribute) ColAttributeA;
+    decltype(&::SQLGetDiagRec) GetDiagRecA;
+    decltype(&::SQLTables) TablesA;
+    decltype(&::SQLColumns) ColumnsA;
+    decltype(&::SQLPrimaryKeys) PrimaryKeysA;
+    decltype(&::SQLStatistics) StatisticsA;
 
     static std::shared_ptr<TOdbcApi> Load(const QString &file);
 };

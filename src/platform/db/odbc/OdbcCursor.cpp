@@ -2,7 +2,16 @@
 
 #include "OdbcSession.h"
 
+#include "platform/db/DbError.h"
+
 #include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 QString FromW(const SQLWCHAR *s, qsizetype chars)
@@ -19,12 +28,175 @@ int64_t DaysFromCivil(int y, unsigned m, unsigned d)
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return int64_t(era) * 146097 + int64_t(doe) - 719468;
 }
+void CivilFromDays(int64_t z, int *y, unsigned *m, unsigned *d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = int(int64_t(yoe) + era * 400 + (*m <= 2));
+}
+
+__attribute__((format(printf, 1, 2))) QByteArray Fmt(const char *format, ...)
+{
+    char buf[64];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return QByteArray(buf, std::clamp(n, 0, int(sizeof buf) - 1));
+}
+
+// The text forms SQLite values are compared with: a value converts only when its text is the
+// one these give back, so a column turned into text keeps every value as it was read.
+QByteArray IntText(int64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QByteArray(buf, int(r.ptr - buf));
+}
+
+QByteArray DoubleText(double v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest exact form
+    return QByteArray(buf, int(r.ptr - buf));
+}
+
+QByteArray DateText(int32_t days)
+{
+    int y = 0;
+    unsigned m = 0, d = 0;
+    CivilFromDays(days, &y, &m, &d);
+    return Fmt("%04d-%02u-%02u", y, m, d);
+}
+
+QByteArray TimeText(int64_t usecs)
+{
+    const int64_t secs = usecs / 1000000, frac = usecs % 1000000;
+    QByteArray t = Fmt("%02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+    if (frac % 1000 == 0 && frac)
+        t += Fmt(".%03d", int(frac / 1000));
+    else if (frac)
+        t += Fmt(".%06d", int(frac));
+    return t;
+}
+
+QByteArray DateTimeText(int64_t usecs)
+{
+    const int64_t day = 86400LL * 1000000LL;
+    int64_t days = usecs / day, rest = usecs % day;
+    if (rest < 0) {
+        rest += day;
+        --days;
+    }
+    return DateText(int32_t(days)) + ' ' + TimeText(rest);
+}
+
+bool Digits(const char *p, int n, int *v)
+{
+    *v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        *v = *v * 10 + (p[i] - '0');
+    }
+    return true;
+}
+
+bool ParseInt(const char *p, qsizetype n, int64_t *v)
+{
+    // Only the canonical form: no sign but "-", no leading zeros, no "-0".
+    if (n == 0 || (p[0] == '0' && n > 1) || (p[0] == '-' && (n == 1 || p[1] == '0')))
+        return false;
+    const auto r = std::from_chars(p, p + n, *v);
+    return r.ec == std::errc() && r.ptr == p + n;
+}
+
+bool ParseDouble(const char *p, qsizetype n, double *v)
+{
+    if (n == 0 || !((p[0] >= '0' && p[0] <= '9') || p[0] == '-' || p[0] == '.'))
+        return false; // (from_chars would take "inf" and "nan")
+    const auto r = std::from_chars(p, p + n, *v);
+    return r.ec == std::errc() && r.ptr == p + n && std::isfinite(*v);
+}
+
+bool ParseDate(const char *p, qsizetype n, int32_t *days)
+{
+    int y, m, d;
+    if (n != 10 || p[4] != '-' || p[7] != '-' || !Digits(p, 4, &y) || !Digits(p + 5, 2, &m) ||
+        !Digits(p + 8, 2, &d) || !QDate(y, m, d).isValid() || y == 0)
+        return false;
+    *days = int32_t(DaysFromCivil(y, unsigned(m), unsigned(d)));
+    return true;
+}
+
+bool ParseTime(const char *p, qsizetype n, int64_t *usecs)
+{
+    int h, mi, s, f = 0;
+    if (n < 8 || p[2] != ':' || p[5] != ':' || !Digits(p, 2, &h) || !Digits(p + 3, 2, &mi) ||
+        !Digits(p + 6, 2, &s) || h > 23 || mi > 59 || s > 59)
+        return false;
+    if (n == 12 || n == 15) {
+        if (p[8] != '.' || !Digits(p + 9, int(n - 9), &f))
+            return false;
+        if (n == 12)
+            f *= 1000;
+    } else if (n != 8) {
+        return false;
+    }
+    // Canonical as TimeText writes it: 3 digits of a whole millisecond, else 6; none for 0.
+    if ((n == 12 && f == 0) || (n == 15 && f % 1000 == 0))
+        return false;
+    *usecs = ((int64_t(h) * 60 + mi) * 60 + s) * 1000000 + f;
+    return true;
+}
+
+bool ParseDateTime(const char *p, qsizetype n, int64_t *usecs)
+{
+    int32_t days = 0;
+    int64_t t = 0;
+    if (n < 19 || p[10] != ' ' || !ParseDate(p, 10, &days) || !ParseTime(p + 11, n - 11, &t))
+        return false;
+    *usecs = int64_t(days) * 86400LL * 1000000LL + t;
+    return true;
+}
+
+// The text of a typed cell, as ParseX would have read it.
+QByteArray CellText(const TDbRowStore &store, int row, int col)
+{
+    switch (store.ColumnStorage(col)) {
+    case TDbStorage::Bool:
+        return store.GetBool(row, col) ? "1" : "0";
+    case TDbStorage::Int32:
+        return IntText(store.GetInt32(row, col));
+    case TDbStorage::Int64:
+        return IntText(store.GetInt64(row, col));
+    case TDbStorage::Double:
+        return DoubleText(store.GetDouble(row, col));
+    case TDbStorage::Date:
+        return DateText(store.GetDate(row, col));
+    case TDbStorage::Time:
+        return TimeText(store.GetTime(row, col));
+    case TDbStorage::DateTime:
+        return DateTimeText(store.GetDateTime(row, col));
+    case TDbStorage::Text:
+    case TDbStorage::Bytes: {
+        int len = 0;
+        const char *data = store.GetData(row, col, &len);
+        return QByteArray(data, len);
+    }
+    }
+    return QByteArray();
+}
+constexpr size_t kFirstPiece = 512;
 } // namespace
 
-TOdbcCursor::TOdbcCursor(TOdbcSession &session, SQLHSTMT stmt) : m_session(session), m_stmt(stmt)
-{
-    m_wbuf.resize(4096);
-}
+TOdbcCursor::TOdbcCursor(TOdbcSession &session, SQLHSTMT stmt) : m_session(session), m_stmt(stmt) {}
 
 TOdbcCursor::~TOdbcCursor()
 {
@@ -83,6 +255,15 @@ TFieldType TOdbcCursor::FieldTypeOfSql(SQLSMALLINT t)
 
 QString TOdbcCursor::Attribute(SQLUSMALLINT col, SQLUSMALLINT field)
 {
+    if (m_session.Narrow()) {
+        char buf[1024];
+        SQLSMALLINT len = 0;
+        const SQLRETURN rc =
+            m_session.Api().ColAttributeA(m_stmt, col, field, buf, sizeof buf, &len, nullptr);
+        if (!SQL_SUCCEEDED(rc) || len <= 0)
+            return QString();
+        return QString::fromUtf8(buf, std::min<qsizetype>(len, 1023));
+    }
     SQLWCHAR buf[512];
     SQLSMALLINT len = 0;
     const SQLRETURN rc =
@@ -99,15 +280,25 @@ void TOdbcCursor::Describe()
     m_session.Check(api.NumResultCols(m_stmt, &n), SQL_HANDLE_STMT, m_stmt);
     m_columns.clear();
     m_storage.clear();
+    m_provisional.clear();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
-        SQLWCHAR name[512];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        m_session.Check(
-            api.DescribeCol(m_stmt, i, name, 512, &nameLen, &type, &size, &digits, &nullable),
-            SQL_HANDLE_STMT, m_stmt);
         TDbColumnDesc d;
-        d.Name = FromW(name, std::min<qsizetype>(nameLen, 511));
+        if (m_session.Narrow()) {
+            SQLCHAR name[1024];
+            m_session.Check(
+                api.DescribeColA(m_stmt, i, name, 1024, &nameLen, &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, m_stmt);
+            d.Name = QString::fromUtf8(reinterpret_cast<const char *>(name),
+                                       std::min<qsizetype>(nameLen, 1023));
+        } else {
+            SQLWCHAR name[512];
+            m_session.Check(
+                api.DescribeCol(m_stmt, i, name, 512, &nameLen, &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, m_stmt);
+            d.Name = FromW(name, std::min<qsizetype>(nameLen, 511));
+        }
         d.DataType = FieldTypeOfSql(type);
         if (IsTextFieldType(d.DataType) && d.DataType != ftWideMemo)
             d.Size = size > 0 && size < 1000000 ? int(size) : 0;
@@ -127,6 +318,15 @@ void TOdbcCursor::Describe()
         d.BaseColumn = Attribute(i, SQL_DESC_BASE_COLUMN_NAME);
         if (d.BaseTable.isEmpty())
             d.BaseColumn.clear();
+        // An SQLite expression has no declared type (the driver calls it varchar): its values
+        // decide, starting with the first one that is not null.
+        const bool provisional = m_valueTyping && m_session.IsSqlite() && type == SQL_VARCHAR &&
+                                 d.BaseTable.isEmpty() && d.TypeName == QLatin1String("varchar");
+        if (provisional) {
+            d.DataType = ftLargeint;
+            d.Size = 0;
+        }
+        m_provisional.append(provisional);
         m_columns.append(d);
         m_storage.append(StorageForFieldType(d.DataType));
     }
@@ -136,6 +336,293 @@ void TOdbcCursor::Describe()
             m_rowsAffected = rows;
         m_done = true;
     }
+    m_cells.assign(size_t(n), {});
+    m_cellLen.assign(size_t(n), 0);
+    m_cellNull.assign(size_t(n), false);
+    m_values.resize(size_t(n));
+}
+
+bool TOdbcCursor::ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf,
+                            qsizetype *len)
+{
+    const TOdbcApi &api = m_session.Api();
+    const qsizetype term = ctype == SQL_C_CHAR ? 1 : ctype == SQL_C_WCHAR ? 2 : 0;
+    // A small first piece: drivers may pad the whole buffer (strncpy), and most values are
+    // short; a longer one comes in a second call of its known length.
+    if (buf.size() != kFirstPiece)
+        buf.resize(kFirstPiece);
+    SQLLEN ind = 0;
+    SQLRETURN rc = api.GetData(m_stmt, col, ctype, buf.data(), SQLLEN(buf.size()), &ind);
+    if (rc == SQL_NO_DATA) {
+        *len = 0;
+        return true;
+    }
+    m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
+    if (ind == SQL_NULL_DATA)
+        return false;
+    if (rc == SQL_SUCCESS) {
+        *len = qsizetype(ind);
+        return true;
+    }
+    // Only a piece fitted. Once the driver told the length the rest comes in one call;
+    // otherwise the buffer doubles until it holds all.
+    qsizetype got = qsizetype(buf.size()) - term;
+    for (;;) {
+        const bool known = ind != SQL_NO_TOTAL;
+        const qsizetype size = known ? qsizetype(ind) + term : qsizetype(buf.size()) * 2;
+        if (known && qsizetype(ind) <= got) {
+            got = qsizetype(ind);
+            break;
+        }
+        buf.resize(size_t(size));
+        rc = api.GetData(m_stmt, col, ctype, buf.data() + got, SQLLEN(size - got), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
+        if (rc == SQL_SUCCESS) {
+            got += qsizetype(ind);
+            break;
+        }
+        if (known) { // (a driver that misreported the length)
+            got = size - term;
+            ind = SQL_NO_TOTAL;
+        } else {
+            got = size - term;
+        }
+    }
+    *len = got;
+    return true;
+}
+
+bool TOdbcCursor::ReadWide(SQLUSMALLINT col, QString *text)
+{
+    qsizetype len = 0;
+    if (!ReadChars(col, SQL_C_WCHAR, m_scratch, &len))
+        return false;
+    *text = FromW(reinterpret_cast<const SQLWCHAR *>(m_scratch.data()), len / 2);
+    return true;
+}
+
+void TOdbcCursor::Retype(TDbRowStore &store, int col, TDbStorage storage)
+{
+    if (storage == TDbStorage::Int64 && store.ColumnStorage(col) == TDbStorage::Int32) {
+        store.RetypeColumn(col, storage, [&](TDbRowStore &to, int row) {
+            to.SetInt64(col, store.GetInt32(row, col));
+        });
+        m_columns[col].DataType = ftLargeint;
+    } else if (storage == TDbStorage::Double) { // a provisional column, no value yet
+        store.RetypeColumn(col, storage, [](TDbRowStore &, int) {});
+        m_columns[col].DataType = ftFloat;
+    } else {
+        store.RetypeColumn(col, TDbStorage::Text, [&](TDbRowStore &to, int row) {
+            const QByteArray text = CellText(store, row, col);
+            to.SetText(col, text.constData(), int(text.size()));
+        });
+        m_columns[col].DataType = ftWideString;
+        m_columns[col].Size = 0;
+    }
+    m_storage[col] = store.ColumnStorage(col);
+}
+
+void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
+{
+    const int n = int(m_storage.size());
+    // Every value as the driver's text (bytes as bytes) first ...
+    for (int c = 0; c < n; ++c) {
+        const SQLSMALLINT ctype = m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
+        m_cellNull[size_t(c)] =
+            !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)], &m_cellLen[size_t(c)]);
+    }
+    // ... then typed by the column, which becomes text when a value would not convert exactly.
+    TCellValue *v = m_values.data();
+    for (int c = 0; c < n; ++c) {
+        if (m_cellNull[size_t(c)])
+            continue;
+        const char *p = m_cells[size_t(c)].data();
+        const qsizetype len = m_cellLen[size_t(c)];
+        bool ok = true;
+        int32_t days = 0;
+        switch (m_storage[c]) {
+        case TDbStorage::Bool:
+            ok = len == 1 && (p[0] == '0' || p[0] == '1');
+            v[c].i = ok && p[0] == '1';
+            break;
+        case TDbStorage::Int32:
+        case TDbStorage::Int64:
+            ok = ParseInt(p, len, &v[c].i);
+            if (ok && m_storage[c] == TDbStorage::Int32 &&
+                (v[c].i < INT32_MIN || v[c].i > INT32_MAX))
+                Retype(store, c, TDbStorage::Int64);
+            break;
+        case TDbStorage::Double:
+            ok = ParseDouble(p, len, &v[c].d);
+            break;
+        case TDbStorage::Date:
+            ok = ParseDate(p, len, &days);
+            v[c].i = days;
+            break;
+        case TDbStorage::Time:
+            ok = ParseTime(p, len, &v[c].i);
+            break;
+        case TDbStorage::DateTime:
+            ok = ParseDateTime(p, len, &v[c].i);
+            break;
+        case TDbStorage::Text:
+        case TDbStorage::Bytes:
+            break;
+        }
+        if (m_provisional[c]) {
+            m_provisional[c] = false;
+            if (!ok && ParseDouble(p, len, &v[c].d)) {
+                Retype(store, c, TDbStorage::Double);
+                ok = true;
+            }
+        }
+        if (!ok)
+            Retype(store, c, TDbStorage::Text);
+    }
+    store.BeginRow();
+    for (int c = 0; c < n; ++c) {
+        if (m_cellNull[size_t(c)]) {
+            store.SetNull(c);
+            continue;
+        }
+        const char *p = m_cells[size_t(c)].data();
+        const int len = int(m_cellLen[size_t(c)]);
+        switch (m_storage[c]) {
+        case TDbStorage::Bool:
+            store.SetBool(c, v[c].i != 0);
+            break;
+        case TDbStorage::Int32:
+            store.SetInt32(c, int32_t(v[c].i));
+            break;
+        case TDbStorage::Int64:
+            store.SetInt64(c, v[c].i);
+            break;
+        case TDbStorage::Double:
+            store.SetDouble(c, v[c].d);
+            break;
+        case TDbStorage::Date:
+            store.SetDate(c, int32_t(v[c].i));
+            break;
+        case TDbStorage::Time:
+            store.SetTime(c, v[c].i);
+            break;
+        case TDbStorage::DateTime:
+            store.SetDateTime(c, v[c].i);
+            break;
+        case TDbStorage::Text:
+            store.SetText(c, p, len);
+            break;
+        case TDbStorage::Bytes:
+            store.SetBytes(c, p, len);
+            break;
+        }
+    }
+    store.EndRow();
+}
+
+void TOdbcCursor::FetchTypedRow(TDbRowStore &store)
+{
+    const TOdbcApi &api = m_session.Api();
+    store.BeginRow();
+    for (int c = 0; c < m_storage.size(); ++c) {
+        const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
+        SQLLEN ind = 0;
+        switch (m_storage[c]) {
+        case TDbStorage::Bool: {
+            unsigned char v = 0;
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_BIT, &v, 1, &ind), SQL_HANDLE_STMT,
+                            m_stmt);
+            ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetBool(c, v != 0);
+            break;
+        }
+        case TDbStorage::Int32: {
+            // Read wide, so that a driver reporting more than 32 bits is caught, not cut.
+            SQLBIGINT v = 0;
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            if (ind == SQL_NULL_DATA) {
+                store.SetNull(c);
+            } else if (v < INT32_MIN || v > INT32_MAX) {
+                throw EDbError(QStringLiteral("The value %1 of column \"%2\" does not fit the "
+                                              "32-bit integer type the driver reported.")
+                                   .arg(v)
+                                   .arg(m_columns[c].Name),
+                               QStringLiteral("22003"));
+            } else {
+                store.SetInt32(c, int32_t(v));
+            }
+            break;
+        }
+        case TDbStorage::Int64: {
+            SQLBIGINT v = 0;
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetInt64(c, v);
+            break;
+        }
+        case TDbStorage::Double: {
+            double v = 0;
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetDouble(c, v);
+            break;
+        }
+        case TDbStorage::Date: {
+            SQL_DATE_STRUCT v{};
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_DATE, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            if (ind == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetDate(c, int32_t(DaysFromCivil(v.year, v.month, v.day)));
+            break;
+        }
+        case TDbStorage::Time: {
+            SQL_TIME_STRUCT v{};
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIME, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            if (ind == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetTime(c, ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) * 1000000);
+            break;
+        }
+        case TDbStorage::DateTime: {
+            SQL_TIMESTAMP_STRUCT v{};
+            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind),
+                            SQL_HANDLE_STMT, m_stmt);
+            if (ind == SQL_NULL_DATA)
+                store.SetNull(c);
+            else
+                store.SetDateTime(c, DaysFromCivil(v.year, v.month, v.day) * 86400000000LL +
+                                         ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) *
+                                             1000000 +
+                                         v.fraction / 1000);
+            break;
+        }
+        case TDbStorage::Text: {
+            QString text;
+            if (!ReadWide(col, &text)) {
+                store.SetNull(c);
+            } else {
+                const QByteArray utf8 = text.toUtf8();
+                store.SetText(c, utf8.constData(), int(utf8.size()));
+            }
+            break;
+        }
+        case TDbStorage::Bytes: {
+            qsizetype len = 0;
+            if (!ReadChars(col, SQL_C_BINARY, m_scratch, &len))
+                store.SetNull(c);
+            else
+                store.SetBytes(c, m_scratch.data(), int(len));
+            break;
+        }
+        }
+    }
+    store.EndRow();
 }
 
 int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
@@ -143,135 +630,21 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
     const TOdbcApi &api = m_session.Api();
     int stored = 0;
     while (!m_done && stored < maxRows) {
-        SQLRETURN rc = api.Fetch(m_stmt);
+        // A stop during the fetch is seen here, between rows (SQLCancel is not safe now).
+        if (m_session.CancelRequested())
+            TOdbcSession::ThrowCancelled();
+        const SQLRETURN rc = api.Fetch(m_stmt);
         if (rc == SQL_NO_DATA) {
             m_done = true;
             break;
         }
+        if (!SQL_SUCCEEDED(rc) && m_session.CancelRequested())
+            TOdbcSession::ThrowCancelled(); // (interrupted)
         m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
-        store.BeginRow();
-        for (int c = 0; c < m_storage.size(); ++c) {
-            const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
-            SQLLEN ind = 0;
-            switch (m_storage[c]) {
-            case TDbStorage::Bool: {
-                unsigned char v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_BIT, &v, 1, &ind), SQL_HANDLE_STMT,
-                                m_stmt);
-                ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetBool(c, v != 0);
-                break;
-            }
-            case TDbStorage::Int32: {
-                SQLINTEGER v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_SLONG, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetInt32(c, v);
-                break;
-            }
-            case TDbStorage::Int64: {
-                SQLBIGINT v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetInt64(c, v);
-                break;
-            }
-            case TDbStorage::Double: {
-                double v = 0;
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetDouble(c, v);
-                break;
-            }
-            case TDbStorage::Date: {
-                SQL_DATE_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_DATE, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                if (ind == SQL_NULL_DATA)
-                    store.SetNull(c);
-                else
-                    store.SetDate(c, int32_t(DaysFromCivil(v.year, v.month, v.day)));
-                break;
-            }
-            case TDbStorage::Time: {
-                SQL_TIME_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIME, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                if (ind == SQL_NULL_DATA)
-                    store.SetNull(c);
-                else
-                    store.SetTime(c, ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) * 1000000);
-                break;
-            }
-            case TDbStorage::DateTime: {
-                SQL_TIMESTAMP_STRUCT v{};
-                m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind),
-                                SQL_HANDLE_STMT, m_stmt);
-                if (ind == SQL_NULL_DATA)
-                    store.SetNull(c);
-                else
-                    store.SetDateTime(c, DaysFromCivil(v.year, v.month, v.day) * 86400000000LL +
-                                             ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) *
-                                                 1000000 +
-                                             v.fraction / 1000);
-                break;
-            }
-            case TDbStorage::Text: {
-                // Long texts arrive in pieces; each piece but the last fills the buffer.
-                QString text;
-                bool isNull = false;
-                for (;;) {
-                    rc = api.GetData(m_stmt, col, SQL_C_WCHAR, m_wbuf.data(),
-                                     SQLLEN(m_wbuf.size() * sizeof(SQLWCHAR)), &ind);
-                    if (rc == SQL_NO_DATA)
-                        break;
-                    m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
-                    if (ind == SQL_NULL_DATA) {
-                        isNull = true;
-                        break;
-                    }
-                    const qsizetype room = qsizetype(m_wbuf.size()) - 1;
-                    const qsizetype got =
-                        (ind == SQL_NO_TOTAL || ind / qsizetype(sizeof(SQLWCHAR)) > room)
-                            ? room
-                            : ind / qsizetype(sizeof(SQLWCHAR));
-                    text += FromW(m_wbuf.data(), got);
-                    if (rc == SQL_SUCCESS)
-                        break;
-                }
-                if (isNull) {
-                    store.SetNull(c);
-                } else {
-                    const QByteArray utf8 = text.toUtf8();
-                    store.SetText(c, utf8.constData(), int(utf8.size()));
-                }
-                break;
-            }
-            case TDbStorage::Bytes: {
-                QByteArray data;
-                bool isNull = false;
-                char buf[8192];
-                for (;;) {
-                    rc = api.GetData(m_stmt, col, SQL_C_BINARY, buf, sizeof buf, &ind);
-                    if (rc == SQL_NO_DATA)
-                        break;
-                    m_session.Check(rc, SQL_HANDLE_STMT, m_stmt);
-                    if (ind == SQL_NULL_DATA) {
-                        isNull = true;
-                        break;
-                    }
-                    const SQLLEN got = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf))
-                                           ? SQLLEN(sizeof buf)
-                                           : ind;
-                    data.append(buf, int(got));
-                    if (rc == SQL_SUCCESS)
-                        break;
-                }
-                isNull ? store.SetNull(c) : store.SetBytes(c, data.constData(), int(data.size()));
-                break;
-            }
-            }
-        }
-        store.EndRow();
+        if (m_session.IsSqlite())
+            FetchSqliteRow(store);
+        else
+            FetchTypedRow(store);
         ++stored;
     }
     return stored;

@@ -17,6 +17,9 @@ public:
     TOdbcCursor(TOdbcSession &session, SQLHSTMT stmt);
     ~TOdbcCursor() override;
 
+    // Columns of SQLite expressions take the type of their first value (for statements, not
+    // catalog results). Set before Describe.
+    void SetValueTyping(bool on) { m_valueTyping = on; }
     // Reads the result description (after the statement ran).
     void Describe();
     const QVector<TDbColumnDesc> &Columns() const override { return m_columns; }
@@ -36,6 +39,14 @@ public:
 
 private:
     QString Attribute(SQLUSMALLINT col, SQLUSMALLINT field);
+    // One value of the current row into buf (text as UTF-8 or bytes); false for null. Long
+    // values: the rest is read in one call once the first piece told the length.
+    bool ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf, qsizetype *len);
+    bool ReadWide(SQLUSMALLINT col, QString *text);
+    void FetchSqliteRow(TDbRowStore &store);
+    void FetchTypedRow(TDbRowStore &store);
+    // A column whose values did not all fit its type becomes text (or a wider integer).
+    void Retype(TDbRowStore &store, int col, TDbStorage storage);
 
     TOdbcSession &m_session;
     SQLHSTMT m_stmt;
@@ -44,5 +55,19 @@ private:
     qint64 m_rowsAffected = -1;
     bool m_done = false;
     QVector<QVariant> m_outputs;
-    std::vector<SQLWCHAR> m_wbuf;
+    std::vector<char> m_scratch;
+    // SQLite: each row's values as text, then typed by the declared type.
+    std::vector<std::vector<char>> m_cells;
+    std::vector<qsizetype> m_cellLen;
+    std::vector<bool> m_cellNull;
+    struct TCellValue
+    {
+        int64_t i;
+        double d;
+    };
+    std::vector<TCellValue> m_values; // the row's values once typed
+
+    // Columns without a declared type (expressions), typed by their first value.
+    QVector<bool> m_provisional;
+    bool m_valueTyping = false;
 };

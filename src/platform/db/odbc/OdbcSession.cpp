@@ -8,23 +8,37 @@
 #include "platform/db/DbField.h"
 #include "platform/db/DbSessionSupport.h"
 
+#include "OdbcConnectString.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <dlfcn.h>
 
 namespace {
 using DbSessionSupport::MakeSet;
 using DbSessionSupport::MetadataColumns;
 
-// Holds a QString's UTF-16 for a call; null() gives no argument at all.
+// Holds a QString's UTF-16 (and UTF-8 for the narrow functions) for a call; isNull gives no
+// argument at all.
 struct WArg
 {
-    explicit WArg(const QString &s, bool isNull = false) : text(s), none(isNull) {}
+    explicit WArg(const QString &s, bool isNull = false) : text(s), utf8(s.toUtf8()), none(isNull)
+    {}
     SQLWCHAR *ptr() const
     {
         return none ? nullptr
                     : const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(text.utf16()));
     }
     SQLSMALLINT len() const { return none ? 0 : SQLSMALLINT(text.size()); }
+    SQLCHAR *a() const
+    {
+        return none ? nullptr : reinterpret_cast<SQLCHAR *>(const_cast<char *>(utf8.constData()));
+    }
+    SQLSMALLINT alen() const { return none ? 0 : SQLSMALLINT(utf8.size()); }
     QString text;
+    QByteArray utf8;
     bool none;
 };
 
@@ -67,54 +81,234 @@ QString TOdbcSession::ConnectValue(const QString &value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-void TOdbcSession::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+void TOdbcSession::CheckPlainValue(const QString &what, const QString &value)
 {
-    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
-        return;
+    if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
+        value.contains(QLatin1Char('}')))
+        throw EDbError(QStringLiteral("The %1 of an ODBC login must not contain \";\", \"{\" or "
+                                      "\"}\": such a value would change the connect string. "
+                                      "Write it into the connect string instead.")
+                           .arg(what),
+                       QStringLiteral("28000"));
+}
+
+void TOdbcSession::ThrowCancelled()
+{
+    throw EDbError(QStringLiteral("Operation cancelled."), QStringLiteral("HY008"));
+}
+
+TOdbcSession::TDiag TOdbcSession::Diagnose(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+{
+    TDiag d;
     QStringList messages;
-    QString firstState;
-    int firstNative = 0;
-    bool lost = false;
     if (rc == SQL_INVALID_HANDLE) {
         messages.append(QStringLiteral("Invalid ODBC handle."));
     } else {
         for (SQLSMALLINT i = 1; i < 20; ++i) {
-            SQLWCHAR state[6] = {0}, msg[2048];
+            QString st, msg;
             SQLINTEGER native = 0;
             SQLSMALLINT len = 0;
-            const SQLRETURN r = m_api->GetDiagRec(type, handle, i, state, &native, msg, 2048, &len);
-            if (!SQL_SUCCEEDED(r))
-                break;
-            const QString st = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
-            if (firstState.isEmpty()) {
-                firstState = st;
-                firstNative = int(native);
+            if (m_narrow) {
+                SQLCHAR state[6] = {0}, text[2048];
+                if (!SQL_SUCCEEDED(
+                        m_api->GetDiagRecA(type, handle, i, state, &native, text, 2048, &len)))
+                    break;
+                st = QString::fromLatin1(reinterpret_cast<const char *>(state), 5);
+                msg = QString::fromUtf8(reinterpret_cast<const char *>(text),
+                                        std::min<int>(len, 2047));
+            } else {
+                SQLWCHAR state[6] = {0}, text[2048];
+                if (!SQL_SUCCEEDED(
+                        m_api->GetDiagRec(type, handle, i, state, &native, text, 2048, &len)))
+                    break;
+                st = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
+                msg = QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
+                                         std::min<int>(len, 2047));
             }
-            lost = lost || IsLostState(st);
-            messages.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(msg),
-                                               std::min<int>(len, 2047))
-                                .trimmed());
+            if (d.State.isEmpty()) {
+                d.State = st;
+                d.Native = int(native);
+            }
+            d.Lost = d.Lost || IsLostState(st);
+            messages.append(msg.trimmed());
         }
     }
     if (messages.isEmpty())
         messages.append(QStringLiteral("ODBC call failed."));
-    if (!lost && m_connected && m_dbc != SQL_NULL_HDBC) {
+    if (!d.Lost && m_connected && m_dbc != SQL_NULL_HDBC) {
         SQLUINTEGER dead = SQL_CD_FALSE;
         if (SQL_SUCCEEDED(
                 m_api->GetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
             dead == SQL_CD_TRUE)
-            lost = true;
+            d.Lost = true;
     }
-    const QString text = messages.join(QLatin1Char('\n'));
-    if (lost && m_connected) {
+    d.Text = messages.join(QLatin1Char('\n'));
+    return d;
+}
+
+void TOdbcSession::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        return;
+    const TDiag d = Diagnose(rc, type, handle);
+    if (m_sqlite && IsBusy(d))
+        ThrowBusy(d);
+    if (d.Lost && m_connected) {
         m_lost = true;
-        throw EDbConnectionLost(text, firstState, firstNative);
+        throw EDbConnectionLost(d.Text, d.State, d.Native);
     }
-    throw EDbError(text, firstState, firstNative);
+    throw EDbError(d.Text, d.State, d.Native);
+}
+
+bool TOdbcSession::IsBusy(const TDiag &d) const
+{
+    // SQLITE_BUSY and SQLITE_LOCKED
+    return d.Native == 5 || d.Native == 6 ||
+           d.Text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+void TOdbcSession::ThrowBusy(const TDiag &d) const
+{
+    throw EDbError(QStringLiteral("The database file \"%1\" is locked by another process (%2).")
+                       .arg(m_file, d.Text),
+                   d.State, d.Native);
+}
+
+namespace {
+// How long a statement or a connect waits for another process's lock on an SQLite file. The
+// driver's own wait (its Timeout=) is short, so a stop is seen between the tries.
+constexpr int kBusyDeadlineMs = 100000;
+constexpr int kSqliteBusyTimeoutMs = 1000;
+// Rows psqlODBC reads at a time when it uses a cursor.
+constexpr int kPostgresFetchRows = 1000;
+
+bool Mentions(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
+TOdbcSession::TDriverKind TOdbcSession::GuessDriver(const TOdbcConnectString &cs)
+{
+    QString driver = cs.Value(QStringLiteral("DRIVER"));
+    if (driver.isEmpty() && cs.Has(QStringLiteral("DSN"))) {
+        // The driver a data source uses, from the driver manager's list.
+        const QString dsn = cs.Value(QStringLiteral("DSN"));
+        SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1], desc[512];
+        SQLSMALLINT nameLen = 0, descLen = 0;
+        SQLUSMALLINT dir = SQL_FETCH_FIRST;
+        while (SQL_SUCCEEDED(m_api->DataSources(m_env, dir, name, SQL_MAX_DSN_LENGTH + 1, &nameLen,
+                                                desc, 512, &descLen))) {
+            dir = SQL_FETCH_NEXT;
+            const QString n = QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
+                                                 std::min<int>(nameLen, SQL_MAX_DSN_LENGTH));
+            if (n.compare(dsn, Qt::CaseInsensitive) == 0) {
+                driver = QString::fromUtf16(reinterpret_cast<const char16_t *>(desc),
+                                            std::min<int>(descLen, 511));
+                break;
+            }
+        }
+    }
+    if (Mentions(driver, {"sqlite"}))
+        return TDriverKind::Sqlite;
+    if (Mentions(driver, {"postgres", "psql"}))
+        return TDriverKind::Postgres;
+    return TDriverKind::Other;
+}
+
+void TOdbcSession::AddDriverOptions(TDriverKind kind, TOdbcConnectString &cs)
+{
+    auto add = [&](const char *key, const QString &value) {
+        if (!cs.Has(QLatin1String(key)))
+            cs.Add(QLatin1String(key), value);
+    };
+    if (kind == TDriverKind::Sqlite) {
+        // Step mode streams rows instead of reading the whole result first; BigInt reports
+        // 64-bit integers; a short busy wait lets a stop through while another process holds a
+        // lock on the file (we try again ourselves).
+        add("StepAPI", QStringLiteral("1"));
+        add("BigInt", QStringLiteral("1"));
+        add("Timeout", QString::number(kSqliteBusyTimeoutMs));
+    } else if (kind == TDriverKind::Postgres) {
+        // Without a cursor psqlODBC reads a whole result into memory before the first row.
+        if (!cs.Has(QStringLiteral("UseDeclareFetch"))) {
+            cs.Add(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
+            add("Fetch", QString::number(kPostgresFetchRows));
+        }
+    }
+}
+
+void TOdbcSession::DriverConnect(const QString &text, const QString &sqliteFile)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        SQLRETURN rc;
+        if (m_narrow) {
+            QByteArray utf8 = text.toUtf8();
+            rc = m_api->DriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        } else {
+            WArg arg(text);
+            SQLWCHAR out[1024];
+            SQLSMALLINT outLen = 0;
+            rc = m_api->DriverConnect(m_dbc, nullptr, arg.ptr(), SQL_NTS, out, 1024, &outLen,
+                                      SQL_DRIVER_NOPROMPT);
+        }
+        if (SQL_SUCCEEDED(rc))
+            return;
+        const TDiag d = Diagnose(rc, SQL_HANDLE_DBC, m_dbc);
+        if (!sqliteFile.isNull() && IsBusy(d)) {
+            if (CancelRequested())
+                ThrowCancelled();
+            if (m_retryBusy && timer.elapsed() < kBusyDeadlineMs)
+                continue;
+            ThrowBusy(d);
+        }
+        if (!sqliteFile.isEmpty()) {
+            // The driver says only "connect failed": name the file and what is wrong.
+            const QFileInfo file(sqliteFile);
+            const QFileInfo folder(file.absolutePath());
+            QString reason = d.Text;
+            if (!folder.exists())
+                reason = QStringLiteral("the folder \"%1\" does not exist").arg(folder.filePath());
+            else if (!folder.isDir())
+                reason = QStringLiteral("\"%1\" is not a folder").arg(folder.filePath());
+            else if (!file.exists() && !folder.isWritable())
+                reason = QStringLiteral("no permission to create a file in the folder \"%1\"")
+                             .arg(folder.filePath());
+            else if (file.exists() && !file.isReadable())
+                reason = QStringLiteral("no permission to read the file");
+            else if (file.isDir())
+                reason = QStringLiteral("it is a folder");
+            throw EDbError(QStringLiteral("Cannot open the SQLite database \"%1\": %2.")
+                               .arg(sqliteFile, reason),
+                           d.State, d.Native);
+        }
+        throw EDbError(d.Text, d.State, d.Native);
+    }
 }
 
 void TOdbcSession::Connect(const TDbConnectionProperties &props)
 {
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancelRequested = false;
+        m_connecting = true;
+    }
+    struct TEndConnecting
+    {
+        TOdbcSession &s;
+        ~TEndConnecting()
+        {
+            QMutexLocker lock(&s.m_cancelMutex);
+            s.m_connecting = false;
+        }
+    } endConnecting{*this};
+
     if (!SQL_SUCCEEDED(m_api->AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
         throw EDbError(QStringLiteral("Couldn't allocate an Environment handle"));
     if (!SQL_SUCCEEDED(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
@@ -122,54 +316,123 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
         Check(m_api->SetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, m_env);
-    if (!SQL_SUCCEEDED(m_api->AllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
-        throw EDbError(QStringLiteral("Couldn't allocate a DBC handle"));
-    m_api->SetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-    if (props.ReadOnly)
-        m_api->SetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE,
-                              reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    auto allocDbc = [&] {
+        if (!SQL_SUCCEEDED(m_api->AllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
+            throw EDbError(QStringLiteral("Couldn't allocate a DBC handle"));
+        m_api->SetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
+        if (props.ReadOnly)
+            m_api->SetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE,
+                                  reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    };
+    allocDbc();
 
-    QString cs = props.Database.contains(QLatin1Char('='))
-                     ? props.Database
-                     : QStringLiteral("DSN=") + ConnectValue(props.Database);
-    QString upper = cs.toUpper();
-    // Without its step mode the SQLite driver reads a whole result into memory before the first
-    // row: a huge result exhausts memory, and a stopped fetch still waits for all of it.
-    if (upper.contains(QLatin1String("DRIVER=")) && upper.contains(QLatin1String("SQLITE")) &&
-        !upper.contains(QLatin1String("STEPAPI="))) {
-        cs += QStringLiteral(";StepAPI=1");
-        upper = cs.toUpper();
+    // The user name and the password were not written as connect-string text: they must not
+    // add attributes. (psqlODBC would keep braces as part of the name, so none are added.)
+    CheckPlainValue(QStringLiteral("user name"), props.User);
+    CheckPlainValue(QStringLiteral("password"), props.Password);
+    // A database without "=" names a data source (from a list or the command line): the same.
+    if (!props.Database.contains(QLatin1Char('=')))
+        CheckPlainValue(QStringLiteral("data source name"), props.Database);
+    const TOdbcConnectString given(props.Database.contains(QLatin1Char('='))
+                                       ? props.Database
+                                       : QStringLiteral("DSN=") + ConnectValue(props.Database));
+    auto build = [&](TDriverKind kind) {
+        TOdbcConnectString cs = given;
+        AddDriverOptions(kind, cs);
+        if (!props.User.isEmpty() && !cs.Has(QStringLiteral("UID")))
+            cs.Add(QStringLiteral("UID"), props.User);
+        if (!props.Password.isEmpty() && !cs.Has(QStringLiteral("PWD")))
+            cs.Add(QStringLiteral("PWD"), props.Password);
+        return cs.Text();
+    };
+    TDriverKind guessed = GuessDriver(given);
+    m_retryBusy = !given.Has(QStringLiteral("Timeout"));
+    QString file; // null unless SQLite
+    if (guessed == TDriverKind::Sqlite) {
+        file = given.Value(QStringLiteral("Database"));
+        if (file.trimmed().isEmpty() && !given.Has(QStringLiteral("DSN")))
+            throw EDbError(QStringLiteral("The connect string names no SQLite database file: "
+                                          "give its path in Database=."));
+        if (file.isNull())
+            file = QStringLiteral("");
+        m_narrow = true;
     }
-    if (!props.User.isEmpty() && !upper.contains(QLatin1String("UID=")))
-        cs += QStringLiteral(";UID=") + ConnectValue(props.User);
-    if (!props.Password.isEmpty() && !upper.contains(QLatin1String("PWD=")))
-        cs += QStringLiteral(";PWD={") +
-              QString(props.Password).replace(QLatin1Char('}'), QLatin1String("}}")) +
-              QLatin1Char('}');
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLen = 0;
-    WArg arg(cs);
-    Check(m_api->DriverConnect(m_dbc, nullptr, arg.ptr(), SQL_NTS, out, 1024, &outLen,
-                               SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, m_dbc);
+    m_file = file;
+    DriverConnect(build(guessed), file);
     m_connected = true;
     m_lost = false;
     m_dbms = Info(SQL_DBMS_NAME);
+    // The options depend on the driver actually reached (a data source may name any).
+    const TDriverKind actual =
+        m_dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)       ? TDriverKind::Sqlite
+        : m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) ? TDriverKind::Postgres
+                                                                            : TDriverKind::Other;
+    if (actual != guessed) {
+        m_api->Disconnect(m_dbc);
+        m_connected = false;
+        m_api->FreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = SQL_NULL_HDBC;
+        allocDbc();
+        m_narrow = actual == TDriverKind::Sqlite;
+        DriverConnect(build(actual),
+                      actual == TDriverKind::Sqlite ? QStringLiteral("") : QString());
+        m_connected = true;
+        m_dbms = Info(SQL_DBMS_NAME);
+    }
+    m_sqlite = actual == TDriverKind::Sqlite;
+    if (m_sqlite) {
+        m_file = Info(SQL_DATABASE_NAME);
+        FindSqliteHandle();
+    }
     SetAutoCommit(props.AutoCommit);
     SetTransactIsolation(props.TransactIsolationLevel);
-    if (props.ReadOnly && m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+    if (props.ReadOnly && actual == TDriverKind::Postgres)
         Execute(QStringLiteral("SET default_transaction_read_only = on"), {}, 0)->Close();
     // The SQLite driver accepts the access mode but writes anyway.
-    if (props.ReadOnly && m_dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+    if (props.ReadOnly && m_sqlite)
         Execute(QStringLiteral("PRAGMA query_only = ON"), {}, 0)->Close();
 }
 
-void TOdbcSession::Disconnect() noexcept
+void TOdbcSession::FindSqliteHandle()
 {
+    // The driver's connection (from the driver manager) starts with a magic number, its
+    // environment, the next connection and the sqlite3 handle, in every version of the driver;
+    // the handle is used only when all of that checks out and SQLite names our file for it.
+    SQLHDBC driverDbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(
+            m_api->GetInfo(m_dbc, SQL_DRIVER_HDBC, &driverDbc, sizeof driverDbc, nullptr)) ||
+        !driverDbc)
+        return;
+    struct TDriverDbc
     {
+        int magic;
+        const int *env;
+        void *next;
+        void *sqlite;
+    };
+    const auto *d = static_cast<const TDriverDbc *>(driverDbc);
+    constexpr int kDbcMagic = 0x53544144, kEnvMagic = 0x53544145;
+    if (d->magic != kDbcMagic || !d->env || *d->env != kEnvMagic || !d->sqlite)
+        return;
+    void *lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib)
+        return;
+    auto interrupt = reinterpret_cast<void (*)(void *)>(dlsym(lib, "sqlite3_interrupt"));
+    auto fileName =
+        reinterpret_cast<const char *(*)(void *, const char *)>(dlsym(lib, "sqlite3_db_filename"));
+    const char *name = fileName ? fileName(d->sqlite, "main") : nullptr;
+    if (interrupt && name &&
+        QFileInfo(QString::fromUtf8(name)).canonicalFilePath() ==
+            QFileInfo(m_file).canonicalFilePath()) {
         QMutexLocker lock(&m_cancelMutex);
-        m_running = SQL_NULL_HSTMT;
+        m_sqliteDb = d->sqlite;
+        m_sqliteInterrupt = interrupt;
     }
+    dlclose(lib); // (the driver keeps the library loaded)
+}
+
+void TOdbcSession::Release() noexcept
+{
     if (m_dbc != SQL_NULL_HDBC) {
         if (m_connected)
             m_api->Disconnect(m_dbc);
@@ -181,6 +444,17 @@ void TOdbcSession::Disconnect() noexcept
         m_env = SQL_NULL_HENV;
     }
     m_connected = false;
+}
+
+void TOdbcSession::Disconnect() noexcept
+{
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_running = SQL_NULL_HSTMT;
+        m_fetching = SQL_NULL_HSTMT;
+        m_sqliteDb = nullptr; // before the handle closes
+    }
+    Release();
 }
 
 bool TOdbcSession::IsClosed() const
@@ -199,13 +473,25 @@ SQLHSTMT TOdbcSession::NewStatement()
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Check(m_api->AllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt), SQL_HANDLE_DBC, m_dbc);
+    m_cancelRequested = false; // a stop of an earlier statement is not this one's
     return stmt;
 }
 
 void TOdbcSession::StatementStarted(SQLHSTMT stmt)
 {
     QMutexLocker lock(&m_cancelMutex);
+    m_cancelRequested = false;
     m_running = stmt;
+    m_fetching = SQL_NULL_HSTMT;
+}
+
+void TOdbcSession::StatementExecuted(SQLHSTMT stmt)
+{
+    // Taking the lock waits for an SQLCancel in progress, so none reaches the fetch.
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_running == stmt)
+        m_running = SQL_NULL_HSTMT;
+    m_fetching = stmt;
 }
 
 void TOdbcSession::StatementEnded(SQLHSTMT stmt)
@@ -213,14 +499,50 @@ void TOdbcSession::StatementEnded(SQLHSTMT stmt)
     QMutexLocker lock(&m_cancelMutex);
     if (m_running == stmt)
         m_running = SQL_NULL_HSTMT;
+    if (m_fetching == stmt)
+        m_fetching = SQL_NULL_HSTMT;
 }
 
 bool TOdbcSession::Cancel() noexcept
 {
     QMutexLocker lock(&m_cancelMutex);
-    if (m_running == SQL_NULL_HSTMT)
+    if (m_running == SQL_NULL_HSTMT && m_fetching == SQL_NULL_HSTMT && !m_connecting)
         return false;
-    return SQL_SUCCEEDED(m_api->Cancel(m_running));
+    m_cancelRequested = true;
+    // SQLite runs a statement in its first fetch (step mode): its own interrupt stops it at any
+    // point. (The lock keeps Disconnect from closing the handle meanwhile.)
+    if (m_sqliteDb) {
+        m_sqliteInterrupt(m_sqliteDb);
+        return true;
+    }
+    // Drivers are not safe against SQLCancel while a fetch reads from the statement (the
+    // SQLite driver frees what the fetch uses): a fetch is stopped by the flag alone.
+    if (m_running != SQL_NULL_HSTMT && !m_sqlite)
+        return SQL_SUCCEEDED(m_api->Cancel(m_running));
+    return true;
+}
+
+void TOdbcSession::ExecuteRetrying(SQLHSTMT stmt, const std::function<SQLRETURN()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const SQLRETURN rc = run();
+        if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+            return;
+        if (CancelRequested())
+            ThrowCancelled();
+        if (m_sqlite) {
+            const TDiag d = Diagnose(rc, SQL_HANDLE_STMT, stmt);
+            if (IsBusy(d)) {
+                if (!m_retryBusy || timer.elapsed() >= kBusyDeadlineMs)
+                    ThrowBusy(d);
+                m_api->FreeStmt(stmt, SQL_CLOSE);
+                continue;
+            }
+        }
+        Check(rc, SQL_HANDLE_STMT, stmt);
+    }
 }
 
 void TOdbcSession::Ping()
@@ -444,13 +766,14 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         break;
     }
     case QMetaType::QTime: {
+        // As text: SQL_TIME_STRUCT has no fraction of a second.
         const QTime t = v.toTime();
-        SQL_TIME_STRUCT ts{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
-                           SQLUSMALLINT(t.second())};
-        buf = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
-        ctype = SQL_C_TYPE_TIME;
-        stype = SQL_TYPE_TIME;
-        size = 8;
+        const QString text =
+            t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        stype = s.IsSqlite() ? SQL_WVARCHAR : SQL_TYPE_TIME;
+        size = SQLULEN(text.size());
+        digits = t.msec() ? 3 : 0;
         break;
     }
     case QMetaType::QDateTime: {
@@ -475,6 +798,13 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         break;
     default: {
         const QString text = v.toString();
+        // The SQLite driver ends a text at its first U+0000 without a word.
+        if (s.IsSqlite() && text.contains(QChar(0)))
+            throw EDbError(QStringLiteral("Parameter %1 holds the character U+0000, which SQLite "
+                                          "through ODBC would cut the text at; bind it as binary "
+                                          "data instead.")
+                               .arg(i),
+                           QStringLiteral("22000"));
         buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         size = SQLULEN(std::max<qsizetype>(text.size(), 1));
         stype = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
@@ -494,17 +824,28 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
     SQLHSTMT stmt = NewStatement();
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
     StatementStarted(stmt);
-    WArg text(sql);
+    const WArg text(sql);
+    QByteArray utf8 = m_narrow ? sql.toUtf8() : QByteArray();
     if (params.isEmpty()) {
-        Check(m_api->ExecDirect(stmt, text.ptr(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        ExecuteRetrying(stmt, [&] {
+            return m_narrow ? m_api->ExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                                                 SQLINTEGER(utf8.size()))
+                            : m_api->ExecDirect(stmt, text.ptr(), SQLINTEGER(sql.size()));
+        });
     } else {
-        Check(m_api->Prepare(stmt, text.ptr(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        ExecuteRetrying(stmt, [&] {
+            return m_narrow ? m_api->PrepareA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                                              SQLINTEGER(utf8.size()))
+                            : m_api->Prepare(stmt, text.ptr(), SQLINTEGER(sql.size()));
+        });
         cursor->Buffers.resize(size_t(params.size()));
         cursor->Indicators.resize(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i)
             Bind(*this, *cursor, SQLUSMALLINT(i + 1), params[i]);
-        Check(m_api->Execute(stmt), SQL_HANDLE_STMT, stmt);
+        ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });
     }
+    StatementExecuted(stmt);
+    cursor->SetValueTyping(true);
     cursor->Describe();
     return cursor;
 }
@@ -535,26 +876,31 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
 {
     const WArg cat(a.Catalog, a.Catalog.isEmpty());
     auto pattern = [](const QString &p) { return WArg(p, p.isEmpty()); };
+    const WArg none(QString(), true);
+    // Names reach a narrow-only driver as UTF-8 (see Narrow()).
+    auto tables = [&](SQLHSTMT s, const WArg &c, const WArg &sc, const WArg &t, const WArg &ty) {
+        return m_narrow ? m_api->TablesA(s, c.a(), c.alen(), sc.a(), sc.alen(), t.a(), t.alen(),
+                                         ty.a(), ty.alen())
+                        : m_api->Tables(s, c.ptr(), c.len(), sc.ptr(), sc.len(), t.ptr(), t.len(),
+                                        ty.ptr(), ty.len());
+    };
     switch (kind) {
     case TDbMetadataKind::Catalogs: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_CATALOGS)), empty{QString()};
-        const auto rows = ReadCatalog(
-            s, m_api->Tables(s, all.ptr(), all.len(), empty.ptr(), 0, empty.ptr(), 0, nullptr, 0));
+        const auto rows = ReadCatalog(s, tables(s, all, empty, empty, none));
         return MakeSet(MetadataColumns(TDbMetadataKind::Catalogs), Pick(rows, {1}));
     }
     case TDbMetadataKind::Schemas: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_SCHEMAS)), empty{QString()};
-        const auto rows = ReadCatalog(
-            s, m_api->Tables(s, empty.ptr(), 0, all.ptr(), all.len(), empty.ptr(), 0, nullptr, 0));
+        const auto rows = ReadCatalog(s, tables(s, empty, all, empty, none));
         return MakeSet(MetadataColumns(TDbMetadataKind::Schemas), Pick(rows, {2, 1}));
     }
     case TDbMetadataKind::TableTypes: {
         SQLHSTMT s = NewStatement();
         WArg all(QStringLiteral(SQL_ALL_TABLE_TYPES)), empty{QString()};
-        const auto rows = ReadCatalog(s, m_api->Tables(s, empty.ptr(), 0, empty.ptr(), 0,
-                                                       empty.ptr(), 0, all.ptr(), all.len()));
+        const auto rows = ReadCatalog(s, tables(s, empty, empty, empty, all));
         return MakeSet(MetadataColumns(TDbMetadataKind::TableTypes), Pick(rows, {4}));
     }
     case TDbMetadataKind::Tables: {
@@ -565,9 +911,7 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         for (QString t : a.TableTypes)
             types.append(QLatin1Char('\'') + t.remove(QLatin1Char('\'')) + QLatin1Char('\''));
         const WArg typeArg(types.join(QLatin1Char(',')), types.isEmpty());
-        const auto rows =
-            ReadCatalog(s, m_api->Tables(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
-                                         table.ptr(), table.len(), typeArg.ptr(), typeArg.len()));
+        const auto rows = ReadCatalog(s, tables(s, cat, schema, table, typeArg));
         return MakeSet(MetadataColumns(TDbMetadataKind::Tables), Pick(rows, {1, 2, 3, 4, 5}));
     }
     case TDbMetadataKind::Columns: {
@@ -576,8 +920,11 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const WArg table(EscapePattern(a.Table));
         const WArg column(a.ColumnPattern.isEmpty() ? QStringLiteral("%") : a.ColumnPattern);
         auto rows = Pick(
-            ReadCatalog(s, m_api->Columns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
-                                          table.ptr(), table.len(), column.ptr(), column.len())),
+            ReadCatalog(
+                s, m_narrow ? m_api->ColumnsA(s, cat.a(), cat.alen(), schema.a(), schema.alen(),
+                                              table.a(), table.alen(), column.a(), column.alen())
+                            : m_api->Columns(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
+                                             table.ptr(), table.len(), column.ptr(), column.len())),
             {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18});
         for (auto &r : rows) {
             r[4] = int(TOdbcCursor::FieldTypeOfSql(SQLSMALLINT(r[4].toInt())));
@@ -592,9 +939,12 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         SQLHSTMT s = NewStatement();
         const WArg schema(a.Schema, a.Schema.isEmpty());
         const WArg table(a.Table);
-        auto rows = Pick(ReadCatalog(s, m_api->PrimaryKeys(s, cat.ptr(), cat.len(), schema.ptr(),
-                                                           schema.len(), table.ptr(), table.len())),
-                         {1, 2, 3, 4, 5, 6});
+        auto rows = Pick(
+            ReadCatalog(s, m_narrow ? m_api->PrimaryKeysA(s, cat.a(), cat.alen(), schema.a(),
+                                                          schema.alen(), table.a(), table.alen())
+                                    : m_api->PrimaryKeys(s, cat.ptr(), cat.len(), schema.ptr(),
+                                                         schema.len(), table.ptr(), table.len())),
+            {1, 2, 3, 4, 5, 6});
         std::sort(rows.begin(), rows.end(),
                   [](const auto &x, const auto &y) { return x[4].toInt() < y[4].toInt(); });
         return MakeSet(MetadataColumns(TDbMetadataKind::PrimaryKeys), rows);
@@ -604,9 +954,13 @@ std::unique_ptr<TDbDataSet> TOdbcSession::Metadata(TDbMetadataKind kind, const T
         const WArg schema(a.Schema, a.Schema.isEmpty());
         const WArg table(a.Table);
         const auto all = ReadCatalog(
-            s, m_api->Statistics(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(), table.ptr(),
-                                 table.len(), a.UniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL,
-                                 SQL_QUICK));
+            s, m_narrow
+                   ? m_api->StatisticsA(s, cat.a(), cat.alen(), schema.a(), schema.alen(),
+                                        table.a(), table.alen(),
+                                        a.UniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL, SQL_QUICK)
+                   : m_api->Statistics(s, cat.ptr(), cat.len(), schema.ptr(), schema.len(),
+                                       table.ptr(), table.len(),
+                                       a.UniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL, SQL_QUICK));
         QVector<QVector<QVariant>> rows;
         for (const auto &r : Pick(all, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})) {
             if (r[6].toInt() == SQL_TABLE_STAT)

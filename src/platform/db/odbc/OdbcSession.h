@@ -6,6 +6,11 @@
 
 #include <QMutex>
 
+#include <atomic>
+#include <functional>
+
+class TOdbcConnectString;
+
 // An ODBC connection through the driver manager.
 class TOdbcSession : public IDbSession
 {
@@ -46,16 +51,55 @@ public:
     const TOdbcApi &Api() const { return *m_api; }
     // Throws the diagnostics of a handle when rc is an error; notes a lost connection.
     void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle);
+    // Marks the statement as executing (Cancel may interrupt it) and then, once the execution
+    // returned, as being fetched (Cancel only raises the flag the fetch checks between rows).
     void StatementStarted(SQLHSTMT stmt);
+    void StatementExecuted(SQLHSTMT stmt);
     void StatementEnded(SQLHSTMT stmt);
+    // A stop was asked for since the running call began.
+    bool CancelRequested() const { return m_cancelRequested.load(); }
+    // Throws the error of a stopped call.
+    [[noreturn]] static void ThrowCancelled();
+    // SQLite through its ODBC driver: values come as text and are typed by the layer.
+    bool IsSqlite() const { return m_sqlite; }
+    // The driver has only the narrow functions: text goes to it as UTF-8.
+    bool Narrow() const { return m_narrow; }
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
+    // Refuses a value for the connect string that the user did not write as connect-string
+    // text (user name, password) when it could end the value or add an attribute.
+    static void CheckPlainValue(const QString &what, const QString &value);
 
 private:
+    enum class TDriverKind
+    {
+        Other,
+        Sqlite,
+        Postgres
+    };
     SQLHSTMT NewStatement();
     QString Info(SQLUSMALLINT what);
     QString EscapePattern(const QString &name);
     QVector<QVector<QVariant>> ReadCatalog(SQLHSTMT stmt, SQLRETURN rc);
+    TDriverKind GuessDriver(const TOdbcConnectString &cs);
+    static void AddDriverOptions(TDriverKind kind, TOdbcConnectString &cs);
+    void DriverConnect(const QString &text, const QString &sqliteFile);
+    void Release() noexcept;
+    void FindSqliteHandle();
+    struct TDiag
+    {
+        QString Text;
+        QString State;
+        int Native = 0;
+        bool Lost = false;
+    };
+    TDiag Diagnose(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle);
+    // SQLite answered that another process holds a lock on the file.
+    bool IsBusy(const TDiag &d) const;
+    [[noreturn]] void ThrowBusy(const TDiag &d) const;
+    // Runs an execution (again while the file is locked by another process, until the lock
+    // ends, a stop or the deadline).
+    void ExecuteRetrying(SQLHSTMT stmt, const std::function<SQLRETURN()> &run);
 
     std::shared_ptr<TOdbcApi> m_api;
     SQLHENV m_env = SQL_NULL_HENV;
@@ -65,6 +109,17 @@ private:
     bool m_autoCommit = true;
     bool m_explicit = false;
     QString m_dbms;
-    QMutex m_cancelMutex;
-    SQLHSTMT m_running = SQL_NULL_HSTMT;
+    bool m_sqlite = false;
+    bool m_narrow = false;
+    bool m_retryBusy = true; // false when the user chose the driver's busy Timeout=
+    QString m_file;          // the SQLite database file
+    // The SQLite driver's SQLCancel frees what a running fetch uses; sqlite3_interrupt on its
+    // database handle is safe from any thread.
+    void *m_sqliteDb = nullptr;
+    void (*m_sqliteInterrupt)(void *) = nullptr;
+    mutable QMutex m_cancelMutex;
+    SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
+    SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
+    bool m_connecting = false;
+    std::atomic<bool> m_cancelRequested{false};
 };

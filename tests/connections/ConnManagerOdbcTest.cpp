@@ -1,0 +1,73 @@
+// The connection manager on an ODBC login (SQLite through its ODBC driver, no server needed):
+// Stop reaches the statement.
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbField.h"
+#include "platform/db/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+TEST(ConnManagerOdbc, StopEndsARunningStatementAndKeepsTheSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    QTemporaryDir dir;
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    TLoginItem item;
+    item.SetKeyName(QStringLiteral("odbc_stop"));
+    item.Protocol = QStringLiteral("ODBC");
+    item.Database =
+        QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath(QStringLiteral("s.db")));
+    cm.LoginItem()->SetAsString(item.AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+
+    QObject owner;
+    QStringList errors;
+    auto q = cm.GetQuery();
+    q->SetSQL(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < 2000000000) SELECT count(*) FROM c"));
+    cm.QueueQuery(q.get(), 0,
+                  TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
+                  nullptr);
+    QThread::msleep(300);
+    ASSERT_TRUE(errors.isEmpty());
+    // The abort may come before the statement started: ask until it ends.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            cm.AbortOperation();
+            return !errors.isEmpty();
+        },
+        60000));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors.at(0).isEmpty());
+    EXPECT_TRUE(cm.Connected());
+    auto again = cm.GetQuery();
+    again->SetSQL(QStringLiteral("SELECT 7"));
+    again->Open();
+    EXPECT_EQ(again->Fields(0)->AsInteger(), 7);
+}
+
+} // namespace
