@@ -375,11 +375,13 @@ inline bool IsCancellation(Kind kind, const ErrorSeen &e)
         return e.NativeCode == 1317; // ER_QUERY_INTERRUPTED
     case Kind::Firebird:
         return e.NativeCode == 335544794; // isc_cancelled
+    // HY008 is ODBC's own "operation canceled", raised when the layer stops a fetch between rows.
     case Kind::OdbcPg:
-        return e.SqlState == QLatin1String("57014") ||
+        return e.SqlState == QLatin1String("57014") || e.SqlState == QLatin1String("HY008") ||
                e.Message.contains(QLatin1String("canceling statement due to user request"));
     case Kind::OdbcSqlite:
-        return e.Message.contains(QLatin1String("interrupted"));
+        return e.SqlState == QLatin1String("HY008") ||
+               e.Message.contains(QLatin1String("interrupted"));
     }
     return false;
 }

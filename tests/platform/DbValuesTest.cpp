@@ -184,6 +184,30 @@ TEST(DbValues, ExactTextCellsSitBesideTypedAndVariableCells)
     EXPECT_EQ(numbers.GetVariant(0, 2), QVariant(QStringLiteral("-838:59:59")));
 }
 
+TEST(DbValues, RetypingOneColumnKeepsTheExactTextOfTheOthers)
+{
+    // A column read as numbers that turns out to hold text is rewritten; an exact-text date in
+    // the next column must come through that rewrite untouched.
+    TDbRowStore store({TDbStorage::Int64, TDbStorage::Date});
+    store.BeginRow();
+    store.SetInt64(0, 7);
+    DbTimeText::Store(store, 1, TDbStorage::Date, "infinity", 8);
+    store.EndRow();
+    store.BeginRow();
+    store.SetInt64(0, 8);
+    DbTimeText::Store(store, 1, TDbStorage::Date, "2024-01-02", 10);
+    store.EndRow();
+
+    store.RetypeColumn(0, TDbStorage::Text, [&](TDbRowStore &to, int row) {
+        to.SetText(0, QString::number(row + 7));
+    });
+    EXPECT_EQ(store.GetText(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(store.GetText(1, 0), QStringLiteral("8"));
+    EXPECT_TRUE(store.IsExactText(0, 1));
+    EXPECT_EQ(store.GetVariant(0, 1), QVariant(QStringLiteral("infinity")));
+    EXPECT_EQ(store.GetVariant(1, 1), QVariant(QDate(2024, 1, 2)));
+}
+
 // An in-memory data set filled from text, as a server's values arrive.
 class DbValuesDataSet : public ::testing::Test
 {

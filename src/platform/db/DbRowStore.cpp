@@ -499,6 +499,10 @@ void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
                 next.SetNull(c);
             } else if (c == col) {
                 convert(next, r);
+            } else if (IsExactText(r, c)) {
+                int len = 0;
+                const char *data = GetData(r, c, &len);
+                next.SetExactText(c, data, len);
             } else {
                 switch (m_columns[c]) {
                 case TDbStorage::Bool:
@@ -535,17 +539,8 @@ void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
         }
         next.EndRow();
     }
-    std::swap(m_columns, next.m_columns);
-    std::swap(m_slotOffset, next.m_slotOffset);
-    std::swap(m_bitmapBytes, next.m_bitmapBytes);
-    std::swap(m_fixedBytes, next.m_fixedBytes);
-    std::swap(m_chunks, next.m_chunks);
-    std::swap(m_chunkUsed, next.m_chunkUsed);
-    std::swap(m_chunkSize, next.m_chunkSize);
-    std::swap(m_index, next.m_index);
-    std::swap(m_row, next.m_row);
-    std::swap(m_var, next.m_var);
-    std::swap(m_varPos, next.m_varPos);
+    // The whole layout moves over (bitmaps, slots, chunks), so no member can be forgotten.
+    *this = std::move(next);
 }
 
 void TDbRowStore::Reorder(const std::vector<uint64_t> &newIndex)

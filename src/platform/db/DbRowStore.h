@@ -49,6 +49,8 @@ public:
     ~TDbRowStore();
     TDbRowStore(const TDbRowStore &) = delete;
     TDbRowStore &operator=(const TDbRowStore &) = delete;
+    TDbRowStore(TDbRowStore &&) = default;
+    TDbRowStore &operator=(TDbRowStore &&) = default;
 
     int ColumnCount() const { return int(m_columns.size()); }
     TDbStorage ColumnStorage(int col) const { return m_columns[col]; }
