@@ -118,9 +118,8 @@ TEST(DataGridModel, CellTexts)
         QString text;
     };
     const Case normal[] = {
-        {0, 0, true, ""},       {2, 0, true, "Col2"},  {0, 3, true, "3"},
-        {1, 1, true, "c1r1"},   {2, 2, true, "[null]"}, {2, 2, false, ""},
-        {4, 1, true, ""},       {1, 5, true, ""},
+        {0, 0, true, ""},       {2, 0, true, "Col2"}, {0, 3, true, "3"}, {1, 1, true, "c1r1"},
+        {2, 2, true, "[null]"}, {2, 2, false, ""},    {4, 1, true, ""},  {1, 5, true, ""},
     };
     for (const Case &c : normal)
         EXPECT_EQ(m.GetCellText(c.col, c.row, c.nullText), c.text) << c.col << "," << c.row;
@@ -131,7 +130,7 @@ TEST(DataGridModel, CellTexts)
 
     m.Transposed = true;
     const Case transposed[] = {
-        {0, 1, true, ""}, {1, 0, true, ""}, {2, 0, true, "1"}, {1, 2, true, "Col2"},
+        {0, 1, true, ""},     {1, 0, true, ""},     {2, 0, true, "1"}, {1, 2, true, "Col2"},
         {3, 1, true, "c1r2"}, {2, 2, true, "c2r1"}, {6, 1, true, ""},
     };
     for (const Case &c : transposed)
@@ -242,8 +241,9 @@ TEST(DataGridModel, CacheRecordLimits)
             EXPECT_EQ(f.m.GetCellText(1, c.rowsAfter, true), "Dataset Truncated");
             EXPECT_EQ(f.m.GetCellText(2, c.rowsAfter, true), "");
         }
-        if (c.copied > 0)
+        if (c.copied > 0) {
             EXPECT_EQ(f.m.GetCellText(1, c.copied, true), QStringLiteral("c1r%1").arg(c.copied));
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The simple in-memory data set: null versus empty cells, views, fields, protection.
-#include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "resultgrid/simpleds/KVSimpleDataSet.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,8 @@ TEST(KVSimpleDataSet, RecordsArePaddedWithEmptyTextAndCheckedForLength)
     TKVSimpleDataSet ds;
     ds.FieldCount = 3;
     ds.AddRecordFromValues({QStringLiteral("x")});
-    ds.AddRecordFromValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                            QStringLiteral("4")});
+    ds.AddRecordFromValues(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     ASSERT_EQ(ds.RecordCount(), 2);
     EXPECT_EQ(ds.GetData(1, 0), TOptString(QString())); // padding is empty, not null
     EXPECT_EQ(ds.GetData(2, 1), TOptString(QStringLiteral("3")));

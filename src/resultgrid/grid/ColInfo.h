@@ -44,7 +44,7 @@ public:
     QString DisplayFormatString;
     QString NullString;
     intptr_t Tag = 0;
-    void *Obj = nullptr;                    // free for the grid manager, not owned
+    void *Obj = nullptr;                     // free for the grid manager, not owned
     const QStringList *LookupList = nullptr; // pick-list items, not owned
     TColumnButtonStyle ButtonStyle = cbsNone;
     int MinWidth = 0;

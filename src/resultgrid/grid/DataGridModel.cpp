@@ -134,8 +134,7 @@ TDataGridModel::TCellSource TDataGridModel::Resolve(int ACol, int ARow, bool For
 QString TDataGridModel::GetCellText(int ACol, int ARow, bool UseNullTextSetting)
 {
     const TCellSource src = Resolve(ACol, ARow, true);
-    return src.DataCol > 0 ? GetDataText(src.DataCol, src.DataRow, UseNullTextSetting)
-                           : src.Text;
+    return src.DataCol > 0 ? GetDataText(src.DataCol, src.DataRow, UseNullTextSetting) : src.Text;
 }
 
 TCellValue TDataGridModel::GetCellData(int ACol, int ARow, bool Formatted)

@@ -19,8 +19,8 @@ class TDataGridModel
 {
 public:
     // (DataCol, DataRow, Formatted, in-out Value). A null QVariant is a database null.
-    using TGetCellData = std::function<void(int ADataCol, int ADataRow, bool Formatted,
-                                            TCellValue &Value)>;
+    using TGetCellData =
+        std::function<void(int ADataCol, int ADataRow, bool Formatted, TCellValue &Value)>;
 
     TGridColumns Columns;
     TGetCellData OnGetCellData;

@@ -3,8 +3,7 @@
 TGridOptions GridOptionsForMode(TGridMode Mode, bool AlwaysShowEditor)
 {
     TGridOptions o = TGridOptions(goFixedVertLine) | goFixedHorzLine | goVertLine | goHorzLine |
-                     goRangeSelect | goDrawFocusSelected | goColSizing | goTabs |
-                     goThumbTracking;
+                     goRangeSelect | goDrawFocusSelected | goColSizing | goTabs | goThumbTracking;
     if (Mode == gmBrowse) {
         o |= goColMoving;
     } else {
