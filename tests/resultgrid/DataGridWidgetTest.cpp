@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,44 @@ TEST(DataGridWidget, EnterMovesLikeTab)
     g.Key(Qt::Key_Return);
     EXPECT_EQ(g.Col(), 2);
     EXPECT_FALSE(g.EditorMode());
+}
+
+TEST(DataGridWidget, EnterInTheEditorMovesOnKeepingTheRecordInEdit)
+{
+    DataGridTestGrid g(3, 3, gmEdit);
+    g.ShowFocused();
+    g.Key(Qt::Key_F2);
+    g.Type(QStringLiteral("new"));
+    g.Key(Qt::Key_Return);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetCellText(1, 1, true), "c1r1new"); // F2 opens with the caret at the end
+    EXPECT_FALSE(g.GetCellText(1, 1, true).contains(u'\r'));
+    g.Key(Qt::Key_Down); // leaving the row ends the record, keeping its changes
+    EXPECT_FALSE(g.RowEditing());
+    ASSERT_EQ(g.finishes.size(), 1u);
+    EXPECT_FALSE(g.finishes[0].canceled);
+    EXPECT_EQ(g.finishes[0].values, (QStringList{"c1r1new", "-", "-"}));
+}
+
+TEST(DataGridWidget, WheelScrollsByLinesUnlessAKeyIsHeld)
+{
+    DataGridTestGrid g(3, 200);
+    g.ShowFocused();
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(50, 50);
+        QWheelEvent e(at, g.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g.viewport(), &e);
+    };
+    const int lines = std::min(QApplication::wheelScrollLines(), g.VisibleRowCount());
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(g.TopRow(), 1 + lines);
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(g.TopRow(), 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(g.TopRow(), 1);
 }
 
 TEST(DataGridWidget, EscapeRestoresTheCellAndCancelsAnUnchangedRecord)

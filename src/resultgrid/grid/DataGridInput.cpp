@@ -310,8 +310,11 @@ void TDataGrid::KeyPress(QChar &Key)
 {
     if (Key == QChar(13)) {
         if (FInplaceEdit && FInplaceEdit->Visible()) {
-            // The Enter already moved like Tab in KeyDown; the character is dropped.
+            // In the editor Enter moves on like Tab; the character itself is dropped.
             Key = QChar(0);
+            int tab = Qt::Key_Tab;
+            KeyDown(tab, Qt::NoModifier);
+            return;
         } else if (!Options().testFlag(goAlwaysShowEditor)) {
             Key = QChar(0);
         }
