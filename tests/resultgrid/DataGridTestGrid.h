@@ -3,6 +3,7 @@
 #include "resultgrid/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -94,6 +95,7 @@ public:
     }
 
     using TDataGrid::FinishColumnDrag;
+    void TickDrag() { TimerTick(2); }
 
     struct Start
     {

@@ -509,3 +509,44 @@ TEST(DataGridWidget, ScreenshotsWhenAsked)
         g.grab().save(QDir(dir).filePath(QStringLiteral("datagrid-%1.png").arg(s.name)));
     }
 }
+
+TEST(DataGridWidget, DragAlongRowNumbersExtendsWithTheTimer)
+{
+    DataGridTestGrid g(3, 200);
+    g.ShowFocused();
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, g.CellCenter(0, 3));
+    EXPECT_EQ(g.DragState(), dsRows);
+    EXPECT_TRUE(g.GridTimerActive(2));
+    QTest::mouseMove(g.viewport(), g.CellCenter(0, 6));
+    g.TickDrag();
+    EXPECT_EQ(g.GetSelectedRows(false), (Sel{3, 4, 5, 6}));
+    // Below the client area the grid scrolls and the selection follows.
+    QTest::mouseMove(g.viewport(), QPoint(5, g.viewport()->height() + 10));
+    const int top = g.TopRow();
+    g.TickDrag();
+    EXPECT_EQ(g.TopRow(), top + 1);
+    EXPECT_EQ(g.GetSelectedRows(false).back(), g.TopRow() + g.VisibleRowCount() + 1);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, QPoint(5, g.viewport()->height() + 10));
+    EXPECT_EQ(g.DragState(), dsNone);
+    EXPECT_FALSE(g.GridTimerActive(2));
+}
+
+TEST(DataGridWidget, CaptionHintForCutCaptions)
+{
+    DataGridTestGrid g(3, 3);
+    g.ShowHeaderHints = true;
+    g.SetColCaption(2, citData, QStringLiteral("A caption far too long for its column"));
+    g.ShowFocused();
+    QTest::mouseMove(g.viewport(), g.CaptionPoint(1));
+    QLabel *hint = g.findChild<QLabel *>(QStringLiteral("DataGridHeaderHint"));
+    EXPECT_TRUE(hint == nullptr || !hint->isVisible());
+    QTest::mouseMove(g.viewport(), g.CaptionPoint(2));
+    hint = g.findChild<QLabel *>(QStringLiteral("DataGridHeaderHint"));
+    if (QApplication::applicationState() != Qt::ApplicationActive)
+        GTEST_SKIP() << "the offscreen platform does not report an active application";
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "A caption far too long for its column");
+    QTest::mouseMove(g.viewport(), g.CellCenter(2, 2));
+    EXPECT_FALSE(hint->isVisible());
+}
