@@ -64,12 +64,23 @@ void Click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods = {})
     QApplication::sendEvent(w, &release);
 }
 
+// Grids live in one window, as in the program, so a grid's figures hold no window buffer.
+QWidget *Host()
+{
+    static QWidget *host = [] {
+        auto *w = new QWidget;
+        w->resize(1920, 1080);
+        w->show();
+        return w;
+    }();
+    return host;
+}
+
 std::unique_ptr<TDataGrid> MakeGrid(int rows, TDataGrid::TGetCellDataEvent cells)
 {
-    auto g = std::make_unique<TDataGrid>();
+    auto g = std::make_unique<TDataGrid>(Host());
     g->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     g->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    g->setAttribute(Qt::WA_DontShowOnScreen);
     g->SetBorderStyle(bsNone);
     g->resize(1920, 1080);
     g->OnGetCellData = std::move(cells);
@@ -140,10 +151,19 @@ QString Keyword(const QString &text, const char *key)
 double PsqlMs(const QString &text, int rows)
 {
     const std::string sql = QString::fromLatin1(PgSql).arg(rows).toStdString();
-    std::vector<std::string> args = {"psql", "-X", "-At", "-h", Keyword(text, "host").toStdString(),
-                                     "-p", Keyword(text, "port").toStdString(), "-U",
-                                     Keyword(text, "user").toStdString(), "-d",
-                                     Keyword(text, "dbname").toStdString(), "-c", sql};
+    std::vector<std::string> args = {"psql",
+                                     "-X",
+                                     "-At",
+                                     "-h",
+                                     Keyword(text, "host").toStdString(),
+                                     "-p",
+                                     Keyword(text, "port").toStdString(),
+                                     "-U",
+                                     Keyword(text, "user").toStdString(),
+                                     "-d",
+                                     Keyword(text, "dbname").toStdString(),
+                                     "-c",
+                                     sql};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -181,15 +201,22 @@ int main(int argc, char **argv)
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
 
+    {
+        // Warm-up: fonts, style and the first widget's one-time allocations are not the grid's.
+        auto warm = MakeGrid(1000, FakeCells());
+        PageDowns(*warm, image);
+    }
     std::printf("%-26s %14s %12s\n", "grid (10 columns)", "page+paint ms", "grid KB");
     double smallest = 0, largest = 0;
-    for (int rows : {100, 100000000}) {
+    for (int rows : {100, 1000000, 100000000}) {
         const long before = RssKb();
         auto g = MakeGrid(rows, FakeCells());
         const double ms = PageDowns(*g, image);
         const long grown = RssKb() - before;
         std::printf("fake %-21d %14.3f %12ld\n", rows, ms, grown);
-        (rows == 100 ? smallest : largest) = ms;
+        if (rows == 100)
+            smallest = ms;
+        largest = ms;
     }
     std::printf("largest / smallest: %.2f (target <= 1.2); target < 5 ms per page\n",
                 largest / smallest);

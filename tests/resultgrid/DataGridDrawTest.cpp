@@ -31,7 +31,7 @@ TEST(DataGridDraw, ControlCharactersMadeVisible)
 
 TEST(DataGridDraw, LaidOutTextsAreReusedAndBounded)
 {
-    TCellTextCache cache(3);
+    TCellTextCache cache(1000);
     QImage img(200, 40, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -39,13 +39,18 @@ TEST(DataGridDraw, LaidOutTextsAreReusedAndBounded)
     cache.Draw(p, r, QStringLiteral("one"), Qt::AlignLeft, true);
     cache.Draw(p, r, QStringLiteral("one"), Qt::AlignLeft, true);
     EXPECT_EQ(cache.Size(), 1);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 20; ++i)
         cache.Draw(p, r, QString::number(i), Qt::AlignRight, true);
-    EXPECT_EQ(cache.Size(), 3);
+    EXPECT_LT(cache.Size(), 21);
+    EXPECT_LE(cache.Bytes(), 1000);
+    // A text that needs shaping (a combining mark) and one too long for the bound still draw.
+    cache.Draw(p, QRect(0, 20, 100, 20), QString::fromUtf8("e\u0301\u0301x"), Qt::AlignLeft, true);
+    cache.Draw(p, QRect(0, 20, 100, 20), QString(900, u'w'), Qt::AlignLeft, true);
+    EXPECT_LE(cache.Bytes(), 1000);
     p.end();
     // Something was drawn at the right edge for the right-aligned texts.
     bool inked = false;
-    for (int x = 180; x < 200 && !inked; ++x)
+    for (int x = 190; x < 200 && !inked; ++x)
         for (int y = 0; y < 20 && !inked; ++y)
             inked = qGray(img.pixel(x, y)) < 128;
     EXPECT_TRUE(inked);

@@ -698,6 +698,13 @@ void TDataGrid::focusOutEvent(QFocusEvent *event)
         InvalidateGrid();
 }
 
+void TDataGrid::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        FTextCache.SetFont(font());
+    TCustomDrawGridEx::changeEvent(event);
+}
+
 bool TDataGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave)

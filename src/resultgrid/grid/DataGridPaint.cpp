@@ -118,6 +118,8 @@ void TDataGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState 
     QPainter &p = *canvas;
     QRect R = ARect;
     p.setFont(font());
+    if (!FTextCache.HasFont())
+        FTextCache.SetFont(font());
     const TSelectionType sel = GetSelectionType();
     if ((sel == stCols || sel == stRows) && IsCellSelected(ACol, ARow))
         AState |= gdSelected;

@@ -35,24 +35,54 @@ int64_t countOf(const std::vector<std::pair<int, int>> &spans)
 
 } // namespace
 
+namespace {
+
+// Appends one line of cells to Out, quoting as the options ask.
+class TLineWriter
+{
+public:
+    TLineWriter(QString &Out, TCopyOptions Options) : FOut(Out)
+    {
+        FCsv = Options.testFlag(coCSVFormat);
+        FQuoting = FCsv || Options.testFlag(coStrictExcelFormat);
+        FSep = FCsv ? QChar(u',') : QChar(u'\t');
+    }
+    void Begin(int CellCount)
+    {
+        FFirst = true;
+        FSingle = CellCount == 1;
+    }
+    void Cell(const QString &Text)
+    {
+        if (!FFirst)
+            FOut += FSep;
+        FFirst = false;
+        if (FQuoting && FSingle && Text.isEmpty())
+            FOut += QLatin1String("\"\"");
+        else if (FQuoting && (Text.contains(FSep) || Text.contains(u'"')))
+            appendQuoted(FOut, Text);
+        else
+            FOut += Text;
+    }
+
+private:
+    QString &FOut;
+    bool FCsv = false;
+    bool FQuoting = false;
+    bool FFirst = true;
+    bool FSingle = false;
+    QChar FSep;
+};
+
+} // namespace
+
 QString FormatCopyLine(const QStringList &Cells, TCopyOptions Options)
 {
-    const bool csv = Options.testFlag(coCSVFormat);
-    const bool strict = !csv && Options.testFlag(coStrictExcelFormat);
-    const QChar sep = csv ? QChar(u',') : QChar(u'\t');
-    if ((csv || strict) && Cells.size() == 1 && Cells.front().isEmpty())
-        return QStringLiteral("\"\"");
     QString out;
-    for (qsizetype i = 0; i < Cells.size(); ++i) {
-        if (i > 0)
-            out += sep;
-        const QString &cell = Cells.at(i);
-        const bool quote = (csv || strict) && (cell.contains(sep) || cell.contains(u'"'));
-        if (quote)
-            appendQuoted(out, cell);
-        else
-            out += cell;
-    }
+    TLineWriter w(out, Options);
+    w.Begin(int(Cells.size()));
+    for (const QString &cell : Cells)
+        w.Cell(cell);
     return out;
 }
 
@@ -61,6 +91,7 @@ QString FormatCopy(const TCopySource &Source, TCopyOptions Options)
     const bool titles = Options.testFlag(coTitles);
     const bool data = Options.testFlag(coData);
     const int64_t rows = countOf(Source.RowSpans);
+    const int64_t cols = countOf(Source.ColSpans);
     int64_t lineCount = 0;
     if (titles && !Source.Transposed)
         ++lineCount;
@@ -70,27 +101,35 @@ QString FormatCopy(const TCopySource &Source, TCopyOptions Options)
         lineCount += rows;
 
     QString out;
-    QStringList cells;
-    auto addLine = [&](const QStringList &line) {
-        out += FormatCopyLine(line, Options);
+    TLineWriter w(out, Options);
+    auto endLine = [&] {
         if (lineCount != 1)
             out += CrLf;
     };
     if (titles && !Source.Transposed) {
-        cells.clear();
-        forEachIndex(Source.ColSpans, [&](int c) { cells.append(Source.Caption(c)); });
-        addLine(cells);
+        w.Begin(int(cols));
+        forEachIndex(Source.ColSpans, [&](int c) { w.Cell(Source.Caption(c)); });
+        endLine();
     }
     if (titles && !data && Source.Transposed) {
-        forEachIndex(Source.RowSpans, [&](int r) { addLine(QStringList{Source.Caption(r)}); });
+        forEachIndex(Source.RowSpans, [&](int r) {
+            w.Begin(1);
+            w.Cell(Source.Caption(r));
+            endLine();
+        });
     }
     if (data) {
+        const bool rowCaption = titles && Source.Transposed;
+        int64_t done = 0;
         forEachIndex(Source.RowSpans, [&](int r) {
-            cells.clear();
-            if (titles && Source.Transposed)
-                cells.append(Source.Caption(r));
-            forEachIndex(Source.ColSpans, [&](int c) { cells.append(Source.CellText(c, r)); });
-            addLine(cells);
+            w.Begin(int(cols + (rowCaption ? 1 : 0)));
+            if (rowCaption)
+                w.Cell(Source.Caption(r));
+            forEachIndex(Source.ColSpans, [&](int c) { w.Cell(Source.CellText(c, r)); });
+            endLine();
+            // After the first lines, make room for the rest at the size seen so far.
+            if (++done == 64 && rows > 128)
+                out.reserve(qsizetype(double(out.size()) / done * rows * 1.1));
         });
     }
     return out;
