@@ -550,3 +550,39 @@ TEST(DataGridWidget, CaptionHintForCutCaptions)
     QTest::mouseMove(g.viewport(), g.CellCenter(2, 2));
     EXPECT_FALSE(hint->isVisible());
 }
+
+TEST(DataGridWidget, CopyFollowsTheSelectionKind)
+{
+    DataGridTestGrid g(3, 2);
+    g.ShowFocused();
+    g.SelectCols(1, false, true, false);
+    g.SelectCols(3, true, false, false);
+    EXPECT_EQ(g.CopyToString(coData | coTitles), "Col1\tCol3\r\nc1r1\tc3r1\r\nc1r2\tc3r2\r\n");
+    g.SelectRows(2, false, true, false);
+    EXPECT_EQ(g.CopyToString(coData), "c1r2\tc2r2\tc3r2");
+    g.ClearSelections(true, true, true);
+    g.SetTransposed(true);
+    g.MoveCurrentCell(2, 1, true, true);
+    g.MoveCurrentCell(3, 2, false, true);
+    // Transposed: records are columns, each line starts with its row's caption.
+    EXPECT_EQ(g.CopyToString(coData | coTitles), "Col1\tc1r1\tc1r2\r\nCol2\tc2r1\tc2r2\r\n");
+    EXPECT_EQ(g.CopyToString(coTitles), "Col1\r\nCol2\r\n");
+}
+
+TEST(DataGridWidget, EscapeKeepsTheRecordWhileAnotherColumnIsChanged)
+{
+    DataGridTestGrid g(3, 3, gmEdit);
+    g.ShowFocused();
+    g.Key(Qt::Key_F2);
+    g.Type(QStringLiteral("1"));
+    g.Key(Qt::Key_Tab);
+    g.Key(Qt::Key_F2);
+    g.Type(QStringLiteral("2"));
+    g.Key(Qt::Key_Escape);
+    EXPECT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetCellText(2, 1, true), "c2r1");
+    EXPECT_EQ(g.GetCellText(1, 1, true), "c1r11");
+    g.Key(Qt::Key_Escape); // editor closed: the record edit is cancelled
+    EXPECT_FALSE(g.RowEditing());
+    EXPECT_EQ(g.GetCellText(1, 1, true), "c1r1");
+}

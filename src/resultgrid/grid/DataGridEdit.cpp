@@ -264,7 +264,7 @@ bool TDataGrid::StartEdit(TEditContext EditContext)
         try {
             OnStartRecordEdit(this, FModel.EditType, EditContext, Row(), allow);
         } catch (const std::exception &e) {
-            HideEditorWindow();
+            LeaveEditorMode();
             const QString msg = QString::fromUtf8(e.what());
             ShowMessageDialog(QStringLiteral("Start of record edit returned an error: ") + msg,
                               mtError, TMsgDlgButtons{mbOK}, mbOK, this);
@@ -272,7 +272,7 @@ bool TDataGrid::StartEdit(TEditContext EditContext)
         }
     }
     if (!allow) {
-        HideEditorWindow();
+        LeaveEditorMode();
         return false;
     }
     const int row = Row();
@@ -300,7 +300,7 @@ bool TDataGrid::EndEdit(bool Cancel, TEditContext EditContext)
     if (!RowEditing())
         return true;
     if (!Options().testFlag(goAlwaysShowEditor))
-        HideEditorWindow();
+        LeaveEditorMode();
     const TColInfoList copy = FModel.Columns.CopyDataColumns();
     const int row = FModel.EditRecord;
     bool allow = true;
@@ -341,7 +341,7 @@ bool TDataGrid::InsertAtCurrent()
         try {
             OnStartRecordEdit(this, etInsert, ecUser, Row(), allow);
         } catch (const std::exception &e) {
-            HideEditorWindow();
+            LeaveEditorMode();
             ShowMessageDialog(QStringLiteral("Insert at current record returned an error: ") +
                                   QString::fromUtf8(e.what()),
                               mtError, TMsgDlgButtons{mbOK}, mbOK, this);
@@ -349,7 +349,7 @@ bool TDataGrid::InsertAtCurrent()
         }
     }
     if (!allow) {
-        HideEditorWindow();
+        LeaveEditorMode();
         return false;
     }
     SetEditRecord(Row());
