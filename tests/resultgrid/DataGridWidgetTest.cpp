@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -585,4 +586,45 @@ TEST(DataGridWidget, EscapeKeepsTheRecordWhileAnotherColumnIsChanged)
     g.Key(Qt::Key_Escape); // editor closed: the record edit is cancelled
     EXPECT_FALSE(g.RowEditing());
     EXPECT_EQ(g.GetCellText(1, 1, true), "c1r1");
+}
+
+TEST(DataGridWidget, LargeRowSelectionRestoredInRuns)
+{
+    DataGridTestGrid g(2, 3000000);
+    g.ShowFocused();
+    g.SelectRows(5, false, true, false);
+    g.ClickAt(g.CellCenter(0, 5));
+    g.SetTopRow(2000000);
+    g.ClickAt(g.CellCenter(0, 2000000), Qt::ShiftModifier);
+    g.SelectRows(2500000, true, false, false);
+    TDataGrid::TGridDisplayState state;
+    g.GetGridDisplayState(state);
+    ASSERT_EQ(state.SelRows.size(), size_t(2000000 - 5 + 1 + 1));
+    g.Setup(2, 2200000, gmBrowse); // the last saved row is gone now
+    g.SetGridDisplayState(state);
+    EXPECT_EQ(g.GetSelectionType(), stRows);
+    EXPECT_TRUE(g.IsCellSelected(1, 5));
+    EXPECT_TRUE(g.IsCellSelected(1, 1234567));
+    EXPECT_FALSE(g.IsCellSelected(1, 4));
+    EXPECT_FALSE(g.IsCellSelected(1, 2000001));
+    EXPECT_EQ(g.GetSelectedRows(false).size(), size_t(2000000 - 5 + 1));
+}
+
+TEST(DataGridWidget, ProportionalBarShowsTheVisibleShare)
+{
+    DataGridTestGrid g(3, 1000);
+    g.SetScrollBars(ssBoth);
+    g.ShowFocused();
+    // Twice as many rows as fit below the caption row.
+    const int visible = g.VisibleRowCount();
+    g.Setup(3, 2 * visible, gmBrowse);
+    QApplication::processEvents();
+    QScrollBar *bar = g.verticalScrollBar();
+    const double share =
+        double(bar->pageStep()) / (bar->maximum() - bar->minimum() + bar->pageStep());
+    EXPECT_NEAR(share, 0.5, 0.08);
+    g.ProportionalScrolling = false;
+    g.ReCalcProportionalScrollbars();
+    EXPECT_EQ(bar->maximum(), 127);
+    EXPECT_EQ(bar->pageStep(), 0);
 }

@@ -279,6 +279,43 @@ void TDataGrid::GetGridDisplayState(TGridDisplayState &State)
     State.SelRows = GetSelectedRows(false);
 }
 
+void TDataGrid::RestoreSpans(const TSelectionArray &Items, bool Cols)
+{
+    // The first one selects as a click would (clearing the rest, moving the current cell);
+    // the others join in runs, so a saved selection of millions of rows is restored in steps
+    // of runs rather than one repaint per row.
+    bool first = true;
+    int runStart = -1, runEnd = -1;
+    GridIndexSet &set = Cols ? FSelectedCols : FSelectedRows;
+    auto flush = [&] {
+        if (runStart >= 0)
+            set.AddRange(runStart, runEnd);
+        runStart = -1;
+    };
+    for (int i : Items) {
+        const bool valid = Cols ? i >= FixedCols() && i < ColCount() && FixedRows() < RowCount()
+                                : i >= FixedRows() && i < RowCount() && FixedCols() < ColCount();
+        if (!valid)
+            continue;
+        if (first) {
+            if (Cols)
+                SelectCols(i, true, false, false);
+            else
+                SelectRows(i, true, false, false);
+            first = false;
+            continue;
+        }
+        if (runStart >= 0 && i == runEnd + 1) {
+            runEnd = i;
+        } else {
+            flush();
+            runStart = runEnd = i;
+        }
+    }
+    flush();
+    RepaintUnlessUpdating();
+}
+
 void TDataGrid::SetGridDisplayState(const TGridDisplayState &State)
 {
     auto inArea = [this](int c, int r) {
@@ -299,16 +336,10 @@ void TDataGrid::SetGridDisplayState(const TGridDisplayState &State)
             }
             break;
         case stCols:
-            for (int c : State.SelCols) {
-                if (inArea(c, FixedRows()))
-                    SelectCols(c, true, false, false);
-            }
+            RestoreSpans(State.SelCols, true);
             break;
         case stRows:
-            for (int r : State.SelRows) {
-                if (inArea(FixedCols(), r))
-                    SelectRows(r, true, false, false);
-            }
+            RestoreSpans(State.SelRows, false);
             break;
         case stNone:
             break;

@@ -203,6 +203,7 @@ protected:
 
 private:
     void UpdateGridSize();
+    void RestoreSpans(const TSelectionArray &Items, bool Cols);
     void SetEditRecord(int Row);
     void RepaintUnlessUpdating();
     void DrawSortButton(QPainter &p, const QRect &R, int ACol, TSortDir Sort);

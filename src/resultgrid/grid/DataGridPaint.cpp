@@ -170,8 +170,11 @@ void TDataGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState 
 
 void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRecords, int ACol)
 {
+    // The display state is restored only after measuring data; only then is it saved.
+    const bool measureData = AutoSizeType != astRowbarOnly && OnGetCellData;
     TGridDisplayState saved;
-    GetGridDisplayState(saved);
+    if (measureData)
+        GetGridDisplayState(saved);
     TDataGridRedrawGuard redraw(*this);
     const QFontMetrics fm(font());
     SetDefaultRowHeight(fm.height() + 2 * CellMarginVert);
@@ -190,7 +193,7 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
         if (ColCount() > 1)
             SetColWidths(1, w);
     }
-    if (AutoSizeType == astRowbarOnly || !OnGetCellData)
+    if (!measureData)
         return;
 
     auto fixedWidth = [this] {
