@@ -257,10 +257,45 @@ int main(int argc, char **argv)
     const TDbRowStore &store = q.Store();
     std::printf("fetched %d rows in %.0f ms, store %lld KB\n", store.RowCount(),
                 double(t.nsecsElapsed()) / 1e6, static_cast<long long>(store.MemoryUsed() / 1024));
+    // Text by storage class, as a grid manager formats a field for display.
     auto cells = [&store](TDataGrid *, int c, int r, bool, TCellValue &v) {
-        v = store.GetVariant(r - 1, c - 1);
-        if (!v.isNull() && v.typeId() != QMetaType::QString)
-            v = v.toString();
+        const int row = r - 1, col = c - 1;
+        if (store.IsNull(row, col)) {
+            v = QVariant();
+            return;
+        }
+        switch (store.ColumnStorage(col)) {
+        case TDbStorage::Text:
+            v = store.GetText(row, col);
+            break;
+        case TDbStorage::Int32:
+            v = QString::number(store.GetInt32(row, col));
+            break;
+        case TDbStorage::Int64:
+            v = QString::number(store.GetInt64(row, col));
+            break;
+        case TDbStorage::Double:
+            v = QString::number(store.GetDouble(row, col), 'g', 15);
+            break;
+        case TDbStorage::Bool:
+            v = store.GetBool(row, col) ? QStringLiteral("True") : QStringLiteral("False");
+            break;
+        case TDbStorage::DateTime: {
+            const int64_t us = store.GetDateTime(row, col);
+            const int64_t secs = us >= 0 ? us / 1000000 : (us - 999999) / 1000000;
+            const int64_t days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
+            const int daySecs = int(secs - days * 86400);
+            const QDate d = TDbRowStore::DateFromDays(int32_t(days));
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                          d.day(), daySecs / 3600, daySecs / 60 % 60, daySecs % 60);
+            v = QString::fromLatin1(buf);
+            break;
+        }
+        default:
+            v = store.GetVariant(row, col).toString();
+            break;
+        }
     };
     const long before = RssKb();
     auto g = MakeGrid(store.RowCount(), cells);
