@@ -1,0 +1,44 @@
+#pragma once
+
+#include "resultgrid/grid/DataGridTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Builds the clipboard text of a grid copy from the chosen columns and rows, without a grid:
+// the cells come through callbacks. Spans are inclusive, ascending display numbers.
+struct TCopySource
+{
+    std::vector<std::pair<int, int>> ColSpans;
+    std::vector<std::pair<int, int>> RowSpans;
+    bool Transposed = false;
+    std::function<QString(int ACol, int ARow)> CellText; // without the null text
+    std::function<QString(int Index)> Caption;           // caption of a display column
+};
+
+// One line of cells: CSV (comma, quoted when a cell holds a comma or a double quote), strict
+// spreadsheet (TAB, quoted when a cell holds a TAB or a double quote) or plain TAB-joined.
+// In both quoting forms a line of one empty cell is two double quotes. Line breaks inside
+// cells are not quoted.
+QString FormatCopyLine(const QStringList &Cells, TCopyOptions Options);
+
+// The lines of a copy: exactly one line comes back without a line break; otherwise each line
+// ends in CR LF (none: empty text).
+QString FormatCopy(const TCopySource &Source, TCopyOptions Options);
+
+// Clipboard text split for pasting: lines at CR LF, CR or LF (a final line break ends the
+// last line rather than starting an empty one), cells at TABs or, for CSV, at commas outside
+// double quotes. An empty line is one empty cell.
+struct TPasteData
+{
+    std::vector<QStringList> Lines;
+    int RecordCount() const { return int(Lines.size()); }
+    int ColumnCount() const { return Lines.empty() ? 0 : int(Lines.front().size()); }
+    // Every line has the first line's number of cells.
+    bool SameColumnCount() const;
+};
+TPasteData SplitPasteText(const QString &Text, TPasteOptions Options);
