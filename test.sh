@@ -1,26 +1,55 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the test database servers on loopback in a
 # scratch folder, runs the whole CTest suite and the extra checks, and stops the servers.
+# Ends with the time each stage took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-
-scratch=$(mktemp -d /tmp/tavrimoor-test.XXXXXX)
-chmod 755 "$scratch"
-export TAVRIMOOR_SCRATCH=$scratch
+stage_names=()
+stage_seconds=()
+stage_started=$SECONDS
+stage_current=
+# Closes the running stage (if any) and opens the next one.
+stage() {
+    if [[ -n "$stage_current" ]]; then
+        stage_names+=("$stage_current")
+        stage_seconds+=($((SECONDS - stage_started)))
+    fi
+    stage_current=${1:-}
+    stage_started=$SECONDS
+}
+print_stages() {
+    stage
+    local i
+    echo "== stage times"
+    for i in "${!stage_names[@]}"; do
+        printf '%-24s %4d:%02d\n' "${stage_names[i]}" $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+    done
+    printf '%-24s %4d:%02d\n' total $((SECONDS / 60)) $((SECONDS % 60))
+}
 cleanups=()
 on_exit() { cleanups+=("$1"); }
 run_cleanups() {
     local i
+    stage "stop servers"
     for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
         eval "${cleanups[i]}" || true
     done
-    rm -rf "$scratch"
+    [[ -n "${scratch:-}" ]] && rm -rf "$scratch"
+    print_stages
 }
 trap run_cleanups EXIT
+
+stage install
+"$root/scripts/install-deps.sh"
+stage build
+"$root/scripts/build.sh"
+
+stage servers
+scratch=$(mktemp -d /tmp/tavrimoor-test.XXXXXX)
+chmod 755 "$scratch"
+export TAVRIMOOR_SCRATCH=$scratch
 
 # Each file starts one server and exports the connection text its tests read.
 for server in "$root"/scripts/servers.d/*.sh; do
@@ -30,13 +59,16 @@ for server in "$root"/scripts/servers.d/*.sh; do
     source "$server"
 done
 
+stage tests
 status=0
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" --timeout 600 || status=1
 
-# Extra checks (fuzzing and the like), each a script that exits non-zero on failure.
+# Extra checks (fuzzing and the like), each a script that exits non-zero on failure. The
+# servers keep running for them.
 for check in "$root"/scripts/ci.d/*.sh; do
     [[ -e "$check" ]] || continue
+    stage "$(basename "$check" .sh)"
     echo "== $(basename "$check" .sh)"
     bash "$check" || status=1
 done

@@ -13,6 +13,7 @@ cxx=$(command -v clang++-14 || command -v clang++)
 launcher=()
 if command -v ccache >/dev/null; then
     export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=1
     launcher=(ccache)
 fi
 if pkg-config --exists Qt6Core; then

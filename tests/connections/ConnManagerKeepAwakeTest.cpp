@@ -49,7 +49,7 @@ bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) {
+    while (!done() && t.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
@@ -65,7 +65,7 @@ TEST(ConnManagerKeepAwake, InhibitsThroughTheScreenSaverService)
     QProcess daemon;
     daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
     ASSERT_TRUE(daemon.waitForStarted());
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    ASSERT_TRUE(daemon.waitForReadyRead(30000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
 
     QDBusConnection service = QDBusConnection::connectToBus(address, "c1-service");

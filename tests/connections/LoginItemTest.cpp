@@ -325,7 +325,7 @@ TEST(LoginItem, ViewValuesAndSearchText)
     TLoginItem item;
     item.SetAsString("VER=4,KEY=k,PRO=MySQL,US=u,\"CS=a,b\",CAT=TEST,CMT=c");
     EXPECT_EQ(item.GetViewItemValue(viProtocol), "MySQL");
-    EXPECT_EQ(item.GetViewItemValue(TViewItem(9)), "");
+    EXPECT_EQ(item.GetViewItemValue(TViewItem(viComment + 1)), ""); // no such column
     EXPECT_EQ(item.GetAsSearchableString(), "k,u,\"a,b\",TEST,c");
     EXPECT_EQ(GetViewItemCaption(viProtocol), "Type");
     EXPECT_EQ(GetViewItemCaption(viComment), "Comment");

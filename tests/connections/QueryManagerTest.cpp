@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -208,9 +210,35 @@ TEST(QueryManager, EveryQueryOrCommandOccupiesTheWorkerForAtLeast15Ms)
     // Calls: connect/exec 1, connect/exec 2, connect/open 3, connect/exec 4.
     for (int next = 2; next <= 6; next += 2)
         EXPECT_GE(f.fake->StartedAtMs(next) - f.fake->StartedAtMs(next - 1), 15) << next;
-    EXPECT_LT(f.results[0].RunTime, 15);
-    EXPECT_GE(f.results[1].RunTime, 2) << "the sleep is not counted";
-    EXPECT_LT(f.results[1].RunTime, 15);
+    EXPECT_GE(f.results[1].RunTime, 2) << "the statement's own work is counted";
+}
+
+TEST(QueryManager, TheWaitAfterAQuickStatementIsNotPartOfItsRunTime)
+{
+    // Counted, the wait would make every quick statement take at least the minimum item time.
+    // A busy machine may stretch one statement that far, but not every one of several, so the
+    // shortest of each kind tells the wait apart from the machine's load.
+    Fixture f;
+    constexpr int perKind = 6;
+    for (int i = 0; i < perKind; ++i) {
+        const int command = 1 + 2 * i;
+        const int query = command + 1;
+        f.fake->Statements[FakeQuery(command)] = TFakeStatement().WithAffected(1);
+        f.fake->Statements[FakeQuery(query)] = TFakeStatement(); // no rows: runs to the end
+        f.manager->QueueCommand(FakeQuery(command), f.Keep(), nullptr);
+        f.manager->QueueQuery(FakeQuery(query), 0, f.Keep(), nullptr);
+    }
+    ASSERT_TRUE(f.WaitForResults(2 * perKind));
+
+    qint64 shortestCommand = std::numeric_limits<qint64>::max();
+    qint64 shortestQuery = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 2 * perKind; ++i) {
+        ASSERT_EQ(f.results[size_t(i)].FeedbackType, fbComplete) << i;
+        qint64 &shortest = i % 2 == 0 ? shortestCommand : shortestQuery;
+        shortest = std::min<qint64>(shortest, f.results[size_t(i)].RunTime);
+    }
+    EXPECT_LT(shortestCommand, TQueryManager::MinItemTime);
+    EXPECT_LT(shortestQuery, TQueryManager::MinItemTime);
 }
 
 TEST(QueryManager, CallbackOfAnOwnerThatIsGoneIsNotCalled)

@@ -4,6 +4,8 @@
 #include "foundation/version/InfoVersion.h"
 #include "foundation/version/ProgramVersion.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
@@ -79,7 +81,8 @@ TEST(Version, ByteSizesReadLikeTheShellShowsThem)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatByteSize(c.bytes, c.showBytes), c.text) << c.bytes;
-    EXPECT_GT(GetMemoryReserved(), 0u);
+    if (!TestSupport::addressSanitizer)
+        EXPECT_GT(GetMemoryReserved(), 0u);
     EXPECT_GE(GetMemoryReserved(), GetMemoryUsed());
 }
 

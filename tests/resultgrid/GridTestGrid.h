@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMap>
 #include <QPainter>
+#include <QPointer>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
@@ -20,7 +22,7 @@ class GridTestGrid : public TCustomDrawGridEx
 public:
     explicit GridTestGrid(int cols = 5, int rows = 5, QSize size = {400, 300})
     {
-        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        setStyle(SharedFusionStyle());
         SetBorderStyle(bsNone);
         SetScrollBars(ssNone);
         SetColCount(cols);
@@ -94,4 +96,17 @@ public:
 protected:
     int EditLimit() override { return editLimit; }
     TEditStyle EditStyleFor(int, int) override { return style; }
+
+private:
+    // A widget does not own the style it is given: one style, owned by the application,
+    // serves every grid of the run.
+    static QStyle *SharedFusionStyle()
+    {
+        static QPointer<QStyle> fusion;
+        if (!fusion) {
+            fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+            fusion->setParent(qApp);
+        }
+        return fusion;
+    }
 };

@@ -44,6 +44,20 @@ private:
     bool m_active = false;
 };
 
+// True in the AddressSanitizer build, whose allocator answers the C library's heap
+// statistics with zeros.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool addressSanitizer = true;
+#else
+inline constexpr bool addressSanitizer = false;
+#endif
+#else
+inline constexpr bool addressSanitizer = false;
+#endif
+
 } // namespace TestSupport
 
 // Registers a child entry point at static-initialisation time.

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the test suites with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
+# into their own build folder and runs them with CTest. test.sh keeps the database servers
+# running while this runs, so the server tests take part when TAVRIMOOR_TEST_* are set.
+# Any memory error, leak in our code or undefined behaviour fails the check.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${TAVRIMOOR_SANITIZE_DIR:-$root/build/asan}
+jobs=${TAVRIMOOR_JOBS:-$(nproc)}
+# A regular expression of CTest names to run (empty: every suite).
+only=${TAVRIMOOR_SANITIZE_TESTS:-}
+start=$SECONDS
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=1
+supp=$root/scripts/sanitizers
+# The test list is read from each executable right after it links, so the options must be set
+# for the build as well as for the run.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:symbolize=1
+export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
+
+cc=$(command -v clang-14 || command -v clang)
+cxx=$(command -v clang++-14 || command -v clang++)
+flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DTAVRIMOOR_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$build" -j "$jobs"
+built=$SECONDS
+
+export QT_QPA_PLATFORM=offscreen
+args=(--test-dir "$build" --output-on-failure -j "${TAVRIMOOR_CTEST_JOBS:-$(nproc)}" --timeout 900)
+[[ -n "$only" ]] && args+=(-R "$only")
+status=0
+ctest "${args[@]}" || status=1
+echo "sanitizers: build $((built - start)) s, tests $((SECONDS - built)) s"
+exit $status
