@@ -163,10 +163,10 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
                                                               {"keepalives_count", "6"},
                                                               {"tcp_user_timeout", "120000"}};
     for (const auto &[key, value] : liveness) {
-        const QString k = QString::fromLatin1(key);
-        if (known.contains(k) &&
-            std::none_of(keys.begin(), keys.end(), [&](const QByteArray &b) { return b == key; }))
-            add(key, QString::fromLatin1(value));
+        const char *name = key; // (clang 14 cannot capture a structured binding)
+        if (known.contains(QString::fromLatin1(name)) &&
+            std::none_of(keys.begin(), keys.end(), [&](const QByteArray &b) { return b == name; }))
+            add(name, QString::fromLatin1(value));
     }
     std::vector<const char *> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
