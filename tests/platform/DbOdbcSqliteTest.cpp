@@ -4,6 +4,7 @@
 
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -469,6 +470,12 @@ TEST(DbOdbcSqliteFile, DataSourceGetsStepModeAndBigInt)
     env.insert(QStringLiteral("TVM_ODBC_DSN_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("ODBCINI"), ini.fileName());
     env.insert(QStringLiteral("ODBCSYSINI"), dir.path());
+    if (TestSupport::addressSanitizer) {
+        // unixODBC's odbcinst keeps a cache of the ini entries it read for a data source and
+        // never frees it; its library is unloaded before exit, so no suppression can name it.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QStyleFactory>
+#include "support/SharedTestStyle.h"
 #include <QTest>
 
 #include <stdexcept>
@@ -17,7 +17,7 @@ public:
     explicit DataGridTestGrid(int cols = 6, int rows = 20, TGridMode mode = gmBrowse,
                               QSize size = {600, 400})
     {
-        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        setStyle(TestSupport::SharedFusionStyle());
         SetBorderStyle(bsNone);
         SetScrollBars(ssNone);
         resize(size);

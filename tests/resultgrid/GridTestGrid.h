@@ -3,13 +3,11 @@
 #include "platform/ApplicationExceptions.h"
 #include "resultgrid/gridbase/CustomDrawGridEx.h"
 #include "resultgrid/gridbase/InplaceEdit.h"
+#include "support/SharedTestStyle.h"
 
 #include <QApplication>
 #include <QMap>
 #include <QPainter>
-#include <QPointer>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 
@@ -22,7 +20,7 @@ class GridTestGrid : public TCustomDrawGridEx
 public:
     explicit GridTestGrid(int cols = 5, int rows = 5, QSize size = {400, 300})
     {
-        setStyle(SharedFusionStyle());
+        setStyle(TestSupport::SharedFusionStyle());
         SetBorderStyle(bsNone);
         SetScrollBars(ssNone);
         SetColCount(cols);
@@ -96,17 +94,4 @@ public:
 protected:
     int EditLimit() override { return editLimit; }
     TEditStyle EditStyleFor(int, int) override { return style; }
-
-private:
-    // A widget does not own the style it is given: one style, owned by the application,
-    // serves every grid of the run.
-    static QStyle *SharedFusionStyle()
-    {
-        static QPointer<QStyle> fusion;
-        if (!fusion) {
-            fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-            fusion->setParent(qApp);
-        }
-        return fusion;
-    }
 };
