@@ -1,0 +1,285 @@
+// The grid manager over an in-memory data set: modes and marker texts, row counts under a
+// record limit, column set-up, the formatting of each field kind and client-side sorting.
+#include "resultgrid/gridmgr/GridMgr.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "platform/db/DbDataSet.h"
+#include "resultgrid/gridmgr/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A data set whose editability and closed state the test chooses.
+class TFakeDataSet : public TDbDataSet
+{
+public:
+    bool Modifiable = false;
+    bool Closed = false;
+    bool CanModify() const override { return Modifiable; }
+    bool IsResultSetClosed() const override { return Closed; }
+};
+
+void FillRows(TDbDataSet &ds, int rows)
+{
+    ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+    for (int i = 1; i <= rows; ++i)
+        ds.AppendRecord({i, QStringLiteral("r%1").arg(i)});
+}
+
+class GridMgrTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Fixed separators so that the expectations hold under any LC_ALL.
+        m_saved = TFormatSettings::Current();
+        TFormatSettings fs =
+            TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        fs.DecimalSeparator = QLatin1Char('.');
+        fs.ThousandSeparator = QLatin1Char(',');
+        TFormatSettings::SetCurrent(fs);
+        mgr.ConnectGrid();
+    }
+    void TearDown() override { TFormatSettings::SetCurrent(m_saved); }
+
+    TDataGrid grid;
+    TGridMgr mgr{&grid};
+    TFormatSettings m_saved;
+};
+
+} // namespace
+
+TEST_F(GridMgrTest, RunningAndEmptyModesShowTheirMarker)
+{
+    mgr.SetRunningMode();
+    EXPECT_EQ(grid.DataRowCount(), 1);
+    EXPECT_EQ(grid.DataColCount(), 1);
+    EXPECT_FALSE(grid.ShowSortButtons);
+    EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("Running..."));
+    mgr.SetEmptyMode();
+    EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("No records"));
+    EXPECT_FALSE(mgr.HasData());
+}
+
+TEST_F(GridMgrTest, RowCountIsTheSmallerOfLimitAndFetchedRows)
+{
+    TFakeDataSet ds;
+    FillRows(ds, 5);
+    struct Case
+    {
+        int limit;
+        int rows;
+    };
+    for (const Case c : {Case{1000, 5}, Case{3, 3}, Case{5, 5}, Case{0, 5}, Case{-1, 5}}) {
+        mgr.SetDataSet(&ds, c.limit, false);
+        EXPECT_EQ(grid.DataRowCount(), c.rows) << c.limit;
+        EXPECT_EQ(grid.GridMode(), gmBrowse);
+    }
+    mgr.SetDataSet(&ds, 1000, false);
+    EXPECT_EQ(grid.GetCellText(2, 5, false), QStringLiteral("r5"));
+}
+
+TEST_F(GridMgrTest, EditModeOnlyForAMarkedModifiableQuery)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("id"), ftInteger},
+                     {QStringLiteral("ID"), ftInteger},
+                     {QString(), ftString}});
+    for (int i = 0; i < 4; ++i)
+        ds.AppendRecord({i, i, QStringLiteral("x")});
+    QStringList status;
+    mgr.OnStatusMessage = [&](void *, const QString &m) { status << m; };
+
+    ds.SetTag(TGridMgr::kEditQueryTag);
+    mgr.SetDataSet(&ds, 2, false);
+    EXPECT_EQ(grid.GridMode(), gmBrowse) << "cannot modify";
+
+    ds.Modifiable = true;
+    mgr.SetDataSet(&ds, 2, false);
+    EXPECT_EQ(grid.GridMode(), gmEditInsert);
+    EXPECT_FALSE(grid.ShowSortButtons);
+    EXPECT_EQ(grid.DataRowCount(), 4) << "every fetched row is editable";
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.at(0).contains(QStringLiteral("4 fetched records")));
+    EXPECT_FALSE(grid.GetColInfo(1, citData)->IsReadOnly());
+    EXPECT_TRUE(grid.GetColInfo(2, citData)->IsReadOnly()) << "second column of that name";
+    EXPECT_TRUE(grid.GetColInfo(3, citData)->IsReadOnly()) << "no name";
+
+    mgr.SetDataSet(&ds, -1, true);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    EXPECT_TRUE(grid.ShowSortButtons);
+}
+
+TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("amount"), ftFloat},
+                     {QStringLiteral("note"), ftString},
+                     {QStringLiteral("n"), ftInteger}});
+    ds.AppendRecord({1234.5, QVariant(), QVariant()});
+    mgr.ColumnSettings = [](const QString &name) -> std::optional<TGridColumnSettings> {
+        if (name == QLatin1String("amount"))
+            return TGridColumnSettings{QStringLiteral("Amount €"), QLatin1Char('C'),
+                                       QStringLiteral("#,##0.00"), QString()};
+        if (name == QLatin1String("note"))
+            return TGridColumnSettings{std::nullopt, QLatin1Char('R'), QString(),
+                                       QStringLiteral("(none)")};
+        return std::nullopt;
+    };
+    mgr.SetDataSet(&ds, -1, false);
+    EXPECT_EQ(grid.GetColCaption(1, citData), QStringLiteral("Amount €"));
+    EXPECT_EQ(grid.GetColAlignments(1, citData), taCenter);
+    EXPECT_EQ(grid.GetColCaption(2, citData), QStringLiteral("note"));
+    EXPECT_EQ(grid.GetColCaptionAlignments(2, citData), taRightJustify);
+    EXPECT_EQ(grid.GetColAlignments(3, citData), taRightJustify) << "a number's own alignment";
+    EXPECT_EQ(mgr.GetGridCellData(1, 1, true), QVariant(QStringLiteral("1,234.50")));
+    EXPECT_EQ(mgr.GetGridCellData(2, 1, true), QVariant(QStringLiteral("(none)")));
+    EXPECT_TRUE(mgr.GetGridCellData(2, 1, false).isNull());
+
+    mgr.AutoAlign = false;
+    mgr.SetDataSet(&ds, -1, false);
+    EXPECT_EQ(grid.GetColAlignments(3, citData), taLeftJustify);
+
+    // The null text of a setting applies in browse mode only.
+    ds.SetTag(TGridMgr::kEditQueryTag);
+    ds.Modifiable = true;
+    mgr.SetDataSet(&ds, -1, false);
+    EXPECT_TRUE(grid.GetColInfo(2, citData)->NullString.isEmpty());
+}
+
+TEST_F(GridMgrTest, FieldKindTable)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("i"), ftInteger},
+                     {QStringLiteral("f"), ftFloat},
+                     {QStringLiteral("dec"), ftFMTBcd},
+                     {QStringLiteral("d"), ftDate},
+                     {QStringLiteral("ts"), ftDateTime},
+                     {QStringLiteral("s"), ftString},
+                     {QStringLiteral("m"), ftMemo},
+                     {QStringLiteral("b"), ftBlob},
+                     {QStringLiteral("vb"), ftVarBytes}});
+    const QDate d(2023, 12, 31);
+    const QDateTime ts(d, QTime(10, 5, 0));
+    ds.AppendRecord({42, 2.5, QStringLiteral("12345678901234567890.125"), d, ts,
+                     QStringLiteral("text"), QStringLiteral("memo"), QByteArray("\x01\xab", 2),
+                     QByteArray("\xff", 1)});
+    ds.AppendRecord(QVector<QVariant>(9));
+    mgr.SetDataSet(&ds, -1, false);
+    auto setFormat = [&](int col, const char *fmt) {
+        grid.GetColInfo(col, citData)->DisplayFormatString = QString::fromUtf8(fmt);
+    };
+    auto setNull = [&](int col, const char *text) {
+        grid.GetColInfo(col, citData)->NullString = QString::fromUtf8(text);
+    };
+
+    struct Case
+    {
+        const char *what;
+        int col, row;
+        bool formatted;
+        QVariant expected;
+    };
+    setFormat(2, "0.000");
+    setFormat(3, "#,##0.00");
+    setFormat(4, "dd/mm/yyyy");
+    setNull(1, "-");
+    const Case cases[] = {
+        {"integer unformatted is typed", 1, 1, false, 42},
+        {"float with a format is text even unformatted", 2, 1, false, QStringLiteral("2.500")},
+        {"decimal keeps its digits", 3, 1, true, QStringLiteral("12,345,678,901,234,567,890.13")},
+        {"date unformatted is typed", 4, 1, false, QVariant(d)},
+        {"date formatted with its format", 4, 1, true, QStringLiteral("31/12/2023")},
+        {"string formatted", 6, 1, true, QStringLiteral("text")},
+        {"memo", 7, 1, false, QStringLiteral("memo")},
+        {"blob with fetching off", 8, 1, true, QStringLiteral("[Blob]")},
+        {"fixed binary as hex", 9, 1, true, QStringLiteral("FF")},
+        {"null unformatted", 1, 2, false, QVariant()},
+        {"null formatted takes the column's null text", 1, 2, true, QStringLiteral("-")},
+        {"null without a null text stays null", 2, 2, true, QVariant()},
+    };
+    for (const Case &c : cases) {
+        const QVariant got = mgr.GetGridCellData(c.col, c.row, c.formatted);
+        EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.what;
+        EXPECT_EQ(got, c.expected) << c.what << ": " << got.toString().toStdString();
+    }
+    // A date-time without a format: the field's own display text when formatted.
+    EXPECT_EQ(mgr.GetGridCellData(5, 1, true), QVariant(QStringLiteral("2023-12-31 10:05:00")));
+    EXPECT_EQ(mgr.GetGridCellData(5, 1, false), QVariant(ts));
+
+    mgr.FetchBlobs = true;
+    mgr.BlobsAsHex = false;
+    EXPECT_EQ(mgr.GetGridCellData(8, 1, true), QVariant(QStringLiteral("01AB")));
+    EXPECT_TRUE(mgr.BlobsAsHex);
+    EXPECT_TRUE(mgr.DataSetError.isEmpty());
+}
+
+TEST_F(GridMgrTest, DisconnectedOnlyWhereNoRowsAreHeld)
+{
+    TFakeDataSet ds;
+    FillRows(ds, 2);
+    mgr.SetDataSet(&ds, -1, false);
+    EXPECT_EQ(mgr.GetGridCellData(2, 2, true), QVariant(QStringLiteral("r2")));
+    ds.Closed = true;
+    EXPECT_EQ(mgr.GetGridCellData(2, 2, true), QVariant(QStringLiteral("*Disc*")));
+    mgr.SetDataSet(nullptr, -1, false);
+    EXPECT_FALSE(mgr.HasData());
+    EXPECT_EQ(mgr.DisplayMode(), dmDataSet);
+}
+
+TEST_F(GridMgrTest, TypeQuestionsByDisplayColumn)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("d"), ftDate},
+                     {QStringLiteral("n"), ftFMTBcd},
+                     {QStringLiteral("s"), ftString}});
+    mgr.SetDataSet(&ds, -1, false);
+    EXPECT_TRUE(mgr.IsFieldaDate(1));
+    EXPECT_FALSE(mgr.IsFieldaNumber(1));
+    EXPECT_TRUE(mgr.IsFieldaNumber(2));
+    EXPECT_FALSE(mgr.IsFieldaDate(3));
+    EXPECT_FALSE(mgr.IsFieldaNumber(3));
+    EXPECT_FALSE(mgr.IsFieldaDate(4)) << "outside the grid";
+    EXPECT_EQ(mgr.GetCellField(9, 1), nullptr);
+}
+
+TEST_F(GridMgrTest, SortButtonSortsToggleAndRefuses)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("n"), ftInteger}, {QStringLiteral("b"), ftBlob}});
+    for (int v : {3, 1, 2})
+        ds.AppendRecord({v, QByteArray("x")});
+    mgr.SetDataSet(&ds, -1, false);
+    bool clear = true, allow = true;
+    auto column = [&] {
+        QStringList out;
+        for (int r = 1; r <= 3; ++r)
+            out << mgr.GetGridCellData(1, r, true).toString();
+        return out.join(QLatin1Char(','));
+    };
+    mgr.SortButtonClicked(Qt::NoModifier, 1, sdAsc, clear, allow);
+    EXPECT_EQ(column(), QStringLiteral("1,2,3"));
+    mgr.SortButtonClicked(Qt::ControlModifier, 1, sdAsc, clear, allow);
+    EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("\"n\" DESC"));
+    EXPECT_EQ(column(), QStringLiteral("3,2,1"));
+    mgr.SortButtonClicked(Qt::ControlModifier, 1, sdDesc, clear, allow);
+    EXPECT_EQ(column(), QStringLiteral("1,2,3"));
+
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    dialogs.AnswerMessage(1);
+    mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+    EXPECT_FALSE(allow);
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_EQ(dialogs.Messages().at(0).text,
+              QStringLiteral("Can't sort by this type of column (binary or object type.)"));
+    EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("\"n\" ASC")) << "order unchanged";
+
+    // A grid in an edit mode is never sorted.
+    ds.SetTag(TGridMgr::kEditQueryTag);
+    ds.Modifiable = true;
+    mgr.SetDataSet(&ds, -1, false);
+    allow = true;
+    mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
+    EXPECT_TRUE(ds.IndexFieldNames().isEmpty());
+}
