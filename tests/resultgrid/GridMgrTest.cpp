@@ -283,3 +283,60 @@ TEST_F(GridMgrTest, SortButtonSortsToggleAndRefuses)
     mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
     EXPECT_TRUE(ds.IndexFieldNames().isEmpty());
 }
+
+TEST_F(GridMgrTest, InterfaceTypeAndQuotingMap)
+{
+    struct Case
+    {
+        TFieldType type;
+        TKVInterfaceDataType expected;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {ftSmallint, idtNumber, false}, {ftInteger, idtNumber, false},  {ftFloat, idtNumber, false},
+        {ftLargeint, idtNumber, false}, {ftCurrency, idtString, true},  {ftBCD, idtString, true},
+        {ftFMTBcd, idtString, true},    {ftDate, idtDate, true},        {ftDateTime, idtDate, true},
+        {ftTime, idtString, true},      {ftTimeStamp, idtString, true}, {ftString, idtString, true},
+        {ftADT, idtString, false},      {ftArray, idtString, false},
+    };
+    QVector<TDbColumnDesc> cols;
+    for (const Case &c : cases)
+        cols.append({QStringLiteral("c%1").arg(cols.size() + 1), c.type});
+    TFakeDataSet ds;
+    ds.SetupColumns(cols);
+    mgr.SetDataSet(&ds, -1, false);
+    IKVGridInterface &gi = mgr;
+    EXPECT_EQ(gi.GetColCount(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(gi.GetColDataType(i + 1), cases[i].expected) << i;
+        bool quote = !cases[i].quoted;
+        gi.GetInsertStmtText(i + 1, 1, quote);
+        EXPECT_EQ(quote, cases[i].quoted) << i;
+    }
+    bool quote = false;
+    gi.GetInsertStmtText(99, 1, quote);
+    EXPECT_TRUE(quote) << "outside the grid";
+    EXPECT_EQ(gi.GetColDataType(99), idtString);
+    EXPECT_EQ(gi.GetHeading(2), QStringLiteral("c2"));
+    EXPECT_EQ(gi.GetFieldName(2), QStringLiteral("c2"));
+}
+
+TEST_F(GridMgrTest, InterfaceReadsCellsAndLengths)
+{
+    TFakeDataSet ds;
+    ds.SetupColumns({{QStringLiteral("n"), ftInteger}, {QStringLiteral("s"), ftString}});
+    ds.AppendRecord({7, QStringLiteral("abc")});
+    ds.AppendRecord({QVariant(), QStringLiteral("abcdef")});
+    mgr.SetDataSet(&ds, -1, false);
+    grid.SetColAlignments(2, citData, taCenter);
+    IKVGridInterface &gi = mgr;
+    EXPECT_EQ(gi.GetRowCount(), 2);
+    EXPECT_EQ(gi.GetCellData(1, 1, false), QVariant(7));
+    EXPECT_TRUE(gi.GetCellData(1, 2, false).isNull());
+    EXPECT_EQ(gi.GetColMaxLength(2, 100), 6);
+    EXPECT_EQ(gi.GetColMaxLength(2, 1), 3);
+    EXPECT_EQ(gi.GetColMaxLength(2, 0), 0);
+    EXPECT_EQ(gi.GetColAlignment(2), taCenter);
+    EXPECT_EQ(gi.GetColAlignment(1), taRightJustify);
+    EXPECT_EQ(gi.GetColAlignment(5), taLeftJustify);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridmgr/DataGridInterface.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,7 +34,7 @@ struct TGridColumnSettings
 // columns, row count), shows the running, empty and disconnected states, formats every cell
 // the grid asks for from the row store by record number, and sorts on the client.
 // Main thread only; the data set is not owned.
-class TGridMgr
+class TGridMgr : public IKVGridInterface
 {
 public:
     using TStatusMsgEvent = std::function<void(void *Sender, const QString &AMessage)>;
@@ -44,6 +45,7 @@ public:
     static constexpr int kEditQueryTag = 314;
 
     explicit TGridMgr(TDataGrid *Grid = nullptr);
+    ~TGridMgr() override = default;
 
     TDataGrid *DataGrid = nullptr;
     TColumnSettingsLookup ColumnSettings; // may be empty
@@ -76,6 +78,24 @@ public:
     // The grid's sort event.
     void SortButtonClicked(Qt::KeyboardModifiers Shift, int ADataCol, TSortDir ASortDir,
                            bool &ClearSelections, bool &Allow);
+
+    // The grid interface (GridMgrInterface.cpp); a column outside the grid answers left,
+    // idtString, quoting and empty texts.
+    bool IsTransposed() const override;
+    QFont GetGridFont() const override;
+    int GetRowCount() const override;
+    int GetColCount() const override;
+    int GetColWidths(int ACol) const override;
+    TAlignment GetColAlignment(int ACol) const override;
+    QString GetHeading(int DisplayCol) override;
+    TAlignment GetHeadingAlignment(int ACol) const override;
+    // Decimals and currency answer idtString, as exports expect.
+    TKVInterfaceDataType GetColDataType(int DisplayCol) const override;
+    int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
+    QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
+    QString GetCellText(int DisplayCol, int DisplayRow) override;
+    QString GetFieldName(int ACol) override;
+    QVariant GetInsertStmtText(int ACol, int ARow, bool &DoQuoting) override;
 
     // Connects the grid's cell and sort events to this manager.
     void ConnectGrid();
