@@ -3,9 +3,15 @@
 #include "resultgrid/gridmgr/GridMgr.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbError.h"
 #include "resultgrid/gridmgr/FormatSettings.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -15,8 +21,21 @@ class TFakeDataSet : public TDbDataSet
 public:
     bool Modifiable = false;
     bool Closed = false;
+    QString ServerError; // the next write fails with it
+    int Refreshes = 0;
     bool CanModify() const override { return Modifiable; }
     bool IsResultSetClosed() const override { return Closed; }
+    void RefreshCurrentRow() override { ++Refreshes; }
+
+protected:
+    void Fail()
+    {
+        if (!ServerError.isEmpty())
+            throw EDbError(std::exchange(ServerError, QString()));
+    }
+    void WriteInsert(const QVector<QVariant> &, const QVector<bool> &) override { Fail(); }
+    void WriteUpdate(int, const QVector<QVariant> &, const QVector<bool> &) override { Fail(); }
+    void WriteDelete(int) override { Fail(); }
 };
 
 void FillRows(TDbDataSet &ds, int rows)
@@ -93,6 +112,8 @@ TEST_F(GridMgrTest, EditModeOnlyForAMarkedModifiableQuery)
     ds.SetTag(TGridMgr::kEditQueryTag);
     mgr.SetDataSet(&ds, 2, false);
     EXPECT_EQ(grid.GridMode(), gmBrowse) << "cannot modify";
+    EXPECT_EQ(status, QStringList{QStringLiteral("EditMode: Cannot modify a read-only data set.")});
+    status.clear();
 
     ds.Modifiable = true;
     mgr.SetDataSet(&ds, 2, false);
@@ -339,4 +360,164 @@ TEST_F(GridMgrTest, InterfaceReadsCellsAndLengths)
     EXPECT_EQ(gi.GetColAlignment(2), taCenter);
     EXPECT_EQ(gi.GetColAlignment(1), taRightJustify);
     EXPECT_EQ(gi.GetColAlignment(5), taLeftJustify);
+}
+
+namespace {
+
+// An editable result of four columns bound in edit mode: id, name, born (date), photo (blob).
+class GridMgrEditTest : public GridMgrTest
+{
+protected:
+    void SetUp() override
+    {
+        GridMgrTest::SetUp();
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger},
+                         {QStringLiteral("name"), ftString},
+                         {QStringLiteral("born"), ftDate},
+                         {QStringLiteral("photo"), ftBlob}});
+        ds.AppendRecord({1, QStringLiteral("ann"), QDate(2000, 1, 2), QVariant()});
+        ds.AppendRecord({2, QStringLiteral("bob"), QVariant(), QVariant()});
+        ds.Modifiable = true;
+        ds.SetTag(TGridMgr::kEditQueryTag);
+        mgr.OnStatusMessage = [this](void *, const QString &m) { status << m; };
+        mgr.SetDataSet(&ds, -1, false);
+        status.clear();
+    }
+    // One column description per field; `values` by field index (absent: not modified).
+    TColInfoList Cols(std::initializer_list<std::pair<int, QString>> values)
+    {
+        TColInfoList cols;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            auto ci = std::make_unique<TColInfo>(i + 1);
+            ci->Assign(*grid.GetColInfo(i + 1, citData));
+            cols.push_back(std::move(ci));
+        }
+        for (const auto &[field, text] : values) {
+            cols[size_t(field)]->NewEditValue = text;
+            cols[size_t(field)]->Modified = true;
+        }
+        return cols;
+    }
+    QVariant Stored(int row, int field)
+    {
+        ds.SetRecNo(row);
+        return ds.Fields(field)->Value();
+    }
+
+    TFakeDataSet ds;
+    QStringList status;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+};
+
+} // namespace
+
+TEST_F(GridMgrEditTest, UpdateWritesTextDatesAndNulls)
+{
+    EXPECT_EQ(grid.GridMode(), gmEditInsert);
+    bool allow = false;
+    mgr.StartRecordEdit(etUpdate, ecUser, 2, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(ds.Refreshes, 1);
+    mgr.FinishRecordEdit(etUpdate, ecUser, 2, Cols({{1, "bobby"}, {2, "20231231"}}), false, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(Stored(2, 1), QVariant(QStringLiteral("bobby")));
+    EXPECT_EQ(Stored(2, 2), QVariant(QDate(2023, 12, 31)));
+    EXPECT_EQ(status,
+              (QStringList{QStringLiteral("EditMode: Update started.  Press <Esc> to cancel."),
+                           QStringLiteral("EditMode: Record updated.")}));
+
+    // The null marker in any case clears a text column; an empty date column becomes null.
+    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "[NULL]"}, {2, ""}}), false, allow);
+    EXPECT_TRUE(Stored(1, 1).isNull());
+    EXPECT_TRUE(Stored(1, 2).isNull());
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+}
+
+TEST_F(GridMgrEditTest, FailedWriteKeepsTheRecordInEditWithTheServersMessage)
+{
+    bool allow = true;
+    ds.ServerError = QStringLiteral("duplicate key value violates unique constraint");
+    dialogs.AnswerMessage(1);
+    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "x"}}), false, allow);
+    EXPECT_FALSE(allow);
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_EQ(dialogs.Messages().at(0).text,
+              QStringLiteral("Couldn't update record:\r\nduplicate key value violates unique "
+                             "constraint"));
+    EXPECT_EQ(dialogs.Messages().at(0).type, mtWarning);
+    EXPECT_EQ(Stored(1, 1), QVariant(QStringLiteral("ann"))) << "nothing written";
+    EXPECT_EQ(ds.State(), TDbDataSetState::Browse);
+
+    // A date no reading accepts fails the update with the format hint.
+    dialogs.AnswerMessage(1);
+    allow = true;
+    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{2, "[null]"}}), false, allow);
+    EXPECT_FALSE(allow);
+    ASSERT_EQ(dialogs.Messages().size(), 2);
+    EXPECT_TRUE(dialogs.Messages().at(1).text.startsWith(
+        QStringLiteral("Couldn't update record:\r\nField born: Invalid date entered. Format "
+                       "should be ")));
+}
+
+TEST_F(GridMgrEditTest, InsertDeleteAndCancel)
+{
+    bool allow = true;
+    mgr.FinishRecordEdit(etInsert, ecUser, 3, Cols({}), false, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(
+        status.last(),
+        QStringLiteral("EditMode: Can't insert empty record. Press Escape to cancel insert."));
+    EXPECT_EQ(ds.RecordCount(), 2);
+
+    allow = true;
+    mgr.FinishRecordEdit(etInsert, ecPaste, 3, Cols({{0, "3"}, {1, "cy"}, {2, "2001-02-03"}}),
+                         false, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(Stored(3, 0), QVariant(3));
+    EXPECT_EQ(Stored(3, 2), QVariant(QDate(2001, 2, 3)));
+    EXPECT_FALSE(status.last().contains(QStringLiteral("inserted"))) << "pasting is quiet";
+
+    mgr.FinishRecordEdit(etInsert, ecUser, 1, Cols({{1, "first"}}), false, allow);
+    EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record inserted."));
+    EXPECT_EQ(Stored(1, 1), QVariant(QStringLiteral("first"))) << "inserted before record 1";
+
+    mgr.FinishRecordEdit(etDelete, ecUser, 1, Cols({}), false, allow);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record deleted."));
+
+    allow = true;
+    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "zzz"}}), true, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(status.last(), QStringLiteral("EditMode: Changes to record canceled."));
+    EXPECT_EQ(Stored(1, 1), QVariant(QStringLiteral("ann")));
+}
+
+TEST_F(GridMgrEditTest, LargeValueFromAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes(100000, '\x7f');
+    file.write(bytes);
+    file.close();
+    TColInfoList cols = Cols({{3, QString()}});
+    cols[3]->NewEditFilename = path;
+    bool allow = true;
+    mgr.FinishRecordEdit(etUpdate, ecUser, 1, cols, false, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(Stored(1, 3).toByteArray(), bytes);
+    EXPECT_TRUE(cols[3]->NewEditFilename.isEmpty());
+}
+
+TEST_F(GridMgrEditTest, NoDataAndLeavingEditMode)
+{
+    TGridMgr empty;
+    bool allow = false;
+    EXPECT_THROW(empty.StartRecordEdit(etUpdate, ecUser, 1, allow), Exception);
+    mgr.FinishEditMode();
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    EXPECT_EQ(grid.DataRowCount(), 2);
 }

@@ -118,6 +118,15 @@ void TGridMgr::ConnectGrid()
                                                 TSortDir dir, bool &clear, bool &allow) {
         SortButtonClicked(shift, col, dir, clear, allow);
     };
+    DataGrid->OnStartRecordEdit = [this](TDataGrid *, TEditType type, TEditContext context,
+                                         int record, bool &allow) {
+        StartRecordEdit(type, context, record, allow);
+    };
+    DataGrid->OnFinishRecordEdit = [this](TDataGrid *, TEditType type, TEditContext context,
+                                          int record, const TColInfoList &cols, bool canceled,
+                                          bool &allow) {
+        FinishRecordEdit(type, context, record, cols, canceled, allow);
+    };
     DataGrid->OnStatusMessage = [this](TDataGrid *sender, const QString &msg) {
         GridStatusMessage(sender, msg);
     };
@@ -169,6 +178,8 @@ void TGridMgr::SetDataSet(TDbDataSet *Value, int ARecLimit, bool ForceBrowseMode
     for (int i = 0; i < Value->FieldCount(); ++i)
         Value->Fields(i)->SetTag(0);
     const bool editMode = !ForceBrowseMode && Value->Tag() == kEditQueryTag && Value->CanModify();
+    if (!ForceBrowseMode && Value->Tag() == kEditQueryTag && !editMode)
+        Status(QStringLiteral("EditMode: ") + Value->ReadOnlyReason());
     SetupColumns(editMode, ARecLimit);
     if (DataGrid)
         DataGrid->ShowSortButtons = !editMode && ShowSortButtonsOption;

@@ -97,6 +97,19 @@ public:
     QString GetFieldName(int ACol) override;
     QVariant GetInsertStmtText(int ACol, int ARow, bool &DoQuoting) override;
 
+    // Record edits (GridMgrEdit.cpp): the grid's start and finish events. Values are written
+    // through the data set's fields and posted with bound parameters by the driver layer; a
+    // failure keeps the record in edit (Allow false) and shows the server's message.
+    void StartRecordEdit(TEditType EditType, TEditContext EditContext, int RecordNumber,
+                         bool &Allow);
+    void FinishRecordEdit(TEditType EditType, TEditContext EditContext, int RecordNumber,
+                          const TColInfoList &ColList, bool WasCanceled, bool &Allow);
+    // Leaves grid edit mode: ends an open edit, then binds the same rows again for browsing.
+    void FinishEditMode();
+    void CancelEditing();
+    bool IsRowEditing() const { return DataGrid && DataGrid->RowEditing(); }
+    int GetEditRow() const { return DataGrid ? DataGrid->GetEditRow() : -1; }
+
     // Connects the grid's cell and sort events to this manager.
     void ConnectGrid();
 
