@@ -122,8 +122,10 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                 any = true;
                 if (isNullMarker(ci)) {
                     f->Clear();
-                } else if (ci.IsBlob()) {
-                    if (f->IsBlob() && !ci.NewEditFilename.isEmpty()) {
+                } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
+                    // Some drivers report binary columns as plain bytes: a chosen file
+                    // is loaded into whichever binary column it was chosen for.
+                    if (!ci.NewEditFilename.isEmpty()) {
                         f->LoadFromFile(ci.NewEditFilename);
                         ci.NewEditFilename.clear();
                     }
@@ -161,9 +163,9 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                 TDbField *f = ds->Fields(int(i));
                 if (!ci.Modified || !f)
                     continue;
-                if (ci.IsBlob()) {
+                if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
                     f->Clear();
-                    if (f->IsBlob() && !ci.NewEditFilename.isEmpty()) {
+                    if (!ci.NewEditFilename.isEmpty()) {
                         f->LoadFromFile(ci.NewEditFilename);
                         ci.NewEditFilename.clear();
                     }
