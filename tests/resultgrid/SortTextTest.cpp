@@ -93,3 +93,75 @@ TEST(SortText, BuiltTextsOrderTheRowsByTypedValue)
     ds.SetIndexFieldNames(QString());
     EXPECT_EQ(column(0), QStringLiteral("10,9,100,,9")); // arrival order back
 }
+
+// The sort compares most rows by a key kept beside the row number (an integer, or the first
+// eight folded bytes of an ASCII text); the order must be the one the full comparison gives:
+// text without regard to case, then exactly; nulls first; equal rows in arrival order.
+TEST(SortText, KeyedOrderMatchesTheFullComparison)
+{
+    const QStringList texts = {
+        QStringLiteral("abcdefgh1"), QStringLiteral("ABCDEFGH0"), QStringLiteral("abcdefgh"),
+        QStringLiteral("Äpfel"),     QStringLiteral("apfel"),     QStringLiteral("APFEL"),
+        QStringLiteral(""),          QStringLiteral("ab"),        QStringLiteral("ab\x01"),
+        QStringLiteral("abcdefgÄ"),  QStringLiteral("abcdefgz"),  QStringLiteral("Zebra"),
+        QStringLiteral("zebra"),     QStringLiteral("ab"),        QStringLiteral("éclair"),
+        QStringLiteral("eclair"),
+    };
+    const QList<qint64> numbers = {5, -3, 0, -9223372036854775807LL, 9223372036854775807LL, 5, 7};
+
+    for (const bool desc : {false, true}) {
+        TDbDataSet ds;
+        ds.SetupColumns({{QStringLiteral("t"), ftString},
+                         {QStringLiteral("n"), ftLargeint},
+                         {QStringLiteral("pos"), ftInteger}});
+        QList<std::pair<std::optional<QString>, int>> expectedText;
+        for (int i = 0; i < texts.size(); ++i) {
+            ds.AppendRecord({texts[i], numbers[i % numbers.size()], i});
+            expectedText.append({texts[i], i});
+        }
+        ds.AppendRecord({QVariant(), 1, int(texts.size())});
+        expectedText.append({std::nullopt, int(texts.size())});
+
+        auto textLess = [&](const auto &a, const auto &b) {
+            if (!a.first || !b.first) {
+                if (bool(a.first) == bool(b.first))
+                    return false;
+                return desc ? bool(a.first) : !a.first;
+            }
+            int r = a.first->compare(*b.first, Qt::CaseInsensitive);
+            if (r == 0)
+                r = a.first->compare(*b.first);
+            return desc ? r > 0 : r < 0;
+        };
+        std::stable_sort(expectedText.begin(), expectedText.end(), textLess);
+        ds.SetIndexFieldNames(
+            SortText::AfterClick(QString(), QStringLiteral("t"), desc ? sdDesc : sdAsc, false));
+        QList<int> got, want;
+        for (int r = 1; r <= ds.RecordCount(); ++r) {
+            ds.SetRecNo(r);
+            got << ds.Fields(2)->AsInteger();
+            want << expectedText[r - 1].second;
+        }
+        EXPECT_EQ(got, want) << "text, desc " << desc;
+
+        // Integers: the full 64-bit range, ties in arrival order.
+        ds.SetIndexFieldNames(
+            SortText::AfterClick(QString(), QStringLiteral("n"), desc ? sdDesc : sdAsc, false));
+        QList<std::pair<qint64, int>> expectedNumbers;
+        for (int i = 0; i < texts.size(); ++i)
+            expectedNumbers.append({numbers[i % numbers.size()], i});
+        expectedNumbers.append({1, int(texts.size())});
+        std::stable_sort(expectedNumbers.begin(), expectedNumbers.end(),
+                         [&](const auto &a, const auto &b) {
+                             return desc ? a.first > b.first : a.first < b.first;
+                         });
+        got.clear();
+        want.clear();
+        for (int r = 1; r <= ds.RecordCount(); ++r) {
+            ds.SetRecNo(r);
+            got << ds.Fields(2)->AsInteger();
+            want << expectedNumbers[r - 1].second;
+        }
+        EXPECT_EQ(got, want) << "integers, desc " << desc;
+    }
+}
