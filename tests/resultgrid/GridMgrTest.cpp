@@ -521,3 +521,30 @@ TEST_F(GridMgrEditTest, NoDataAndLeavingEditMode)
     EXPECT_EQ(grid.GridMode(), gmBrowse);
     EXPECT_EQ(grid.DataRowCount(), 2);
 }
+
+TEST_F(GridMgrTest, CellFieldAndSelectedColumnAlignment)
+{
+    TFakeDataSet ds;
+    FillRows(ds, 3);
+    mgr.SetDataSet(&ds, -1, false);
+    TDbField *f = mgr.GetCellField(2, 3);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FieldName(), QStringLiteral("name"));
+    EXPECT_EQ(f->AsString(), QStringLiteral("r3"));
+
+    mgr.SetTransposed(true);
+    ASSERT_TRUE(mgr.GetTransposed());
+    f = mgr.GetCellField(grid.GetFixedDataCols() + 2, 1); // record 2, first column
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FieldName(), QStringLiteral("id"));
+    EXPECT_EQ(f->AsInteger(), 2);
+    mgr.SetTransposed(false);
+
+    grid.SelectCols(2, false, true, false);
+    mgr.SetSelectedColAlignment(QLatin1Char('C'));
+    EXPECT_EQ(grid.GetColAlignments(2, citDisplay), taCenter);
+    EXPECT_EQ(grid.GetColCaptionAlignments(2, citDisplay), taCenter);
+    EXPECT_EQ(grid.GetColAlignments(1, citDisplay), taRightJustify) << "not selected";
+    mgr.SetSelectedColAlignment(QLatin1Char('x'));
+    EXPECT_EQ(grid.GetColAlignments(2, citDisplay), taLeftJustify);
+}

@@ -197,7 +197,9 @@ void TGridMgr::SetupColumns(bool EditMode, int ARecLimit)
     if (EditMode) {
         DataGrid->SetTransposed(false);
         DataGrid->SetupGrid(fieldCount, fetched, gmEditInsert, false, false);
-        if (ARecLimit >= 1 && fetched >= ARecLimit)
+        // Edits reach only the rows the worker fetched; say so when the limit ended it.
+        const auto *q = dynamic_cast<const TDbQuery *>(ds);
+        if (q ? q->FetchStopped() : ARecLimit >= 1 && fetched >= ARecLimit)
             Status(QStringLiteral("EditMode: Only the %1 fetched records can be edited (the "
                                   "record limit ended the fetch).")
                        .arg(fetched));
@@ -375,4 +377,44 @@ void TGridMgr::SortButtonClicked(Qt::KeyboardModifiers Shift, int ADataCol, TSor
     }
     if (DataGrid && DataGrid->GridMode() != gmBrowse)
         FDataSet->SetIndexFieldNames(QString());
+}
+
+void TGridMgr::SetTransposed(bool Value)
+{
+    if (DataGrid)
+        DataGrid->SetTransposed(Value);
+}
+
+bool TGridMgr::GetTransposed() const
+{
+    return DataGrid && DataGrid->Transposed();
+}
+
+void TGridMgr::Autosize()
+{
+    if (DataGrid)
+        DataGrid->AutoSize(AutoSizeType, asrVisible, -1);
+}
+
+void TGridMgr::CopyToClipboard(bool AllFlag, TCopyOptions CopyOptions)
+{
+    if (!DataGrid)
+        return;
+    if (AllFlag)
+        DataGrid->SelectAllCells();
+    DataGrid->CopyToClipboard(CopyOptions);
+}
+
+void TGridMgr::SetSelectedColAlignment(QChar alignChar)
+{
+    if (!DataGrid)
+        return;
+    const TAlignment a = alignChar == QLatin1Char('C')   ? taCenter
+                         : alignChar == QLatin1Char('R') ? taRightJustify
+                                                         : taLeftJustify;
+    for (int col : DataGrid->GetSelectedCols(true)) {
+        DataGrid->SetColCaptionAlignments(col, citDisplay, a);
+        DataGrid->SetColAlignments(col, citDisplay, a);
+    }
+    DataGrid->viewport()->update();
 }

@@ -110,6 +110,15 @@ public:
     bool IsRowEditing() const { return DataGrid && DataGrid->RowEditing(); }
     int GetEditRow() const { return DataGrid ? DataGrid->GetEditRow() : -1; }
 
+    // Grid commands of the query tab and the main window.
+    TAutoSizeType AutoSizeType = astBoth;
+    void SetTransposed(bool Value); // the grid switches in browse mode only
+    bool GetTransposed() const;
+    void Autosize();
+    void CopyToClipboard(bool AllFlag, TCopyOptions CopyOptions);
+    // "C" centres, "R" right-aligns, anything else left-aligns the selected columns.
+    void SetSelectedColAlignment(QChar alignChar);
+
     // Connects the grid's cell and sort events to this manager.
     void ConnectGrid();
 
