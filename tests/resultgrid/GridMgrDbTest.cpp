@@ -1,6 +1,7 @@
 // The grid manager on real servers: a keyed table bound to the grid, sorted, and edited
 // through the grid's record events (insert, update, delete, nulls, dates, large values), with
 // a constraint failure keeping the record in edit and a table without a key refused.
+#include "GridMgrTestColumns.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/DbTestBackends.h"
 #include "resultgrid/gridmgr/GridMgr.h"
@@ -70,17 +71,7 @@ protected:
     }
     TColInfoList Cols(std::initializer_list<std::pair<int, QString>> values)
     {
-        TColInfoList cols;
-        for (int i = 0; i < query->FieldCount(); ++i) {
-            auto ci = std::make_unique<TColInfo>(i + 1);
-            ci->Assign(*grid.GetColInfo(i + 1, citData));
-            cols.push_back(std::move(ci));
-        }
-        for (const auto &[field, text] : values) {
-            cols[size_t(field)]->NewEditValue = text;
-            cols[size_t(field)]->Modified = true;
-        }
-        return cols;
+        return EditColumns(grid, query->FieldCount(), values);
     }
     bool Update(int record, TColInfoList cols)
     {

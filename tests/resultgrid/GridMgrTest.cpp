@@ -1,6 +1,7 @@
 // The grid manager over an in-memory data set: modes and marker texts, row counts under a
 // record limit, column set-up, the formatting of each field kind and client-side sorting.
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "GridMgrTestColumns.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -386,17 +387,7 @@ protected:
     // One column description per field; `values` by field index (absent: not modified).
     TColInfoList Cols(std::initializer_list<std::pair<int, QString>> values)
     {
-        TColInfoList cols;
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            auto ci = std::make_unique<TColInfo>(i + 1);
-            ci->Assign(*grid.GetColInfo(i + 1, citData));
-            cols.push_back(std::move(ci));
-        }
-        for (const auto &[field, text] : values) {
-            cols[size_t(field)]->NewEditValue = text;
-            cols[size_t(field)]->Modified = true;
-        }
-        return cols;
+        return EditColumns(grid, ds.FieldCount(), values);
     }
     QVariant Stored(int row, int field)
     {

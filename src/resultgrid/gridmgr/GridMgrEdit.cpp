@@ -43,6 +43,44 @@ void WriteDate(TDbField *f, const QString &text, bool update)
         throw EConvertError(msg);
     }
 }
+
+// One modified column into its field. An insert clears a column holding the null marker
+// first; an update tests the marker only for plain columns, so a date column becomes null
+// through an empty value and a large object is cleared before a chosen file is loaded.
+void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
+{
+    if (nullMarker && !update) {
+        f->Clear();
+    } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
+        // Some drivers report binary columns as plain bytes: a chosen file is loaded into
+        // whichever binary column it was chosen for.
+        if (update)
+            f->Clear();
+        if (!ci.NewEditFilename.isEmpty()) {
+            f->LoadFromFile(ci.NewEditFilename);
+            ci.NewEditFilename.clear();
+        }
+    } else if (IsEditDateType(f->DataType())) {
+        if (ci.NewEditValue.isEmpty())
+            f->Clear();
+        else
+            WriteDate(f, ci.NewEditValue, update);
+    } else if (nullMarker) {
+        f->Clear();
+    } else {
+        f->SetAsString(ci.NewEditValue);
+    }
+}
+
+// Posts through the driver layer and reads the row back; a failed read-back is ignored.
+void PostAndRefresh(TDbDataSet *ds)
+{
+    ds->Post();
+    try {
+        ds->RefreshCurrentRow();
+    } catch (const std::exception &) {
+    }
+}
 } // namespace
 
 void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int RecordNumber,
@@ -120,23 +158,7 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                 if (!ci.Modified || !f)
                     continue;
                 any = true;
-                if (isNullMarker(ci)) {
-                    f->Clear();
-                } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
-                    // Some drivers report binary columns as plain bytes: a chosen file
-                    // is loaded into whichever binary column it was chosen for.
-                    if (!ci.NewEditFilename.isEmpty()) {
-                        f->LoadFromFile(ci.NewEditFilename);
-                        ci.NewEditFilename.clear();
-                    }
-                } else if (IsEditDateType(f->DataType())) {
-                    if (ci.NewEditValue.isEmpty())
-                        f->Clear();
-                    else
-                        WriteDate(f, ci.NewEditValue, false);
-                } else {
-                    f->SetAsString(ci.NewEditValue);
-                }
+                WriteColumn(f, ci, isNullMarker(ci), false);
             }
             if (!any) {
                 ds->Cancel();
@@ -146,11 +168,7 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                                           "to cancel insert."));
                 return;
             }
-            ds->Post();
-            try {
-                ds->RefreshCurrentRow();
-            } catch (const std::exception &) {
-            }
+            PostAndRefresh(ds);
             if (EditContext != ecPaste)
                 Status(QStringLiteral("EditMode: Record inserted."));
             break;
@@ -163,28 +181,9 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                 TDbField *f = ds->Fields(int(i));
                 if (!ci.Modified || !f)
                     continue;
-                if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
-                    f->Clear();
-                    if (!ci.NewEditFilename.isEmpty()) {
-                        f->LoadFromFile(ci.NewEditFilename);
-                        ci.NewEditFilename.clear();
-                    }
-                } else if (IsEditDateType(f->DataType())) {
-                    if (ci.NewEditValue.isEmpty())
-                        f->Clear();
-                    else
-                        WriteDate(f, ci.NewEditValue, true);
-                } else if (isNullMarker(ci)) {
-                    f->Clear();
-                } else {
-                    f->SetAsString(ci.NewEditValue);
-                }
+                WriteColumn(f, ci, isNullMarker(ci), true);
             }
-            ds->Post();
-            try {
-                ds->RefreshCurrentRow();
-            } catch (const std::exception &) {
-            }
+            PostAndRefresh(ds);
             if (EditContext != ecPaste)
                 Status(QStringLiteral("EditMode: Record updated."));
             break;
