@@ -3,6 +3,7 @@
 #include "DisplayFormatter.h"
 #include "SortText.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/LiteralRoutines.h"
 #include "platform/Exception.h"
 #include "platform/db/DbConnection.h"
@@ -360,6 +361,7 @@ void TGridMgr::SortButtonClicked(Qt::KeyboardModifiers Shift, int ADataCol, TSor
     Q_UNUSED(ClearSelections);
     if (!FDataSet)
         return;
+    const auto busy = CreateTempCursor(Qt::WaitCursor);
     TUpdateBrackets brackets(DataGrid);
     TDbField *f = FDataSet->Fields(ADataCol - 1);
     if (f && !SortText::IsSortableType(f->DataType())) {
