@@ -271,14 +271,6 @@ struct SortKey
     bool desc;
 };
 
-bool IsAscii(const char *p, int len)
-{
-    for (int i = 0; i < len; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 // An exact decimal text split into its parts: "-0012.500" is negative, "12" and "5".
 struct TDecimal
 {
@@ -373,16 +365,25 @@ int CompareDecimalText(const char *a, int la, const char *b, int lb)
 
 int CompareText(const char *a, int la, const char *b, int lb)
 {
-    if (IsAscii(a, la) && IsAscii(b, lb)) {
-        const int n = std::min(la, lb);
-        for (int i = 0; i < n; ++i) {
-            const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
-            const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
+    // ASCII folding until the first difference; the first byte outside ASCII before one
+    // hands the pair to Qt's comparison (the same order, without scanning whole texts first).
+    const int n = std::min(la, lb);
+    bool ascii = true;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char ua = static_cast<unsigned char>(a[i]);
+        const unsigned char ub = static_cast<unsigned char>(b[i]);
+        if ((ua | ub) >= 0x80) {
+            ascii = false;
+            break;
         }
+        const int ca = (ua >= 'A' && ua <= 'Z') ? ua + 32 : ua;
+        const int cb = (ub >= 'A' && ub <= 'Z') ? ub + 32 : ub;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (ascii) {
         if (la != lb)
-            return la < lb ? -1 : 1;
+            return la < lb ? -1 : 1; // the shorter is a folded prefix of the longer
         const int r = std::memcmp(a, b, size_t(n));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
@@ -507,7 +508,91 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
         }
         return false;
     };
-    std::stable_sort(rows.begin(), rows.end(), cmp);
+    // The first key's value (an integer, or the first eight case-folded bytes of an ASCII
+    // text) sits beside the row number, so most comparisons never reach the rows themselves;
+    // equal or missing keys fall back to the full comparison.
+    struct SortItem
+    {
+        uint64_t key;
+        int row;
+        uint8_t kind; // 0 null, 1 keyed, 2 compare the rows
+    };
+    const SortKey &k0 = keys.front();
+    const TDbStorage storage0 = st.ColumnStorage(k0.field);
+    const TFieldType type0 = m_fields[size_t(k0.field)]->DataType();
+    const bool textPrefix = storage0 == TDbStorage::Text && type0 != ftFMTBcd && type0 != ftBCD;
+    std::vector<SortItem> items(rows.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        SortItem &it = items[i];
+        it.row = int(i);
+        it.key = 0;
+        it.kind = 2;
+        if (st.IsNull(it.row, k0.field)) {
+            it.kind = 0;
+            continue;
+        }
+        int64_t v = 0;
+        switch (storage0) {
+        case TDbStorage::Bool:
+            v = st.GetBool(it.row, k0.field);
+            it.kind = 1;
+            break;
+        case TDbStorage::Int32:
+        case TDbStorage::Date:
+            v = st.GetInt32(it.row, k0.field);
+            it.kind = 1;
+            break;
+        case TDbStorage::Int64:
+        case TDbStorage::Time:
+        case TDbStorage::DateTime:
+            v = st.GetInt64(it.row, k0.field);
+            it.kind = 1;
+            break;
+        default:
+            break;
+        }
+        if (it.kind == 1) {
+            it.key = uint64_t(v) ^ (uint64_t(1) << 63);
+        } else if (textPrefix) {
+            int len = 0;
+            const char *p = st.GetData(it.row, k0.field, &len);
+            uint64_t key = 0;
+            bool ascii = true;
+            for (int b = 0; b < 8; ++b) {
+                unsigned char c = b < len ? static_cast<unsigned char>(p[b]) : 0;
+                if (c >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                if (c >= 'A' && c <= 'Z')
+                    c += 32;
+                key = (key << 8) | c;
+            }
+            if (ascii) {
+                it.key = key;
+                it.kind = 1;
+            }
+        }
+    }
+    // Three-way on the items; rows equal on every key keep their arrival order, so the
+    // plain sort is stable without a merge buffer.
+    auto itemLess = [&](const SortItem &a, const SortItem &b) {
+        if (a.kind == 0 || b.kind == 0) {
+            if (a.kind != b.kind)
+                return k0.desc ? b.kind == 0 : a.kind == 0; // nulls before values
+        } else if (a.kind == 1 && b.kind == 1 && a.key != b.key) {
+            return k0.desc ? a.key > b.key : a.key < b.key;
+        }
+        if (cmp(a.row, b.row))
+            return true;
+        if (cmp(b.row, a.row))
+            return false;
+        return a.row < b.row;
+    };
+    std::sort(items.begin(), items.end(), itemLess);
+    for (size_t i = 0; i < items.size(); ++i)
+        rows[i] = items[i].row;
+    std::vector<SortItem>().swap(items);
     std::vector<uint64_t> index(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         index[i] = m_arrivalOrder[size_t(rows[i])];

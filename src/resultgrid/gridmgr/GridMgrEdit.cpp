@@ -1,0 +1,224 @@
+#include "GridMgr.h"
+
+#include "DateTimeFormat.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/db/DbDataSet.h"
+
+namespace {
+const QString kDefaultNullMarker = QStringLiteral("[null]");
+
+bool IsEditDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+
+QString ErrorText(const std::exception &e)
+{
+    const auto *own = dynamic_cast<const Exception *>(&e);
+    return own ? own->Message() : QString::fromUtf8(e.what());
+}
+
+QString InvalidDateText(const QString &fieldName)
+{
+    const TFormatSettings &fs = TFormatSettings::Current();
+    return QStringLiteral("Field %1: Invalid date entered. Format should be %2")
+        .arg(fieldName, fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat);
+}
+
+// Typed text into a date column: our reading first, then the field's own conversion.
+void WriteDate(TDbField *f, const QString &text, bool update)
+{
+    try {
+        f->SetAsDateTime(EditTextToDateTime(text));
+        return;
+    } catch (const std::exception &) {
+    }
+    try {
+        f->SetAsString(text);
+    } catch (const std::exception &e) {
+        QString msg = InvalidDateText(f->FieldName());
+        if (update)
+            msg += QStringLiteral("\r\n") + ErrorText(e);
+        throw EConvertError(msg);
+    }
+}
+
+// One modified column into its field. An insert clears a column holding the null marker
+// first; an update tests the marker only for plain columns, so a date column becomes null
+// through an empty value and a large object is cleared before a chosen file is loaded.
+void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
+{
+    if (nullMarker && !update) {
+        f->Clear();
+    } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
+        // Some drivers report binary columns as plain bytes: a chosen file is loaded into
+        // whichever binary column it was chosen for.
+        if (update)
+            f->Clear();
+        if (!ci.NewEditFilename.isEmpty()) {
+            f->LoadFromFile(ci.NewEditFilename);
+            ci.NewEditFilename.clear();
+        }
+    } else if (IsEditDateType(f->DataType())) {
+        if (ci.NewEditValue.isEmpty())
+            f->Clear();
+        else
+            WriteDate(f, ci.NewEditValue, update);
+    } else if (nullMarker) {
+        f->Clear();
+    } else {
+        f->SetAsString(ci.NewEditValue);
+    }
+}
+
+// Posts through the driver layer and reads the row back; a failed read-back is ignored.
+void PostAndRefresh(TDbDataSet *ds)
+{
+    ds->Post();
+    try {
+        ds->RefreshCurrentRow();
+    } catch (const std::exception &) {
+    }
+}
+} // namespace
+
+void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int RecordNumber,
+                               bool &Allow)
+{
+    if (!FDataSet)
+        throw Exception(QStringLiteral("No current data."));
+    if (EditType == etInsert) {
+        if (EditContext == ecUser)
+            Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
+    } else {
+        FDataSet->SetRecNo(RecordNumber);
+        if (EditContext == ecUser) {
+            try {
+                FDataSet->RefreshCurrentRow();
+            } catch (const std::exception &) {
+                // the row as fetched is edited
+            }
+            if (EditType == etUpdate)
+                Status(QStringLiteral("EditMode: Update started.  Press <Esc> to cancel."));
+        }
+    }
+    Allow = true;
+}
+
+void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, int RecordNumber,
+                                const TColInfoList &ColList, bool WasCanceled, bool &Allow)
+{
+    TDbDataSet *ds = FDataSet;
+    if (!ds) {
+        ShowMessageDialog(QStringLiteral("Query object couldn't be converted to an edit object."),
+                          mtInformation, {mbOK});
+        return;
+    }
+    if (!ds->Active()) {
+        ShowMessageDialog(QStringLiteral("Query not open for editing."), mtInformation, {mbOK});
+        WasCanceled = true;
+    }
+    if (WasCanceled) {
+        try {
+            if (ds->Active())
+                ds->SetRecNo(RecordNumber);
+            ds->Cancel();
+        } catch (const std::exception &e) {
+            ds->Cancel();
+            ShowMessageDialog(QStringLiteral("Session or query error during cancel, please "
+                                             "refresh query and check edits.\r\n") +
+                                  ErrorText(e),
+                              mtWarning, {mbOK});
+        }
+        Allow = false;
+        Status(QStringLiteral("EditMode: Changes to record canceled."));
+        return;
+    }
+    const QString gridNull = DataGrid ? DataGrid->NullText() : QString();
+    auto isNullMarker = [&](const TColInfo &ci) {
+        const QString marker = !ci.NullString.isEmpty() ? ci.NullString
+                               : !gridNull.isEmpty()    ? gridNull
+                                                        : kDefaultNullMarker;
+        return ci.NewEditValue.compare(marker, Qt::CaseInsensitive) == 0;
+    };
+    try {
+        switch (EditType) {
+        case etInsert: {
+            if (RecordNumber > ds->RecordCount()) {
+                ds->Append();
+            } else {
+                ds->SetRecNo(RecordNumber);
+                ds->Insert();
+            }
+            bool any = false;
+            for (size_t i = 0; i < ColList.size(); ++i) {
+                TColInfo &ci = *ColList[i];
+                TDbField *f = ds->Fields(int(i));
+                if (!ci.Modified || !f)
+                    continue;
+                any = true;
+                WriteColumn(f, ci, isNullMarker(ci), false);
+            }
+            if (!any) {
+                ds->Cancel();
+                Allow = false;
+                if (EditContext != ecPaste)
+                    Status(QStringLiteral("EditMode: Can't insert empty record. Press Escape "
+                                          "to cancel insert."));
+                return;
+            }
+            PostAndRefresh(ds);
+            if (EditContext != ecPaste)
+                Status(QStringLiteral("EditMode: Record inserted."));
+            break;
+        }
+        case etUpdate: {
+            ds->SetRecNo(RecordNumber);
+            ds->Edit();
+            for (size_t i = 0; i < ColList.size(); ++i) {
+                TColInfo &ci = *ColList[i];
+                TDbField *f = ds->Fields(int(i));
+                if (!ci.Modified || !f)
+                    continue;
+                WriteColumn(f, ci, isNullMarker(ci), true);
+            }
+            PostAndRefresh(ds);
+            if (EditContext != ecPaste)
+                Status(QStringLiteral("EditMode: Record updated."));
+            break;
+        }
+        case etDelete:
+            ds->SetRecNo(RecordNumber);
+            ds->Delete();
+            Status(QStringLiteral("EditMode: Record deleted."));
+            break;
+        }
+    } catch (const std::exception &e) {
+        ds->Cancel();
+        const QString prefix = EditType == etInsert   ? QStringLiteral("Couldn't insert record:")
+                               : EditType == etUpdate ? QStringLiteral("Couldn't update record:")
+                               : EditType == etDelete ? QStringLiteral("Couldn't delete record:")
+                                                      : QStringLiteral("Record edit failure:");
+        ShowMessageDialog(prefix + QStringLiteral("\r\n") + ErrorText(e), mtWarning, {mbOK});
+        Allow = false;
+    }
+}
+
+void TGridMgr::FinishEditMode()
+{
+    if (!DataGrid || DataGrid->GridMode() == gmBrowse)
+        return;
+    if (DataGrid->RowEditing() && !DataGrid->EndEdit(false, ecUser))
+        return;
+    if (FDataSet)
+        SetDataSet(FDataSet, -1, true);
+}
+
+void TGridMgr::CancelEditing()
+{
+    if (!DataGrid)
+        return;
+    DataGrid->EndEdit(true, ecUser);
+    DataGrid->viewport()->update();
+}

@@ -1,0 +1,214 @@
+// The grid manager on real servers: a keyed table bound to the grid, sorted, and edited
+// through the grid's record events (insert, update, delete, nulls, dates, large values), with
+// a constraint failure keeping the record in edit and a table without a key refused.
+#include "GridMgrTestColumns.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "platform/DbTestBackends.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace DbTest;
+
+namespace {
+
+class GridMgrDb : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        kind = KindOf(GetParam());
+        QString skip;
+        const TDbConnectionProperties props = Properties(kind, dir, &skip);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        conn = std::make_unique<TDbConnection>();
+        conn->SetProperties(props);
+        conn->Connect();
+        mgr.ConnectGrid();
+        mgr.OnStatusMessage = [this](void *, const QString &m) { status << m; };
+    }
+    void TearDown() override
+    {
+        mgr.SetEmptyMode();
+        query.reset();
+        if (conn)
+            RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
+    }
+    QString CreateTable(const char *prefix, const QString &columns)
+    {
+        const QString name = UniqueName(prefix);
+        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        drops.append(DropTable(kind, name));
+        return name;
+    }
+    void Exec(const QString &sql)
+    {
+        TDbQuery q(conn.get());
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    QVariant ServerValue(const QString &sql)
+    {
+        TDbQuery q(conn.get());
+        q.SetSQL(sql);
+        q.Open();
+        return q.RecordCount() ? q.Fields(0)->Value() : QVariant();
+    }
+    // Binds "SELECT ... ORDER BY id" for editing (the tab's marker) or browsing.
+    void Bind(const QString &table, bool forEdit)
+    {
+        mgr.SetEmptyMode();
+        query = std::make_unique<TDbQuery>(conn.get());
+        query->SetSQL(
+            QStringLiteral("SELECT id, name, born, note, data FROM %1 ORDER BY id").arg(table));
+        query->Open();
+        if (forEdit)
+            query->SetTag(TGridMgr::kEditQueryTag);
+        mgr.SetDataSet(query.get(), -1, false);
+    }
+    TColInfoList Cols(std::initializer_list<std::pair<int, QString>> values)
+    {
+        return EditColumns(grid, query->FieldCount(), values);
+    }
+    bool Update(int record, TColInfoList cols)
+    {
+        bool allow = false;
+        mgr.StartRecordEdit(etUpdate, ecUser, record, allow);
+        mgr.FinishRecordEdit(etUpdate, ecUser, record, cols, false, allow);
+        return allow;
+    }
+    QString Keyed()
+    {
+        TypeNames t = Types(kind);
+        if (kind == Kind::Mysql) { // TEXT and BLOB stop at 64 KB there
+            t.Text = QStringLiteral("longtext");
+            t.Blob = QStringLiteral("longblob");
+        }
+        const QString table = CreateTable(
+            "gm", QStringLiteral("id integer NOT NULL PRIMARY KEY, name varchar(40) UNIQUE, "
+                                 "born %1, note %2, data %3")
+                      .arg(t.Timestamp, t.Text, t.Blob));
+        Exec(QStringLiteral("INSERT INTO %1 (id, name) VALUES (1, 'b')").arg(table));
+        Exec(QStringLiteral("INSERT INTO %1 (id, name) VALUES (2, 'c')").arg(table));
+        Exec(QStringLiteral("INSERT INTO %1 (id, name) VALUES (3, 'a')").arg(table));
+        return table;
+    }
+
+    Kind kind = Kind::OdbcSqlite;
+    QTemporaryDir dir;
+    std::unique_ptr<TDbConnection> conn;
+    std::unique_ptr<TDbQuery> query;
+    QStringList drops;
+    TDataGrid grid;
+    TGridMgr mgr{&grid};
+    QStringList status;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+};
+
+TEST_P(GridMgrDb, BindSortAndEdit)
+{
+    const QString table = Keyed();
+    Bind(table, false);
+    ASSERT_EQ(grid.GridMode(), gmBrowse);
+    EXPECT_EQ(grid.DataRowCount(), 3);
+    bool clear = true, allow = true;
+    mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+    EXPECT_EQ(grid.GetCellText(2, 1, false), QStringLiteral("a"));
+    EXPECT_EQ(grid.GetCellText(2, 3, false), QStringLiteral("c"));
+    EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("3"));
+
+    Bind(table, true);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert) << status.join(QLatin1Char('\n')).toStdString();
+
+    // Update with a typed date (eight digits), then a null through the marker.
+    EXPECT_TRUE(Update(1, Cols({{1, "bee"}, {2, "20240131"}})));
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT name FROM %1 WHERE id = 1").arg(table)),
+              QVariant(QStringLiteral("bee")));
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT born FROM %1 WHERE id = 1").arg(table))
+                  .toDateTime()
+                  .date(),
+              QDate(2024, 1, 31));
+    EXPECT_TRUE(Update(1, Cols({{1, "[Null]"}})));
+    EXPECT_TRUE(
+        ServerValue(QStringLiteral("SELECT name FROM %1 WHERE id = 1").arg(table)).isNull());
+
+    // A unique-constraint failure keeps the record in edit with the server's message.
+    dialogs.AnswerMessage(1);
+    EXPECT_FALSE(Update(2, Cols({{1, "a"}})));
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_TRUE(
+        dialogs.Messages().at(0).text.startsWith(QStringLiteral("Couldn't update record:\r\n")));
+    EXPECT_GT(dialogs.Messages().at(0).text.size(), 30);
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT name FROM %1 WHERE id = 2").arg(table)),
+              QVariant(QStringLiteral("c")));
+
+    // Insert at the end, then delete it again.
+    allow = false;
+    mgr.StartRecordEdit(etInsert, ecUser, 4, allow);
+    mgr.FinishRecordEdit(etInsert, ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record inserted."));
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 4);
+    mgr.FinishRecordEdit(etDelete, ecUser, 4, Cols({}), false, allow);
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 3);
+    EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record deleted."));
+
+    // Sorting is refused while editing; leaving edit mode binds the rows for browsing.
+    mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+    EXPECT_TRUE(query->IndexFieldNames().isEmpty());
+    mgr.FinishEditMode();
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+}
+
+TEST_P(GridMgrDb, LargeTextAndBlobFromFile)
+{
+    const QString table = Keyed();
+    Bind(table, true);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+    const QString big(10 * 1024 * 1024, QLatin1Char('x'));
+    const QString path = dir.filePath(QStringLiteral("blob.bin"));
+    QByteArray bytes(1024 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TColInfoList cols = Cols({{3, big}, {4, QString()}});
+    cols[4]->NewEditFilename = path;
+    EXPECT_TRUE(Update(3, std::move(cols))) << dialogs.Messages().value(0).text.toStdString();
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT note FROM %1 WHERE id = 3").arg(table))
+                  .toString()
+                  .size(),
+              big.size());
+    EXPECT_EQ(
+        ServerValue(QStringLiteral("SELECT data FROM %1 WHERE id = 3").arg(table)).toByteArray(),
+        bytes);
+}
+
+TEST_P(GridMgrDb, TableWithoutKeyIsRefusedForEditing)
+{
+    const QString table = CreateTable("gmnk", QStringLiteral("id integer, name varchar(10)"));
+    Exec(QStringLiteral("INSERT INTO %1 (id, name) VALUES (1, 'a')").arg(table));
+    TDbQuery q(conn.get());
+    q.SetSQL(QStringLiteral("SELECT id, name FROM %1").arg(table));
+    q.Open();
+    q.SetTag(TGridMgr::kEditQueryTag);
+    mgr.SetDataSet(&q, -1, false);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().startsWith(QStringLiteral("EditMode: ")));
+    mgr.SetEmptyMode();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GridMgrDb,
+                         ::testing::Values("pg", "odbc_sqlite", "mysql", "firebird"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+} // namespace
