@@ -54,6 +54,11 @@ const TValidationCase kCases[] = {
     {"postgresql", "select E'a\\'b' ,c", "select E'a\\'b', c", true},
 };
 
+void PrintTo(const TValidationCase &C, std::ostream *Os)
+{
+    *Os << C.Protocol << ": [" << C.Original << "] -> [" << C.Formatted << "]";
+}
+
 class ValidationTable : public testing::TestWithParam<TValidationCase>
 {
 };

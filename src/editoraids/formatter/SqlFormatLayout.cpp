@@ -128,8 +128,10 @@ bool TSqlFormatLayout::IsKeyword(int I, const char16_t *Word) const
 
 bool TSqlFormatLayout::SplitsAsComment(int I) const
 {
+    // A block comment that merely began its line stays in its item: a layout may put an
+    // item's leading comment at a line start, and the next layout must read it the same.
     return I < N && (K[I].Piece.Kind == Kind::LineComment ||
-                     (K[I].Piece.Kind == Kind::BlockComment && (K[I].LineStart || K[I].EndsBreak)));
+                     (K[I].Piece.Kind == Kind::BlockComment && K[I].EndsBreak));
 }
 
 bool TSqlFormatLayout::SpaceAt(int I) const
@@ -699,8 +701,6 @@ void TSqlFormatLayout::FormatInsertList(TSqlFormatOutput &O, const TRange &C, in
                     Depth);
     if (HeldBack)
         O.Add(u')');
-    if (C.Trailing && !O.EndsWithBreak())
-        O.Add(u' ');
 }
 
 void TSqlFormatLayout::FormatConditionClause(TSqlFormatOutput &O, const TRange &C, TWords Prefix,
@@ -908,6 +908,10 @@ void TSqlFormatLayout::FormatCase(TSqlFormatOutput &O, int B, int E, int BaseInd
                 Cur += F.IndentSize;
                 EnsureBreak();
                 O.Spaces(Cur);
+            } else if (O.Size() > Begin && !O.EndsWithBlank()) {
+                // A CASE after another's END, or nested with no indent step, must not join
+                // the word before it.
+                O.Add(u' ');
             }
             Copy(O, P.B, P.E, false);
             Cur += F.IndentSize;
