@@ -52,14 +52,13 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
         TTok Tok;
         Tok.Piece = T;
         const bool AfterBreak = !K.empty() && K.back().EndsBreak;
-        Tok.Space = Blank && !K.empty() && !AfterBreak;
-        if (T.Kind == Kind::LineComment || T.Kind == Kind::BlockComment)
+        Tok.Blank = Blank && !K.empty();
+        // Block comments are laid out like any other token: whether one began or ended its
+        // line is not kept, since a layout that moved it would read differently next time.
+        if (T.Kind == Kind::LineComment) {
             Tok.LineStart = (Blank && BlankBeganLine && !BlankAtStart) || (!Blank && AfterBreak);
-        if (T.Kind == Kind::LineComment)
             Tok.EndsBreak = IsBreakChar(Text[T.End - 1]);
-        else if (T.Kind == Kind::BlockComment)
-            Tok.EndsBreak = R + 1 < Raw.size() && Raw[R + 1].Kind == Kind::Blank &&
-                            IsBreakChar(Text[Raw[R + 1].Begin]);
+        }
         K.push_back(Tok);
         Blank = false;
     }
@@ -119,24 +118,21 @@ bool TSqlFormatLayout::IsKeyword(int I, const char16_t *Word) const
     const auto Apart = [&](int J) {
         return IsChar(J, u'(') || IsChar(J, u')') || IsChar(J, u',') || IsComment(J);
     };
-    if (I > 0 && !K[I].Space && !K[I - 1].EndsBreak && !Apart(I - 1))
+    if (I > 0 && !SpaceAt(I) && !K[I - 1].EndsBreak && !Apart(I - 1))
         return false;
-    if (I + 1 < N && !K[I + 1].Space && !Apart(I + 1) && !IsChar(I + 1, u'*'))
+    if (I + 1 < N && !SpaceAt(I + 1) && !Apart(I + 1) && !IsChar(I + 1, u'*'))
         return false;
     return true;
 }
 
 bool TSqlFormatLayout::SplitsAsComment(int I) const
 {
-    // A block comment that merely began its line stays in its item: a layout may put an
-    // item's leading comment at a line start, and the next layout must read it the same.
-    return I < N && (K[I].Piece.Kind == Kind::LineComment ||
-                     (K[I].Piece.Kind == Kind::BlockComment && K[I].EndsBreak));
+    return I < N && K[I].Piece.Kind == Kind::LineComment;
 }
 
 bool TSqlFormatLayout::SpaceAt(int I) const
 {
-    return I < N && K[I].Space;
+    return I < N && K[I].Blank && !(I > 0 && K[I - 1].EndsBreak);
 }
 
 int TSqlFormatLayout::NextWord(int I, int E) const
@@ -158,8 +154,6 @@ int TSqlFormatLayout::PastGroup(int I, int E) const
 void TSqlFormatLayout::WriteToken(TSqlFormatOutput &O, int I) const
 {
     O.Add(TextOf(I));
-    if (K[I].Piece.Kind == Kind::BlockComment && K[I].EndsBreak)
-        O.LineBreak();
 }
 
 // The tokens as normalized text: one space where a blank stood, a comment that began its line
@@ -170,7 +164,7 @@ void TSqlFormatLayout::Copy(TSqlFormatOutput &O, int B, int E, bool Lead, bool T
         if (I > B || Lead) {
             if (K[I].LineStart && O.Size() > 0 && !O.EndsWithBreak())
                 O.LineBreak();
-            else if (K[I].Space)
+            else if (SpaceAt(I))
                 O.Add(u' ');
         }
         WriteToken(O, I);
@@ -189,9 +183,9 @@ TSqlFormatLayout::TStatementKind TSqlFormatLayout::Kind() const
     // The first word runs to a blank or a comment: "select(" is not a SELECT, "select*" is.
     int Next = I + 1;
     const bool Select = IsWord(I, u"SELECT");
-    if (Select && IsChar(Next, u'*') && (Next + 1 >= N || K[Next + 1].Space || IsComment(Next + 1)))
+    if (Select && IsChar(Next, u'*') && (Next + 1 >= N || SpaceAt(Next + 1) || IsComment(Next + 1)))
         return TStatementKind::Select;
-    if (Next < N && !K[Next].Space && !IsComment(Next))
+    if (Next < N && !SpaceAt(Next) && !IsComment(Next))
         return TStatementKind::Other;
     if (Select || IsWord(I, u"WITH"))
         return TStatementKind::Select;
@@ -315,7 +309,7 @@ int TSqlFormatLayout::ClauseOpener(int I, int E, TStatementKind StatementKind, i
 }
 
 std::vector<TSqlFormatLayout::TRange> TSqlFormatLayout::SplitClauses(int B, int E,
-                                                                     TStatementKind Kind) const
+                                                                     TStatementKind Kind)
 {
     std::vector<TRange> Clauses;
     TRange Cur{B, E, fctOther};
@@ -526,7 +520,7 @@ void TSqlFormatLayout::FormatListClause(TSqlFormatOutput &O, const TRange &C, TW
             O.Add(u' ');
         return;
     }
-    if (K[I].Space)
+    if (SpaceAt(I))
         O.Add(u' ');
     int ItemIndent = Indent + F.IndentSize;
     bool StartedOnNewLine = false;
@@ -631,10 +625,17 @@ void TSqlFormatLayout::FormatListItem(TSqlFormatOutput &O, int B, int E, bool Le
 {
     const bool Separate =
         InsertList ? F.InsertListItemsOnSeparateLines : F.ListItemsOnSeparateLines;
-    const auto NewLineIfMoved = [&] {
+    // Before a subquery or CASE: a new line when the item did not start at its indent, after
+    // one blank whether or not the input had one there, so that the next layout reads the
+    // same; otherwise the blank of the input, if any.
+    const auto BlankOrNewLine = [&](bool Blank) {
         if (!Separate && Column != ItemIndent) {
+            if (O.Size() > 0 && !O.EndsWithBlank())
+                O.Add(u' ');
             O.LineBreak();
             O.Spaces(ItemIndent);
+        } else if (Blank) {
+            O.Add(u' ');
         }
     };
     int Pending = B;
@@ -643,9 +644,7 @@ void TSqlFormatLayout::FormatListItem(TSqlFormatOutput &O, int B, int E, bool Le
     while (I < E) {
         if (IsChar(I, u'(') && IsWord(I + 1, u"SELECT") && K[I].Match > I && K[I].Match < E) {
             Copy(O, Pending, I, PendingLead);
-            if ((I > Pending || PendingLead) && K[I].Space)
-                O.Add(u' ');
-            NewLineIfMoved();
+            BlankOrNewLine((I > Pending || PendingLead) && SpaceAt(I));
             O.Add(u'(');
             FormatSelect(O, I + 1, K[I].Match, ItemIndent + 1, Depth + 1);
             O.Add(u')');
@@ -656,9 +655,7 @@ void TSqlFormatLayout::FormatListItem(TSqlFormatOutput &O, int B, int E, bool Le
         if (IsKeyword(I, u"CASE")) {
             // The whole item from its start: text already written is written again and the
             // validation refuses the layout (a subquery before a CASE is not laid out).
-            if (Lead && SpaceAt(B))
-                O.Add(u' ');
-            NewLineIfMoved();
+            BlankOrNewLine(Lead && SpaceAt(B));
             FormatCase(O, B, E, ItemIndent);
             return;
         }
@@ -671,7 +668,7 @@ void TSqlFormatLayout::FormatInsertList(TSqlFormatOutput &O, const TRange &C, in
 {
     int Open = -1;
     for (int I = C.B; I < C.E; ++I) {
-        if (IsChar(I, u'(') && (K[I].Space || (I > 0 && K[I - 1].EndsBreak))) {
+        if (IsChar(I, u'(') && (SpaceAt(I) || (I > 0 && K[I - 1].EndsBreak))) {
             Open = I;
             break;
         }
@@ -681,7 +678,7 @@ void TSqlFormatLayout::FormatInsertList(TSqlFormatOutput &O, const TRange &C, in
         return;
     }
     Copy(O, C.B, Open, false);
-    if (K[Open].Space)
+    if (SpaceAt(Open))
         O.Add(u' ');
     int FirstColumn, ItemIndent;
     if (F.StartInsertListItemsOnNewLine || O.EndsWithBreakAmongBlanks()) {
@@ -776,29 +773,30 @@ void TSqlFormatLayout::FormatCondition(TSqlFormatOutput &O, const TRange &P, int
     bool HadText = false;
     int Pending = P.B;
     bool PendingLead = false;
-    // Writes the text not yet copied before I (with the blank before I when WithBlank).
-    const auto Flush = [&](int I, bool WithBlank) {
+    // Writes the text not yet copied before I, then moves to a new line when text stands
+    // before I on this line (ending it with one blank whether or not the input had one, so
+    // that the next layout reads the same); otherwise writes the input's blank before I.
+    const auto FlushAndBreak = [&](int I) {
         const qsizetype Before = O.Size();
         Copy(O, Pending, I, PendingLead);
-        if (WithBlank && (I > Pending || PendingLead) && SpaceAt(I))
-            O.Add(u' ');
         if (O.Size() > Before) {
             AtLineStart = false;
             HadText = true;
         }
-    };
-    const auto NewLine = [&] {
         if (!AtLineStart) {
+            if (!O.EndsWithBlank())
+                O.Add(u' ');
             O.LineBreak();
             O.Spaces(Indent);
+        } else if ((I > Pending || PendingLead) && SpaceAt(I) && !O.EndsWithBlank()) {
+            O.Add(u' ');
         }
     };
     int I = P.B;
     while (I < P.E) {
         if (IsChar(I, u'(') && IsWord(I + 1, u"SELECT") && K[I].Match > I && K[I].Match < P.E) {
-            Flush(I, true);
+            FlushAndBreak(I);
             const int Step = HadText ? F.IndentSize : 0;
-            NewLine();
             O.Spaces(Step);
             O.Add(u'(');
             FormatSelect(O, I + 1, K[I].Match, Indent + std::max(Step, 0) + 1, Depth + 1);
@@ -820,14 +818,13 @@ void TSqlFormatLayout::FormatCondition(TSqlFormatOutput &O, const TRange &P, int
         if (IsKeyword(I, u"CASE")) {
             // The prefix is the text from the last blank up to CASE, as in "NVL(CASE".
             int Prefix = I;
-            while (Prefix > Pending && !K[Prefix].Space && !K[Prefix - 1].EndsBreak)
+            while (Prefix > Pending && !SpaceAt(Prefix) && !K[Prefix - 1].EndsBreak)
                 --Prefix;
-            Flush(Prefix, true);
+            FlushAndBreak(Prefix);
             const int Step = HadText ? F.IndentSize : 0;
             int End = K[I].Match > I && K[I].Match < P.E ? K[I].Match : P.E - 1;
-            while (End + 1 < P.E && !K[End + 1].Space && !K[End].EndsBreak && !IsComment(End + 1))
+            while (End + 1 < P.E && !SpaceAt(End + 1) && !K[End].EndsBreak && !IsComment(End + 1))
                 ++End; // END) and END, bring their character along
-            NewLine();
             O.Spaces(Step);
             const int PrefixColumn = O.Column();
             Copy(O, Prefix, I, false);

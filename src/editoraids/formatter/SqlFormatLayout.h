@@ -60,9 +60,9 @@ private:
     struct TTok
     {
         TSqlFormatToken Piece;
-        bool Space = false;     // one blank goes before it
-        bool LineStart = false; // a comment that began its line
-        bool EndsBreak = false; // ends with a line break (a block comment gets one written)
+        bool Blank = false;     // blanks stood before it (one is written unless after a break)
+        bool LineStart = false; // a line comment that began its line
+        bool EndsBreak = false; // a line comment that ends with its line break
         int Match = -1;         // "(": its ")"; CASE: its END; -1 when none
     };
     struct TRange
@@ -88,7 +88,7 @@ private:
     void Copy(TSqlFormatOutput &O, int B, int E, bool Lead, bool Trailing = false) const;
     void WriteToken(TSqlFormatOutput &O, int I) const;
 
-    std::vector<TRange> SplitClauses(int B, int E, TStatementKind Kind) const;
+    std::vector<TRange> SplitClauses(int B, int E, TStatementKind Kind);
     int ClauseOpener(int I, int E, TStatementKind Kind, int &Type) const;
     void FormatSelect(TSqlFormatOutput &O, int B, int E, int Indent, int Depth);
     void FormatSetOperator(TSqlFormatOutput &O, const TRange &C, int Indent);

@@ -1,0 +1,220 @@
+// Generated statements with comments, literals and nesting, per login dialect: a layout that is
+// produced validates, formatting it again changes nothing, and a plain check that only blanks
+// changed agrees with the validation.
+#include "editoraids/formatter/KSQLFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class TGenerator
+{
+public:
+    TGenerator(unsigned Seed, const QString &Protocol) : FRandom(Seed), FProtocol(Protocol) {}
+
+    QString Statement()
+    {
+        switch (Pick(6)) {
+        case 0: {
+            FSubqueryInItem = false;
+            QString Insert = "insert into t" + Blank() + "(a," + Blank() + "b)" + Blank() +
+                             "values" + Blank() + "(" + Expr(1) + ",";
+            FSubqueryInItem = false;
+            return Insert + Blank() + Expr(1) + ")";
+        }
+        case 1: {
+            FSubqueryInItem = false;
+            QString Set = "update t" + Blank() + "set a =" + Blank() + Expr(1) + ",";
+            FSubqueryInItem = false;
+            return Set + Blank() + "b = " + Literal() + Blank() + "where" + Blank() + Condition(1);
+        }
+        case 2:
+            return "delete from t" + Blank() + "where" + Blank() + Condition(1);
+        case 3:
+            return "with c as" + Blank() + "(" + Select(1) + ")" + Blank() + Select(1);
+        default:
+            return Select(0);
+        }
+    }
+
+private:
+    int Pick(int N) { return std::uniform_int_distribution<int>(0, N - 1)(FRandom); }
+
+    QString Blank()
+    {
+        static const char *const Blanks[] = {" ", " ", " ", "  ", "\r\n", "\r\n  ", "\t"};
+        QString B = Blanks[Pick(7)];
+        if (Pick(8) == 0)
+            B += Comment() + " ";
+        return B;
+    }
+
+    QString Comment()
+    {
+        switch (Pick(3)) {
+        case 0:
+            return "-- note, and or where\r\n";
+        case 1:
+            return "/* select , ( */";
+        default:
+            return FProtocol == "mysql" ? "# from x\r\n" : "/* case\r\n when */";
+        }
+    }
+
+    QString Literal()
+    {
+        const int K = Pick(6);
+        if (K == 0)
+            return "'a  b, c'";
+        if (K == 1)
+            return "'it''s  (x'";
+        if (K == 2)
+            return "\"Col  Name\"";
+        if (FProtocol == "postgresql")
+            return K == 3 ? "$$ select  $$" : K == 4 ? "E'a\\' where'" : "U&'d  0061'";
+        if (FProtocol == "mysql")
+            return K == 3 ? "`a  b`" : "'x\\\\  y'";
+        if (FProtocol == "odbc")
+            return K == 3 ? "[a  from]" : "`b  c`";
+        return K == 3 ? "q'[a ' b]'" : "N'x  y'";
+    }
+
+    QString Expr(int Depth)
+    {
+        switch (Depth > 3 ? Pick(3) : Pick(7)) {
+        case 0:
+            return "a" + QString::number(Pick(9));
+        case 1:
+            return Literal();
+        case 2:
+            return "x.y - -1";
+        case 3: {
+            // One after the other: the order matters for the subquery-before-CASE rule.
+            QString Call = "f(" + Expr(Depth + 1) + ",";
+            Call += Blank();
+            return Call + Expr(Depth + 1) + ")";
+        }
+        case 4:
+            if (FSubqueryInItem) // a CASE after a subquery in one item is a known refusal
+                return "a9";
+            {
+                QString Case = "case" + Blank() + "when " + Condition(Depth + 1);
+                Case += " then " + Expr(Depth + 1);
+                Case += Blank() + "else " + Expr(Depth + 1);
+                return Case + Blank() + "end";
+            }
+        case 5: {
+            const QString Sub = "(" + Select(Depth + 1) + ")";
+            FSubqueryInItem = true;
+            return Sub;
+        }
+        default: {
+            QString Sum = Expr(Depth + 1);
+            Sum += Blank() + "+" + Blank();
+            return Sum + Expr(Depth + 1);
+        }
+        }
+    }
+
+    QString Condition(int Depth)
+    {
+        switch (Depth > 3 ? 0 : Pick(5)) {
+        case 0: {
+            QString C = Expr(Depth + 1);
+            C += Blank() + "=" + Blank();
+            return C + Expr(Depth + 1);
+        }
+        case 1: {
+            QString C = Expr(Depth + 1);
+            C += " between " + Expr(Depth + 1);
+            return C + " and " + Expr(Depth + 1);
+        }
+        case 2: {
+            QString C = "(" + Condition(Depth + 1);
+            return C + " or " + Condition(Depth + 1) + ")";
+        }
+        case 3:
+            return "a in" + Blank() + "(" + Select(Depth + 1) + ")";
+        default: {
+            QString C = Condition(Depth + 1);
+            C += Blank() + (Pick(2) ? "and" : "or");
+            return C + Blank() + Condition(Depth + 1);
+        }
+        }
+    }
+
+    QString Select(int Depth)
+    {
+        QString S = Pick(4) ? "select " : "SELECT DISTINCT ";
+        const int Items = 1 + Pick(4);
+        for (int I = 0; I < Items; ++I) {
+            FSubqueryInItem = false;
+            S += (I ? "," + Blank() : QString()) + Expr(Depth + 1) + (Pick(3) ? "" : " as k");
+        }
+        FSubqueryInItem = false;
+        S += Blank() + "from t" + Blank();
+        if (Pick(3) == 0)
+            S += "left outer join u on" + Blank() + Condition(Depth + 1) + Blank();
+        if (Pick(2))
+            S += "where" + Blank() + Condition(Depth + 1) + Blank();
+        if (Pick(4) == 0)
+            S += "group by a, b having count(*) > 1" + Blank();
+        if (Pick(4) == 0)
+            S += "order by a" + Blank() + "desc";
+        if (Depth == 0 && Pick(5) == 0)
+            S += Blank() + "union all" + Blank() + Select(1);
+        return S;
+    }
+
+    std::mt19937 FRandom;
+    bool FSubqueryInItem = false;
+    QString FProtocol;
+};
+
+QString WithoutBlanks(const QString &Text)
+{
+    QString Out;
+    for (const QChar C : Text)
+        if (C != u' ' && C != u'\t' && C != u'\r' && C != u'\n')
+            Out += C;
+    return Out;
+}
+
+TEST(KSQLFormatterProperty, GeneratedStatementsValidateAndAreStable)
+{
+    for (const char *Protocol : {"", "postgresql", "mysql", "firebird", "odbc"}) {
+        TGenerator Gen(20261213, Protocol);
+        for (int Index = 0; Index < 300; ++Index) {
+            const QString Sql = Gen.Statement();
+            for (int Bits : {0, 1 | 4 | 8 | 32, 2 | 16 | 64, 127}) {
+                TKSQLFormatter F;
+                F.Dialect = TSqlFormatDialect::ForProtocol(Protocol);
+                F.WrapListItems = Bits & 1;
+                F.ListItemsOnSeparateLines = Bits & 2;
+                F.StartListItemsOnNewLine = Bits & 4;
+                F.SingleLineWhenOneItem = Bits & 8;
+                F.InsertListItemsOnSeparateLines = Bits & 16;
+                F.StartInsertListItemsOnNewLine = Bits & 32;
+                F.AndOrPosition = Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
+                F.WrapLength = 40;
+                QString Once;
+                if (!F.FormatSQLStatement(Sql, Once))
+                    continue;
+                const bool Valid = F.ValidateFormatting(Sql, Once);
+                ASSERT_TRUE(Valid) << Protocol << " bits " << Bits << "\n"
+                                   << Sql.toStdString() << "\n--->\n"
+                                   << Once.toStdString();
+                EXPECT_EQ(WithoutBlanks(Once), WithoutBlanks(Sql));
+                QString Twice;
+                F.FormatSQLStatement(Once, Twice);
+                ASSERT_EQ(Twice.toStdString(), Once.toStdString())
+                    << Protocol << " bits " << Bits << "\n"
+                    << Sql.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
