@@ -218,3 +218,56 @@ TEST(KSQLFormatterProperty, GeneratedStatementsValidateAndAreStable)
 }
 
 } // namespace
+
+namespace {
+
+struct TFound
+{
+    const char *Protocol;
+    int Bits;
+    int IndentSize;
+    int WrapLength;
+    const char *Sql;
+    int TrailingNuls = 0; // U+0000 characters after the text
+};
+
+// Inputs the fuzz target found; each broke an invariant once.
+const TFound kFound[] = {
+    {"postgresql", 0x45, 3, 80,
+     "select case when a then ca{elect  from(tde) se when b then !  then 1 end else ' 2"},
+    {"", 0x2d, -1, 80, "select desc)from tdesc)from t0 x join d Lanesc)from tdesc)f0 by\"U"},
+    {"", 0x2d, -1, 80,
+     "select a, b from t1 x join t2 y on x.id = ys (sele.ifwom t3) on t2 y on\u00ff\u00ffys  "
+     "select(se a,case when  !derder by a"},
+    {"odbc", 0x01, 1, 80,
+     "update t t\u00d9\u00d93) or set(a = 'it\\s', b = `c  d` # noteor set(a = 'it\\s', b = "
+     "`c  d`\r\nwh(= `cere c = 1 or d i 1)"},
+    {"odbc", 0x33, -1, 80, "with [ sat [a  b] from) xb]'", 85},
+    {"odbc", 0x33, -1, 80, "with b] fr!om) xb'\\'"},
+};
+
+TEST(KSQLFormatterProperty, FuzzFindsStayFixed)
+{
+    for (const TFound &Found : kFound) {
+        TKSQLFormatter F;
+        F.Dialect = TSqlFormatDialect::ForProtocol(Found.Protocol);
+        F.WrapListItems = Found.Bits & 1;
+        F.ListItemsOnSeparateLines = Found.Bits & 2;
+        F.StartListItemsOnNewLine = Found.Bits & 4;
+        F.SingleLineWhenOneItem = Found.Bits & 8;
+        F.InsertListItemsOnSeparateLines = Found.Bits & 16;
+        F.StartInsertListItemsOnNewLine = Found.Bits & 32;
+        F.AndOrPosition = Found.Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
+        F.IndentSize = Found.IndentSize;
+        F.WrapLength = Found.WrapLength;
+        const QString Sql = QString::fromUtf8(Found.Sql) + QString(Found.TrailingNuls, QChar());
+        QString Once, Twice;
+        if (!F.FormatSQLStatement(Sql, Once) || !F.ValidateFormatting(Sql, Once))
+            continue;
+        EXPECT_EQ(WithoutBlanks(Once), WithoutBlanks(Sql)) << Found.Sql;
+        EXPECT_TRUE(F.FormatSQLStatement(Once, Twice));
+        EXPECT_EQ(Twice.toStdString(), Once.toStdString()) << Found.Sql;
+    }
+}
+
+} // namespace

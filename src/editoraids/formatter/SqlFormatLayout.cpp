@@ -334,8 +334,11 @@ std::vector<TSqlFormatLayout::TRange> TSqlFormatLayout::SplitClauses(int B, int 
     }
     Cur.E = E;
     Clauses.push_back(Cur);
+    // A clause followed by another ends with one blank before the line break that comes
+    // next, whether or not the input had one (a clause word needs no blank after a
+    // parenthesis), so that the next layout reads the same.
     for (TRange &C : Clauses)
-        C.Trailing = C.E < E && SpaceAt(C.E);
+        C.Trailing = C.E < E;
     return Clauses;
 }
 
@@ -457,7 +460,9 @@ void TSqlFormatLayout::FormatWith(TSqlFormatOutput &O, const TRange &C, int Inde
             Copy(O, Item.B, As + 1, false);
             FormatListItem(O, As + 1, Item.E, true, 0, Indent + F.IndentSize, false, Depth);
         }
-        if (!O.EndsWithBreak())
+        // Nothing is added after the last item when no query follows: a trailing break
+        // could even change where an unterminated literal ends.
+        if (!O.EndsWithBreak() && (Item.E < C.E || C.Trailing))
             O.LineBreak();
     }
 }
@@ -528,7 +533,9 @@ void TSqlFormatLayout::FormatListClause(TSqlFormatOutput &O, const TRange &C, TW
         O.Spaces(ItemIndent);
         StartedOnNewLine = true;
     } else if (F.ListItemsOnSeparateLines && !F.StartListItemsOnNewLine) {
-        ItemIndent = O.Column();
+        // Under the first item, counting the blank after the keywords even where the input
+        // had none (a wrap would add one, and the next layout must line up the same).
+        ItemIndent = O.Column() + (SpaceAt(I) ? 0 : 1);
     }
     FormatListItems(O, I, C.E, O.Column(), ItemIndent, StartedOnNewLine, false, Depth);
 }
@@ -583,11 +590,14 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
         const TRange &Item = Items[Index];
         const bool LeadingBreak = Item.Comment && K[Item.B].LineStart;
         if (Index == 0) {
-            if (!InsertList && !StartedOnNewLine) {
-                if (F.StartListItemsOnNewLine && !(F.SingleLineWhenOneItem && Items.size() == 1))
-                    NewLine();
-                else if (LeadingBreak)
-                    NewLine();
+            if (!InsertList && !StartedOnNewLine &&
+                ((F.StartListItemsOnNewLine && !(F.SingleLineWhenOneItem && Items.size() == 1)) ||
+                 LeadingBreak)) {
+                // The keyword line ends with a blank whether or not the input had one before
+                // the first item, so that the next layout reads the same.
+                if (O.Size() > 0 && !O.EndsWithBlank())
+                    O.Add(u' ');
+                NewLine();
             }
         } else if (AfterBreakingComment) {
             O.Spaces(ItemIndent);
@@ -614,8 +624,14 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
         const int Offset = !StartNew && !ListHasBreak ? FirstColumn : 0;
         const int ListColumn = ListHasBreak ? O.Column() : O.Column() - FirstColumn;
         if (F.WrapListItems && F.WrapLength < ListColumn + Offset + ItemText.size() &&
-            !(O.Size() > ListStart && O.EndsWithBreakAmongBlanks()) && !ItemText.startsWith(u'\r'))
+            !(O.Size() > ListStart && O.EndsWithBreakAmongBlanks()) &&
+            !ItemText.startsWith(u'\r')) {
+            if (O.Size() > 0 && !O.EndsWithBlank())
+                O.Add(u' '); // as before every line break the layout adds
             NewLine();
+        } else if (ItemText.startsWith(u'\r') && O.Size() > 0 && !O.EndsWithBlank()) {
+            O.Add(u' ');
+        }
         O.Add(ItemText);
     }
 }
@@ -757,7 +773,7 @@ std::vector<TSqlFormatLayout::TRange> TSqlFormatLayout::SplitAndOr(int B, int E,
                 Push(Start, I + 1, false);
                 Start = I + 1;
             } else {
-                Push(Start, I, SpaceAt(I));
+                Push(Start, I, true); // as for clauses: the next line starts with the keyword
                 Start = I;
             }
         }
