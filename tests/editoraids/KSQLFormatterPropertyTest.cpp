@@ -244,6 +244,11 @@ const TFound kFound[] = {
      "`c  d`\r\nwh(= `cere c = 1 or d i 1)"},
     {"odbc", 0x33, -1, 80, "with [ sat [a  b] from) xb]'", 85},
     {"odbc", 0x33, -1, 80, "with b] fr!om) xb'\\'"},
+    {"postgresql", 0x45, -1, 80, "select r se']'\\s*/=; select , b)Qftnd\u00e5\u00d7"},
+    {"", 0x45, 2, 80, " select case ensd\r -- d dE select case ensd\r -- d d\r4f rot \r4f rot 2"},
+    {"odbc", 0x33, -1, 80,
+     "with c as (select([a  b) de[b] from, t) d$tag$ f\u00earom \u0080t whs (select([a  b] fro] "
+     "from,*/ t) de[b] from,om, t) de[\n  b] from, t) d$tag$ f\u00earom t wh'ere"},
 };
 
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)

@@ -56,7 +56,7 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
         // Block comments are laid out like any other token: whether one began or ended its
         // line is not kept, since a layout that moved it would read differently next time.
         if (T.Kind == Kind::LineComment) {
-            Tok.LineStart = (Blank && BlankBeganLine && !BlankAtStart) || (!Blank && AfterBreak);
+            Tok.LineStart = (Blank && BlankBeganLine && !BlankAtStart) || AfterBreak;
             Tok.EndsBreak = IsBreakChar(Text[T.End - 1]);
         }
         K.push_back(Tok);
@@ -109,14 +109,15 @@ bool TSqlFormatLayout::IsComment(int I) const
            (K[I].Piece.Kind == Kind::LineComment || K[I].Piece.Kind == Kind::BlockComment);
 }
 
-// A keyword stands apart: a blank, a parenthesis, a comma or a comment on either side (a
-// word like t.order is a name).
+// A keyword stands apart: a blank, a parenthesis, a comma, a semicolon or a comment on either
+// side (a word like t.order is a name).
 bool TSqlFormatLayout::IsKeyword(int I, const char16_t *Word) const
 {
     if (!IsWord(I, Word))
         return false;
     const auto Apart = [&](int J) {
-        return IsChar(J, u'(') || IsChar(J, u')') || IsChar(J, u',') || IsComment(J);
+        return IsChar(J, u'(') || IsChar(J, u')') || IsChar(J, u',') || IsChar(J, u';') ||
+               IsComment(J);
     };
     if (I > 0 && !SpaceAt(I) && !K[I - 1].EndsBreak && !Apart(I - 1))
         return false;
@@ -624,8 +625,9 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
         const int Offset = !StartNew && !ListHasBreak ? FirstColumn : 0;
         const int ListColumn = ListHasBreak ? O.Column() : O.Column() - FirstColumn;
         if (F.WrapListItems && F.WrapLength < ListColumn + Offset + ItemText.size() &&
-            !(O.Size() > ListStart && O.EndsWithBreakAmongBlanks()) &&
-            !ItemText.startsWith(u'\r')) {
+            !(O.Size() > ListStart && O.EndsWithBreakAmongBlanks()) && Laid.LastBreak() < 0) {
+            // Only a one-line item wraps: one that spans lines was laid out for the column it
+            // started at, and would come out differently at the start of the next line.
             if (O.Size() > 0 && !O.EndsWithBlank())
                 O.Add(u' '); // as before every line break the layout adds
             NewLine();
