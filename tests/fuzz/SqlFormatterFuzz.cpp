@@ -1,0 +1,72 @@
+// libFuzzer target for the SQL formatter and its validation. The first byte picks the login's
+// dialect and the layout settings; the rest is the statement (one byte per character, or
+// UTF-16 units when the byte is odd). Invariants: nothing crashes or reads out of bounds, and
+// an accepted layout differs from the input only in blanks.
+
+#include "editoraids/formatter/KSQLFormatter.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool Condition)
+{
+    if (!Condition)
+        abort();
+}
+
+QString WithoutBlanks(const QString &Text)
+{
+    QString Out;
+    for (const QChar C : Text)
+        if (C != u' ' && C != u'\t' && C != u'\r' && C != u'\n')
+            Out += C;
+    return Out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (Size < 3)
+        return 0;
+    const uint8_t Mode = Data[0];
+    const uint8_t Bits = Data[1];
+    Data += 2;
+    Size -= 2;
+    const size_t Length = (Mode & 1) ? Size / 2 : Size;
+    QString Text(qsizetype(Length), Qt::Uninitialized);
+    for (size_t I = 0; I < Length; ++I)
+        Text[qsizetype(I)] = (Mode & 1) ? QChar(char16_t(Data[2 * I] | (Data[2 * I + 1] << 8)))
+                                        : QChar(char16_t(Data[I]));
+
+    static const char *const Protocols[] = {"", "postgresql", "mysql", "firebird", "odbc"};
+    TKSQLFormatter F;
+    F.Dialect = TSqlFormatDialect::ForProtocol(QString::fromLatin1(Protocols[(Mode >> 1) % 5]));
+    F.WrapListItems = Bits & 1;
+    F.ListItemsOnSeparateLines = Bits & 2;
+    F.StartListItemsOnNewLine = Bits & 4;
+    F.SingleLineWhenOneItem = Bits & 8;
+    F.InsertListItemsOnSeparateLines = Bits & 16;
+    F.StartInsertListItemsOnNewLine = Bits & 32;
+    F.AndOrPosition = Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
+    F.IndentSize = (Mode >> 4) % 5 - 1;
+    F.WrapLength = Bits & 128 ? 20 : 80;
+
+    QString Once;
+    const bool Done = F.FormatSQLStatement(Text, Once);
+    Check(Done || Once == Text);
+    if (!Done || !F.ValidateFormatting(Text, Once))
+        return 0;
+    Check(WithoutBlanks(Once) == WithoutBlanks(Text));
+    // The layout of the layout validates too. (That it is the same text is checked on
+    // generated statements in the unit tests; arbitrary input can still lay out differently.)
+    QString Twice;
+    Check(F.FormatSQLStatement(Once, Twice));
+    Check(F.ValidateFormatting(Once, Twice));
+    return 0;
+}
