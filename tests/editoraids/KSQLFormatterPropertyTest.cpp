@@ -249,6 +249,14 @@ const TFound kFound[] = {
     {"odbc", 0x33, -1, 80,
      "with c as (select([a  b) de[b] from, t) d$tag$ f\u00earom \u0080t whs (select([a  b] fro] "
      "from,*/ t) de[b] from,om, t) de[\n  b] from, t) d$tag$ f\u00earom t wh'ere"},
+    {"mysql", 0x01, 2, 80,
+     "update where x.v in  select end, -- c\rca -\u00a1-  x.v in  select end, -- c\rca"
+     " -\u00a1- cdv from t3) order  , t3t case end, -- c\rcase en@, \r-cdv from t3) or"
+     "der  , t3t case end, -- c\rcase en@, \r-Se - end, -\u00a1- c\rcase end, -- \rELE"
+     "CTo -- c\rcase end,,  -\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff"
+     "\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff-\rSELECTo -- c\rcase end, --  e--se e"
+     "n@, -- \rS sert i\u00eetu sete end, -\u00a1- cdv from t3) order  , |3t case end,"
+     "case \u00fd\u00fd\u00fd\u00fd\u00fd\u00fds"},
 };
 
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)

@@ -1,7 +1,8 @@
 // libFuzzer target for the SQL formatter and its validation. The first byte picks the login's
 // dialect and the layout settings; the rest is the statement (one byte per character, or
-// UTF-16 units when the byte is odd). Invariants: nothing crashes or reads out of bounds, and
-// an accepted layout differs from the input only in blanks.
+// UTF-16 units when the byte is odd). Invariants: nothing crashes or reads out of bounds, an
+// accepted layout differs from the input only in blanks, and formatting it again changes
+// nothing.
 
 #include "editoraids/formatter/KSQLFormatter.h"
 
@@ -63,10 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     if (!Done || !F.ValidateFormatting(Text, Once))
         return 0;
     Check(WithoutBlanks(Once) == WithoutBlanks(Text));
-    // The layout of the layout validates too. (That it is the same text is checked on
-    // generated statements in the unit tests; arbitrary input can still lay out differently.)
     QString Twice;
     Check(F.FormatSQLStatement(Once, Twice));
     Check(F.ValidateFormatting(Once, Twice));
+    Check(Twice == Once);
     return 0;
 }

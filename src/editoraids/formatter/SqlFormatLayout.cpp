@@ -841,8 +841,9 @@ void TSqlFormatLayout::FormatCondition(TSqlFormatOutput &O, const TRange &P, int
             FlushAndBreak(Prefix);
             const int Step = HadText ? F.IndentSize : 0;
             int End = K[I].Match > I && K[I].Match < P.E ? K[I].Match : P.E - 1;
-            while (End + 1 < P.E && !SpaceAt(End + 1) && !K[End].EndsBreak && !IsComment(End + 1))
-                ++End; // END) and END, bring their character along
+            // END) and END, bring their punctuation along, but not a word written against it.
+            while (End + 1 < P.E && !SpaceAt(End + 1) && K[End + 1].Piece.Kind == Kind::Other)
+                ++End;
             O.Spaces(Step);
             const int PrefixColumn = O.Column();
             Copy(O, Prefix, I, false);
