@@ -1,7 +1,7 @@
 // Generated statements with comments, literals and nesting, per login dialect: a layout that is
 // produced validates, formatting it again changes nothing, and a plain check that only blanks
 // changed agrees with the validation.
-#include "editoraids/formatter/KSQLFormatter.h"
+#include "FormatterSettingBits.h"
 
 #include <gtest/gtest.h>
 
@@ -173,15 +173,6 @@ private:
     QString FProtocol;
 };
 
-QString WithoutBlanks(const QString &Text)
-{
-    QString Out;
-    for (const QChar C : Text)
-        if (C != u' ' && C != u'\t' && C != u'\r' && C != u'\n')
-            Out += C;
-    return Out;
-}
-
 TEST(KSQLFormatterProperty, GeneratedStatementsValidateAndAreStable)
 {
     for (const char *Protocol : {"", "postgresql", "mysql", "firebird", "odbc"}) {
@@ -189,16 +180,7 @@ TEST(KSQLFormatterProperty, GeneratedStatementsValidateAndAreStable)
         for (int Index = 0; Index < 300; ++Index) {
             const QString Sql = Gen.Statement();
             for (int Bits : {0, 1 | 4 | 8 | 32, 2 | 16 | 64, 127}) {
-                TKSQLFormatter F;
-                F.Dialect = TSqlFormatDialect::ForProtocol(Protocol);
-                F.WrapListItems = Bits & 1;
-                F.ListItemsOnSeparateLines = Bits & 2;
-                F.StartListItemsOnNewLine = Bits & 4;
-                F.SingleLineWhenOneItem = Bits & 8;
-                F.InsertListItemsOnSeparateLines = Bits & 16;
-                F.StartInsertListItemsOnNewLine = Bits & 32;
-                F.AndOrPosition = Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
-                F.WrapLength = 40;
+                const TKSQLFormatter F = FormatterFromBits(Bits, 2, 40, Protocol);
                 QString Once;
                 if (!F.FormatSQLStatement(Sql, Once))
                     continue;
@@ -262,17 +244,8 @@ const TFound kFound[] = {
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)
 {
     for (const TFound &Found : kFound) {
-        TKSQLFormatter F;
-        F.Dialect = TSqlFormatDialect::ForProtocol(Found.Protocol);
-        F.WrapListItems = Found.Bits & 1;
-        F.ListItemsOnSeparateLines = Found.Bits & 2;
-        F.StartListItemsOnNewLine = Found.Bits & 4;
-        F.SingleLineWhenOneItem = Found.Bits & 8;
-        F.InsertListItemsOnSeparateLines = Found.Bits & 16;
-        F.StartInsertListItemsOnNewLine = Found.Bits & 32;
-        F.AndOrPosition = Found.Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
-        F.IndentSize = Found.IndentSize;
-        F.WrapLength = Found.WrapLength;
+        const TKSQLFormatter F =
+            FormatterFromBits(Found.Bits, Found.IndentSize, Found.WrapLength, Found.Protocol);
         const QString Sql = QString::fromUtf8(Found.Sql) + QString(Found.TrailingNuls, QChar());
         QString Once, Twice;
         if (!F.FormatSQLStatement(Sql, Once) || !F.ValidateFormatting(Sql, Once))

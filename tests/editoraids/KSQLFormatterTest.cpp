@@ -2,6 +2,7 @@
 // validates and formatting it again changes nothing.
 #include "editoraids/formatter/KSQLFormatter.h"
 
+#include "FormatterSettingBits.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -107,17 +108,7 @@ struct TCombo
 
 TKSQLFormatter ComboFormatter(const TCombo &C)
 {
-    TKSQLFormatter F;
-    F.WrapListItems = C.Bits & 1;
-    F.ListItemsOnSeparateLines = C.Bits & 2;
-    F.StartListItemsOnNewLine = C.Bits & 4;
-    F.SingleLineWhenOneItem = C.Bits & 8;
-    F.InsertListItemsOnSeparateLines = C.Bits & 16;
-    F.StartInsertListItemsOnNewLine = C.Bits & 32;
-    F.AndOrPosition = C.Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
-    F.IndentSize = C.IndentSize;
-    F.WrapLength = C.WrapLength;
-    return F;
+    return FormatterFromBits(C.Bits, C.IndentSize, C.WrapLength);
 }
 
 std::vector<TCombo> Combos()

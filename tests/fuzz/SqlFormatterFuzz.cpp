@@ -4,7 +4,7 @@
 // accepted layout differs from the input only in blanks, and formatting it again changes
 // nothing.
 
-#include "editoraids/formatter/KSQLFormatter.h"
+#include "../editoraids/FormatterSettingBits.h"
 
 #include <QString>
 
@@ -18,15 +18,6 @@ void Check(bool Condition)
 {
     if (!Condition)
         abort();
-}
-
-QString WithoutBlanks(const QString &Text)
-{
-    QString Out;
-    for (const QChar C : Text)
-        if (C != u' ' && C != u'\t' && C != u'\r' && C != u'\n')
-            Out += C;
-    return Out;
 }
 
 } // namespace
@@ -46,17 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
                                         : QChar(char16_t(Data[I]));
 
     static const char *const Protocols[] = {"", "postgresql", "mysql", "firebird", "odbc"};
-    TKSQLFormatter F;
-    F.Dialect = TSqlFormatDialect::ForProtocol(QString::fromLatin1(Protocols[(Mode >> 1) % 5]));
-    F.WrapListItems = Bits & 1;
-    F.ListItemsOnSeparateLines = Bits & 2;
-    F.StartListItemsOnNewLine = Bits & 4;
-    F.SingleLineWhenOneItem = Bits & 8;
-    F.InsertListItemsOnSeparateLines = Bits & 16;
-    F.StartInsertListItemsOnNewLine = Bits & 32;
-    F.AndOrPosition = Bits & 64 ? faopBeginningOfClause : faopEndOfClause;
-    F.IndentSize = (Mode >> 4) % 5 - 1;
-    F.WrapLength = Bits & 128 ? 20 : 80;
+    const TKSQLFormatter F =
+        FormatterFromBits(Bits & 127, (Mode >> 4) % 5 - 1, Bits & 128 ? 20 : 80,
+                          QString::fromLatin1(Protocols[(Mode >> 1) % 5]));
 
     QString Once;
     const bool Done = F.FormatSQLStatement(Text, Once);
