@@ -2,6 +2,7 @@
 # Builds the libFuzzer target of the SQL formatter and its validation with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes it for a bounded time.
 # Any crash, leak, out-of-bounds read, time-out or broken invariant fails the check.
+# Run by hand for now; it joins scripts/ci.d/ once the formatter is complete.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${TAVRIMOOR_FUZZ_DIR:-$root/build/fuzz}/formatter
