@@ -52,7 +52,8 @@ function(tavrimoor_test_suite folder)
         TAVRIMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+        # The folder as a label, so a check can run one folder's suites (ctest -L).
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder} TIMEOUT 300)
 endfunction()
 
 # tavrimoor_locale_tests(<folder> <gtest filter>)

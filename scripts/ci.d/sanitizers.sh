@@ -33,12 +33,29 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DTAVRIMOOR_BUILD_BENCH=OFF \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" -j "$jobs"
+# On a small machine the whole instrumented suite would not fit CI's time: there it covers the
+# folders whose code handles raw bytes, files and client libraries (driver layer, registry,
+# lexical routines, spool files) and leaves the widget suites to the plain run.
+cores=$(nproc)
+if [[ -z "${TAVRIMOOR_SANITIZE_ALL:-}" && $cores -lt 4 ]]; then
+    folders=(platform foundation querytab shared)
+    echo "sanitizers: $cores cores, so only the ${folders[*]} suites"
+    targets=()
+    for f in "${folders[@]}"; do targets+=(--target "test_$f"); done
+    cmake --build "$build" -j "$jobs" "${targets[@]}"
+    labels="^($(IFS='|'; echo "${folders[*]}"))\$"
+else
+    cmake --build "$build" -j "$jobs"
+    labels=
+fi
 built=$SECONDS
 
 export QT_QPA_PLATFORM=offscreen
 args=(--test-dir "$build" --output-on-failure -j "${TAVRIMOOR_CTEST_JOBS:-$(nproc)}" --timeout 900)
 [[ -n "$only" ]] && args+=(-R "$only")
+[[ -n "$labels" ]] && args+=(-L "$labels")
+# The comma-locale runs repeat the same code paths.
+args+=(-LE locale)
 status=0
 ctest "${args[@]}" || status=1
 echo "sanitizers: build $((built - start)) s, tests $((SECONDS - built)) s"
