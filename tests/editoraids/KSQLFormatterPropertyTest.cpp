@@ -243,6 +243,15 @@ const TFound kFound[] = {
     // layout, one column on behind the blank the wrap added, broke inside it instead.
     {"odbc", 0x33, -1, 80,
      "with from(select [a*c as xas xxxxxxxx[a  b] from(select [a*  b f  b] frREM oi deeee t)"},
+    // The same item after SELECT with its items started on a new line: there the column the
+    // list starts at does not count, and the added blank must not either.
+    {"mysql", 0x7f, -1, 80,
+     "insert  SELECT(1, \u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8$$ "},
 };
 
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)
