@@ -239,6 +239,19 @@ const TFound kFound[] = {
      "\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff-\rSELECTo -- c\rcase end, --  e--se e"
      "n@, -- \rS sert i\u00eetu sete end, -\u00a1- cdv from t3) order  , |3t case end,"
      "case \u00fd\u00fd\u00fd\u00fd\u00fd\u00fds"},
+    // A one-line subquery right after FROM without a blank was too long and wrapped; the next
+    // layout, one column on behind the blank the wrap added, broke inside it instead.
+    {"odbc", 0x33, -1, 80,
+     "with from(select [a*c as xas xxxxxxxx[a  b] from(select [a*  b f  b] frREM oi deeee t)"},
+    // The same item after SELECT with its items started on a new line: there the column the
+    // list starts at does not count, and the added blank must not either.
+    {"mysql", 0x7f, -1, 80,
+     "insert  SELECT(1, \u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
+     "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8$$ "},
 };
 
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)

@@ -618,11 +618,17 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
             continue;
         }
         AfterBreakingComment = false;
-        TSqlFormatOutput Laid(O.Column());
-        FormatListItem(Laid, Item.B, Item.E, false, O.Column(), ItemIndent, InsertList, Depth);
+        // An item that follows its keyword without a blank gets one when it wraps, and the
+        // next layout lays it out from there: lay it out one column on already, wrapped or
+        // not, so that both layouts make the same choices inside it and measure it alike
+        // (the list's first column counts only when items do not start on a new line).
+        const int Gap = O.Size() > 0 && !O.EndsWithBlank() ? 1 : 0;
+        TSqlFormatOutput Laid(O.Column() + Gap);
+        FormatListItem(Laid, Item.B, Item.E, false, O.Column() + Gap, ItemIndent, InsertList,
+                       Depth);
         const QStringView ItemText = Laid.Text();
         const bool ListHasBreak = O.LastBreak() >= ListStart;
-        const int Offset = !StartNew && !ListHasBreak ? FirstColumn : 0;
+        const int Offset = !StartNew && !ListHasBreak ? FirstColumn + Gap : 0;
         const int ListColumn = ListHasBreak ? O.Column() : O.Column() - FirstColumn;
         if (F.WrapListItems && F.WrapLength < ListColumn + Offset + ItemText.size() &&
             !(O.Size() > ListStart && O.EndsWithBreakAmongBlanks()) && Laid.LastBreak() < 0) {
