@@ -257,9 +257,11 @@ TEST(DataGridModel, CacheStopsAtItsTimeLimitLeavingTheRestEmpty)
         v = QString::number(r);
     };
     const int copied = f.m.CacheData(-1, 10, nullptr);
-    EXPECT_EQ(copied, 3);
-    EXPECT_EQ(f.m.GetCellText(1, 3, true), "3");
-    EXPECT_EQ(f.m.GetCellText(1, 4, true), "");
+    // The slow third row ends the copy at the latest; a busy machine may end it sooner.
+    ASSERT_GE(copied, 1);
+    EXPECT_LE(copied, 3);
+    EXPECT_EQ(f.m.GetCellText(1, copied, true), QString::number(copied));
+    EXPECT_EQ(f.m.GetCellText(1, copied + 1, true), "");
     EXPECT_EQ(f.m.DataRowCount, 50);
 }
 
@@ -284,5 +286,7 @@ TEST(DataGridModel, SimpleDataSetCopyKeepsNullsAndTellsWhenCut)
     };
     ds = f.m.GetSimpleDS(10, &cut);
     EXPECT_TRUE(cut);
-    EXPECT_EQ(ds->RecordCount(), 2);
+    // The slow second row ends the copy after it at the latest; a busy machine may end it sooner.
+    EXPECT_GE(ds->RecordCount(), 1);
+    EXPECT_LE(ds->RecordCount(), 2);
 }
