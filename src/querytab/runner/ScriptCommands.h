@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ScriptRunContext.h"
+
+#include <QString>
+
+// The script commands a query tab carries out itself on the main thread. Each handler gets the
+// text the runner passes (see the runner's dispatch) and reports failure by raising
+// EScriptError (seError unless said otherwise) or a plain Exception.
+class TScriptCommands
+{
+public:
+    explicit TScriptCommands(TScriptRunContext Context);
+
+    // ACCEPT name [PROMPT text] [DEFAULT text] [NOPROMPT] [HIDE]; gets the statement with
+    // comments and the trailing semicolon stripped. The answer is defined as typed.
+    void RunAcceptCommand(const QString &Text);
+    void RunBeepCommand();
+    void RunConnectCommand() {}
+    void RunClearCommand(const QString &Statement);
+    void RunColumnCommand(const QString &Statement);
+    // EXECUTE/CALL/EXECR/CALLR: fills SProcInfo (the runner set HasDatasetFlag before).
+    void PrepareStoredProcCall(const QString &Statement);
+    // HOST text or $text (comments and trailing semicolon stripped).
+    void RunHostCommand(const QString &Text);
+    // SET option value; an option it does not handle clears State.LocalStatementFlag so that
+    // the statement goes to the database.
+    void RunSetCommand(const QString &Statement);
+    // START file [args] or @file [args]: splices the file into the editor after the
+    // statement's line and parses the text again.
+    void RunStartCommand(const QString &Statement);
+    // VARIABLE and PRINT: the text after the first word, trimmed, leading colons removed.
+    void RunVariableCommand(const QString &Text);
+    void RunWheneverCommand(const QString &Text);
+    // PAUSE and PROMPT (the statement as written); Cancel raises seAbort.
+    void RunPauseCommand(const QString &Statement);
+    void RunPromptCommand(const QString &Statement);
+
+    // Public commands of the tab.
+    void SetScriptVars();     // the defined-variable editor, unless busy
+    void ClearDefinedVars();
+
+private:
+    TScriptRunContext C;
+};
