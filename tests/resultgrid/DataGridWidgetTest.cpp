@@ -236,7 +236,7 @@ TEST(DataGridWidget, PasteThreeLinesOnTheInsertRowAddsThreeRecords)
     EXPECT_FALSE(g.RowEditing());
     EXPECT_EQ(status.back(), "EditMode: Paste inserted 3 records.");
     for (const auto &s : g.starts)
-        EXPECT_EQ(s.context, ecPaste);
+        EXPECT_EQ(s.context, TEditContext::ecPaste);
 }
 
 TEST(DataGridWidget, PasteOneLineStaysInEdit)
@@ -253,7 +253,7 @@ TEST(DataGridWidget, PasteOneLineStaysInEdit)
     EXPECT_TRUE(g.finishes.empty());
     EXPECT_EQ(g.GetCellText(2, 3, true), "p");
     EXPECT_EQ(g.GetCellText(3, 3, true), "q");
-    EXPECT_EQ(g.starts.at(0).context, ecUser);
+    EXPECT_EQ(g.starts.at(0).context, TEditContext::ecUser);
 }
 
 TEST(DataGridWidget, PasteChecksAndRefusals)
@@ -322,7 +322,7 @@ TEST(DataGridWidget, PastedFileNameGoesToALargeObjectColumn)
     g.PasteText(QString(), {file}, {});
     EXPECT_TRUE(g.RowEditing());
     EXPECT_EQ(g.GetCellText(1, 1, true), "Pending: " + file);
-    g.EndEdit(true, ecUser);
+    g.EndEdit(true, TEditContext::ecUser);
     g.PasteText(QString(), {file, file}, {});
     EXPECT_TRUE(dialogs.Messages().back().text.startsWith("Only one file can be copied"));
 }
@@ -411,12 +411,12 @@ TEST(DataGridWidget, RecordEditStatesAndModeChangeRefusal)
     DataGridTestGrid g(2, 3, gmEditInsert);
     g.ShowFocused();
     g.MoveCurrentCell(1, 4, true, true);
-    ASSERT_TRUE(g.StartEdit(ecUser));
+    ASSERT_TRUE(g.StartEdit(TEditContext::ecUser));
     EXPECT_EQ(g.starts.back().type, etInsert);
     EXPECT_EQ(g.DataRowCount(), 4);
     EXPECT_EQ(g.RowCount(), 6);
     EXPECT_TRUE(g.IsInsertRow(5));
-    EXPECT_TRUE(g.EndEdit(true, ecUser));
+    EXPECT_TRUE(g.EndEdit(true, TEditContext::ecUser));
     EXPECT_EQ(g.DataRowCount(), 3);
 
     g.MoveCurrentCell(1, 2, true, true);
@@ -434,7 +434,7 @@ TEST(DataGridWidget, RecordEditStatesAndModeChangeRefusal)
     EXPECT_FALSE(g.RowEditing());
 
     g.allowStart = false;
-    EXPECT_FALSE(g.StartEdit(ecUser));
+    EXPECT_FALSE(g.StartEdit(TEditContext::ecUser));
     EXPECT_FALSE(g.RowEditing());
 }
 
@@ -502,7 +502,7 @@ TEST(DataGridWidget, ScreenshotsWhenAsked)
             g.MoveCurrentCell(1, g.RowCount() - 1, true, true);
         if (s.mode == gmEdit) {
             g.MoveCurrentCell(2, 3, true, true);
-            g.StartEdit(ecUser);
+            g.StartEdit(TEditContext::ecUser);
         }
         if (s.mode == gmBrowse && !s.transposed) {
             g.SelectCols(3, false, true, false);

@@ -76,8 +76,8 @@ protected:
     bool Update(int record, TColInfoList cols)
     {
         bool allow = false;
-        mgr.StartRecordEdit(etUpdate, ecUser, record, allow);
-        mgr.FinishRecordEdit(etUpdate, ecUser, record, cols, false, allow);
+        mgr.StartRecordEdit(etUpdate, TEditContext::ecUser, record, allow);
+        mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, record, cols, false, allow);
         return allow;
     }
     QString Keyed()
@@ -148,12 +148,12 @@ TEST_P(GridMgrDb, BindSortAndEdit)
 
     // Insert at the end, then delete it again.
     allow = false;
-    mgr.StartRecordEdit(etInsert, ecUser, 4, allow);
-    mgr.FinishRecordEdit(etInsert, ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false, allow);
+    mgr.StartRecordEdit(etInsert, TEditContext::ecUser, 4, allow);
+    mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false, allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record inserted."));
     EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 4);
-    mgr.FinishRecordEdit(etDelete, ecUser, 4, Cols({}), false, allow);
+    mgr.FinishRecordEdit(etDelete, TEditContext::ecUser, 4, Cols({}), false, allow);
     EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 3);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record deleted."));
 

@@ -407,10 +407,10 @@ TEST_F(GridMgrEditTest, UpdateWritesTextDatesAndNulls)
 {
     EXPECT_EQ(grid.GridMode(), gmEditInsert);
     bool allow = false;
-    mgr.StartRecordEdit(etUpdate, ecUser, 2, allow);
+    mgr.StartRecordEdit(etUpdate, TEditContext::ecUser, 2, allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(ds.Refreshes, 1);
-    mgr.FinishRecordEdit(etUpdate, ecUser, 2, Cols({{1, "bobby"}, {2, "20231231"}}), false, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({{1, "bobby"}, {2, "20231231"}}), false, allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(Stored(2, 1), QVariant(QStringLiteral("bobby")));
     EXPECT_EQ(Stored(2, 2), QVariant(QDate(2023, 12, 31)));
@@ -419,7 +419,7 @@ TEST_F(GridMgrEditTest, UpdateWritesTextDatesAndNulls)
                            QStringLiteral("EditMode: Record updated.")}));
 
     // The null marker in any case clears a text column; an empty date column becomes null.
-    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "[NULL]"}, {2, ""}}), false, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 1, Cols({{1, "[NULL]"}, {2, ""}}), false, allow);
     EXPECT_TRUE(Stored(1, 1).isNull());
     EXPECT_TRUE(Stored(1, 2).isNull());
     EXPECT_TRUE(dialogs.Messages().isEmpty());
@@ -430,7 +430,7 @@ TEST_F(GridMgrEditTest, FailedWriteKeepsTheRecordInEditWithTheServersMessage)
     bool allow = true;
     ds.ServerError = QStringLiteral("duplicate key value violates unique constraint");
     dialogs.AnswerMessage(1);
-    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "x"}}), false, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 1, Cols({{1, "x"}}), false, allow);
     EXPECT_FALSE(allow);
     ASSERT_EQ(dialogs.Messages().size(), 1);
     EXPECT_EQ(dialogs.Messages().at(0).text,
@@ -443,7 +443,7 @@ TEST_F(GridMgrEditTest, FailedWriteKeepsTheRecordInEditWithTheServersMessage)
     // A date no reading accepts fails the update with the format hint.
     dialogs.AnswerMessage(1);
     allow = true;
-    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{2, "[null]"}}), false, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 1, Cols({{2, "[null]"}}), false, allow);
     EXPECT_FALSE(allow);
     ASSERT_EQ(dialogs.Messages().size(), 2);
     EXPECT_TRUE(dialogs.Messages().at(1).text.startsWith(
@@ -454,7 +454,7 @@ TEST_F(GridMgrEditTest, FailedWriteKeepsTheRecordInEditWithTheServersMessage)
 TEST_F(GridMgrEditTest, InsertDeleteAndCancel)
 {
     bool allow = true;
-    mgr.FinishRecordEdit(etInsert, ecUser, 3, Cols({}), false, allow);
+    mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 3, Cols({}), false, allow);
     EXPECT_FALSE(allow);
     EXPECT_EQ(
         status.last(),
@@ -462,7 +462,7 @@ TEST_F(GridMgrEditTest, InsertDeleteAndCancel)
     EXPECT_EQ(ds.RecordCount(), 2);
 
     allow = true;
-    mgr.FinishRecordEdit(etInsert, ecPaste, 3, Cols({{0, "3"}, {1, "cy"}, {2, "2001-02-03"}}),
+    mgr.FinishRecordEdit(etInsert, TEditContext::ecPaste, 3, Cols({{0, "3"}, {1, "cy"}, {2, "2001-02-03"}}),
                          false, allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(ds.RecordCount(), 3);
@@ -470,16 +470,16 @@ TEST_F(GridMgrEditTest, InsertDeleteAndCancel)
     EXPECT_EQ(Stored(3, 2), QVariant(QDate(2001, 2, 3)));
     EXPECT_FALSE(status.last().contains(QStringLiteral("inserted"))) << "pasting is quiet";
 
-    mgr.FinishRecordEdit(etInsert, ecUser, 1, Cols({{1, "first"}}), false, allow);
+    mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 1, Cols({{1, "first"}}), false, allow);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record inserted."));
     EXPECT_EQ(Stored(1, 1), QVariant(QStringLiteral("first"))) << "inserted before record 1";
 
-    mgr.FinishRecordEdit(etDelete, ecUser, 1, Cols({}), false, allow);
+    mgr.FinishRecordEdit(etDelete, TEditContext::ecUser, 1, Cols({}), false, allow);
     EXPECT_EQ(ds.RecordCount(), 3);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record deleted."));
 
     allow = true;
-    mgr.FinishRecordEdit(etUpdate, ecUser, 1, Cols({{1, "zzz"}}), true, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 1, Cols({{1, "zzz"}}), true, allow);
     EXPECT_FALSE(allow);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Changes to record canceled."));
     EXPECT_EQ(Stored(1, 1), QVariant(QStringLiteral("ann")));
@@ -497,7 +497,7 @@ TEST_F(GridMgrEditTest, LargeValueFromAFile)
     TColInfoList cols = Cols({{3, QString()}});
     cols[3]->NewEditFilename = path;
     bool allow = true;
-    mgr.FinishRecordEdit(etUpdate, ecUser, 1, cols, false, allow);
+    mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 1, cols, false, allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(Stored(1, 3).toByteArray(), bytes);
     EXPECT_TRUE(cols[3]->NewEditFilename.isEmpty());
@@ -507,7 +507,7 @@ TEST_F(GridMgrEditTest, NoDataAndLeavingEditMode)
 {
     TGridMgr empty;
     bool allow = false;
-    EXPECT_THROW(empty.StartRecordEdit(etUpdate, ecUser, 1, allow), Exception);
+    EXPECT_THROW(empty.StartRecordEdit(etUpdate, TEditContext::ecUser, 1, allow), Exception);
     mgr.FinishEditMode();
     EXPECT_EQ(grid.GridMode(), gmBrowse);
     EXPECT_EQ(grid.DataRowCount(), 2);

@@ -131,7 +131,7 @@ void TDataGrid::SetupGrid(int ADataColsCount, int ADataRowsCount, TGridMode AGri
 
 void TDataGrid::SetGridMode(TGridMode Value)
 {
-    if (FModel.GridMode != gmBrowse && RowEditing() && !EndEdit(false, ecUser))
+    if (FModel.GridMode != gmBrowse && RowEditing() && !EndEdit(false, TEditContext::ecUser))
         throw Exception(QString::fromLatin1(DataGridTexts::FinishEditFirst));
     SetOptions(GridOptionsForMode(Value, FModel.AlwaysShowEditor));
     FModel.GridMode = Value;
@@ -150,7 +150,7 @@ void TDataGrid::SetTransposed(bool Value)
 
 void TDataGrid::SetDataRowCount(int Value)
 {
-    if (FModel.GridMode != gmBrowse && RowEditing() && !EndEdit(false, ecUser))
+    if (FModel.GridMode != gmBrowse && RowEditing() && !EndEdit(false, TEditContext::ecUser))
         throw Exception(QString::fromLatin1(DataGridTexts::FinishEditFirst));
     if (RowEditing())
         return;

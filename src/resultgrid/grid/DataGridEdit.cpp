@@ -181,7 +181,7 @@ void TDataGrid::PasteText(const QString &Text, const QStringList &FileNames, TPa
         warn(QString::fromLatin1(MsgInsertRowInside), mtError);
         return;
     }
-    TEditContext context = ecUser;
+    TEditContext context = TEditContext::ecUser;
     int done = 0;
     const bool inserting = SR > FModel.DataRowCount;
     if (!inserting && SR + R - 1 > FModel.DataRowCount) {
@@ -194,7 +194,7 @@ void TDataGrid::PasteText(const QString &Text, const QStringList &FileNames, TPa
         if (ShowMessageDialog(info + question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo},
                               inserting ? mbOK : mbYes, this) != mrYes)
             return;
-        context = ecPaste;
+        context = TEditContext::ecPaste;
         Status(inserting ? QStringLiteral("EditMode: Inserting %1 records...").arg(R)
                          : QStringLiteral("EditMode: Updating %1 records...").arg(R));
     }
@@ -339,7 +339,7 @@ bool TDataGrid::InsertAtCurrent()
     bool allow = true;
     if (OnStartRecordEdit) {
         try {
-            OnStartRecordEdit(this, etInsert, ecUser, Row(), allow);
+            OnStartRecordEdit(this, etInsert, TEditContext::ecUser, Row(), allow);
         } catch (const std::exception &e) {
             LeaveEditorMode();
             ShowMessageDialog(QStringLiteral("Insert at current record returned an error: ") +
@@ -369,7 +369,7 @@ bool TDataGrid::DeleteRow(int ARow)
     bool allow = true;
     FModel.EditType = etDelete;
     if (OnStartRecordEdit)
-        OnStartRecordEdit(this, etDelete, ecUser, ARow, allow);
+        OnStartRecordEdit(this, etDelete, TEditContext::ecUser, ARow, allow);
     if (!allow)
         return false;
     const int n = FModel.Columns.DataCount();
@@ -382,7 +382,7 @@ bool TDataGrid::DeleteRow(int ARow)
     }
     SetEditRecord(ARow);
     InvalidateRow(ARow);
-    if (!EndEdit(false, ecUser))
+    if (!EndEdit(false, TEditContext::ecUser))
         return false;
     // Selected rows after the deleted one move up; the deleted one leaves the selection.
     GridIndexSet moved;
@@ -433,13 +433,13 @@ bool TDataGrid::CanShowEditor()
 
 QString TDataGrid::GetEditText(int ACol, int ARow)
 {
-    if (RowEditing() || StartEdit(ecUser)) {
+    if (RowEditing() || StartEdit(TEditContext::ecUser)) {
         const TColInfo *c = GetColInfo(ACol, citDisplay);
         return c ? c->NewEditValue : QString();
     }
     HideEditorWindow();
     LeaveEditorMode();
-    EndEdit(true, ecUser);
+    EndEdit(true, TEditContext::ecUser);
     return QString();
 }
 

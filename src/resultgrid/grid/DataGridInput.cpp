@@ -259,7 +259,7 @@ void TDataGrid::SelectAllCells()
 
 bool TDataGrid::SelectCell(int ACol, int ARow)
 {
-    if (RowEditing() && ARow != FModel.EditRecord && !EndEdit(false, ecUser))
+    if (RowEditing() && ARow != FModel.EditRecord && !EndEdit(false, TEditContext::ecUser))
         return false;
     if (!TCustomDrawGridEx::SelectCell(ACol, ARow))
         return false;
@@ -291,10 +291,10 @@ void TDataGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
             bool anyModified = false;
             FModel.Columns.ForEachData([&](const TColInfo &c) { anyModified |= c.Modified; });
             if (!anyModified && RowEditing())
-                EndEdit(true, ecUser);
+                EndEdit(true, TEditContext::ecUser);
             InvalidateCell(Col(), Row());
         } else if (RowEditing()) {
-            EndEdit(true, ecUser);
+            EndEdit(true, TEditContext::ecUser);
         }
     }
     if (Key == Qt::Key_Plus && Shift.testFlag(Qt::ControlModifier) &&

@@ -60,7 +60,7 @@ enum TEditType
     etDelete
 };
 
-enum TEditContext
+enum class TEditContext
 {
     ecUser,
     ecPaste

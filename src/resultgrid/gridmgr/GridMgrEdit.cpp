@@ -89,11 +89,11 @@ void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int
     if (!FDataSet)
         throw Exception(QStringLiteral("No current data."));
     if (EditType == etInsert) {
-        if (EditContext == ecUser)
+        if (EditContext == TEditContext::ecUser)
             Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
     } else {
         FDataSet->SetRecNo(RecordNumber);
-        if (EditContext == ecUser) {
+        if (EditContext == TEditContext::ecUser) {
             try {
                 FDataSet->RefreshCurrentRow();
             } catch (const std::exception &) {
@@ -163,13 +163,13 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
             if (!any) {
                 ds->Cancel();
                 Allow = false;
-                if (EditContext != ecPaste)
+                if (EditContext != TEditContext::ecPaste)
                     Status(QStringLiteral("EditMode: Can't insert empty record. Press Escape "
                                           "to cancel insert."));
                 return;
             }
             PostAndRefresh(ds);
-            if (EditContext != ecPaste)
+            if (EditContext != TEditContext::ecPaste)
                 Status(QStringLiteral("EditMode: Record inserted."));
             break;
         }
@@ -184,7 +184,7 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                 WriteColumn(f, ci, isNullMarker(ci), true);
             }
             PostAndRefresh(ds);
-            if (EditContext != ecPaste)
+            if (EditContext != TEditContext::ecPaste)
                 Status(QStringLiteral("EditMode: Record updated."));
             break;
         }
@@ -209,7 +209,7 @@ void TGridMgr::FinishEditMode()
 {
     if (!DataGrid || DataGrid->GridMode() == gmBrowse)
         return;
-    if (DataGrid->RowEditing() && !DataGrid->EndEdit(false, ecUser))
+    if (DataGrid->RowEditing() && !DataGrid->EndEdit(false, TEditContext::ecUser))
         return;
     if (FDataSet)
         SetDataSet(FDataSet, -1, true);
@@ -219,6 +219,6 @@ void TGridMgr::CancelEditing()
 {
     if (!DataGrid)
         return;
-    DataGrid->EndEdit(true, ecUser);
+    DataGrid->EndEdit(true, TEditContext::ecUser);
     DataGrid->viewport()->update();
 }
