@@ -6,6 +6,7 @@
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/encoding/Encoding.h"
+#include "foundation/options/OptionHandler.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/spool/TabSpool.h"
 #include "querytab/variables/VarManager.h"
@@ -206,6 +207,9 @@ TEST(ScriptCommandParseTest, AcceptTable)
         {"ACCEPT x NOPR DEFAULT 7", "x", "", "7", false},
         {"accept pw hide prompt 'Password'", "pw", "'Password'", "", true},
         {"ACCEPT x", "x", "", "", false},
+        // Punctuation and signs do not hide the keywords after them.
+        {"ACCEPT x PROMPT Value? DEFAULT -1 HIDE", "x", "Value?", "-1", true},
+        {"ACCEPT x PROMPT 'it''s a hide' DEFAULT \"a b\"", "x", "'it''s a hide'", "\"a b\"", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);
@@ -788,14 +792,39 @@ TEST_F(ScriptCommandsTest, StartRefusalsAndMissingFiles)
 
 TEST_F(ScriptCommandsTest, StartUsesTheDefaultFolderForNamesWithoutOne)
 {
-    QTemporaryDir dir, scripts;
+    QTemporaryDir dir, scripts, favorites;
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    WriteFile(scripts.filePath("lib.sql"), "select 'lib';\n");
+    WriteFile(scripts.filePath("lib.sql"), "select 'scripts';\n");
+    WriteFile(favorites.filePath("lib.sql"), "select 'favorites';\n");
     WriteFile(dir.filePath("lib.sql"), "select 'here';\n");
-    EXPECT_EQ(FindStartFile(StartFilePath("lib.sql", scripts.path(), QDir::currentPath(), "")),
-              scripts.filePath("lib.sql"));
-    EXPECT_EQ(FindStartFile(StartFilePath("LIB.SQL", "", QDir::currentPath(), "")),
-              dir.filePath("lib.sql"));
+    TOptionHandler &options = *GetOptionHandler();
+    options.SetupOptions();
+
+    const struct
+    {
+        QString ScriptDir, FavRoot;
+        const char *FavAsDefault, *Expected;
+    } cases[] = {
+        {scripts.path(), favorites.path(), "1", "select 'scripts';"},
+        {"", favorites.path(), "1", "select 'favorites';"},
+        {"", favorites.path(), "0", "select 'here';"},
+        {"", "", "0", "select 'here';"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expected);
+        options.SetOption("DefaultScriptDir", c.ScriptDir);
+        options.SetOption("FavoritesRoot", c.FavRoot);
+        options.SetOption("FavAsDefault", c.FavAsDefault);
+        state = TScriptRunState();
+        host.editor.SetText("@LIB.SQL;\r\n");
+        parser.SetScriptText(host.editor.Text());
+        state.currStatementNum = 1;
+        commands.RunStartCommand("@LIB.SQL");
+        EXPECT_EQ(host.editor.LineText(2), QString(c.Expected));
+    }
+    options.SetOption("DefaultScriptDir", "");
+    options.SetOption("FavoritesRoot", "");
+    options.SetOption("FavAsDefault", "0");
 }
 
 TEST_F(ScriptCommandsTest, StartNestingStopsAfterOneHundredLevels)
