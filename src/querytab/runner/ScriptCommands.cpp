@@ -1,18 +1,454 @@
 #include "ScriptCommands.h"
 
-// Placeholder bodies; the commands land next.
+#include "PasswordInputQuery.h"
+#include "ScriptCommandParse.h"
+#include "ScriptRunHost.h"
+#include "ScriptRunState.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
+#include "querytab/parser/ScriptParser.h"
+#include "querytab/rundialogs/RunDialogs.h"
+#include "querytab/spool/TabSpool.h"
+#include "querytab/variables/VarManager.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+#include "shared/tasks/SProcInfo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QString TextPage = QStringLiteral("TextPage");
+
+// A cursor bind variable's rows as the text writers read them.
+class TVarSpoolSource : public ISpoolDataSource
+{
+public:
+    explicit TVarSpoolSource(IVarDataSet &DataSet) : FDataSet(DataSet) {}
+    bool IsOpen() const override { return FDataSet.IsOpen(); }
+    int FieldCount() const override { return FDataSet.FieldCount(); }
+    QString FieldName(int Field) const override { return FDataSet.FieldName(Field); }
+    bool IsNumericField(int) const override { return false; }
+    int RecordCount() const override { return FDataSet.RecordCount(); }
+    bool MoveTo(int Record) override { return FDataSet.MoveTo(Record); }
+    QString FieldText(int Field, bool) const override { return FDataSet.FieldText(Field); }
+
+private:
+    IVarDataSet &FDataSet;
+};
+
+QString ExpandHome(const QString &Path)
+{
+    if (Path == QLatin1String("~"))
+        return QDir::homePath();
+    if (Path.startsWith(QLatin1String("~/")))
+        return QDir::home().filePath(Path.mid(2));
+    return Path;
+}
+
+} // namespace
+
 TScriptCommands::TScriptCommands(TScriptRunContext Context) : C(Context) {}
-void TScriptCommands::RunAcceptCommand(const QString &) {}
-void TScriptCommands::RunBeepCommand() {}
-void TScriptCommands::RunClearCommand(const QString &) {}
-void TScriptCommands::RunColumnCommand(const QString &) {}
-void TScriptCommands::PrepareStoredProcCall(const QString &) {}
-void TScriptCommands::RunHostCommand(const QString &) {}
-void TScriptCommands::RunSetCommand(const QString &) {}
-void TScriptCommands::RunStartCommand(const QString &) {}
-void TScriptCommands::RunVariableCommand(const QString &) {}
-void TScriptCommands::RunWheneverCommand(const QString &) {}
-void TScriptCommands::RunPauseCommand(const QString &) {}
-void TScriptCommands::RunPromptCommand(const QString &) {}
-void TScriptCommands::SetScriptVars() {}
-void TScriptCommands::ClearDefinedVars() {}
+
+// ---------------------------------------------------------------- ACCEPT, BEEP, CLEAR, COLUMN
+
+void TScriptCommands::RunAcceptCommand(const QString &Text)
+{
+    const TAcceptCommand accept = ParseAcceptCommand(Text);
+    const QString caption = QStringLiteral("Accept prompt variable value");
+    QString value = accept.Default;
+    const bool ok = accept.Hide
+                        ? PasswordInputQuery(caption, accept.Prompt, value, C.Host.DialogParent())
+                        : ShowInputQuery(caption, accept.Prompt, value, C.Host.DialogParent());
+    if (!ok)
+        throw EScriptError(QStringLiteral("User canceled Accept command:"), seError);
+    // The answer is the value as typed: quotes, "--" and "=" are part of it.
+    C.Vars.AddCacheVar(accept.Name, value, accept.Hide);
+}
+
+void TScriptCommands::RunBeepCommand()
+{
+    C.Host.Beep();
+}
+
+void TScriptCommands::RunClearCommand(const QString &Statement)
+{
+    const TClearCommand clear = ParseClearCommand(Statement);
+    if (clear.Columns)
+        C.Vars.ClearAllColumnSettings();
+    if (clear.Screen)
+        C.Host.ClearSpreadsheet();
+    if (clear.Log)
+        C.Host.ClearLog();
+}
+
+void TScriptCommands::RunColumnCommand(const QString &Statement)
+{
+    const TColumnCommand column = ParseColumnCommand(Statement);
+    for (const TColumnAction &action : column.Actions) {
+        switch (action.Kind) {
+        case TColumnAction::Set:
+            C.Vars.AddColumnSetting(column.Name, action.Setting, action.Value);
+            break;
+        case TColumnAction::Clear:
+            C.Vars.ClearColumnSettings(column.Name);
+            break;
+        case TColumnAction::NewValue:
+            C.Vars.AddScriptColVar(column.Name, action.Value);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- EXECUTE and CALL
+
+void TScriptCommands::PrepareStoredProcCall(const QString &Statement)
+{
+    TSProcInfo &info = *C.SProcInfo;
+    info.ProcName.clear();
+    info.ResultVarName.clear();
+    info.ParamVarList.clear();
+    info.ParamVarValues.clear();
+
+    const TSProcCall call = ParseStoredProcCall(Statement);
+    info.ResultVarName = call.ResultVarName;
+    info.ParamVarList = call.Arguments;
+    info.ParamVarValues = QVector<QVariant>(call.Arguments.size(), QVariant(QString()));
+    info.ProcName = call.ProcName;
+    info.ReturnsDataSet = C.State.HasDatasetFlag;
+}
+
+// ---------------------------------------------------------------- HOST
+
+void TScriptCommands::RunHostCommand(const QString &Text)
+{
+    const THostCommand host = ParseHostCommand(Text);
+    const QString folder = QDir::currentPath();
+
+    if (host.ChangeFolder) {
+        if (host.Argument.isEmpty())
+            return;
+        const QString target = ExpandHome(host.Argument);
+        if (!QDir::setCurrent(target))
+            C.Host.AddLogLine(QStringLiteral("HOST CD failed: the folder \"%1\" cannot be made "
+                                             "the current folder; it stays \"%2\".")
+                                  .arg(target, folder));
+        return;
+    }
+
+    QProcess process;
+    if (host.Argument.isEmpty()) {
+        const QString terminal =
+            QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+        if (terminal.isEmpty()) {
+            ShowMessageDialog(
+                QStringLiteral("HOST without a command opens a terminal window, but no "
+                               "terminal program (x-terminal-emulator) is installed."),
+                mtInformation, {mbOK}, mbOK, C.Host.DialogParent());
+            return;
+        }
+        process.setProgram(terminal);
+    } else {
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments({QStringLiteral("-c"), host.Argument});
+    }
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    // Not waited for: the command runs beside the script.
+    if (!process.startDetached())
+        ShowMessageDialog(QStringLiteral("Error running HOST command: ") + host.Argument.left(20) +
+                              QStringLiteral("\r\n") + process.errorString(),
+                          mtInformation, {mbOK}, mbOK, C.Host.DialogParent());
+}
+
+// ---------------------------------------------------------------- SET
+
+void TScriptCommands::RunSetCommand(const QString &Statement)
+{
+    const TSetCommand set = ParseSetCommand(Statement);
+    auto onOff = [&set]() {
+        const std::optional<bool> value = ParseOnOff(set.Value);
+        if (!value)
+            throw EScriptError(QStringLiteral("Unhandled SET statement:"), seError);
+        return *value;
+    };
+    TScriptRunState &s = C.State;
+    switch (set.Option) {
+    case TSetOption::Unknown:
+        s.LocalStatementFlag = false;
+        break;
+    case TSetOption::Define:
+        s.ScriptScanForVarsFlag = onOff();
+        break;
+    case TSetOption::BindPrompting:
+        s.ScriptPromptForBindVars = onOff();
+        break;
+    case TSetOption::ArraySize:
+        s.QueryArraySize = ParseSetInteger(set.Value);
+        break;
+    case TSetOption::Echo:
+        s.EchoFlag = onOff();
+        break;
+    case TSetOption::Binding:
+        s.BindingFlag = onOff();
+        break;
+    case TSetOption::Heading:
+        C.Spool.HeadingFlag = onOff();
+        break;
+    case TSetOption::Feedback:
+        C.Spool.FeedbackFlag = onOff();
+        break;
+    case TSetOption::Embedded:
+        C.Spool.EmbeddedFlag = onOff();
+        break;
+    case TSetOption::RecordLimit:
+        s.QuerySelectLimit = ParseSetInteger(set.Value);
+        break;
+    case TSetOption::Errors:
+        s.ScriptIgnoreErrorsTempFlag = !onOff();
+        break;
+    case TSetOption::ServerOutput:
+        s.ServerOutputFlag = onOff();
+        break;
+    case TSetOption::NoSeparators:
+        C.Spool.NoSeparators = onOff();
+        break;
+    case TSetOption::Transposed:
+        C.GridMgr.SetTransposed(onOff());
+        break;
+    case TSetOption::Encoding:
+        C.Spool.SetEncoding(set.Value.toUpper());
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- START
+
+QString TScriptCommands::DefaultScriptFolder()
+{
+    TOptionHandler *options = GetOptionHandler();
+    auto option = [options](const char *Name) {
+        const QString name = QLatin1String(Name);
+        return options->Exists(name) ? options->GetOption(name) : QString();
+    };
+    const QString scriptDir = option("DefaultScriptDir");
+    if (!scriptDir.isEmpty())
+        return scriptDir;
+    if (options->Exists(QStringLiteral("FavAsDefault")) &&
+        options->GetBooleanOption(QStringLiteral("FavAsDefault")))
+        return option("FavoritesRoot");
+    return QString();
+}
+
+void TScriptCommands::RunStartCommand(const QString &Statement)
+{
+    TScriptRunState &s = C.State;
+    if (s.ScriptRunType == rtSelection)
+        throw Exception(QStringLiteral("Can't run START or @ commands inside a selection."));
+    C.Vars.ArgsUndefine();
+
+    const TStartCommand start = ParseStartCommand(Statement);
+    if (!start.Valid)
+        ShowMessageDialog(QStringLiteral("Error getting script filename."), mtInformation, {mbOK},
+                          mbOK, C.Host.DialogParent());
+    const QString path = start.Valid ? StartFilePath(start.FileName, DefaultScriptFolder(),
+                                                     QDir::currentPath(), QDir::homePath())
+                                     : QString();
+    const QString found = path.isEmpty() ? QString() : FindStartFile(path);
+    if (found.isEmpty()) {
+        s.ExitFlag = true;
+        ShowMessageDialog(QStringLiteral("Script \"") + path + QStringLiteral("\" not found."),
+                          mtInformation, {mbOK}, mbOK, C.Host.DialogParent());
+        return;
+    }
+
+    // A run's first START finds needsOriginalFlag clear: what is left of the last run's
+    // files is forgotten. Files that ended before this statement are closed.
+    const int statementNum = s.currStatementNum;
+    if (!s.needsOriginalFlag)
+        FStartFileEnds.clear();
+    while (!FStartFileEnds.empty() && FStartFileEnds.back() < statementNum)
+        FStartFileEnds.pop_back();
+    if (int(FStartFileEnds.size()) >= MaxStartNesting)
+        throw EScriptError(QStringLiteral("Script \"%1\" not run: START files are nested more than "
+                                          "%2 levels deep.")
+                               .arg(found)
+                               .arg(MaxStartNesting),
+                           seError);
+
+    const QString fileText = ToCrLfLines(LoadTextFile(found));
+
+    SqlEditor &editor = C.Host.Editor();
+    const int firstChar = C.Parser.GetStatementStartIndex(statementNum - 1);
+    const int line = editor.CharIndexToRowCol(std::max(firstChar - 1, 0)).Line;
+    const bool wasReadOnly = editor.ReadOnly();
+    editor.SetReadOnly(false);
+    if (line < editor.LineCount()) {
+        editor.SetCaretXY({1, line + 1});
+        editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText);
+    } else {
+        // The START line is the last one: the file goes below it.
+        const TBufferCoord end{editor.LineLength(line) + 1, line};
+        editor.ReplaceRange(end, end, QStringLiteral("\r\n") + fileText);
+    }
+    editor.SetReadOnly(wasReadOnly);
+
+    // Every run type gets the editor's text back at its end, so that no save ever writes the
+    // spliced text into the user's file.
+    s.needsOriginalFlag = true;
+    C.Vars.ArgsDefine(start.Arguments);
+
+    editor.SetCaretXY({1, line + 1});
+    const int before = C.Parser.StatementCount();
+    C.Parser.Clear();
+    C.Parser.SetScriptText(editor.Text());
+    s.numStatements = C.Parser.StatementCount();
+
+    const int added = std::max(s.numStatements - before, 0);
+    for (int &end : FStartFileEnds)
+        end += added;
+    FStartFileEnds.push_back(statementNum + added);
+}
+
+// ---------------------------------------------------------------- VARIABLE and PRINT
+
+void TScriptCommands::AddTextViewTimeLines()
+{
+    C.Host.AddTextViewLine(QString());
+    C.Host.AddTextViewLine(PrintTimeLine(QDateTime::currentDateTime()));
+}
+
+void TScriptCommands::RunVariableCommand(const QString &Text)
+{
+    // Local in every case, failures included: never sent to the database.
+    struct LocalOnExit
+    {
+        bool &Flag;
+        ~LocalOnExit() { Flag = true; }
+    } local{C.State.LocalStatementFlag};
+
+    const TVariableCommand var = ParseVariableCommand(Text);
+    switch (var.Form) {
+    case TVariableCommand::Assign:
+        if (!var.Type.isEmpty())
+            C.Vars.AddBindVar(var.Name, var.Type, var.Kind);
+        if (var.HasValue)
+            C.Vars.SetBindVarValue(var.Name, var.Value, var.Kind);
+        break;
+    case TVariableCommand::Declare:
+        if (IVarDataSet *data = C.Vars.GetBindVarDataSet(var.Name);
+            data && GridShowsDataSet && GridShowsDataSet(*data)) {
+            // The rows go with the old declaration: the grid lets go of them first.
+            C.GridMgr.SetEmptyMode();
+            C.Host.AutoSizeResultsGrid();
+            C.Host.ResultsGrid().update();
+        }
+        C.Vars.AddBindVar(var.Name, var.Type, var.Kind);
+        break;
+    case TVariableCommand::ClearAll:
+        C.Vars.ClearAllBindVars();
+        break;
+    case TVariableCommand::PrintOne:
+        PrintBindVariable(var.Name);
+        break;
+    case TVariableCommand::PrintAll:
+        PrintAllBindVariables();
+        break;
+    case TVariableCommand::Ignored:
+        break;
+    }
+}
+
+void TScriptCommands::PrintBindVariable(const QString &Name)
+{
+    TBindObj *bind = C.Vars.GetBindVarObjectByName(Name);
+    if (!bind) {
+        AddTextViewTimeLines();
+        C.Host.AddTextViewLine(QStringLiteral("Bind var \"%1\" has not been declared.").arg(Name));
+        C.State.ResultsViewPage = TextPage;
+        C.Host.ScrollTextViewToEnd();
+        return;
+    }
+    if (bind->FDataSet) {
+        TVarSpoolSource source(*bind->FDataSet);
+        if (C.Host.SpoolToTextView()) {
+            C.Host.AddTextViewLine(QString());
+            C.Spool.SpoolDataSetToTextView(source);
+        }
+        if (C.Spool.IsSpooling())
+            C.Spool.SpoolDataSetToFile(source);
+        if (ShowDataSetInGrid)
+            ShowDataSetInGrid(*bind->FDataSet);
+        C.State.ResultsViewPage = QStringLiteral("ShowPage");
+        return;
+    }
+    const QString line =
+        bind->FName + u' ' + bind->FType.toLower() + QStringLiteral(" = ") + bind->FValue;
+    AddTextViewTimeLines();
+    C.Host.AddTextViewLine(line);
+    if (C.Spool.IsSpooling()) {
+        C.Spool.SpoolLine(QString());
+        C.Spool.SpoolLine(line);
+    }
+    C.State.ResultsViewPage = TextPage;
+}
+
+void TScriptCommands::PrintAllBindVariables()
+{
+    AddTextViewTimeLines();
+    if (C.Vars.BindVarList.empty())
+        C.Host.AddTextViewLine(QStringLiteral("No bind variables have been declared."));
+    for (const auto &item : C.Vars.BindVarList) {
+        const TBindObj &bind = *item.second;
+        C.Host.AddTextViewLine(bind.FName + QStringLiteral(": ") + bind.FType.toLower() +
+                               QStringLiteral(" = ") + bind.FValue);
+    }
+    C.State.ResultsViewPage = TextPage;
+}
+
+// ---------------------------------------------------------------- WHENEVER, PAUSE, PROMPT
+
+void TScriptCommands::RunWheneverCommand(const QString &Text)
+{
+    if (const std::optional<bool> ignore = ParseWheneverCommand(Text))
+        C.State.ScriptIgnoreErrorsTempFlag = *ignore;
+}
+
+void TScriptCommands::RunPauseCommand(const QString &Statement)
+{
+    if (ShowMessageDialog(PauseText(Statement), mtInformation, {mbOK, mbCancel}, mbOK,
+                          C.Host.DialogParent()) == mrCancel)
+        throw EScriptError(QStringLiteral("User canceled script."), seAbort);
+}
+
+void TScriptCommands::RunPromptCommand(const QString &Statement)
+{
+    const QString text = PromptText(Statement);
+    C.Host.SetSessionInfoText(text);
+    if (C.Host.SpoolToTextView() || C.Spool.SpoolToText)
+        C.Host.AddTextViewLine(text);
+    C.Spool.SpoolLine(text, false);
+    if (ShowMessageDialog(text, mtInformation, {mbOK, mbCancel}, mbOK, C.Host.DialogParent()) ==
+        mrCancel)
+        throw EScriptError(QStringLiteral("User canceled script."), seAbort);
+}
+
+// ---------------------------------------------------------------- defined variables
+
+void TScriptCommands::SetScriptVars()
+{
+    if (C.State.BusyFlag)
+        return;
+    ShowDefineEditor(C.Vars, C.Host.DialogParent());
+}
+
+void TScriptCommands::ClearDefinedVars()
+{
+    C.Vars.ClearCache();
+}

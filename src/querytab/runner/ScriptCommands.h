@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
+class IVarDataSet;
+
 // The script commands a query tab carries out itself on the main thread. Each handler gets the
 // text the runner passes (see the runner's dispatch) and reports failure by raising
 // EScriptError (seError unless said otherwise) or a plain Exception.
@@ -37,9 +42,30 @@ public:
     void RunPromptCommand(const QString &Statement);
 
     // Public commands of the tab.
-    void SetScriptVars();     // the defined-variable editor, unless busy
+    void SetScriptVars(); // the defined-variable editor, unless busy
     void ClearDefinedVars();
 
+    // START files may nest this deep; one more stops the run.
+    static constexpr int MaxStartNesting = 100;
+
+    // The folder START names without a folder are looked up in: the option
+    // "DefaultScriptDir", else "FavoritesRoot" when "FavAsDefault" is on; empty means the
+    // current folder.
+    static QString DefaultScriptFolder();
+
+    // What the tab does for a cursor bind variable: whether the grid shows its rows, and
+    // binding them to the grid (PRINT). Unset: the grid is left alone.
+    std::function<bool(const IVarDataSet &)> GridShowsDataSet;
+    std::function<void(IVarDataSet &)> ShowDataSetInGrid;
+
 private:
+    void PrintBindVariable(const QString &Name);
+    void PrintAllBindVariables();
+    void AddTextViewTimeLines();
+
     TScriptRunContext C;
+    // Statement number of the last statement of every START file that is still running, the
+    // innermost last. A file's statements follow its START statement, so a START at statement
+    // N lies in every file whose last statement is at N or later: their count is its depth.
+    std::vector<int> FStartFileEnds;
 };

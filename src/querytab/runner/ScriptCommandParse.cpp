@@ -1,0 +1,455 @@
+#include "ScriptCommandParse.h"
+
+#include "ScriptRunTypes.h"
+
+#include "foundation/sqllex/SqlWords.h"
+#include "foundation/strings/LiteralRoutines.h"
+#include "foundation/strings/StringSearch.h"
+#include "resultgrid/gridmgr/DateTimeFormat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+bool Is(const QString &Word, const char *Keyword, int MinLength = 0)
+{
+    return IsKeywordAbbreviation(Word, QLatin1String(Keyword), MinLength);
+}
+
+bool IsBlank(QChar C)
+{
+    return C.unicode() <= 0x20;
+}
+
+// The text after its first blank, trimmed; the whole text trimmed when it has none.
+QString AfterFirstBlank(const QString &Text)
+{
+    const qsizetype at = std::find_if(Text.begin(), Text.end(), IsBlank) - Text.begin();
+    return at >= Text.size() ? Text.trimmed() : Text.mid(at + 1).trimmed();
+}
+
+// The words after the command word, comments stripped.
+QStringList ArgumentWords(const QString &Statement)
+{
+    QStringList words = GetStatementWordArray(Statement, 0, false);
+    if (!words.isEmpty())
+        words.removeFirst();
+    return words;
+}
+
+// Splits at commas outside single quotes.
+QStringList SplitArguments(const QString &Text)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar c : Text) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (c == u',' && !quoted) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SET
+
+TSetCommand ParseSetCommand(const QString &Statement)
+{
+    const QStringList words = GetStatementWordArray(Statement, 10, false);
+    const QString &option = words.at(1);
+    TSetCommand result;
+    result.Value = words.at(2);
+
+    struct Entry
+    {
+        const char *Keyword;
+        int MinLength;
+        TSetOption Option;
+    };
+    // Tested in this order: BINDPROMPTING before BINDING.
+    static const Entry table[] = {
+        {"DEFINE", 3, TSetOption::Define},
+        {"SCAN", 0, TSetOption::Define},
+        {"BINDPROMPTING", 10, TSetOption::BindPrompting},
+        {"ARRAYSIZE", 0, TSetOption::ArraySize},
+        {"ECHO", 0, TSetOption::Echo},
+        {"BINDING", 4, TSetOption::Binding},
+        {"HEADING", 4, TSetOption::Heading},
+        {"FEEDBACK", 4, TSetOption::Feedback},
+        {"EMBEDDED", 0, TSetOption::Embedded},
+        {"RECORDLIMIT", 9, TSetOption::RecordLimit},
+        {"ERRORS", 0, TSetOption::Errors},
+        {"SERVEROUTPUT", 9, TSetOption::ServerOutput},
+        {"NOSEPARATORS", 5, TSetOption::NoSeparators},
+        {"TRANSPOSED", 9, TSetOption::Transposed},
+        {"ENCODING", 0, TSetOption::Encoding},
+    };
+    for (const Entry &entry : table) {
+        if (Is(option, entry.Keyword, entry.MinLength)) {
+            result.Option = entry.Option;
+            break;
+        }
+    }
+    return result;
+}
+
+std::optional<bool> ParseOnOff(const QString &Value)
+{
+    if (Value.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Value.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+int ParseSetInteger(const QString &Value)
+{
+    bool ok = false;
+    const int number = Value.toInt(&ok, 10);
+    return ok ? number : -1;
+}
+
+// ---------------------------------------------------------------- ACCEPT
+
+TAcceptCommand ParseAcceptCommand(const QString &Text)
+{
+    TSqlWordList words;
+    ListLeadingWords(Text.constData(), Text.constData() + Text.size(), int(Text.size()) + 1, words,
+                     false);
+    if (words.size() < 2)
+        throw EScriptError(QStringLiteral("Incomplete Accept command:"), seError);
+
+    TAcceptCommand result;
+    result.Name = words.at(1).Text;
+    auto offsetOf = [&words](const char *Keyword, int MinLength) -> int {
+        const int index = IndexOfAbbreviation(QLatin1String(Keyword), MinLength, words);
+        return index < 0 ? -1 : words.at(index).Offset;
+    };
+    const int defaultAt = offsetOf("DEFAULT", 3);
+    const int promptAt = offsetOf("PROMPT", 0);
+    const int noPromptAt = offsetOf("NOPROMPT", 4);
+    const int hideAt = offsetOf("HIDE", 0);
+
+    // The part from a keyword to the next of the given offsets after it, without the keyword.
+    auto partFrom = [&Text](int From, std::initializer_list<int> Ends) {
+        int end = int(Text.size());
+        for (const int e : Ends)
+            if (e > From && e < end)
+                end = e;
+        return GetTextAfterFirstWord(Text.mid(From, end - From).trimmed());
+    };
+    if (promptAt >= 0)
+        result.Prompt = partFrom(promptAt, {defaultAt, hideAt});
+    if (defaultAt >= 0)
+        result.Default = partFrom(defaultAt, {promptAt, noPromptAt, hideAt});
+    result.Hide = hideAt >= 0;
+    return result;
+}
+
+// ---------------------------------------------------------------- COLUMN and CLEAR
+
+TColumnCommand ParseColumnCommand(const QString &Statement)
+{
+    const QStringList words = ArgumentWords(Statement);
+    TColumnCommand result;
+    if (words.isEmpty())
+        return result;
+    result.Name = words.at(0);
+    auto setting = [&result](TColSettingType Kind, const QString &Value) {
+        result.Actions.push_back({TColumnAction::Set, Kind, Value});
+    };
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        const QString next = i + 1 < words.size() ? words.at(i + 1) : QString();
+        bool takesNext = true;
+        if (Is(word, "ALIAS", 3))
+            setting(csAlias, next);
+        else if (Is(word, "BLOBEXT"))
+            setting(csBlobExt, next);
+        else if (Is(word, "CLEAR", 3)) {
+            result.Actions.push_back({TColumnAction::Clear, csHeading, QString()});
+            takesNext = false;
+        } else if (Is(word, "ENTMAP"))
+            ;
+        else if (Is(word, "FOLD_AFTER", 6) || Is(word, "FOLD_BEFORE", 6))
+            takesNext = false;
+        else if (Is(word, "FORMAT", 3))
+            setting(csFormat, DequoteString(next));
+        else if (Is(word, "HEADING", 3))
+            setting(csHeading, next);
+        else if (Is(word, "JUSTIFY", 3))
+            setting(csJustify, next);
+        else if (Is(word, "LIKE"))
+            ;
+        else if (Is(word, "NEWLINE", 4))
+            takesNext = false;
+        else if (Is(word, "NEW_VALUE", 5))
+            result.Actions.push_back({TColumnAction::NewValue, csHeading, next});
+        else if (Is(word, "NOPRINT", 5) || Is(word, "PRINT", 3))
+            takesNext = false;
+        else if (Is(word, "NULL", 3))
+            setting(csNullText, next);
+        else if (Is(word, "OLD_VALUE", 5))
+            ;
+        else if (Is(word, "ON")) {
+            setting(csOnOff, QStringLiteral("ON"));
+            takesNext = false;
+        } else if (Is(word, "OFF")) {
+            setting(csOnOff, QStringLiteral("OFF"));
+            takesNext = false;
+        } else
+            takesNext = false;
+        if (takesNext)
+            ++i;
+    }
+    return result;
+}
+
+TClearCommand ParseClearCommand(const QString &Statement)
+{
+    TClearCommand result;
+    for (const QString &word : ArgumentWords(Statement)) {
+        if (Is(word, "COLUMNS", 3))
+            result.Columns = true;
+        else if (Is(word, "SCREEN", 3))
+            result.Screen = true;
+        else if (Is(word, "LOG"))
+            result.Log = true;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- EXECUTE and CALL
+
+TSProcCall ParseStoredProcCall(const QString &Statement)
+{
+    QString text = GetTextAfterFirstWord(StripSQLComments(Statement, true));
+    TSProcCall result;
+    // Only an "=" before the argument list assigns a result: one inside an argument ("x=1")
+    // is part of that argument.
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals >= 0 && (open < 0 || equals < open)) {
+        QString name = text.left(equals);
+        while (name.endsWith(u':'))
+            name.chop(1);
+        result.ResultVarName = name.trimmed();
+        text = text.mid(equals + 1);
+    }
+    const qsizetype first = text.indexOf(u'(');
+    const qsizetype last = text.lastIndexOf(u')');
+    if (first >= 0 && last > first) {
+        const QString inside = text.mid(first + 1, last - first - 1);
+        // "f()" has no argument, not one empty one.
+        if (!inside.trimmed().isEmpty())
+            for (const QString &part : SplitArguments(inside))
+                result.Arguments << DequoteString(part.trimmed());
+        text = text.left(first);
+    }
+    result.ProcName = text.trimmed();
+    if (result.ProcName.isEmpty())
+        throw Exception(QStringLiteral("Stored procedure name not found in EXEC/CALL statement."));
+    return result;
+}
+
+// ---------------------------------------------------------------- HOST
+
+THostCommand ParseHostCommand(const QString &Text)
+{
+    const QString trimmed = Text.trimmed();
+    const QString command = trimmed.startsWith(u'$') ? trimmed.mid(1).trimmed()
+                                                     : GetTextAfterFirstWord(trimmed).trimmed();
+    THostCommand result;
+    const qsizetype blank = command.indexOf(u' ');
+    const QString firstWord = blank < 0 ? command : command.left(blank);
+    if (firstWord.compare(QLatin1String("CD"), Qt::CaseInsensitive) == 0) {
+        result.ChangeFolder = true;
+        result.Argument = DequoteString(command.mid(firstWord.size()).trimmed());
+    } else {
+        result.Argument = DequoteString(command);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- START
+
+TStartCommand ParseStartCommand(const QString &Statement)
+{
+    QString text = Statement.trimmed();
+    if (text.size() > 1 && text.startsWith(u'@')) {
+        while (text.size() > 1 && (text[0] == u'@' || text[0] == u' ' || text[0] == u'\t'))
+            text.remove(0, 1);
+    } else {
+        text = GetTextAfterFirstWord(text);
+    }
+
+    TStartCommand result;
+    if (text.startsWith(u'"')) {
+        const qsizetype close = text.indexOf(u'"', 1);
+        if (close < 0)
+            return result;
+        result.FileName = text.mid(1, close - 1);
+        result.Arguments = text.mid(close + 1).trimmed();
+    } else {
+        // The name as written: file names on this system tell letter case apart.
+        result.FileName = GetFirstBareWord(text.constData());
+        const qsizetype at = text.indexOf(result.FileName);
+        result.Arguments = at < 0 ? QString() : text.mid(at + result.FileName.size() + 1).trimmed();
+    }
+    if (result.FileName.isEmpty())
+        return result;
+    if (!QFileInfo(result.FileName).fileName().contains(u'.'))
+        result.FileName += QStringLiteral(".sql");
+    result.Valid = true;
+    return result;
+}
+
+QString StartFilePath(const QString &FileName, const QString &DefaultDir, const QString &CurrentDir,
+                      const QString &HomeDir)
+{
+    if (FileName.startsWith(u'/'))
+        return FileName;
+    if (FileName == QLatin1String("~"))
+        return HomeDir;
+    if (FileName.startsWith(QLatin1String("~/")))
+        return QDir(HomeDir).filePath(FileName.mid(2));
+    const QString folder = DefaultDir.isEmpty() ? CurrentDir : DefaultDir;
+    return QDir(folder).filePath(FileName);
+}
+
+QString FindStartFile(const QString &Path)
+{
+    const QFileInfo info(Path);
+    if (info.isFile())
+        return Path;
+    const QDir folder = info.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    return QString();
+}
+
+QString ToCrLfLines(const QString &Text)
+{
+    QString result;
+    result.reserve(Text.size() + Text.size() / 16);
+    const qsizetype n = Text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        result.append(QStringView(Text).mid(start, i - start));
+        result.append(QLatin1String("\r\n"));
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n) {
+        result.append(QStringView(Text).mid(start));
+        result.append(QLatin1String("\r\n"));
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- VARIABLE and PRINT
+
+TVariableCommand ParseVariableCommand(const QString &Text)
+{
+    QString text = StripSQLComments(Text, true);
+    TVariableCommand result;
+    static const struct
+    {
+        const char *Prefix;
+        TParamType Kind;
+    } kinds[] = {
+        {"IN ", ptInput}, {"OUT ", ptOutput}, {"INOUT ", ptInputOutput}, {"RES ", ptResult}};
+    for (const auto &kind : kinds) {
+        if (text.startsWith(QLatin1String(kind.Prefix), Qt::CaseInsensitive)) {
+            result.Kind = kind.Kind;
+            text = text.mid(qsizetype(qstrlen(kind.Prefix)));
+            break;
+        }
+    }
+
+    const qsizetype equals = text.indexOf(u'=');
+    qsizetype quote = text.indexOf(u'\'');
+    const qsizetype doubleQuote = text.indexOf(u'"');
+    if (quote < 0 || (doubleQuote >= 0 && doubleQuote < quote))
+        quote = doubleQuote;
+    if (equals >= 0 && (quote < 0 || equals < quote)) {
+        text[equals] = u' ';
+        TSqlWordList words;
+        GetStatementWordList(QStringLiteral("var ") + text, words, 3, true);
+        result.Form = TVariableCommand::Assign;
+        result.Name = words.at(1).Text;
+        if (words.size() == 4) {
+            result.Type = words.at(2).Text;
+            result.Value = words.at(3).Text;
+        } else if (words.size() == 3) {
+            result.Value = words.at(2).Text;
+        } else {
+            throw Exception(QStringLiteral("Badly formed var statement."));
+        }
+        result.Value = DequoteString(result.Value);
+        result.HasValue = !result.Value.isEmpty();
+        return result;
+    }
+
+    const QStringList fields = text.isEmpty() ? QStringList() : text.split(u' ');
+    if (fields.size() == 2 && !fields.at(0).isEmpty() && !fields.at(1).isEmpty()) {
+        result.Form = TVariableCommand::Declare;
+        result.Name = fields.at(0).trimmed();
+        result.Type = fields.at(1).trimmed();
+    } else if (fields.size() == 1) {
+        result.Name = fields.at(0).trimmed();
+        result.Form = result.Name.compare(QLatin1String("CLEARALL"), Qt::CaseInsensitive) == 0
+                          ? TVariableCommand::ClearAll
+                          : TVariableCommand::PrintOne;
+    } else if (fields.isEmpty()) {
+        result.Form = TVariableCommand::PrintAll;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- WHENEVER, PAUSE, PROMPT
+
+std::optional<bool> ParseWheneverCommand(const QString &Text)
+{
+    const QStringList words = GetStatementWordArray(Text, 5, true);
+    if (words.at(2).isEmpty())
+        throw EScriptError(QStringLiteral("WHENEVER statement should have at least three parts:"),
+                           seError);
+    if (!Is(words.at(1), "SQLERROR"))
+        return std::nullopt;
+    return words.at(2).compare(QLatin1String("CONTINUE"), Qt::CaseInsensitive) == 0;
+}
+
+QString PauseText(const QString &Statement)
+{
+    return AfterFirstBlank(Statement);
+}
+
+QString PromptText(const QString &Statement)
+{
+    return AfterFirstBlank(TrimTrailingSemicolon(Statement));
+}
+
+QString PrintTimeLine(const QDateTime &When)
+{
+    return QStringLiteral("-- ") +
+           FormatDateTime(QStringLiteral("mm/dd/yyyy hh:nn:ss am/pm"), When);
+}

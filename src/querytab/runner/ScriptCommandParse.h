@@ -1,0 +1,167 @@
+#pragma once
+
+#include "querytab/variables/ColSettingsObj.h"
+
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The reading of the script commands' texts, free of any tab object: what each command asks
+// for. TScriptCommands carries the results out.
+
+// ---- SET option value
+enum class TSetOption
+{
+    Unknown, // goes to the database
+    Define,  // DEFINE, SCAN
+    BindPrompting,
+    ArraySize,
+    Echo,
+    Binding,
+    Heading,
+    Feedback,
+    Embedded,
+    RecordLimit,
+    Errors,
+    ServerOutput,
+    NoSeparators,
+    Transposed,
+    Encoding
+};
+
+struct TSetCommand
+{
+    TSetOption Option = TSetOption::Unknown;
+    QString Value; // the third word as written
+};
+
+TSetCommand ParseSetCommand(const QString &Statement);
+// ON or OFF in any case; none for anything else.
+std::optional<bool> ParseOnOff(const QString &Value);
+// A whole decimal integer, else -1 (ARRAYSIZE, RECORDLIMIT).
+int ParseSetInteger(const QString &Value);
+
+// ---- ACCEPT name [PROMPT text] [DEFAULT text] [NOPROMPT] [HIDE]
+struct TAcceptCommand
+{
+    QString Name;
+    QString Prompt;  // quotes as written
+    QString Default; // quotes as written
+    bool Hide = false;
+};
+
+// Raises EScriptError "Incomplete Accept command:" for fewer than two words.
+TAcceptCommand ParseAcceptCommand(const QString &Text);
+
+// ---- COLUMN name keyword ...
+struct TColumnAction
+{
+    enum TKind
+    {
+        Set,      // Setting := Value
+        Clear,    // the column's settings
+        NewValue, // Value names the defined variable
+    };
+    TKind Kind = Set;
+    TColSettingType Setting = csHeading;
+    QString Value;
+
+    bool operator==(const TColumnAction &) const = default;
+};
+
+struct TColumnCommand
+{
+    QString Name; // empty: nothing to do
+    std::vector<TColumnAction> Actions;
+};
+
+TColumnCommand ParseColumnCommand(const QString &Statement);
+
+// ---- CLEAR option ...
+struct TClearCommand
+{
+    bool Columns = false;
+    bool Screen = false;
+    bool Log = false;
+};
+
+TClearCommand ParseClearCommand(const QString &Statement);
+
+// ---- EXECUTE, CALL, EXECR, CALLR
+struct TSProcCall
+{
+    QString ProcName;
+    QString ResultVarName;
+    QStringList Arguments; // trimmed, enclosing quotes removed
+};
+
+// Raises "Stored procedure name not found in EXEC/CALL statement." without a name.
+TSProcCall ParseStoredProcCall(const QString &Statement);
+
+// ---- HOST text or $text
+struct THostCommand
+{
+    bool ChangeFolder = false; // HOST CD folder
+    QString Argument;          // the command, or the folder for CD; enclosing quotes removed
+};
+
+THostCommand ParseHostCommand(const QString &Text);
+
+// ---- START file [arguments] or @file [arguments]
+struct TStartCommand
+{
+    bool Valid = false; // false: "Error getting script filename."
+    QString FileName;   // as written, ".sql" added when it has no extension
+    QString Arguments;
+};
+
+TStartCommand ParseStartCommand(const QString &Statement);
+// The file a START name means: "/" and "~" start absolute names; any other name gets
+// DefaultDir (else CurrentDir) in front.
+QString StartFilePath(const QString &FileName, const QString &DefaultDir, const QString &CurrentDir,
+                      const QString &HomeDir);
+// Path when it exists; else the one entry of its folder whose name matches it ignoring case
+// (the first in name order when several do); else empty.
+QString FindStartFile(const QString &Path);
+// The lines of Text (CR LF, LF or CR) each followed by CR LF; a final line break adds no
+// empty line, an empty text gives nothing.
+QString ToCrLfLines(const QString &Text);
+
+// ---- VARIABLE and PRINT
+struct TVariableCommand
+{
+    enum TForm
+    {
+        Assign,   // name [type] = value
+        Declare,  // name type
+        ClearAll, // CLEARALL
+        PrintOne, // name
+        PrintAll, // nothing
+        Ignored,  // any other shape
+    };
+    TForm Form = Ignored;
+    TParamType Kind = ptInput;
+    QString Name;
+    QString Type;  // Assign: empty when not given
+    QString Value; // Assign: enclosing quotes removed
+    bool HasValue = false;
+};
+
+// Raises "Badly formed var statement." for an assignment with a wrong word count.
+TVariableCommand ParseVariableCommand(const QString &Text);
+
+// ---- WHENEVER condition action
+// The new "ignore errors" state, or none when the condition is not SQLERROR. Raises
+// EScriptError "WHENEVER statement should have at least three parts:" without a third word.
+std::optional<bool> ParseWheneverCommand(const QString &Text);
+
+// ---- PAUSE and PROMPT: the text shown.
+QString PauseText(const QString &Statement);
+QString PromptText(const QString &Statement);
+
+// The time line of PRINT on the text page: "mm/dd/yyyy hh:nn:ss am/pm".
+QString PrintTimeLine(const class QDateTime &When);
