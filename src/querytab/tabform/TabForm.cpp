@@ -143,6 +143,11 @@ void TTabForm::BuildWidgets()
     ResultsNotebook->addWidget(BuildShowPage());
     ResultsNotebook->addWidget(BuildTextPage());
     ResultsNotebook->addWidget(BuildLogPage());
+    // Both page headers as tall as the one with the check box.
+    auto *textHeader = ResultsNotebook->findChild<QFrame *>(QStringLiteral("Panel1"));
+    auto *logHeader = ResultsNotebook->findChild<QFrame *>(QStringLiteral("Panel2"));
+    logHeader->setFixedHeight(textHeader->sizeHint().height());
+    textHeader->setFixedHeight(textHeader->sizeHint().height());
     resultsLayout->addWidget(ResultsNotebook);
 
     TabSplitter->addWidget(editorPanel);
