@@ -7,6 +7,7 @@
 #include "editoraids/formatter/KSQLFormatter.h"
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
 #include "editoraids/routines/SharedEditorObjects.h"
+#include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/Ticks.h"
@@ -606,6 +607,53 @@ TEST_F(TabFormTest, OptionsReachEditorAndGrid)
     tab->PullOptions(false);
     EXPECT_FALSE(e->ReadOnly());
     EXPECT_EQ(tab->LogMemo->font().family(), "Courier New");
+}
+
+TEST_F(TabFormTest, CommandLineColoursOnFirstSetUp)
+{
+    struct Restore
+    {
+        ~Restore() { SetCLManager(nullptr); }
+    } restore;
+    SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-b:clYellow", "-f:no colour"}));
+    FakeTabInfo other;
+    TTabForm fresh(other);
+    const QColor font = fresh.ScriptText->FontColor();
+    fresh.TabInitialize();
+    EXPECT_EQ(fresh.ScriptText->EditorColor(), QColor(Qt::yellow));
+    EXPECT_EQ(fresh.ScriptText->FontColor(), font); // not a colour: ignored
+
+    SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-f:$0000FF"}));
+    TTabForm red(other);
+    red.TabInitialize();
+    EXPECT_EQ(red.ScriptText->FontColor(), QColor(Qt::red));
+    // Only the first set-up reads the command line.
+    red.ScriptText->SetFontColor(Qt::black);
+    red.PullOptions(false);
+    EXPECT_EQ(red.ScriptText->FontColor(), QColor(Qt::black));
+}
+
+TEST_F(TabFormTest, EditorContextMenu)
+{
+    QMenu menu;
+    menu.addAction("Copy");
+    QMenu *saved = GetOptionHandler()->EditorPopupMenu;
+    GetOptionHandler()->EditorPopupMenu = &menu;
+    host.show();
+    bool handled = false;
+    // From the keyboard: near the editor's top-left corner.
+    tab->ScriptTextContextPopup(QPoint(-1, -1), handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), tab->ScriptText->mapToGlobal(QPoint(10, 10)));
+    menu.hide();
+    // With the mouse: where it points.
+    handled = false;
+    tab->ScriptTextContextPopup(QPoint(40, 30), handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(menu.pos(), tab->ScriptText->viewport()->mapToGlobal(QPoint(40, 30)));
+    menu.hide();
+    GetOptionHandler()->EditorPopupMenu = saved;
 }
 
 TEST_F(TabFormTest, ColumnSettingsComeFromTheVariableManager)
