@@ -6,6 +6,7 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/formatter/KSQLFormatter.h"
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
+#include "editoraids/highlighter/SynKvSQLSyn.h"
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -654,6 +655,35 @@ TEST_F(TabFormTest, EditorContextMenu)
     EXPECT_EQ(menu.pos(), tab->ScriptText->viewport()->mapToGlobal(QPoint(40, 30)));
     menu.hide();
     GetOptionHandler()->EditorPopupMenu = saved;
+}
+
+TEST_F(TabFormTest, SyntaxHighlightingByThemeAndOption)
+{
+    const TOptionHandler &o = *GetOptionHandler();
+    TSynKvSQLSyn *h = tab->ScriptText->Highlighter();
+    ASSERT_NE(h, nullptr);
+    tab->SetSyntaxHighlighting();
+    EXPECT_EQ(h->KeyAttri()->Foreground(), o.GetColorOption("SHKeyWordColor"));
+    EXPECT_EQ(h->CommentAttri()->Foreground(), o.GetColorOption("SHCommentColor"));
+    EXPECT_EQ(h->KeyAttri()->Style(), THighlighterAttributes::fsBold);
+    EXPECT_EQ(h->CommentAttri()->Style(), THighlighterAttributes::fsItalic);
+    info.themeKind = 2;
+    tab->SetSyntaxHighlighting();
+    EXPECT_EQ(h->KeyAttri()->Foreground(), o.GetColorOption("DarkKeyWordsColor"));
+    EXPECT_EQ(h->StringAttri()->Foreground(), o.GetColorOption("DarkStringsColor"));
+    EXPECT_NE(o.GetColorOption("DarkKeyWordsColor"), o.GetColorOption("SHKeyWordColor"));
+    SetOption("BraceFGColor", "clRed");
+    tab->SetSyntaxHighlighting();
+    EXPECT_EQ(tab->BraceFGColor, QColor(Qt::red));
+
+    SetOption("UseSyntaxHighlighting", "0");
+    tab->SetSyntaxHighlighting();
+    EXPECT_EQ(tab->ScriptText->Highlighter(), nullptr);
+    SetOption("UseSyntaxHighlighting", "1");
+    tab->SetSyntaxHighlighting();
+    EXPECT_EQ(tab->ScriptText->Highlighter(), h);
+    info.themeKind = 0;
+    tab->SetSyntaxHighlighting(); // the shared highlighter back to the light colours
 }
 
 TEST_F(TabFormTest, ColumnSettingsComeFromTheVariableManager)
