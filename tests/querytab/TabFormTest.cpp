@@ -716,6 +716,47 @@ TEST_F(TabFormTest, SpoolLinesReachTheLogAndTextPages)
     EXPECT_TRUE(tab->SessionInfoPanel->isHidden());
 }
 
+TEST_F(TabFormTest, AutoSizedColumnsShowTheirWidestValueWhole)
+{
+    // The tab's grid font (10 points) gives glyph advances with fractions; the widest value
+    // of a column must not lose its end to an ellipsis after auto-sizing.
+    TDataGrid &g = tab->ResultsGrid();
+    g.OnGetCellData = [](TDataGrid *, int c, int r, bool, TCellValue &v) {
+        static const char *values[] = {"1000", "7844", "BLAKE", "SCOTT", "0.25", "ward"};
+        v = QString::fromLatin1(values[(c * 3 + r) % 6]);
+    };
+    g.SetupGrid(4, 6, gmBrowse, true, false);
+    for (int c = 1; c <= 4; ++c)
+        g.SetColCaption(c, citData, "C");
+    g.ShowSortButtons = false;
+    host.show();
+    QCoreApplication::processEvents();
+    tab->AutoSizeResultsGrid();
+    QCoreApplication::processEvents();
+    auto cells = [&g](int col) {
+        QList<QImage> images;
+        for (int r = 1; r <= 6; ++r) {
+            const QRect rect = g.CellRect(col, r);
+            images << g.viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        return images;
+    };
+    for (int col = 1; col <= 4; ++col) {
+        const int width = g.ColWidths(col);
+        const QList<QImage> sized = cells(col);
+        g.SetColWidths(col, width + 40);
+        QCoreApplication::processEvents();
+        const QList<QImage> wide = cells(col);
+        g.SetColWidths(col, width);
+        for (int r = 0; r < sized.size(); ++r) {
+            // Left-aligned text: the narrow cell must look like the left part of the wide one.
+            const QImage left = wide[r].copy(0, 0, sized[r].width(), sized[r].height());
+            EXPECT_EQ(sized[r], left) << "column " << col << " row " << r + 1 << " text "
+                                      << g.GetCellText(col, r + 1, false).toStdString();
+        }
+    }
+}
+
 TEST_F(TabFormTest, EditedLinesKeepTheEditorBackground)
 {
     // The change tracker is off by default; its marks must not colour the edited lines.
