@@ -73,9 +73,7 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
 
     ShowResultsPage(QStringLiteral("ShowPage"), true);
     StatusBar->RunningStatus->hide();
-    // The main window's 16-pixel images; standard glyphs until it has any.
-    const QList<QIcon> images = TabInfoInterface.GetToolbarImages(16);
-    Q_UNUSED(images);
+    // The platform's standard glyphs: the main window's image list is the tab sheets'.
     StatusBar->ShowGridViewRzToolButton->setIcon(
         style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     StatusBar->RunningStatus->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));

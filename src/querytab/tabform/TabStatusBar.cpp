@@ -51,8 +51,6 @@ TTabStatusBar::TTabStatusBar(QWidget *parent) : QStatusBar(parent)
     ShowTextViewMenuItem = PopupMenu1->addAction(QStringLiteral("Show Text View"));
     ShowLogViewMenuItem = PopupMenu1->addAction(QStringLiteral("Show Log View"));
     ShowGridViewRzToolButton->setMenu(PopupMenu1);
-    if (ShowGridViewRzToolButton->icon().isNull())
-        ShowGridViewRzToolButton->setText(QStringLiteral("View"));
 
     addWidget(ScriptTimePanel);
     addWidget(ScriptRecordsAffectedPanel);
