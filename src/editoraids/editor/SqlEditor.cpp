@@ -139,6 +139,7 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     send(SCI_INDICSETSTYLE, bracketIndicator, INDIC_TEXTFORE);
     send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
     SetGutterColors(QColor(Qt::lightGray).lighter(115), Qt::black, Qt::gray);
+    m_selectionText = palette().color(QPalette::HighlightedText);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &SqlEditor::onModified);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &SqlEditor::onUpdateUi);
@@ -708,6 +709,11 @@ void SqlEditor::applyMargins()
     SendScintilla(SCI_SETMARGINBACKN, marginChanges,
                   m_changeTrackerBackground == gbbEditor ? m_editorColor : m_gutterColor);
     send(SCI_SETMARGINWIDTHN, marginChanges, on && m_changeTrackerVisible ? 4 : 0);
+    // Scintilla paints a marker that no shown margin takes over the whole line: a hidden
+    // change tracker's markers must draw nothing.
+    const int trackerMark = on && m_changeTrackerVisible ? SC_MARK_FULLRECT : SC_MARK_EMPTY;
+    send(SCI_MARKERDEFINE, markerChanged, trackerMark);
+    send(SCI_MARKERDEFINE, markerSaved, trackerMark);
 
     send(SCI_SETMARGINTYPEN, marginBand, SC_MARGIN_COLOUR);
     send(SCI_SETMARGINMASKN, marginBand, 0);
@@ -751,8 +757,20 @@ void SqlEditor::SetEditorFont(const QFont &font)
 
 void SqlEditor::SetSelectionColors(const QColor &text, const QColor &background)
 {
-    SendScintilla(SCI_SETSELFORE, 1UL, text);
+    m_selectionText = text;
+    applySelectionForeground();
     SendScintilla(SCI_SETSELBACK, 1UL, background);
+}
+
+void SqlEditor::applySelectionForeground()
+{
+    // Under a see-through selection the text keeps its own colours: the selection's text
+    // colour (white in most palettes) would vanish on the light tint.
+    const bool opaque = m_selectionAlpha >= 1.0;
+    if (opaque && m_selectionText.isValid())
+        SendScintilla(SCI_SETSELFORE, 1UL, m_selectionText);
+    else
+        SendScintilla(SCI_SETSELFORE, 0UL, QColor(Qt::black));
 }
 
 void SqlEditor::SetSelectionFillsLines(bool fill)
@@ -764,6 +782,7 @@ void SqlEditor::SetSelectionAlpha(double opacity)
 {
     m_selectionAlpha = std::clamp(opacity, 0.0, 1.0);
     send(SCI_SETSELALPHA, m_selectionAlpha >= 1.0 ? SC_ALPHA_NOALPHA : int(m_selectionAlpha * 255));
+    applySelectionForeground();
 }
 
 void SqlEditor::SetGutterColors(const QColor &background, const QColor &text, const QColor &border)

@@ -226,6 +226,7 @@ private:
     void setDocumentText(const QString &text);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     void applyMargins();
+    void applySelectionForeground();
     void updateLineNumberWidth();
     void pageTopBottom(bool bottom, bool extend);
     void caseCommand(TEditorCommand command);
@@ -275,6 +276,7 @@ private:
     QColor m_gutterFontColor;
     QColor m_gutterBorderColor;
     double m_selectionAlpha = 1.0;
+    QColor m_selectionText; // the selection's text colour while it is opaque
     TBufferCoord m_lastCaret;
     bool m_lastSelAvail = false;
     int m_lineNumberDigits = 0;

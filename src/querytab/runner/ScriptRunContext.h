@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sync/ManualResetEvent.h"
+
 #include <memory>
 
 class IScriptRunHost;
@@ -26,4 +28,6 @@ struct TScriptRunContext
     // The procedure call being prepared; shared with the worker's item so that a tab closed
     // during a call leaves the worker a live object.
     std::shared_ptr<TSProcInfo> SProcInfo;
+    // The tab's cancel event (manual reset): Stop sets it, a new run resets it.
+    TCancelEvent CancelEvent;
 };

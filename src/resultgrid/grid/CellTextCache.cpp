@@ -57,7 +57,9 @@ TCellTextCache::Entry *TCellTextCache::Layout(const QString &Text, int Avail, bo
         positions[i] = QPointF(x, 0);
         x += advances[i].x();
     }
-    if (Elide && x > Avail) {
+    // Column widths are measured with whole-pixel text widths (QFontMetrics rounds): a text
+    // that overruns by less than half a pixel fits, as the measurement said.
+    if (Elide && qRound(x) > Avail) {
         // Keep the glyphs that fit together with the ellipsis.
         qsizetype n = 0;
         while (n < glyphs.size() && positions[n].x() + advances[n].x() + FEllipsisWidth <= Avail)
@@ -106,7 +108,7 @@ void TCellTextCache::Draw(QPainter &p, const QRect &R, const QString &Text, int 
         x = R.right() + 1 - e->Width;
     else if (AlignFlags & Qt::AlignHCenter)
         x = R.left() + (avail - e->Width) / 2;
-    const bool clip = e->Width > avail;
+    const bool clip = qRound(e->Width) > avail;
     if (clip) {
         p.save();
         p.setClipRect(R, Qt::IntersectClip);

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "querytab/parser/ScriptParser.h"
+#include "querytab/runner/ScriptRunHost.h"
+#include "querytab/runner/ScriptRunState.h"
+#include "querytab/spool/LogPageLines.h"
+#include "querytab/spool/TabSpool.h"
+#include "querytab/variables/VarManager.h"
+
+#include "foundation/encoding/FileInfo.h"
+#include "platform/sync/ManualResetEvent.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ITabInfoInterface;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class TScriptCommands;
+class TScriptRunner;
+class TSProcInfo;
+class TTabStatusBar;
+class TZConnManager;
+
+// One query tab: the SQL editor over the result pages (grid, text view, log), the status bar,
+// the tab's run state and the objects a run works on. The main window makes one per tab sheet
+// and calls TabInitialize; the runner and the script commands reach it as their host.
+// Main thread only.
+class TTabForm : public QWidget, public IScriptRunHost
+{
+    Q_OBJECT
+public:
+    // ConnManager may be null (tests that never reach a database).
+    TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager = nullptr,
+             QWidget *parent = nullptr);
+    ~TTabForm() override;
+
+    // --- Life and options ---
+    void TabInitialize();
+    void PullOptions(bool FirstTime);
+    void SetSyntaxHighlighting();
+
+    // --- Runs ---
+    // Runs State.ScriptRunType with State.ScriptOptions.
+    void RunQuery();
+    bool SQLBreak();
+    bool isBusy() const { return State.BusyFlag; }
+    bool isDirty() const;
+    bool isEditingData() const { return GridManager.IsRowEditing(); }
+    bool isGridInEditMode() const;
+
+    // --- File: 1 saved, 2 cancelled; a write failure raises EInOutError ---
+    int SaveFile();
+    int SaveFileAs();
+
+    // --- Editor commands ---
+    void EditRedo();
+    void BlockIndent();
+    void BlockUnindent();
+    void BlockComment();
+    void BlockUnComment();
+    void ToggleLinenumbers1Click();
+    void ToggleViewWhitespace();
+    void ToggleSelectedCase();
+    void FindNextCharMatch();
+    void FindPrevCharMatch();
+    void FindMatchingBracket();
+    void ReformatSQL();
+    // The editor's status change (SqlEditor::StatusChange bits, and scReadOnlyChange).
+    void ScriptTextStatusChange(int Changes);
+    static constexpr int scReadOnlyChange = 0x100;
+    bool CheckIsReadOnly();
+    void UpdateCaretPosPanel();
+    void ScriptTextContextPopup(QPoint MousePos, bool &Handled);
+
+    // --- Status panes ---
+    void SetStatusBarMessageText(const QString &Value, bool LogIt) override;
+    void SetStatusbarAffectedText(const QString &Value, bool Limited) override;
+    void SetStatusbarTimeText(const QString &Value, const QString &Hint) override;
+    void SpreadStatusMessage(void *Sender, const QString &AMessage);
+    void UpdateScriptStatusPanel();
+    void UpdateTabIcon() override;
+    // Called once a second by the main window: the running-time pane while it shows.
+    void UpdateTimer();
+    void RunningStatusClick();
+    QString GetTabCaption() const;
+    // The image UpdateTabIcon gave the tab sheet last; -1 for none.
+    int TabImageIndex() const { return FTabImageIndex; }
+
+    // --- Pages ---
+    void ShowResultsPage(const QString &PageName, bool Force) override;
+    QString ActiveResultsPage() const;
+    void ToggleBottomPaneView();
+    void ShowDataGridMenuItemClick() { ShowResultsPage(QStringLiteral("ShowPage"), true); }
+    void ShowTextViewMenuItemClick() { ShowResultsPage(QStringLiteral("TextPage"), true); }
+    void ShowLogViewMenuItemClick() { ShowResultsPage(QStringLiteral("LogPage"), true); }
+    void AutoSizeResultsGrid() override;
+    const TLogPageLines &LogLines() const { return FLogLines; }
+
+    // --- IScriptRunHost ---
+    QWidget *DialogParent() override { return this; }
+    SqlEditor &Editor() override { return *ScriptText; }
+    TDataGrid &ResultsGrid() override { return *FResultsGrid; }
+    void AddLogLine(const QString &Text) override;
+    void ClearLog() override;
+    void AddTextViewLine(const QString &Text) override;
+    void ScrollTextViewToEnd() override;
+    bool SpoolToTextView() const override;
+    void ShowRunningStatus(bool Visible) override;
+    void SetSessionInfoText(const QString &Text) override;
+    void SetBusyCursor(bool Busy) override;
+    void ClearSpreadsheet() override;
+    bool IsGridInEditMode() const override { return isGridInEditMode(); }
+    void FinishEditingClick() override;
+    void StartEditMode(const QString &Statement) override;
+    bool IsActiveTab() const override;
+    void MakeActiveTab() override;
+    bool IsAnyTabBusy() const override;
+    void SetStopEnabled(bool Enabled) override;
+    void Beep() override;
+    bool FileIsReadOnly() const override { return FileInfo.IsReadonly; }
+
+    // --- Components ---
+    ITabInfoInterface &TabInfoInterface;
+    QLabel *SessionInfoPanel;
+    QSplitter *TabSplitter;
+    SqlEditor *ScriptText;
+    QStackedWidget *ResultsNotebook;
+    QToolBar *EditModeSpTBXToolbar;
+    QPlainTextEdit *TextPageMemo;
+    QCheckBox *SpoolToTextViewCheckBox;
+    QPlainTextEdit *LogMemo;
+    TTabStatusBar *StatusBar;
+
+    // --- State and the objects a run works on ---
+    TScriptRunState State;
+    TVarManager VarManager;
+    TGridMgr GridManager;
+    TTabSpool Spool;
+    TScriptParser ScriptParser;
+    std::shared_ptr<TSProcInfo> SProcInfo;
+    TCancelEvent CancelEvent;
+    TFileInfo FileInfo;
+    TZConnManager *ConnManager;
+    std::unique_ptr<TScriptCommands> ScriptCommands;
+    std::unique_ptr<TScriptRunner> ScriptRunner;
+
+    bool LocalBraceHighlighting = true;
+    QColor BraceFGColor = QColor(0xFF, 0x00, 0xFF);
+    QString GotoRecNumString = QStringLiteral("1");
+    bool IsStartupTab = false;
+    QString PrintTitle;
+    QPointer<QWidget> LastActiveControl;
+
+    // Seams: told of every run that reaches RunQuery, before the runner starts it; and the
+    // typing pop-ups' hooks (the pop-ups arrive later).
+    std::function<void(TScriptRunType, TScriptOptions)> OnRunQuery;
+    std::function<bool()> IsCompletionPopupVisible;
+    std::function<bool()> IsArgPopupVisible;
+    // Kind "TYPING" or "ARG", the character that asked (empty from the keyboard shortcut),
+    // and whether the pop-up waits for the typing delay.
+    std::function<void(const QString &Kind, const QString &Trigger, bool Delayed)> StartPopupThread;
+    // Forwards a key to the pop-up that shows.
+    std::function<void(int &Key, Qt::KeyboardModifiers Modifiers)> PopupKeyDown;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildWidgets();
+    QWidget *BuildShowPage();
+    QWidget *BuildTextPage();
+    QWidget *BuildLogPage();
+    void ConnectObjects();
+    void FormShow();
+    void ScriptTextKeyDown(int &Key, Qt::KeyboardModifiers Modifiers);
+    void PaintBrackets();
+    void StartRun(TScriptRunType RunType, TScriptOptions Options);
+    void ApplyFonts();
+    void ApplyCommandLineColors();
+    int ThemeKind() const;
+
+    TDataGrid *FResultsGrid;
+    TLogPageLines FLogLines;
+    bool FShown = false;
+    bool FBusyCursor = false;
+    int FTabImageIndex = -1;
+};
