@@ -120,6 +120,8 @@ void TRivazAForm::BuildLayout()
     LoginGroupBox = new QGroupBox(QStringLiteral("Simple Login"));
     LoginGroupBox->setObjectName(QStringLiteral("LoginGroupBox"));
     auto *grid = new QGridLayout(LoginGroupBox);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(3);
     const auto label = [](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text);
         l->setBuddy(buddy);
@@ -163,12 +165,19 @@ void TRivazAForm::BuildLayout()
     buttonPanel->addStretch();
     buttonPanel->addWidget(OptionsButton);
 
-    auto *top = new QHBoxLayout;
+    auto *topPanel = new QWidget;
+    topPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto *top = new QHBoxLayout(topPanel);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(LoginGroupBox, 1);
     top->addLayout(buttonPanel);
+    // The login fields keep their height; a small window shortens the list instead.
+    topPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(topPanel);
     layout->addWidget(BuildListArea(), 1);
 
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -259,6 +268,11 @@ QWidget *TRivazAForm::BuildListArea()
         QStringLiteral("Save or load logins.  This will not delete existing logins."));
     ImportExportButton->setMenu(ioMenu);
     ImportExportButton->setPopupMode(QToolButton::InstantPopup);
+    // In a narrow window the buttons give up their padding before anything is cut.
+    for (QWidget *b : {static_cast<QWidget *>(newButton), static_cast<QWidget *>(editButton),
+                       static_cast<QWidget *>(deleteButton)})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->property("text").toString()) + 16);
+    LoginListView->setMinimumHeight(0);
     auto *bl = new QHBoxLayout;
     bl->addWidget(newButton);
     bl->addWidget(editButton);
@@ -268,6 +282,8 @@ QWidget *TRivazAForm::BuildListArea()
     bl->addWidget(ImportExportButton);
 
     auto *v = new QVBoxLayout(LoginListGroupBox);
+    v->setContentsMargins(6, 4, 6, 6);
+    v->setSpacing(4);
     v->addWidget(LoginListView, 1);
     v->addWidget(FindPanel);
     v->addLayout(bl);
@@ -279,7 +295,8 @@ void TRivazAForm::BuildColorImages()
     const QColor window = palette().color(QPalette::Base);
     for (int i = 0; i < TabColorNames().size(); ++i) {
         QPixmap pm(16, 16);
-        pm.fill(window);
+        // The background is see-through, as the image list's transparent window colour was.
+        pm.fill(Qt::transparent);
         if (i > 0) {
             QPainter p(&pm);
             p.fillRect(QRect(3, 3, 10, 10), GetColorFromName(TabColorNames().at(i), window));
@@ -454,9 +471,9 @@ void TRivazAForm::FillLoginList()
             LoginListView, {item->KeyName(), item->Protocol, item->Username, item->Database,
                             item->Category, item->Comment});
         row->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(item)));
-        const int colour = GetColorIndexFromName(item->BGColor());
-        if (colours && colour > 0)
-            row->setIcon(0, FColorImages.value(colour));
+        // Rows without a colour get the blank image, so that every key starts in line.
+        if (colours)
+            row->setIcon(0, FColorImages.value(GetColorIndexFromName(item->BGColor())));
     }
     LoginListView->header()->setSortIndicator(
         int(list.SortColumn), list.SortDirection == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
