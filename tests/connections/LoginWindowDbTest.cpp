@@ -69,8 +69,8 @@ protected:
             parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
         user = parts.value("user");
         password = parts.value("password");
-        database = "//" + parts.value("host") + ":" + parts.value("port") + "/" +
-                   parts.value("dbname");
+        database =
+            "//" + parts.value("host") + ":" + parts.value("port") + "/" + parts.value("dbname");
     }
     const TBackend &B() const { return GetParam(); }
 

@@ -65,12 +65,18 @@ TEST(TabColors, ExactNamesGiveTheirColourAndEverythingElseTheDefault)
         QColor colour;
         int index;
     } cases[] = {
-        {"Light Red", QColor(255, 192, 192), 1},    {"Light Yellow", QColor(255, 255, 160), 2},
-        {"Light Blue", QColor(137, 207, 240), 3},   {"Light Green", QColor(160, 255, 160), 4},
-        {"Light Orange", QColor(255, 208, 0), 5},   {"Light Purple", QColor(255, 160, 255), 6},
-        {"light red", fallback, 0},                 {"LIGHT BLUE", fallback, 0},
-        {"Default", fallback, 0},                   {"None", fallback, 0},
-        {"", fallback, 0},                          {"Light Red ", fallback, 0},
+        {"Light Red", QColor(255, 192, 192), 1},
+        {"Light Yellow", QColor(255, 255, 160), 2},
+        {"Light Blue", QColor(137, 207, 240), 3},
+        {"Light Green", QColor(160, 255, 160), 4},
+        {"Light Orange", QColor(255, 208, 0), 5},
+        {"Light Purple", QColor(255, 160, 255), 6},
+        {"light red", fallback, 0},
+        {"LIGHT BLUE", fallback, 0},
+        {"Default", fallback, 0},
+        {"None", fallback, 0},
+        {"", fallback, 0},
+        {"Light Red ", fallback, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(GetColorFromName(c.name, fallback), c.colour) << c.name;
@@ -148,11 +154,11 @@ TEST(AliasManager, LooksUpTemporaryThenStoredAndOneAliasPerTable)
     {
         const char *schema, *name, *alias;
     } lookups[] = {
-        {"SALES", "ORDERS", "ord"},  // schema.name
-        {"sales", "orders", "ord"},  // letter case ignored
+        {"SALES", "ORDERS", "ord"},     // schema.name
+        {"sales", "orders", "ord"},     // letter case ignored
         {"OTHER", "CUSTOMERS", "cust"}, // then the bare name
         {"", "CUSTOMERS", "cust"},
-        {"", "ORDERS", ""},          // without a schema only the bare name counts
+        {"", "ORDERS", ""}, // without a schema only the bare name counts
         {"SALES", "NONE", ""},
     };
     for (const auto &l : lookups)
@@ -192,11 +198,10 @@ TEST(AliasManager, KeyRuleLooksAtWhetherTheEditIsEmpty)
         char16_t typed;
         bool accepted;
     } cases[] = {
-        {true, u'a', true},   {true, u'Z', true},   {true, u'1', false}, {true, u'_', false},
-        {true, u'$', false},  {true, u'\b', false}, {true, u'-', false}, {true, u'\u00e4', false},
-        {false, u'1', true},  {false, u'_', true},  {false, u'$', true}, {false, u'\b', true},
-        {false, u'q', true},  {false, u'.', false}, {false, u' ', false},
-        {false, u'\u00e4', false},
+        {true, u'a', true},  {true, u'Z', true},   {true, u'1', false},  {true, u'_', false},
+        {true, u'$', false}, {true, u'\b', false}, {true, u'-', false},  {true, u'\u00e4', false},
+        {false, u'1', true}, {false, u'_', true},  {false, u'$', true},  {false, u'\b', true},
+        {false, u'q', true}, {false, u'.', false}, {false, u' ', false}, {false, u'\u00e4', false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AliasKeyAccepts(c.empty, QChar(c.typed)), c.accepted)
@@ -241,10 +246,10 @@ TEST(LoginFilter, EntriesCarryTheirValuesApartFromTheirCaptions)
     QStringList captions;
     for (const auto &e : users)
         captions << e.Caption;
-    EXPECT_EQ(captions, QStringList({"-Selected-", "-Empty-", "-Empty-", "-Selected-", "R&D",
-                                     "scott"}));
+    EXPECT_EQ(captions,
+              QStringList({"-Selected-", "-Empty-", "-Empty-", "-Selected-", "R&D", "scott"}));
     EXPECT_EQ(users.at(0).kind, TLoginFilterEntry::SelectedRow);
-    EXPECT_EQ(users.at(1).Value, ""); // the empty value
+    EXPECT_EQ(users.at(1).Value, "");        // the empty value
     EXPECT_EQ(users.at(2).Value, "-Empty-"); // a real value of that text
     EXPECT_EQ(users.at(3).kind, TLoginFilterEntry::ByValue);
     EXPECT_EQ(LoginFilterEntries(list, viUsername, false).first().Caption, "-Empty-");
@@ -273,8 +278,8 @@ TEST(LoginFilter, EntriesCarryTheirValuesApartFromTheirCaptions)
 
     // A value over 36 characters is offered cut and filters by that prefix.
     const QList<TLoginFilterEntry> dbs = LoginFilterEntries(list, viDatabase, false);
-    const auto cut = std::find_if(dbs.cbegin(), dbs.cend(),
-                                  [](const TLoginFilterEntry &e) { return e.Prefix; });
+    const auto cut =
+        std::find_if(dbs.cbegin(), dbs.cend(), [](const TLoginFilterEntry &e) { return e.Prefix; });
     ASSERT_NE(cut, dbs.cend());
     EXPECT_EQ(cut->Caption, QString(36, QChar('d')) + "...");
     EXPECT_EQ(ApplyLoginFilter(list, viDatabase, *cut, nullptr),
@@ -282,6 +287,16 @@ TEST(LoginFilter, EntriesCarryTheirValuesApartFromTheirCaptions)
     EXPECT_EQ(keysShown(), QStringList({"d", "e"}));
     list.ClearFilter();
     EXPECT_EQ(list.Count(), 5);
+
+    // A short value that happens to end in "..." is a value, not a prefix.
+    list.Add(MakeLogin("f", "ab...", "db6"));
+    list.Add(MakeLogin("g", "abc", "db7"));
+    for (const TLoginFilterEntry &e : LoginFilterEntries(list, viUsername, false))
+        if (e.Caption == "ab...") {
+            EXPECT_FALSE(e.Prefix);
+            ApplyLoginFilter(list, viUsername, e, nullptr);
+        }
+    EXPECT_EQ(keysShown(), QStringList({"f"}));
 }
 
 TEST(LoginFind, SearchesFromTheStartRowDown)

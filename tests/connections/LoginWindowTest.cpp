@@ -2,15 +2,17 @@
 // column widths, the last login, detaching by typing, filters, find bar, edit, multi-edit,
 // delete, import and export, the options dialog and the alias dialogs. With
 // TAVRIMOOR_SCREENSHOT_DIR set, each window is also saved there as a PNG to be looked at.
+#include "connections/loginwindow/LoginWindow.h"
+#include "connections/loginwindow/LoginWindowSetup.h"
 #include "connections/aliases/AliasEditorForm.h"
 #include "connections/aliases/AliasListForm.h"
 #include "connections/connmanager/ProtocolMap.h"
+#include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
 #include "connections/loginwindow/DBClientForm.h"
 #include "connections/loginwindow/DBEditForm.h"
 #include "connections/loginwindow/LoginEditForm.h"
 #include "connections/loginwindow/LoginOptionsForm.h"
-#include "connections/loginwindow/LoginWindow.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/lists/KVPairList.h"
@@ -203,7 +205,7 @@ TEST_F(LoginWindow, TypingDetachesASavedLoginButFillingDoesNot)
     EXPECT_EQ(form->CurrentLoginItem(), list.GetLoginItem("a"));
     EXPECT_FALSE(form->ColorPanel->isHidden());
     EXPECT_EQ(form->ColorPanel->text(), "Tab Color: Light Green");
-    form->UserName->setText("program");     // the program fills a field
+    form->UserName->setText("program"); // the program fills a field
     form->Database->setText("other");
     QTest::keyClicks(form->Password, "pw"); // the password never detaches
     EXPECT_EQ(form->CurrentLoginItem(), list.GetLoginItem("a"));
@@ -500,8 +502,8 @@ TEST_F(LoginWindow, OptionsKeepDriverEditsPerTypeUntilOk)
     form->OptionsButtonClick();
     EXPECT_EQ(map.Find("PostgreSQL")->DriverFile64, "/opt/pg/libpq.so.5");
     EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(app.ReadBool("Options", "SetFocusToUsername", false,
-                             "\\Software\\Korvane\\RivazA"));
+    EXPECT_TRUE(
+        app.ReadBool("Options", "SetFocusToUsername", false, "\\Software\\Korvane\\RivazA"));
 
     opt.Set("NoOptions", true);
     form->LoadWindowSettings();
@@ -527,7 +529,9 @@ TEST(ClientLibraryDialog, RefusesALibraryThisProcessCannotLoad)
     QTemporaryDir dir;
     QFile bad(dir.filePath("lib32.so"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write(QByteArray("\x7f" "ELF\x01") + QByteArray(60, '\0'));
+    bad.write(QByteArray("\x7f"
+                         "ELF\x01") +
+              QByteArray(60, '\0'));
     bad.close();
     TRivazADBClientForm form;
     form.DriverFileEdit->setText("/old/libpq.so.5");
@@ -636,4 +640,49 @@ TEST_F(LoginWindow, Screenshots)
                               "named libpq.so.5.");
     client.SetProtocol("PostgreSQL", "libpq.so.5");
     Screenshot(client, "client-library");
+}
+
+TEST_F(LoginWindow, ClosingKeepsPlacementWidthsAndSort)
+{
+    list.Load();
+    Add("a", "scott", "db1");
+    Open();
+    form->resize(640, 480);
+    form->LoginListView->header()->resizeSection(0, 123);
+    dialogs.AnswerModal([](QDialog &) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(form->Execute());
+    EXPECT_EQ(dialogs.ModalDialogs().last(), "RivazAForm");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Korvane\\RivazA\\Placements"));
+    const QStringList placement = reg.ReadString("RivazAForm").split(',');
+    ASSERT_GE(placement.size(), 5);
+    EXPECT_EQ(placement.at(2), "640");
+    EXPECT_EQ(placement.at(3), "480");
+    EXPECT_TRUE(app.ReadString("Login", "ColWidths", "").startsWith("123,"));
+    // The next window of the process takes the stored size.
+    TRivazAForm next(&owner, app, &opt, list);
+    EXPECT_EQ(next.size(), QSize(640, 480));
+}
+
+TEST(LoginWindowSetup, ServerDetailsAndDatabaseTextGoThroughTheDialog)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TKorvaneAppManager app;
+    app.SetRegKey(kProgramKey);
+    QWidget mainWindow;
+    TZConnManager cm;
+    InstallLoginWindows(cm, &mainWindow, app, nullptr);
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &details = dynamic_cast<TRivazADBEditForm &>(d);
+        EXPECT_EQ(details.HostEdit->text(), "old");
+        EXPECT_EQ(details.PortEdit->text(), "5432");
+        details.HostEdit->setText("db.example");
+        details.DatabaseEdit->setText("sales");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(cm.BuildConnectString(nullptr, "PostgreSQL", "//old:5432/x"),
+              "//db.example:5432/sales");
+    dialogs.AnswerModal([](QDialog &) { return int(QDialog::Rejected); });
+    EXPECT_EQ(cm.BuildConnectString(nullptr, "PostgreSQL", "//old:5432/x"), "//old:5432/x");
 }

@@ -18,8 +18,7 @@ void TAliasMngr::Setup(const QString &ARegKey, const QString &AConnKey)
 {
     FRegPath = ARegKey + QStringLiteral("\\Aliaslists");
     FConnKey = AConnKey;
-    FPairList.Load(FRegPath, FConnKey, TKVStorageOption::stsoSynched,
-                   TKVRegKeyOption::strkSingle);
+    FPairList.Load(FRegPath, FConnKey, TKVStorageOption::stsoSynched, TKVRegKeyOption::strkSingle);
     if (ARegKey.isEmpty())
         return;
     FTempAliasList.StorageOption = TStringTableStorageOption::stsoNone;

@@ -5,12 +5,12 @@
 // What the ELF header of a client library file says about loading it into this process.
 enum class TLibraryCheck
 {
-    Usable,       // a 64-bit ELF file of this machine's architecture and byte order
-    Unreadable,   // missing, a folder or not readable
-    NotElf,       // no ELF magic
-    Truncated,    // shorter than an ELF header
-    WrongClass,   // a 32-bit (or unknown class) ELF file
-    WrongMachine  // built for another architecture or byte order
+    Usable,      // a 64-bit ELF file of this machine's architecture and byte order
+    Unreadable,  // missing, a folder or not readable
+    NotElf,      // no ELF magic
+    Truncated,   // shorter than an ELF header
+    WrongClass,  // a 32-bit (or unknown class) ELF file
+    WrongMachine // built for another architecture or byte order
 };
 
 // Reads at most the ELF header (never past the file's end); never raises.

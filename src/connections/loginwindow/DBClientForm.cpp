@@ -70,8 +70,8 @@ void TRivazADBClientForm::DriverFileButtonClick()
     QString chosen;
     if (!ChooseLibraryFile(this, DriverFileEdit->text(), chosen))
         return;
-    const TLibraryCheck check = chosen.isEmpty() ? TLibraryCheck::Usable
-                                                 : CheckClientLibrary(chosen);
+    const TLibraryCheck check =
+        chosen.isEmpty() ? TLibraryCheck::Usable : CheckClientLibrary(chosen);
     if (check != TLibraryCheck::Usable) {
         ShowMessageDialog(QStringLiteral("The chosen file cannot be used as the client library:"
                                          " %1\n%2")

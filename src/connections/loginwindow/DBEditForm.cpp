@@ -20,8 +20,9 @@ TRivazADBEditForm::TRivazADBEditForm(QWidget *parent) : QDialog(parent)
         return e;
     };
     HostEdit = edit("HostEdit", QStringLiteral("Server name or IP number."));
-    PortEdit = edit("PortEdit",
-                    QStringLiteral("Database communications port number.\nLeave blank for default."));
+    PortEdit =
+        edit("PortEdit",
+             QStringLiteral("Database communications port number.\nLeave blank for default."));
     DatabaseEdit = edit("DatabaseEdit", QStringLiteral("Database name or file."));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Host:"), HostEdit);

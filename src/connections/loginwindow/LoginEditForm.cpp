@@ -93,14 +93,12 @@ TRivazAEditForm::TRivazAEditForm(QWidget *parent) : QDialog(parent)
     ColorPanel->setAutoFillBackground(true);
     ColorPanel->setFrameShape(QFrame::Box);
     ColorPanel->setMinimumWidth(60);
-    connect(ColorComboBox, &QComboBox::currentIndexChanged, this,
-            &TRivazAEditForm::SetColorSample);
+    connect(ColorComboBox, &QComboBox::currentIndexChanged, this, &TRivazAEditForm::SetColorSample);
     IsolationLevelComboBox = new QComboBox;
     IsolationLevelComboBox->setObjectName(QStringLiteral("IsolationLevelComboBox"));
-    IsolationLevelComboBox->addItems({QStringLiteral("None"), QStringLiteral("ReadUncommitted"),
-                                      QStringLiteral("ReadCommitted"),
-                                      QStringLiteral("RepeatableRead"),
-                                      QStringLiteral("Serializable")});
+    IsolationLevelComboBox->addItems(
+        {QStringLiteral("None"), QStringLiteral("ReadUncommitted"), QStringLiteral("ReadCommitted"),
+         QStringLiteral("RepeatableRead"), QStringLiteral("Serializable")});
     IsolationLevelComboBox->setCurrentIndex(2);
     IsolationLevelComboBox->setToolTip(
         QStringLiteral("The transaction isolation level.  ReadCommitted is the default and most "
@@ -265,6 +263,5 @@ void TRivazAEditForm::TestConnectButtonClick()
     TLoginItem item;
     FillTestItem(item);
     if (TestLogin && TestLogin(item))
-        ShowMessageDialog(QStringLiteral("Connect successful."), mtInformation, {mbOK}, mbOK,
-                          this);
+        ShowMessageDialog(QStringLiteral("Connect successful."), mtInformation, {mbOK}, mbOK, this);
 }

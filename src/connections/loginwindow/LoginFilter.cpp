@@ -9,8 +9,8 @@ QList<TLoginFilterEntry> LoginFilterEntries(const TLoginListManager &AList, TVie
 {
     QList<TLoginFilterEntry> entries;
     if (HasSelection)
-        entries.append({TLoginFilterEntry::SelectedRow, QStringLiteral("-Selected-"), QString(),
-                        false});
+        entries.append(
+            {TLoginFilterEntry::SelectedRow, QStringLiteral("-Selected-"), QString(), false});
     QStringList values;
     AList.FillLoginStringList(AColumn, values);
     for (const QString &value : std::as_const(values)) {

@@ -96,8 +96,9 @@ TRivazAOptionsForm::TRivazAOptionsForm(const TProtocolMap &AMap, QWidget *parent
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this,
-            [this] { THelpManager::Instance().HelpTopic(QStringLiteral("LoginWindowOptions"), this); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        THelpManager::Instance().HelpTopic(QStringLiteral("LoginWindowOptions"), this);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(loginGroup);
     layout->addWidget(driverGroup, 1);

@@ -64,8 +64,8 @@ void TLoginSession::SaveOptions()
     RunRegWriteLocked([&] {
         FApp.WriteBool(kOptions, QStringLiteral("SetFocusToUsername"), Options.FocusUsername,
                        RivazAKey());
-        FApp.WriteBool(kOptions, QStringLiteral("AllowPasswordSaving"),
-                       Options.AllowPasswordSaving, RivazAKey());
+        FApp.WriteBool(kOptions, QStringLiteral("AllowPasswordSaving"), Options.AllowPasswordSaving,
+                       RivazAKey());
         FApp.WriteBool(kOptions, QStringLiteral("AutoAddLogins"), Options.AutoAddLogins,
                        RivazAKey());
     });
@@ -193,6 +193,5 @@ void TLoginSession::SaveLastLogin(const TLoginFields &Fields)
     if (!PasswordsAllowed())
         item.SetPasswordEnc(QString());
     const QString text = item.AsString();
-    RunRegWriteLocked(
-        [&] { FApp.WriteString(kLogin, QStringLiteral("LastLogin"), text); });
+    RunRegWriteLocked([&] { FApp.WriteString(kLogin, QStringLiteral("LastLogin"), text); });
 }

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int kMaxAutosizeWidth = 200;
-const char *const kItemRole = "loginItem";
 
 TLoginItem *ItemOf(const QTreeWidgetItem *row)
 {
@@ -70,7 +69,6 @@ TRivazAForm::TRivazAForm(QWidget *AOwner, TKorvaneAppManager &AKVApp, TBaseOptio
 {
     if (!AOwner)
         throw Exception(QStringLiteral("Login window created before application window."));
-    Q_UNUSED(kItemRole);
     setObjectName(QStringLiteral("RivazAForm"));
     setWindowTitle(QStringLiteral("Database Login"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -145,7 +143,8 @@ void TRivazAForm::BuildLayout()
     grid->addLayout(flags, 4, 1);
     grid->setColumnStretch(1, 1);
 
-    OKButton = Button("OKButton", QStringLiteral("Login"), QStringLiteral("Login to your database"));
+    OKButton =
+        Button("OKButton", QStringLiteral("Login"), QStringLiteral("Login to your database"));
     OKButton->setDefault(true);
     CancelButton = Button("CancelButton", QStringLiteral("Close"),
                           QStringLiteral("Close this window without logging in"));
@@ -207,8 +206,9 @@ QWidget *TRivazAForm::BuildListArea()
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("LoginListviewPopupMenu"));
     connect(m_popupMenu, &QMenu::aboutToShow, this, [this] { FillFilterMenus(m_popupMenu); });
-    connect(LoginListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { m_popupMenu->popup(LoginListView->viewport()->mapToGlobal(p)); });
+    connect(LoginListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        m_popupMenu->popup(LoginListView->viewport()->mapToGlobal(p));
+    });
     m_filterMenu = new QMenu(this);
     m_filterMenu->setObjectName(QStringLiteral("FilterMenu"));
     connect(m_filterMenu, &QMenu::aboutToShow, this, [this] { FillFilterMenus(m_filterMenu); });
@@ -240,7 +240,8 @@ QWidget *TRivazAForm::BuildListArea()
     fl->addWidget(findButton);
     FindPanel->hide();
 
-    auto *newButton = Button("NewButton", QStringLiteral("&New"), QStringLiteral("Create new login"));
+    auto *newButton =
+        Button("NewButton", QStringLiteral("&New"), QStringLiteral("Create new login"));
     auto *editButton = Button("EditButton", QStringLiteral("&Edit"),
                               QStringLiteral("Edit one or more selected logins"));
     auto *deleteButton = Button("DeleteButton", QStringLiteral("&Delete"),
@@ -343,9 +344,8 @@ void TRivazAForm::LoadWindowSettings()
         else
             AutosizeColumns();
         const TLoginItem &last = FSession.LocalLoginItem();
-        const int row = last.KeyName().isEmpty()
-                            ? -1
-                            : FSession.List().GetIndexOfLoginItem(last.KeyName());
+        const int row =
+            last.KeyName().isEmpty() ? -1 : FSession.List().GetIndexOfLoginItem(last.KeyName());
         if (row >= 0) {
             SelectRow(row);
             if (row + 1 < LoginListView->topLevelItemCount())
@@ -467,9 +467,9 @@ void TRivazAForm::FillLoginList()
     const bool colours = list.HasColors();
     for (int i = 0; i < list.Count(); ++i) {
         TLoginItem *item = list.GetLoginItem(i);
-        auto *row = new QTreeWidgetItem(
-            LoginListView, {item->KeyName(), item->Protocol, item->Username, item->Database,
-                            item->Category, item->Comment});
+        auto *row =
+            new QTreeWidgetItem(LoginListView, {item->KeyName(), item->Protocol, item->Username,
+                                                item->Database, item->Category, item->Comment});
         row->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(item)));
         // Rows without a colour get the blank image, so that every key starts in line.
         if (colours)
@@ -494,9 +494,9 @@ void TRivazAForm::AutosizeColumns()
         LoginListView->resizeColumnToContents(i);
         const int minimum = FColumnsAutosizeMinWidth.value(i);
         const int w = LoginListView->header()->sectionSize(i);
-        LoginListView->header()->resizeSection(
-            i, minimum > kMaxAutosizeWidth ? kMaxAutosizeWidth
-                                           : qBound(minimum, w, kMaxAutosizeWidth));
+        LoginListView->header()->resizeSection(i, minimum > kMaxAutosizeWidth
+                                                      ? kMaxAutosizeWidth
+                                                      : qBound(minimum, w, kMaxAutosizeWidth));
     }
 }
 
@@ -524,8 +524,8 @@ void TRivazAForm::FillFilterMenus(QMenu *Menu)
 {
     Menu->clear();
     if (Menu == m_popupMenu) {
-        QAction *search = Menu->addAction(QStringLiteral("&Search"), this,
-                                          &TRivazAForm::ShowFindPanel);
+        QAction *search =
+            Menu->addAction(QStringLiteral("&Search"), this, &TRivazAForm::ShowFindPanel);
         search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         search->setToolTip(QStringLiteral("Opens the search panel to find login items"));
         Menu->addSeparator();
@@ -556,8 +556,8 @@ void TRivazAForm::FillFilterMenu(QMenu *Menu, TViewItem Column)
                                                    rows.isEmpty() ? nullptr : rows.first());
             if (title.isEmpty())
                 return;
-            LoginListGroupBox->setTitle(QString(title).replace(QLatin1Char('&'),
-                                                               QStringLiteral("&&")));
+            LoginListGroupBox->setTitle(
+                QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             FillLoginList();
         });
     }
@@ -673,8 +673,8 @@ void TRivazAForm::TakeEditorFields(const TRivazAEditForm &Editor, TLoginItem &It
 {
     QString name = Editor.NameEdit->text().trimmed();
     if (name.isEmpty())
-        name = Editor.ProtocolComboBox->currentText() + QLatin1Char(' ') +
-               Editor.UsernameEdit->text();
+        name =
+            Editor.ProtocolComboBox->currentText() + QLatin1Char(' ') + Editor.UsernameEdit->text();
     Item.SetKeyName(name);
     Item.Protocol = Editor.ProtocolComboBox->currentText();
     Item.Username = Editor.UsernameEdit->text();
@@ -820,10 +820,9 @@ void TRivazAForm::DeleteButtonClick()
                           {mbOK}, mbOK, this);
         return;
     }
-    const QString question =
-        selected.size() == 1
-            ? QStringLiteral("Delete selected item?")
-            : QStringLiteral("Delete %1 selected items?").arg(selected.size());
+    const QString question = selected.size() == 1
+                                 ? QStringLiteral("Delete selected item?")
+                                 : QStringLiteral("Delete %1 selected items?").arg(selected.size());
     if (ShowMessageDialog(question, mtConfirmation, {mbYes, mbNo}, mbNo, this) != mrYes)
         return;
     for (TLoginItem *item : selected) {
@@ -851,8 +850,8 @@ void TRivazAForm::LoadLoginsFromFile()
 void TRivazAForm::DatabaseButtonClick()
 {
     if (BuildConnectString)
-        Database->setText(BuildConnectString(this, ProtocolComboBox->currentText(),
-                                             Database->text()));
+        Database->setText(
+            BuildConnectString(this, ProtocolComboBox->currentText(), Database->text()));
 }
 
 void TRivazAForm::OptionsButtonClick()

@@ -8,9 +8,9 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/settings/KorvaneAppManager.h"
 
-#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 TLoginWindowHandle::TLoginWindowHandle(TRivazAForm *Form) : FForm(Form) {}

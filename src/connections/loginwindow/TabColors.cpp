@@ -4,18 +4,22 @@
 
 namespace {
 
-const std::array<QColor, 7> kColors = {QColor(), QColor(255, 192, 192), QColor(255, 255, 160),
-                                       QColor(137, 207, 240), QColor(160, 255, 160),
-                                       QColor(255, 208, 0), QColor(255, 160, 255)};
+const std::array<QColor, 7> kColors = {QColor(),
+                                       QColor(255, 192, 192),
+                                       QColor(255, 255, 160),
+                                       QColor(137, 207, 240),
+                                       QColor(160, 255, 160),
+                                       QColor(255, 208, 0),
+                                       QColor(255, 160, 255)};
 
 } // namespace
 
 const QStringList &TabColorNames()
 {
     static const QStringList names = {
-        QStringLiteral("None"),        QStringLiteral("Light Red"),
+        QStringLiteral("None"),         QStringLiteral("Light Red"),
         QStringLiteral("Light Yellow"), QStringLiteral("Light Blue"),
-        QStringLiteral("Light Green"), QStringLiteral("Light Orange"),
+        QStringLiteral("Light Green"),  QStringLiteral("Light Orange"),
         QStringLiteral("Light Purple")};
     return names;
 }
