@@ -299,11 +299,14 @@ TEST(ConnManager, FailedLoginsExplainTheDriver)
         EXPECT_LE(line.size(), 72) << line.toStdString();
 
     // A library file that cannot be loaded: the client-library prompt may name another one.
+    // Its header passes the check for this machine (a file that does not is passed over).
     QTemporaryDir dir;
     const QString bogus = dir.filePath("libpq-broken.so");
+    QFile self("/proc/self/exe");
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
     QFile f(bogus);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a library");
+    f.write(self.read(64) + QByteArray("not a library"));
     f.close();
     cm.ProtocolMap().Find("PostgreSQL")->DriverFile64 = bogus;
     QString prompted;
