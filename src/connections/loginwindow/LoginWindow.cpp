@@ -522,6 +522,8 @@ void TRivazAForm::ColumnClick(int Column)
 
 void TRivazAForm::FillFilterMenus(QMenu *Menu)
 {
+    // clear() drops the actions but not the submenus made by addMenu.
+    qDeleteAll(Menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
     Menu->clear();
     if (Menu == m_popupMenu) {
         QAction *search =
@@ -549,10 +551,16 @@ void TRivazAForm::FillFilterMenu(QMenu *Menu, TViewItem Column)
         QString caption = entry.Caption;
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *action = Menu->addAction(caption);
-        action->setData(QVariantList{int(entry.kind), entry.Value, entry.Prefix, int(Column)});
-        connect(action, &QAction::triggered, this, [this, entry, Column] {
+        // The value travels in the action's data: a caption has "&" doubled and may be cut.
+        action->setData(QVariantList{int(entry.kind), entry.Value, entry.Prefix});
+        connect(action, &QAction::triggered, this, [this, action, Column] {
+            const QVariantList data = action->data().toList();
+            TLoginFilterEntry chosen;
+            chosen.kind = TLoginFilterEntry::Kind(data.value(0).toInt());
+            chosen.Value = data.value(1).toString();
+            chosen.Prefix = data.value(2).toBool();
             const QList<TLoginItem *> rows = SelectedItems();
-            const QString title = ApplyLoginFilter(FSession.List(), Column, entry,
+            const QString title = ApplyLoginFilter(FSession.List(), Column, chosen,
                                                    rows.isEmpty() ? nullptr : rows.first());
             if (title.isEmpty())
                 return;
