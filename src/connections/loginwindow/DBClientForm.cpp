@@ -1,5 +1,6 @@
 #include "DBClientForm.h"
 
+#include "DialogButtons.h"
 #include "LibraryFileDialog.h"
 
 #include "connections/connmanager/DriverFiles.h"
@@ -37,13 +38,7 @@ TRivazADBClientForm::TRivazADBClientForm(QWidget *parent) : QDialog(parent)
     auto *note = new QLabel(QStringLiteral("After choosing a database driver file above click "
                                            "\"ok\" below and then try logging in again."));
     note->setWordWrap(true);
-    auto *buttons = new QDialogButtonBox;
-    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = MakeOkCancelHelp(this, QStringLiteral("LoginWindowOptions"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TextLabel);
     layout->addLayout(row);

@@ -1,5 +1,7 @@
 #include "DBEditForm.h"
 
+#include "DialogButtons.h"
+
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
 
@@ -28,13 +30,7 @@ TRivazADBEditForm::TRivazADBEditForm(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Host:"), HostEdit);
     form->addRow(QStringLiteral("Port:"), PortEdit);
     form->addRow(QStringLiteral("Database:"), DatabaseEdit);
-    auto *buttons = new QDialogButtonBox;
-    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = MakeOkCancelHelp(this, QString());
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();

@@ -1,10 +1,10 @@
 #include "LoginOptionsForm.h"
 
+#include "DialogButtons.h"
 #include "LibraryFileDialog.h"
 
 #include "connections/connmanager/ProtocolMap.h"
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/help/HelpManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,17 +88,7 @@ TRivazAOptionsForm::TRivazAOptionsForm(const TProtocolMap &AMap, QWidget *parent
     dg->addWidget(new QLabel(QStringLiteral("Properties:")), 3, 0, Qt::AlignTop);
     dg->addWidget(ProtocolPropertiesMemo, 3, 1, 1, 2);
 
-    auto *buttons = new QDialogButtonBox;
-    auto *help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        THelpManager::Instance().HelpTopic(QStringLiteral("LoginWindowOptions"), this);
-    });
+    QDialogButtonBox *buttons = MakeOkCancelHelp(this, QStringLiteral("LoginWindowOptions"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(loginGroup);
     layout->addWidget(driverGroup, 1);
