@@ -479,6 +479,10 @@ TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)
     // On the main thread: the failure reaches the application's handler, which reconnects.
     conn->StartTransaction();
     conn->ExecuteDirect(sql(S().setMarker, "changed"));
+    // A Test Login meanwhile connects a connection of its own and changes nothing here.
+    TLoginItem tried;
+    tried.SetAsString(saved->AsString());
+    EXPECT_TRUE(cm.AttemptLogin(nullptr, &tried));
     killSession(scalar(cm, S().sessionId));
     bool handled = false;
     try {

@@ -208,12 +208,15 @@ TEST(ConnManager, ClassifiesAndQuotesIdentifiers)
 TEST(ConnManager, PicksTheLibraryByItsElfClass)
 {
     QTemporaryDir dir;
+    QFile self("/proc/self/exe");
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray ownHeader = self.read(64);
     const auto make = [&](const char *name, char elfClass) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x7f"
-                           "ELF") +
-                elfClass + QByteArray(59, '\0'));
+        QByteArray head = ownHeader;
+        head[4] = elfClass;
+        f.write(head);
         return f.fileName();
     };
     const QString lib32 = make("lib32.so", 1), lib64 = make("lib64.so", 2);
@@ -222,6 +225,8 @@ TEST(ConnManager, PicksTheLibraryByItsElfClass)
     EXPECT_EQ(LibraryBitness(dir.filePath("missing.so")), 0);
     EXPECT_EQ(PickDLLForBitness(lib32 + "|" + lib64, "|"), lib64);
     EXPECT_EQ(PickDLLForBitness(lib32 + "|", "|"), "");
+    EXPECT_EQ(PickDLLForBitness(lib32 + "|" + dir.filePath("missing.so"), "|"), "");
+    EXPECT_EQ(PickDLLForBitness(lib64 + "|" + lib32, "|"), lib64);
     EXPECT_EQ(PickDLLForBitness("|libpq.so.5", "|"), "libpq.so.5");
 }
 
@@ -294,11 +299,14 @@ TEST(ConnManager, FailedLoginsExplainTheDriver)
         EXPECT_LE(line.size(), 72) << line.toStdString();
 
     // A library file that cannot be loaded: the client-library prompt may name another one.
+    // Its header passes the check for this machine (a file that does not is passed over).
     QTemporaryDir dir;
     const QString bogus = dir.filePath("libpq-broken.so");
+    QFile self("/proc/self/exe");
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
     QFile f(bogus);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a library");
+    f.write(self.read(64) + QByteArray("not a library"));
     f.close();
     cm.ProtocolMap().Find("PostgreSQL")->DriverFile64 = bogus;
     QString prompted;

@@ -488,6 +488,12 @@ TEST(LoginList, AdministratorForbidsSavedPasswords)
     a->SetPassword("again");
     list.SaveModifiedItem("a", a);
     EXPECT_TRUE(stored("a").contains("PW=,"));
+    // A new login does not bring one in either.
+    TLoginItem *c = makeItem("c");
+    c->SetPassword("pw");
+    list.Add(c);
+    EXPECT_TRUE(stored("c").contains("PW=,")) << stored("c").toStdString();
+    EXPECT_FALSE(c->HasPassword());
 
     store("b", "VER=4,KEY=b,PW=ABCDEF0123456789AB,XYZ=1");
     list.RemovePasswords();

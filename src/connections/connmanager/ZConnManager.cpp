@@ -381,16 +381,23 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
 
     try {
         {
-            FConnecting = true;
+            // A temporary connection (Test Login) leaves the one connection's state alone.
+            const bool mainConnection = conn == ZConn();
             struct Reset
             {
                 std::atomic<bool> &flag;
-                ~Reset() { flag = false; }
-            } reset{FConnecting};
-            FTransactionOpen = false;
-            FLostTransaction = false;
-            FLostSeen = false;
-            if (conn == ZConn()) {
+                bool active;
+                ~Reset()
+                {
+                    if (active)
+                        flag = false;
+                }
+            } reset{FConnecting, mainConnection};
+            if (mainConnection) {
+                FConnecting = true;
+                FTransactionOpen = false;
+                FLostTransaction = false;
+                FLostSeen = false;
                 QMutexLocker lock(&FScriptMutex);
                 FReconnectScript = ALoginItem->AutoScript;
             }

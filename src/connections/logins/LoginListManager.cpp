@@ -233,6 +233,8 @@ void TLoginListManager::Load()
 bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
 {
     std::unique_ptr<TLoginItem> owned(ALoginItem);
+    if (!AllowPasswordSaving())
+        ALoginItem->SetPasswordEnc(QString());
     const TListLock lock(*this);
     // Another running copy may have stored a login of this name since this list was loaded.
     const QString key =
@@ -442,9 +444,13 @@ void TLoginListManager::ClearFilter()
 
 void TLoginListManager::SetFilter(TViewItem AViewItem, const QString &AValue)
 {
-    FViewList.clear();
     const bool prefix = AValue.endsWith(QLatin1String("..."));
-    const QString wanted = prefix ? AValue.left(AValue.size() - 3) : AValue;
+    SetFilter(AViewItem, prefix ? AValue.left(AValue.size() - 3) : AValue, prefix);
+}
+
+void TLoginListManager::SetFilter(TViewItem AViewItem, const QString &wanted, bool prefix)
+{
+    FViewList.clear();
     for (const auto &[key, item] : FItemList) {
         const QString v = item->GetViewItemValue(AViewItem).trimmed();
         if (prefix ? v.startsWith(wanted, Qt::CaseInsensitive)

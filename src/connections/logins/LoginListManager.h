@@ -59,7 +59,15 @@ public:
     void Sort();
     bool HasColors() const;
     void ClearFilter();
+    // A value ending in "..." selects by the text before it.
     void SetFilter(TViewItem AViewItem, const QString &AValue);
+    // The value taken as it is (Prefix false) or as a prefix, whatever it ends with.
+    void SetFilter(TViewItem AViewItem, const QString &AValue, bool Prefix);
+    // Key, or Key_1, Key_2 ..., that no other record of the list (but Self) holds.
+    QString UnusedKey(const QString &Key, const TLoginItem *Self) const
+    {
+        return FreeKey(Key, QStringList(), Self);
+    }
 
     void ExportToFile();
     void ImportFromFile();
