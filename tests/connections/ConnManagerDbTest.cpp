@@ -179,7 +179,7 @@ protected:
 
 QString scalar(TZConnManager &cm, const QString &sql)
 {
-    std::unique_ptr<TDbQuery> q = cm.GetQuery();
+    std::shared_ptr<TDbQuery> q = cm.GetQuery();
     q->SetParamCheck(false);
     q->SetSQL(sql);
     q->Open();
@@ -328,7 +328,7 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     // Dates and times in the program's formats.
     cm.SetDefaultFormats("dd.mm.yyyy", "hh:nn:ss");
     {
-        std::unique_ptr<TDbQuery> q = cm.GetQuery();
+        std::shared_ptr<TDbQuery> q = cm.GetQuery();
         q->SetParamCheck(false);
         q->SetSQL(S().dates);
         q->Open();
@@ -504,14 +504,14 @@ TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)
     QStringList errors, markers;
     auto q1 = cm.GetQuery();
     q1->SetSQL(select("1"));
-    cm.QueueQuery(q1.get(), 0,
+    cm.QueueQuery(q1, 0,
                   TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     ASSERT_TRUE(waitFor([&] { return errors.size() == 1; }));
     EXPECT_FALSE(errors.at(0).isEmpty()); // the statement that met the dead session fails
     auto q2 = cm.GetQuery();
     q2->SetSQL(S().getMarker);
-    cm.QueueQuery(q2.get(), 0,
+    cm.QueueQuery(q2, 0,
                   TTaskDoneMethod(&owner,
                                   [&](TTaskResult &r) {
                                       errors << r.ErrorMessage;
@@ -627,7 +627,7 @@ TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
     q->SetSQL(S().longRunning);
     QElapsedTimer t;
     t.start();
-    cm.QueueQuery(q.get(), 0,
+    cm.QueueQuery(q, 0,
                   TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     ASSERT_TRUE(waitFor(runningOnServer));

@@ -49,7 +49,7 @@ TEST(ConnManagerOdbc, StopEndsARunningStatementAndKeepsTheSession)
     auto q = cm.GetQuery();
     q->SetSQL(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                              "WHERE x < 2000000000) SELECT count(*) FROM c"));
-    cm.QueueQuery(q.get(), 0,
+    cm.QueueQuery(q, 0,
                   TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     QThread::msleep(300);
