@@ -561,8 +561,7 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             timing = QStringLiteral(" (Run: %1ms Fetch: %2ms)").arg(R.RunTime).arg(R.FetchTime);
             break;
         case taCommand:
-            feedback = QStringLiteral("Statement affected %1 records")
-                           .arg(R.Query ? R.Query->RowsAffected() : R.RecordsWalked);
+            feedback = QStringLiteral("Statement affected %1 records").arg(R.RecordsWalked);
             break;
         case taSProc:
             if (!error)
