@@ -137,7 +137,8 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     TSProcInfo &call = *callInfo;
     call.ProcName = schema + ".f";
     call.ParamVarValues = {7, QString()};
-    TTaskResult r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(callInfo, done, nullptr); });
+    TTaskResult r =
+        run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(callInfo, done, nullptr); });
     EXPECT_EQ(r.FeedbackType, fbComplete) << r.ErrorMessage.toStdString();
     EXPECT_TRUE(call.HasResult);
     ASSERT_TRUE(r.SProc);
@@ -146,7 +147,7 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     // Both arguments are known as integers, the first as well as the last, so a bad value in
     // either is refused before it reaches the server.
     for (const QVector<QVariant> &values : {QVector<QVariant>{1, QStringLiteral("not a number")},
-                                       QVector<QVariant>{QStringLiteral("not a number"), 1}}) {
+                                            QVector<QVariant>{QStringLiteral("not a number"), 1}}) {
         call.ParamVarValues = values;
         r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(callInfo, done, nullptr); });
         EXPECT_EQ(r.FeedbackType, fbError);

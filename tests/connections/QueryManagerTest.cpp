@@ -138,10 +138,11 @@ TEST(QueryManager, CancelEventSetDuringTheFetchEndsTheWalk)
 {
     Fixture f;
     auto cancel = std::make_shared<TManualResetEvent>();
-    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(100).WithOnRow([cancel](int row) {
-        if (row == 4)
-            cancel->SetEvent();
-    });
+    f.fake->Statements[FakeQuery(1).get()] =
+        TFakeStatement().WithRows(100).WithOnRow([cancel](int row) {
+            if (row == 4)
+                cancel->SetEvent();
+        });
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), cancel);
     ASSERT_TRUE(f.WaitForResults(1));
     EXPECT_EQ(f.results[0].FeedbackType, fbCanceled);
@@ -156,7 +157,8 @@ TEST(QueryManager, FailuresArriveInTheResult)
     auto throwDb = [pgMessage] { throw EDbError(pgMessage, QStringLiteral("42P01")); };
     f.fake->Statements[FakeQuery(1).get()] =
         TFakeStatement().WithProtocol("POSTGRESQL").WithFail(throwDb);
-    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithProtocol("ODBC_W").WithFail(throwDb);
+    f.fake->Statements[FakeQuery(2).get()] =
+        TFakeStatement().WithProtocol("ODBC_W").WithFail(throwDb);
     f.fake->Statements[FakeQuery(3).get()] =
         TFakeStatement().WithFail([] { throw std::runtime_error("plain failure"); });
     f.fake->Statements[FakeQuery(4).get()] = TFakeStatement().WithFail([] { throw 42; });

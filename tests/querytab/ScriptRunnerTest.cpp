@@ -110,9 +110,8 @@ protected:
         state.ScriptOptions = options;
         runner->RunQuery();
         EXPECT_FALSE(runner->isBusy()) << "the run starts from the event loop";
-        ASSERT_TRUE(WaitUntil([&] {
-            return !runner->isBusy() && !host.log.isEmpty() && host.log.last() == " ";
-        }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !runner->isBusy() && !host.log.isEmpty() && host.log.last() == " "; }));
     }
 
     QString DoneLine() const
@@ -190,7 +189,8 @@ TEST_F(ScriptRunnerTest, IgnoredErrorIsWrittenWhereResultsGo)
     const int at = host.log.indexOf(error);
     ASSERT_GE(at, 0) << host.log.join("\n").toStdString();
     EXPECT_TRUE(host.log.at(at + 1).startsWith("Ran 2 of 4. Statement failed"));
-    EXPECT_TRUE(host.log.contains(QRegularExpression(R"(^Ran 3 of 4\. Statement affected 4 records  \(\d+ms\)$)")))
+    EXPECT_TRUE(host.log.contains(
+        QRegularExpression(R"(^Ran 3 of 4\. Statement affected 4 records  \(\d+ms\)$)")))
         << host.log.join("\n").toStdString();
     EXPECT_EQ(host.textView.count(error), 1);
     EXPECT_FALSE(host.textView.contains("Statement affected 0 records"));
@@ -238,8 +238,7 @@ TEST_F(ScriptRunnerTest, CaretAfterSingleStatementRuns)
 
     // After the last statement the caret goes to the end of the text.
     Run(text, rtSingleStatement, {}, {5, 2});
-    EXPECT_EQ(host.editor.RowColToCharIndex(host.editor.CaretXY()),
-              host.editor.TextLength());
+    EXPECT_EQ(host.editor.RowColToCharIndex(host.editor.CaretXY()), host.editor.TextLength());
 }
 
 // The empty statement between two semicolons ends the run there.
@@ -254,7 +253,8 @@ TEST_F(ScriptRunnerTest, EmptyStatementEndsTheRun)
 TEST_F(ScriptRunnerTest, ReadOnlyRefusesWritesButNotLiterals)
 {
     GetOptionHandler()->SetOption("ReadOnly", "1");
-    Run("select 'for update' from t;\r\ndefine x = 1;\r\ninsert into t values (1);\r\nselect 2;\r\n");
+    Run("select 'for update' from t;\r\ndefine x = 1;\r\ninsert into t values (1);\r\nselect "
+        "2;\r\n");
     EXPECT_EQ(ops->Ran(), (QStringList{"select 'for update' from t"}));
     const QString refusal =
         "Can't run command because user is in read-only mode. \"insert into t values (1)\"";

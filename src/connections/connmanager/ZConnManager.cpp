@@ -376,8 +376,9 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
     // The administrative read-only restriction holds at the server too, not only in the
     // script runner's test of the statement text.
     const TOptionHandler *options = GetOptionHandler();
-    props.ReadOnly =
-        ALoginItem->ReadOnly || (options && options->GetBooleanOption(QStringLiteral("ReadOnly")));
+    const QString readOnly = QStringLiteral("ReadOnly");
+    props.ReadOnly = ALoginItem->ReadOnly ||
+                     (options && options->Exists(readOnly) && options->GetBooleanOption(readOnly));
     props.AutoCommit = ALoginItem->AutoCommit;
     props.TransactIsolationLevel =
         TTransactIsolationLevel(ALoginItem->IsolationLevel <= 4 ? ALoginItem->IsolationLevel : 0);

@@ -354,7 +354,8 @@ std::shared_ptr<TDbQuery> TZConnManager::GetQuery()
 void TZConnManager::QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit,
                                TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
 {
-    FQueryManager->QueueQuery(std::move(Q), ARecLimit, std::move(DoneMethod), std::move(CancelEvent));
+    FQueryManager->QueueQuery(std::move(Q), ARecLimit, std::move(DoneMethod),
+                              std::move(CancelEvent));
     TouchPing();
 }
 

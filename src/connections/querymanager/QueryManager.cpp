@@ -82,8 +82,8 @@ TDbConnection *TQueryManager::ZConn() const
     return FOps ? FOps->Connection() : nullptr;
 }
 
-void TQueryManager::QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit, TTaskDoneMethod DoneMethod,
-                               TCancelEvent CancelEvent)
+void TQueryManager::QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit,
+                               TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
 {
     TTaskData data;
     data.Action = taQuery;

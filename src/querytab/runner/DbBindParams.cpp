@@ -4,14 +4,38 @@
 #include "platform/db/DbParams.h"
 #include "shared/tasks/SProcInfo.h"
 
-QString TDbBindParam::Name() const { return P.Name(); }
-TParamType TDbBindParam::ParamType() const { return P.ParamType(); }
-void TDbBindParam::SetParamType(TParamType Type) { P.SetParamType(Type); }
-TFieldType TDbBindParam::DataType() const { return P.DataType(); }
-void TDbBindParam::SetDataType(TFieldType Type) { P.SetDataType(Type); }
-void TDbBindParam::Clear() { P.Clear(); }
-void TDbBindParam::SetAsString(const QString &Text) { P.SetAsString(Text); }
-QString TDbBindParam::AsString() const { return P.AsString(); }
+QString TDbBindParam::Name() const
+{
+    return P.Name();
+}
+TParamType TDbBindParam::ParamType() const
+{
+    return P.ParamType();
+}
+void TDbBindParam::SetParamType(TParamType Type)
+{
+    P.SetParamType(Type);
+}
+TFieldType TDbBindParam::DataType() const
+{
+    return P.DataType();
+}
+void TDbBindParam::SetDataType(TFieldType Type)
+{
+    P.SetDataType(Type);
+}
+void TDbBindParam::Clear()
+{
+    P.Clear();
+}
+void TDbBindParam::SetAsString(const QString &Text)
+{
+    P.SetAsString(Text);
+}
+QString TDbBindParam::AsString() const
+{
+    return P.AsString();
+}
 
 TDbBindParams::TDbBindParams(TDbParams &Params)
 {
@@ -25,4 +49,7 @@ QString TSProcBindCall::GetParamVarFromIndex(int Index) const
     return FInfo.GetParamVarFromIndex(Index);
 }
 
-QString TSProcBindCall::ResultVarName() const { return FInfo.ResultVarName; }
+QString TSProcBindCall::ResultVarName() const
+{
+    return FInfo.ResultVarName;
+}

@@ -2,9 +2,14 @@
 
 #include "platform/db/DbDataSet.h"
 
-
-bool TDbVarDataSet::IsOpen() const { return FDataSet.Active(); }
-int TDbVarDataSet::FieldCount() const { return FDataSet.FieldCount(); }
+bool TDbVarDataSet::IsOpen() const
+{
+    return FDataSet.Active();
+}
+int TDbVarDataSet::FieldCount() const
+{
+    return FDataSet.FieldCount();
+}
 
 QString TDbVarDataSet::FieldName(int Index) const
 {
@@ -12,8 +17,14 @@ QString TDbVarDataSet::FieldName(int Index) const
     return f ? f->FieldName() : QString();
 }
 
-int TDbVarDataSet::RecordCount() const { return FDataSet.RecordCount(); }
-bool TDbVarDataSet::MoveTo(int Record) { return MoveDbDataSet(FDataSet, Record); }
+int TDbVarDataSet::RecordCount() const
+{
+    return FDataSet.RecordCount();
+}
+bool TDbVarDataSet::MoveTo(int Record)
+{
+    return MoveDbDataSet(FDataSet, Record);
+}
 
 QString TDbVarDataSet::FieldText(int Index) const
 {

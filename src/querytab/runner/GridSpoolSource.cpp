@@ -5,8 +5,14 @@
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
-bool TGridSpoolSource::IsOpen() const { return FDataSet.Active(); }
-int TGridSpoolSource::FieldCount() const { return FDataSet.FieldCount(); }
+bool TGridSpoolSource::IsOpen() const
+{
+    return FDataSet.Active();
+}
+int TGridSpoolSource::FieldCount() const
+{
+    return FDataSet.FieldCount();
+}
 
 QString TGridSpoolSource::FieldName(int Field) const
 {
@@ -30,8 +36,14 @@ bool TGridSpoolSource::IsNumericField(int Field) const
     }
 }
 
-int TGridSpoolSource::RecordCount() const { return FDataSet.RecordCount(); }
-bool TGridSpoolSource::MoveTo(int Record) { return MoveDbDataSet(FDataSet, Record); }
+int TGridSpoolSource::RecordCount() const
+{
+    return FDataSet.RecordCount();
+}
+bool TGridSpoolSource::MoveTo(int Record)
+{
+    return MoveDbDataSet(FDataSet, Record);
+}
 
 QString TGridSpoolSource::FieldText(int Field, bool WithColumnSettings) const
 {

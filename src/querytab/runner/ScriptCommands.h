@@ -43,7 +43,7 @@ public:
     void RunPromptCommand(const QString &Statement);
 
     // Public commands of the tab.
-    void SetScriptVars();     // the defined-variable editor, unless busy
+    void SetScriptVars(); // the defined-variable editor, unless busy
     void ClearDefinedVars();
 
 private:

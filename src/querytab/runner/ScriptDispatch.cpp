@@ -40,10 +40,10 @@ struct TSetOption
 };
 
 constexpr TSetOption kLocalSetOptions[] = {
-    {"DEFINE", 3},     {"SCAN", 0},       {"BINDPROMPTING", 10}, {"ARRAYSIZE", 0},
-    {"ECHO", 0},       {"BINDING", 4},    {"HEADING", 4},        {"FEEDBACK", 4},
-    {"EMBEDDED", 0},   {"RECORDLIMIT", 9}, {"ERRORS", 0},        {"SERVEROUTPUT", 9},
-    {"NOSEPARATORS", 5}, {"TRANSPOSED", 9}, {"ENCODING", 0},
+    {"DEFINE", 3},       {"SCAN", 0},        {"BINDPROMPTING", 10}, {"ARRAYSIZE", 0},
+    {"ECHO", 0},         {"BINDING", 4},     {"HEADING", 4},        {"FEEDBACK", 4},
+    {"EMBEDDED", 0},     {"RECORDLIMIT", 9}, {"ERRORS", 0},         {"SERVEROUTPUT", 9},
+    {"NOSEPARATORS", 5}, {"TRANSPOSED", 9},  {"ENCODING", 0},
 };
 
 } // namespace

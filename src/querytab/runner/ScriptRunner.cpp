@@ -58,7 +58,8 @@ TOptionHandler *Options()
 bool BoolOption(const char *Name)
 {
     const TOptionHandler *o = Options();
-    return o && o->GetBooleanOption(QLatin1String(Name));
+    const QString name = QLatin1String(Name);
+    return o && o->Exists(name) && o->GetBooleanOption(name);
 }
 
 // An error text on one line (the server's message may span several).
@@ -127,7 +128,8 @@ void TScriptRunner::RunQuery()
         return;
     if (C.Host.IsGridInEditMode())
         C.Host.FinishEditingClick();
-    QMetaObject::invokeMethod(this, [this] { StartScript(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { StartScript(); }, Qt::QueuedConnection);
 }
 
 void TScriptRunner::StartScript()
@@ -177,7 +179,8 @@ void TScriptRunner::StartScript()
             editor.BeginUpdate();
             for (int line = 1; line <= editor.LineCount(); ++line) {
                 const QString text = editor.LineText(line);
-                if (text.isEmpty() || (text.back() != QLatin1Char(' ') && text.back() != QLatin1Char('\t')))
+                if (text.isEmpty() ||
+                    (text.back() != QLatin1Char(' ') && text.back() != QLatin1Char('\t')))
                     continue;
                 int end = text.size();
                 while (end > 0 && text.at(end - 1) <= QLatin1Char(' '))
@@ -211,8 +214,7 @@ void TScriptRunner::StartScript()
                 C.Parser.Clear();
             } else {
                 S.currStatementNum = i + 1;
-                editor.SetCaretXY(
-                    editor.CharIndexToRowCol(C.Parser.GetStatementStartIndex(i) - 1));
+                editor.SetCaretXY(editor.CharIndexToRowCol(C.Parser.GetStatementStartIndex(i) - 1));
             }
         }
         if (S.ScriptRunType == rtScript && BoolOption("ClearSpreadOnScript"))
@@ -333,8 +335,8 @@ void TScriptRunner::StartRunStatement()
 void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType ErrorType)
 {
     TScriptRunState &S = C.State;
-    const QString line = Message + QStringLiteral(" \"") + Masked(S.CurrStatementText) +
-                         QLatin1Char('"');
+    const QString line =
+        Message + QStringLiteral(" \"") + Masked(S.CurrStatementText) + QLatin1Char('"');
     switch (ErrorType) {
     case seWarning:
         C.Host.AddLogLine(line);
@@ -447,7 +449,8 @@ void TScriptRunner::QueueStoredProc()
     for (int i = 0; i < info.ParamVarList.size(); ++i) {
         const QString arg = info.ParamVarList.at(i);
         if (arg.startsWith(QLatin1Char(':'))) {
-            const TBindObj *bind = C.Vars.GetBindVarObjectByName(TVarManager::NormalizeBindName(arg));
+            const TBindObj *bind =
+                C.Vars.GetBindVarObjectByName(TVarManager::NormalizeBindName(arg));
             info.ParamVarValues[i] = bind ? bind->FValue : QString();
         } else {
             info.ParamVarValues[i] = arg;
@@ -548,8 +551,8 @@ void TScriptRunner::StatementDone(TTaskResult &R)
     std::shared_ptr<TDbDataSet> ds = (R.Action == taQuery || R.Action == taCommand)
                                          ? std::shared_ptr<TDbDataSet>(R.Query)
                                          : nullptr;
-    std::shared_ptr<TDbDataSet> sp = R.Action == taSProc ? std::shared_ptr<TDbDataSet>(R.SProc)
-                                                         : nullptr;
+    std::shared_ptr<TDbDataSet> sp =
+        R.Action == taSProc ? std::shared_ptr<TDbDataSet>(R.SProc) : nullptr;
     try {
         const bool error = R.FeedbackType == fbError;
         const bool cancelled = FCancelEvent->IsSignalled() || R.FeedbackType == fbCanceled;
@@ -565,10 +568,10 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             break;
         case taSProc:
             if (!error)
-                feedback = C.SProcInfo && C.SProcInfo->ReturnsDataSet && R.SProc
-                               ? QStringLiteral("Sproc returned %1 records")
-                                     .arg(R.SProc->RecordCount())
-                               : QStringLiteral("Sproc run");
+                feedback =
+                    C.SProcInfo && C.SProcInfo->ReturnsDataSet && R.SProc
+                        ? QStringLiteral("Sproc returned %1 records").arg(R.SProc->RecordCount())
+                        : QStringLiteral("Sproc run");
             break;
         default:
             feedback = QStringLiteral("Local statement");
@@ -842,8 +845,8 @@ void TScriptRunner::SetEditorWritable()
 {
     const TOptionHandler *o = Options();
     const QString name = QStringLiteral("ReadOnlyFileHandling");
-    const bool keepReadOnly = o && o->Exists(name) && o->GetOption(name) == QLatin1String("1") &&
-                              C.Host.FileIsReadOnly();
+    const bool keepReadOnly =
+        o && o->Exists(name) && o->GetOption(name) == QLatin1String("1") && C.Host.FileIsReadOnly();
     C.Host.Editor().SetReadOnly(keepReadOnly);
 }
 

@@ -17,11 +17,11 @@ class TSProcInfo;
 struct TTaskData
 {
     TTaskAction Action = taQuery;
-    TKvMetaType MetaType = zolNone;  // metadata requests travel without a TTaskData
-    QString Name;                    // "Query 1", "SProc 2", ...
-    qint32 Sleep = 0;                // unused
+    TKvMetaType MetaType = zolNone;        // metadata requests travel without a TTaskData
+    QString Name;                          // "Query 1", "SProc 2", ...
+    qint32 Sleep = 0;                      // unused
     std::shared_ptr<TDbQuery> Query;       // none for a stored procedure
     std::shared_ptr<TSProcInfo> SProcInfo; // only for taSProc
-    TCancelEvent CancelEvent;        // the caller's cancel event; may be none
-    qint32 RecLimit = 0;             // most rows to walk; 0 or less: no limit
+    TCancelEvent CancelEvent;              // the caller's cancel event; may be none
+    qint32 RecLimit = 0;                   // most rows to walk; 0 or less: no limit
 };

@@ -2,10 +2,10 @@
 
 #include "connections/querymanager/QueryTaskOps.h"
 
+#include "platform/Exception.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/sync/ManualResetEvent.h"
-#include "platform/Exception.h"
 #include "shared/tasks/SProcInfo.h"
 
 #include <QHash>
@@ -23,9 +23,9 @@ class TScriptedTaskOps : public IQueryTaskOps
 public:
     struct TStatement
     {
-        int Rows = -1;        // a query's rows (one integer column "N"); -1: no result set
-        qint64 Affected = 0;  // a command's rows affected
-        QString Error;        // raised as the server's error when set
+        int Rows = -1;       // a query's rows (one integer column "N"); -1: no result set
+        qint64 Affected = 0; // a command's rows affected
+        QString Error;       // raised as the server's error when set
         TManualResetEvent *Gate = nullptr;
     };
 
