@@ -227,10 +227,7 @@ TEST_F(ScriptRunnerTest, CaretAfterSingleStatementRuns)
     const QString text = "select 1;\r\n  select 2;\r\n";
     Run(text, rtSingleStatement, {}, {3, 1});
     EXPECT_EQ(host.editor.CaretXY(), (TBufferCoord{3, 2}));
-    EXPECT_TRUE(host.log.contains("Done, ran single statement in ", Qt::CaseSensitive) ||
-                std::any_of(host.log.begin(), host.log.end(), [](const QString &l) {
-                    return l.startsWith("Done, ran single statement in ");
-                }));
+    EXPECT_TRUE(DoneLine().startsWith("Done, ran single statement in "));
 
     Run(text, rtSingleStatement, soNoCaretMove, {3, 1});
     EXPECT_EQ(host.editor.CaretXY(), (TBufferCoord{1, 1}));
