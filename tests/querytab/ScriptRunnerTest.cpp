@@ -9,6 +9,7 @@
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/version/ProgramVersion.h"
 #include "platform/DbTestBackends.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/rundialogs/SqlErrorDlg.h"
@@ -233,6 +234,15 @@ TEST_F(ScriptRunnerTest, CaretAfterSingleStatementRuns)
     EXPECT_EQ(host.editor.CaretXY(), (TBufferCoord{1, 1}));
     EXPECT_EQ(ops->Ran(), (QStringList{"select 1", "select 1"}));
 
+    // A failing statement drops the options: with errors ignored the caret moves on even
+    // under Ctrl+Shift+Enter.
+    ops->Statements["select 1"].Error = "boom";
+    state.ScriptIgnoreErrorsFlag = true;
+    Run(text, rtSingleStatement, soNoCaretMove, {3, 1});
+    EXPECT_EQ(host.editor.CaretXY(), (TBufferCoord{3, 2}));
+    ops->Statements.remove("select 1");
+    state.ScriptIgnoreErrorsFlag = false;
+
     // After the last statement the caret goes to the end of the text.
     Run(text, rtSingleStatement, {}, {5, 2});
     EXPECT_EQ(host.editor.RowColToCharIndex(host.editor.CaretXY()), host.editor.TextLength());
@@ -365,6 +375,54 @@ TEST_F(ScriptRunnerTest, HiddenValuesAreMaskedInEchoAndErrors)
     EXPECT_FALSE(all.contains("s3cret")) << all.toStdString();
     EXPECT_TRUE(host.textView.contains("SQL> select '********' from t"))
         << host.textView.join("\n").toStdString();
+}
+
+// A Stop given while local statements follow one another ends the run before the next one.
+TEST_F(ScriptRunnerTest, StopBetweenLocalStatements)
+{
+    QString text;
+    for (int i = 1; i <= 1000; ++i)
+        text += QString("DEFINE v%1 = %1;\r\n").arg(i);
+    int ranLines = 0;
+    host.OnLog = [&](const QString &line) {
+        // The main window's Stop arrives through the event loop.
+        if (line.startsWith("Ran ") && ++ranLines == 1)
+            QMetaObject::invokeMethod(
+                runner.get(), [this] { runner->SQLBreak(); }, Qt::QueuedConnection);
+    };
+    Run(text);
+    EXPECT_EQ(ranLines, 1);
+    EXPECT_TRUE(host.log.contains("User Canceled script."));
+    EXPECT_TRUE(DoneLine().startsWith("Done, ran 1 of 1000 statements in "));
+}
+
+// The refusals before a run starts.
+TEST_F(ScriptRunnerTest, RefusalsBeforeTheRun)
+{
+    host.editor.SetText("select 1;\r\n");
+    conn.Disconnect();
+    runner->StartScript();
+    EXPECT_TRUE(dialogs.MessageTexts().contains("Please login before running a script."));
+    EXPECT_FALSE(runner->isBusy());
+
+    host.anyTabBusy = true;
+    runner->RunQuery();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.MessageTexts().contains(
+        "A tab is currently running a script, please wait for it to finish."));
+
+    // Without a connection object the message names the project's own address.
+    TScriptRunContext none = Context();
+    none.ConnManager = nullptr;
+    TScriptRunner orphan(none, *commands);
+    try {
+        orphan.StartScript();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  "An unusual error has occured, please contact " + ProgramContactAddress());
+    }
+    EXPECT_TRUE(ops->Ran().isEmpty());
 }
 
 } // namespace
