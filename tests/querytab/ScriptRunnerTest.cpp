@@ -5,6 +5,8 @@
 #include "support/FakeScriptRunHost.h"
 #include "support/ScriptedTaskOps.h"
 
+#include "connections/QueryManagerFake.h"
+
 #include "connections/connmanager/ZConnManager.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -36,18 +38,6 @@
 #include <functional>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The host, with a hook on each log line (the tests look at the stack there).
 class RecordingHost : public FakeScriptRunHost
@@ -111,8 +101,10 @@ protected:
         state.ScriptOptions = options;
         runner->RunQuery();
         EXPECT_FALSE(runner->isBusy()) << "the run starts from the event loop";
-        ASSERT_TRUE(WaitUntil(
-            [&] { return !runner->isBusy() && !host.log.isEmpty() && host.log.last() == " "; }));
+        // A generous bound: the longest run has 100,000 statements, under the sanitizers too.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !runner->isBusy() && !host.log.isEmpty() && host.log.last() == " "; },
+            300000));
     }
 
     QString DoneLine() const
@@ -278,13 +270,13 @@ TEST_F(ScriptRunnerTest, StopEndsTheRun)
     ops->Statements["select slow"].Gate = &never;
     host.editor.SetText("select slow;\r\nselect 2;\r\n");
     runner->RunQuery();
-    ASSERT_TRUE(WaitUntil([&] { return ops->Runs.load() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ops->Runs.load() == 1; }));
     EXPECT_TRUE(runner->isBusy());
     EXPECT_TRUE(host.stopEnabled);
     ops->StopWhen = runner->CancelEvent();
     runner->SQLBreak();
     EXPECT_TRUE(runner->CancelEvent()->IsSignalled());
-    ASSERT_TRUE(WaitUntil([&] { return !runner->isBusy(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !runner->isBusy(); }));
     EXPECT_TRUE(host.log.contains("User Canceled script."));
     EXPECT_EQ(ops->Ran(), (QStringList{"select slow"}));
     EXPECT_FALSE(host.stopEnabled);
@@ -298,7 +290,7 @@ TEST_F(ScriptRunnerTest, ClosedTabGetsNoLateCompletion)
     ops->Statements["select slow"].Gate = &gate;
     host.editor.SetText("select slow;\r\n");
     runner->RunQuery();
-    ASSERT_TRUE(WaitUntil([&] { return ops->Runs.load() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ops->Runs.load() == 1; }));
     runner.reset();
     commands.reset();
     gate.SetEvent();

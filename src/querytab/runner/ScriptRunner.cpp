@@ -63,11 +63,10 @@ bool BoolOption(const char *Name)
 }
 
 // An error text on one line (the server's message may span several).
+// Our exceptions give their message as UTF-8.
 QString MessageOf(const std::exception &e)
 {
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
+    return QString::fromUtf8(e.what());
 }
 
 QString OneLine(const QString &Text)
@@ -676,45 +675,35 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
         return;
     const QString echo = QStringLiteral("SQL> ") + Masked(S.CurrStatementText);
     const QString errorLine = QStringLiteral("Error: ") + Masked(OneLine(R.ErrorMessage));
+    // The text page and the spool file get the same lines, each through its own writers.
+    auto write = [&](const std::function<void(const QString &)> &Line,
+                     const std::function<void(ISpoolDataSource &)> &Data) {
+        if (S.EchoFlag) {
+            Line(echo);
+            Line(QString());
+        }
+        if (Error) {
+            Line(errorLine);
+            Line(QString());
+            return;
+        }
+        if (Shown) {
+            TGridSpoolSource source(C.GridMgr, *Shown);
+            Data(source);
+        }
+        if (C.Spool.FeedbackFlag) {
+            Line(Feedback);
+            Line(QString());
+        }
+    };
     if (C.Host.SpoolToTextView()) {
         C.Host.AddTextViewLine(QString());
-        if (S.EchoFlag) {
-            C.Host.AddTextViewLine(echo);
-            C.Host.AddTextViewLine(QString());
-        }
-        if (Error) {
-            C.Host.AddTextViewLine(errorLine);
-            C.Host.AddTextViewLine(QString());
-        } else {
-            if (Shown) {
-                TGridSpoolSource source(C.GridMgr, *Shown);
-                C.Spool.SpoolDataSetToTextView(source);
-            }
-            if (C.Spool.FeedbackFlag) {
-                C.Host.AddTextViewLine(Feedback);
-                C.Host.AddTextViewLine(QString());
-            }
-        }
+        write([this](const QString &Text) { C.Host.AddTextViewLine(Text); },
+              [this](ISpoolDataSource &Data) { C.Spool.SpoolDataSetToTextView(Data); });
     }
-    if (C.Spool.IsSpooling()) {
-        if (S.EchoFlag) {
-            C.Spool.SpoolLine(echo);
-            C.Spool.SpoolLine(QString());
-        }
-        if (Error) {
-            C.Spool.SpoolLine(errorLine);
-            C.Spool.SpoolLine(QString());
-        } else {
-            if (Shown) {
-                TGridSpoolSource source(C.GridMgr, *Shown);
-                C.Spool.SpoolDataSetToFile(source);
-            }
-            if (C.Spool.FeedbackFlag) {
-                C.Spool.SpoolLine(Feedback);
-                C.Spool.SpoolLine(QString());
-            }
-        }
-    }
+    if (C.Spool.IsSpooling())
+        write([this](const QString &Text) { C.Spool.SpoolLine(Text); },
+              [this](ISpoolDataSource &Data) { C.Spool.SpoolDataSetToFile(Data); });
 }
 
 void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
