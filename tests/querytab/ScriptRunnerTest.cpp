@@ -12,6 +12,7 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/version/ProgramVersion.h"
+#include "platform/ApplicationExceptions.h"
 #include "platform/DbTestBackends.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/rundialogs/SqlErrorDlg.h"
@@ -407,13 +408,15 @@ TEST_F(ScriptRunnerTest, RefusalsBeforeTheRun)
     TScriptRunContext none = Context();
     none.ConnManager = nullptr;
     TScriptRunner orphan(none, *commands);
-    try {
-        orphan.StartScript();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  "An unusual error has occured, please contact " + ProgramContactAddress());
-    }
+    host.anyTabBusy = false;
+    QStringList handled;
+    ApplicationExceptionHandler previous = SetApplicationExceptionHandler(
+        [&](const std::exception &e) { handled << QString::fromUtf8(e.what()); });
+    orphan.RunQuery();
+    ProcessEventsUntil([&] { return !handled.isEmpty(); });
+    SetApplicationExceptionHandler(previous);
+    EXPECT_EQ(handled, QStringList{"An unusual error has occured, please contact " +
+                                   ProgramContactAddress()});
     EXPECT_TRUE(ops->Ran().isEmpty());
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/strings/Ticks.h"
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
+#include "platform/ApplicationExceptions.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
@@ -127,8 +128,10 @@ void TScriptRunner::RunQuery()
         return;
     if (C.Host.IsGridInEditMode())
         C.Host.FinishEditingClick();
+    // What StartScript raises (a missing connection object) goes to the application's
+    // exception handler, never into the event loop.
     QMetaObject::invokeMethod(
-        this, [this] { StartScript(); }, Qt::QueuedConnection);
+        this, [this] { GuardedCall([this] { StartScript(); }); }, Qt::QueuedConnection);
 }
 
 void TScriptRunner::StartScript()
@@ -758,7 +761,7 @@ void TScriptRunner::PostNextStatement()
                 ScriptDone();
                 return;
             }
-            StartRunStatement();
+            GuardedCall([this] { StartRunStatement(); });
         },
         Qt::QueuedConnection);
 }
