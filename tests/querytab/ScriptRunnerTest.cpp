@@ -420,4 +420,23 @@ TEST_F(ScriptRunnerTest, RefusalsBeforeTheRun)
     EXPECT_TRUE(ops->Ran().isEmpty());
 }
 
+// A procedure call goes to the worker with the tab's procedure information, each argument
+// that names a bind variable replaced by its value.
+TEST_F(ScriptRunnerTest, ProcedureCallTakesBindVariableValues)
+{
+    // What the EXECUTE handler prepares.
+    sproc->ProcName = "p";
+    sproc->ParamVarList = QStringList{":x", "5"};
+    vars.AddBindVar("x", "NUMBER", ptInput);
+    vars.SetBindVarValue("x", "7", ptInput);
+    Run("exec p(:x, 5);\r\n");
+    EXPECT_EQ(ops->Ran(), QStringList{"sproc p"});
+    ASSERT_EQ(sproc->ParamVarValues.size(), 2);
+    EXPECT_EQ(sproc->ParamVarValues.at(0).toString(), "7");
+    EXPECT_EQ(sproc->ParamVarValues.at(1).toString(), "5");
+    EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const QString &line) {
+        return line.startsWith("Ran 1 of 1. Sproc run  (");
+    })) << host.log.join("\n").toStdString();
+}
+
 } // namespace

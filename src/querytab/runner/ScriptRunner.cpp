@@ -178,7 +178,9 @@ void TScriptRunner::StartScript()
             editor.ReplaceRange(GetTextEndCoord(editor), GetTextEndCoord(editor),
                                 QStringLiteral("\r\n"));
         if (S.ScriptRunType != rtSelection) {
+            // One update and one undo step for the whole trim.
             editor.BeginUpdate();
+            editor.BeginUndoBlock();
             for (int line = 1; line <= editor.LineCount(); ++line) {
                 const QString text = editor.LineText(line);
                 if (text.isEmpty() ||
@@ -190,6 +192,7 @@ void TScriptRunner::StartScript()
                 editor.ReplaceRange(TBufferCoord{end + 1, line},
                                     TBufferCoord{int(text.size()) + 1, line}, QString());
             }
+            editor.EndUndoBlock();
             editor.EndUpdate();
         }
         editor.SetModified(S.EditorWasModified);
@@ -446,6 +449,8 @@ TTaskDoneMethod TScriptRunner::DoneMethod()
 void TScriptRunner::QueueStoredProc()
 {
     TScriptRunState &S = C.State;
+    if (!C.SProcInfo)
+        throw Exception(QStringLiteral("No stored procedure to call."));
     TSProcInfo &info = *C.SProcInfo;
     info.ParamVarValues.resize(info.ParamVarList.size());
     for (int i = 0; i < info.ParamVarList.size(); ++i) {
