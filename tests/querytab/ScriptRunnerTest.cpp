@@ -439,4 +439,53 @@ TEST_F(ScriptRunnerTest, ProcedureCallTakesBindVariableValues)
     })) << host.log.join("\n").toStdString();
 }
 
+// With FEEDBACK on, a query writes its rows, then its feedback line and a blank line to the
+// spool file; a local command writes nothing there. The run's query is the grid's to show.
+TEST_F(ScriptRunnerTest, QueryRowsAndFeedbackGoToTheSpoolFile)
+{
+    ops->Statements["select n from t"].Rows = 3;
+    const QString spoolFile = dir.filePath("rows.lst");
+    Run(QString("spool %1;\r\nselect n from t;\r\ndefine x = 1;\r\nspool off;\r\n").arg(spoolFile));
+    ASSERT_NE(runner->ShownDataSet(), nullptr);
+    EXPECT_EQ(gridMgr.GetDataSet(), runner->ShownDataSet());
+    EXPECT_EQ(runner->ShownDataSet()->RecordCount(), 3);
+    QFile f(spoolFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    const int feedback = lines.indexOf("Query returned 3 records");
+    ASSERT_GE(feedback, 5) << lines.join("\n").toStdString();
+    // The rows, then the layout's own blank line, then the feedback.
+    QStringList block;
+    for (const QString &line : lines.mid(feedback - 4, 4))
+        block << line.trimmed();
+    EXPECT_EQ(block, (QStringList{"1", "2", "3", ""})) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.at(feedback + 1), "");
+    EXPECT_FALSE(lines.join("\n").contains("Local statement"));
+
+    // The next statement frees the shown result on the worker, after what ran before it.
+    Run("select n from t;\r\n");
+    EXPECT_EQ(gridMgr.GetDataSet(), runner->ShownDataSet());
+}
+
+// Edit mode follows a run asked for it, but not a stopped one.
+TEST_F(ScriptRunnerTest, EditModeAfterTheRunUnlessStopped)
+{
+    Run("select n from t;\r\n", rtScript, soEditMode);
+    EXPECT_EQ(host.editModeStatements, QStringList{"select n from t"});
+    EXPECT_EQ(runner->ShownDataSet()->Tag(), TGridMgr::kEditQueryTag);
+
+    host.editModeStatements.clear();
+    TManualResetEvent never;
+    ops->Statements["select slow"].Gate = &never;
+    ops->StopWhen = runner->CancelEvent();
+    host.editor.SetText("select slow;\r\n");
+    state.ScriptOptions = soEditMode;
+    runner->RunQuery();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ops->Runs.load() == 2; }));
+    runner->SQLBreak();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !runner->isBusy(); }));
+    EXPECT_TRUE(host.log.contains("User Canceled script."));
+    EXPECT_TRUE(host.editModeStatements.isEmpty());
+}
+
 } // namespace
