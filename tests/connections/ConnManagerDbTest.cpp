@@ -179,7 +179,7 @@ protected:
 
 QString scalar(TZConnManager &cm, const QString &sql)
 {
-    std::unique_ptr<TDbQuery> q = cm.GetQuery();
+    std::shared_ptr<TDbQuery> q = cm.GetQuery();
     q->SetParamCheck(false);
     q->SetSQL(sql);
     q->Open();
@@ -328,7 +328,7 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
     // Dates and times in the program's formats.
     cm.SetDefaultFormats("dd.mm.yyyy", "hh:nn:ss");
     {
-        std::unique_ptr<TDbQuery> q = cm.GetQuery();
+        std::shared_ptr<TDbQuery> q = cm.GetQuery();
         q->SetParamCheck(false);
         q->SetSQL(S().dates);
         q->Open();
@@ -508,14 +508,13 @@ TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)
     QStringList errors, markers;
     auto q1 = cm.GetQuery();
     q1->SetSQL(select("1"));
-    cm.QueueQuery(q1.get(), 0,
-                  TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
+    cm.QueueQuery(q1, 0, TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     ASSERT_TRUE(waitFor([&] { return errors.size() == 1; }));
     EXPECT_FALSE(errors.at(0).isEmpty()); // the statement that met the dead session fails
     auto q2 = cm.GetQuery();
     q2->SetSQL(S().getMarker);
-    cm.QueueQuery(q2.get(), 0,
+    cm.QueueQuery(q2, 0,
                   TTaskDoneMethod(&owner,
                                   [&](TTaskResult &r) {
                                       errors << r.ErrorMessage;
@@ -567,6 +566,38 @@ TEST_P(ConnManagerDb, ReadOnlyAndIsolationLevelOfTheLoginReachTheSession)
     EXPECT_TRUE(cm.ReadOnly());
     EXPECT_TRUE(cm.GetDatabaseDiagnostics().contains("\r\n  Isolation Level: Serializable\r\n"));
     EXPECT_EQ(scalar(cm, S().isolation), S().serializable);
+    EXPECT_THROW(cm.ZConn()->ExecuteDirect("insert into " + table + " values (1)"), EDbError);
+    EXPECT_EQ(scalar(cm, "select count(*) from " + table), "0");
+    EXPECT_TRUE(cm.Logout());
+    ddl(other.get(), "drop table " + table);
+}
+
+// The administrative ReadOnly restriction makes the session read-only at the server, also for
+// a login that is not read-only itself: a write the statement test lets through is refused.
+TEST_P(ConnManagerDb, ReadOnlyRestrictionReachesTheSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    GetOptionHandler()->SetupOptions();
+    GetOptionHandler()->SetOption("ReadOnly", "1");
+    struct Reset
+    {
+        ~Reset() { GetOptionHandler()->SetOption("ReadOnly", "0"); }
+    } reset;
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString table = uniqueName("q2_ro");
+    std::unique_ptr<TDbConnection> other = otherSession();
+    ddl(other.get(), "create table " + table + " (a int)");
+
+    std::unique_ptr<TLoginItem> saved(login("ro_option", QString()));
+    saved->SetPassword(password());
+    ASSERT_FALSE(saved->ReadOnly);
+    ASSERT_TRUE(GetOptionHandler()->GetBooleanOption("ReadOnly"));
+    cm.LoginItem()->SetAsString(saved->AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_TRUE(cm.ReadOnly());
     EXPECT_THROW(cm.ZConn()->ExecuteDirect("insert into " + table + " values (1)"), EDbError);
     EXPECT_EQ(scalar(cm, "select count(*) from " + table), "0");
     EXPECT_TRUE(cm.Logout());
@@ -631,8 +662,7 @@ TEST_P(ConnManagerDb, StopsARunningStatementAndKeepsTheSession)
     q->SetSQL(S().longRunning);
     QElapsedTimer t;
     t.start();
-    cm.QueueQuery(q.get(), 0,
-                  TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
+    cm.QueueQuery(q, 0, TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     ASSERT_TRUE(waitFor(runningOnServer));
     EXPECT_TRUE(cm.AbortOperation());

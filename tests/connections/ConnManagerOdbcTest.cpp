@@ -4,7 +4,9 @@
 #include "connections/logins/LoginItem.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbQuery.h"
 
@@ -49,8 +51,7 @@ TEST(ConnManagerOdbc, StopEndsARunningStatementAndKeepsTheSession)
     auto q = cm.GetQuery();
     q->SetSQL(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                              "WHERE x < 2000000000) SELECT count(*) FROM c"));
-    cm.QueueQuery(q.get(), 0,
-                  TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
+    cm.QueueQuery(q, 0, TTaskDoneMethod(&owner, [&](TTaskResult &r) { errors << r.ErrorMessage; }),
                   nullptr);
     QThread::msleep(300);
     ASSERT_TRUE(errors.isEmpty());
@@ -68,6 +69,47 @@ TEST(ConnManagerOdbc, StopEndsARunningStatementAndKeepsTheSession)
     again->SetSQL(QStringLiteral("SELECT 7"));
     again->Open();
     EXPECT_EQ(again->Fields(0)->AsInteger(), 7);
+}
+
+// The ReadOnly restriction makes a SQLite session refuse writes (the driver ignores the access
+// mode; the session is made query-only).
+TEST(ConnManagerOdbc, ReadOnlyRestrictionReachesTheSession)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ro.db"));
+    {
+        TDbConnection setup;
+        TDbConnectionProperties props;
+        props.Protocol = QStringLiteral("odbc_w");
+        props.Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(file);
+        setup.SetProperties(props);
+        setup.Connect();
+        setup.ExecuteDirect(QStringLiteral("create table t (a int)"));
+    }
+    GetOptionHandler()->SetupOptions();
+    GetOptionHandler()->SetOption("ReadOnly", "1");
+    struct Reset
+    {
+        ~Reset() { GetOptionHandler()->SetOption("ReadOnly", "0"); }
+    } reset;
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    TLoginItem item;
+    item.SetKeyName(QStringLiteral("odbc_ro"));
+    item.Protocol = QStringLiteral("ODBC");
+    item.Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(file);
+    cm.LoginItem()->SetAsString(item.AsString());
+    ASSERT_TRUE(cm.AttemptLogin(cm.ZConn(), cm.LoginItem()))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_TRUE(cm.ReadOnly());
+    EXPECT_THROW(cm.ZConn()->ExecuteDirect(QStringLiteral("insert into t values (1)")), EDbError);
+    auto q = cm.GetQuery();
+    q->SetSQL(QStringLiteral("select count(*) from t"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 0);
+    EXPECT_TRUE(cm.Logout());
 }
 
 } // namespace

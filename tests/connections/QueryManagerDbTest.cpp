@@ -25,13 +25,13 @@ struct SqliteFixture
                 QStringLiteral("INSERT INTO t VALUES (%1, 'n%1')").arg(i));
         return true;
     }
-    std::unique_ptr<TDbQuery> Query(const QString &sql)
+    std::shared_ptr<TDbQuery> Query(const QString &sql)
     {
-        auto q = std::make_unique<TDbQuery>(&db.Connection());
+        auto q = std::make_shared<TDbQuery>(&db.Connection());
         q->SetSQL(sql);
         return q;
     }
-    TTaskResult Run(bool query, TDbQuery *q, int limit = 0)
+    TTaskResult Run(bool query, std::shared_ptr<TDbQuery> q, int limit = 0)
     {
         std::optional<TTaskResult> result;
         TTaskDoneMethod done(&context, [&](TTaskResult &r) { result = r; });
@@ -71,31 +71,31 @@ TEST(QueryManagerDb, QueriesAndCommandsOnSqlite)
     OPEN_SQLITE_OR_SKIP(f);
 
     auto all = f.Query("SELECT id, name FROM t ORDER BY id");
-    TTaskResult r = f.Run(true, all.get());
+    TTaskResult r = f.Run(true, all);
     EXPECT_EQ(r.FeedbackType, fbComplete) << r.ErrorMessage.toStdString();
     EXPECT_EQ(r.RecordsWalked, 5);
     EXPECT_EQ(all->RecordCount(), 5);
 
     auto limited = f.Query("SELECT id FROM t ORDER BY id");
-    r = f.Run(true, limited.get(), 1);
+    r = f.Run(true, limited, 1);
     EXPECT_EQ(r.FeedbackType, fbComplete);
     EXPECT_EQ(r.RecordsWalked, 1);
     EXPECT_EQ(limited->RecordCount(), 1);
     EXPECT_EQ(limited->Fields(0)->AsInteger(), 1);
 
     auto empty = f.Query("SELECT id FROM t WHERE id > 99");
-    r = f.Run(true, empty.get());
+    r = f.Run(true, empty);
     EXPECT_EQ(r.FeedbackType, fbComplete);
     EXPECT_EQ(r.RecordsWalked, 0);
 
     auto update = f.Query("UPDATE t SET name = 'x' WHERE id <= 3");
-    r = f.Run(false, update.get());
+    r = f.Run(false, update);
     EXPECT_EQ(r.FeedbackType, fbComplete) << r.ErrorMessage.toStdString();
     EXPECT_EQ(r.RecordsWalked, 3);
     EXPECT_EQ(r.FetchTime, 0);
 
     auto bad = f.Query("SELECT x FROM no_such_table");
-    r = f.Run(true, bad.get());
+    r = f.Run(true, bad);
     EXPECT_EQ(r.FeedbackType, fbError);
     EXPECT_TRUE(r.ErrorMessage.contains("no_such_table")) << r.ErrorMessage.toStdString();
     EXPECT_EQ(r.RecordsWalked, 0);
@@ -133,10 +133,12 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
 
     // A function result comes first: the first value goes to the first argument, and an empty
     // value leaves its argument alone (NULL).
-    TSProcInfo call;
+    auto callInfo = std::make_shared<TSProcInfo>();
+    TSProcInfo &call = *callInfo;
     call.ProcName = schema + ".f";
     call.ParamVarValues = {7, QString()};
-    TTaskResult r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(&call, done, nullptr); });
+    TTaskResult r =
+        run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(callInfo, done, nullptr); });
     EXPECT_EQ(r.FeedbackType, fbComplete) << r.ErrorMessage.toStdString();
     EXPECT_TRUE(call.HasResult);
     ASSERT_TRUE(r.SProc);
@@ -145,26 +147,28 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     // Both arguments are known as integers, the first as well as the last, so a bad value in
     // either is refused before it reaches the server.
     for (const QVector<QVariant> &values : {QVector<QVariant>{1, QStringLiteral("not a number")},
-                                       QVector<QVariant>{QStringLiteral("not a number"), 1}}) {
+                                            QVector<QVariant>{QStringLiteral("not a number"), 1}}) {
         call.ParamVarValues = values;
-        r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(&call, done, nullptr); });
+        r = run([&](TTaskDoneMethod done) { f.Manager.QueueSProc(callInfo, done, nullptr); });
         EXPECT_EQ(r.FeedbackType, fbError);
         EXPECT_EQ(r.ErrorMessage, "Could not convert parameter value, check that it is correct.");
     }
     EXPECT_TRUE(r.SProc) << "the component arrives also when the call failed";
 
     // A server error carries its SQLSTATE.
-    TDbQuery bad(&conn);
+    auto badQuery = std::make_shared<TDbQuery>(&conn);
+    TDbQuery &bad = *badQuery;
     bad.SetSQL(QStringLiteral("SELECT * FROM %1.missing").arg(schema));
-    r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(&bad, 0, done, nullptr); });
+    r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(badQuery, 0, done, nullptr); });
     EXPECT_EQ(r.FeedbackType, fbError);
     EXPECT_EQ(r.ErrorMessageShort, "42P01");
     EXPECT_FALSE(r.ErrorMessage.contains("source file:"));
 
     // A connection the server dropped is connected again before the next statement.
-    TDbQuery pid(&conn);
+    auto pidQuery = std::make_shared<TDbQuery>(&conn);
+    TDbQuery &pid = *pidQuery;
     pid.SetSQL(QStringLiteral("SELECT pg_backend_pid()"));
-    r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(&pid, 0, done, nullptr); });
+    r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(pidQuery, 0, done, nullptr); });
     ASSERT_EQ(r.FeedbackType, fbComplete);
     const int backend = pid.Fields(0)->AsInteger();
     {
@@ -173,10 +177,11 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
         killer.Connect();
         killer.ExecuteDirect(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
     }
-    TDbQuery probe(&conn);
+    auto probeQuery = std::make_shared<TDbQuery>(&conn);
+    TDbQuery &probe = *probeQuery;
     probe.SetSQL(QStringLiteral("SELECT 1"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(&probe, 0, done, nullptr); });
+        r = run([&](TTaskDoneMethod done) { f.Manager.QueueQuery(probeQuery, 0, done, nullptr); });
         if (r.FeedbackType == fbComplete)
             break; // the first may fail: the loss shows only when the session is used
     }

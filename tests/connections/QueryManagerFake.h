@@ -16,14 +16,16 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
-// Stand-ins for the tab's queries: distinct addresses the fake below recognises. The worker
-// only passes them on; nothing dereferences them.
-inline TDbQuery *FakeQuery(int id)
+// Stand-ins for the tab's queries: distinct addresses the fake below recognises, shared without
+// an owner. The worker only passes them on; nothing dereferences them.
+inline std::shared_ptr<TDbQuery> FakeQuery(int id)
 {
     static std::max_align_t handles[64];
-    return reinterpret_cast<TDbQuery *>(&handles[id]);
+    return std::shared_ptr<TDbQuery>(std::shared_ptr<TDbQuery>(),
+                                     reinterpret_cast<TDbQuery *>(&handles[id]));
 }
 
 // What a fake query does when the worker runs it.
@@ -161,7 +163,7 @@ private:
         std::lock_guard lock(m_mutex);
         QString text = what;
         for (int id = 0; id < 64; ++id)
-            if (query && query == FakeQuery(id))
+            if (query && query == FakeQuery(id).get())
                 text += QStringLiteral(" %1").arg(id);
         m_calls << text;
         m_started.push_back(Clock().elapsed());

@@ -51,10 +51,10 @@ struct Fixture
 TEST(QueryManager, ItemsRunInOrderAndShareOneCounter)
 {
     Fixture f;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(3);
-    f.fake->Statements[FakeQuery(3)] = TFakeStatement().WithAffected(7);
-    TSProcInfo proc;
-    proc.ProcName = QStringLiteral("p");
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(3);
+    f.fake->Statements[FakeQuery(3).get()] = TFakeStatement().WithAffected(7);
+    auto proc = std::make_shared<TSProcInfo>();
+    proc->ProcName = QStringLiteral("p");
     std::vector<TTaskResultMetaData> meta;
 
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), nullptr);
@@ -62,7 +62,7 @@ TEST(QueryManager, ItemsRunInOrderAndShareOneCounter)
         zolTables, "c", "s", "",
         TMetaDataDoneMethod(&f.context, [&](TTaskResultMetaData &r) { meta.push_back(r); }),
         nullptr);
-    f.manager->QueueSProc(&proc, f.Keep(), nullptr);
+    f.manager->QueueSProc(proc, f.Keep(), nullptr);
     f.manager->QueueCommand(FakeQuery(3), f.Keep(), nullptr);
     ASSERT_TRUE(f.WaitForResults(3));
     ASSERT_TRUE(ProcessEventsUntil([&] { return meta.size() == 1; }));
@@ -104,7 +104,7 @@ TEST(QueryManager, RecordLimitAndEmptyResults)
                           {5, 9, 5}, {0, 0, 0}, {0, 3, 0}};
     int id = 0;
     for (const Case &c : cases) {
-        f.fake->Statements[FakeQuery(++id)] = TFakeStatement().WithRows(c.rows);
+        f.fake->Statements[FakeQuery(++id).get()] = TFakeStatement().WithRows(c.rows);
         f.manager->QueueQuery(FakeQuery(id), c.limit, f.Keep(), nullptr);
     }
     ASSERT_TRUE(f.WaitForResults(std::size(cases)));
@@ -117,8 +117,8 @@ TEST(QueryManager, RecordLimitAndEmptyResults)
 TEST(QueryManager, CancelEventSetBeforeTheItemRuns)
 {
     Fixture f;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(3);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithAffected(3);
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(3);
+    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithAffected(3);
     auto cancel = std::make_shared<TManualResetEvent>(true);
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), cancel);
     f.manager->QueueCommand(FakeQuery(2), f.Keep(), cancel);
@@ -138,10 +138,11 @@ TEST(QueryManager, CancelEventSetDuringTheFetchEndsTheWalk)
 {
     Fixture f;
     auto cancel = std::make_shared<TManualResetEvent>();
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(100).WithOnRow([cancel](int row) {
-        if (row == 4)
-            cancel->SetEvent();
-    });
+    f.fake->Statements[FakeQuery(1).get()] =
+        TFakeStatement().WithRows(100).WithOnRow([cancel](int row) {
+            if (row == 4)
+                cancel->SetEvent();
+        });
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), cancel);
     ASSERT_TRUE(f.WaitForResults(1));
     EXPECT_EQ(f.results[0].FeedbackType, fbCanceled);
@@ -154,14 +155,15 @@ TEST(QueryManager, FailuresArriveInTheResult)
     const QString pgMessage =
         QStringLiteral("ERROR:  relation \"x\" does not exist\n source file: parse_relation.c");
     auto throwDb = [pgMessage] { throw EDbError(pgMessage, QStringLiteral("42P01")); };
-    f.fake->Statements[FakeQuery(1)] =
+    f.fake->Statements[FakeQuery(1).get()] =
         TFakeStatement().WithProtocol("POSTGRESQL").WithFail(throwDb);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithProtocol("ODBC_W").WithFail(throwDb);
-    f.fake->Statements[FakeQuery(3)] =
+    f.fake->Statements[FakeQuery(2).get()] =
+        TFakeStatement().WithProtocol("ODBC_W").WithFail(throwDb);
+    f.fake->Statements[FakeQuery(3).get()] =
         TFakeStatement().WithFail([] { throw std::runtime_error("plain failure"); });
-    f.fake->Statements[FakeQuery(4)] = TFakeStatement().WithFail([] { throw 42; });
-    TSProcInfo proc;
-    proc.ProcName = QStringLiteral("p");
+    f.fake->Statements[FakeQuery(4).get()] = TFakeStatement().WithFail([] { throw 42; });
+    auto proc = std::make_shared<TSProcInfo>();
+    proc->ProcName = QStringLiteral("p");
     f.fake->StoredProc = [](TSProcInfo &) {
         throw EDbError(QStringLiteral("no such procedure"), "42883");
     };
@@ -170,7 +172,7 @@ TEST(QueryManager, FailuresArriveInTheResult)
     f.manager->QueueCommand(FakeQuery(2), f.Keep(), nullptr);
     f.manager->QueueQuery(FakeQuery(3), 0, f.Keep(), nullptr);
     f.manager->QueueCommand(FakeQuery(4), f.Keep(), nullptr);
-    f.manager->QueueSProc(&proc, f.Keep(), nullptr);
+    f.manager->QueueSProc(proc, f.Keep(), nullptr);
     ASSERT_TRUE(f.WaitForResults(5));
 
     for (const TTaskResult &r : f.results) {
@@ -188,7 +190,7 @@ TEST(QueryManager, FailuresArriveInTheResult)
     EXPECT_EQ(f.results[4].ErrorMessageShort, "no such procedure");
 
     // The worker is still alive after all that.
-    f.fake->Statements[FakeQuery(5)] = TFakeStatement().WithRows(1);
+    f.fake->Statements[FakeQuery(5).get()] = TFakeStatement().WithRows(1);
     f.manager->QueueQuery(FakeQuery(5), 0, f.Keep(), nullptr);
     ASSERT_TRUE(f.WaitForResults(6));
     EXPECT_EQ(f.results[5].FeedbackType, fbComplete);
@@ -197,10 +199,10 @@ TEST(QueryManager, FailuresArriveInTheResult)
 TEST(QueryManager, EveryQueryOrCommandOccupiesTheWorkerForAtLeast15Ms)
 {
     Fixture f;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithAffected(1);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithAffected(1).WithWork(2);
-    f.fake->Statements[FakeQuery(3)] = TFakeStatement().WithRows(2);
-    f.fake->Statements[FakeQuery(4)] = TFakeStatement().WithAffected(1);
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithAffected(1);
+    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithAffected(1).WithWork(2);
+    f.fake->Statements[FakeQuery(3).get()] = TFakeStatement().WithRows(2);
+    f.fake->Statements[FakeQuery(4).get()] = TFakeStatement().WithAffected(1);
     f.manager->QueueCommand(FakeQuery(1), f.Keep(), nullptr);
     f.manager->QueueCommand(FakeQuery(2), f.Keep(), nullptr);
     f.manager->QueueQuery(FakeQuery(3), 0, f.Keep(), nullptr);
@@ -223,8 +225,8 @@ TEST(QueryManager, TheWaitAfterAQuickStatementIsNotPartOfItsRunTime)
     for (int i = 0; i < perKind; ++i) {
         const int command = 1 + 2 * i;
         const int query = command + 1;
-        f.fake->Statements[FakeQuery(command)] = TFakeStatement().WithAffected(1);
-        f.fake->Statements[FakeQuery(query)] = TFakeStatement(); // no rows: runs to the end
+        f.fake->Statements[FakeQuery(command).get()] = TFakeStatement().WithAffected(1);
+        f.fake->Statements[FakeQuery(query).get()] = TFakeStatement(); // no rows: runs to the end
         f.manager->QueueCommand(FakeQuery(command), f.Keep(), nullptr);
         f.manager->QueueQuery(FakeQuery(query), 0, f.Keep(), nullptr);
     }
@@ -245,9 +247,9 @@ TEST(QueryManager, CallbackOfAnOwnerThatIsGoneIsNotCalled)
 {
     Fixture f;
     TManualResetEvent gate;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(1).WithGate(&gate);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithRows(1);
-    f.fake->Statements[FakeQuery(3)] = TFakeStatement().WithRows(1);
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(1).WithGate(&gate);
+    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithRows(1);
+    f.fake->Statements[FakeQuery(3).get()] = TFakeStatement().WithRows(1);
 
     auto whileRunning = std::make_unique<QObject>();
     auto beforeDelivery = std::make_unique<QObject>();
@@ -268,16 +270,16 @@ TEST(QueryManager, CancelAllCancelsTheRunningAndTheQueuedItems)
 {
     Fixture f;
     TManualResetEvent gate;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(10).WithGate(&gate);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithRows(10);
-    f.fake->Statements[FakeQuery(3)] = TFakeStatement().WithAffected(1);
-    TSProcInfo proc;
-    proc.ProcName = QStringLiteral("p");
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(10).WithGate(&gate);
+    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithRows(10);
+    f.fake->Statements[FakeQuery(3).get()] = TFakeStatement().WithAffected(1);
+    auto proc = std::make_shared<TSProcInfo>();
+    proc->ProcName = QStringLiteral("p");
     std::vector<TTaskResultMetaData> meta;
 
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), nullptr);
     f.manager->QueueQuery(FakeQuery(2), 0, f.Keep(), nullptr);
-    f.manager->QueueSProc(&proc, f.Keep(), nullptr);
+    f.manager->QueueSProc(proc, f.Keep(), nullptr);
     f.manager->QueueCommand(FakeQuery(3), f.Keep(), nullptr);
     f.manager->QueueMetaData(
         zolSchemas, "", "", "",
@@ -337,8 +339,8 @@ TEST(QueryManager, ShutdownAbortsAStatementThatOutlastsTheWait)
 {
     Fixture f;
     TManualResetEvent never;
-    f.fake->Statements[FakeQuery(1)] = TFakeStatement().WithRows(1).WithGate(&never);
-    f.fake->Statements[FakeQuery(2)] = TFakeStatement().WithRows(1);
+    f.fake->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(1).WithGate(&never);
+    f.fake->Statements[FakeQuery(2).get()] = TFakeStatement().WithRows(1);
     f.manager->QueueQuery(FakeQuery(1), 0, f.Keep(), nullptr);
     f.manager->QueueQuery(FakeQuery(2), 0, f.Keep(), nullptr);
     ASSERT_TRUE(ProcessEventsUntil([&] { return f.fake->Calls().contains("open 1"); }));
@@ -359,7 +361,7 @@ TEST(QueryManager, ShutdownOfAnIdleWorkerDoesNotAbort)
     auto destroyed = std::make_unique<std::atomic<bool>>(false);
     auto ops = std::make_unique<TFakeQueryTaskOps>(destroyed.get());
     TManualResetEvent *aborted = &ops->Aborted;
-    ops->Statements[FakeQuery(1)] = TFakeStatement().WithRows(2);
+    ops->Statements[FakeQuery(1).get()] = TFakeStatement().WithRows(2);
     auto manager = std::make_unique<TQueryManager>(std::move(ops));
     manager->QueueQuery(FakeQuery(1), 0, TTaskDoneMethod(), nullptr);
     ASSERT_TRUE(manager->WaitForIdle(10000));

@@ -1,5 +1,6 @@
 // Bind variables passed into a query that runs on a real server (each one given by the test
 // environment): NUMBER values reach the server with every digit, whatever the locale.
+#include "querytab/runner/DbBindParams.h"
 #include "querytab/variables/VarManager.h"
 
 #include "platform/DbTestBackends.h"
@@ -7,36 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
-
-// The query's parameters as the bind-variable steps see them (the tab adapts them the same way).
-struct DbBindParam : IBindParam
-{
-    explicit DbBindParam(TDbParam &param) : p(param) {}
-    TDbParam &p;
-    QString Name() const override { return p.Name(); }
-    TParamType ParamType() const override { return p.ParamType(); }
-    void SetParamType(TParamType t) override { p.SetParamType(t); }
-    TFieldType DataType() const override { return p.DataType(); }
-    void SetDataType(TFieldType t) override { p.SetDataType(t); }
-    void Clear() override { p.Clear(); }
-    void SetAsString(const QString &t) override { p.SetAsString(t); }
-    QString AsString() const override { return p.AsString(); }
-};
-
-struct DbBindParams : IBindParams
-{
-    explicit DbBindParams(TDbParams &params)
-    {
-        for (int i = 0; i < params.Count(); ++i)
-            list.emplace_back(params[i]);
-    }
-    std::vector<DbBindParam> list;
-    int Count() const override { return int(list.size()); }
-    IBindParam &Param(int i) override { return list[size_t(i)]; }
-};
 
 class BindVarServer : public ::testing::TestWithParam<std::string>
 {
@@ -82,7 +54,7 @@ TEST_P(BindVarServer, NumberValuesReachTheServerWithEveryDigit)
     const char *values[] = {"1234567890123456.78", "-0.05", "0.1"};
     for (int i = 0; i < int(std::size(values)); ++i) {
         vars.SetBindVarValue(QStringLiteral("n"), QLatin1String(values[i]), ptInput);
-        DbBindParams params(insert.Params());
+        TDbBindParams params(insert.Params());
         vars.ProcessParamsPreRun(params, QStringLiteral("[null]"));
         ASSERT_EQ(insert.Params().ParamByName(QStringLiteral("n")).DataType(), ftFloat);
         insert.Params().ParamByName(QStringLiteral("id")).SetValue(i + 1);
@@ -90,7 +62,7 @@ TEST_P(BindVarServer, NumberValuesReachTheServerWithEveryDigit)
     }
     // A value that is no number in the C notation is refused before anything is sent.
     vars.SetBindVarValue(QStringLiteral("n"), QStringLiteral("1,5"), ptInput);
-    DbBindParams params(insert.Params());
+    TDbBindParams params(insert.Params());
     vars.ProcessParamsPreRun(params, QStringLiteral("[null]"));
     insert.Params().ParamByName(QStringLiteral("id")).SetValue(99);
     EXPECT_THROW(insert.ExecSQL(), EConvertError);
@@ -134,7 +106,7 @@ TEST_P(BindVarServer, NumberValuesReachAProcedureWithEveryDigit)
     vars.SetBindVarValue(QStringLiteral("x"), QStringLiteral("1234567890123456.78"), ptInput);
     TDbStoredProc call(&conn);
     call.SetStoredProcName(fn);
-    DbBindParams params(call.Params());
+    TDbBindParams params(call.Params());
     vars.ProcessParamsPreRun(params, QStringLiteral("[null]"));
     ASSERT_EQ(call.Params().ParamByName(QStringLiteral("x")).DataType(), ftFloat);
     call.ExecProc();

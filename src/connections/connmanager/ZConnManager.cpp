@@ -373,7 +373,12 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
     props.HostName = host;
     props.Port = LoginStrToInt(port);
     props.Database = database;
-    props.ReadOnly = ALoginItem->ReadOnly;
+    // The administrative read-only restriction holds at the server too, not only in the
+    // script runner's test of the statement text.
+    const TOptionHandler *options = GetOptionHandler();
+    const QString readOnly = QStringLiteral("ReadOnly");
+    props.ReadOnly = ALoginItem->ReadOnly ||
+                     (options && options->Exists(readOnly) && options->GetBooleanOption(readOnly));
     props.AutoCommit = ALoginItem->AutoCommit;
     props.TransactIsolationLevel =
         TTransactIsolationLevel(ALoginItem->IsolationLevel <= 4 ? ALoginItem->IsolationLevel : 0);

@@ -142,17 +142,20 @@ public:
                               TTableListOptions AOptions);
     void RefreshCurrentSchema();
     void ClearMetaCache();
-    std::unique_ptr<TDbQuery> GetQuery();
+    std::shared_ptr<TDbQuery> GetQuery();
     bool ReadOnly() const;
 
-    void QueueQuery(TDbQuery *Q, int ARecLimit, TTaskDoneMethod DoneMethod,
+    void QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit, TTaskDoneMethod DoneMethod,
                     TCancelEvent CancelEvent);
-    void QueueCommand(TDbQuery *Q, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent);
-    void QueueSProc(TSProcInfo *SProcInfo, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent);
+    void QueueCommand(std::shared_ptr<TDbQuery> Q, TTaskDoneMethod DoneMethod,
+                      TCancelEvent CancelEvent);
+    void QueueSProc(std::shared_ptr<TSProcInfo> SProcInfo, TTaskDoneMethod DoneMethod,
+                    TCancelEvent CancelEvent);
     void QueueMetaData(TKvMetaType MetaType, const QString &ACat, const QString &ASchema,
                        const QString &AName, TMetaDataDoneMethod DoneMethod,
                        TCancelEvent CancelEvent);
-    void QueueFreeDataSet(std::unique_ptr<TDbDataSet> Q);
+    // Drops this reference on the worker; the data set is freed there when it was the last.
+    void QueueFreeDataSet(std::shared_ptr<TDbDataSet> Q);
     void CancelAll();
 
     // Registry key of the stored driver settings (current user).

@@ -342,32 +342,34 @@ void TZConnManager::ClearMetaCache()
         conn->ClearMetadataCache();
 }
 
-std::unique_ptr<TDbQuery> TZConnManager::GetQuery()
+std::shared_ptr<TDbQuery> TZConnManager::GetQuery()
 {
-    auto q = std::make_unique<TDbQuery>(ZConn());
+    auto q = std::make_shared<TDbQuery>(ZConn());
     // Rows stay readable after the connection is gone; large values are always fetched with
     // their row by this driver layer, so the lob-caching option has nothing to switch.
     q->SetTryKeepDataOnDisconnect(true);
     return q;
 }
 
-void TZConnManager::QueueQuery(TDbQuery *Q, int ARecLimit, TTaskDoneMethod DoneMethod,
-                               TCancelEvent CancelEvent)
+void TZConnManager::QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit,
+                               TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
 {
-    FQueryManager->QueueQuery(Q, ARecLimit, std::move(DoneMethod), std::move(CancelEvent));
+    FQueryManager->QueueQuery(std::move(Q), ARecLimit, std::move(DoneMethod),
+                              std::move(CancelEvent));
     TouchPing();
 }
 
-void TZConnManager::QueueCommand(TDbQuery *Q, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
+void TZConnManager::QueueCommand(std::shared_ptr<TDbQuery> Q, TTaskDoneMethod DoneMethod,
+                                 TCancelEvent CancelEvent)
 {
-    FQueryManager->QueueCommand(Q, std::move(DoneMethod), std::move(CancelEvent));
+    FQueryManager->QueueCommand(std::move(Q), std::move(DoneMethod), std::move(CancelEvent));
     TouchPing();
 }
 
-void TZConnManager::QueueSProc(TSProcInfo *SProcInfo, TTaskDoneMethod DoneMethod,
+void TZConnManager::QueueSProc(std::shared_ptr<TSProcInfo> SProcInfo, TTaskDoneMethod DoneMethod,
                                TCancelEvent CancelEvent)
 {
-    FQueryManager->QueueSProc(SProcInfo, std::move(DoneMethod), std::move(CancelEvent));
+    FQueryManager->QueueSProc(std::move(SProcInfo), std::move(DoneMethod), std::move(CancelEvent));
     TouchPing();
 }
 
@@ -380,7 +382,7 @@ void TZConnManager::QueueMetaData(TKvMetaType MetaType, const QString &ACat, con
     TouchPing();
 }
 
-void TZConnManager::QueueFreeDataSet(std::unique_ptr<TDbDataSet> Q)
+void TZConnManager::QueueFreeDataSet(std::shared_ptr<TDbDataSet> Q)
 {
     FQueryManager->QueueFreeDataSet(std::move(Q));
 }

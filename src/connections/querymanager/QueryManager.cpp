@@ -82,35 +82,36 @@ TDbConnection *TQueryManager::ZConn() const
     return FOps ? FOps->Connection() : nullptr;
 }
 
-void TQueryManager::QueueQuery(TDbQuery *Q, int ARecLimit, TTaskDoneMethod DoneMethod,
-                               TCancelEvent CancelEvent)
+void TQueryManager::QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit,
+                               TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
 {
     TTaskData data;
     data.Action = taQuery;
     data.Name = QStringLiteral("Query %1").arg(++FQueryCounter);
-    data.Query = Q;
+    data.Query = std::move(Q);
     data.CancelEvent = std::move(CancelEvent);
     data.RecLimit = ARecLimit;
     Schedule(data, std::move(DoneMethod));
 }
 
-void TQueryManager::QueueCommand(TDbQuery *Q, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent)
+void TQueryManager::QueueCommand(std::shared_ptr<TDbQuery> Q, TTaskDoneMethod DoneMethod,
+                                 TCancelEvent CancelEvent)
 {
     TTaskData data;
     data.Action = taCommand;
     data.Name = QStringLiteral("Query %1").arg(++FQueryCounter);
-    data.Query = Q;
+    data.Query = std::move(Q);
     data.CancelEvent = std::move(CancelEvent);
     Schedule(data, std::move(DoneMethod));
 }
 
-void TQueryManager::QueueSProc(TSProcInfo *SProcInfo, TTaskDoneMethod DoneMethod,
+void TQueryManager::QueueSProc(std::shared_ptr<TSProcInfo> SProcInfo, TTaskDoneMethod DoneMethod,
                                TCancelEvent CancelEvent)
 {
     TTaskData data;
     data.Action = taSProc;
     data.Name = QStringLiteral("SProc %1").arg(++FQueryCounter);
-    data.SProcInfo = SProcInfo;
+    data.SProcInfo = std::move(SProcInfo);
     data.CancelEvent = std::move(CancelEvent);
     Schedule(data, std::move(DoneMethod));
 }
@@ -153,14 +154,12 @@ void TQueryManager::QueueMetaData(TKvMetaType MetaType, const QString &ACat, con
     FWorker->Schedule(std::move(item));
 }
 
-void TQueryManager::QueueFreeDataSet(std::unique_ptr<TDbDataSet> Q)
+void TQueryManager::QueueFreeDataSet(std::shared_ptr<TDbDataSet> Q)
 {
     if (!Q)
         return;
-    // std::function needs a copyable closure.
-    auto dataSet = std::make_shared<std::unique_ptr<TDbDataSet>>(std::move(Q));
     TBackgroundWorker::TItem item;
-    item.Execute = [dataSet](TManualResetEvent &) { dataSet->reset(); };
+    item.Execute = [dataSet = std::move(Q)](TManualResetEvent &) mutable { dataSet.reset(); };
     FWorker->Schedule(std::move(item));
 }
 
@@ -225,7 +224,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         return;
 
     try {
-        FOps->EnsureConnected(data.Query);
+        FOps->EnsureConnected(data.Query.get());
         if (cancelled())
             return;
 
@@ -237,7 +236,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         if (data.Action == taQuery) {
             bool firstRow = true;
             const int limit = data.RecLimit;
-            FOps->Open(data.Query, limit, [&](int rowsFetched) {
+            FOps->Open(data.Query.get(), limit, [&](int rowsFetched) {
                 if (firstRow) {
                     // The statement ran until its first row arrived; the rest is the walk.
                     runNs = watch.nsecsElapsed();
@@ -254,7 +253,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
             fetchNs = totalNs - runNs;
             SleepRest(totalNs);
         } else {
-            rows = FOps->ExecSQL(data.Query);
+            rows = FOps->ExecSQL(data.Query.get());
             runNs = watch.nsecsElapsed();
             SleepRest(runNs);
         }
@@ -266,7 +265,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         result.FeedbackType = fbError;
         result.ErrorMessageShort = e.StatusCode();
         result.ErrorMessage = e.Message();
-        if (FOps->Protocol(data.Query) == QLatin1String("POSTGRESQL"))
+        if (FOps->Protocol(data.Query.get()) == QLatin1String("POSTGRESQL"))
             result.ErrorMessage = StripSourceLocation(result.ErrorMessage);
     } catch (...) {
         result.FeedbackType = fbError;

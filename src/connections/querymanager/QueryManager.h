@@ -35,19 +35,23 @@ public:
     QString CurrentSchema() const { return FCurrentSchema; }
     void SetCurrentSchema(const QString &value) { FCurrentSchema = value; }
 
-    // All queueing operations return at once. The caller keeps the query, the procedure
-    // information and the cancel event, and leaves the query and procedure information alone
-    // until the completion callback.
-    void QueueQuery(TDbQuery *Q, int ARecLimit, TTaskDoneMethod DoneMethod,
+    // All queueing operations return at once. The item shares the query and the procedure
+    // information with the caller, who leaves them alone until the completion callback; a
+    // caller destroyed in the meantime never gets that callback (when it was bound to it) and
+    // the item still works on live objects.
+    void QueueQuery(std::shared_ptr<TDbQuery> Q, int ARecLimit, TTaskDoneMethod DoneMethod,
                     TCancelEvent CancelEvent);
-    void QueueCommand(TDbQuery *Q, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent);
-    void QueueSProc(TSProcInfo *SProcInfo, TTaskDoneMethod DoneMethod, TCancelEvent CancelEvent);
+    void QueueCommand(std::shared_ptr<TDbQuery> Q, TTaskDoneMethod DoneMethod,
+                      TCancelEvent CancelEvent);
+    void QueueSProc(std::shared_ptr<TSProcInfo> SProcInfo, TTaskDoneMethod DoneMethod,
+                    TCancelEvent CancelEvent);
     void QueueMetaData(TKvMetaType MetaType, const QString &ACat, const QString &ASchema,
                        const QString &AName, TMetaDataDoneMethod DoneMethod,
                        TCancelEvent CancelEvent);
     // Frees the data set on the worker after every item queued before it (no callback; it
     // runs even after CancelAll).
-    void QueueFreeDataSet(std::unique_ptr<TDbDataSet> Q);
+    // Drops this reference on the worker; the data set is freed there when it was the last.
+    void QueueFreeDataSet(std::shared_ptr<TDbDataSet> Q);
     // Cancels every item the worker holds: a running query ends its walk as cancelled; queued
     // items complete as cancelled without touching the database.
     void CancelAll();

@@ -24,3 +24,8 @@ QString ProgramReleaseDate()
 {
     return QStringLiteral(TAVRIMOOR_RELEASE_DATE);
 }
+
+QString ProgramContactAddress()
+{
+    return QStringLiteral("support@tavrimoor.example");
+}

@@ -9,3 +9,5 @@ constexpr int TavrimoorBuildNumber = 1;
 QString ProgramVersion();     // "0.1.0"
 QString ProgramFileVersion(); // "0.1.0.1": the version and the build number
 QString ProgramReleaseDate(); // empty while no release date is recorded
+// The project's own address for reports of faults the program cannot explain.
+QString ProgramContactAddress();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptRunContext.h"
+#include "ScriptRunTypes.h"
 
 #include <QString>
 
@@ -24,6 +25,11 @@ public:
     void RunConnectCommand() {}
     void RunClearCommand(const QString &Statement);
     void RunColumnCommand(const QString &Statement);
+    // EXPORT type [options] [arguments]: arrives with the exports; until then it says so.
+    void RunExportCommand(const QString &)
+    {
+        throw EScriptError(QStringLiteral("EXPORT is not available in this version."), seError);
+    }
     // EXECUTE/CALL/EXECR/CALLR: fills SProcInfo (the runner set HasDatasetFlag before).
     void PrepareStoredProcCall(const QString &Statement);
     // HOST text or $text (comments and trailing semicolon stripped).

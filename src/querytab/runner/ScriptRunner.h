@@ -1,15 +1,30 @@
 #pragma once
 
+#include "ScriptDispatch.h"
 #include "ScriptRunContext.h"
+#include "ScriptRunTypes.h"
+#include "platform/sync/ManualResetEvent.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "shared/tasks/TaskDoneCallback.h"
 #include "shared/tasks/TaskResult.h"
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+
+class TDbDataSet;
+class TDbQuery;
 class TScriptCommands;
 
 // Runs a query tab's editor text as a script: one statement after another, each either a
 // script command done at once or SQL handed to the background worker; a statement's
 // completion starts the next. Main thread only.
+//
+// Every next statement starts from a posted call, never from inside the previous one, so a
+// script of many local commands keeps the stack flat and lets the window (and Stop) breathe.
+// Completions are bound to this object: a runner destroyed while its statement runs never
+// hears of it, and the worker keeps the query and the procedure information alive until done.
 class TScriptRunner : public QObject
 {
     Q_OBJECT
@@ -27,4 +42,45 @@ public:
     bool SQLBreak();
     void ResetRunState();
     bool isBusy() const;
+
+    // The tab's cancel event (manual reset, set by Stop and by a command's error).
+    const TCancelEvent &CancelEvent() const { return FCancelEvent; }
+    // The data set the grid shows from the last statement, kept alive here (none otherwise).
+    TDbDataSet *ShownDataSet() const { return FShownDataSet.get(); }
+    // Fills the query's parameters from the bind variables; false when the user backed out.
+    bool PrepareBindParams(TDbQuery &Q);
+
+    // Whether the run's end logs out and ends the program ("-x"); by default the command line.
+    std::function<bool()> LogoutAtEnd;
+    // Ends the program after that logout.
+    std::function<void()> TerminateApplication;
+
+private:
+    void PostNextStatement();
+    void FinishStatement(TTaskResult R);
+    void RunLocalCommand(const TStatementDispatch &D);
+    void QueueSql(const TStatementDispatch &D, const QString &Preamble);
+    void QueueStoredProc();
+    void PrepareGridForRun();
+    void FreeShownDataSet();
+    TTaskDoneMethod DoneMethod();
+    void HandleScriptError(const QString &Message, TScriptErrorType ErrorType);
+    bool ReadOnlyMode() const;
+    QString Protocol() const;
+    QString Masked(const QString &Text) const;
+    void WriteStatementOutput(const TTaskResult &R, bool Error, const QString &Feedback,
+                              TDbDataSet *Shown);
+    void AskAfterError(const TTaskResult &R, bool Cancelled);
+    void MoveCaretOn();
+    void SetEditorWritable();
+
+    TScriptRunContext C;
+    TScriptCommands &FCommands;
+    TCancelEvent FCancelEvent;
+    // The query of the SQL statement in progress (Stop on OLE DB cancels it).
+    std::shared_ptr<TDbQuery> FCancelQuery;
+    std::shared_ptr<TDbDataSet> FShownDataSet;
+    TDataGrid::TGridDisplayState FGridDisplayState;
+    // A statement's start is posted and not yet run.
+    bool FStatementPosted = false;
 };

@@ -14,8 +14,8 @@ struct TTaskResult
 {
     TTaskAction Action = taLocal;
     QString Name;
-    // The query that was opened or executed; the caller's, not owned by the record.
-    TDbQuery *Query = nullptr;
+    // The query that was opened or executed, shared with the caller that queued it.
+    std::shared_ptr<TDbQuery> Query;
     // The stored-procedure component made for a taSProc item, also when the call failed; the
     // receiver takes it over (a result nobody receives frees it).
     std::shared_ptr<TDbStoredProc> SProc;

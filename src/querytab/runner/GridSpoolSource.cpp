@@ -1,0 +1,59 @@
+#include "GridSpoolSource.h"
+
+#include "DbVarDataSet.h"
+
+#include "platform/db/DbDataSet.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+bool TGridSpoolSource::IsOpen() const
+{
+    return FDataSet.Active();
+}
+int TGridSpoolSource::FieldCount() const
+{
+    return FDataSet.FieldCount();
+}
+
+QString TGridSpoolSource::FieldName(int Field) const
+{
+    const TDbField *f = FDataSet.Fields(Field);
+    return f ? f->DisplayName() : QString();
+}
+
+bool TGridSpoolSource::IsNumericField(int Field) const
+{
+    const TDbField *f = FDataSet.Fields(Field);
+    if (!f)
+        return false;
+    switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftFloat:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int TGridSpoolSource::RecordCount() const
+{
+    return FDataSet.RecordCount();
+}
+bool TGridSpoolSource::MoveTo(int Record)
+{
+    return MoveDbDataSet(FDataSet, Record);
+}
+
+QString TGridSpoolSource::FieldText(int Field, bool WithColumnSettings) const
+{
+    TDbField *f = FDataSet.Fields(Field);
+    if (!f)
+        return QString();
+    const TColInfo *info = nullptr;
+    if (WithColumnSettings && FGridMgr.DataGrid)
+        info = FGridMgr.DataGrid->GetColInfo(Field + 1, citData);
+    QVariant value;
+    FGridMgr.GetFieldData(f, info, true, value);
+    return value.toString();
+}

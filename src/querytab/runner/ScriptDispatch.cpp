@@ -1,0 +1,162 @@
+#include "ScriptDispatch.h"
+
+#include "foundation/sqllex/SqlStatementTests.h"
+#include "foundation/sqllex/SqlWords.h"
+#include "foundation/strings/LiteralRoutines.h"
+#include "foundation/strings/StringCase.h"
+
+#include <QStringList>
+
+namespace {
+
+bool Abbreviates(const QString &Word, const char *Keyword, int MinLength)
+{
+    return IsKeywordAbbreviation(Word, QLatin1String(Keyword), MinLength);
+}
+
+// COMMIT, ROLLBACK and START TRANSACTION end or begin the transaction on the connection only
+// in their plain forms; "ROLLBACK TO SAVEPOINT s", "COMMIT PREPARED 'x'" and "START
+// TRANSACTION ISOLATION LEVEL ..." mean something else and belong to the server.
+bool IsPlainTransactionEnd(const QStringList &Words)
+{
+    if (Words.size() == 1)
+        return true;
+    if (Words.size() != 2)
+        return false;
+    const QString w2 = UpperCaseAscii(Words.at(1));
+    return w2 == QLatin1String("WORK") || w2 == QLatin1String("TRANSACTION");
+}
+
+// The text after the first word from its known position, trimmed, leading colons removed.
+QString TextAfterWord(const QString &Text, const QString &Word)
+{
+    return TrimChars(TrimBlanks(Text.mid(Word.size() + 1)), TSysCharSet{u':'}, 0);
+}
+
+struct TSetOption
+{
+    const char *Name;
+    int MinLength; // 0: written in full
+};
+
+constexpr TSetOption kLocalSetOptions[] = {
+    {"DEFINE", 3},       {"SCAN", 0},        {"BINDPROMPTING", 10}, {"ARRAYSIZE", 0},
+    {"ECHO", 0},         {"BINDING", 4},     {"HEADING", 4},        {"FEEDBACK", 4},
+    {"EMBEDDED", 0},     {"RECORDLIMIT", 9}, {"ERRORS", 0},         {"SERVEROUTPUT", 9},
+    {"NOSEPARATORS", 5}, {"TRANSPOSED", 9},  {"ENCODING", 0},
+};
+
+} // namespace
+
+bool IsLocalSetOption(const QString &Option)
+{
+    for (const TSetOption &o : kLocalSetOptions)
+        if (Abbreviates(Option, o.Name, o.MinLength))
+            return true;
+    return false;
+}
+
+TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol)
+{
+    TStatementDispatch d;
+    d.Argument = Text;
+    // Words of the statement without comments and without its final semicolon.
+    const QStringList words = GetStatementWordArray(StripSQLComments(Text, true), 0, false);
+    if (words.isEmpty())
+        return d;
+    const QString w1 = UpperCaseAscii(words.at(0));
+    const QString w2 = words.size() > 1 ? UpperCaseAscii(words.at(1)) : QString();
+    d.FirstWord = w1;
+    using C = TScriptCommand;
+    auto set = [&d](C Command) {
+        d.Command = Command;
+        return d;
+    };
+    auto stripped = [&d, &Text](C Command) {
+        d.Argument = StripSQLComments(Text, true);
+        d.Command = Command;
+        return d;
+    };
+
+    if (w1 == QLatin1String("START") && Abbreviates(w2, "TRANSACTION", 5))
+        return set(words.size() == 2 ? C::StartTransaction : C::Sql);
+    if (Abbreviates(w1, "COMMIT", 6))
+        return set(IsPlainTransactionEnd(words) ? C::Commit : C::Sql);
+    if (Abbreviates(w1, "ROLLBACK", 8))
+        return set(IsPlainTransactionEnd(words) ? C::Rollback : C::Sql);
+    if (Abbreviates(w1, "ACCEPT", 3))
+        return stripped(C::Accept);
+    if (Abbreviates(w1, "BEEP", 4))
+        return set(C::Beep);
+    if (Abbreviates(w1, "CLEAR", 2))
+        return set(C::Clear);
+    if (Abbreviates(w1, "COLUMN", 3))
+        return set(C::Column);
+    if (Abbreviates(w1, "CONNECT", 4))
+        return set(C::Connect);
+    if (Abbreviates(w1, "DEFINE", 3))
+        return set(C::Define);
+    if (Abbreviates(w1, "EXECUTE", 4) || Abbreviates(w1, "CALL", 4)) {
+        if (Protocol == QLatin1String("FIREBIRD") && w1 == QLatin1String("EXECUTE") &&
+            w2 == QLatin1String("BLOCK")) {
+            d.HasDataset = true;
+            return set(C::Sql);
+        }
+        return set(C::StoredProc);
+    }
+    if (Abbreviates(w1, "EXECR", 5) || Abbreviates(w1, "CALLR", 5)) {
+        d.HasDataset = true;
+        return set(C::StoredProcRows);
+    }
+    if (Abbreviates(w1, "EXPORT", 3))
+        return set(C::Export);
+    if (Abbreviates(w1, "HOST", 4) || w1.startsWith(QLatin1Char('$')))
+        return stripped(C::Host);
+    if (Abbreviates(w1, "PAUSE", 3))
+        return set(C::Pause);
+    if (Abbreviates(w1, "PRINT", 3)) {
+        d.Argument = TextAfterWord(Text, w1);
+        return set(C::Print);
+    }
+    if (Abbreviates(w1, "PROMPT", 3))
+        return set(C::Prompt);
+    if (Abbreviates(w1, "SET", 3))
+        return set(IsLocalSetOption(w2) ? C::Set : C::Sql);
+    if (Abbreviates(w1, "SPOOL", 3))
+        return set(C::Spool);
+    if (Abbreviates(w1, "START", 3) || w1.startsWith(QLatin1Char('@')))
+        return set(C::Start);
+    if (Abbreviates(w1, "TTITLE", 3))
+        return set(C::TTitle);
+    if (Abbreviates(w1, "UNDEFINE", 5))
+        return set(C::Undefine);
+    if (Abbreviates(w1, "VARIABLE", 3)) {
+        d.Argument = TextAfterWord(Text, w1);
+        return set(C::Variable);
+    }
+    if (Abbreviates(w1, "WHENEVER", 8))
+        return stripped(C::Whenever);
+    return d;
+}
+
+TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preamble,
+                                     const QString &Protocol, bool HasDataset)
+{
+    if (Preamble.contains(QLatin1String("/*-*/")))
+        return TQueueOperation::Command;
+    if (!HasDataset && !Preamble.contains(QLatin1String("/*+*/")) &&
+        !IsRowReturningStatement(Text, Protocol))
+        return TQueueOperation::Command;
+    return TQueueOperation::Query;
+}
+
+QString ReadOnlyRefusal(const QString &Text, const QString &Protocol, const TSqlLiteralRules &Rules)
+{
+    const QString u = UpperCaseAscii(StripSQLComments(Text, true, true, false, Rules));
+    if (!IsRowReturningStatement(u, Protocol))
+        return QStringLiteral("Can't run command because user is in read-only mode.");
+    if (u.contains(QLatin1String(" FOR UPDATE")))
+        return QStringLiteral(
+            "Can't run select with \"for update\" because user is in read-only mode.");
+    return QString();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "foundation/sqllex/SqlLiteralRules.h"
+
+#include <QString>
+
+// What a statement of a script is: one of the script commands the tab carries out itself, or
+// SQL for the database (a stored-procedure call among them).
+enum class TScriptCommand
+{
+    Sql,
+    StartTransaction,
+    Commit,
+    Rollback,
+    Accept,
+    Beep,
+    Clear,
+    Column,
+    Connect,
+    Define,
+    StoredProc,     // EXECUTE, CALL
+    StoredProcRows, // EXECR, CALLR: the call returns rows
+    Export,
+    Host,
+    Pause,
+    Print,
+    Prompt,
+    Set,
+    Spool,
+    Start,
+    TTitle,
+    Undefine,
+    Variable,
+    Whenever
+};
+
+struct TStatementDispatch
+{
+    TScriptCommand Command = TScriptCommand::Sql;
+    // The statement returns rows although the returns-rows test says no (EXECR, CALLR,
+    // EXECUTE BLOCK on Firebird).
+    bool HasDataset = false;
+    // The text the command's handler receives.
+    QString Argument;
+    // First word, upper-cased (empty when the statement has none).
+    QString FirstWord;
+
+    // Carried out by the tab, without the database.
+    bool IsLocal() const
+    {
+        return Command != TScriptCommand::Sql && Command != TScriptCommand::StoredProc &&
+               Command != TScriptCommand::StoredProcRows;
+    }
+};
+
+// Recognises a statement (after substitution) by its first words. Protocol is the
+// connection's upper-cased protocol name.
+TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol);
+
+// Whether SET with this option word is one of the tab's own settings; any other SET statement
+// (SET TRANSACTION, SET ROLE, ...) goes to the database.
+bool IsLocalSetOption(const QString &Option);
+
+enum class TQueueOperation
+{
+    Command,
+    Query
+};
+
+// How SQL goes to the worker: "/*-*/" in the preamble forces a command, "/*+*/" a query;
+// otherwise statements that return rows are queries.
+TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preamble,
+                                     const QString &Protocol, bool HasDataset);
+
+// The message that refuses a statement in read-only mode, empty when it may run: only
+// statements that return rows, and none with FOR UPDATE outside literals and comments.
+QString ReadOnlyRefusal(const QString &Text, const QString &Protocol,
+                        const TSqlLiteralRules &Rules = {});

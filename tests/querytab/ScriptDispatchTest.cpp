@@ -1,0 +1,258 @@
+#include "querytab/runner/ScriptDispatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using C = TScriptCommand;
+
+const char *Name(C c)
+{
+    static const char *names[] = {"Sql",        "StartTransaction",
+                                  "Commit",     "Rollback",
+                                  "Accept",     "Beep",
+                                  "Clear",      "Column",
+                                  "Connect",    "Define",
+                                  "StoredProc", "StoredProcRows",
+                                  "Export",     "Host",
+                                  "Pause",      "Print",
+                                  "Prompt",     "Set",
+                                  "Spool",      "Start",
+                                  "TTitle",     "Undefine",
+                                  "Variable",   "Whenever"};
+    return names[int(c)];
+}
+
+struct Case
+{
+    const char *text;
+    C command;
+    const char *protocol = "POSTGRESQL";
+};
+
+void Check(const Case &c)
+{
+    const TStatementDispatch d = DispatchStatement(QString::fromUtf8(c.text), c.protocol);
+    EXPECT_STREQ(Name(d.Command), Name(c.command)) << c.text << " under " << c.protocol;
+}
+
+} // namespace
+
+// Each command at its shortest spelling is recognised; one letter shorter it is SQL.
+TEST(ScriptDispatch, CommandsAtTheirShortestSpelling)
+{
+    const Case cases[] = {
+        {"ACC name", C::Accept},
+        {"AC name", C::Sql},
+        {"BEEP", C::Beep},
+        {"BEE", C::Sql},
+        {"CL SCREEN", C::Clear},
+        {"C SCREEN", C::Sql},
+        {"COL a FORMAT 999", C::Column},
+        {"CO a", C::Sql},
+        {"CONN", C::Connect},
+        {"CON", C::Sql},
+        {"DEF x = 1", C::Define},
+        {"DE x = 1", C::Sql},
+        {"EXEC p(1)", C::StoredProc},
+        {"EXE p(1)", C::Sql},
+        {"CALL p(1)", C::StoredProc},
+        {"CAL p(1)", C::Sql},
+        {"EXECR p", C::StoredProcRows},
+        {"CALLR p", C::StoredProcRows},
+        {"EXP CSV f.csv", C::Export},
+        {"EX CSV f.csv", C::Sql},
+        {"HOST ls", C::Host},
+        {"HOS ls", C::Sql},
+        {"PAU wait", C::Pause},
+        {"PA wait", C::Sql},
+        {"PRI :x", C::Print},
+        {"PR :x", C::Sql},
+        {"PRO hello", C::Prompt},
+        {"PR hello", C::Sql},
+        {"SET ECHO ON", C::Set},
+        {"SE ECHO ON", C::Sql},
+        {"SPO out", C::Spool},
+        {"SP out", C::Sql},
+        {"STA f.sql", C::Start},
+        {"ST f.sql", C::Sql},
+        {"TTI 'Title'", C::TTitle},
+        {"TT 'Title'", C::Sql},
+        {"UNDEF x", C::Undefine},
+        {"UNDE x", C::Sql},
+        {"VAR x NUMBER", C::Variable},
+        {"VA x NUMBER", C::Sql},
+        {"WHENEVER SQLERROR EXIT", C::Whenever},
+        {"WHENEVE SQLERROR EXIT", C::Sql},
+        {"COMMIT", C::Commit},
+        {"COMMI", C::Sql},
+        {"ROLLBACK", C::Rollback},
+        {"ROLLBAC", C::Sql},
+        {"START TRANS", C::StartTransaction},
+        // Case, comments and the final semicolon do not matter.
+        {"/* c */ define x = 1;", C::Define},
+        {"-- c\r\n  Commit;", C::Commit},
+        {"select 1 from dual", C::Sql},
+    };
+    for (const Case &c : cases)
+        Check(c);
+}
+
+// A statement beginning with @ or $ is START or HOST by its first character.
+TEST(ScriptDispatch, AtAndDollarPrefixes)
+{
+    const Case cases[] = {
+        {"@setup.sql arg1", C::Start}, {"@ setup.sql", C::Start}, {"@@nested.sql", C::Start},
+        {"$ls -l", C::Host},           {"$ ls", C::Host},
+    };
+    for (const Case &c : cases)
+        Check(c);
+    EXPECT_EQ(DispatchStatement("$ls -l; -- c", "POSTGRESQL").Argument, "$ls -l");
+}
+
+// SET statements the tab does not know are the server's.
+TEST(ScriptDispatch, SetStatementsOfTheServerGoToTheDatabase)
+{
+    const Case cases[] = {
+        {"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", C::Sql},
+        {"SET ROLE admin", C::Sql},
+        {"SET search_path TO public", C::Sql},
+        {"SET ARR 500", C::Sql}, // ARRAYSIZE must be written in full
+        {"SET ARRAYSIZE 500", C::Set},
+        {"SET DEF OFF", C::Set},
+        {"SET SCAN OFF", C::Set},
+        {"SET FEED ON", C::Set},
+        {"SET RECORDLIM 10", C::Set},
+        {"SET RECORDLI 10", C::Sql},
+        {"SET ENCODING UTF-8", C::Set},
+        {"SET", C::Sql},
+    };
+    for (const Case &c : cases)
+        Check(c);
+}
+
+// COMMIT, ROLLBACK and START TRANSACTION act on the connection only in their plain forms; the
+// other forms mean something else and go to the server.
+TEST(ScriptDispatch, TransactionForms)
+{
+    const Case cases[] = {
+        {"COMMIT", C::Commit},
+        {"commit work", C::Commit},
+        {"COMMIT TRANSACTION;", C::Commit},
+        {"ROLLBACK", C::Rollback},
+        {"ROLLBACK WORK;", C::Rollback},
+        {"rollback transaction", C::Rollback},
+        {"START TRANSACTION", C::StartTransaction},
+        {"start transaction;", C::StartTransaction},
+        {"ROLLBACK TO SAVEPOINT s", C::Sql},
+        {"ROLLBACK TO s", C::Sql},
+        {"ROLLBACK WORK TO SAVEPOINT s", C::Sql},
+        {"COMMIT PREPARED 'x'", C::Sql},
+        {"ROLLBACK PREPARED 'x'", C::Sql},
+        {"COMMIT AND CHAIN", C::Sql},
+        {"START TRANSACTION ISOLATION LEVEL SERIALIZABLE", C::Sql},
+        {"START TRANSACTION READ ONLY", C::Sql},
+        // START followed by anything else is the file command.
+        {"START setup.sql", C::Start},
+    };
+    for (const Case &c : cases)
+        Check(c);
+}
+
+// EXECUTE BLOCK is a row-returning query on Firebird and a procedure call elsewhere.
+TEST(ScriptDispatch, ExecuteBlockPerProtocol)
+{
+    const char *block = "EXECUTE BLOCK RETURNS (n INT) AS BEGIN n = 1; SUSPEND; END";
+    struct Row
+    {
+        const char *protocol;
+        C command;
+        bool hasDataset;
+    };
+    const Row rows[] = {{"FIREBIRD", C::Sql, true},
+                        {"POSTGRESQL", C::StoredProc, false},
+                        {"MYSQL", C::StoredProc, false},
+                        {"ODBC_W", C::StoredProc, false}};
+    for (const Row &r : rows) {
+        const TStatementDispatch d = DispatchStatement(block, r.protocol);
+        EXPECT_STREQ(Name(d.Command), Name(r.command)) << r.protocol;
+        EXPECT_EQ(d.HasDataset, r.hasDataset) << r.protocol;
+        if (r.hasDataset)
+            EXPECT_EQ(ChooseQueueOperation(block, "", r.protocol, d.HasDataset),
+                      TQueueOperation::Query);
+    }
+    // EXEC BLOCK is not the Firebird form: the words must be written in full.
+    EXPECT_EQ(DispatchStatement("EXEC BLOCK", "FIREBIRD").Command, C::StoredProc);
+    EXPECT_TRUE(DispatchStatement("EXECR p", "POSTGRESQL").HasDataset);
+    EXPECT_FALSE(DispatchStatement("EXEC p", "POSTGRESQL").HasDataset);
+}
+
+// The handlers get the text the runner promises them.
+TEST(ScriptDispatch, HandlerArguments)
+{
+    struct Row
+    {
+        const char *text;
+        const char *argument;
+    };
+    const Row rows[] = {
+        {"PRINT :x", "x"},
+        {"VARIABLE ::x NUMBER", "x NUMBER"},
+        {"var  x number ", "x number"},
+        {"ACCEPT x PROMPT 'Name?' -- asked\r\n;", "ACCEPT x PROMPT 'Name?'"},
+        {"WHENEVER SQLERROR CONTINUE;", "WHENEVER SQLERROR CONTINUE"},
+        {"DEFINE x = 1", "DEFINE x = 1"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(DispatchStatement(r.text, "POSTGRESQL").Argument, QString::fromUtf8(r.argument))
+            << r.text;
+}
+
+TEST(ScriptDispatch, QueueOperationFromMarkersAndText)
+{
+    struct Row
+    {
+        const char *text;
+        const char *preamble;
+        bool hasDataset;
+        TQueueOperation op;
+    };
+    using Q = TQueueOperation;
+    const Row rows[] = {
+        {"SELECT 1", "", false, Q::Query},
+        {"UPDATE t SET a = 1", "", false, Q::Command},
+        {"UPDATE t SET a = 1 RETURNING a", "/*+*/\r\n", false, Q::Query},
+        {"SELECT 1", "/*-*/", false, Q::Command},
+        {"SELECT 1", "-- x\r\n/*+*/ /*-*/", false, Q::Command}, // both: a command
+        {"INSERT INTO t VALUES (1)", "", true, Q::Query},       // EXECR, EXECUTE BLOCK
+        {"INSERT INTO t VALUES (1)", "/*-*/", true, Q::Command},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ChooseQueueOperation(r.text, r.preamble, "POSTGRESQL", r.hasDataset), r.op)
+            << r.text << " / " << r.preamble;
+}
+
+TEST(ScriptDispatch, ReadOnlyRefusal)
+{
+    const QString refused = "Can't run command because user is in read-only mode.";
+    const QString forUpdate =
+        "Can't run select with \"for update\" because user is in read-only mode.";
+    struct Row
+    {
+        const char *text;
+        QString message;
+    };
+    const Row rows[] = {
+        {"SELECT * FROM t", ""},
+        {"with x as (select 1) select * from x", ""},
+        {"INSERT INTO t VALUES (1)", refused},
+        {"EXEC p(1)", refused},
+        {"SELECT * FROM t FOR UPDATE", forUpdate},
+        {"select * from t\r\n  for   update nowait", forUpdate},
+        {"SELECT * FROM t /* for update */", ""},
+        {"SELECT 'x for update' FROM t", ""},
+        {"SELECT * FROM t WHERE a = ' FOR UPDATE'", ""},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ReadOnlyRefusal(r.text, "POSTGRESQL"), r.message) << r.text;
+}
