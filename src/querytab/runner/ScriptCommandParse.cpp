@@ -65,13 +65,8 @@ QStringList SplitArguments(const QString &Text)
 
 // ---------------------------------------------------------------- SET
 
-TSetCommand ParseSetCommand(const QString &Statement)
+TSetOption SetOptionOf(const QString &Option)
 {
-    const QStringList words = GetStatementWordArray(Statement, 10, false);
-    const QString &option = words.at(1);
-    TSetCommand result;
-    result.Value = words.at(2);
-
     struct Entry
     {
         const char *Keyword;
@@ -96,12 +91,18 @@ TSetCommand ParseSetCommand(const QString &Statement)
         {"TRANSPOSED", 9, TSetOption::Transposed},
         {"ENCODING", 0, TSetOption::Encoding},
     };
-    for (const Entry &entry : table) {
-        if (Is(option, entry.Keyword, entry.MinLength)) {
-            result.Option = entry.Option;
-            break;
-        }
-    }
+    for (const Entry &entry : table)
+        if (Is(Option, entry.Keyword, entry.MinLength))
+            return entry.Option;
+    return TSetOption::Unknown;
+}
+
+TSetCommand ParseSetCommand(const QString &Statement)
+{
+    const QStringList words = GetStatementWordArray(Statement, 10, false);
+    TSetCommand result;
+    result.Option = SetOptionOf(words.at(1));
+    result.Value = words.at(2);
     return result;
 }
 

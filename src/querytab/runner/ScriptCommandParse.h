@@ -39,6 +39,8 @@ struct TSetCommand
     QString Value; // the third word as written
 };
 
+// The option a SET word names, at its shortest spelling; Unknown goes to the database.
+TSetOption SetOptionOf(const QString &Option);
 TSetCommand ParseSetCommand(const QString &Statement);
 // ON or OFF in any case; none for anything else.
 std::optional<bool> ParseOnOff(const QString &Value);

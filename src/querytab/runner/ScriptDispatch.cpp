@@ -1,5 +1,7 @@
 #include "ScriptDispatch.h"
 
+#include "ScriptCommandParse.h"
+
 #include "foundation/sqllex/SqlStatementTests.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
@@ -33,27 +35,11 @@ QString TextAfterWord(const QString &Text, const QString &Word)
     return TrimChars(TrimBlanks(Text.mid(Word.size() + 1)), TSysCharSet{u':'}, 0);
 }
 
-struct TSetOption
-{
-    const char *Name;
-    int MinLength; // 0: written in full
-};
-
-constexpr TSetOption kLocalSetOptions[] = {
-    {"DEFINE", 3},       {"SCAN", 0},        {"BINDPROMPTING", 10}, {"ARRAYSIZE", 0},
-    {"ECHO", 0},         {"BINDING", 4},     {"HEADING", 4},        {"FEEDBACK", 4},
-    {"EMBEDDED", 0},     {"RECORDLIMIT", 9}, {"ERRORS", 0},         {"SERVEROUTPUT", 9},
-    {"NOSEPARATORS", 5}, {"TRANSPOSED", 9},  {"ENCODING", 0},
-};
-
 } // namespace
 
 bool IsLocalSetOption(const QString &Option)
 {
-    for (const TSetOption &o : kLocalSetOptions)
-        if (Abbreviates(Option, o.Name, o.MinLength))
-            return true;
-    return false;
+    return SetOptionOf(Option) != TSetOption::Unknown;
 }
 
 TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol)

@@ -83,7 +83,8 @@ QString OneLine(const QString &Text)
 
 TScriptRunner::TScriptRunner(TScriptRunContext Context, TScriptCommands &Commands, QObject *parent)
     : QObject(parent), C(Context), FCommands(Commands),
-      FCancelEvent(std::make_shared<TManualResetEvent>())
+      FCancelEvent(Context.CancelEvent ? Context.CancelEvent
+                                       : std::make_shared<TManualResetEvent>())
 {
     LogoutAtEnd = [] {
         const TKVCLManager *cl = CLManager();
@@ -93,8 +94,20 @@ TScriptRunner::TScriptRunner(TScriptRunContext Context, TScriptCommands &Command
 }
 
 // A statement still on the worker keeps its own reference to the query; its completion is
-// bound to this object and is dropped.
-TScriptRunner::~TScriptRunner() = default;
+// bound to this object and is dropped. The rows the grid showed are freed on the worker, after
+// anything still queued, never on the main thread.
+TScriptRunner::~TScriptRunner()
+{
+    try {
+        if (FShownDataSet && C.GridMgr.GetDataSet() == FShownDataSet.get()) {
+            C.GridMgr.SetEmptyMode();
+            C.GridMgr.SetDataSet(nullptr, 0, false);
+        }
+        if (FShownDataSet && C.ConnManager)
+            C.ConnManager->QueueFreeDataSet(std::move(FShownDataSet));
+    } catch (...) {
+    }
+}
 
 bool TScriptRunner::isBusy() const
 {
