@@ -1,0 +1,302 @@
+// A query tab running whole scripts against each test server (TAVRIMOOR_TEST_PG, _MYSQL, _FB)
+// and SQLite through ODBC: logged in through a saved login, offscreen, with the dialogs
+// answered by the test. The log and the spool file are compared line by line.
+#include "querytab/tabform/TabForm.h"
+#include "support/FakeTabInfo.h"
+
+#include "../support/TestSupport.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
+#include "platform/DbTestBackends.h"
+#include "platform/registry/Registry.h"
+#include "querytab/variables/VarManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+
+struct TBackend
+{
+    const char *name;
+    Kind kind;
+    const char *variable; // empty: SQLite through ODBC, no server
+    const char *protocol; // display name of the protocol table
+};
+
+const TBackend kBackends[] = {
+    {"Pg", Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL"},
+    {"MariaDb", Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
+    {"Firebird", Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
+    {"SqliteOdbc", Kind::OdbcSqlite, "", "ODBC"},
+};
+
+void PrintTo(const TBackend &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+// Log lines without their timings, which differ from run to run.
+QStringList WithoutTimings(const QStringList &lines)
+{
+    static const QRegularExpression timing(
+        QStringLiteral("  \\((\\d+ms|Run: \\d+ms Fetch: \\d+ms)\\)$|in [0-9.:]+s?\\.$"));
+    QStringList out;
+    for (QString line : lines)
+        out << line.replace(timing, QStringLiteral("<t>"));
+    return out;
+}
+
+class TabFormDb : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry reg;
+        reg.DeleteKey(QStringLiteral("\\Software"));
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        auto *item = new TLoginItem;
+        key = DbTest::UniqueName("tvm_tab");
+        item->SetKeyName(key);
+        item->Protocol = B().protocol;
+        if (*B().variable == '\0') {
+            item->Username = QStringLiteral("sqlite");
+            item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath("t.db"));
+        } else {
+            const QString text = TestSupport::serverText(B().variable);
+            if (text.isEmpty()) {
+                delete item;
+                GTEST_SKIP() << B().variable << " is not set: no " << B().protocol
+                             << " server to test against";
+            }
+            for (const QString &pair : text.split(' ', Qt::SkipEmptyParts))
+                parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
+            item->Username = parts.value("user");
+            item->Database = "//" + parts.value("host") + ":" + parts.value("port") + "/" +
+                             parts.value("dbname");
+        }
+        cm.LogoutDelayMs = 0;
+        cm.LoginListManager().Add(item);
+        cm.Login(key, parts.value("password"));
+        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+        tab = std::make_unique<TTabForm>(tabInfo, &cm);
+        tab->resize(900, 600);
+        tab->show();
+        tab->TabInitialize();
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        if (cm.Connected() && !drops.isEmpty())
+            DbTest::RunDrops(*cm.ZConn(), drops, [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
+    }
+    const TBackend &B() const { return GetParam(); }
+
+    // Runs the text as a script and waits for the run's end.
+    void Run(const QString &script, TScriptRunType type = rtScript)
+    {
+        tab->Editor().SetText(script);
+        tab->State.ScriptRunType = type;
+        tab->RunQuery();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
+    }
+    QStringList Log() const { return WithoutTimings(tab->LogLines().Lines()); }
+
+    QTemporaryDir dir;
+    QMap<QString, QString> parts;
+    QString key;
+    QStringList drops;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    FakeTabInfo tabInfo;
+    std::unique_ptr<TTabForm> tab;
+};
+
+} // namespace
+
+TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
+{
+    const Kind kind = B().kind;
+    const bool procedures = kind != Kind::OdbcSqlite;
+    const QString table = DbTest::UniqueName("tvm_e2e");
+    drops << DbTest::DropTable(kind, table);
+    const QString fn = DbTest::UniqueName("tvm_add"), proc = DbTest::UniqueName("tvm_proc");
+    if (procedures) {
+        const DbTest::ProcedureSql sql = DbTest::Procedures(kind, fn, proc);
+        drops << sql.Drops;
+        for (const QString &create : sql.Create)
+            DbTest::Ddl(*cm.ZConn(), create);
+    }
+    const QString spool = dir.filePath("out.lst");
+    dialogs.AnswerInput(QStringLiteral("Zoë"));
+
+    QStringList script = {
+        "DEFINE tbl = " + table + ";",
+        "ACCEPT who PROMPT 'Name?' DEFAULT bob;",
+        "COLUMN name HEADING Who;",
+        "SET FEEDBACK ON;",
+        "SET HEADING ON;",
+        "SPOOL '" + spool + "';",
+        "create table &tbl (id integer, name varchar(20));",
+        "insert into &tbl values (1, '&who');",
+        "select id, name from &tbl order by id;",
+        "WHENEVER SQLERROR CONTINUE;",
+        "select id from tvm_no_such_table;",
+        "WHENEVER SQLERROR EXIT;",
+    };
+    if (procedures) {
+        // Firebird returns its outputs after the inputs; the others have b in-out.
+        script << "VARIABLE s NUMBER;"
+               << "VARIABLE b NUMBER = 5;"
+               << "VARIABLE c VARCHAR2(20);"
+               << "EXEC :s := " + fn + "(2, 3);"
+               << (kind == Kind::Firebird ? "EXEC " + proc + "(4, 5, :b, :c);"
+                                          : "EXEC " + proc + "(4, :b, :c);")
+               << "PRINT s;" << "PRINT b;" << "PRINT c;";
+    }
+    script << "SPOOL OFF;";
+    const int statements = int(script.size());
+    Run(script.join("\r\n") + "\r\n");
+
+    EXPECT_EQ(dialogs.Inputs().size(), 1);
+    const QStringList log = Log();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Ran 9 of %1. Query returned 1 records<t>").arg(statements)))
+        << log.join("\n").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ran 8 of %1. Statement affected 1 records<t>").arg(statements)))
+        << log.join("\n").toStdString();
+    // The failing statement reads as a failure, and the run goes on past it.
+    const int error = log.indexOf(QRegularExpression("^Error: .+"));
+    ASSERT_GE(error, 0) << log.join("\n").toStdString();
+    EXPECT_EQ(log.at(error + 1), QStringLiteral("Ran 11 of %1. Statement failed<t>").arg(statements));
+    EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("Done, ran %1 of %2 statements <t>")
+                                          .arg(statements - 1)
+                                          .arg(statements));
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+
+    // The spool file: the commands' feedback, the rows under the field names, the error line
+    // of the failed statement, then the procedure calls and the printed bind variables.
+    const QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    QStringList body = lines.mid(1);
+    while (!body.isEmpty() && body.last().isEmpty())
+        body.removeLast();
+    QStringList expected = {
+        "",
+        "Statement affected 0 records",
+        "",
+        "Statement affected 1 records",
+        "",
+        kind == Kind::Firebird ? "ID NAME " : "id name ",
+        "-- ---- ",
+        " 1 Zoë  ",
+        "",
+        "Query returned 1 records",
+        "",
+    };
+    const int errorLine = body.indexOf(QRegularExpression("^Error: .+"));
+    ASSERT_GE(errorLine, 0) << body.join("\n").toStdString();
+    expected << body.at(errorLine);
+    if (procedures) {
+        expected << "" << "Sproc run" << "" << "Sproc run" << "";
+        expected << "" << "s number = 5" << "" << "b number = 9" << "" << "c varchar2(20) = x4";
+    }
+    EXPECT_EQ(body.join("\n").toStdString(), expected.join("\n").toStdString());
+
+    // The COLUMN setting outlives the run: the grid shows the column under its heading.
+    Run("select id, name from " + table + ";");
+    EXPECT_EQ(tab->GridManager.GetHeading(1).toLower(), QStringLiteral("id"));
+    EXPECT_EQ(tab->GridManager.GetHeading(2), QStringLiteral("Who"));
+}
+
+TEST_P(TabFormDb, SpoolInEachEncodingAndHostCommands)
+{
+    struct Case
+    {
+        const char *set;     // SET ENCODING value, empty for none
+        const char *decoder; // how the file reads back
+        QByteArray bom;
+    };
+    const Case cases[] = {
+        {"", "UTF-8", "\xEF\xBB\xBF"},
+        {"UTF-8", "UTF-8", ""},
+        {"UTF-16LE", "UTF-16LE", "\xFF\xFE"},
+        {"UTF-16BE", "UTF-16BE", "\xFE\xFF"},
+        {"ANSI", "windows-1252", ""},
+    };
+    const QString select = DbTest::Select(B().kind, "'Zoë' AS name");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set);
+        const QString file = dir.filePath(QStringLiteral("enc-%1.lst").arg(++n));
+        const QString marker = dir.filePath(QStringLiteral("host-%1").arg(n));
+        QString script = *c.set ? QStringLiteral("SET ENCODING %1;\r\n").arg(c.set) : QString();
+        script += "SPOOL '" + file + "';\r\n" + select + ";\r\nSPOOL OFF;\r\n" +
+                  "HOST echo spooled > '" + marker + "';\r\n";
+        Run(script);
+        EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(c.bom)) << bytes.left(4).toHex().toStdString();
+        if (c.bom.isEmpty())
+            EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringDecoder decode(c.decoder);
+        const QStringList lines = QString(decode(bytes.mid(c.bom.size()))).split("\r\n");
+        EXPECT_FALSE(decode.hasError());
+        EXPECT_TRUE(lines.contains(QStringLiteral("Zoë  "))) << lines.join("|").toStdString();
+        // HOST starts the shell and does not wait for it.
+        EXPECT_TRUE(DbTest::WaitUntil([&] { return QFile::exists(marker); }, 60000));
+    }
+}
+
+TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
+{
+    tab->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
+    tab->State.ScriptRunType = rtScript;
+    tab->RunQuery();
+    QElapsedTimer t;
+    t.start();
+    while (!tab->isBusy() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Give the statement time to reach the server, then stop it.
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QElapsedTimer stop;
+    stop.start();
+    tab->SQLBreak();
+    while (tab->isBusy() && stop.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(tab->isBusy());
+    const QStringList log = tab->LogLines().Lines();
+    EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script."))) << log.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    // The connection is usable at once.
+    Run(DbTest::Select(B().kind, "1") + ";");
+    EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(kBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
