@@ -5,7 +5,7 @@
 // runs: other work on the machine only ever slows a run down). With --write-script FILE it
 // also writes script (a) to FILE, for other formatters to be timed on the same text.
 
-#include "editoraids/formatter/KSQLFormatter.h"
+#include "editoraids/FormatterSettingBits.h"
 #include "querytab/support/FormatterCorpus.h"
 
 #include <QElapsedTimer>
@@ -19,22 +19,6 @@
 namespace {
 
 constexpr qsizetype MB = 1024 * 1024;
-
-TKSQLFormatter OptionDefaults(const QString &Protocol)
-{
-    TKSQLFormatter F;
-    F.WrapListItems = true;
-    F.WrapLength = 80;
-    F.ListItemsOnSeparateLines = false;
-    F.StartListItemsOnNewLine = true;
-    F.SingleLineWhenOneItem = true;
-    F.AndOrPosition = faopEndOfClause;
-    F.InsertListItemsOnSeparateLines = false;
-    F.StartInsertListItemsOnNewLine = true;
-    F.IndentSize = 2;
-    F.Dialect = TSqlFormatDialect::ForProtocol(Protocol);
-    return F;
-}
 
 struct TPiece
 {

@@ -46,24 +46,16 @@ const char *const kMysqlStatements[] = {
     "update %1 set `s` = \"  two,  blanks\" -- dash comment\r\nwhere s = 'select , from'",
 };
 
-class KSQLFormatterServer : public ::testing::TestWithParam<std::string>
+class KSQLFormatterServer : public ServerTest
 {
 protected:
     void SetUp() override
     {
-        kind = KindOf(GetParam());
-        QString skip;
-        props = Properties(kind, dir, &skip);
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
-        table = UniqueName("tvm_fmt");
-        Ddl(*conn,
-            QStringLiteral("CREATE TABLE %1 (id integer primary key, s varchar(60), "
-                           "n numeric(10,2))%2")
-                .arg(table, kind == Kind::Mysql ? QStringLiteral(" ENGINE=InnoDB") : QString()));
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        table = CreateTable("tvm_fmt", QStringLiteral("id integer primary key, s varchar(60), "
+                                                      "n numeric(10,2)"));
         const char *const rows[] = {"(1, 'a  b', 1.5)",        "(2, 'x -- y', 2)",
                                     "(3, 'select , from', 3)", "(4, 'it''s  (', 2.5)",
                                     "(5, 'and  or', NULL)",    "(6, NULL, 1)",
@@ -75,11 +67,9 @@ protected:
 
     void TearDown() override
     {
-        if (conn) {
-            if (conn->InTransaction())
-                conn->Rollback();
-            RunDrops(*conn, {DropTable(kind, table)}, [&](const QString &sql) { Ddl(*conn, sql); });
-        }
+        if (conn && conn->InTransaction())
+            conn->Rollback();
+        ServerTest::TearDown();
     }
 
     TRows Read(const QString &sql)
@@ -114,10 +104,6 @@ protected:
         return rows;
     }
 
-    Kind kind = Kind::Pg;
-    QTemporaryDir dir;
-    TDbConnectionProperties props;
-    std::unique_ptr<TDbConnection> conn;
     QString table;
 };
 
@@ -134,7 +120,7 @@ TEST_P(KSQLFormatterServer, LaidOutStatementsReadAndChangeTheSameRows)
             statements.append(QString::fromUtf8(s));
     }
     // The option defaults, then every list setting on with a narrow margin.
-    for (const int bits : {1 | 4 | 8 | 32, 127}) {
+    for (const int bits : {kOptionDefaultBits, 127}) {
         const TKSQLFormatter f = FormatterFromBits(bits, 2, bits == 127 ? 20 : 80, props.Protocol);
         for (const QString &pattern : statements) {
             const QString sql = pattern.arg(table);
