@@ -8,6 +8,7 @@
 
 #include "../editoraids/FormatterSettingBits.h"
 #include "editoraids/formatter/SqlFormatValidation.h"
+#include "support/TestSupport.h"
 
 #include <QRegularExpression>
 
@@ -147,12 +148,19 @@ TEST_P(FormatterCorpusLayout, InstalledScriptsValidateAndAreStable)
         GTEST_SKIP() << "No SQL scripts of the installed postgresql or mariadb-server packages "
                         "were found (dpkg-query -L); scripts/install-deps.sh installs them";
     const TMeasures M = GetParam();
+    // The instrumented run looks for memory faults, not layouts: there one indent and wrap
+    // length with every fourth setting combination covers the same code in a fraction of the
+    // time (the plain run checks them all).
+    const bool Sanitized = TestSupport::addressSanitizer;
+    if (Sanitized && M.IndentSize != 2)
+        GTEST_SKIP() << "covered by the plain run (the sanitizer run takes indent 2 only)";
+    const int Step = Sanitized ? 4 : 1;
     int Laid = 0;
     int KnownRefusals = 0;
     for (const TStatement &S : Corpus()) {
         const std::string Where = S.Path.toStdString() + ":\n" + S.Sql.toStdString();
         const TSqlFormatDialect Dialect = TSqlFormatDialect::ForProtocol(S.Protocol);
-        for (int Bits = 0; Bits < 128; ++Bits) {
+        for (int Bits = 0; Bits < 128; Bits += Step) {
             const TKSQLFormatter F =
                 FormatterFromBits(Bits, M.IndentSize, M.WrapLength, S.Protocol);
             QString Once;
