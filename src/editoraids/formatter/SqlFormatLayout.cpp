@@ -39,7 +39,6 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
     bool Blank = false;
     bool BlankAtStart = false;
     bool BlankBeganLine = false;
-    K.reserve(Text.size() / 4 + 8); // about one token in four characters in real statements
     for (qsizetype Pos = 0; Pos < Text.size();) {
         const TSqlFormatToken T = SqlFormatTokenAt(Text, Pos, F.Dialect);
         Pos = T.End;
