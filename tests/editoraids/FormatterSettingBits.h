@@ -23,6 +23,16 @@ inline TKSQLFormatter FormatterFromBits(int Bits, int IndentSize, int WrapLength
     return F;
 }
 
+// The bits of the option defaults: wrap, start on a new line, one item stays, INSERT lists
+// start on a new line.
+constexpr int kOptionDefaultBits = 1 | 4 | 8 | 32;
+
+// The option defaults with an indent of 2.
+inline TKSQLFormatter OptionDefaults(const QString &Protocol = QString())
+{
+    return FormatterFromBits(kOptionDefaultBits, 2, 80, Protocol);
+}
+
 // The text without its blanks: a check of "only blanks changed" that shares nothing with
 // the formatter's own validation.
 inline QString WithoutBlanks(const QString &Text)

@@ -9,22 +9,6 @@
 
 namespace {
 
-// The option defaults with an indent of 2.
-TKSQLFormatter OptionDefaults()
-{
-    TKSQLFormatter F;
-    F.WrapListItems = true;
-    F.WrapLength = 80;
-    F.ListItemsOnSeparateLines = false;
-    F.StartListItemsOnNewLine = true;
-    F.SingleLineWhenOneItem = true;
-    F.AndOrPosition = faopEndOfClause;
-    F.InsertListItemsOnSeparateLines = false;
-    F.StartInsertListItemsOnNewLine = true;
-    F.IndentSize = 2;
-    return F;
-}
-
 QString Format(const TKSQLFormatter &F, const QString &Sql, bool *Done = nullptr)
 {
     QString Out;
@@ -156,9 +140,7 @@ struct TGolden
     const char *Output;
 };
 
-// Bits of the option defaults: wrap, start on new line, one item stays, INSERT lists start on
-// a new line.
-constexpr int kDefaults = 1 | 4 | 8 | 32;
+constexpr int kDefaults = kOptionDefaultBits;
 
 const TGolden kGoldens[] = {
     {"one item stays on the keyword line", kDefaults, "select a from t", "select a\r\nfrom t"},

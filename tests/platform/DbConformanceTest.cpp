@@ -20,43 +20,9 @@ using namespace DbTest;
 
 namespace {
 
-class DbConformance : public ::testing::TestWithParam<std::string>
+class DbConformance : public ServerTest
 {
 protected:
-    void SetUp() override
-    {
-        kind = KindOf(GetParam());
-        QString skip;
-        props = Properties(kind, dir, &skip);
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
-    }
-
-    // A new table; dropped after the test.
-    QString CreateTable(const char *prefix, const QString &columns)
-    {
-        const QString name = UniqueName(prefix);
-        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        drops.append(DropTable(kind, name));
-        return name;
-    }
-
-    std::unique_ptr<TDbQuery> Query(const QString &sql)
-    {
-        auto q = std::make_unique<TDbQuery>(conn.get());
-        q->SetSQL(sql);
-        return q;
-    }
-
     // Runs a constant "SELECT <expressions>" and returns its first value.
     int SelectInt(const char *expressions)
     {
@@ -64,12 +30,6 @@ protected:
         q->Open();
         return q->Fields(0)->AsInteger();
     }
-
-    Kind kind = Kind::OdbcSqlite;
-    QTemporaryDir dir;
-    TDbConnectionProperties props;
-    std::unique_ptr<TDbConnection> conn;
-    QStringList drops; // statements run after the test
 };
 
 TEST_P(DbConformance, TypesAndNullsRoundTrip)

@@ -15,42 +15,9 @@ using namespace DbTest;
 
 namespace {
 
-class DbServerValues : public ::testing::TestWithParam<std::string>
+class DbServerValues : public ServerTest
 {
 protected:
-    void SetUp() override
-    {
-        kind = KindOf(GetParam());
-        QString skip;
-        props = Properties(kind, dir, &skip);
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
-    }
-
-    QString CreateTable(const char *prefix, const QString &columns)
-    {
-        const QString name = UniqueName(prefix);
-        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        drops.append(DropTable(kind, name));
-        return name;
-    }
-
-    std::unique_ptr<TDbQuery> Query(const QString &sql)
-    {
-        auto q = std::make_unique<TDbQuery>(conn.get());
-        q->SetSQL(sql);
-        return q;
-    }
-
     // The ids of a result in the order a sort on the given fields puts them.
     static QList<int> OrderBy(TDbDataSet &ds, const QString &index)
     {
@@ -60,12 +27,6 @@ protected:
             out.append(ds.Fields(0)->AsInteger());
         return out;
     }
-
-    Kind kind = Kind::OdbcSqlite;
-    QTemporaryDir dir;
-    TDbConnectionProperties props;
-    std::unique_ptr<TDbConnection> conn;
-    QStringList drops;
 };
 
 TEST_P(DbServerValues, NumbersReadTheSameUnderACommaLocale)

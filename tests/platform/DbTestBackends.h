@@ -8,6 +8,8 @@
 
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -498,5 +500,51 @@ inline QString DropFunction(Kind kind, const QString &fn)
                                    : QStringLiteral("DROP FUNCTION IF EXISTS ")) +
            fn;
 }
+
+// A test run once per backend name ("pg", "mysql", ...): SetUp connects, or skips saying why
+// when the backend is not available here; the statements in drops run after the test.
+class ServerTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        kind = KindOf(GetParam());
+        QString skip;
+        props = Properties(kind, dir, &skip);
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        conn = std::make_unique<TDbConnection>();
+        conn->SetProperties(props);
+        conn->Connect();
+    }
+
+    void TearDown() override
+    {
+        if (conn)
+            RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
+    }
+
+    // A new table; dropped after the test.
+    QString CreateTable(const char *prefix, const QString &columns)
+    {
+        const QString name = UniqueName(prefix);
+        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        drops.append(DropTable(kind, name));
+        return name;
+    }
+
+    std::unique_ptr<TDbQuery> Query(const QString &sql)
+    {
+        auto q = std::make_unique<TDbQuery>(conn.get());
+        q->SetSQL(sql);
+        return q;
+    }
+
+    Kind kind = Kind::OdbcSqlite;
+    QTemporaryDir dir;
+    TDbConnectionProperties props;
+    std::unique_ptr<TDbConnection> conn;
+    QStringList drops; // statements run after the test
+};
 
 } // namespace DbTest

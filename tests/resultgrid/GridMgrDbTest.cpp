@@ -14,19 +14,14 @@ using namespace DbTest;
 
 namespace {
 
-class GridMgrDb : public ::testing::TestWithParam<std::string>
+class GridMgrDb : public ServerTest
 {
 protected:
     void SetUp() override
     {
-        kind = KindOf(GetParam());
-        QString skip;
-        const TDbConnectionProperties props = Properties(kind, dir, &skip);
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
         mgr.ConnectGrid();
         mgr.OnStatusMessage = [this](void *, const QString &m) { status << m; };
     }
@@ -34,15 +29,7 @@ protected:
     {
         mgr.SetEmptyMode();
         query.reset();
-        if (conn)
-            RunDrops(*conn, drops, [&](const QString &sql) { Ddl(*conn, sql); });
-    }
-    QString CreateTable(const char *prefix, const QString &columns)
-    {
-        const QString name = UniqueName(prefix);
-        Ddl(*conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        drops.append(DropTable(kind, name));
-        return name;
+        ServerTest::TearDown();
     }
     void Exec(const QString &sql)
     {
@@ -97,11 +84,7 @@ protected:
         return table;
     }
 
-    Kind kind = Kind::OdbcSqlite;
-    QTemporaryDir dir;
-    std::unique_ptr<TDbConnection> conn;
     std::unique_ptr<TDbQuery> query;
-    QStringList drops;
     TDataGrid grid;
     TGridMgr mgr{&grid};
     QStringList status;
@@ -149,7 +132,8 @@ TEST_P(GridMgrDb, BindSortAndEdit)
     // Insert at the end, then delete it again.
     allow = false;
     mgr.StartRecordEdit(etInsert, TEditContext::ecUser, 4, allow);
-    mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false, allow);
+    mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false,
+                         allow);
     EXPECT_TRUE(allow);
     EXPECT_EQ(status.last(), QStringLiteral("EditMode: Record inserted."));
     EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 4);

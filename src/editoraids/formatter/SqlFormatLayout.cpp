@@ -1,5 +1,7 @@
 #include "SqlFormatLayout.h"
 
+#include "foundation/sqllex/SqlCharClass.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,12 +36,12 @@ bool IsBreakChar(QChar C)
 TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString &Statement)
     : F(Settings), Text(Statement)
 {
-    const std::vector<TSqlFormatToken> Raw = SqlFormatTokens(Text, F.Dialect);
     bool Blank = false;
     bool BlankAtStart = false;
     bool BlankBeganLine = false;
-    for (size_t R = 0; R < Raw.size(); ++R) {
-        const TSqlFormatToken &T = Raw[R];
+    for (qsizetype Pos = 0; Pos < Text.size();) {
+        const TSqlFormatToken T = SqlFormatTokenAt(Text, Pos, F.Dialect);
+        Pos = T.End;
         if (T.Kind == Kind::Blank) {
             Blank = true;
             BlankAtStart = T.Begin == 0;
@@ -51,6 +53,8 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
         }
         TTok Tok;
         Tok.Piece = T;
+        if (T.Kind == Kind::Word)
+            Tok.Up = SqlChar::UpAscii(Text[T.Begin].unicode());
         const bool AfterBreak = !K.empty() && K.back().EndsBreak;
         Tok.Blank = Blank && !K.empty();
         // Block comments are laid out like any other token: whether one began or ended its
@@ -87,15 +91,9 @@ QStringView TSqlFormatLayout::TextOf(int I) const
     return QStringView(Text).sliced(K[I].Piece.Begin, K[I].Piece.Length());
 }
 
-bool TSqlFormatLayout::IsChar(int I, char16_t C) const
+bool TSqlFormatLayout::WordEquals(int I, const char16_t *Word) const
 {
-    return I >= 0 && I < N && K[I].Piece.Kind == Kind::Other && K[I].Piece.Length() == 1 &&
-           Text[K[I].Piece.Begin] == C;
-}
-
-bool TSqlFormatLayout::IsWord(int I, const char16_t *Word) const
-{
-    return I >= 0 && I < N && K[I].Piece.Kind == Kind::Word && EqualsAsciiNoCase(TextOf(I), Word);
+    return EqualsAsciiNoCase(TextOf(I), Word);
 }
 
 bool TSqlFormatLayout::IsWordIn(int I, TWords Words) const

@@ -64,6 +64,7 @@ private:
         bool LineStart = false; // a line comment that began its line
         bool EndsBreak = false; // a line comment that ends with its line break
         int Match = -1;         // "(": its ")"; CASE: its END; -1 when none
+        char16_t Up = 0;        // a word's first unit in upper case, a quick test for IsWord
     };
     struct TRange
     {
@@ -74,8 +75,18 @@ private:
     };
     using TWords = std::initializer_list<const char16_t *>;
 
-    bool IsChar(int I, char16_t C) const;
-    bool IsWord(int I, const char16_t *Word) const;
+    // Asked for nearly every token with many words: the quick tests stay inline.
+    bool IsChar(int I, char16_t C) const
+    {
+        return I >= 0 && I < N && K[I].Piece.Kind == TSqlFormatTokenKind::Other &&
+               K[I].Piece.Length() == 1 && Text[K[I].Piece.Begin] == C;
+    }
+    bool IsWord(int I, const char16_t *Word) const
+    {
+        const char16_t First = Word[0] >= u'a' && Word[0] <= u'z' ? Word[0] - 32 : Word[0];
+        return I >= 0 && I < N && K[I].Up == First && WordEquals(I, Word);
+    }
+    bool WordEquals(int I, const char16_t *Word) const;
     bool IsWordIn(int I, TWords Words) const;
     bool IsKeyword(int I, const char16_t *Word) const;
     bool IsComment(int I) const;

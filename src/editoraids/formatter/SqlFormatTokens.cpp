@@ -49,7 +49,8 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
 {
     using namespace SqlLexDetail;
     const auto At = [&](qsizetype I) -> char16_t { return P + I < End ? P[I].unicode() : 0; };
-    const bool AfterWord = P > Begin && SqlChar::IsWordAt(P - 1, Begin, End);
+    // Asked only where a prefix letter starts the piece: most tokens never need it.
+    const auto AfterWord = [&] { return P > Begin && SqlChar::IsWordAt(P - 1, Begin, End); };
     const TSqlLiteralRules &R = D.Literals;
     const auto Quoted = [&](const QChar *From, char16_t Q, bool Escapes) {
         return Escapes ? SkipEscapedQuotedPtr(From, End, Q) : SkipQuotedPtr(From, End, Q);
@@ -69,7 +70,7 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
             return R.DollarQuotes ? SkipDollarQuoted(Begin, P, End) : P;
         case u'N':
         case u'n':
-            if (AfterWord)
+            if (AfterWord())
                 return P;
             if (At(1) == u'\'')
                 return Quoted(P + 1, u'\'', R.BackslashEscapes);
@@ -78,13 +79,14 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
             return P;
         case u'Q':
         case u'q':
-            return !AfterWord && D.QQuotes && At(1) == u'\'' ? SkipOracleQLiteralPtr(P, End) : P;
+            return !AfterWord() && D.QQuotes && At(1) == u'\'' ? SkipOracleQLiteralPtr(P, End) : P;
         case u'E':
         case u'e':
-            return !AfterWord && R.EscapeStrings && At(1) == u'\'' ? Quoted(P + 1, u'\'', true) : P;
+            return !AfterWord() && R.EscapeStrings && At(1) == u'\'' ? Quoted(P + 1, u'\'', true)
+                                                                     : P;
         case u'U':
         case u'u':
-            if (!AfterWord && D.UnicodeStrings && At(1) == u'&' &&
+            if (!AfterWord() && D.UnicodeStrings && At(1) == u'&' &&
                 (At(2) == u'\'' || At(2) == u'"'))
                 return Quoted(P + 2, At(2), false);
             return P;

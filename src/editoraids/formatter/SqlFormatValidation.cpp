@@ -18,29 +18,31 @@ bool IsHinge(const QString &Text, const TSqlFormatToken *T)
     return C == u'(' || C == u')' || C == u',' || C == u';';
 }
 
-// The non-blank tokens with, for each, whether a blank run stands before it; the last entry's
-// flag tells whether the text ends with blanks.
-struct TSolid
+// Reads the non-blank tokens of a text one at a time, each with whether blanks stand before it.
+class TSolidReader
 {
-    TSqlFormatToken Token;
-    bool BlankBefore;
-};
+public:
+    TSolidReader(const QString &Text, const TSqlFormatDialect &D) : FText(Text), FDialect(D) {}
 
-std::vector<TSolid> Solids(const QString &Text, const TSqlFormatDialect &D, bool &TrailingBlank)
-{
-    std::vector<TSolid> Out;
-    bool Blank = false;
-    for (const TSqlFormatToken &T : SqlFormatTokens(Text, D)) {
-        if (T.Kind == Kind::Blank) {
-            Blank = true;
-            continue;
+    // False at the end of the text.
+    bool Next(TSqlFormatToken &Token, bool &BlankBefore)
+    {
+        BlankBefore = false;
+        while (FPos < FText.size()) {
+            Token = SqlFormatTokenAt(FText, FPos, FDialect);
+            FPos = Token.End;
+            if (Token.Kind != Kind::Blank)
+                return true;
+            BlankBefore = true;
         }
-        Out.push_back({T, Blank});
-        Blank = false;
+        return false;
     }
-    TrailingBlank = Blank;
-    return Out;
-}
+
+private:
+    const QString &FText;
+    const TSqlFormatDialect &FDialect;
+    qsizetype FPos = 0;
+};
 
 } // namespace
 
@@ -49,25 +51,28 @@ bool ValidateSqlFormatting(const QString &Original, const QString &Formatted,
 {
     if (SqlLiteralBoundariesAmbiguous(Original, Dialect))
         return false;
-    bool TrailA = false, TrailB = false;
-    const std::vector<TSolid> A = Solids(Original, Dialect, TrailA);
-    const std::vector<TSolid> B = Solids(Formatted, Dialect, TrailB);
-    if (A.size() != B.size())
-        return false;
-    for (size_t I = 0; I < A.size(); ++I) {
-        const TSqlFormatToken &TA = A[I].Token;
-        const TSqlFormatToken &TB = B[I].Token;
+    TSolidReader ReadA(Original, Dialect), ReadB(Formatted, Dialect);
+    TSqlFormatToken TA, TB, Before;
+    bool HasBefore = false;
+    while (true) {
+        bool BlankA = false, BlankB = false;
+        const bool MoreA = ReadA.Next(TA, BlankA);
+        if (MoreA != ReadB.Next(TB, BlankB))
+            return false;
+        if (!MoreA)
+            return true; // blanks at the end may differ
         if (TA.Kind != TB.Kind || QStringView(Original).sliced(TA.Begin, TA.Length()) !=
                                       QStringView(Formatted).sliced(TB.Begin, TB.Length()))
             return false;
-        if (A[I].BlankBefore != B[I].BlankBefore) {
-            const TSqlFormatToken *Before = I > 0 ? &A[I - 1].Token : nullptr;
-            const bool AfterLineComment = Before && Before->Kind == Kind::LineComment;
-            if (!AfterLineComment && !IsHinge(Original, Before) && !IsHinge(Original, &TA))
+        if (BlankA != BlankB) {
+            const TSqlFormatToken *Previous = HasBefore ? &Before : nullptr;
+            const bool AfterLineComment = Previous && Previous->Kind == Kind::LineComment;
+            if (!AfterLineComment && !IsHinge(Original, Previous) && !IsHinge(Original, &TA))
                 return false;
         }
+        Before = TA;
+        HasBefore = true;
     }
-    return true;
 }
 
 bool SqlLiteralBoundariesAmbiguous(const QString &Text, const TSqlFormatDialect &Dialect)
@@ -76,12 +81,14 @@ bool SqlLiteralBoundariesAmbiguous(const QString &Text, const TSqlFormatDialect 
         return false;
     TSqlFormatDialect Other = Dialect;
     Other.Literals.BackslashEscapes = !Dialect.Literals.BackslashEscapes;
-    const std::vector<TSqlFormatToken> A = SqlFormatTokens(Text, Dialect);
-    const std::vector<TSqlFormatToken> B = SqlFormatTokens(Text, Other);
-    if (A.size() != B.size())
-        return true;
-    for (size_t I = 0; I < A.size(); ++I)
-        if (A[I].Kind != B[I].Kind || A[I].End != B[I].End)
+    // Both readings step through the text together; they agree while every token ends alike.
+    qsizetype Pos = 0;
+    while (Pos < Text.size()) {
+        const TSqlFormatToken A = SqlFormatTokenAt(Text, Pos, Dialect);
+        const TSqlFormatToken B = SqlFormatTokenAt(Text, Pos, Other);
+        if (A.Kind != B.Kind || A.End != B.End)
             return true;
+        Pos = A.End;
+    }
     return false;
 }
