@@ -102,13 +102,24 @@ TEST_F(TabFormTest, LogPageKeepsLimitPlusOneLines)
     ASSERT_EQ(Log().size(), 1001);
     EXPECT_EQ(Log().first(), "line 4");
     EXPECT_EQ(Log().last(), "line 1004");
-    // The page shows exactly what the log keeps.
+    // The page shows exactly what the log keeps, from the next turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(tab->LogMemo->document()->blockCount(), 1001);
     EXPECT_EQ(tab->LogMemo->document()->firstBlock().text(), "line 4");
     EXPECT_EQ(tab->LogMemo->document()->lastBlock().text(), "line 1004");
     tab->ClearLog();
     tab->AddLogLine("again");
+    QCoreApplication::processEvents();
     EXPECT_EQ(tab->LogMemo->toPlainText(), "again");
+    // A page that already shows lines loses its oldest ones as new ones come.
+    for (int i = 0; i < 1001; ++i)
+        tab->AddLogLine(QStringLiteral("more %1").arg(i));
+    QCoreApplication::processEvents();
+    tab->AddLogLine("last");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->LogMemo->document()->blockCount(), 1001);
+    EXPECT_EQ(tab->LogMemo->document()->firstBlock().text(), "more 1");
+    EXPECT_EQ(tab->LogMemo->document()->lastBlock().text(), "last");
 }
 
 TEST_F(TabFormTest, MessagePaneAndGridStatusMessages)

@@ -32,6 +32,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <chrono>
@@ -767,21 +771,41 @@ void TScriptRunner::MoveCaretOn()
 void TScriptRunner::PostNextStatement()
 {
     FStatementPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!FStatementPosted)
-                return;
-            // A Stop that came while the next statement waited ends the run before it.
-            if (FCancelEvent->IsSignalled()) {
-                FStatementPosted = false;
-                C.State.ExitFlag = true;
-                ScriptDone();
-                return;
-            }
-            GuardedCall([this] { StartRunStatement(); });
-        },
-        Qt::QueuedConnection);
+    // Inside the loop below the loop picks it up: no nested call, no event per statement.
+    if (FDraining)
+        return;
+    QMetaObject::invokeMethod(this, [this] { RunPostedStatements(); }, Qt::QueuedConnection);
+}
+
+// Statements that end at once (script commands) run one after another here for up to a frame's
+// time; then the event loop gets its turn (painting, Stop) and the loop goes on from a new
+// event. A statement handed to the worker ends the loop: its completion posts the next one.
+void TScriptRunner::RunPostedStatements()
+{
+    QPointer<TScriptRunner> self(this);
+    QElapsedTimer slice;
+    slice.start();
+    FDraining = true;
+    while (FStatementPosted) {
+        // A Stop that came while the next statement waited ends the run before it.
+        if (FCancelEvent->IsSignalled()) {
+            FStatementPosted = false;
+            FDraining = false;
+            C.State.ExitFlag = true;
+            ScriptDone();
+            return;
+        }
+        if (slice.elapsed() >= kLocalSliceMs) {
+            FDraining = false;
+            QMetaObject::invokeMethod(this, [this] { RunPostedStatements(); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        GuardedCall([this] { StartRunStatement(); });
+        if (!self) // the tab went away in a dialog of the statement
+            return;
+    }
+    FDraining = false;
 }
 
 void TScriptRunner::ScriptDone()

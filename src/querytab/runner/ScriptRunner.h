@@ -57,6 +57,7 @@ public:
 
 private:
     void PostNextStatement();
+    void RunPostedStatements();
     void FinishStatement(TTaskResult R);
     void RunLocalCommand(const TStatementDispatch &D);
     void QueueSql(const TStatementDispatch &D, const QString &Preamble);
@@ -83,4 +84,8 @@ private:
     TDataGrid::TGridDisplayState FGridDisplayState;
     // A statement's start is posted and not yet run.
     bool FStatementPosted = false;
+    // RunPostedStatements is running statements one after another.
+    bool FDraining = false;
+    // How long script commands run back to back before the event loop gets a turn (ms).
+    static constexpr int kLocalSliceMs = 15;
 };

@@ -112,6 +112,8 @@ public:
     TDataGrid &ResultsGrid() override { return *FResultsGrid; }
     void AddLogLine(const QString &Text) override;
     void ClearLog() override;
+    // Shows the log lines added since the last turn of the event loop on the page.
+    void FlushLogPage();
     void AddTextViewLine(const QString &Text) override;
     void ScrollTextViewToEnd() override;
     bool SpoolToTextView() const override;
@@ -191,6 +193,10 @@ private:
 
     TDataGrid *FResultsGrid;
     TLogPageLines FLogLines;
+    // Log lines not yet on the page, and how many lines left the top meanwhile.
+    QStringList FLogPending;
+    int FLogDroppedSinceFlush = 0;
+    bool FLogFlushPosted = false;
     bool FShown = false;
     bool FBusyCursor = false;
     int FTabImageIndex = -1;

@@ -17,6 +17,7 @@
 #include "foundation/strings/Ticks.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -33,13 +34,28 @@ void ScrollToEnd(QPlainTextEdit *memo)
     memo->horizontalScrollBar()->setValue(0);
 }
 
+// A pane shows a new text at once when the last immediate paint is a while ago (a long parse
+// that follows a "Parsing Script..." message); otherwise the change is painted with the next
+// frame. Painting the window for each of many quick statements would cost more than the
+// statements.
+void PaintPane(QWidget *pane)
+{
+    static QElapsedTimer sinceLastPaint;
+    if (!sinceLastPaint.isValid() || sinceLastPaint.elapsed() >= 100) {
+        pane->repaint();
+        sinceLastPaint.start();
+    } else {
+        pane->update();
+    }
+}
+
 } // namespace
 
 void TTabForm::SetStatusBarMessageText(const QString &Value, bool LogIt)
 {
     QLabel *pane = StatusBar->ScriptMessagePanel;
     pane->setText(TabPaneTexts::MessagePane(Value, State.IgnoringErrors()));
-    pane->repaint();
+    PaintPane(pane);
     if (LogIt)
         AddLogLine(Value);
 }
@@ -52,14 +68,14 @@ void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
                Limited ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     pane->setPalette(p);
     TTabStatusBar::SetPane(pane, {Value, pane->toolTip()}, !Value.isEmpty());
-    pane->repaint();
+    PaintPane(pane);
 }
 
 void TTabForm::SetStatusbarTimeText(const QString &Value, const QString &Hint)
 {
     QLabel *pane = StatusBar->ScriptTimePanel;
     TTabStatusBar::SetPane(pane, {Value, Hint}, !Value.isEmpty());
-    pane->repaint();
+    PaintPane(pane);
 }
 
 void TTabForm::SpreadStatusMessage(void *Sender, const QString &AMessage)
@@ -163,20 +179,46 @@ void TTabForm::AutoSizeResultsGrid()
 
 // --- Log and text view ---
 
+// The log keeps its lines at once; the page shows them from the next turn of the event loop,
+// all that came in between in one change, so a run of many quick statements does not lay out
+// the page once per line.
 void TTabForm::AddLogLine(const QString &Text)
 {
-    if (FLogLines.AddLogLine(Text) > 0) {
-        QTextCursor first(LogMemo->document()->firstBlock());
-        first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        first.removeSelectedText();
+    FLogDroppedSinceFlush += FLogLines.AddLogLine(Text);
+    FLogPending << Text;
+    if (!FLogFlushPosted) {
+        FLogFlushPosted = true;
+        QMetaObject::invokeMethod(this, [this] { FlushLogPage(); }, Qt::QueuedConnection);
     }
-    LogMemo->appendPlainText(Text);
+}
+
+void TTabForm::FlushLogPage()
+{
+    FLogFlushPosted = false;
+    if (FLogPending.isEmpty())
+        return;
+    if (FLogDroppedSinceFlush >= LogMemo->document()->blockCount()) {
+        // Everything shown is gone: the page is the kept lines.
+        LogMemo->setPlainText(FLogLines.Lines().join(u'\n'));
+    } else {
+        if (FLogDroppedSinceFlush > 0) {
+            QTextCursor first(LogMemo->document()->firstBlock());
+            first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                               FLogDroppedSinceFlush);
+            first.removeSelectedText();
+        }
+        LogMemo->appendPlainText(FLogPending.join(u'\n'));
+    }
+    FLogPending.clear();
+    FLogDroppedSinceFlush = 0;
     ScrollToEnd(LogMemo);
 }
 
 void TTabForm::ClearLog()
 {
     FLogLines.Clear();
+    FLogPending.clear();
+    FLogDroppedSinceFlush = 0;
     LogMemo->clear();
 }
 

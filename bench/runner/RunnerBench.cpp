@@ -1,0 +1,131 @@
+// Runs one script file in an offscreen query tab logged in to the PostgreSQL server of
+// TAVRIMOOR_TEST_PG and prints the run's wall time and the process's peak memory:
+//   elapsed_ms=<n>
+//   peak_kb=<n>
+// The tab is the program's own (runner, commands, grid, spool); only the main window is a stub.
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "platform/NumericLocale.h"
+#include "querytab/tabform/TabForm.h"
+#include "querytab/tabform/TabInfoInterface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class BenchTabInfo : public ITabInfoInterface
+{
+public:
+    bool GetStopEnabled() const override { return stop; }
+    void SetStopEnabled(bool Value) override { stop = Value; }
+    bool IsAnyTabBusy() const override { return false; }
+    bool IsAnyTabEditing() const override { return false; }
+    SqlEditor *GetCurrentEditor(bool) override { return nullptr; }
+    TGridMgr *GetCurrentGridManager() override { return nullptr; }
+    QList<QIcon> GetToolbarImages(int) override { return {}; }
+    void ShowOptionsPage(bool) override {}
+    void NoteEditorModified(SqlEditor &) override {}
+    QString FormatSQLText(const QString &SQL) override { return SQL; }
+    void AddToRecentFiles(const QString &) override {}
+    int ThemeKind() const override { return 0; }
+    void SetTabImage(QWidget *, int) override {}
+    QString TabCaption(const QWidget *) const override { return QStringLiteral("bench"); }
+    bool IsActiveTab(const QWidget *) const override { return true; }
+    void MakeActiveTab(QWidget *) override {}
+    void Beep() override {}
+    bool stop = false;
+};
+
+long PeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir registryDir;
+    if (!qEnvironmentVariableIsSet("TAVRIMOOR_REGISTRY"))
+        qputenv("TAVRIMOOR_REGISTRY", registryDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    UseCNumericLocale();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_runner <script file>\n");
+        return 2;
+    }
+    QMap<QString, QString> pg;
+    for (const QString &pair : qEnvironmentVariable("TAVRIMOOR_TEST_PG").split(' ', Qt::SkipEmptyParts))
+        pg.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    if (pg.isEmpty()) {
+        std::fprintf(stderr, "TAVRIMOOR_TEST_PG is not set\n");
+        return 2;
+    }
+
+    GetOptionHandler()->SetupOptions(); // the catalogue's defaults, as a fresh install has them
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    auto *item = new TLoginItem;
+    item->SetKeyName(QStringLiteral("bench"));
+    item->Protocol = QStringLiteral("PostgreSQL");
+    item->Username = pg.value(QStringLiteral("user"));
+    item->Database = "//" + pg.value(QStringLiteral("host")) + ":" + pg.value(QStringLiteral("port")) +
+                     "/" + pg.value(QStringLiteral("dbname"));
+    cm.LoginListManager().Add(item);
+    cm.Login(QStringLiteral("bench"), pg.value(QStringLiteral("password")));
+    if (!cm.Connected()) {
+        std::fprintf(stderr, "login failed: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
+        return 1;
+    }
+
+    BenchTabInfo tabInfo;
+    TTabForm tab(tabInfo, &cm);
+    tab.resize(1000, 700);
+    tab.show();
+    tab.TabInitialize();
+    tab.Editor().LoadText(LoadTextFile(QString::fromLocal8Bit(argv[1])));
+
+    QElapsedTimer timer;
+    timer.start();
+    tab.State.ScriptRunType = rtScript;
+    tab.RunQuery();
+    // The program's own event loop, as app.exec() runs it, until the run ends.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!tab.isBusy())
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    const qint64 elapsed = timer.elapsed();
+
+    const QStringList log = tab.LogLines().Lines();
+    const QString done = log.size() >= 2 ? log.at(log.size() - 2) : QString();
+    std::printf("elapsed_ms=%lld\npeak_kb=%ld\n%s\n", elapsed, PeakKb(), qPrintable(done));
+    if (!dialogs.Messages().isEmpty())
+        std::fprintf(stderr, "dialogs: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
+    return 0;
+}
