@@ -2,7 +2,8 @@
 // TAVRIMOOR_TEST_PG and prints the run's wall time and the process's peak memory:
 //   elapsed_ms=<n>
 //   peak_kb=<n>
-// The tab is the program's own (runner, commands, grid, spool); only the main window is a stub.
+// The tab is the program's own (runner, commands, grid, spool); only the main window is the
+// tests' stand-in.
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -12,7 +13,7 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "platform/NumericLocale.h"
 #include "querytab/tabform/TabForm.h"
-#include "querytab/tabform/TabInfoInterface.h"
+#include "querytab/support/FakeTabInfo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,29 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-class BenchTabInfo : public ITabInfoInterface
-{
-public:
-    bool GetStopEnabled() const override { return stop; }
-    void SetStopEnabled(bool Value) override { stop = Value; }
-    bool IsAnyTabBusy() const override { return false; }
-    bool IsAnyTabEditing() const override { return false; }
-    SqlEditor *GetCurrentEditor(bool) override { return nullptr; }
-    TGridMgr *GetCurrentGridManager() override { return nullptr; }
-    QList<QIcon> GetToolbarImages(int) override { return {}; }
-    void ShowOptionsPage(bool) override {}
-    void NoteEditorModified(SqlEditor &) override {}
-    QString FormatSQLText(const QString &SQL) override { return SQL; }
-    void AddToRecentFiles(const QString &) override {}
-    int ThemeKind() const override { return 0; }
-    void SetTabImage(QWidget *, int) override {}
-    QString TabCaption(const QWidget *) const override { return QStringLiteral("bench"); }
-    bool IsActiveTab(const QWidget *) const override { return true; }
-    void MakeActiveTab(QWidget *) override {}
-    void Beep() override {}
-    bool stop = false;
-};
 
 long PeakKb()
 {
@@ -100,7 +78,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    BenchTabInfo tabInfo;
+    FakeTabInfo tabInfo; // the main window's part, as the tab tests have it
     TTabForm tab(tabInfo, &cm);
     tab.resize(1000, 700);
     tab.show();
