@@ -1,0 +1,111 @@
+#include "shell/actions/ActionAvailability.h"
+
+namespace {
+
+QStringList Names(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}
+
+} // namespace
+
+const std::vector<TPendingFeature> &PendingFeatures()
+{
+    static const std::vector<TPendingFeature> features = {
+        {QStringLiteral("Workspaces"),
+         Names({"FileOpenWorspaceAction", "FileSaveWorkspaceAction", "FileWorkspaceSaveAsAction",
+                "FileCloseWorkspaceAction"})},
+        {QStringLiteral("Printing"),
+         Names({"FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
+                "FilePrintSQLAction", "FilePrintResultsAction"})},
+        // No handler at all: always disabled, never switched on.
+        {QStringLiteral("No handler"),
+         Names({"FileClearRecentFilesAction", "FileClearRecentWorkspacesAction",
+                "ScriptBindVarsClearAction"})},
+        {QStringLiteral("Result grid commands"), Names({"EditGridCopyAction",
+                                                        "EditGridCopyAllAction",
+                                                        "EditGridCopySelAction",
+                                                        "EditGridCopyAllWTAction",
+                                                        "EditGridCopyTitlesAction",
+                                                        "EditGridCopyTitlesCommaAction",
+                                                        "GridAlignLeftAction",
+                                                        "GridAlignCenterAction",
+                                                        "GridAlignRightAction",
+                                                        "GridSortAscendingAction",
+                                                        "GridSortDescendingAction",
+                                                        "GridFormatColumnAction",
+                                                        "GridClearFormatAction",
+                                                        "GridTransposeAction",
+                                                        "GridShowCellDetailsAction",
+                                                        "GridAutosizeAllAction",
+                                                        "GridAutosizeDataAction",
+                                                        "GridAutosizeCaptionsAction",
+                                                        "GridFilterLikeCurrentAction",
+                                                        "GridClearFilterAction",
+                                                        "ResultsGotoRecordAction",
+                                                        "ResultsGridClearAction",
+                                                        "ViewCellDetailsAction",
+                                                        "ViewToggleGridViewAction",
+                                                        "ViewGridAction",
+                                                        "ViewTextAction",
+                                                        "ViewLogAction",
+                                                        "ViewToggleSQLPositionAction",
+                                                        "FocusResultsAction",
+                                                        "FocusResuls2Action",
+                                                        "FocusEditorAction",
+                                                        "FocusEditModeLoadBlobjAction",
+                                                        "FocusPasteCSVAction"})},
+        {QStringLiteral("Language copy and paste"),
+         Names({"EditLangAction", "EditLangCopyAction", "EditLangPasteAction"})},
+        {QStringLiteral("Find and replace"),
+         Names({"EditFindAction", "EditFindNextAction", "EditReplaceAction",
+                "EditMultilineReplaceAction", "ResultsFindAction"})},
+        {QStringLiteral("Editor commands"),
+         Names({"EditBlockIndentAction", "EditBlockUnindentAction", "EditCommentAction",
+                "EditUncommentAction", "EditGotoLineNumberAction", "EditToggleCaseAction",
+                "FocusPrevMatchAction", "FocusNextMatchAction", "FocusMatchingBracketAction"})},
+        {QStringLiteral("SQL formatter"),
+         Names({"EditReformatSQLAction", "EditSQLFormatOptionsAction"})},
+        {QStringLiteral("Run and edit"),
+         Names({"ScriptRunEditAction", "ScriptRunEditSingleAction"})},
+        {QStringLiteral("Tab run options and variables"),
+         Names({"ScriptScanToggleAction", "ScriptBindPromptingToggleAction",
+                "ScriptIgnoreErrorsAction", "ScriptAliasListAction", "ScriptPromptVarsEditAction",
+                "ScriptPromptVarsClearAction"})},
+        {QStringLiteral("Export"),
+         Names({"ResultsAdvancedExportAction", "ResultsExportExcelAction",
+                "ResultsExportExcelFileAction", "ResultsExportOCalcAction",
+                "ResultsExportXMLAction", "ResultsExportCSVAction", "ResultsExportBLOBAction"})},
+        {QStringLiteral("Editor view options"),
+         Names({"ViewBookMarksAction", "ViewLineNumbersAction", "ViewEditTrackerAction",
+                "ViewIndentGuidesAction", "ViewSpecialCharsAction"})},
+        {QStringLiteral("Schema browser"), Names({"ViewSQLBuilderAction"})},
+        {QStringLiteral("Scratch window"), Names({"ViewScratchDataAction"})},
+        {QStringLiteral("Tab order dialog"), Names({"ViewTabNamesAction"})},
+        {QStringLiteral("Toolbars and icon size"),
+         Names({"ViewSmallIconsAction", "ViewMediumIconsAction", "ViewLargeIconsAction",
+                "HelpResetToolbarsAction"})},
+        {QStringLiteral("Keyboard shortcuts"), Names({"ToolsEditShortcutsAction"})},
+        {QStringLiteral("Options dialog"), Names({"ToolsAppOptionsAction"})},
+        {QStringLiteral("Favourites"), Names({"FavRefreshAction", "FavOrganizeAction",
+                                              "FavAutoRunAction", "FavOpenIntoCurrentAction"})},
+        {QStringLiteral("Help"), Names({"HelpAction"})},
+        {QStringLiteral("Version check"),
+         Names({"HelpKorvaneWebAction", "HelpCheckUpdatesAction"})},
+        {QStringLiteral("Diagnostics window"), Names({"HelpDiagnosticsAction"})},
+        {QStringLiteral("About box"), Names({"HelpAboutAction"})},
+    };
+    return features;
+}
+
+QSet<QString> PendingActionNames()
+{
+    QSet<QString> names;
+    for (const TPendingFeature &feature : PendingFeatures())
+        for (const QString &name : feature.Actions)
+            names.insert(name);
+    return names;
+}
