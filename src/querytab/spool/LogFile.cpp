@@ -29,7 +29,8 @@ bool TLogFile::AddLine(const QString &AMessage, bool AShowTime)
 {
     if (FFilename.isEmpty())
         return false;
-    const QDateTime now = Now();
+    // The clock is read only when a line needs it: a spool file asks for no time on its rows.
+    const QDateTime now = (AShowTime || FMaxFileSize > 0) ? Now() : QDateTime();
     if (FMaxFileSize > 0) {
         if (!Open())
             return false;

@@ -231,7 +231,33 @@ void TTabSpool::SpoolDataSetToFile(ISpoolDataSource &DataSet)
 {
     if (!LogFile)
         return;
-    WriteDataSet(DataSet, true, [this](const QString &Line) { return SpoolLine(Line); });
+    // A result goes to the file in blocks: one write per line would cost a few system calls
+    // per row.
+    constexpr qsizetype kBlockChars = 32 * 1024;
+    QString block;
+    block.reserve(kBlockChars + 1024);
+    auto flush = [&] {
+        if (block.isEmpty())
+            return true;
+        const bool ok = LogFile->Add(block);
+        block.clear();
+        if (!ok)
+            ReportSpoolFailure(LogFile->ErrorMessage());
+        return ok;
+    };
+    bool ok = true;
+    const bool ansi = LogFile->Encoding() == TEncoding::ANSI();
+    WriteDataSet(DataSet, true, [&](const QString &Line) {
+        // A row the file's encoding cannot hold fails alone: the rows before it are written.
+        if (ansi && !TEncoding::IsAnsiText(Line) && !flush())
+            return false;
+        block += Line;
+        block += QStringLiteral("\r\n");
+        ok = block.size() < kBlockChars || flush();
+        return ok;
+    });
+    if (ok && LogFile)
+        flush();
 }
 
 void TTabSpool::SpoolDataSetToTextView(ISpoolDataSource &DataSet)
