@@ -10,10 +10,13 @@
 #include "TavrimoorApplication.h"
 
 #include "foundation/cmdline/KVCLManager.h"
+#include "foundation/help/HelpKeyFilter.h"
 #include "foundation/settings/App.h"
+#include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
 #include "shell/instance/InstanceCheck.h"
+#include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
 
 #include <QDir>
@@ -44,14 +47,12 @@ int RunTavrimoor(int argc, char **argv)
     if (!instance.Problem.isEmpty())
         qWarning("Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
     QApplication::setFont(StartupLook::CappedDefaultFont(QApplication::font()));
+    THelpKeyFilter::Install();
 
     TProcessObjects processObjects;
     TInstanceServer instanceServer;
     instanceServer.Adopt(instance.ListenFd);
     TExceptionHandlerScope exceptionHandler;
-
-    SampleLogin::AddAtStartupWhenAsked();
-    RegistryWarningsNotice::ShowPending();
 
     TKorvaneAppManager &appManager = GetAppManager();
     appManager.SetStyleName(StartupLook::StyleNameFromThemeName(
@@ -60,14 +61,21 @@ int RunTavrimoor(int argc, char **argv)
     StartupLook::ApplyStyle(appManager.StyleName(),
                             CLManager()->CLParamExists(QStringLiteral("notheme")));
 
+    SampleLogin::AddAtStartupWhenAsked();
+    // Once, in the program's own style, naming any settings file kept aside.
+    RegistryWarningsNotice::ShowPending();
+
     std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
     if (!mainWindow) {
         StartupProbe::ReportNoMainWindow();
         return 0;
     }
+    SetApplicationMainWindow(mainWindow.get());
     StartupProbe::WatchFirstPaint(mainWindow.get());
     mainWindow->show();
     const int exitCode = app.exec();
+    SetInstanceTriggerProc({});
+    SetApplicationMainWindow(nullptr);
     mainWindow.reset();
     return exitCode;
 }
