@@ -7,6 +7,7 @@
 #include "shell/instance/InstanceServer.h"
 #include "shell/instance/PeerCredentials.h"
 
+#include "platform/mutex/NamedMutex.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -262,6 +263,25 @@ TEST_F(InstanceHandOverTest, ARunningCopyThatDoesNotAnswerInTimeLetsTheLaterCopy
     // The receiver did get it, only too late to answer.
     recordAfterAnswer();
     EXPECT_TRUE(recordHas("trigger"));
+}
+
+TEST_F(InstanceHandOverTest, ALaterCopyThatCannotGetTheHandOverMutexStartsOnItsOwn)
+{
+    startReceiver("record");
+    // Another later copy holding the mutex for longer than the wait.
+    const QByteArray savedRegistry = qgetenv("TAVRIMOOR_REGISTRY");
+    qputenv("TAVRIMOOR_REGISTRY", dir.filePath("registry").toLocal8Bit());
+    TNamedMutex held(QStringLiteral("KorvaneTavrimoorApp"));
+    const TWaitResult taken = held.WaitFor(60000);
+    QProcessEnvironment quick = env;
+    quick.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "200");
+    const int exitCode = taken == wrSignaled ? runSender({"a.sql"}, quick) : -1;
+    if (taken == wrSignaled)
+        held.Release();
+    qputenv("TAVRIMOOR_REGISTRY", savedRegistry);
+    ASSERT_EQ(taken, wrSignaled);
+    EXPECT_EQ(exitCode, kRunsOn);
+    EXPECT_TRUE(readRecord().isEmpty());
 }
 
 TEST_F(InstanceHandOverTest, ASocketLeftByACopyThatDiedIsReplaced)
