@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 program="${TAVRIMOOR_BUILD_DIR:-$root/build}/app/tavrimoor"
+# On a machine without saved logins the program adds "SQLite sample" (a small SQLite database
+# through its ODBC driver), so the first start can log in and run SQL at once.
+export TAVRIMOOR_SAMPLE_LOGIN=1
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     echo "No display found: starting Tavrimoor on a virtual display (Xvfb)."
     exec xvfb-run -a "$program" "$@"

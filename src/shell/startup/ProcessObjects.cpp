@@ -1,5 +1,6 @@
 #include "ProcessObjects.h"
 
+#include "connections/connmanager/ZConnManager.h"
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/OpenFileDialogManager.h"
@@ -17,6 +18,7 @@ TProcessObjects::TProcessObjects()
     SaveFileDialogManager();
     MRURegWriteLock();
     CLManager();
+    ConnManager();
     CreateAppManager();
     FRunningMutex = std::make_unique<TNamedMutex>(QStringLiteral("KV_TAVRIMOOR"));
     // Defaults first, then what is stored, then the administrative restrictions.
@@ -29,4 +31,6 @@ TProcessObjects::~TProcessObjects()
     FreeSharedEditorObjects();
     FRunningMutex.reset();
     FreeAppManager();
+    // Waits for the query worker, then disconnects and frees the connection.
+    FreeConnManager();
 }

@@ -1,0 +1,25 @@
+#include "RegistryWarningsNotice.h"
+
+#include "foundation/dialogs/Dialogs.h"
+#include "platform/registry/Registry.h"
+
+namespace RegistryWarningsNotice {
+
+QString Text(const QStringList &warnings)
+{
+    if (warnings.isEmpty())
+        return {};
+    return QStringLiteral("There was a problem with the settings files:\r\n\r\n") +
+           warnings.join(QStringLiteral("\r\n\r\n"));
+}
+
+bool ShowPending()
+{
+    const QString text = Text(TakeRegistryWarnings());
+    if (text.isEmpty())
+        return false;
+    ShowMessageDialog(text, mtWarning, {mbOK});
+    return true;
+}
+
+} // namespace RegistryWarningsNotice

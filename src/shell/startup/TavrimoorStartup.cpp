@@ -1,0 +1,81 @@
+#include "TavrimoorStartup.h"
+
+#include "MainWindowFactory.h"
+#include "ProcessObjects.h"
+#include "RegistryWarningsNotice.h"
+#include "SampleLogin.h"
+#include "ShellExceptionHandler.h"
+#include "StartupLook.h"
+#include "StartupProbe.h"
+#include "TavrimoorApplication.h"
+
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/help/HelpKeyFilter.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/FormPosition.h"
+#include "foundation/settings/KorvaneAppManager.h"
+#include "platform/ApplicationExceptions.h"
+#include "shell/instance/InstanceCheck.h"
+#include "shell/instance/InstanceHandOver.h"
+#include "shell/instance/InstanceServer.h"
+
+#include <QDir>
+#include <QWidget>
+
+namespace {
+
+// The exception handler goes before the objects it reaches.
+struct TExceptionHandlerScope
+{
+    TExceptionHandlerScope() { ShellExceptionHandler::Install(); }
+    ~TExceptionHandlerScope() { SetApplicationExceptionHandler({}); }
+};
+
+} // namespace
+
+int RunTavrimoor(int argc, char **argv)
+{
+    // Before any application object: a later copy hands over and ends here.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TInstanceCheck::TResult instance = TInstanceCheck::Run(arguments, QDir::currentPath());
+    if (instance.HandedOver)
+        return 0;
+
+    TTavrimoorApplication app(argc, argv);
+    if (!instance.Problem.isEmpty())
+        qWarning("Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
+    QApplication::setFont(StartupLook::CappedDefaultFont(QApplication::font()));
+    THelpKeyFilter::Install();
+
+    TProcessObjects processObjects;
+    TInstanceServer instanceServer;
+    instanceServer.Adopt(instance.ListenFd);
+    TExceptionHandlerScope exceptionHandler;
+
+    TKorvaneAppManager &appManager = GetAppManager();
+    appManager.SetStyleName(StartupLook::StyleNameFromThemeName(
+        appManager.ReadString(QStringLiteral("LocalSettings"), QStringLiteral("ThemeName"),
+                              QStringLiteral("Windows Default"))));
+    StartupLook::ApplyStyle(appManager.StyleName(),
+                            CLManager()->CLParamExists(QStringLiteral("notheme")));
+
+    SampleLogin::AddAtStartupWhenAsked();
+    // Once, in the program's own style, naming any settings file kept aside.
+    RegistryWarningsNotice::ShowPending();
+
+    std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
+    if (!mainWindow) {
+        StartupProbe::ReportNoMainWindow();
+        return 0;
+    }
+    SetApplicationMainWindow(mainWindow.get());
+    StartupProbe::WatchFirstPaint(mainWindow.get());
+    mainWindow->show();
+    const int exitCode = app.exec();
+    SetInstanceTriggerProc({});
+    SetApplicationMainWindow(nullptr);
+    mainWindow.reset();
+    return exitCode;
+}
