@@ -1,6 +1,6 @@
-// Generated statements with comments, literals and nesting, per login dialect: a layout that is
-// produced validates, formatting it again changes nothing, and a plain check that only blanks
-// changed agrees with the validation.
+// Generated statements with comments, literals, nesting and leading REM lines, per login
+// dialect: a layout that is produced validates, formatting it again changes nothing, and a plain
+// check that only blanks changed agrees with the validation.
 #include "FormatterSettingBits.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,26 @@ namespace {
 class TGenerator
 {
 public:
-    TGenerator(unsigned Seed, const QString &Protocol) : FRandom(Seed), FProtocol(Protocol) {}
+    TGenerator(unsigned Seed, const QString &Protocol)
+        : FRandom(Seed), FPreambleRandom(Seed + 1), FProtocol(Protocol)
+    {}
+
+    // What may stand before a statement's first word: now and then REM lines and comments.
+    // They come from a random source of their own, so the statements stay the same.
+    QString Preamble()
+    {
+        static const char *const Lines[] = {
+            "REM x, select from  t\r\n", "rem\r\n  ", "Remark a 'b (\r\n",
+            "REM\tc -- d\r\n",           "-- e\r\n",  "/* f */ "};
+        QString P;
+        const auto Pick = [&](int N) {
+            return std::uniform_int_distribution<int>(0, N - 1)(FPreambleRandom);
+        };
+        if (Pick(4) == 0)
+            for (int Count = 1 + Pick(3); Count > 0; --Count)
+                P += Lines[Pick(6)];
+        return P;
+    }
 
     QString Statement()
     {
@@ -169,6 +188,7 @@ private:
     }
 
     std::mt19937 FRandom;
+    std::mt19937 FPreambleRandom;
     bool FSubqueryInItem = false;
     QString FProtocol;
 };
@@ -178,7 +198,8 @@ TEST(KSQLFormatterProperty, GeneratedStatementsValidateAndAreStable)
     for (const char *Protocol : {"", "postgresql", "mysql", "firebird", "odbc"}) {
         TGenerator Gen(20261213, Protocol);
         for (int Index = 0; Index < 300; ++Index) {
-            const QString Sql = Gen.Statement();
+            QString Sql = Gen.Preamble();
+            Sql += Gen.Statement();
             for (int Bits : {0, 1 | 4 | 8 | 32, 2 | 16 | 64, 127}) {
                 const TKSQLFormatter F = FormatterFromBits(Bits, 2, 40, Protocol);
                 QString Once;

@@ -81,6 +81,8 @@ const char *const kStatements[] = {
     "select case when x then (case when y then 1 end) end from t",
     "select a from t where b = 1\r\n",
     "select a, b from t -- trailing",
+    "REM head\r\n  -- c\r\n  REMARK two\r\nselect a, rem from t where rem = 1",
+    "rem head\r\ndelete from t where a = 1",
 };
 
 struct TCombo
@@ -175,6 +177,23 @@ const TGolden kGoldens[] = {
      "insert into t(a, b) \r\nvalues \r\n  (1, 2)"},
     {"update begins with a comment", kDefaults, "-- c\r\nupdate t set a = 1 where b = 2",
      "\r\n-- c\r\nupdate t \r\nset a = 1\r\nwhere\r\n  b = 2"},
+    // REM lines before the first word stay as they are, with their line break; the blanks
+    // after one go. Further on REM is a name like any other.
+    {"REM line before a select", kDefaults, "REM note\r\nselect a, b from t",
+     "REM note\r\nselect \r\n  a, b\r\nfrom t"},
+    {"REM and REMARK lines before an update", kDefaults,
+     "rem one, from  x\r\n  Remark\ttwo\r\n  update t set a = 1",
+     "\r\nrem one, from  x\r\nRemark\ttwo\r\nupdate t \r\nset a = 1"},
+    {"REM line before an insert", kDefaults, "REM x\r\ninsert into t (a) values (1)",
+     "\r\nREM x\r\ninsert into t \r\n  (a)\r\nvalues \r\n  (1)"},
+    {"REM line after a comment, ending in LF", kDefaults, "/* c */ REM x\nselect a from t",
+     "/* c */ REM x\nselect a\r\nfrom t"},
+    {"REM line between comments keeps its line", kDefaults,
+     "-- a\r\nREM b\r\n/* c */\r\nselect a from t", "-- a\r\nREM b\r\n/* c */ select a\r\nfrom t"},
+    {"quote and backslash in a REM line", kDefaults, "REM 'a\\' b\r\nselect a from t",
+     "REM 'a\\' b\r\nselect a\r\nfrom t"},
+    {"REM after the first word is a name", kDefaults, "select a,\r\nrem b from t where rem = 1",
+     "select \r\n  a, rem b\r\nfrom t\r\nwhere\r\n  rem = 1"},
     {"input ending with a line break", kDefaults, "delete from t where a = 1\r\n  ",
      "delete from t \r\nwhere\r\n  a = 1\r\n"},
     {"with two expressions", kDefaults,
@@ -210,8 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Formatter, GoldenTable, testing::ValuesIn(kGoldens));
 TEST(KSQLFormatter, OtherStatementsComeBackUnchanged)
 {
     const TKSQLFormatter F = OptionDefaults();
-    for (const char *Sql : {"select(1) from t", "(select a from t)", "create table t (a int)",
-                            "selectx a from t", "", "  -- only a comment\r\n"}) {
+    for (const char *Sql :
+         {"select(1) from t", "(select a from t)", "create table t (a int)", "selectx a from t", "",
+          "  -- only a comment\r\n", "REM only a remark\r\n", "remarks a\r\nselect a from t",
+          "remx\r\nselect a from t", "REM select a from t"}) {
         bool Done = true;
         EXPECT_EQ(Format(F, Sql, &Done), QString::fromUtf8(Sql));
         EXPECT_FALSE(Done) << Sql;

@@ -46,6 +46,15 @@ const TValidationCase kCases[] = {
     {"mysql", "select 1 # c  x\r\nfrom t", "select 1 # c x\r\nfrom t", false},
     {"mysql", "select 1 # c\r\n  from t", "select 1 # c\r\nfrom t", true},
     {"mysql", "select 'a\\\\b',x", "select 'a\\\\b', x", true},
+    // A REM line before the first word is opaque through its line break, and the blanks
+    // after it may go; later on REM is a word.
+    {"", "REM a  b\r\n  select 1", "REM a  b\r\nselect 1", true},
+    {"", "REM a  b\r\nselect 1", "REM a b\r\nselect 1", false},
+    {"", "/* c */ remark  x\r\nselect 1", "/* c */ remark x\r\nselect 1", false},
+    {"", "REM a\r\nselect 1", "REM a\nselect 1", false},
+    {"mysql", "# c\r\nrem x 'y\r\nselect 'z'", "# c\r\nrem x 'y\r\nselect\r\n  'z'", true},
+    {"", "select 1 rem a  b", "select 1 rem a b", true},
+    {"", "select rem\r\nx", "select remx", false},
     {"odbc", "select [a  b]", "select [a b]", false},
     {"odbc", "select `a  b`", "select `a b`", false},
     // Where a server setting decides whether a backslash escapes, nothing may be laid out.

@@ -39,9 +39,10 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
     bool Blank = false;
     bool BlankAtStart = false;
     bool BlankBeganLine = false;
-    for (qsizetype Pos = 0; Pos < Text.size();) {
-        const TSqlFormatToken T = SqlFormatTokenAt(Text, Pos, F.Dialect);
-        Pos = T.End;
+    // REM lines before the first word come as line comments, laid out alike.
+    TSqlFormatTokenReader Reader(Text, F.Dialect);
+    TSqlFormatToken T;
+    while (Reader.Next(T)) {
         if (T.Kind == Kind::Blank) {
             Blank = true;
             BlankAtStart = T.Begin == 0;

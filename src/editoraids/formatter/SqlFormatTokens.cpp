@@ -3,6 +3,7 @@
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
 #include "foundation/sqllex/SqlLiterals.h"
+#include "foundation/sqllex/SqlScanner.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
 } // namespace
 
 TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
-                                 const TSqlFormatDialect &Dialect)
+                                 const TSqlFormatDialect &Dialect, bool RemLines)
 {
     const QChar *Begin = Text.constData();
     const QChar *End = Begin + Text.size();
@@ -129,6 +130,8 @@ TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
             ++T;
         return {Kind::Blank, Pos, T - Begin};
     }
+    if (RemLines && IsRemLineAt(P, End))
+        return {Kind::LineComment, Pos, SkipLinePtr(P, End) - Begin};
     Kind K = Kind::Other;
     const QChar *T = SkipOpaque(Begin, P, End, Dialect, K);
     if (T != P)
@@ -149,13 +152,24 @@ TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
     return {Kind::Other, Pos, T - Begin};
 }
 
+bool TSqlFormatTokenReader::Next(TSqlFormatToken &Token)
+{
+    if (FPos >= FText.size())
+        return false;
+    Token = SqlFormatTokenAt(FText, FPos, FDialect, FBeforeFirstWord);
+    FPos = Token.End;
+    if (Token.Kind != Kind::Blank && Token.Kind != Kind::LineComment &&
+        Token.Kind != Kind::BlockComment)
+        FBeforeFirstWord = false;
+    return true;
+}
+
 std::vector<TSqlFormatToken> SqlFormatTokens(const QString &Text, const TSqlFormatDialect &Dialect)
 {
     std::vector<TSqlFormatToken> Tokens;
-    qsizetype Pos = 0;
-    while (Pos < Text.size()) {
-        Tokens.push_back(SqlFormatTokenAt(Text, Pos, Dialect));
-        Pos = Tokens.back().End;
-    }
+    TSqlFormatTokenReader Reader(Text, Dialect);
+    TSqlFormatToken Token;
+    while (Reader.Next(Token))
+        Tokens.push_back(Token);
     return Tokens;
 }

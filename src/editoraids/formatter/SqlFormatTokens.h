@@ -33,9 +33,29 @@ struct TSqlFormatToken
     }
 };
 
-// The token that starts at index Pos (< Text.size()).
+// The token that starts at index Pos (< Text.size()). RemLines: a REM line there is a line
+// comment (through its line break); elsewhere REM is an ordinary word.
 TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
-                                 const TSqlFormatDialect &Dialect);
+                                 const TSqlFormatDialect &Dialect, bool RemLines = false);
 
-// All tokens of the text in order; they cover it without gaps.
+// Reads the tokens of a statement in order. REM lines count only before its first word, where
+// the script parser steps over them too: while nothing but blanks and comments came first.
+class TSqlFormatTokenReader
+{
+public:
+    TSqlFormatTokenReader(const QString &Text, const TSqlFormatDialect &Dialect)
+        : FText(Text), FDialect(Dialect)
+    {}
+
+    // False at the end of the text.
+    bool Next(TSqlFormatToken &Token);
+
+private:
+    const QString &FText;
+    const TSqlFormatDialect &FDialect;
+    qsizetype FPos = 0;
+    bool FBeforeFirstWord = true;
+};
+
+// All tokens of the statement in order (as the reader gives them); they cover it without gaps.
 std::vector<TSqlFormatToken> SqlFormatTokens(const QString &Text, const TSqlFormatDialect &Dialect);

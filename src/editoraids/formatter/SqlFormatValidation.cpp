@@ -22,15 +22,13 @@ bool IsHinge(const QString &Text, const TSqlFormatToken *T)
 class TSolidReader
 {
 public:
-    TSolidReader(const QString &Text, const TSqlFormatDialect &D) : FText(Text), FDialect(D) {}
+    TSolidReader(const QString &Text, const TSqlFormatDialect &D) : FTokens(Text, D) {}
 
     // False at the end of the text.
     bool Next(TSqlFormatToken &Token, bool &BlankBefore)
     {
         BlankBefore = false;
-        while (FPos < FText.size()) {
-            Token = SqlFormatTokenAt(FText, FPos, FDialect);
-            FPos = Token.End;
+        while (FTokens.Next(Token)) {
             if (Token.Kind != Kind::Blank)
                 return true;
             BlankBefore = true;
@@ -39,9 +37,7 @@ public:
     }
 
 private:
-    const QString &FText;
-    const TSqlFormatDialect &FDialect;
-    qsizetype FPos = 0;
+    TSqlFormatTokenReader FTokens;
 };
 
 } // namespace
@@ -82,13 +78,12 @@ bool SqlLiteralBoundariesAmbiguous(const QString &Text, const TSqlFormatDialect 
     TSqlFormatDialect Other = Dialect;
     Other.Literals.BackslashEscapes = !Dialect.Literals.BackslashEscapes;
     // Both readings step through the text together; they agree while every token ends alike.
-    qsizetype Pos = 0;
-    while (Pos < Text.size()) {
-        const TSqlFormatToken A = SqlFormatTokenAt(Text, Pos, Dialect);
-        const TSqlFormatToken B = SqlFormatTokenAt(Text, Pos, Other);
+    TSqlFormatTokenReader ReadA(Text, Dialect), ReadB(Text, Other);
+    TSqlFormatToken A, B;
+    while (ReadA.Next(A)) {
+        ReadB.Next(B);
         if (A.Kind != B.Kind || A.End != B.End)
             return true;
-        Pos = A.End;
     }
     return false;
 }

@@ -7,8 +7,6 @@
 using namespace SqlChar;
 using namespace SqlLexDetail;
 
-namespace {
-
 bool IsRemLineAt(const QChar *Q, const QChar *End)
 {
     const auto At = [&](qsizetype I) -> char16_t { return Q + I < End ? Q[I].unicode() : 0; };
@@ -21,6 +19,8 @@ bool IsRemLineAt(const QChar *Q, const QChar *End)
     const char16_t After = At(6);
     return After == u' ' || After == u'\t' || IsLineBreak(After);
 }
+
+namespace {
 
 // The ASCII characters that can start a comment, literal, match or stop.
 class SpecialSet

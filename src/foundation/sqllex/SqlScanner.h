@@ -36,6 +36,10 @@ const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *P
                          int PatternLength, ScanOptions Options,
                          const TSqlLiteralRules &Rules = {});
 
+// True when a REM line starts at P: REM (any case) followed by a blank, or REMARK followed by
+// a space, a tab or a line break. The line runs to its line break.
+bool IsRemLineAt(const QChar *P, const QChar *TextEnd);
+
 // First character that is neither blank nor inside a comment or REM line.
 const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd);
 // First identifier character outside comments.
