@@ -163,6 +163,7 @@ private:
     void HookTab(TTabForm &Tab);
     void RunCurrent(bool BusyCheck, int RunType, int Options);
     bool TransactionRefused(bool Start);
+    TTransactionActionInput TransactionInput() const;
     QWidget *FocusedWidget() const;
     bool FileExists(const QString &Name) const;
     QString BaseFolder() const;

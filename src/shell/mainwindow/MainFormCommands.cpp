@@ -318,11 +318,11 @@ TMainActionState TMainForm::FillActionState() const
     s.AnyTabBusy = IsAnyTabBusy();
     s.AnyTabEditing = IsAnyTabEditing();
     s.Connected = FConn.Connected();
-    const TDbConnection *conn = FConn.ZConn();
-    s.AutoCommit = conn ? conn->AutoCommit() : true;
-    s.InTransaction = s.Connected && conn && conn->InTransaction();
+    const TTransactionActionInput in = TransactionInput();
+    s.AutoCommit = in.AutoCommit;
+    s.InTransaction = in.InTransaction;
     s.AllowEditing = AllowEditing;
-    s.ReadOnly = !AllowEditing || FConn.ReadOnly();
+    s.ReadOnly = in.ReadOnly;
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
     s.SchemaBrowserVisible = RightPanel->isVisible();
@@ -342,11 +342,6 @@ TMainActionState TMainForm::FillActionState() const
     }
     if (const QClipboard *cb = QGuiApplication::clipboard())
         s.ClipboardHasText = !cb->text().isEmpty();
-    TTransactionActionInput in;
-    in.ReadOnly = s.ReadOnly;
-    in.Connected = s.Connected;
-    in.AutoCommit = s.AutoCommit;
-    in.InTransaction = s.InTransaction;
     s.Transactions = TTransactionActions::Compute(in);
     return s;
 }

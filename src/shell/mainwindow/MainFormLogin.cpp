@@ -103,15 +103,22 @@ void TMainForm::SQLRollbackClick()
     FConn.ZConn()->Rollback();
 }
 
-void TMainForm::UpdateTransactionActions()
+TTransactionActionInput TMainForm::TransactionInput() const
 {
     TTransactionActionInput in;
     in.ReadOnly = !AllowEditing || FConn.ReadOnly();
     in.Connected = FConn.Connected();
     const TDbConnection *conn = FConn.ZConn();
-    in.AutoCommit = conn ? conn->AutoCommit() : true;
     in.InTransaction = in.Connected && conn && conn->InTransaction();
-    const TTransactionActions a = TTransactionActions::Compute(in);
+    // An explicit transaction suspends auto-commit until it is committed or rolled back; the
+    // connection keeps its auto-commit setting meanwhile.
+    in.AutoCommit = !conn || (conn->AutoCommit() && !in.InTransaction);
+    return in;
+}
+
+void TMainForm::UpdateTransactionActions()
+{
+    const TTransactionActions a = TTransactionActions::Compute(TransactionInput());
     const auto apply = [](QAction *action, const TActionLook &look) {
         action->setEnabled(look.Enabled);
         action->setToolTip(look.Hint);
