@@ -9,6 +9,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "platform/ApplicationExceptions.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/variables/CacheObj.h"
@@ -35,7 +36,9 @@ protected:
         reg.DeleteKey(QStringLiteral("\\Software"));
         GetOptionHandler()->SetupOptions();
         GetOptionHandler()->SetOption(QStringLiteral("InsertNewTabs"), QStringLiteral("1"));
-        GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("1"));
+        // The post-start-up step also runs by itself once events are processed; without
+        // start-up tabs it leaves the tabs of a test alone.
+        GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
         GetAppManager().SetStyleName(QString());
         SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
         cm.LogoutDelayMs = 0;
@@ -211,6 +214,7 @@ TEST_F(MainFormTest, RenameTabAndMiddleClickClosesThatTab)
     EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("Reports"));
 
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QTabBar *bar = form->TabControl()->tabBar();
     QTest::mouseRelease(bar, Qt::MiddleButton, {}, bar->tabRect(2).center());
     QApplication::processEvents(); // the close is posted
@@ -440,4 +444,17 @@ TEST_F(MainFormTest, EditCommandsGoToTheFocusedEditor)
     const TMainActionState s = form->FillActionState();
     EXPECT_TRUE(s.EditorFocused);
     EXPECT_FALSE(s.GridFocused);
+}
+
+TEST_F(MainFormTest, ErrorsOfCommandsReachTheErrorBox)
+{
+    MakeForm();
+    TTabForm *tab = form->CreateTab(QString());
+    // A command that raises (here: a busy check) is shown in an error box, not lost.
+    tab->State.BusyFlag = true;
+    GuardedCall([&] { form->ScriptRunFromCaretClick(); });
+    tab->State.BusyFlag = false;
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_EQ(dialogs.Messages()[0].text, QStringLiteral("The Tab is busy running a statement."));
+    EXPECT_EQ(dialogs.Messages()[0].type, mtError);
 }
