@@ -458,3 +458,59 @@ TEST_F(MainFormTest, ErrorsOfCommandsReachTheErrorBox)
     EXPECT_EQ(dialogs.Messages()[0].text, QStringLiteral("The Tab is busy running a statement."));
     EXPECT_EQ(dialogs.Messages()[0].type, mtError);
 }
+
+TEST_F(MainFormTest, OpenSaveAsAndCloseWithShift)
+{
+    MakeForm();
+    const QString a = Write("a.sql", "select 1;\n");
+    dialogs.AnswerFile(a);
+    form->FileOpenClick();
+    ASSERT_EQ(Captions(), QStringList{"a.sql"});
+    EXPECT_EQ(form->TabAt(0)->Editor().Text(), QStringLiteral("select 1;\r\n"));
+    EXPECT_FALSE(form->TabAt(0)->isDirty());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Disconnected - Tavrimoor - [a.sql]"));
+
+    // An untouched start-up tab takes the opened file instead of a new tab.
+    form->CloseAllTabs();
+    form->CreateTab(QString())->IsStartupTab = true;
+    dialogs.AnswerFile(a);
+    form->FileOpenClick();
+    EXPECT_EQ(Captions(), QStringList{"a.sql"});
+
+    form->TabAt(0)->Editor().SetText(QStringLiteral("select 2;"));
+    const QString b = dir.filePath("b.sql");
+    dialogs.AnswerFile(b);
+    form->FileSaveAsClick();
+    EXPECT_EQ(Captions(), QStringList{"b.sql"});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Disconnected - Tavrimoor - [b.sql]"));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_FALSE(form->TabAt(0)->isDirty());
+
+    form->CreateTab(QString());
+    form->CreateTab(QString());
+    // Close tab runs once the command has finished; with Shift it closes all.
+    form->FileCloseClick();
+    EXPECT_EQ(form->TabCount(), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(form->TabCount(), 2);
+    modifiers = Qt::ShiftModifier;
+    form->FileCloseClick();
+    QApplication::processEvents();
+    EXPECT_EQ(form->TabCount(), 0);
+}
+
+TEST_F(MainFormTest, DoubleClickOnTheEmptyBarMakesATab)
+{
+    MakeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // With no tab the whole bar is empty.
+    QTest::mouseDClick(form->TabControl(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(form->TabCount(), 1);
+    QTabBar *bar = form->TabControl()->tabBar();
+    QApplication::processEvents();
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(form->TabCount(), 1);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->tabRect(0).right() + 30, 5));
+    EXPECT_EQ(form->TabCount(), 2);
+}

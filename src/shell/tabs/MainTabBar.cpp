@@ -12,13 +12,23 @@ TMainTabBar::TMainTabBar(QWidget *parent) : QTabBar(parent)
     setExpanding(false);
 }
 
+QSize TMainTabBar::tabSizeHint(int index) const
+{
+    QSize size = QTabBar::tabSizeHint(index);
+    QFont bold = font();
+    bold.setBold(true);
+    const QString text = tabText(index);
+    size.rwidth() +=
+        QFontMetrics(bold).horizontalAdvance(text) - QFontMetrics(font()).horizontalAdvance(text);
+    return size;
+}
+
 void TMainTabBar::paintEvent(QPaintEvent *event)
 {
-    if (!TabBackground && !TabTextColor) {
-        QTabBar::paintEvent(event);
-        return;
-    }
+    Q_UNUSED(event);
     QStylePainter painter(this);
+    QFont bold = font();
+    bold.setBold(true);
     const int current = currentIndex();
     // The current tab last, so its frame lies over its neighbours'.
     QList<int> order;
@@ -44,6 +54,7 @@ void TMainTabBar::paintEvent(QPaintEvent *event)
         }
         if (text)
             opt.palette.setColor(QPalette::WindowText, *text);
+        painter.setFont(i == current ? bold : font());
         painter.drawControl(QStyle::CE_TabBarTabLabel, opt);
     }
 }

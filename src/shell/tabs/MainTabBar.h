@@ -24,6 +24,8 @@ signals:
     void tabRightClicked(int Index, QPoint GlobalPos);
 
 protected:
+    // Room for the current tab's caption, which shows in bold.
+    QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
