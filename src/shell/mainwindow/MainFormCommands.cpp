@@ -179,77 +179,45 @@ enum class TEditCommand
     SelectAll
 };
 
+// The text controls share the names of their edit operations.
+template <class TEdit> void ApplyEdit(TEdit *e, TEditCommand c)
+{
+    switch (c) {
+    case TEditCommand::Undo:
+        e->undo();
+        break;
+    case TEditCommand::Redo:
+        e->redo();
+        break;
+    case TEditCommand::Cut:
+        e->cut();
+        break;
+    case TEditCommand::Copy:
+        e->copy();
+        break;
+    case TEditCommand::Paste:
+        e->paste();
+        break;
+    case TEditCommand::SelectAll:
+        e->selectAll();
+        break;
+    }
+}
+
 bool RouteEdit(QWidget *w, TEditCommand c)
 {
     if (!w)
         return false;
     if (auto *e = qobject_cast<QsciScintilla *>(w)) {
-        switch (c) {
-        case TEditCommand::Undo:
-            e->undo();
-            break;
-        case TEditCommand::Redo:
-            e->redo();
-            break;
-        case TEditCommand::Cut:
-            e->cut();
-            break;
-        case TEditCommand::Copy:
-            e->copy();
-            break;
-        case TEditCommand::Paste:
-            e->paste();
-            break;
-        case TEditCommand::SelectAll:
-            e->selectAll(true);
-            break;
-        }
+        ApplyEdit(e, c);
         return true;
     }
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        switch (c) {
-        case TEditCommand::Undo:
-            e->undo();
-            break;
-        case TEditCommand::Redo:
-            e->redo();
-            break;
-        case TEditCommand::Cut:
-            e->cut();
-            break;
-        case TEditCommand::Copy:
-            e->copy();
-            break;
-        case TEditCommand::Paste:
-            e->paste();
-            break;
-        case TEditCommand::SelectAll:
-            e->selectAll();
-            break;
-        }
+        ApplyEdit(e, c);
         return true;
     }
     if (auto *e = qobject_cast<QPlainTextEdit *>(w)) {
-        switch (c) {
-        case TEditCommand::Undo:
-            e->undo();
-            break;
-        case TEditCommand::Redo:
-            e->redo();
-            break;
-        case TEditCommand::Cut:
-            e->cut();
-            break;
-        case TEditCommand::Copy:
-            e->copy();
-            break;
-        case TEditCommand::Paste:
-            e->paste();
-            break;
-        case TEditCommand::SelectAll:
-            e->selectAll();
-            break;
-        }
+        ApplyEdit(e, c);
         return true;
     }
     if (TCustomGridEx *g = GridOf(w)) {
