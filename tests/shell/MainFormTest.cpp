@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSplitter>
 #include <QTabBar>
@@ -355,7 +356,12 @@ TEST_F(MainFormTest, WindowStateIsSavedAndRestored)
     EXPECT_FALSE(app.ReadString("LocalSettings", "LocalDir", QString()).isEmpty());
     EXPECT_FALSE(app.ReadString("Placements", "MainForm", QString()).isEmpty());
 
+    // A saved folder that is gone is no error: the current folder stays.
+    const QString cwd = QDir::currentPath();
+    app.WriteString("LocalSettings", "LocalDir", dir.filePath("gone"));
     MakeForm();
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(QDir::currentPath(), cwd);
     form->show();
     QApplication::processEvents();
     EXPECT_EQ(form->size(), saved.size());

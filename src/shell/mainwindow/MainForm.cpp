@@ -235,11 +235,11 @@ void TMainForm::LoadMainWindowState()
     RunLockedRegUpdate([this] {
         TKorvaneAppManager &app = GetAppManager();
         try {
+            // A folder that is gone leaves the current one in place.
             const QString dir =
                 app.ReadString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
-            if (!dir.isEmpty() && !QDir::setCurrent(dir))
-                throw std::runtime_error(
-                    QStringLiteral("Cannot change to folder %1").arg(dir).toStdString());
+            if (!dir.isEmpty() && QDir(dir).exists())
+                QDir::setCurrent(dir);
         } catch (const std::exception &e) {
             ShowMessageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
         }
