@@ -1,0 +1,451 @@
+// The main window's creation, the one-time post-start-up step and the orderly shutdown.
+#include "MainForm.h"
+
+#include "CloseQuery.h"
+#include "PostStartupPlan.h"
+
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/loginwindow/LoginWindow.h"
+#include "connections/loginwindow/LoginWindowSetup.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/crypto/Crypt.h"
+#include "foundation/crypto/LoginPassphrase.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/FormPosition.h"
+#include "foundation/settings/KorvaneAppManager.h"
+#include "foundation/settings/RegistryLock.h"
+#include "platform/ApplicationExceptions.h"
+#include "querytab/runner/ScriptRunner.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/tabs/MainTabBar.h"
+#include "shell/tabs/MainTabWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+const QString kLocalSettings = QStringLiteral("LocalSettings");
+const QString kMenuChecks = QStringLiteral("MenuChecks");
+
+TOptionHandler &Opt()
+{
+    return *GetOptionHandler();
+}
+
+} // namespace
+
+TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent), FConn(Conn)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    TerminateApplication = [] {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    KeyState = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    if (!Opt().Exists(QStringLiteral("TabSize")))
+        Opt().SetupOptions();
+    BuildWidgets();
+    BuildPlaceholderMenus();
+    // The ReadOnly restriction exists once the restrictions were applied at start-up.
+    AllowEditing = !(Opt().Exists(QStringLiteral("ReadOnly")) &&
+                     Opt().GetBooleanOption(QStringLiteral("ReadOnly")));
+    if (const TKVCLManager *cl = CLManager())
+        Opt().Debug = cl->CLParamExists(QStringLiteral("debug"));
+
+    FPreviousExceptionHandler = SetApplicationExceptionHandler(
+        [this](const std::exception &e) { ApplicationException(e); });
+    qApp->installEventFilter(this);
+    SetApplicationMainWindow(this);
+
+    LoadMainWindowState();
+
+    FConn.ConnectEvent = [this](QObject *) { ConnectionOpened(); };
+    FConn.DisconnectEvent = [this](QObject *) { ConnectionClosed(); };
+    FConn.StartTransactionEvent = [this](QObject *) { TransactionStarted(); };
+    FConn.CommitEvent = [this](QObject *) { TransactionCommitted(); };
+    FConn.RollbackEvent = [this](QObject *) { TransactionRolledBack(); };
+    FConn.SetStatusbarTextEvent = [this](QObject *, const QString &t) { StatusbarTextChanged(t); };
+    InstallLoginWindows(FConn, this, GetAppManager(), GetOptionHandler());
+    UpdateMainCaption();
+    UpdateTransactionActions();
+
+    // The post-start-up step runs once the window is shown and the event loop runs.
+    QTimer::singleShot(20, this, [this] {
+        if (!FPostStartupDone)
+            WMPostStartup();
+    });
+}
+
+TMainForm::~TMainForm()
+{
+    IdleTimer->stop();
+    SaveMainWindowState();
+    FClosing = true;
+    // Tabs go before the connection events are released: a tab's runner may still report.
+    while (MainPageControl->count() > 0) {
+        QWidget *page = MainPageControl->widget(0);
+        MainPageControl->removeTab(0);
+        delete page;
+    }
+    FConn.ConnectEvent = nullptr;
+    FConn.DisconnectEvent = nullptr;
+    FConn.StartTransactionEvent = nullptr;
+    FConn.CommitEvent = nullptr;
+    FConn.RollbackEvent = nullptr;
+    FConn.SetStatusbarTextEvent = nullptr;
+    qApp->removeEventFilter(this);
+    SetApplicationExceptionHandler(FPreviousExceptionHandler);
+    SetApplicationMainWindow(nullptr);
+}
+
+void TMainForm::BuildWidgets()
+{
+    resize(1000, 700);
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    MainPageControl = new TMainTabWidget(MainSplitter);
+    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+    RightPanel = new QWidget(MainSplitter);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    RightPanel->hide(); // the schema browser starts closed
+    MainSplitter->setStretchFactor(0, 61);
+    MainSplitter->setStretchFactor(1, 39);
+    setCentralWidget(MainSplitter);
+
+    StatusBarLabel = new QLabel(QStringLiteral("Welcome to Tavrimoor!"), this);
+    StatusBarLabel->setObjectName(QStringLiteral("StatusBarLabel"));
+    statusBar()->addWidget(StatusBarLabel, 1);
+
+    IdleTimer = new QTimer(this);
+    IdleTimer->setInterval(1000);
+    connect(IdleTimer, &QTimer::timeout, this, [this] { GuardedCall([&] { IdleTimerTimer(); }); });
+
+    TMainTabBar *bar = MainPageControl->Bar();
+    connect(MainPageControl, &QTabWidget::currentChanged, this,
+            [this](int i) { GuardedCall([&] { MainPageControlChange(i); }); });
+    connect(MainPageControl, &QTabWidget::tabCloseRequested, this, [this](int i) {
+        GuardedCall([&] {
+            SetCurrentTabIndex(i);
+            CloseTab(false, false);
+        });
+    });
+    connect(bar, &TMainTabBar::emptyAreaDoubleClicked, this,
+            [this] { GuardedCall([&] { CreateTab(QString()); }); });
+    connect(bar, &TMainTabBar::tabMiddleClicked, this, [this](int i) {
+        SetCurrentTabIndex(i);
+        FileCloseClick();
+    });
+    connect(bar, &TMainTabBar::tabRightClicked, this,
+            [this](int i, QPoint p) { GuardedCall([&] { TabBarRightClick(i, p); }); });
+    connect(bar, &QTabBar::tabMoved, this, [this](int, int) {
+        if (!WorkspaceFile.isEmpty())
+            WorkspaceDirty = true;
+    });
+}
+
+void TMainForm::BuildPlaceholderMenus()
+{
+    // A minimal menu bar until the action list is connected; it reaches the same handlers.
+    const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &key,
+                            void (TMainForm::*handler)()) {
+        QAction *a = menu->addAction(text);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this,
+                [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
+        return a;
+    };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::FileNewClick);
+    add(file, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+        &TMainForm::FileOpenClick);
+    add(file, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+        &TMainForm::FileSaveClick);
+    add(file, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        &TMainForm::FileSaveAsClick);
+    add(file, QStringLiteral("Close tab"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+        &TMainForm::FileCloseClick);
+    add(file, QStringLiteral("Close All tabs"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4),
+        &TMainForm::CloseAllClick);
+    file->addSeparator();
+    add(file, QStringLiteral("&Login..."), QKeySequence(Qt::CTRL | Qt::Key_L),
+        &TMainForm::Login1Click);
+    add(file, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+        &TMainForm::Disconnect1Click);
+    file->addSeparator();
+    add(file, QStringLiteral("E&xit"), QKeySequence(), &TMainForm::FileExitClick);
+
+    QMenu *script = menuBar()->addMenu(QStringLiteral("&Script"));
+    QToolBar *tools = addToolBar(QStringLiteral("ScriptRunToolbar"));
+    tools->setObjectName(QStringLiteral("ScriptRunToolbar"));
+    tools->addAction(add(script, QStringLiteral("&Run script"), QKeySequence(Qt::Key_F5),
+                         &TMainForm::ScriptRunClick));
+    add(script, QStringLiteral("Run script from current cursor position"), QKeySequence(Qt::Key_F6),
+        &TMainForm::ScriptRunFromCaretClick);
+    add(script, QStringLiteral("Run one statement at current cursor position"),
+        QKeySequence(Qt::Key_F7), &TMainForm::ScriptRunSingleClick);
+    add(script, QStringLiteral("Run Selected Text"), QKeySequence(Qt::CTRL | Qt::Key_F7),
+        &TMainForm::ScriptRunSelectionClick);
+    ScriptRunEditAction = new QAction(QStringLiteral("Run script and go to edit mode."), this);
+    ScriptRunEditSingleAction =
+        new QAction(QStringLiteral("Run and edit one statement at current cursor position"), this);
+    ScriptStopAction =
+        add(script, QStringLiteral("Stop Script"), QKeySequence(), &TMainForm::ScriptStopClick);
+    tools->addAction(ScriptStopAction);
+    script->addSeparator();
+    ScriptStartTransactionAction = add(script, QStringLiteral("Start Transaction"), QKeySequence(),
+                                       &TMainForm::ScriptStartTransactionActionExecute);
+    ScriptCommitAction = add(script, QStringLiteral("&Commit"), QKeySequence(Qt::CTRL | Qt::Key_F5),
+                             &TMainForm::SQLCommitClick);
+    ScriptRollbackAction = add(script, QStringLiteral("&Rollback"),
+                               QKeySequence(Qt::CTRL | Qt::Key_F6), &TMainForm::SQLRollbackClick);
+    tools->addAction(ScriptStartTransactionAction);
+    tools->addAction(ScriptCommitAction);
+    tools->addAction(ScriptRollbackAction);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    add(view, QStringLiteral("Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab),
+        &TMainForm::NextTabClick);
+    add(view, QStringLiteral("Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+        &TMainForm::PreviousTabClick);
+    add(view, QStringLiteral("Rename Tab..."), QKeySequence(), &TMainForm::RenameTabButtonClick);
+    // Alt+1 to Alt+9 and Alt+0 go to tabs 1 to 10.
+    for (int n = 1; n <= 10; ++n) {
+        auto *a = new QAction(QString::number(n), this);
+        a->setShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + n % 10)));
+        connect(a, &QAction::triggered, this, [this, n] { TabShortCutClick(n); });
+        addAction(a);
+    }
+}
+
+void TMainForm::LoadMainWindowState()
+{
+    RunLockedRegUpdate([this] {
+        TKorvaneAppManager &app = GetAppManager();
+        try {
+            // A folder that is gone leaves the current one in place.
+            const QString dir =
+                app.ReadString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
+            if (!dir.isEmpty() && QDir(dir).exists())
+                QDir::setCurrent(dir);
+        } catch (const std::exception &e) {
+            ShowMessageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
+        }
+        app.LoadFormStateEx(this, TFormStateOptions(fsoPosition | fsoSize | fsoMaximized));
+    });
+}
+
+void TMainForm::SaveMainWindowState()
+{
+    RunLockedRegUpdate([this] {
+        TKorvaneAppManager &app = GetAppManager();
+        app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
+        const QList<int> sizes = MainSplitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (RightPanel->isVisible() && total > 0)
+            app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
+                             sizes.value(0) * 100 / total);
+        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), RightPanel->isVisible());
+        app.SaveFormStateEx(this);
+        // "-notheme" runs without a style; they never overwrite the one chosen.
+        const TKVCLManager *cl = CLManager();
+        if (!(cl && cl->CLParamExists(QStringLiteral("notheme"))) && !app.StyleName().isEmpty())
+            app.WriteString(kLocalSettings, QStringLiteral("ThemeName"), app.StyleName());
+    });
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    const int percent =
+        GetAppManager().ReadInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"), 60);
+    const int width = qMax(100, MainSplitter->width());
+    MainSplitter->setSizes({width * percent / 100, width * (100 - percent) / 100});
+    UpdateMainCaption();
+    setAcceptDrops(true);
+}
+
+bool TMainForm::FileExists(const QString &Name) const
+{
+    return QFileInfo(Name).isFile();
+}
+
+QString TMainForm::BaseFolder() const
+{
+    const QString scripts = Opt().GetOption(QStringLiteral("DefaultScriptDir"));
+    if (!scripts.isEmpty())
+        return scripts;
+    if (Opt().GetBooleanOption(QStringLiteral("FavAsDefault")) &&
+        !Opt().GetOption(QStringLiteral("FavoritesRoot")).isEmpty())
+        return Opt().GetOption(QStringLiteral("FavoritesRoot"));
+    return QDir::currentPath();
+}
+
+void TMainForm::WMPostStartup()
+{
+    if (FPostStartupDone)
+        return;
+    FPostStartupDone = true;
+    const TKVCLManager *cl = CLManager();
+    TPostStartupInput in;
+    if (cl) {
+        in.UnmatchedQuote = cl->CLError;
+        in.Minimise = cl->CLParamExists(QStringLiteral("m"));
+        in.HasUser = cl->CLParamExists(QStringLiteral("u"));
+        in.User = cl->CLParamValue(QStringLiteral("u"));
+        in.EncryptedPw = cl->CLParamValue(QStringLiteral("e"));
+        in.PlainPw = cl->CLParamValue(QStringLiteral("p"));
+        in.HasStartFile = cl->CLParamExists(QStringLiteral("a"));
+        in.StartFile = cl->CLParamValue(QStringLiteral("a"));
+        in.Files = cl->CLFileList;
+    }
+    QString ext = Opt().GetOption(QStringLiteral("WorkspaceExtension")).toUpper();
+    if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+    in.WorkspaceExtension = ext;
+    in.BaseFolder = BaseFolder();
+    in.StartupTabs = Opt().GetIntegerOption(QStringLiteral("StartupTabs"), 1);
+    in.FileExists = [this](const QString &f) { return FileExists(f); };
+    in.Decrypt = [](const QString &hex) { return DecryptHexString(hex, LoginPassphrase()); };
+    const TPostStartupPlan plan = TPostStartupPlanner::Plan(in);
+
+    if (plan.Terminate) {
+        ShowMessageDialog(plan.TerminateMessage, mtError, {mbOK}, mbOK, this);
+        if (TerminateApplication)
+            TerminateApplication();
+        return;
+    }
+    if (plan.Minimise)
+        setWindowState(windowState() | Qt::WindowMinimized);
+    ScriptStopAction->setEnabled(false);
+    GetAppManager().WriteString(QStringLiteral("Tools"), QStringLiteral("Tavrimoor"),
+                                QCoreApplication::applicationFilePath(),
+                                QStringLiteral("\\Software\\Korvane"));
+    GuardedCall([&] { DoLogin(plan.LoginKey, plan.LoginPw); });
+
+    for (const QString &m : plan.StartMessages)
+        ShowMessageDialog(m, mtInformation, {mbOK}, mbOK, this);
+    for (const TPostStartupOpen &o : plan.Opens) {
+        if (!o.Exists) {
+            ShowMessageDialog(TPostStartupPlanner::MissingFileMessage(o.FileName), mtInformation,
+                              {mbOK}, mbOK, this);
+            continue;
+        }
+        // Workspaces come with their own feature; until then they open as text.
+        GuardedCall([&] { CreateTab(o.FileName); });
+    }
+    if (!plan.StartFile.isEmpty()) {
+        FLastStartFile = plan.StartFile;
+        GuardedCall([&] {
+            TTabForm *tab = CreateTab(plan.StartFile);
+            if (!tab)
+                return;
+            tab->State.ScriptRunType = rtScript;
+            tab->State.ScriptOptions = {};
+            tab->VarManager.ArgsDefine(TPostStartupPlanner::ArgsText(plan.StartArgs));
+            tab->RunQuery();
+        });
+    } else {
+        for (int i = 0; i < plan.StartupTabs; ++i) {
+            try {
+                if (TTabForm *tab = CreateTab(QString()))
+                    tab->IsStartupTab = true;
+            } catch (const std::exception &) {
+                // One tab that cannot be made is skipped.
+            }
+        }
+    }
+    QFont f = MainPageControl->font();
+    f.setPointSizeF(f.pointSizeF() + 1);
+    MainPageControl->setFont(f);
+    if (MainPageControl->count() > 0)
+        SetCurrentTabIndex(0);
+    if (!Opt().GetBooleanOption(QStringLiteral("FavAsDefault"))) {
+        const QString dir = GetAppManager().ReadString(kLocalSettings, QStringLiteral("LocalDir"),
+                                                       QDir::currentPath());
+        QDir::setCurrent(dir);
+    }
+    const bool noBrowser = cl && cl->CLParamExists(QStringLiteral("x"));
+    if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
+        Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
+        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false))
+        RightPanel->show();
+    IdleTimer->start();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    TCloseQuerySteps steps;
+    steps.IsAnyTabBusy = [this] { return IsAnyTabBusy(); };
+    steps.IsAnyTabEditing = [this] { return IsAnyTabEditing(); };
+    steps.Inform = [this](const QString &m) {
+        ShowMessageDialog(m, mtInformation, {mbOK}, mbOK, this);
+    };
+    steps.EndTransaction = [this] { return FConn.EndTransaction(); };
+    steps.CloseAllTabs = [this] { return CloseAllTabs(); };
+    steps.Logout = [this] { return FConn.Logout(); };
+    return TCloseQuery::Run(steps);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool ok = false;
+    GuardedCall([&] { ok = FormCloseQuery(); });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    IdleTimer->stop();
+    event->accept();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The mouse's back and forward buttons switch tabs anywhere in the program.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::XButton2 || me->button() == Qt::XButton1) {
+            MainPageControl->SelectNextPage(me->button() == Qt::XButton2);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::SetStatus(const QString &Text)
+{
+    StatusBarLabel->setText(Text);
+}
+
+QString TMainForm::StatusText() const
+{
+    return StatusBarLabel->text();
+}
+
+void TMainForm::ApplicationException(const std::exception &E)
+{
+    if (FConn.HandleException(E))
+        return;
+    ShowMessageDialog(QString::fromUtf8(E.what()), mtError, {mbOK}, mbOK, this);
+}

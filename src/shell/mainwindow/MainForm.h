@@ -1,0 +1,185 @@
+#pragma once
+
+#include "MainActionState.h"
+
+#include "foundation/encoding/FileInfo.h"
+#include "querytab/tabform/TabInfoInterface.h"
+#include "shell/tabs/TabPlacement.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QTimer;
+class TMainTabWidget;
+class TTabForm;
+class TZConnManager;
+
+// The main window: the tab control with one query tab per page, the schema browser pane, the
+// menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
+// login and the transaction commands, and settles busy tabs, edits, the open transaction and
+// unsaved tabs before the program ends. The command handlers are public so the action list
+// can be connected to them. Main thread only.
+class TMainForm : public QMainWindow, public ITabInfoInterface
+{
+    Q_OBJECT
+public:
+    // Conn is the connection every tab uses (the process-wide manager in the program).
+    explicit TMainForm(TZConnManager &Conn, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // --- Start-up and shutdown ---
+    // The one-time step after the window is shown: the command line, the login, the first tabs.
+    void WMPostStartup();
+    void LoadMainWindowState();
+    void SaveMainWindowState();
+    // The close request: false keeps the program running.
+    bool FormCloseQuery();
+    // How the program is told to end (the unmatched-quote error and a "-x" run that ended).
+    std::function<void()> TerminateApplication;
+
+    // --- Tabs ---
+    TTabForm *CreateTab(const QString &aName, std::optional<TEncoding> RequestedEncoding = {});
+    // The current tab; none (and the status text "Please create a tab first.") without one.
+    // With ExceptionOnBusy a busy tab raises "The Tab is busy running a statement.".
+    TTabForm *GetCurrentTabForm(bool ExceptionOnBusy);
+    // 2 cancelled, 13 No to All chosen, 6 closed.
+    int CloseTab(bool ShowNoToAll, bool SkipSaveQuestion);
+    bool CloseAllTabs();
+    int TabCount() const;
+    TTabForm *TabAt(int Index) const;
+    int CurrentTabIndex() const;
+    void SetCurrentTabIndex(int Index);
+    QString TabSheetCaption(int Index) const;
+    TMainTabWidget *TabControl() const { return MainPageControl; }
+    int FormCounter() const { return FCounter.Value(); }
+    void LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
+                         std::optional<TEncoding> Encoding = {});
+    // 2 cancel, 7 no, 13 no to all, 6 otherwise; empties the tab unless cancelled.
+    int AskSaveTab(TTabForm &Tab, bool ShowNoToAll, bool SkipQuestion);
+
+    // --- Command handlers (connected to the action list) ---
+    void FileNewClick();
+    void FileOpenClick();
+    void FileSaveClick();
+    void FileSaveAsClick();
+    void FileCloseClick(); // the close runs after the current command (queued)
+    void WMPostCloseTab();
+    void CloseAllClick();
+    void CloseOtherTabsButtonClick();
+    void FileExitClick();
+    void ScriptRunClick();             // F5
+    void ScriptRunFromCaretClick();    // F6
+    void ScriptRunSingleClick();       // F7 (Shift: the caret stays)
+    void ScriptRunSingleNoMoveClick(); // Shift+F7
+    void ScriptRunSelectionClick();    // Ctrl+F7
+    void ScriptStopClick();
+    void ScriptStartTransactionActionExecute();
+    void SQLCommitClick();
+    void SQLRollbackClick();
+    void Login1Click();
+    void Disconnect1Click();
+    void NextTabClick();
+    void PreviousTabClick();
+    // N from 1 to 10 (Alt+1 to Alt+9, Alt+0).
+    void TabShortCutClick(int N);
+    void RenameTabButtonClick();
+    void ChangeCaption1Click();
+    void EditUndoClick();
+    void EditRedoClick();
+    void EditCutClick();
+    void EditCopyClick();
+    void EditPasteClick();
+    void EditSelectAllClick();
+    // What the enabling of the commands needs.
+    TMainActionState FillActionState() const;
+
+    // --- Login, transactions, connection feedback ---
+    void DoLogin(const QString &LoginKey, const QString &LoginPw);
+    void UpdateTransactionActions();
+    void UpdateMainCaption();
+    void IdleTimerTimer();
+    void ConnectionOpened();
+    void ConnectionClosed();
+    void TransactionStarted();
+    void TransactionCommitted();
+    void TransactionRolledBack();
+    void StatusbarTextChanged(const QString &Text);
+    void ApplicationException(const std::exception &E);
+    QString StatusText() const;
+
+    // --- ITabInfoInterface ---
+    bool GetStopEnabled() const override;
+    void SetStopEnabled(bool Value) override;
+    bool IsAnyTabBusy() const override;
+    bool IsAnyTabEditing() const override;
+    SqlEditor *GetCurrentEditor(bool NewTab) override;
+    TGridMgr *GetCurrentGridManager() override;
+    QList<QIcon> GetToolbarImages(int Size) override;
+    void ShowOptionsPage(bool SQLBuilderPage) override;
+    void NoteEditorModified(SqlEditor &Editor) override;
+    QString FormatSQLText(const QString &SQL) override;
+    void AddToRecentFiles(const QString &FileName) override;
+    int ThemeKind() const override;
+    void SetTabImage(QWidget *Tab, int ImageIndex) override;
+    QString TabCaption(const QWidget *Tab) const override;
+    bool IsActiveTab(const QWidget *Tab) const override;
+    void MakeActiveTab(QWidget *Tab) override;
+    void Beep() override;
+
+    // --- Actions whose state this window sets (placeholders until the action list is
+    // connected; the lead may point them at the list's actions) ---
+    QAction *ScriptStopAction;
+    QAction *ScriptStartTransactionAction;
+    QAction *ScriptCommitAction;
+    QAction *ScriptRollbackAction;
+    QAction *ScriptRunEditAction;
+    QAction *ScriptRunEditSingleAction;
+
+    bool AllowEditing = true;
+    QString WorkspaceFile; // the open workspace (none yet: workspaces come later)
+    bool WorkspaceDirty = false;
+    // Keyboard modifiers the handlers read; tests set them.
+    std::function<Qt::KeyboardModifiers()> KeyState;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildWidgets();
+    void BuildPlaceholderMenus();
+    void FormShow();
+    void MainPageControlChanging(int NewIndex);
+    void MainPageControlChange(int Index);
+    void TabBarRightClick(int Index, QPoint GlobalPos);
+    void HookTab(TTabForm &Tab);
+    void RunCurrent(bool BusyCheck, int RunType, int Options);
+    bool TransactionRefused(bool Start);
+    TTransactionActionInput TransactionInput() const;
+    QWidget *FocusedWidget() const;
+    bool FileExists(const QString &Name) const;
+    QString BaseFolder() const;
+    void SetStatus(const QString &Text);
+
+    TZConnManager &FConn;
+    TTabCounter FCounter;
+    QSplitter *MainSplitter;
+    TMainTabWidget *MainPageControl;
+    QWidget *RightPanel;
+    QLabel *StatusBarLabel;
+    QTimer *IdleTimer;
+    bool FShown = false;
+    bool FPostStartupDone = false;
+    bool FClosing = false;
+    QPointer<TTabForm> FLastTab;
+    QString FLastStartFile;
+    std::function<void(const std::exception &)> FPreviousExceptionHandler;
+};

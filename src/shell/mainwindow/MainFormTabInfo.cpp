@@ -1,0 +1,118 @@
+// The main window as the query tabs see it.
+#include "MainForm.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/tabs/MainTabWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabBar>
+
+bool TMainForm::GetStopEnabled() const
+{
+    return ScriptStopAction->isEnabled();
+}
+
+void TMainForm::SetStopEnabled(bool Value)
+{
+    ScriptStopAction->setEnabled(Value);
+    MainPageControl->tabBar()->update();
+}
+
+bool TMainForm::IsAnyTabBusy() const
+{
+    for (int i = 0; i < TabCount(); ++i)
+        if (const TTabForm *tab = TabAt(i); tab && tab->isBusy())
+            return true;
+    return false;
+}
+
+bool TMainForm::IsAnyTabEditing() const
+{
+    for (int i = 0; i < TabCount(); ++i)
+        if (const TTabForm *tab = TabAt(i); tab && tab->isEditingData())
+            return true;
+    return false;
+}
+
+SqlEditor *TMainForm::GetCurrentEditor(bool NewTab)
+{
+    if (NewTab)
+        CreateTab(QString());
+    TTabForm *tab = GetCurrentTabForm(true);
+    return tab ? tab->ScriptText : nullptr;
+}
+
+TGridMgr *TMainForm::GetCurrentGridManager()
+{
+    TTabForm *tab = GetCurrentTabForm(true);
+    return tab ? &tab->GridManager : nullptr;
+}
+
+QList<QIcon> TMainForm::GetToolbarImages(int Size)
+{
+    Q_UNUSED(Size);
+    // The image lists come with the toolbars.
+    return {};
+}
+
+void TMainForm::ShowOptionsPage(bool SQLBuilderPage)
+{
+    Q_UNUSED(SQLBuilderPage);
+    // The options dialog comes later.
+}
+
+void TMainForm::NoteEditorModified(SqlEditor &Editor)
+{
+    if (!WorkspaceFile.isEmpty() && !WorkspaceDirty && Editor.Modified())
+        WorkspaceDirty = true;
+    MainPageControl->tabBar()->update();
+}
+
+QString TMainForm::FormatSQLText(const QString &SQL)
+{
+    // The formatter's settings dialog comes later; the text stays as it is until then.
+    return SQL;
+}
+
+void TMainForm::AddToRecentFiles(const QString &FileName)
+{
+    Q_UNUSED(FileName);
+    // The recent-files menu comes later.
+}
+
+int TMainForm::ThemeKind() const
+{
+    return 0;
+}
+
+void TMainForm::SetTabImage(QWidget *Tab, int ImageIndex)
+{
+    Q_UNUSED(ImageIndex);
+    Q_UNUSED(Tab);
+    MainPageControl->tabBar()->update();
+}
+
+QString TMainForm::TabCaption(const QWidget *Tab) const
+{
+    const int i = MainPageControl->indexOf(const_cast<QWidget *>(Tab));
+    return i >= 0 ? MainPageControl->tabText(i) : QString();
+}
+
+bool TMainForm::IsActiveTab(const QWidget *Tab) const
+{
+    return Tab && MainPageControl->currentWidget() == Tab;
+}
+
+void TMainForm::MakeActiveTab(QWidget *Tab)
+{
+    if (MainPageControl->indexOf(Tab) >= 0)
+        MainPageControl->setCurrentWidget(Tab);
+}
+
+void TMainForm::Beep()
+{
+    QApplication::beep();
+    UpdateMainCaption();
+}

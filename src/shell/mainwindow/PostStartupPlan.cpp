@@ -1,0 +1,81 @@
+#include "PostStartupPlan.h"
+
+#include "foundation/platformutils/ShellRoutines.h"
+#include "foundation/strings/LiteralRoutines.h"
+
+#include <QFileInfo>
+
+TPostStartupPlan TPostStartupPlanner::Plan(const TPostStartupInput &In)
+{
+    TPostStartupPlan P;
+    if (In.UnmatchedQuote) {
+        P.Terminate = true;
+        P.TerminateMessage =
+            QStringLiteral("Unmatched quote in commandline arguments.  Please fix and restart.");
+        return P;
+    }
+    P.Minimise = In.Minimise;
+    if (In.HasUser) {
+        P.LoginKey = In.User;
+        P.LoginPw =
+            !In.EncryptedPw.isEmpty() && In.Decrypt ? In.Decrypt(In.EncryptedPw) : In.PlainPw;
+    }
+    const auto exists = [&](const QString &f) { return In.FileExists ? In.FileExists(f) : false; };
+    const auto absolute = [&](const QString &f) { return MakeAbsolutePath(f, In.BaseFolder); };
+
+    QStringList files = In.Files;
+    QString start = In.HasStartFile ? In.StartFile : QString();
+    if (!files.isEmpty() && files.first().startsWith(QLatin1Char('@'))) {
+        start = DequoteString(files.takeFirst().mid(1));
+    }
+    if (!start.isEmpty()) {
+        QStringList args;
+        for (const QString &f : files)
+            args << DequoteString(f);
+        const QString name = absolute(start);
+        if (exists(name)) {
+            P.StartFile = name;
+            P.StartArgs = args;
+            files.clear();
+        } else {
+            // The script is reported; what followed it still opens as files, never dropped.
+            P.StartMessages << MissingStartFileMessage(name);
+            files = args;
+        }
+    }
+    for (const QString &f : files) {
+        TPostStartupOpen o;
+        o.FileName = absolute(f);
+        o.Exists = exists(o.FileName);
+        const QString suffix = QFileInfo(o.FileName).suffix();
+        o.Workspace = !In.WorkspaceExtension.isEmpty() && !suffix.isEmpty() &&
+                      (QLatin1Char('.') + suffix.toUpper()) == In.WorkspaceExtension;
+        P.Opens << o;
+    }
+    bool opened = false;
+    for (const TPostStartupOpen &o : P.Opens)
+        opened = opened || o.Exists;
+    if (P.StartFile.isEmpty() && !opened)
+        P.StartupTabs = qMax(0, In.StartupTabs);
+    return P;
+}
+
+QString TPostStartupPlanner::ArgsText(const QStringList &Args)
+{
+    QString text;
+    for (QString a : Args)
+        text += QLatin1Char('"') + a.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                QStringLiteral("\" ");
+    return text.trimmed();
+}
+
+QString TPostStartupPlanner::MissingStartFileMessage(const QString &FileName)
+{
+    return QStringLiteral("Commandline Start file: ") + FileName +
+           QStringLiteral("\nCould not be found.");
+}
+
+QString TPostStartupPlanner::MissingFileMessage(const QString &FileName)
+{
+    return QStringLiteral("Couldn't load file: ") + FileName;
+}

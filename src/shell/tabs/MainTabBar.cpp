@@ -1,0 +1,83 @@
+#include "MainTabBar.h"
+
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+TMainTabBar::TMainTabBar(QWidget *parent) : QTabBar(parent)
+{
+    setMovable(true);
+    setTabsClosable(true);
+    setDocumentMode(true);
+    setExpanding(false);
+}
+
+QSize TMainTabBar::tabSizeHint(int index) const
+{
+    QSize size = QTabBar::tabSizeHint(index);
+    QFont bold = font();
+    bold.setBold(true);
+    const QString text = tabText(index);
+    size.rwidth() +=
+        QFontMetrics(bold).horizontalAdvance(text) - QFontMetrics(font()).horizontalAdvance(text);
+    return size;
+}
+
+void TMainTabBar::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QStylePainter painter(this);
+    QFont bold = font();
+    bold.setBold(true);
+    const int current = currentIndex();
+    // The current tab last, so its frame lies over its neighbours'.
+    QList<int> order;
+    for (int i = 0; i < count(); ++i)
+        if (i != current)
+            order << i;
+    if (current >= 0)
+        order << current;
+    for (int i : order) {
+        QStyleOptionTab opt;
+        initStyleOption(&opt, i);
+        const std::optional<QColor> fill = TabBackground ? TabBackground(i) : std::nullopt;
+        const std::optional<QColor> text = TabTextColor ? TabTextColor(i) : std::nullopt;
+        if (fill) {
+            opt.palette.setColor(QPalette::Button, *fill);
+            opt.palette.setColor(QPalette::Window, *fill);
+            painter.drawControl(QStyle::CE_TabBarTabShape, opt);
+            // Styles shade the shape; the fill itself is the tab's colour.
+            const QRect r = opt.rect.adjusted(2, 2, -2, current == i ? 0 : -1);
+            painter.fillRect(r, *fill);
+        } else {
+            painter.drawControl(QStyle::CE_TabBarTabShape, opt);
+        }
+        if (text)
+            opt.palette.setColor(QPalette::WindowText, *text);
+        painter.setFont(i == current ? bold : font());
+        painter.drawControl(QStyle::CE_TabBarTabLabel, opt);
+    }
+}
+
+void TMainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && tabAt(event->position().toPoint()) < 0) {
+        emit emptyAreaDoubleClicked();
+        return;
+    }
+    QTabBar::mouseDoubleClickEvent(event);
+}
+
+void TMainTabBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int index = tabAt(event->position().toPoint());
+    if (index >= 0 && event->button() == Qt::MiddleButton) {
+        emit tabMiddleClicked(index);
+        return;
+    }
+    if (index >= 0 && event->button() == Qt::RightButton) {
+        emit tabRightClicked(index, event->globalPosition().toPoint());
+        return;
+    }
+    QTabBar::mouseReleaseEvent(event);
+}

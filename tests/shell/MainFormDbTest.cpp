@@ -1,0 +1,309 @@
+// The main window against each test server (TAVRIMOOR_TEST_PG, _MYSQL, _FB) and SQLite through
+// ODBC, offscreen, with a private registry holding one saved login: the "-u -a -x" command line
+// runs a script that spools a query and ends the program; a busy tab closed mid-run; the open
+// transaction settled before the tabs when closing.
+#include "shell/mainwindow/MainForm.h"
+
+#include "../support/TestSupport.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
+#include "platform/DbTestBackends.h"
+#include "platform/db/DbConnection.h"
+#include "platform/registry/Registry.h"
+#include "querytab/tabform/TabForm.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "shell/tabs/MainTabWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+
+struct TBackend
+{
+    const char *name;
+    Kind kind;
+    const char *variable; // empty: SQLite through ODBC, no server
+    const char *protocol;
+};
+
+const TBackend kBackends[] = {
+    {"Pg", Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL"},
+    {"MariaDb", Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
+    {"Firebird", Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
+    {"SqliteOdbc", Kind::OdbcSqlite, "", "ODBC"},
+};
+
+void PrintTo(const TBackend &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+template <typename Pred> bool WaitFor(Pred done, int timeoutMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class MainFormDb : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry reg;
+        reg.DeleteKey(QStringLiteral("\\Software"));
+        GetOptionHandler()->SetupOptions();
+        SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
+        key = DbTest::UniqueName("tvm_main");
+        auto *item = new TLoginItem;
+        item->SetKeyName(key);
+        item->Protocol = B().protocol;
+        item->SetBGColor(QStringLiteral("Light Blue"));
+        if (*B().variable == '\0') {
+            item->Username = QStringLiteral("sqlite");
+            item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath("t.db"));
+        } else {
+            const QString text = TestSupport::serverText(B().variable);
+            if (text.isEmpty()) {
+                delete item;
+                GTEST_SKIP() << B().variable << " is not set: no " << B().protocol
+                             << " server to test against";
+            }
+            for (const QString &pair : text.split(' ', Qt::SkipEmptyParts))
+                parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
+            item->Username = parts.value("user");
+            item->Database = "//" + parts.value("host") + ":" + parts.value("port") + "/" +
+                             parts.value("dbname");
+        }
+        // The login goes into the hive; the window's connection manager reads it from there.
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(item));
+        cm = std::make_unique<TZConnManager>();
+        cm->LogoutDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        cm.reset();
+        SetCLManager(nullptr);
+    }
+    const TBackend &B() const { return GetParam(); }
+
+    void MakeForm(const QStringList &args)
+    {
+        SetCLManager(std::make_unique<TKVCLManager>(args));
+        form = std::make_unique<TMainForm>(*cm);
+        form->TerminateApplication = [this] { ++terminations; };
+        form->KeyState = [] { return Qt::KeyboardModifiers(); };
+    }
+    // Logs in through the command line's saved login, with start-up tabs.
+    void LoginWithTabs()
+    {
+        MakeForm({"-u:" + key, "-p:" + parts.value("password")});
+        form->resize(1100, 720);
+        form->show();
+        form->WMPostStartup();
+        ASSERT_TRUE(cm->Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+    }
+    void Run(TTabForm &tab, const QString &text)
+    {
+        tab.Editor().SetText(text);
+        form->SetCurrentTabIndex(form->TabControl()->indexOf(&tab));
+        form->ScriptRunClick();
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([&] { return !tab.isBusy(); })) << "the run did not end";
+    }
+
+    QTemporaryDir dir;
+    QMap<QString, QString> parts;
+    QString key;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    std::unique_ptr<TZConnManager> cm;
+    std::unique_ptr<TMainForm> form;
+    int terminations = 0;
+};
+
+} // namespace
+
+TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
+{
+    const QString spool = dir.filePath("out.lst");
+    const QString script = dir.filePath("start.sql");
+    SaveTextFile(QStringList{"SET HEADING ON;", "SET FEEDBACK ON;", "SPOOL '" + spool + "';",
+                             DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;", ""}
+                     .join("\r\n"),
+                 script);
+    MakeForm({"-u:" + key, "-p:" + parts.value("password"), "-a:" + script, "-x"});
+    form->WMPostStartup();
+    ASSERT_EQ(form->TabCount(), 1);
+    EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("start.sql"));
+    // The run ends with a logout and asks the program to end.
+    ASSERT_TRUE(WaitFor([&] { return terminations > 0; }))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(cm->Connected());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.ModalDialogs().isEmpty()) << "no window may wait for a person";
+
+    QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    lines = lines.mid(1); // the first line names the spool's start
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
+    EXPECT_EQ(lines.join("\n").toStdString(),
+              QStringList({"", heading, "------- ", "spooled ", "", "Query returned 1 records"})
+                  .join("\n")
+                  .toStdString());
+}
+
+TEST_P(MainFormDb, ClosedBusyTabIsStoppedAndTheConnectionGoesOn)
+{
+    LoginWithTabs();
+    TTabForm *busy = form->TabAt(0);
+    busy->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
+    form->ScriptRunClick();
+    ASSERT_TRUE(WaitFor([&] { return busy->isBusy(); }, 10000));
+    QElapsedTimer t;
+    t.start();
+    WaitFor([&] { return t.elapsed() > 300; });
+    // Login and logout refuse while a tab runs.
+    form->Login1Click();
+    form->Disconnect1Click();
+    EXPECT_TRUE(cm->Connected());
+    EXPECT_EQ(dialogs.MessageTexts(),
+              (QStringList{"The database connection can't be changed while a query is running.",
+                           "Can't disconnect while a tab is currently running or in edit mode."}));
+    EXPECT_TRUE(dialogs.ModalDialogs().isEmpty());
+    dialogs.AnswerMessage(mrYes); // "The tab appears to be busy.  Do you still want to close it?"
+    dialogs.AnswerMessage(mrNo);  // not saved
+    EXPECT_EQ(form->CloseTab(false, false), 6);
+    EXPECT_EQ(form->TabCount(), 0);
+    EXPECT_FALSE(form->IsAnyTabBusy());
+    // The stopped statement's completion arrives for a tab that is gone and is dropped.
+    TTabForm *next = form->CreateTab(QString());
+    Run(*next, DbTest::Select(B().kind, "1 AS one") + ";");
+    EXPECT_TRUE(next->LogLines().Lines().join("\n").contains("Query returned 1 records"))
+        << next->LogLines().Lines().join("\n").toStdString();
+    EXPECT_EQ(dialogs.MessageTexts().mid(2),
+              (QStringList{"The tab appears to be busy.  Do you still want to close it?",
+                           "Save Tab \"Query1\"?"}));
+}
+
+TEST_P(MainFormDb, TransactionCommandsAndCloseSettlesTheTransactionFirst)
+{
+    LoginWithTabs();
+    EXPECT_EQ(form->windowTitle(), cm->GetOurProtocol() + " " + key + " - Tavrimoor");
+    form->ScriptStartTransactionActionExecute();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Transaction started."));
+    EXPECT_TRUE(cm->ZConn()->InTransaction());
+    EXPECT_TRUE(form->ScriptCommitAction->isEnabled());
+    EXPECT_TRUE(form->ScriptRollbackAction->isEnabled());
+    EXPECT_FALSE(form->ScriptStartTransactionAction->isEnabled());
+    EXPECT_EQ(form->ScriptStartTransactionAction->toolTip(),
+              QStringLiteral("Start Transaction disabled: in transaction"));
+    EXPECT_TRUE(form->FillActionState().InTransaction);
+
+    // Closing: the transaction question comes before any save question; Cancel keeps all.
+    form->TabAt(0)->Editor().SetText(QStringLiteral("select 2"));
+    dialogs.AnswerMessage(mrCancel);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_EQ(
+        dialogs.Messages()[0].text,
+        QStringLiteral("There is an existing transaction.  What would you like to do with it?"));
+    EXPECT_EQ(form->TabCount(), 1);
+    EXPECT_TRUE(cm->Connected());
+
+    form->SQLRollbackClick();
+    EXPECT_EQ(form->StatusText(),
+              QStringLiteral("Transaction rolled back.  You may have to refresh data views."));
+    EXPECT_FALSE(form->ScriptCommitAction->isEnabled());
+    EXPECT_TRUE(form->ScriptStartTransactionAction->isEnabled());
+
+    form->Disconnect1Click();
+    EXPECT_FALSE(cm->Connected());
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Disconnected")));
+}
+
+TEST_P(MainFormDb, KeepAlivePingsAnIdleConnectionOnly)
+{
+    quint64 tick = 1000000;
+    cm->TickSource = [&] { return tick; };
+    GetOptionHandler()->SetOption(QStringLiteral("KeepAlive"), QStringLiteral("1"));
+    LoginWithTabs();
+    const quint64 start = cm->PingElapsedMS();
+    tick += 179999;
+    form->IdleTimerTimer();
+    EXPECT_EQ(cm->PingElapsedMS(), start + 179999); // not yet
+    tick += 1;
+    form->IdleTimerTimer();
+    EXPECT_EQ(cm->PingElapsedMS(), 0u); // pinged: the activity clock starts again
+    // Never while a script runs.
+    TTabForm *tab = form->TabAt(0);
+    tab->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
+    form->ScriptRunClick();
+    ASSERT_TRUE(WaitFor([&] { return tab->isBusy(); }, 10000));
+    const quint64 before = cm->PingElapsedMS();
+    tick += 500000;
+    form->IdleTimerTimer();
+    EXPECT_EQ(cm->PingElapsedMS(), before + 500000);
+    form->ScriptStopClick();
+    ASSERT_TRUE(WaitFor([&] { return !tab->isBusy(); }));
+    GetOptionHandler()->SetOption(QStringLiteral("KeepAlive"), QStringLiteral("0"));
+}
+
+TEST_P(MainFormDb, WindowWithAResultGridAndTheLog)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "one picture is enough";
+    LoginWithTabs();
+    TTabForm *tab = form->TabAt(0);
+    Run(*tab, "create table t(id integer, name varchar(20));\r\n"
+              "insert into t values (1, 'alpha');\r\ninsert into t values (2, 'beta');\r\n"
+              "select id, name from t order by id;\r\n");
+    ASSERT_EQ(tab->ResultsGrid().RowCount() >= 3, true);
+    // Log on a second tab so both kinds of page show up in pictures.
+    TTabForm *second = form->CreateTab(QString());
+    Run(*second, "select name from t where id = 2;\r\n");
+    second->ShowLogViewMenuItemClick();
+    form->SetCurrentTabIndex(0);
+    QApplication::processEvents();
+    const QImage image = form->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    // Set TAVRIMOOR_SCREENSHOT to a folder to keep the pictures.
+    const QString folder = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT");
+    if (!folder.isEmpty()) {
+        image.save(folder + "/mainwindow-grid.png");
+        form->SetCurrentTabIndex(1);
+        QApplication::processEvents();
+        form->grab().toImage().save(folder + "/mainwindow-log.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(kBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
