@@ -415,8 +415,8 @@ TEST_F(MainFormTest, TransactionCommandsWhileDisconnectedAndReadOnly)
     form->SQLCommitClick();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"User is in read only mode."});
     const TMainActionState s = form->FillActionState();
-    EXPECT_TRUE(s.ReadOnly);
-    EXPECT_FALSE(s.Transactions.Commit.Enabled);
+    EXPECT_TRUE(s.ConnectionReadOnly);
+    EXPECT_FALSE(form->ScriptCommitAction->isEnabled());
 }
 
 TEST_F(MainFormTest, CommandsWithoutATabOnlySetTheStatusText)

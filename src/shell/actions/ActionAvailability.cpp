@@ -68,7 +68,7 @@ const std::vector<TPendingFeature> &PendingFeatures()
                 "EditUncommentAction", "EditGotoLineNumberAction", "EditToggleCaseAction",
                 "FocusPrevMatchAction", "FocusNextMatchAction", "FocusMatchingBracketAction"})},
         {QStringLiteral("SQL formatter"),
-         Names({"EditReformatSQLAction", "EditSQLFormatOptionsAction"})},
+         Names({"EditSQLFormatOptionsAction"})},
         {QStringLiteral("Run and edit"),
          Names({"ScriptRunEditAction", "ScriptRunEditSingleAction"})},
         {QStringLiteral("Tab run options and variables"),

@@ -8,6 +8,17 @@
 // fills it and recomputes the actions' states whenever one of these changes.
 struct TMainActionState
 {
+    // Tabs.
+    int TabCount = 0;
+    bool TabBusy = false;       // the current tab runs a script
+    bool TabDirty = false;      // the current tab's text is changed
+    bool TabHasFile = false;    // the current tab has a file name
+    bool AnyTabBusy = false;
+    bool AnyTabEditing = false; // a grid row of some tab is being edited
+    bool GridFocused = false;   // the current tab's result grid has the focus
+    bool WorkspaceOpen = false;
+    bool SchemaBrowserVisible = false;
+
     // Editing commands.
     bool HasTab = false;        // the active sheet holds a query tab
     bool EditorFocused = false; // that tab's editor has the focus

@@ -1,6 +1,8 @@
 // The main window's creation, the one-time post-start-up step and the orderly shutdown.
 #include "MainForm.h"
 
+#include "shell/instance/InstanceHandOver.h"
+
 #include "CloseQuery.h"
 #include "PostStartupPlan.h"
 
@@ -58,7 +60,7 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     if (!Opt().Exists(QStringLiteral("TabSize")))
         Opt().SetupOptions();
     BuildWidgets();
-    BuildPlaceholderMenus();
+    BuildActionList();
     // The ReadOnly restriction exists once the restrictions were applied at start-up.
     AllowEditing = !(Opt().Exists(QStringLiteral("ReadOnly")) &&
                      Opt().GetBooleanOption(QStringLiteral("ReadOnly")));
@@ -86,11 +88,14 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     QTimer::singleShot(20, this, [this] {
         if (!FPostStartupDone)
             WMPostStartup();
+        // Later copies hand their files over once tabs can take them.
+        SetInstanceTriggerProc([this](const TInstanceHandOver &h) { return HandOver(h); });
     });
 }
 
 TMainForm::~TMainForm()
 {
+    SetInstanceTriggerProc({});
     IdleTimer->stop();
     SaveMainWindowState();
     FClosing = true;
@@ -156,78 +161,12 @@ void TMainForm::BuildWidgets()
     });
 }
 
-void TMainForm::BuildPlaceholderMenus()
+QString TMainForm::WorkspaceExtension() const
 {
-    // A minimal menu bar until the action list is connected; it reaches the same handlers.
-    const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &key,
-                            void (TMainForm::*handler)()) {
-        QAction *a = menu->addAction(text);
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this,
-                [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
-        return a;
-    };
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::FileNewClick);
-    add(file, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
-        &TMainForm::FileOpenClick);
-    add(file, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-        &TMainForm::FileSaveClick);
-    add(file, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-        &TMainForm::FileSaveAsClick);
-    add(file, QStringLiteral("Close tab"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-        &TMainForm::FileCloseClick);
-    add(file, QStringLiteral("Close All tabs"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4),
-        &TMainForm::CloseAllClick);
-    file->addSeparator();
-    add(file, QStringLiteral("&Login..."), QKeySequence(Qt::CTRL | Qt::Key_L),
-        &TMainForm::Login1Click);
-    add(file, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
-        &TMainForm::Disconnect1Click);
-    file->addSeparator();
-    add(file, QStringLiteral("E&xit"), QKeySequence(), &TMainForm::FileExitClick);
-
-    QMenu *script = menuBar()->addMenu(QStringLiteral("&Script"));
-    QToolBar *tools = addToolBar(QStringLiteral("ScriptRunToolbar"));
-    tools->setObjectName(QStringLiteral("ScriptRunToolbar"));
-    tools->addAction(add(script, QStringLiteral("&Run script"), QKeySequence(Qt::Key_F5),
-                         &TMainForm::ScriptRunClick));
-    add(script, QStringLiteral("Run script from current cursor position"), QKeySequence(Qt::Key_F6),
-        &TMainForm::ScriptRunFromCaretClick);
-    add(script, QStringLiteral("Run one statement at current cursor position"),
-        QKeySequence(Qt::Key_F7), &TMainForm::ScriptRunSingleClick);
-    add(script, QStringLiteral("Run Selected Text"), QKeySequence(Qt::CTRL | Qt::Key_F7),
-        &TMainForm::ScriptRunSelectionClick);
-    ScriptRunEditAction = new QAction(QStringLiteral("Run script and go to edit mode."), this);
-    ScriptRunEditSingleAction =
-        new QAction(QStringLiteral("Run and edit one statement at current cursor position"), this);
-    ScriptStopAction =
-        add(script, QStringLiteral("Stop Script"), QKeySequence(), &TMainForm::ScriptStopClick);
-    tools->addAction(ScriptStopAction);
-    script->addSeparator();
-    ScriptStartTransactionAction = add(script, QStringLiteral("Start Transaction"), QKeySequence(),
-                                       &TMainForm::ScriptStartTransactionActionExecute);
-    ScriptCommitAction = add(script, QStringLiteral("&Commit"), QKeySequence(Qt::CTRL | Qt::Key_F5),
-                             &TMainForm::SQLCommitClick);
-    ScriptRollbackAction = add(script, QStringLiteral("&Rollback"),
-                               QKeySequence(Qt::CTRL | Qt::Key_F6), &TMainForm::SQLRollbackClick);
-    tools->addAction(ScriptStartTransactionAction);
-    tools->addAction(ScriptCommitAction);
-    tools->addAction(ScriptRollbackAction);
-
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, QStringLiteral("Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab),
-        &TMainForm::NextTabClick);
-    add(view, QStringLiteral("Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-        &TMainForm::PreviousTabClick);
-    add(view, QStringLiteral("Rename Tab..."), QKeySequence(), &TMainForm::RenameTabButtonClick);
-    // Alt+1 to Alt+9 and Alt+0 go to tabs 1 to 10.
-    for (int n = 1; n <= 10; ++n) {
-        auto *a = new QAction(QString::number(n), this);
-        a->setShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + n % 10)));
-        connect(a, &QAction::triggered, this, [this, n] { TabShortCutClick(n); });
-        addAction(a);
-    }
+    QString ext = Opt().GetOption(QStringLiteral("WorkspaceExtension")).toUpper();
+    if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+    return ext;
 }
 
 void TMainForm::LoadMainWindowState()
@@ -319,10 +258,7 @@ void TMainForm::WMPostStartup()
         in.StartFile = cl->CLParamValue(QStringLiteral("a"));
         in.Files = cl->CLFileList;
     }
-    QString ext = Opt().GetOption(QStringLiteral("WorkspaceExtension")).toUpper();
-    if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
-        ext.prepend(QLatin1Char('.'));
-    in.WorkspaceExtension = ext;
+    in.WorkspaceExtension = WorkspaceExtension();
     in.BaseFolder = BaseFolder();
     in.StartupTabs = Opt().GetIntegerOption(QStringLiteral("StartupTabs"), 1);
     in.FileExists = [this](const QString &f) { return FileExists(f); };

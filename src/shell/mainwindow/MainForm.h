@@ -1,12 +1,16 @@
 #pragma once
 
-#include "MainActionState.h"
+#include "TransactionActions.h"
+#include "shell/actions/MainActionState.h"
 
 #include "foundation/encoding/FileInfo.h"
 #include "querytab/tabform/TabInfoInterface.h"
 #include "shell/tabs/TabPlacement.h"
 
 #include <QMainWindow>
+
+class TMainActionList;
+struct TInstanceHandOver;
 #include <QPointer>
 
 #include <exception>
@@ -105,6 +109,12 @@ public:
     void UpdateTransactionActions();
     void UpdateMainCaption();
     void IdleTimerTimer();
+    // A later copy's files and script; true when something opened (the sender then ends).
+    bool HandOver(const TInstanceHandOver &handOver);
+    // The option "WorkspaceExtension" upper-cased with its dot.
+    QString WorkspaceExtension() const;
+    // Enables, checks and hints the commands for the window's state (the action list's update).
+    void UpdateMainActions();
     void ConnectionOpened();
     void ConnectionClosed();
     void TransactionStarted();
@@ -135,6 +145,7 @@ public:
 
     // --- Actions whose state this window sets (placeholders until the action list is
     // connected; the lead may point them at the list's actions) ---
+    TMainActionList *ActionList = nullptr;
     QAction *ScriptStopAction;
     QAction *ScriptStartTransactionAction;
     QAction *ScriptCommitAction;
@@ -155,7 +166,8 @@ protected:
 
 private:
     void BuildWidgets();
-    void BuildPlaceholderMenus();
+    // The menus, toolbars and keys of the action list, each wired command on its handler.
+    void BuildActionList();
     void FormShow();
     void MainPageControlChanging(int NewIndex);
     void MainPageControlChange(int Index);

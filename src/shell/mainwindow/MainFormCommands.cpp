@@ -290,7 +290,8 @@ TMainActionState TMainForm::FillActionState() const
     s.AutoCommit = in.AutoCommit;
     s.InTransaction = in.InTransaction;
     s.AllowEditing = AllowEditing;
-    s.ReadOnly = in.ReadOnly;
+    s.ConnectionReadOnly = in.ReadOnly;
+    s.TransactionActionsUpdated = true;
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
     s.SchemaBrowserVisible = RightPanel->isVisible();
@@ -310,6 +311,5 @@ TMainActionState TMainForm::FillActionState() const
     }
     if (const QClipboard *cb = QGuiApplication::clipboard())
         s.ClipboardHasText = !cb->text().isEmpty();
-    s.Transactions = TTransactionActions::Compute(in);
     return s;
 }

@@ -1,9 +1,9 @@
 #include "MainWindowFactory.h"
 
-#include <QWidget>
+#include "connections/connmanager/ZConnManager.h"
+#include "shell/mainwindow/MainForm.h"
 
-// The main window's developer replaces this body with the creation of the main window.
 std::unique_ptr<QWidget> CreateMainWindow()
 {
-    return nullptr;
+    return std::make_unique<TMainForm>(ConnManager());
 }

@@ -8,6 +8,4 @@ class QWidget;
 // process-wide object exists, the settings are loaded and the style is applied. Start-up shows
 // the window it gets and runs the event loop until the application quits; the window is
 // destroyed after the loop, before the process-wide objects go.
-//
-// Until the main window exists this returns nullptr and the program ends after start-up.
 std::unique_ptr<QWidget> CreateMainWindow();

@@ -1,0 +1,99 @@
+#include "MainForm.h"
+
+#include "platform/ApplicationExceptions.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/actions/MainActionList.h"
+#include "shell/actions/MainMenuBuilder.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+void TMainForm::BuildActionList()
+{
+    ActionList = new TMainActionList(this);
+    const TMainMenuBuilder builder(*ActionList);
+    setMenuBar(builder.BuildMenuBar(this));
+    for (QToolBar *bar : builder.BuildToolBars(this))
+        addToolBar(bar);
+    ActionList->AttachShortcutsTo(this);
+
+    const auto wire = [this](const char *name, std::function<void()> handler) {
+        QAction *action = ActionList->Action(QLatin1String(name));
+        Q_ASSERT(action);
+        connect(action, &QAction::triggered, this,
+                [handler = std::move(handler)] { GuardedCall([&] { handler(); }); });
+    };
+    struct THandler
+    {
+        const char *Action;
+        void (TMainForm::*Method)();
+    };
+    static const THandler handlers[] = {
+        {"FileNewAction", &TMainForm::FileNewClick},
+        {"FileOpenAction", &TMainForm::FileOpenClick},
+        {"FileSaveAction", &TMainForm::FileSaveClick},
+        {"FileSaveAsAction", &TMainForm::FileSaveAsClick},
+        {"FileCloseTabAction", &TMainForm::FileCloseClick},
+        {"FileCloseAllAction", &TMainForm::CloseAllClick},
+        {"FileLoginAction", &TMainForm::Login1Click},
+        {"FileLogoutAction", &TMainForm::Disconnect1Click},
+        {"FileExitAction", &TMainForm::FileExitClick},
+        {"EditUndoAction", &TMainForm::EditUndoClick},
+        {"EditRedoAction", &TMainForm::EditRedoClick},
+        {"EditCutAction", &TMainForm::EditCutClick},
+        {"EditCopyAction", &TMainForm::EditCopyClick},
+        {"EditPasteAction", &TMainForm::EditPasteClick},
+        {"EditSelectAllAction", &TMainForm::EditSelectAllClick},
+        {"ScriptRunAction", &TMainForm::ScriptRunClick},
+        {"ScriptRunFromCaretAction", &TMainForm::ScriptRunFromCaretClick},
+        {"ScriptRunSingleAction", &TMainForm::ScriptRunSingleClick},
+        {"ScriptRunSelectionAction", &TMainForm::ScriptRunSelectionClick},
+        {"ScriptStopAction", &TMainForm::ScriptStopClick},
+        {"ScriptStartTransactionAction", &TMainForm::ScriptStartTransactionActionExecute},
+        {"ScriptCommitAction", &TMainForm::SQLCommitClick},
+        {"ScriptRollbackAction", &TMainForm::SQLRollbackClick},
+        {"ViewNextTabAction", &TMainForm::NextTabClick},
+        {"ViewPrevTabAction", &TMainForm::PreviousTabClick},
+        {"ViewRenameTabAction", &TMainForm::RenameTabButtonClick},
+        {"FocusLogin2Action", &TMainForm::Login1Click},
+        {"FocusNewTabAction", &TMainForm::FileNewClick},
+        {"FocusPrevTabAction", &TMainForm::PreviousTabClick},
+        {"FocusNextTabAction", &TMainForm::NextTabClick},
+        {"FocusScriptRunSingleNoMoveAction", &TMainForm::ScriptRunSingleNoMoveClick},
+        {"FocusCloseOtherTabsAction", &TMainForm::CloseOtherTabsButtonClick},
+        {"FocusChangeCaptionAction", &TMainForm::ChangeCaption1Click},
+    };
+    for (const THandler &h : handlers)
+        wire(h.Action, [this, m = h.Method] { (this->*m)(); });
+    for (int n = 1; n <= 10; ++n)
+        wire(QStringLiteral("FocusTab%1Action").arg(n).toLatin1().constData(),
+             [this, n] { TabShortCutClick(n); });
+    wire("EditReformatSQLAction", [this] {
+        if (TTabForm *tab = GetCurrentTabForm(true))
+            tab->ReformatSQL();
+    });
+
+    ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
+    ScriptStartTransactionAction = ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));
+    ScriptCommitAction = ActionList->Action(QStringLiteral("ScriptCommitAction"));
+    ScriptRollbackAction = ActionList->Action(QStringLiteral("ScriptRollbackAction"));
+    // Run-and-edit comes with record editing; until then these stay off the menus.
+    ScriptRunEditAction = new QAction(QStringLiteral("Run script and go to edit mode."), this);
+    ScriptRunEditSingleAction =
+        new QAction(QStringLiteral("Run and edit one statement at current cursor position"), this);
+
+    // The commands follow the window's state as it changes (focus, selection, a run's end).
+    auto *update = new QTimer(this);
+    update->setInterval(250);
+    connect(update, &QTimer::timeout, this, [this] { GuardedCall([&] { UpdateMainActions(); }); });
+    update->start();
+}
+
+void TMainForm::UpdateMainActions()
+{
+    ActionList->Update(FillActionState());
+    // The transaction commands' own rule decides their state and hints last.
+    UpdateTransactionActions();
+}

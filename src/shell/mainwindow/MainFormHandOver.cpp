@@ -1,0 +1,42 @@
+#include "MainForm.h"
+
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+#include "platform/ApplicationExceptions.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/instance/HandOverPlan.h"
+#include "shell/instance/InstanceHandOver.h"
+
+// What a later copy of the program handed over: its files open in new tabs and its "-a" script
+// runs in one; the window comes to the front when something opened.
+bool TMainForm::HandOver(const TInstanceHandOver &handOver)
+{
+    const THandOverPlan plan = PlanHandOver(
+        handOver, WorkspaceExtension(),
+        GetOptionHandler()->GetBooleanOption(QStringLiteral("SkipInstanceHandler")),
+        KeyState().testFlag(Qt::ShiftModifier));
+    if (plan.Declined)
+        return false;
+    for (const QString &missing : plan.Missing)
+        ShowMessageDialog(QStringLiteral("Couldn't load file: ") + missing, mtInformation, {mbOK},
+                          mbOK, this);
+    for (const THandOverPlan::TFile &file : plan.Open)
+        // Workspaces come with their own feature; until then they open as text.
+        GuardedCall([&] { CreateTab(file.FileName); });
+    if (!plan.Script.isEmpty()) {
+        GuardedCall([&] {
+            if (TTabForm *tab = CreateTab(plan.Script)) {
+                tab->State.ScriptRunType = rtScript;
+                tab->State.ScriptOptions = {};
+                tab->RunQuery();
+            }
+        });
+    }
+    if (plan.Handled()) {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
+    return plan.Handled();
+}
