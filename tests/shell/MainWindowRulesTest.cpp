@@ -1,7 +1,6 @@
 // The main window's widget-free rules: caption, transaction commands, close order, tabs.
 #include "shell/mainwindow/CloseQuery.h"
 #include "shell/mainwindow/MainCaption.h"
-#include "shell/mainwindow/TransactionActions.h"
 #include "shell/tabs/TabPaintRule.h"
 #include "shell/tabs/TabPlacement.h"
 
@@ -56,75 +55,6 @@ TEST(MainCaption, Table)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TMainCaption::Build(c.in), c.expected) << c.name;
-}
-
-TEST(TransactionActions, EnablingAndHints)
-{
-    struct Case
-    {
-        const char *name;
-        TTransactionActionInput in;
-        bool start, commit, rollback, runEdit;
-        const char *startHint, *commitHint, *rollbackHint;
-    };
-    const Case cases[] = {
-        {"read only",
-         {true, true, false, true},
-         false,
-         false,
-         false,
-         false,
-         "Read only mode",
-         "Read only mode",
-         "Read only mode"},
-        {"auto-commit",
-         {false, true, true, false},
-         true,
-         false,
-         false,
-         true,
-         "Start Transaction",
-         "Commit Transaction disabled: AutoCommit mode",
-         "Rollback Transaction disabled: AutoCommit mode"},
-        {"in transaction",
-         {false, true, false, true},
-         false,
-         true,
-         true,
-         true,
-         "Start Transaction disabled: in transaction",
-         "Commit Transaction",
-         "Rollback Transaction"},
-        {"no transaction",
-         {false, true, false, false},
-         true,
-         false,
-         false,
-         true,
-         "Start Transaction",
-         "Commit Transaction disabled: no transaction",
-         "Rollback Transaction disabled: no transaction"},
-        {"not connected",
-         {false, false, false, false},
-         true,
-         false,
-         false,
-         true,
-         "Start Transaction",
-         "Commit Transaction disabled: ",
-         "Rollback Transaction disabled: "},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const TTransactionActions a = TTransactionActions::Compute(c.in);
-        EXPECT_EQ(a.Start.Enabled, c.start);
-        EXPECT_EQ(a.Commit.Enabled, c.commit);
-        EXPECT_EQ(a.Rollback.Enabled, c.rollback);
-        EXPECT_EQ(a.RunEditEnabled, c.runEdit);
-        EXPECT_EQ(a.Start.Hint, QString::fromUtf8(c.startHint));
-        EXPECT_EQ(a.Commit.Hint, QString::fromUtf8(c.commitHint));
-        EXPECT_EQ(a.Rollback.Hint, QString::fromUtf8(c.rollbackHint));
-    }
 }
 
 TEST(CloseQuery, RefusalsStopTheLaterSteps)

@@ -78,12 +78,13 @@ void TransactionCommands(TStates &a, const TMainActionState &s)
         return;
     }
 
+    // Empty when not connected, else the transaction state; auto-commit replaces either (a
+    // connection object that is not connected still says whether it commits by itself).
     QString reason;
-    if (s.Connected) {
-        reason = s.AutoCommit      ? QStringLiteral("AutoCommit mode")
-                 : s.InTransaction ? QStringLiteral("in transaction")
-                                   : QStringLiteral("no transaction");
-    }
+    if (s.Connected)
+        reason = s.InTransaction ? QStringLiteral("in transaction") : QStringLiteral("no transaction");
+    if (s.AutoCommit)
+        reason = QStringLiteral("AutoCommit mode");
     start->Enabled = s.AutoCommit || !s.InTransaction;
     commit->Enabled = !s.AutoCommit && s.InTransaction;
     rollback->Enabled = commit->Enabled;

@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "shell/instance/InstanceHandOver.h"
+#include "shell/startup/ShellExceptionHandler.h"
 
 #include "CloseQuery.h"
 #include "PostStartupPlan.h"
@@ -379,9 +380,10 @@ QString TMainForm::StatusText() const
     return StatusBarLabel->text();
 }
 
+// Offered to this window's connection manager first (a lost connection is re-established);
+// the command's error is shown in any case, never swallowed.
 void TMainForm::ApplicationException(const std::exception &E)
 {
-    if (FConn.HandleException(E))
-        return;
-    ShowMessageDialog(QString::fromUtf8(E.what()), mtError, {mbOK}, mbOK, this);
+    ShellExceptionHandler::Handle(
+        E, [this](const std::exception &lost) { return FConn.HandleException(lost); });
 }

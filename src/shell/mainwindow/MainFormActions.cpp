@@ -79,10 +79,8 @@ void TMainForm::BuildActionList()
     ScriptStartTransactionAction = ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));
     ScriptCommitAction = ActionList->Action(QStringLiteral("ScriptCommitAction"));
     ScriptRollbackAction = ActionList->Action(QStringLiteral("ScriptRollbackAction"));
-    // Run-and-edit comes with record editing; until then these stay off the menus.
-    ScriptRunEditAction = new QAction(QStringLiteral("Run script and go to edit mode."), this);
-    ScriptRunEditSingleAction =
-        new QAction(QStringLiteral("Run and edit one statement at current cursor position"), this);
+    ScriptRunEditAction = ActionList->Action(QStringLiteral("ScriptRunEditAction"));
+    ScriptRunEditSingleAction = ActionList->Action(QStringLiteral("ScriptRunEditSingleAction"));
 
     // The commands follow the window's state as it changes (focus, selection, a run's end).
     auto *update = new QTimer(this);
@@ -93,7 +91,6 @@ void TMainForm::BuildActionList()
 
 void TMainForm::UpdateMainActions()
 {
-    ActionList->Update(FillActionState());
-    // The transaction commands' own rule decides their state and hints last.
-    UpdateTransactionActions();
+    if (ActionList)
+        ActionList->Update(FillActionState());
 }

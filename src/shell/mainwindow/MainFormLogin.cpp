@@ -116,19 +116,11 @@ TTransactionActionInput TMainForm::TransactionInput() const
     return in;
 }
 
+// The transaction commands follow the action list's rules like every other command; a login,
+// logout or transaction event updates them at once instead of at the next update tick.
 void TMainForm::UpdateTransactionActions()
 {
-    const TTransactionActions a = TTransactionActions::Compute(TransactionInput());
-    const auto apply = [](QAction *action, const TActionLook &look) {
-        action->setEnabled(look.Enabled);
-        action->setToolTip(look.Hint);
-        action->setStatusTip(look.Hint);
-    };
-    apply(ScriptStartTransactionAction, a.Start);
-    apply(ScriptCommitAction, a.Commit);
-    apply(ScriptRollbackAction, a.Rollback);
-    ScriptRunEditAction->setEnabled(a.RunEditEnabled);
-    ScriptRunEditSingleAction->setEnabled(a.RunEditEnabled);
+    UpdateMainActions();
 }
 
 void TMainForm::UpdateMainCaption()

@@ -1,28 +1,11 @@
 #pragma once
 
-#include <QString>
-
-// Enabled state and hints of the transaction commands and the two run-and-edit commands,
-// from the connection's state.
+// What the transaction commands' enabling reads of the connection (filled by the main window,
+// applied by the action list's rules).
 struct TTransactionActionInput
 {
     bool ReadOnly = false; // the ReadOnly restriction or a read-only connection
     bool Connected = false;
-    bool AutoCommit = true;
+    bool AutoCommit = true; // false while an explicit transaction is open
     bool InTransaction = false;
-};
-
-struct TActionLook
-{
-    bool Enabled = false;
-    QString Hint;
-};
-
-struct TTransactionActions
-{
-    TActionLook Start, Commit, Rollback;
-    bool RunEditEnabled = false; // ScriptRunEditAction and ScriptRunEditSingleAction
-    // Read-only mode leaves the run-and-edit hints alone.
-
-    static TTransactionActions Compute(const TTransactionActionInput &In);
 };
