@@ -4,7 +4,7 @@
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
 
-#include "../support/TestSupport.h"
+#include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -71,29 +71,16 @@ protected:
         reg.DeleteKey(QStringLiteral("\\Software"));
         if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
             GetOptionHandler()->SetupOptions();
-        auto *item = new TLoginItem;
         key = DbTest::UniqueName("tvm_tab");
-        item->SetKeyName(key);
-        item->Protocol = B().protocol;
-        if (*B().variable == '\0') {
-            item->Username = QStringLiteral("sqlite");
-            item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath("t.db"));
-        } else {
-            const QString text = TestSupport::serverText(B().variable);
-            if (text.isEmpty()) {
-                delete item;
-                GTEST_SKIP() << B().variable << " is not set: no " << B().protocol
-                             << " server to test against";
-            }
-            for (const QString &pair : text.split(' ', Qt::SkipEmptyParts))
-                parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
-            item->Username = parts.value("user");
-            item->Database = "//" + parts.value("host") + ":" + parts.value("port") + "/" +
-                             parts.value("dbname");
-        }
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        password = login.Password;
+        TLoginItem *item = login.Item.release();
         cm.LogoutDelayMs = 0;
         cm.LoginListManager().Add(item);
-        cm.Login(key, parts.value("password"));
+        cm.Login(key, password);
         ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
         tab = std::make_unique<TTabForm>(tabInfo, &cm);
         tab->resize(900, 600);
@@ -124,8 +111,7 @@ protected:
     QStringList Log() const { return WithoutTimings(tab->LogLines().Lines()); }
 
     QTemporaryDir dir;
-    QMap<QString, QString> parts;
-    QString key;
+    QString key, password;
     QStringList drops;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};

@@ -4,7 +4,7 @@
 // transaction settled before the tabs when closing.
 #include "shell/mainwindow/MainForm.h"
 
-#include "../support/TestSupport.h"
+#include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -77,26 +77,13 @@ protected:
         GetOptionHandler()->SetupOptions();
         SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
         key = DbTest::UniqueName("tvm_main");
-        auto *item = new TLoginItem;
-        item->SetKeyName(key);
-        item->Protocol = B().protocol;
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        password = login.Password;
+        TLoginItem *item = login.Item.release();
         item->SetBGColor(QStringLiteral("Light Blue"));
-        if (*B().variable == '\0') {
-            item->Username = QStringLiteral("sqlite");
-            item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath("t.db"));
-        } else {
-            const QString text = TestSupport::serverText(B().variable);
-            if (text.isEmpty()) {
-                delete item;
-                GTEST_SKIP() << B().variable << " is not set: no " << B().protocol
-                             << " server to test against";
-            }
-            for (const QString &pair : text.split(' ', Qt::SkipEmptyParts))
-                parts.insert(pair.section('=', 0, 0), pair.section('=', 1));
-            item->Username = parts.value("user");
-            item->Database = "//" + parts.value("host") + ":" + parts.value("port") + "/" +
-                             parts.value("dbname");
-        }
         // The login goes into the hive; the window's connection manager reads it from there.
         TLoginListManager store;
         store.Load();
@@ -122,7 +109,7 @@ protected:
     // Logs in through the command line's saved login, with start-up tabs.
     void LoginWithTabs()
     {
-        MakeForm({"-u:" + key, "-p:" + parts.value("password")});
+        MakeForm({"-u:" + key, "-p:" + password});
         form->resize(1100, 720);
         form->show();
         form->WMPostStartup();
@@ -138,7 +125,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QMap<QString, QString> parts;
+    QString password;
     QString key;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
@@ -157,7 +144,7 @@ TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
                              DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;", ""}
                      .join("\r\n"),
                  script);
-    MakeForm({"-u:" + key, "-p:" + parts.value("password"), "-a:" + script, "-x"});
+    MakeForm({"-u:" + key, "-p:" + password, "-a:" + script, "-x"});
     form->WMPostStartup();
     ASSERT_EQ(form->TabCount(), 1);
     EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("start.sql"));

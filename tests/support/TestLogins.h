@@ -1,0 +1,55 @@
+#pragma once
+
+// A saved login for one test backend: a server from the environment (TAVRIMOOR_TEST_PG,
+// _MYSQL, _FB) or SQLite through ODBC in a scratch folder. Header-only, for the suites that
+// link the connection layer.
+#include "TestSupport.h"
+#include "connections/logins/LoginItem.h"
+
+#include <QDir>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+namespace TestSupport {
+
+struct TTestLogin
+{
+    std::unique_ptr<TLoginItem> Item; // none: the server is not configured (Skip says why)
+    QString Password;
+    QString Skip;
+};
+
+// Variable empty: SQLite through ODBC with its database file in Folder.
+inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const char *Variable,
+                                const QDir &Folder)
+{
+    TTestLogin login;
+    auto item = std::make_unique<TLoginItem>();
+    item->SetKeyName(Key);
+    item->Protocol = QString::fromLatin1(Protocol);
+    if (*Variable == '\0') {
+        item->Username = QStringLiteral("sqlite");
+        item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(Folder.filePath("t.db"));
+    } else {
+        const QString text = serverText(Variable);
+        if (text.isEmpty()) {
+            login.Skip = QStringLiteral("%1 is not set: no %2 server to test against")
+                             .arg(QLatin1String(Variable), QLatin1String(Protocol));
+            return login;
+        }
+        QMap<QString, QString> parts;
+        for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts))
+            parts.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        item->Username = parts.value(QStringLiteral("user"));
+        item->Database = "//" + parts.value(QStringLiteral("host")) + ":" +
+                         parts.value(QStringLiteral("port")) + "/" +
+                         parts.value(QStringLiteral("dbname"));
+        login.Password = parts.value(QStringLiteral("password"));
+    }
+    login.Item = std::move(item);
+    return login;
+}
+
+} // namespace TestSupport
