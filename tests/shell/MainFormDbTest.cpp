@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,47 @@ TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
     QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
     ASSERT_GT(lines.size(), 1);
     lines = lines.mid(1); // the first line names the spool's start
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
+    EXPECT_EQ(lines.join("\n").toStdString(),
+              QStringList({"", heading, "------- ", "spooled ", "", "Query returned 1 records"})
+                  .join("\n")
+                  .toStdString());
+}
+
+// The same through the real program: a process of its own, offscreen, reading the saved login
+// from this test's settings folder, with nothing that waits for a person.
+TEST_P(MainFormDb, ProgramRunsTheStartScriptAndExits)
+{
+    const QString spool = dir.filePath("prog.lst");
+    const QString script = dir.filePath("prog.sql");
+    SaveTextFile(QStringList{"SET HEADING ON;", "SET FEEDBACK ON;", "SPOOL '" + spool + "';",
+                             DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;", ""}
+                     .join("\r\n"),
+                 script);
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"),
+                  {"-u:" + key, "-p:" + password, "-a:" + script, "-x"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const bool ended = program.waitForFinished(120000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << program.readAll().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+
+    QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    lines = lines.mid(1);
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
