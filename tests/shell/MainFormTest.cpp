@@ -22,6 +22,9 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryDir>
+
+#include "foundation/strings/TextFiles.h"
+#include "shell/instance/InstanceHandOver.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -519,4 +522,33 @@ TEST_F(MainFormTest, DoubleClickOnTheEmptyBarMakesATab)
     EXPECT_EQ(form->TabCount(), 1);
     QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->tabRect(0).right() + 30, 5));
     EXPECT_EQ(form->TabCount(), 2);
+}
+
+// What a later copy hands over: its files open in tabs, a missing one is named, and the answer
+// tells the sender whether to end. With Shift held nothing opens and the sender starts itself.
+TEST_F(MainFormTest, HandOverOpensTheFilesOfALaterCopy)
+{
+    MakeForm();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("handed.sql");
+    SaveTextFile(QStringLiteral("select 1;"), file);
+    const QString missing = folder.filePath("gone.sql");
+
+    modifiers = Qt::ShiftModifier;
+    EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
+    EXPECT_EQ(form->TabCount(), 0);
+
+    modifiers = Qt::NoModifier;
+    EXPECT_TRUE(form->HandOver({folder.path(), {file, missing}}));
+    EXPECT_EQ(Captions(), QStringList{"handed.sql"});
+    EXPECT_EQ(form->TabAt(0)->Editor().Text(), QStringLiteral("select 1;"));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Couldn't load file: " + missing});
+
+    // Nothing to open, or hand-overs switched off in the settings: not handled, so the later
+    // copy starts on its own.
+    EXPECT_FALSE(form->HandOver({folder.path(), {}}));
+    GetAppManager().WriteBool(QStringLiteral("LocalSettings"), QStringLiteral("SkipInstanceHandler"),
+                              true);
+    EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
+    EXPECT_EQ(form->TabCount(), 1);
 }

@@ -1,7 +1,8 @@
 #include "MainForm.h"
 
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/instance/HandOverPlan.h"
@@ -13,7 +14,8 @@ bool TMainForm::HandOver(const TInstanceHandOver &handOver)
 {
     const THandOverPlan plan = PlanHandOver(
         handOver, WorkspaceExtension(),
-        GetOptionHandler()->GetBooleanOption(QStringLiteral("SkipInstanceHandler")),
+        GetAppManager().ReadBool(QStringLiteral("LocalSettings"),
+                                 QStringLiteral("SkipInstanceHandler"), false),
         KeyState().testFlag(Qt::ShiftModifier));
     if (plan.Declined)
         return false;
