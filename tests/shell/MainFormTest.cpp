@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QSplitter>
 #include <QTabBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "foundation/strings/TextFiles.h"
@@ -551,4 +552,21 @@ TEST_F(MainFormTest, HandOverOpensTheFilesOfALaterCopy)
                               true);
     EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
     EXPECT_EQ(form->TabCount(), 1);
+}
+
+// The schema browser's statements go through the formatter with the window's settings; what
+// the formatter does not lay out comes back as given.
+TEST_F(MainFormTest, FormatSQLTextLaysOutWhatTheFormatterCan)
+{
+    MakeForm();
+    EXPECT_EQ(form->FormatSQLText(QString()), QString());
+    const QString create = QStringLiteral("create table t (a int)");
+    EXPECT_EQ(form->FormatSQLText(create), create);
+    const QString select = QStringLiteral("select a, b from t where a = 1 and b = 2");
+    const QString laidOut = form->FormatSQLText(select);
+    EXPECT_NE(laidOut, select);
+    EXPECT_TRUE(laidOut.contains(QStringLiteral("\r\n")));
+    // Only blanks changed.
+    EXPECT_EQ(QString(laidOut).remove(QRegularExpression("\\s")),
+              QString(select).remove(QRegularExpression("\\s")));
 }

@@ -1,6 +1,7 @@
 // The main window's creation, the one-time post-start-up step and the orderly shutdown.
 #include "MainForm.h"
 
+#include "editoraids/formatter/SQLFormatterOptionHand.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/startup/ShellExceptionHandler.h"
 
@@ -60,6 +61,11 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     KeyState = [] { return QGuiApplication::queryKeyboardModifiers(); };
     if (!Opt().Exists(QStringLiteral("TabSize")))
         Opt().SetupOptions();
+    FFormatterOptions =
+        std::make_unique<SQLFormatterOptionHand::TOptionHandler>(GetAppManager().RegKey());
+    FFormatterOptions->SetupOptions();
+    FFormatterOptions->LoadFromRegistry();
+    SQLFormatterOptionHand::SetFormatterOptions(FFormatterOptions.get());
     BuildWidgets();
     BuildActionList();
     // The ReadOnly restriction exists once the restrictions were applied at start-up.
@@ -97,6 +103,7 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     SetInstanceTriggerProc({});
+    SQLFormatterOptionHand::SetFormatterOptions(nullptr);
     IdleTimer->stop();
     SaveMainWindowState();
     FClosing = true;

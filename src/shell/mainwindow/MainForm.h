@@ -10,11 +10,15 @@
 #include <QMainWindow>
 
 class TMainActionList;
+namespace SQLFormatterOptionHand {
+class TOptionHandler;
+}
 struct TInstanceHandOver;
 #include <QPointer>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -146,6 +150,9 @@ public:
     // --- Actions whose state this window sets (placeholders until the action list is
     // connected; the lead may point them at the list's actions) ---
     TMainActionList *ActionList = nullptr;
+    // The formatter's settings ("SQLFormatterOptions"); the tabs reach them through the
+    // formatter's accessor while this window exists.
+    std::unique_ptr<SQLFormatterOptionHand::TOptionHandler> FFormatterOptions;
     QAction *ScriptStopAction;
     QAction *ScriptStartTransactionAction;
     QAction *ScriptCommitAction;

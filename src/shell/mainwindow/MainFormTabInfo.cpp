@@ -1,6 +1,12 @@
 // The main window as the query tabs see it.
 #include "MainForm.h"
 
+#include "foundation/options/OptionHandler.h"
+
+#include "editoraids/formatter/SQLFormatterOptionHand.h"
+
+#include "editoraids/formatter/KSQLFormatter.h"
+
 #include "editoraids/editor/SqlEditor.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/tabs/MainTabWidget.h"
@@ -70,9 +76,17 @@ void TMainForm::NoteEditorModified(SqlEditor &Editor)
     MainPageControl->tabBar()->update();
 }
 
+// The text laid out by the formatter with the "SQLFormatterOptions" settings, or the text as
+// given when the formatter cannot lay it out or its layout changes more than blanks.
 QString TMainForm::FormatSQLText(const QString &SQL)
 {
-    // The formatter's settings dialog comes later; the text stays as it is until then.
+    if (SQL.isEmpty())
+        return SQL;
+    TKSQLFormatter formatter;
+    FFormatterOptions->ApplyTo(formatter, *GetOptionHandler());
+    QString formatted;
+    if (formatter.FormatSQLStatement(SQL, formatted) && formatter.ValidateFormatting(SQL, formatted))
+        return formatted;
     return SQL;
 }
 
