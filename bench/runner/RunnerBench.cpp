@@ -7,13 +7,13 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
+#include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/TextFiles.h"
-#include "editoraids/editor/SqlEditor.h"
 #include "platform/NumericLocale.h"
-#include "querytab/tabform/TabForm.h"
 #include "querytab/support/FakeTabInfo.h"
+#include "querytab/tabform/TabForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +54,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QMap<QString, QString> pg;
-    for (const QString &pair : qEnvironmentVariable("TAVRIMOOR_TEST_PG").split(' ', Qt::SkipEmptyParts))
+    for (const QString &pair :
+         qEnvironmentVariable("TAVRIMOOR_TEST_PG").split(' ', Qt::SkipEmptyParts))
         pg.insert(pair.section('=', 0, 0), pair.section('=', 1));
     if (pg.isEmpty()) {
         std::fprintf(stderr, "TAVRIMOOR_TEST_PG is not set\n");
@@ -69,8 +70,8 @@ int main(int argc, char **argv)
     item->SetKeyName(QStringLiteral("bench"));
     item->Protocol = QStringLiteral("PostgreSQL");
     item->Username = pg.value(QStringLiteral("user"));
-    item->Database = "//" + pg.value(QStringLiteral("host")) + ":" + pg.value(QStringLiteral("port")) +
-                     "/" + pg.value(QStringLiteral("dbname"));
+    item->Database = "//" + pg.value(QStringLiteral("host")) + ":" +
+                     pg.value(QStringLiteral("port")) + "/" + pg.value(QStringLiteral("dbname"));
     cm.LoginListManager().Add(item);
     cm.Login(QStringLiteral("bench"), pg.value(QStringLiteral("password")));
     if (!cm.Connected()) {

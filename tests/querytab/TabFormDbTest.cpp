@@ -91,7 +91,8 @@ protected:
     {
         tab.reset();
         if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(*cm.ZConn(), drops, [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
+            DbTest::RunDrops(*cm.ZConn(), drops,
+                             [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
     }
     const TBackend &B() const { return GetParam(); }
 
@@ -160,7 +161,9 @@ TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
                << "EXEC :s := " + fn + "(2, 3);"
                << (kind == Kind::Firebird ? "EXEC " + proc + "(4, 5, :b, :c);"
                                           : "EXEC " + proc + "(4, :b, :c);")
-               << "PRINT s;" << "PRINT b;" << "PRINT c;";
+               << "PRINT s;"
+               << "PRINT b;"
+               << "PRINT c;";
     }
     script << "SPOOL OFF;";
     const int statements = int(script.size());
@@ -169,17 +172,20 @@ TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
     EXPECT_EQ(dialogs.Inputs().size(), 1);
     const QStringList log = Log();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("Ran 9 of %1. Query returned 1 records<t>").arg(statements)))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Ran 9 of %1. Query returned 1 records<t>").arg(statements)))
         << log.join("\n").toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Ran 8 of %1. Statement affected 1 records<t>").arg(statements)))
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Ran 8 of %1. Statement affected 1 records<t>").arg(statements)))
         << log.join("\n").toStdString();
     // The failing statement reads as a failure, and the run goes on past it.
     const int error = log.indexOf(QRegularExpression("^Error: .+"));
     ASSERT_GE(error, 0) << log.join("\n").toStdString();
-    EXPECT_EQ(log.at(error + 1), QStringLiteral("Ran 11 of %1. Statement failed<t>").arg(statements));
-    EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("Done, ran %1 of %2 statements <t>")
-                                          .arg(statements - 1)
-                                          .arg(statements));
+    EXPECT_EQ(log.at(error + 1),
+              QStringLiteral("Ran 11 of %1. Statement failed<t>").arg(statements));
+    EXPECT_EQ(
+        log.at(log.size() - 2),
+        QStringLiteral("Done, ran %1 of %2 statements <t>").arg(statements - 1).arg(statements));
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
 
     // The spool file: the commands' feedback, the rows under the field names, the error line
@@ -190,24 +196,28 @@ TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
     while (!body.isEmpty() && body.last().isEmpty())
         body.removeLast();
     QStringList expected = {
-        "",
-        "Statement affected 0 records",
-        "",
-        "Statement affected 1 records",
-        "",
-        kind == Kind::Firebird ? "ID NAME " : "id name ",
-        "-- ---- ",
-        " 1 Zoë  ",
-        "",
-        "Query returned 1 records",
+        "",         "Statement affected 0 records",
+        "",         "Statement affected 1 records",
+        "",         kind == Kind::Firebird ? "ID NAME " : "id name ",
+        "-- ---- ", " 1 Zoë  ",
+        "",         "Query returned 1 records",
         "",
     };
     const int errorLine = body.indexOf(QRegularExpression("^Error: .+"));
     ASSERT_GE(errorLine, 0) << body.join("\n").toStdString();
     expected << body.at(errorLine);
     if (procedures) {
-        expected << "" << "Sproc run" << "" << "Sproc run" << "";
-        expected << "" << "s number = 5" << "" << "b number = 9" << "" << "c varchar2(20) = x4";
+        expected << ""
+                 << "Sproc run"
+                 << ""
+                 << "Sproc run"
+                 << "";
+        expected << ""
+                 << "s number = 5"
+                 << ""
+                 << "b number = 9"
+                 << ""
+                 << "c varchar2(20) = x4";
     }
     EXPECT_EQ(body.join("\n").toStdString(), expected.join("\n").toStdString());
 
@@ -226,10 +236,8 @@ TEST_P(TabFormDb, SpoolInEachEncodingAndHostCommands)
         QByteArray bom;
     };
     const Case cases[] = {
-        {"", "UTF-8", "\xEF\xBB\xBF"},
-        {"UTF-8", "UTF-8", ""},
-        {"UTF-16LE", "UTF-16LE", "\xFF\xFE"},
-        {"UTF-16BE", "UTF-16BE", "\xFE\xFF"},
+        {"", "UTF-8", "\xEF\xBB\xBF"},        {"UTF-8", "UTF-8", ""},
+        {"UTF-16LE", "UTF-16LE", "\xFF\xFE"}, {"UTF-16BE", "UTF-16BE", "\xFE\xFF"},
         {"ANSI", "windows-1252", ""},
     };
     const QString select = DbTest::Select(B().kind, "'Zoë' AS name");
@@ -242,7 +250,8 @@ TEST_P(TabFormDb, SpoolInEachEncodingAndHostCommands)
         script += "SPOOL '" + file + "';\r\n" + select + ";\r\nSPOOL OFF;\r\n" +
                   "HOST echo spooled > '" + marker + "';\r\n";
         Run(script);
-        EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Messages().isEmpty())
+            << dialogs.MessageTexts().join("\n").toStdString();
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -277,7 +286,8 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_FALSE(tab->isBusy());
     const QStringList log = tab->LogLines().Lines();
-    EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script."))) << log.join("\n").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script.")))
+        << log.join("\n").toStdString();
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     // The connection is usable at once.
     Run(DbTest::Select(B().kind, "1") + ";");

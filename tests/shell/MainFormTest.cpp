@@ -19,9 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabBar>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "foundation/strings/TextFiles.h"
@@ -548,8 +548,8 @@ TEST_F(MainFormTest, HandOverOpensTheFilesOfALaterCopy)
     // Nothing to open, or hand-overs switched off in the settings: not handled, so the later
     // copy starts on its own.
     EXPECT_FALSE(form->HandOver({folder.path(), {}}));
-    GetAppManager().WriteBool(QStringLiteral("LocalSettings"), QStringLiteral("SkipInstanceHandler"),
-                              true);
+    GetAppManager().WriteBool(QStringLiteral("LocalSettings"),
+                              QStringLiteral("SkipInstanceHandler"), true);
     EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
     EXPECT_EQ(form->TabCount(), 1);
 }

@@ -188,7 +188,8 @@ void TTabForm::AddLogLine(const QString &Text)
     FLogPending << Text;
     if (!FLogFlushPosted) {
         FLogFlushPosted = true;
-        QMetaObject::invokeMethod(this, [this] { FlushLogPage(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FlushLogPage(); }, Qt::QueuedConnection);
     }
 }
 

@@ -82,7 +82,8 @@ void TransactionCommands(TStates &a, const TMainActionState &s)
     // connection object that is not connected still says whether it commits by itself).
     QString reason;
     if (s.Connected)
-        reason = s.InTransaction ? QStringLiteral("in transaction") : QStringLiteral("no transaction");
+        reason =
+            s.InTransaction ? QStringLiteral("in transaction") : QStringLiteral("no transaction");
     if (s.AutoCommit)
         reason = QStringLiteral("AutoCommit mode");
     start->Enabled = s.AutoCommit || !s.InTransaction;

@@ -76,7 +76,8 @@ void TMainForm::BuildActionList()
     });
 
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
-    ScriptStartTransactionAction = ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));
+    ScriptStartTransactionAction =
+        ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));
     ScriptCommitAction = ActionList->Action(QStringLiteral("ScriptCommitAction"));
     ScriptRollbackAction = ActionList->Action(QStringLiteral("ScriptRollbackAction"));
     ScriptRunEditAction = ActionList->Action(QStringLiteral("ScriptRunEditAction"));

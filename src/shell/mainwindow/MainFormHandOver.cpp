@@ -12,11 +12,11 @@
 // runs in one; the window comes to the front when something opened.
 bool TMainForm::HandOver(const TInstanceHandOver &handOver)
 {
-    const THandOverPlan plan = PlanHandOver(
-        handOver, WorkspaceExtension(),
-        GetAppManager().ReadBool(QStringLiteral("LocalSettings"),
-                                 QStringLiteral("SkipInstanceHandler"), false),
-        KeyState().testFlag(Qt::ShiftModifier));
+    const THandOverPlan plan =
+        PlanHandOver(handOver, WorkspaceExtension(),
+                     GetAppManager().ReadBool(QStringLiteral("LocalSettings"),
+                                              QStringLiteral("SkipInstanceHandler"), false),
+                     KeyState().testFlag(Qt::ShiftModifier));
     if (plan.Declined)
         return false;
     for (const QString &missing : plan.Missing)

@@ -85,7 +85,8 @@ QString TMainForm::FormatSQLText(const QString &SQL)
     TKSQLFormatter formatter;
     FFormatterOptions->ApplyTo(formatter, *GetOptionHandler());
     QString formatted;
-    if (formatter.FormatSQLStatement(SQL, formatted) && formatter.ValidateFormatting(SQL, formatted))
+    if (formatter.FormatSQLStatement(SQL, formatted) &&
+        formatter.ValidateFormatting(SQL, formatted))
         return formatted;
     return SQL;
 }

@@ -1,0 +1,384 @@
+// The second half of a run: a statement's completion, the end of the run and Stop.
+#include "ScriptRunner.h"
+#include "ScriptRunnerSupport.h"
+
+#include "DbBindParams.h"
+#include "DbVarDataSet.h"
+#include "GridSpoolSource.h"
+#include "ScriptCommands.h"
+#include "ScriptRunHost.h"
+#include "ScriptRunState.h"
+
+#include "connections/connmanager/ZConnManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/routines/EditorCaretRoutines.h"
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/platformutils/TempCursor.h"
+#include "foundation/strings/Ticks.h"
+#include "foundation/strings/TimeTexts.h"
+#include "foundation/version/ProgramVersion.h"
+#include "platform/ApplicationExceptions.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbStoredProc.h"
+#include "querytab/parser/ScriptParser.h"
+#include "querytab/parser/ScriptStatement.h"
+#include "querytab/rundialogs/RunDialogs.h"
+#include "querytab/spool/TabSpool.h"
+#include "querytab/variables/BindObj.h"
+#include "querytab/variables/VarManager.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+#include "shared/tasks/SProcInfo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <chrono>
+
+using namespace ScriptRunnerSupport;
+
+void TScriptRunner::StatementDone(TTaskResult &R)
+{
+    TScriptRunState &S = C.State;
+    const int n = S.currStatementNum;
+    std::shared_ptr<TDbDataSet> ds = (R.Action == taQuery || R.Action == taCommand)
+                                         ? std::shared_ptr<TDbDataSet>(R.Query)
+                                         : nullptr;
+    std::shared_ptr<TDbDataSet> sp =
+        R.Action == taSProc ? std::shared_ptr<TDbDataSet>(R.SProc) : nullptr;
+    try {
+        const bool error = R.FeedbackType == fbError;
+        const bool cancelled = FCancelEvent->IsSignalled() || R.FeedbackType == fbCanceled;
+        QString feedback;
+        QString timing = QStringLiteral(" (%1ms)").arg(R.RunTime);
+        switch (R.Action) {
+        case taQuery:
+            feedback = QStringLiteral("Query returned %1 records").arg(R.RecordsWalked);
+            timing = QStringLiteral(" (Run: %1ms Fetch: %2ms)").arg(R.RunTime).arg(R.FetchTime);
+            break;
+        case taCommand:
+            feedback = QStringLiteral("Statement affected %1 records").arg(R.RecordsWalked);
+            break;
+        case taSProc:
+            if (!error)
+                feedback =
+                    C.SProcInfo && C.SProcInfo->ReturnsDataSet && R.SProc
+                        ? QStringLiteral("Sproc returned %1 records").arg(R.SProc->RecordCount())
+                        : QStringLiteral("Sproc run");
+            break;
+        default:
+            feedback = QStringLiteral("Local statement");
+            break;
+        }
+        // A failed statement never reads like one that did its work.
+        if (error)
+            feedback = QStringLiteral("Statement failed");
+
+        TDbDataSet *shown = nullptr;
+        if (!error && !cancelled) {
+            if (sp) {
+                TDbBindParams params(R.SProc->Params());
+                TSProcBindCall call(*C.SProcInfo);
+                C.Vars.ProcessParamsPostRun(params, &call);
+                if (C.SProcInfo->ReturnsDataSet) {
+                    S.ResultsViewPage = kShowPage;
+                    C.GridMgr.SetDataSet(sp.get(), -1, false);
+                    FShownDataSet = sp;
+                    shown = sp.get();
+                    if (C.GridMgr.DataGrid)
+                        C.GridMgr.DataGrid->SetGridDisplayState(FGridDisplayState);
+                }
+            } else if (ds) {
+                TDbBindParams params(R.Query->Params());
+                C.Vars.ProcessParamsPostRun(params, nullptr);
+                TDbVarDataSet vds(*ds);
+                C.Vars.FillPrompVarsFromColumns(&vds);
+                if (R.Action == taQuery) {
+                    S.ResultsViewPage = kShowPage;
+                    C.GridMgr.SetDataSet(ds.get(), S.QuerySelectLimit, false);
+                    FShownDataSet = ds;
+                    shown = ds.get();
+                    if (C.GridMgr.DataGrid)
+                        C.GridMgr.DataGrid->SetGridDisplayState(FGridDisplayState);
+                }
+            }
+        }
+
+        S.eStatementTime = GetTickCount();
+        if (!error)
+            ++S.actuallyRun;
+        if (!C.GridMgr.HasData() && C.GridMgr.DisplayMode() != dmEmpty)
+            C.GridMgr.SetEmptyMode();
+
+        if (error)
+            C.Host.AddLogLine(QStringLiteral("Error: ") + Masked(OneLine(R.ErrorMessage)));
+        WriteStatementOutput(R, error, feedback, shown);
+        if (S.ScriptRunType == rtSingleStatement)
+            C.Host.AddLogLine(feedback + QLatin1Char(' ') + timing);
+        else
+            C.Host.AddLogLine(QStringLiteral("Ran %1 of %2. ").arg(n).arg(S.numStatements) +
+                              feedback + QLatin1Char(' ') + timing);
+        if (C.GridMgr.DataGrid)
+            C.GridMgr.DataGrid->viewport()->update();
+
+        if (error) {
+            if (S.ScriptRunType != rtSelection) {
+                SelectWordAtCaret(C.Host.Editor());
+                EnsureCaretVisible(C.Host.Editor());
+            }
+            S.ScriptOptions = {};
+            if (S.IgnoringErrors())
+                S.LocalIgnoreErrorFlag = true;
+            if (!S.LocalIgnoreErrorFlag && !cancelled)
+                AskAfterError(R, cancelled);
+        }
+
+        S.TotalScriptTime += GetTickDiff(S.bStatementTime, S.eStatementTime);
+        C.Host.SetStatusbarAffectedText(feedback, false);
+        const auto span = TTimeSpan(GetTickDiff(S.bStatementTime, S.eStatementTime));
+        C.Host.SetStatusbarTimeText(QStringLiteral("Statement: ") + FormatTimeSpan(span, true),
+                                    GetTimeSpanFormatName(span));
+
+        S.currStatementNum = n + 1;
+        if (!S.ExitFlag)
+            MoveCaretOn();
+        if (FCancelEvent->IsSignalled() || S.ScriptRunType == rtSingleStatement ||
+            S.currStatementNum > S.numStatements)
+            S.ExitFlag = true;
+
+        if (ds && ds != FShownDataSet)
+            C.ConnManager->QueueFreeDataSet(std::move(ds));
+        if (sp && sp != FShownDataSet)
+            C.ConnManager->QueueFreeDataSet(std::move(sp));
+    } catch (const std::exception &e) {
+        ShowMessageDialog(MessageOf(e), mtError, {mbOK});
+        S.ExitFlag = true;
+    }
+
+    if (S.ExitFlag)
+        ScriptDone();
+    else
+        PostNextStatement();
+}
+
+void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const QString &Feedback,
+                                         TDbDataSet *Shown)
+{
+    TScriptRunState &S = C.State;
+    if (S.LocalStatementFlag)
+        return;
+    const QString echo = QStringLiteral("SQL> ") + Masked(S.CurrStatementText);
+    const QString errorLine = QStringLiteral("Error: ") + Masked(OneLine(R.ErrorMessage));
+    // The text page and the spool file get the same lines, each through its own writers.
+    auto write = [&](const std::function<void(const QString &)> &Line,
+                     const std::function<void(ISpoolDataSource &)> &Data) {
+        if (S.EchoFlag) {
+            Line(echo);
+            Line(QString());
+        }
+        if (Error) {
+            Line(errorLine);
+            Line(QString());
+            return;
+        }
+        if (Shown) {
+            TGridSpoolSource source(C.GridMgr, *Shown);
+            Data(source);
+        }
+        if (C.Spool.FeedbackFlag) {
+            Line(Feedback);
+            Line(QString());
+        }
+    };
+    if (C.Host.SpoolToTextView()) {
+        C.Host.AddTextViewLine(QString());
+        write([this](const QString &Text) { C.Host.AddTextViewLine(Text); },
+              [this](ISpoolDataSource &Data) { C.Spool.SpoolDataSetToTextView(Data); });
+    }
+    if (C.Spool.IsSpooling())
+        write([this](const QString &Text) { C.Spool.SpoolLine(Text); },
+              [this](ISpoolDataSource &Data) { C.Spool.SpoolDataSetToFile(Data); });
+}
+
+void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
+{
+    Q_UNUSED(Cancelled);
+    TScriptRunState &S = C.State;
+    const bool last = S.currStatementNum == S.numStatements;
+    const bool canContinue = !S.ExitFlag && !last && S.ScriptRunType != rtSingleStatement;
+    if (!C.Host.IsActiveTab()) {
+        try {
+            C.Host.MakeActiveTab();
+        } catch (...) {
+        }
+    }
+    const TSqlErrorChoice choice =
+        ShowSqlErrorDialog(Masked(R.ErrorMessage), C.Host.Editor().font().family(), canContinue,
+                           C.Host.DialogParent());
+    if (choice.IgnoreAll)
+        S.ScriptIgnoreErrorsTempFlag = true;
+    if (last || !choice.Continue)
+        S.ExitFlag = true;
+}
+
+void TScriptRunner::MoveCaretOn()
+{
+    TScriptRunState &S = C.State;
+    if (S.ScriptRunType == rtSelection)
+        return;
+    if (S.numStatements <= 1 && S.ScriptRunType == rtScript)
+        return;
+    SqlEditor &editor = C.Host.Editor();
+    if (!S.ScriptOptions.testFlag(soNoCaretMove)) {
+        const TScriptStatement *next = C.Parser.GetStatement(S.currStatementNum - 1);
+        const int p = next ? next->FirstCharPos - 1 : GetEditorTextLength(editor);
+        editor.SetCaretXY(editor.CharIndexToRowCol(p));
+    }
+    EnsureCaretVisible(editor);
+}
+
+void TScriptRunner::PostNextStatement()
+{
+    FStatementPosted = true;
+    // Inside the loop below the loop picks it up: no nested call, no event per statement.
+    if (FDraining)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { RunPostedStatements(); }, Qt::QueuedConnection);
+}
+
+// Statements that end at once (script commands) run one after another here for up to a frame's
+// time; then the event loop gets its turn (painting, Stop) and the loop goes on from a new
+// event. A statement handed to the worker ends the loop: its completion posts the next one.
+void TScriptRunner::RunPostedStatements()
+{
+    QPointer<TScriptRunner> self(this);
+    QElapsedTimer slice;
+    slice.start();
+    FDraining = true;
+    while (FStatementPosted) {
+        // A Stop that came while the next statement waited ends the run before it.
+        if (FCancelEvent->IsSignalled()) {
+            FStatementPosted = false;
+            FDraining = false;
+            C.State.ExitFlag = true;
+            ScriptDone();
+            return;
+        }
+        if (slice.elapsed() >= kLocalSliceMs) {
+            FDraining = false;
+            QMetaObject::invokeMethod(
+                this, [this] { RunPostedStatements(); }, Qt::QueuedConnection);
+            return;
+        }
+        GuardedCall([this] { StartRunStatement(); });
+        if (!self) // the tab went away in a dialog of the statement
+            return;
+    }
+    FDraining = false;
+}
+
+void TScriptRunner::ScriptDone()
+{
+    TScriptRunState &S = C.State;
+    SqlEditor &editor = C.Host.Editor();
+    FStatementPosted = false;
+    try {
+        C.Host.SetStatusbarTimeText(
+            QStringLiteral("Script: %1").arg(FormatElapsedMs(S.TotalScriptTime, true)),
+            GetElapsedFormatName(S.TotalScriptTime));
+        // Text that START spliced in never stays in the editor, whatever the run type.
+        if (S.needsOriginalFlag && !S.originalScript.isEmpty()) {
+            editor.SetReadOnly(false);
+            editor.SetText(S.originalScript);
+            editor.SetCaretXY(editor.CharIndexToRowCol(S.originalCursorPos));
+            editor.SetModified(S.EditorWasModified);
+            S.needsOriginalFlag = false;
+        }
+        if (!S.ExitFlag && S.ScriptRunType == rtScript)
+            editor.SetCaretXY(editor.CharIndexToRowCol(S.originalCursorPos));
+        const QString total = FormatElapsedMs(S.TotalScriptTime, true);
+        if (S.ScriptRunType != rtSingleStatement) {
+            C.Host.AddLogLine(QStringLiteral("Done, ran %1 of %2 statements in %3.")
+                                  .arg(S.actuallyRun)
+                                  .arg(S.numStatements)
+                                  .arg(total));
+            C.Host.SetStatusBarMessageText(QStringLiteral("Done, ran %1 of %2 statements.")
+                                               .arg(S.actuallyRun)
+                                               .arg(S.numStatements),
+                                           false);
+        } else if (S.actuallyRun > 0) {
+            C.Host.AddLogLine(QStringLiteral("Done, ran single statement in ") + total);
+            C.Host.SetStatusBarMessageText(QStringLiteral("Done, ran single statement."), false);
+        } else {
+            C.Host.AddLogLine(QString());
+            C.Host.SetStatusBarMessageText(QString(), false);
+        }
+        if (FCancelEvent->IsSignalled())
+            C.Host.AddLogLine(QStringLiteral("User Canceled script."));
+        else if (S.ScriptOptions.testFlag(soEditMode))
+            C.Host.StartEditMode(S.CurrStatementText);
+        C.Host.AddLogLine(QStringLiteral(" "));
+        C.Host.AutoSizeResultsGrid();
+        C.Host.ShowResultsPage(S.ResultsViewPage, false);
+        editor.SetModified(S.EditorWasModified);
+        S.RunningFromFavoritesFlag = false;
+        S.ScriptRunType = rtScript;
+        S.ScriptOptions = {};
+        C.Vars.ArgsUndefine();
+        if (LogoutAtEnd && LogoutAtEnd() && C.ConnManager && C.ConnManager->Logout() &&
+            TerminateApplication)
+            TerminateApplication();
+    } catch (const std::exception &e) {
+        SetEditorWritable();
+        S.BusyFlag = false;
+        C.Host.SetStopEnabled(false);
+        C.Host.UpdateTabIcon();
+        C.Host.ShowRunningStatus(false);
+        ShowMessageDialog(MessageOf(e), mtError, {mbOK});
+        return;
+    }
+    SetEditorWritable();
+    S.BusyFlag = false;
+    C.Host.SetStopEnabled(false);
+    C.Host.UpdateTabIcon();
+    C.Host.ShowRunningStatus(false);
+}
+
+void TScriptRunner::SetEditorWritable()
+{
+    const TOptionHandler *o = Options();
+    const QString name = QStringLiteral("ReadOnlyFileHandling");
+    const bool keepReadOnly =
+        o && o->Exists(name) && o->GetOption(name) == QLatin1String("1") && C.Host.FileIsReadOnly();
+    C.Host.Editor().SetReadOnly(keepReadOnly);
+}
+
+void TScriptRunner::ResetRunState()
+{
+    SetEditorWritable();
+    C.State.BusyFlag = false;
+    FStatementPosted = false;
+    C.Host.SetStopEnabled(false);
+    C.Host.UpdateTabIcon();
+    C.Host.ShowRunningStatus(false);
+}
+
+bool TScriptRunner::SQLBreak()
+{
+    if (!isBusy())
+        return true;
+    bool result = true;
+    if (Protocol() != QLatin1String("OLEDB")) {
+        FCancelEvent->SetEvent();
+        if (C.ConnManager)
+            result = C.ConnManager->AbortOperation();
+    }
+    // OLE DB would cancel FCancelQuery's data set here; this platform has no OLE DB.
+    FCancelEvent->SetEvent();
+    return result;
+}

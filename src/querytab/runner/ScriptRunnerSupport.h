@@ -1,0 +1,54 @@
+#pragma once
+
+// Small helpers the script runner's source files share.
+#include "foundation/options/OptionHandler.h"
+#include "shared/tasks/TaskResult.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace ScriptRunnerSupport {
+
+inline const QString kShowPage = QStringLiteral("ShowPage");
+
+inline TTaskResult LocalResult(const QString &Name, TFeedbackType Feedback,
+                               const QString &ErrorMessage = QString())
+{
+    TTaskResult r;
+    r.Action = taLocal;
+    r.Name = Name;
+    r.FeedbackType = Feedback;
+    r.ErrorMessage = ErrorMessage;
+    return r;
+}
+
+inline TOptionHandler *Options()
+{
+    return GetOptionHandler();
+}
+
+inline bool BoolOption(const char *Name)
+{
+    const TOptionHandler *o = Options();
+    const QString name = QLatin1String(Name);
+    return o && o->Exists(name) && o->GetBooleanOption(name);
+}
+
+// Our exceptions give their message as UTF-8.
+inline QString MessageOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// An error text on one line (the server's message may span several).
+inline QString OneLine(const QString &Text)
+{
+    QString s = Text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+} // namespace ScriptRunnerSupport
