@@ -31,25 +31,7 @@ namespace {
 
 using DbTest::Kind;
 
-struct TBackend
-{
-    const char *name;
-    Kind kind;
-    const char *variable; // empty: SQLite through ODBC, no server
-    const char *protocol; // display name of the protocol table
-};
-
-const TBackend kBackends[] = {
-    {"Pg", Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL"},
-    {"MariaDb", Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
-    {"Firebird", Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
-    {"SqliteOdbc", Kind::OdbcSqlite, "", "ODBC"},
-};
-
-void PrintTo(const TBackend &b, std::ostream *os)
-{
-    *os << b.name;
-}
+using TBackend = TestSupport::TTestBackend;
 
 // Log lines without their timings, which differ from run to run.
 QStringList WithoutTimings(const QStringList &lines)
@@ -294,5 +276,5 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
     EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(kBackends),
+INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

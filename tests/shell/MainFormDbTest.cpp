@@ -36,25 +36,7 @@ namespace {
 
 using DbTest::Kind;
 
-struct TBackend
-{
-    const char *name;
-    Kind kind;
-    const char *variable; // empty: SQLite through ODBC, no server
-    const char *protocol;
-};
-
-const TBackend kBackends[] = {
-    {"Pg", Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL"},
-    {"MariaDb", Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
-    {"Firebird", Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
-    {"SqliteOdbc", Kind::OdbcSqlite, "", "ODBC"},
-};
-
-void PrintTo(const TBackend &b, std::ostream *os)
-{
-    *os << b.name;
-}
+using TBackend = TestSupport::TTestBackend;
 
 template <typename Pred> bool WaitFor(Pred done, int timeoutMs = 120000)
 {
@@ -100,6 +82,30 @@ protected:
     }
     const TBackend &B() const { return GetParam(); }
 
+    // A start script that spools one query.
+    void WriteSpoolingScript(const QString &script, const QString &spool) const
+    {
+        SaveTextFile(QStringList{"SET HEADING ON;", "SET FEEDBACK ON;", "SPOOL '" + spool + "';",
+                                 DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;",
+                                 ""}
+                         .join("\r\n"),
+                     script);
+    }
+    // What that script's spool file holds after its first line (the spool's start).
+    void ExpectSpooled(const QString &spool) const
+    {
+        QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 1);
+        lines = lines.mid(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
+        EXPECT_EQ(lines.join("\n").toStdString(),
+                  QStringList({"", heading, "------- ", "spooled ", "", "Query returned 1 records"})
+                      .join("\n")
+                      .toStdString());
+    }
+
     void MakeForm(const QStringList &args)
     {
         SetCLManager(std::make_unique<TKVCLManager>(args));
@@ -141,10 +147,7 @@ TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
 {
     const QString spool = dir.filePath("out.lst");
     const QString script = dir.filePath("start.sql");
-    SaveTextFile(QStringList{"SET HEADING ON;", "SET FEEDBACK ON;", "SPOOL '" + spool + "';",
-                             DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;", ""}
-                     .join("\r\n"),
-                 script);
+    WriteSpoolingScript(script, spool);
     MakeForm({"-u:" + key, "-p:" + password, "-a:" + script, "-x"});
     form->WMPostStartup();
     ASSERT_EQ(form->TabCount(), 1);
@@ -157,16 +160,7 @@ TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(dialogs.ModalDialogs().isEmpty()) << "no window may wait for a person";
 
-    QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
-    ASSERT_GT(lines.size(), 1);
-    lines = lines.mid(1); // the first line names the spool's start
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
-    EXPECT_EQ(lines.join("\n").toStdString(),
-              QStringList({"", heading, "------- ", "spooled ", "", "Query returned 1 records"})
-                  .join("\n")
-                  .toStdString());
+    ExpectSpooled(spool);
 }
 
 // The same through the real program: a process of its own, offscreen, reading the saved login
@@ -175,10 +169,7 @@ TEST_P(MainFormDb, ProgramRunsTheStartScriptAndExits)
 {
     const QString spool = dir.filePath("prog.lst");
     const QString script = dir.filePath("prog.sql");
-    SaveTextFile(QStringList{"SET HEADING ON;", "SET FEEDBACK ON;", "SPOOL '" + spool + "';",
-                             DbTest::Select(B().kind, "'spooled' AS word") + ";", "SPOOL OFF;", ""}
-                     .join("\r\n"),
-                 script);
+    WriteSpoolingScript(script, spool);
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -198,16 +189,7 @@ TEST_P(MainFormDb, ProgramRunsTheStartScriptAndExits)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
 
-    QStringList lines = LoadTextFile(spool).split(QStringLiteral("\r\n"));
-    ASSERT_GT(lines.size(), 1);
-    lines = lines.mid(1);
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QString heading = B().kind == Kind::Firebird ? "WORD    " : "word    ";
-    EXPECT_EQ(lines.join("\n").toStdString(),
-              QStringList({"", heading, "------- ", "spooled ", "", "Query returned 1 records"})
-                  .join("\n")
-                  .toStdString());
+    ExpectSpooled(spool);
 }
 
 TEST_P(MainFormDb, ClosedBusyTabIsStoppedAndTheConnectionGoesOn)
@@ -334,5 +316,5 @@ TEST_P(MainFormDb, WindowWithAResultGridAndTheLog)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(kBackends),
+INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

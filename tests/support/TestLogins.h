@@ -5,14 +5,37 @@
 // link the connection layer.
 #include "TestSupport.h"
 #include "connections/logins/LoginItem.h"
+#include "platform/DbTestBackends.h"
 
 #include <QDir>
 #include <QMap>
 #include <QString>
 
 #include <memory>
+#include <ostream>
 
 namespace TestSupport {
+
+// The backends a whole-program test runs against.
+struct TTestBackend
+{
+    const char *name;
+    DbTest::Kind kind;
+    const char *variable; // empty: SQLite through ODBC, no server
+    const char *protocol; // display name of the protocol table
+};
+
+inline const TTestBackend kTestBackends[] = {
+    {"Pg", DbTest::Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL"},
+    {"MariaDb", DbTest::Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
+    {"Firebird", DbTest::Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
+    {"SqliteOdbc", DbTest::Kind::OdbcSqlite, "", "ODBC"},
+};
+
+inline void PrintTo(const TTestBackend &b, std::ostream *os)
+{
+    *os << b.name;
+}
 
 struct TTestLogin
 {
