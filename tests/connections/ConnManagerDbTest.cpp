@@ -9,6 +9,7 @@
 #include "connections/metadata/DBTableInfo.h"
 #include "foundation/sqllex/SqlLiteralRules.h"
 
+#include "../platform/FreezableRelay.h"
 #include "../support/TestSupport.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -25,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +458,53 @@ TEST_P(ConnManagerDb, BracketedIpv6HostLogsIn)
     ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_EQ(scalar(cm, select("1")), "1");
     ASSERT_TRUE(cm.Logout());
+}
+
+// A server slow to answer a login or a commit leaves the window running: the main thread keeps
+// serving its timers meanwhile (here the one timer that lets the server answer at all).
+TEST_P(ConnManagerDb, ASlowServerLeavesTheMainThreadRunningDuringLoginAndCommit)
+{
+    if (parts.value("host") != "127.0.0.1")
+        GTEST_SKIP() << "the test server is not on 127.0.0.1";
+    TFreezableRelay relay(parts.value("host"), parts.value("port").toInt());
+    ASSERT_NE(relay.Port(), 0);
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    GetOptionHandler()->SetupOptions();
+    GetOptionHandler()->SetOption("DisconnectTransactionAction", "Commit");
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    const QString key = uniqueName("slow");
+    TLoginItem *item = login(key, QString());
+    item->Database = "//127.0.0.1:" + QString::number(relay.Port()) + "/" + parts.value("dbname");
+    cm.LoginListManager().Add(item);
+
+    relay.DelayNewConnections();
+    QTimer::singleShot(300, [&] { relay.Thaw(); });
+    cm.Login(key, password());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+
+    const QString table = uniqueName("slowc");
+    std::unique_ptr<TDbConnection> other = otherSession();
+    ddl(other.get(), "create table " + table + " (id integer)");
+    cm.ZConn()->StartTransaction();
+    cm.ZConn()->ExecuteDirect("insert into " + table + " values (7)");
+    relay.Freeze(false);
+    bool thawed = false;
+    QTimer::singleShot(300, [&] {
+        thawed = true;
+        relay.Thaw();
+    });
+    ASSERT_TRUE(cm.Logout()) << "the open transaction was not ended";
+    EXPECT_TRUE(thawed);
+    TDbQuery q(other.get());
+    q.SetSQL("select count(*) from " + table);
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1) << "the commit at logout was lost";
+    q.Close();
+    ddl(other.get(), "drop table " + table);
+    other->Disconnect();
+    GetOptionHandler()->SetOption("DisconnectTransactionAction", "Ask");
 }
 
 TEST_P(ConnManagerDb, KilledSessionIsReconnectedWithItsAutoScript)

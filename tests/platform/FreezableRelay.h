@@ -71,10 +71,14 @@ public:
         ++m_epoch;
         m_frozen = true;
     }
+    // New connections are accepted but wait, unserved, until Thaw; then they are served (a
+    // server slow to take a login).
+    void DelayNewConnections() { m_delayNew = true; }
     void Thaw()
     {
         m_frozen = false;
         m_freezeNew = false;
+        m_delayNew = false;
     }
 
 private:
@@ -101,6 +105,8 @@ private:
             if (client < 0)
                 continue;
             Keep(client);
+            while (m_delayNew && !m_stop)
+                ::usleep(10000);
             if (m_frozen && m_freezeNew) {
                 ++m_held;
                 if (m_onHeld)
@@ -149,7 +155,7 @@ private:
     int m_port = 0;
     int m_listen = -1;
     int m_localPort = 0;
-    std::atomic<bool> m_stop{false}, m_frozen{false}, m_freezeNew{false};
+    std::atomic<bool> m_stop{false}, m_frozen{false}, m_freezeNew{false}, m_delayNew{false};
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
     std::atomic<int> m_epoch{0};

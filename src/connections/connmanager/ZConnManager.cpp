@@ -19,6 +19,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/power/KeepAwake.h"
+#include "platform/sync/OffThreadCall.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -384,6 +385,7 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
         TTransactIsolationLevel(ALoginItem->IsolationLevel <= 4 ? ALoginItem->IsolationLevel : 0);
     conn->SetProperties(props);
 
+    QString error;
     try {
         {
             // A temporary connection (Test Login) leaves the one connection's state alone.
@@ -406,10 +408,11 @@ bool TZConnManager::AttemptLogin(TDbConnection *ATempZConn, TLoginItem *ALoginIt
                 QMutexLocker lock(&FScriptMutex);
                 FReconnectScript = ALoginItem->AutoScript;
             }
-            conn->Connect();
+            // The window stays painted while a slow or frozen server is waited for.
+            CallOffMainThread([conn] { conn->Connect(); });
         }
         TouchPing();
-        const QString error = RunAutoScript(conn, ALoginItem->AutoScript);
+        CallOffMainThread([&] { error = RunAutoScript(conn, ALoginItem->AutoScript); });
         if (!error.isEmpty())
             ShowMessageDialog(QStringLiteral("Error in login autoscript: \r\n") + error,
                               mtInformation, {mbOK});
@@ -455,17 +458,29 @@ void TZConnManager::ShowConnectError(const std::exception &E, const QString &Mes
 void TZConnManager::ReadConnectionInfo()
 {
     SetCatalog(QString());
-    SetSchema(GetConnectedSchema());
     TDbConnection *conn = ZConn();
-    if (!conn || !conn->Connected())
+    QString schema;
+    TDbDatabaseInfo info;
+    bool haveInfo = false;
+    // Asked of the server away from the main thread; the answers are kept here.
+    CallOffMainThread([&] {
+        schema = GetConnectedSchema();
+        if (!conn || !conn->Connected())
+            return;
+        info = conn->DatabaseInfo();
+        haveInfo = true;
+    });
+    SetSchema(schema);
+    if (!haveInfo)
         return;
-    const TDbDatabaseInfo info = conn->DatabaseInfo();
     FDBCaseSensitive = info.SupportsMixedCaseIdentifiers;
     FDBStoresUpper = info.StoresUpperCaseIdentifiers;
     FDBStoresLower = info.StoresLowerCaseIdentifiers;
     FDBStoresMixed = info.StoresMixedCaseIdentifiers;
     FDBQuoteDelim = info.IdentifierQuoteString;
-    FDBKeywords = ReadServerKeywords(conn, conn->Protocol());
+    TKeywordSet keywords;
+    CallOffMainThread([&] { keywords = ReadServerKeywords(conn, conn->Protocol()); });
+    FDBKeywords = std::move(keywords);
     // Scripts are split and scanned by this server's literal forms from now on.
     SetSessionLiteralRules(TSqlLiteralRules::ForProtocol(conn->Protocol()));
 }
@@ -519,11 +534,11 @@ bool TZConnManager::EndTransaction()
     const QString action = options && options->Exists(name) ? options->GetOption(name).toUpper()
                                                             : QStringLiteral("ASK");
     if (action == QLatin1String("COMMIT")) {
-        conn->Commit();
+        CallOffMainThread([conn] { conn->Commit(); });
         return true;
     }
     if (action == QLatin1String("ROLLBACK")) {
-        conn->Rollback();
+        CallOffMainThread([conn] { conn->Rollback(); });
         return true;
     }
     if (action == QLatin1String("ASK")) {
@@ -533,9 +548,9 @@ bool TZConnManager::EndTransaction()
             {QStringLiteral("Commit"), QStringLiteral("Rollback"), QStringLiteral("Cancel")}, mbYes,
             QStringLiteral("Transaction"));
         if (r == mrYes)
-            conn->Commit();
+            CallOffMainThread([conn] { conn->Commit(); });
         else if (r == mrNo)
-            conn->Rollback();
+            CallOffMainThread([conn] { conn->Rollback(); });
         else if (r == mrCancel)
             return false;
         return true;
@@ -560,27 +575,32 @@ void TZConnManager::PingServer()
         return;
     TKeepAwake::Instance().SystemRequired();
     TouchPing();
-    if (!Connected())
+    // A ping is optional: never a second wait inside a login or commit that waits already.
+    if (!Connected() || OffMainThreadCallActive())
         return;
     TDbConnection *conn = ZConn();
     const QString protocol = GetProtocol();
-    // The worker may be running a statement: the ping then waits for nothing and is skipped.
-    if (protocol == QLatin1String("MYSQL") || protocol == QLatin1String("ORACLE") ||
-        protocol == QLatin1String("POSTGRESQL")) {
-        conn->TryPingServer();
-        return;
-    }
-    if (!conn->TryLock())
-        return;
-    struct Unlock
-    {
-        TDbConnection *c;
-        ~Unlock() { c->Unlock(); }
-    } unlock{conn};
-    if (GetOurProtocol().compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0)
-        conn->ExecuteDirect(QStringLiteral("select current_timestamp"));
-    else
-        conn->GetTableNames(QString(), QStringLiteral("ZPINGZ"));
+    const bool sqlServer =
+        GetOurProtocol().compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0;
+    CallOffMainThread([conn, protocol, sqlServer] {
+        // The worker may be running a statement: the ping then waits for nothing and is skipped.
+        if (protocol == QLatin1String("MYSQL") || protocol == QLatin1String("ORACLE") ||
+            protocol == QLatin1String("POSTGRESQL")) {
+            conn->TryPingServer();
+            return;
+        }
+        if (!conn->TryLock())
+            return;
+        struct Unlock
+        {
+            TDbConnection *c;
+            ~Unlock() { c->Unlock(); }
+        } unlock{conn};
+        if (sqlServer)
+            conn->ExecuteDirect(QStringLiteral("select current_timestamp"));
+        else
+            conn->GetTableNames(QString(), QStringLiteral("ZPINGZ"));
+    });
 }
 
 bool TZConnManager::HandleException(const std::exception &E)

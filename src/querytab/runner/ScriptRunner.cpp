@@ -20,6 +20,7 @@
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/db/DbConnection.h"
+#include "platform/sync/OffThreadCall.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
 #include "querytab/parser/ScriptParser.h"
@@ -338,13 +339,13 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
     using Cmd = TScriptCommand;
     switch (D.Command) {
     case Cmd::StartTransaction:
-        C.ConnManager->ZConn()->StartTransaction();
+        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->StartTransaction(); });
         break;
     case Cmd::Commit:
-        C.ConnManager->ZConn()->Commit();
+        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
         break;
     case Cmd::Rollback:
-        C.ConnManager->ZConn()->Rollback();
+        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
         break;
     case Cmd::Accept:
         C.Host.AutoSizeResultsGrid();

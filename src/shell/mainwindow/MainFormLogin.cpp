@@ -11,6 +11,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/db/DbConnection.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/tabs/MainTabWidget.h"
 
@@ -86,21 +87,21 @@ void TMainForm::ScriptStartTransactionActionExecute()
 {
     if (TransactionRefused(true) || !FConn.ZConn())
         return;
-    FConn.ZConn()->StartTransaction();
+    CallOffMainThread([conn = FConn.ZConn()] { conn->StartTransaction(); });
 }
 
 void TMainForm::SQLCommitClick()
 {
     if (TransactionRefused(false) || !FConn.ZConn())
         return;
-    FConn.ZConn()->Commit();
+    CallOffMainThread([conn = FConn.ZConn()] { conn->Commit(); });
 }
 
 void TMainForm::SQLRollbackClick()
 {
     if (TransactionRefused(false) || !FConn.ZConn())
         return;
-    FConn.ZConn()->Rollback();
+    CallOffMainThread([conn = FConn.ZConn()] { conn->Rollback(); });
 }
 
 TTransactionActionInput TMainForm::TransactionInput() const
