@@ -143,6 +143,44 @@ TEST(SpoolLayoutTest, WritersReachFileAndTextPage)
                   .toStdString());
 }
 
+// A long result is written in blocks with a pause for the window between them; what reaches
+// the file and the text page is the same as without the pauses.
+TEST(SpoolLayoutTest, LongResultsPauseForTheWindowAndLoseNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TableSource t;
+    t.fields = {"ID", "NAME"};
+    t.numeric = {true, false};
+    for (int r = 0; r < 20000; ++r)
+        t.rows << QStringList{QString::number(r), QStringLiteral("row %1").arg(r)};
+    auto spoolTo = [&](const QString &name, bool pauses, int &pauseCount, QStringList &text) {
+        TTabSpool spool;
+        spool.DefaultSpoolDir = [&] { return dir.path(); };
+        spool.FeedbackFlag = false;
+        spool.LongWriteSliceMs = 0;
+        if (pauses)
+            spool.OnLongWrite = [&] { ++pauseCount; };
+        spool.OnTextViewLine = [&](const QString &l) { text << l; };
+        spool.RunSpoolCommand("spool " + name);
+        spool.SpoolDataSetToFile(t);
+        spool.SpoolDataSetToTextView(t);
+        spool.CloseSpool();
+        QFile file(dir.filePath(name + ".lst"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int pausesWith = 0, pausesWithout = 0;
+    QStringList textWith, textWithout;
+    const QByteArray with = spoolTo("with", true, pausesWith, textWith);
+    const QByteArray without = spoolTo("without", false, pausesWithout, textWithout);
+    EXPECT_GT(pausesWith, 2);
+    EXPECT_EQ(with.size(), without.size());
+    EXPECT_TRUE(with == without);
+    EXPECT_EQ(textWith, textWithout);
+    EXPECT_EQ(textWith.size(), 20000 + 3);
+    EXPECT_TRUE(with.contains("19999 row 19999"));
+}
+
 TEST(SpoolLayoutTest, LogPageKeepsLimitPlusOneLines)
 {
     TLogPageLines page;

@@ -10,6 +10,7 @@
 #include "foundation/strings/TextFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <vector>
@@ -247,13 +248,21 @@ void TTabSpool::SpoolDataSetToFile(ISpoolDataSource &DataSet)
     };
     bool ok = true;
     const bool ansi = LogFile->Encoding() == TEncoding::ANSI();
+    QElapsedTimer slice;
+    slice.start();
     WriteDataSet(DataSet, true, [&](const QString &Line) {
         // A row the file's encoding cannot hold fails alone: the rows before it are written.
         if (ansi && !TEncoding::IsAnsiText(Line) && !flush())
             return false;
         block += Line;
         block += QStringLiteral("\r\n");
-        ok = block.size() < kBlockChars || flush();
+        if (block.size() < kBlockChars)
+            return true;
+        ok = flush();
+        if (ok && OnLongWrite && slice.elapsed() >= LongWriteSliceMs) {
+            OnLongWrite();
+            slice.restart();
+        }
         return ok;
     });
     if (ok && LogFile)
@@ -264,8 +273,15 @@ void TTabSpool::SpoolDataSetToTextView(ISpoolDataSource &DataSet)
 {
     if (!OnTextViewLine)
         return;
-    WriteDataSet(DataSet, false, [this](const QString &Line) {
+    QElapsedTimer slice;
+    slice.start();
+    int lines = 0;
+    WriteDataSet(DataSet, false, [&](const QString &Line) {
         OnTextViewLine(Line);
+        if (OnLongWrite && ++lines % 256 == 0 && slice.elapsed() >= LongWriteSliceMs) {
+            OnLongWrite();
+            slice.restart();
+        }
         return true;
     });
 }

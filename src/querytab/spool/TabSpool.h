@@ -50,6 +50,10 @@ public:
     std::function<QString()> DefaultSpoolDir;
     // The application's display name for the spool file's first line.
     std::function<QString()> AppDisplayName;
+    // Called now and then while a long result is written (each time LongWriteSliceMs have
+    // passed), so that the window can paint meanwhile.
+    std::function<void()> OnLongWrite;
+    int LongWriteSliceMs = 15;
 
     // SET ENCODING: stores the standard spelling of Name; an unknown name raises
     // "Encoding <name> not found." and changes nothing.

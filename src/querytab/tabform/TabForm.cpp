@@ -221,6 +221,8 @@ void TTabForm::ConnectObjects()
 
     Spool.OnLogLine = [this](const QString &Text) { AddLogLine(Text); };
     Spool.OnTextViewLine = [this](const QString &Text) { AddTextViewLine(Text); };
+    // A large result spooled keeps the window painted; the user's input waits for the end.
+    Spool.OnLongWrite = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
     ScriptText->OnKeyDown = [this](int &Key, Qt::KeyboardModifiers Modifiers) {
         ScriptTextKeyDown(Key, Modifiers);
