@@ -348,11 +348,24 @@ TEST_F(FavMenuTest, AResultPostedBeforeARefreshIsDropped)
     ASSERT_TRUE(m.WaitForScan(60000)); // finished and posted, not yet delivered
     const QString second = tmp.filePath("second");
     Touch(second + "/only-second.sql");
+    QSemaphore release;
+    std::atomic<bool> held{false};
+    m.OnScanCreated = [&](TFileSearchThread &t) {
+        t.BeforeFolder = [&](const QString &) {
+            held = true;
+            release.acquire();
+        };
+    };
     m.SetFavRoot(second);
     m.RefreshFavMenu();
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    // The first scan's result reaches the manager now and must not show.
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(Texts(menu), (QStringList{"Refresh Favorites", "-"}));
+    release.release(1000);
     ASSERT_TRUE(m.WaitForScan(60000));
     ASSERT_TRUE(WaitFor([&] { return menu.actions().size() > 2; }));
-    QApplication::processEvents();
     EXPECT_EQ(Texts(menu), (QStringList{"Refresh Favorites", "-", "only-second.sql"}));
 }
 

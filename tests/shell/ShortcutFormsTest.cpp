@@ -96,6 +96,8 @@ TEST_F(ShortcutFormsTest, EditorLabelFollowsTheKeysPressed)
          "Shortcut already used for Edit | Toggle Case of Selection"},
         {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+S",
          "Shortcut already used for File | Save As..."}, // the edited command itself
+        // Tab with Ctrl is a key here, not a move of the focus.
+        {Qt::Key_Tab, Qt::ControlModifier, "Ctrl+Tab", "Shortcut already used for View | Next Tab"},
         {Qt::Key_Backspace, Qt::NoModifier, "", "Unassigned"},
     };
     for (const auto &c : cases) {

@@ -175,6 +175,16 @@ TEST_F(ShortcutStoreTest, SaveWritesOnlyDifferencesAndLoadRestoresThem)
     EXPECT_EQ(next.Action("FileLoginAction")->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_TRUE(next.Action("FileOpenAction")->shortcut().isEmpty());
 
+    // A stored key that another action still has built in: the first in list order gets it
+    // on its QAction, the other keeps it in its list entry only.
+    TRegistry().DeleteKey(QStringLiteral("\\Software"));
+    App().WriteString("ShortCuts", "FileLoginAction", QString::number(ctrlO));
+    TMainActionList shared;
+    ShortcutStore::LoadShortcuts(shared);
+    EXPECT_EQ(ShortCut(shared, shared.Action("FileLoginAction")), ctrlO);
+    EXPECT_EQ(shared.Action("FileOpenAction")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_TRUE(shared.Action("FileLoginAction")->shortcut().isEmpty());
+
     // Set back to the built-in keys: nothing is stored after the next save.
     AssignShortCut(list, open, ctrlO);
     AssignShortCut(list, login, scCtrl | 0x4C);
