@@ -19,20 +19,15 @@
 
 #include <atomic>
 
+#include "../support/WaitForEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return TestSupport::WaitForEvents(done, timeoutMs);
 }
 
 void Touch(const QString &path)

@@ -32,20 +32,15 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include "../support/WaitForEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return TestSupport::WaitForEvents(done, timeoutMs);
 }
 
 class MainFormFavouritesTest : public testing::Test

@@ -12,11 +12,6 @@ namespace {
 
 const char *const FilledProperty = "tavrimoorFavFilled";
 
-QString JoinPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 } // namespace
 
 TFavMenuMgr::TFavMenuMgr(QObject *parent) : QObject(parent) {}
@@ -117,7 +112,7 @@ void TFavMenuMgr::AddFavMenuItems(const TFavDir &dir, QMenu *parent, bool topLev
         FillOnFirstShow(menu, sub);
     }
     for (const QString &name : dir.FileList) {
-        const QString path = JoinPath(dir.RootPath, name);
+        const QString path = FavNames::JoinPath(dir.RootPath, name);
         auto *item = new QAction(FavNames::MenuCaption(FavNames::FavDisplayName(name)), parent);
         item->setStatusTip(path);
         item->setToolTip(path);

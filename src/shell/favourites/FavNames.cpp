@@ -44,6 +44,11 @@ QString MatchExtension(const QString &fileName)
     return fileName.mid(dot + 1).toUpper();
 }
 
+QString JoinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 QString MenuCaption(const QString &text)
 {
     QString caption = text;

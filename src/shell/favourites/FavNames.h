@@ -19,6 +19,9 @@ QStringList FilterExtensions(const QString &filters);
 // ending in a dot; empty for none.
 QString MatchExtension(const QString &fileName);
 
+// A folder and a name in it.
+QString JoinPath(const QString &folder, const QString &name);
+
 // A menu caption showing Text literally (an "&" would otherwise mark an access key).
 QString MenuCaption(const QString &text);
 

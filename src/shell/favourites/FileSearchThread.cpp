@@ -28,11 +28,6 @@ struct TDirEntry
     TEntryKind Kind;
 };
 
-QString JoinPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 // The entries of a folder without "." and "..", in name order (case-insensitive first, so the
 // menu reads alphabetically whatever order the file system keeps). Empty when unreadable.
 std::vector<TDirEntry> ListFolder(const QString &folder)
@@ -143,7 +138,7 @@ void TFileSearchThread::ScanFolder(TFavDir &dir)
     for (const TDirEntry &e : ListFolder(dir.RootPath)) {
         if (Stopped())
             break;
-        const QString full = JoinPath(dir.RootPath, e.Name);
+        const QString full = FavNames::JoinPath(dir.RootPath, e.Name);
         QString folderPath;
         if (e.Kind == TEntryKind::Link) {
             const QFileInfo target(full);

@@ -9,6 +9,7 @@
 #include <QAction>
 
 #include <charconv>
+#include <functional>
 #include <optional>
 
 namespace ShortcutStore {
@@ -33,15 +34,19 @@ std::optional<qint64> WholeNumber(const QString &text)
     return value;
 }
 
-} // namespace
-
-void LoadShortcuts(const TMainActionList &list, const QString &section)
+// Runs work on the section while other running copies are kept out: a time-out goes on
+// without the lock, a failed wait skips the work.
+void WithSectionLock(const QString &section, const std::function<void(const QString &name)> &work)
 {
     const QString name = SectionName(section);
     TNamedMutex mutex(QStringLiteral("Korvane") + name);
     TNamedMutexLocker locker(mutex, MutexTimeoutMs);
-    if (locker.Result() == wrError)
-        return;
+    if (locker.Result() != wrError)
+        work(name);
+}
+
+void LoadLocked(const TMainActionList &list, const QString &name)
+{
     TKorvaneAppManager &app = GetAppManager();
     for (QAction *action : list.Actions()) {
         const QString value = app.ReadString(name, action->objectName(), QStringLiteral("-1"));
@@ -58,16 +63,10 @@ void LoadShortcuts(const TMainActionList &list, const QString &section)
         if (ActionListRoutines::IsValidShortCut(shortCut))
             ActionListRoutines::SetShortCut(action, shortCut);
     }
-    ActionListRoutines::ApplyShortCutKeys(list);
 }
 
-void SaveShortcuts(const TMainActionList &list, const QString &section)
+void SaveLocked(const TMainActionList &list, const QString &name)
 {
-    const QString name = SectionName(section);
-    TNamedMutex mutex(QStringLiteral("Korvane") + name);
-    TNamedMutexLocker locker(mutex, MutexTimeoutMs);
-    if (locker.Result() == wrError)
-        return;
     TKorvaneAppManager &app = GetAppManager();
     app.EraseSection(name);
     for (const QAction *action : list.Actions()) {
@@ -77,6 +76,19 @@ void SaveShortcuts(const TMainActionList &list, const QString &section)
         if (current != ActionListRoutines::DefaultShortCut(list, action))
             app.WriteString(name, action->objectName(), QString::number(current));
     }
+}
+
+} // namespace
+
+void LoadShortcuts(const TMainActionList &list, const QString &section)
+{
+    WithSectionLock(section, [&](const QString &name) { LoadLocked(list, name); });
+    ActionListRoutines::ApplyShortCutKeys(list);
+}
+
+void SaveShortcuts(const TMainActionList &list, const QString &section)
+{
+    WithSectionLock(section, [&](const QString &name) { SaveLocked(list, name); });
 }
 
 void ResetShortcuts(const TMainActionList &list)
