@@ -55,7 +55,13 @@ const QStringList WiredNow = {"FileNewAction",
                               "FocusPrevTabAction",
                               "FocusNextTabAction",
                               "FocusChangeCaptionAction",
-                              "FocusScriptRunSingleNoMoveAction"};
+                              "FocusScriptRunSingleNoMoveAction",
+                              // Favourites menu and keyboard shortcuts.
+                              "FavRefreshAction",
+                              "FavOrganizeAction",
+                              "FavAutoRunAction",
+                              "FavOpenIntoCurrentAction",
+                              "ToolsEditShortcutsAction"};
 
 class TStates
 {

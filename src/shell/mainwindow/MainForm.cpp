@@ -192,6 +192,7 @@ void TMainForm::LoadMainWindowState()
         }
         app.LoadFormStateEx(this, TFormStateOptions(fsoPosition | fsoSize | fsoMaximized));
     });
+    LoadStoredShortcuts();
 }
 
 void TMainForm::SaveMainWindowState()
@@ -206,6 +207,7 @@ void TMainForm::SaveMainWindowState()
                              sizes.value(0) * 100 / total);
         app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), RightPanel->isVisible());
         app.SaveFormStateEx(this);
+        SaveFavouriteMenuChecks();
         // "-notheme" runs without a style; they never overwrite the one chosen.
         const TKVCLManager *cl = CLManager();
         if (!(cl && cl->CLParamExists(QStringLiteral("notheme"))) && !app.StyleName().isEmpty())
@@ -228,6 +230,7 @@ void TMainForm::FormShow()
         GetAppManager().ReadInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"), 60);
     const int width = qMax(100, MainSplitter->width());
     MainSplitter->setSizes({width * percent / 100, width * (100 - percent) / 100});
+    LoadFavouriteMenuChecks();
     UpdateMainCaption();
     setAcceptDrops(true);
 }
@@ -285,6 +288,7 @@ void TMainForm::WMPostStartup()
     GetAppManager().WriteString(QStringLiteral("Tools"), QStringLiteral("Tavrimoor"),
                                 QCoreApplication::applicationFilePath(),
                                 QStringLiteral("\\Software\\Korvane"));
+    GuardedCall([&] { ApplyFavouriteOptions(); });
     GuardedCall([&] { DoLogin(plan.LoginKey, plan.LoginPw); });
 
     for (const QString &m : plan.StartMessages)

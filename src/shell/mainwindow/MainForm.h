@@ -5,6 +5,8 @@
 
 #include "foundation/encoding/FileInfo.h"
 #include "querytab/tabform/TabInfoInterface.h"
+#include "shell/favourites/FavMenuMgr.h"
+#include "shell/favourites/FavouritesHost.h"
 #include "shell/tabs/TabPlacement.h"
 
 #include <QMainWindow>
@@ -28,13 +30,15 @@ class QTimer;
 class TMainTabWidget;
 class TTabForm;
 class TZConnManager;
+class QMenu;
+class TShortcutListForm;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
 // login and the transaction commands, and settles busy tabs, edits, the open transaction and
 // unsaved tabs before the program ends. The command handlers are public so the action list
 // can be connected to them. Main thread only.
-class TMainForm : public QMainWindow, public ITabInfoInterface
+class TMainForm : public QMainWindow, public ITabInfoInterface, public IFavouritesHost
 {
     Q_OBJECT
 public:
@@ -147,6 +151,27 @@ public:
     void MakeActiveTab(QWidget *Tab) override;
     void Beep() override;
 
+    // --- Favourites menu and keyboard shortcuts ---
+    void FavRefreshActionExecute();
+    void OrganizeFavorites1Click(); // "Explore Favorites..."
+    void FavAutoRunActionExecute();
+    void FavOpenIntoCurrentActionExecute();
+    // A favourite chosen in the menu (its full path).
+    void FavoriteClicked(const QString &Path);
+    // The favourites step of applying the options: hands the options to the menu and rescans.
+    void ApplyFavouriteOptions();
+    void ToolsEditShortcutsActionExecute();
+    TFavMenuMgr *FavMenuManager() const;
+    QMenu *FavoritesMenu() const;
+    // Opens a folder in the desktop's file manager (raises on failure); tests replace it.
+    std::function<void(const QString &)> ExploreFolder;
+    // Shows the shortcut list modally; tests replace it.
+    std::function<int(TShortcutListForm &)> ExecShortcutList;
+    // --- IFavouritesHost ---
+    void FavOpenWorkspace(const QString &FileName) override;
+    TTabForm *FavOpenFileInNewTab(const QString &FileName) override;
+    void FavLoadFileIntoTab(TTabForm &Tab, const QString &FileName) override;
+
     // --- Actions whose state this window sets (placeholders until the action list is
     // connected; the lead may point them at the list's actions) ---
     TMainActionList *ActionList = nullptr;
@@ -201,4 +226,14 @@ private:
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
+
+    // Favourites menu and keyboard shortcuts (MainFormFavourites.cpp).
+    void BuildFavourites();
+    void LoadFavouriteMenuChecks();
+    void SaveFavouriteMenuChecks();
+    void LoadStoredShortcuts();
+    std::unique_ptr<TFavMenuMgr> FFavMenuMgr;
+    QPointer<QMenu> FFavoritesMenu;
+    bool FFavAutoRun = false;
+    bool FFavOpenIntoCurrentTab = false;
 };

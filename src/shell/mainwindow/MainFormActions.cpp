@@ -75,6 +75,14 @@ void TMainForm::BuildActionList()
             tab->ReformatSQL();
     });
 
+    // Favourites menu and keyboard shortcuts.
+    BuildFavourites();
+    wire("FavRefreshAction", [this] { FavRefreshActionExecute(); });
+    wire("FavOrganizeAction", [this] { OrganizeFavorites1Click(); });
+    wire("FavAutoRunAction", [this] { FavAutoRunActionExecute(); });
+    wire("FavOpenIntoCurrentAction", [this] { FavOpenIntoCurrentActionExecute(); });
+    wire("ToolsEditShortcutsAction", [this] { ToolsEditShortcutsActionExecute(); });
+
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =
         ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));

@@ -295,6 +295,8 @@ TMainActionState TMainForm::FillActionState() const
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
     s.SchemaBrowserVisible = RightPanel->isVisible();
+    s.FavAutoRun = FFavAutoRun;
+    s.FavOpenIntoCurrentTab = FFavOpenIntoCurrentTab;
     if (tab) {
         s.TabBusy = tab->isBusy();
         s.TabDirty = tab->isDirty();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QPushButton;
+class QTreeWidgetItem;
+class TKVListView;
+class TMainActionList;
+class TShortcutEditForm;
+
+// "Keyboard Shortcuts": the visible commands (not the "Focus" and "Favorites" ones) with their
+// shortcuts, sortable by either column. Edits act on the live actions at once; closing with Ok
+// stores the differences from the built-in shortcuts, the title bar's close keeps them for
+// this run only.
+class TShortcutListForm : public QDialog
+{
+public:
+    explicit TShortcutListForm(QWidget *parent = nullptr);
+
+    const TMainActionList *ActionList = nullptr; // not owned
+
+    // -1 list order, 0 by command text, 1 by shortcut text (commands without one last).
+    void Initialize(int sortColumn);
+    int CurrentSortColumn() const { return FCurrentSortColumn; }
+
+    void EditShortcutButtonClick();
+    void ClearShortcutButtonClick();
+    void ResetButtonClick();
+
+    // Runs the editor modally; tests replace it to answer without a modal loop.
+    std::function<int(TShortcutEditForm &)> ExecEditor;
+
+    TKVListView *ShortcutListView;
+    QPushButton *EditShortcutButton;
+    QPushButton *ClearShortcutButton;
+    QPushButton *ResetButton;
+    QPushButton *OkButton;
+
+protected:
+    void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QAction *SelectedAction() const;
+
+    int FCurrentSortColumn = 0;
+};
