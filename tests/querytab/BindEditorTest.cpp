@@ -12,7 +12,9 @@
 #include "resultgrid/grid/DataGrid.h"
 #include "resultgrid/gridbase/InplaceEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,39 @@ TEST_F(BindEditorFormTest, EscCancelsAndChangesNothing)
     Params out;
     out.list = {{"o"}};
     EXPECT_EQ(ShowBindEditor(out, vars, {}), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BindEditorFormTest, TabInTheLastCellMovesOnToOK)
+{
+    TVarManager vars;
+    Params p;
+    p.list = {{"a"}, {"b"}};
+    bool focused = false, onOK = false;
+    dialogs.AnswerModal([&](QDialog &d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        auto &form = static_cast<TBindEditorExForm &>(d);
+        TDataGrid &g = Grid(d);
+        g.SetCol(g.ColCount() - 1);
+        g.SetRow(g.RowCount() - 1);
+        g.setFocus();
+        QApplication::processEvents();
+        focused = QApplication::focusWidget() && form.isAncestorOf(QApplication::focusWidget());
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &g;
+        QTest::keyClick(target, Qt::Key_Tab);
+        onOK = form.OKButton->hasFocus();
+        // Nothing closed the window on the way.
+        EXPECT_TRUE(d.isVisible());
+        return int(QDialog::Rejected);
+    });
+    ShowBindEditor(p, vars, {});
+    if (!focused)
+        GTEST_SKIP() << "the offscreen window did not take the focus";
+    EXPECT_TRUE(onOK);
 }
 
 } // namespace
