@@ -13,24 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
-
-namespace {
-
-// Clears a flag on every way out of a scope.
-class TFlagGuard
-{
-public:
-    explicit TFlagGuard(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~TFlagGuard() { m_flag = false; }
-    TFlagGuard(const TFlagGuard &) = delete;
-    TFlagGuard &operator=(const TFlagGuard &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
 
 TLangCopyForm::TLangCopyForm(QWidget *parent) : QDialog(parent)
 {
@@ -123,7 +107,7 @@ int TLangCopyForm::EscapingIndex() const
 void TLangCopyForm::LangListComboBoxSelect()
 {
     {
-        TFlagGuard guard(ignoreChanges);
+        const QScopedValueRollback guard(ignoreChanges, true);
         const TLangOptions *lang = FFindLang && LangListComboBox->currentIndex() >= 0
                                        ? FFindLang(LangListComboBox->currentText())
                                        : nullptr;
