@@ -14,6 +14,10 @@
 #include "foundation/strings/TextFiles.h"
 #include "platform/DbTestBackends.h"
 #include "platform/registry/Registry.h"
+#include "querytab/rundialogs/BindEditorExForm.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
+#include "querytab/variables/BindObj.h"
 #include "querytab/variables/VarManager.h"
 
 #include <QCoreApplication>
@@ -23,6 +27,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -278,3 +283,62 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(TabFormDb, BindEditorDateAndANewVariableReachTheServer)
+{
+    const QString table = DbTest::UniqueName("tvm_bind");
+    drops << DbTest::DropTable(B().kind, table);
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (id integer, d date)").arg(table));
+    // Day first: read the other way round, 03/04 would be the 4th of March.
+    cm.SetDefaultFormats(QStringLiteral("dd/mm/yyyy"), QStringLiteral("hh:nn:ss"));
+    tab->State.ScriptPromptForBindVars = true;
+    tab->VarManager.AddBindVar(QStringLiteral("id"), QStringLiteral("INTEGER"), ptInput);
+    tab->VarManager.SetBindVarValue(QStringLiteral("id"), QStringLiteral("1"), ptInput);
+    QList<QStringList> shown;
+    const auto answer = [&](const QString &date, int result) {
+        dialogs.AnswerModal([&, date, result](QDialog &d) {
+            auto &form = static_cast<TBindEditorExForm &>(d);
+            TGridStrings &rows = form.GridStrings();
+            for (int r = 0; r < rows.RowCount(); ++r)
+                shown << QStringList{rows.GetCell(0, r), rows.GetCell(1, r), rows.GetCell(2, r),
+                                     rows.GetCell(3, r)};
+            rows.SetCell(2, 1, QStringLiteral("Date"));
+            rows.SetCell(3, 1, date);
+            if (result == QDialog::Accepted)
+                return result;
+            // Esc in the grid cancels the window.
+            form.show();
+            QWidget *editor = form.BindGrid->InplaceEditor();
+            QTest::keyClick(editor ? editor : static_cast<QWidget *>(form.BindGrid),
+                            Qt::Key_Escape);
+            return form.result();
+        });
+    };
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (id, d) VALUES (:id, :d);\nSELECT 1 FROM %1;").arg(table);
+    answer(QStringLiteral("03/04/2026"), QDialog::Accepted);
+    Run(insert);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringList({"id", "In", "INTEGER", "1"}));
+    EXPECT_EQ(shown[1], QStringList({"d", "In", "String", ""}));
+    // The new variable keeps its type and value for the next statement.
+    const TBindObj *d = tab->VarManager.GetBindVarObjectByName(QStringLiteral("d"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->FType, QStringLiteral("DATE"));
+    EXPECT_EQ(d->FValue, QStringLiteral("03/04/2026"));
+
+    // Esc ends the run before the statement: nothing is inserted, nothing after it runs.
+    shown.clear();
+    answer(QStringLiteral("05/06/2026"), QDialog::Rejected);
+    const qsizetype logBefore = Log().size();
+    Run(insert);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QStringList({"d", "In", "DATE", "03/04/2026"}));
+    EXPECT_FALSE(Log().mid(logBefore).join("\n").contains("SELECT 1"));
+
+    TDbQuery read(cm.ZConn());
+    read.SetSQL(QStringLiteral("SELECT d FROM %1").arg(table));
+    read.Open();
+    ASSERT_EQ(read.RecordCount(), 1);
+    EXPECT_EQ(read.Fields(0)->AsDateTime().date(), QDate(2026, 4, 3));
+}

@@ -61,7 +61,11 @@ const QStringList WiredNow = {"FileNewAction",
                               "FavOrganizeAction",
                               "FavAutoRunAction",
                               "FavOpenIntoCurrentAction",
-                              "ToolsEditShortcutsAction"};
+                              "ToolsEditShortcutsAction",
+                              "EditLangAction",
+                              "EditLangCopyAction",
+                              "EditLangPasteAction",
+                              "ScriptBindPromptingToggleAction"};
 
 class TStates
 {

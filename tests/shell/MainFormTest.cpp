@@ -4,6 +4,7 @@
 
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/langcopy/LangCopyManager.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -13,10 +14,13 @@
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/variables/CacheObj.h"
+#include "shell/actions/MainActionList.h"
 #include "shell/tabs/MainTabWidget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -569,4 +573,69 @@ TEST_F(MainFormTest, FormatSQLTextLaysOutWhatTheFormatterCan)
     // Only blanks changed.
     EXPECT_EQ(QString(laidOut).remove(QRegularExpression("\\s")),
               QString(select).remove(QRegularExpression("\\s")));
+}
+
+TEST_F(MainFormTest, LanguageKeysReachTheirCommandsFromTheEditor)
+{
+    MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    TTabForm *tab = form->CreateTab(QString());
+    tab->Editor().SetText(QStringLiteral("select 'a'\r\nfrom t"));
+    tab->ScriptText->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != tab->ScriptText)
+        GTEST_SKIP() << "the offscreen window did not take the focus";
+    GetLangCopyManager().SetCurrentLangName(QStringLiteral("Delphi"));
+    form->UpdateMainActions();
+    QTest::keyClick(tab->ScriptText, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("'select ''a'' ' +\r\n'from t'\r\n"));
+    EXPECT_EQ(tab->Editor().Text(), QStringLiteral("select 'a'\r\nfrom t"));
+    QApplication::clipboard()->setText(QStringLiteral("'it''s' ;"));
+    tab->Editor().SelectAll();
+    QTest::keyClick(tab->ScriptText, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tab->Editor().Text(), QStringLiteral("it's\r\n"));
+}
+
+TEST_F(MainFormTest, BindPromptingFollowsTheCurrentTab)
+{
+    MakeForm();
+    TTabForm *first = form->CreateTab(QString());
+    QAction *toggle = form->ActionList->Action(QStringLiteral("ScriptBindPromptingToggleAction"));
+    form->UpdateMainActions();
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(form->ActionList->Action(QStringLiteral("ScriptBindVarsClearAction"))->isEnabled());
+    ASSERT_FALSE(first->State.ScriptPromptForBindVars);
+    toggle->trigger();
+    EXPECT_TRUE(first->State.ScriptPromptForBindVars);
+    TTabForm *second = form->CreateTab(QString());
+    form->UpdateMainActions();
+    EXPECT_FALSE(toggle->isChecked());
+    for (int i = 0; i < form->TabCount(); ++i) {
+        if (form->TabAt(i) == first)
+            form->SetCurrentTabIndex(i);
+    }
+    ASSERT_EQ(form->GetCurrentTabForm(false), first);
+    form->UpdateMainActions();
+    EXPECT_TRUE(toggle->isChecked());
+    // A busy tab refuses, and the check goes back to the tab's flag.
+    TTabForm *current = first;
+    const bool before = true;
+    current->State.BusyFlag = true;
+    toggle->trigger();
+    current->State.BusyFlag = false;
+    EXPECT_EQ(current->State.ScriptPromptForBindVars, before);
+    EXPECT_EQ(dialogs.MessageTexts().value(0), QStringLiteral("The Tab is busy running a statement."));
+    form->UpdateMainActions();
+    EXPECT_EQ(toggle->isChecked(), before);
+    Q_UNUSED(second);
+
+    // The options window opens over the main window.
+    QString title;
+    dialogs.AnswerModal([&](QDialog &d) {
+        title = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    form->ActionList->Action(QStringLiteral("EditLangAction"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("Language Copy/Paste Options"));
 }

@@ -652,6 +652,12 @@ void TZConnManager::SetDefaultFormats(const QString &ADateFormat, const QString 
     const QString qTime = ATimeFormat.isEmpty()
                               ? QLocale().timeFormat(QLocale::LongFormat)
                               : DateTimeFormatToQt(FixTimeFormatMinutes(ATimeFormat));
+    FEditFormats.Date = ADateFormat.isEmpty() ? qDate : ADateFormat;
+    FEditFormats.Time = ATimeFormat.isEmpty() ? qTime : FixTimeFormatMinutes(ATimeFormat);
+    FEditFormats.DateTime = FEditFormats.Date + QLatin1Char(' ') + FEditFormats.Time;
+    FEditFormats.QtDate = qDate;
+    FEditFormats.QtTime = qTime;
+    FEditFormats.QtDateTime = qDate + QLatin1Char(' ') + qTime;
     TDbFormatSettings f;
     f.DisplayDateFormat = f.EditDateFormat = qDate;
     f.DisplayTimeFormat = f.EditTimeFormat = qTime;

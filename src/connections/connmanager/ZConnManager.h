@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditFormats.h"
 #include "IdentRules.h"
 #include "LoginWindow.h"
 #include "ProtocolMap.h"
@@ -71,6 +72,8 @@ public:
     bool HandleException(const std::exception &E);
     bool AbortOperation();
     void SetDefaultFormats(const QString &ADateFormat, const QString &ATimeFormat);
+    // The formats SetDefaultFormats set last (empty before it ran).
+    const TEditFormats &EditFormats() const { return FEditFormats; }
     QString GetDatabaseDiagnostics();
     QString GetConnectedSchema();
 
@@ -212,6 +215,8 @@ private:
     // The auto script a reconnect runs again (read on the thread that reconnects).
     QMutex FScriptMutex;
     QString FReconnectScript;
+    // The edit formats of dates and times, as set and as Qt patterns.
+    TEditFormats FEditFormats;
 };
 
 // The process-wide manager, made at first use; FreeConnManager ends it.

@@ -1,6 +1,8 @@
 #include "DbBindParams.h"
 
+#include "connections/connmanager/EditFormats.h"
 #include "platform/db/DbParam.h"
+#include "querytab/variables/BindDateTime.h"
 #include "platform/db/DbParams.h"
 #include "shared/tasks/SProcInfo.h"
 
@@ -30,6 +32,21 @@ void TDbBindParam::Clear()
 }
 void TDbBindParam::SetAsString(const QString &Text)
 {
+    using namespace BindDateTime;
+    const TKind kind = KindOf(P.DataType());
+    if (FFormats && kind != TKind::None) {
+        const QString &pattern = kind == TKind::Date   ? FFormats->QtDate
+                                 : kind == TKind::Time ? FFormats->QtTime
+                                                       : FFormats->QtDateTime;
+        // Without a format the text goes as it is (ISO forms keep their fractions).
+        if (!pattern.isEmpty()) {
+            const QVariant v = Parse(kind, Text, pattern);
+            if (v.isValid()) {
+                P.SetValue(v);
+                return;
+            }
+        }
+    }
     P.SetAsString(Text);
 }
 QString TDbBindParam::AsString() const
@@ -37,11 +54,11 @@ QString TDbBindParam::AsString() const
     return P.AsString();
 }
 
-TDbBindParams::TDbBindParams(TDbParams &Params)
+TDbBindParams::TDbBindParams(TDbParams &Params, const TEditFormats *Formats)
 {
     FList.reserve(size_t(Params.Count()));
     for (int i = 0; i < Params.Count(); ++i)
-        FList.emplace_back(Params[i]);
+        FList.emplace_back(Params[i], Formats);
 }
 
 QString TSProcBindCall::GetParamVarFromIndex(int Index) const

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+struct TEditFormats;
 class TDbParam;
 class TDbParams;
 class TSProcInfo;
@@ -12,7 +13,11 @@ class TSProcInfo;
 class TDbBindParam : public IBindParam
 {
 public:
-    explicit TDbBindParam(TDbParam &Param) : P(Param) {}
+    // With Formats, a date or time text that reads in the connection's edit format is bound
+    // as that value, so the server never guesses the order of day and month.
+    explicit TDbBindParam(TDbParam &Param, const TEditFormats *Formats = nullptr)
+        : P(Param), FFormats(Formats)
+    {}
     QString Name() const override;
     TParamType ParamType() const override;
     void SetParamType(TParamType Type) override;
@@ -24,6 +29,7 @@ public:
 
 private:
     TDbParam &P;
+    const TEditFormats *FFormats;
 };
 
 // The parameters of a query or procedure call as the bind-variable steps see them; valid while
@@ -31,7 +37,7 @@ private:
 class TDbBindParams : public IBindParams
 {
 public:
-    explicit TDbBindParams(TDbParams &Params);
+    explicit TDbBindParams(TDbParams &Params, const TEditFormats *Formats = nullptr);
     int Count() const override { return int(FList.size()); }
     IBindParam &Param(int Index) override { return FList[size_t(Index)]; }
 

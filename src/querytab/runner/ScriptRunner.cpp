@@ -25,10 +25,13 @@
 #include "platform/db/DbStoredProc.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/parser/ScriptStatement.h"
+#include "querytab/rundialogs/BindEditor.h"
+#include "querytab/rundialogs/BindValueCheck.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/spool/TabSpool.h"
 #include "querytab/variables/BindObj.h"
 #include "querytab/variables/VarManager.h"
+#include "resultgrid/gridmgr/FormatSettings.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 #include "shared/tasks/SProcInfo.h"
 
@@ -480,10 +483,16 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)
 {
-    // The bind editor comes later; the variables fill the parameters as they are.
     if (Q.Params().Count() == 0)
         return true;
-    TDbBindParams params(Q.Params());
+    const TEditFormats formats = C.ConnManager ? C.ConnManager->EditFormats() : TEditFormats();
+    TDbBindParams params(Q.Params(), &formats);
+    // With prompting on, the user gives the values first; Cancel ends the run.
+    if (C.State.ScriptPromptForBindVars &&
+        ShowBindEditor(params, C.Vars,
+                       TBindValueCheck(formats, TFormatSettings::Current().DecimalSeparator),
+                       C.Host.DialogParent()) != 1)
+        return false;
     QString nullText = C.GridMgr.DataGrid ? C.GridMgr.DataGrid->NullText() : QString();
     if (nullText.isEmpty())
         nullText = QStringLiteral("[null]");

@@ -75,6 +75,9 @@ public:
     void FindPrevCharMatch();
     void FindMatchingBracket();
     void ReformatSQL();
+    // The editor's SQL to and from program string literals (the language-copy profiles).
+    void LanguageCopy();
+    void LanguagePaste();
     // The editor's status change (SqlEditor::StatusChange bits, and scReadOnlyChange).
     void ScriptTextStatusChange(int Changes);
     static constexpr int scReadOnlyChange = 0x100;

@@ -59,7 +59,8 @@ TFieldType TBindObj::GetDataTypeFromString(const QString &Value)
                                        {u"Int", ftLargeint},     {u"BigInt", ftLargeint},
                                        {u"Number", ftFloat},     {u"PLSQLString", ftWideMemo},
                                        {u"REFCURSOR", ftCursor}, {u"String", ftWideString},
-                                       {u"Memo", ftWideMemo},    {u"Text", ftWideMemo}};
+                                       {u"Memo", ftWideMemo},    {u"Text", ftWideMemo},
+                                       {u"BigDecimal", ftFMTBcd}};
     for (const Short &s : Shorts) {
         if (Same(Value, s.text))
             return s.type;

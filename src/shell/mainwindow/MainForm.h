@@ -109,6 +109,11 @@ public:
     void EditCopyClick();
     void EditPasteClick();
     void EditSelectAllClick();
+    // Language copy and paste, and the tab's bind prompting (MainFormLang.cpp).
+    void EditLangActionExecute();
+    void EditLangCopyActionExecute();
+    void EditLangPasteActionExecute();
+    void ScriptBindPromptingToggleActionExecute();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
 

@@ -64,6 +64,10 @@ void TMainForm::BuildActionList()
         {"FocusScriptRunSingleNoMoveAction", &TMainForm::ScriptRunSingleNoMoveClick},
         {"FocusCloseOtherTabsAction", &TMainForm::CloseOtherTabsButtonClick},
         {"FocusChangeCaptionAction", &TMainForm::ChangeCaption1Click},
+        {"EditLangAction", &TMainForm::EditLangActionExecute},
+        {"EditLangCopyAction", &TMainForm::EditLangCopyActionExecute},
+        {"EditLangPasteAction", &TMainForm::EditLangPasteActionExecute},
+        {"ScriptBindPromptingToggleAction", &TMainForm::ScriptBindPromptingToggleActionExecute},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });

@@ -12,6 +12,7 @@
 #include "platform/db/DbConnection.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
+#include "shell/actions/MainActionList.h"
 #include "shell/tabs/MainTabWidget.h"
 
 #include <QAction>
@@ -311,6 +312,12 @@ TMainActionState TMainForm::FillActionState() const
         s.EditorCanRedo = editor->CanRedo();
         s.EditorHasSelection = editor->SelAvail();
     }
+    // The bind-prompting check follows the current tab; without one it stays as it is.
+    if (tab)
+        s.PromptForBindVars = tab->State.ScriptPromptForBindVars;
+    else if (ActionList)
+        s.PromptForBindVars =
+            ActionList->Action(QStringLiteral("ScriptBindPromptingToggleAction"))->isChecked();
     if (const QClipboard *cb = QGuiApplication::clipboard())
         s.ClipboardHasText = !cb->text().isEmpty();
     return s;
