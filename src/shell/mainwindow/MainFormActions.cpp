@@ -64,6 +64,9 @@ void TMainForm::BuildActionList()
         {"FocusScriptRunSingleNoMoveAction", &TMainForm::ScriptRunSingleNoMoveClick},
         {"FocusCloseOtherTabsAction", &TMainForm::CloseOtherTabsButtonClick},
         {"FocusChangeCaptionAction", &TMainForm::ChangeCaption1Click},
+        {"GridShowCellDetailsAction", &TMainForm::ShowCellDetail},
+        {"ViewCellDetailsAction", &TMainForm::ShowCellDetail},
+        {"FocusEditorAction", &TMainForm::ShowTextEditor},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });
