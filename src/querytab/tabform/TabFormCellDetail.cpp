@@ -20,8 +20,8 @@
 #include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -144,7 +144,8 @@ void TTabForm::ShowTextEditor()
             info->NewEditFilename = dialog.FileName();
         }
     } else {
-        const QString text = FResultsGrid->GetCellText(FResultsGrid->Col(), FResultsGrid->Row(), false);
+        const QString text =
+            FResultsGrid->GetCellText(FResultsGrid->Col(), FResultsGrid->Row(), false);
         TKorvaneAppManager &settings = GetAppManager();
         const QString lineBreak = TLineBreakChoice::Detect(
             text, settings.ReadString(kTextEditor, kEOLChar, QStringLiteral("LF")));
@@ -157,8 +158,8 @@ void TTabForm::ShowTextEditor()
         editor->SynEdit1->SetEditorFont(ScriptText->font());
         editor->SynEdit1->SetText(text);
         if (GetDialogProvider().ExecModal(*editor) == QDialog::Accepted) {
-            info->NewEditValue =
-                TLineBreakChoice::Join(editor->SynEdit1->Lines(), editor->EOLComboBox->currentText());
+            info->NewEditValue = TLineBreakChoice::Join(editor->SynEdit1->Lines(),
+                                                        editor->EOLComboBox->currentText());
             info->Modified = true;
         }
         if (editor)

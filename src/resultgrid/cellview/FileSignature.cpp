@@ -16,7 +16,7 @@ constexpr TSignature Signatures[] = {
     {"\x00\x00\x01\x00", 4, "ico"}, {"\x49\x49\x2A\x00", 4, "tif"}, {"\x4D\x4D\x00\x2A", 4, "tif"},
     {"\x4D\x4D\x00\x2B", 4, "tif"}, {"\x50\x4B\x03\x04", 4, "zip"}, {"\x47\x49\x46\x38", 4, "gif"},
     {"\x25\x50\x44\x46", 4, "pdf"}, {"\x89\x50\x4E\x47", 4, "png"}, {"\x37\x7A\xBC\xAF", 4, "7z"},
-    {"\x1F\x8B\x08", 3, "gz"},      {"\x49\x20\x49", 3, "tif"},      {"\xFF\xD8\xFF", 3, "jpg"},
+    {"\x1F\x8B\x08", 3, "gz"},      {"\x49\x20\x49", 3, "tif"},     {"\xFF\xD8\xFF", 3, "jpg"},
     {"\x42\x4D", 2, "bmp"},
 };
 

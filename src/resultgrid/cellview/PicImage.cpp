@@ -31,8 +31,13 @@ void TPicImage::Load(const QByteArray &Bytes)
     if (first.isNull())
         throw Exception(reader.errorString());
     int pages = 1;
-    if (kind == QLatin1String("tif"))
-        pages = std::max(1, reader.imageCount());
+    if (kind == QLatin1String("tif")) {
+        // Counted on a fresh reader: the TIFF handler counts from the device's start.
+        buffer.seek(0);
+        QImageReader counter(&buffer);
+        counter.setDecideFormatFromContent(true);
+        pages = std::max(1, counter.imageCount());
+    }
     FBytes = std::move(bytes);
     FKind = kind;
     FPageCount = pages;

@@ -56,7 +56,8 @@ TPicViewForm::TPicViewForm(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(status);
 
     PopupMenu = new QMenu(this);
-    QAction *copy = PopupMenu->addAction(QStringLiteral("&Copy"), this, [this] { CopyToClipboard(); });
+    QAction *copy =
+        PopupMenu->addAction(QStringLiteral("&Copy"), this, [this] { CopyToClipboard(); });
     copy->setToolTip(QStringLiteral("Copy image to clipboard"));
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -134,8 +135,8 @@ void TPicViewForm::ApplyZoom()
     }
     if (size.isEmpty())
         size = QSize(1, 1);
-    Image->setPixmap(QPixmap::fromImage(
-        FPage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Image->setPixmap(
+        QPixmap::fromImage(FPage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     if (percent != 0)
         Image->resize(size);
 }

@@ -75,6 +75,9 @@ void TTextViewForm::BuildWidgets()
     // Nothing to undo in a viewer; a large value is never kept twice for it.
     BigText->LockUndo();
     BigText->SetTabWidth(4);
+    // The horizontal scroll bar as wide as the longest line shown so far.
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
 
     FindPanel = new QFrame(this);
     FindPanel->setObjectName(QStringLiteral("FindPanel"));
@@ -283,7 +286,7 @@ void TTextViewForm::SetupCaretLabel()
     } else {
         // Line breaks count once.
         const int lines = BigText->LineCount();
-        const int chars = BigText->TextLength() - 2 * std::max(lines - 1, 0);
+        const int chars = BigText->TextLength() - std::max(lines - 1, 0);
         LengthStatusPane->setText(QStringLiteral("Chars: ") + QString::number(chars));
     }
 }

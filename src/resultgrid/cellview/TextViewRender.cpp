@@ -25,8 +25,8 @@ qsizetype BreakLength(QStringView Text, qsizetype i)
 
 QStringList TTextViewRender::ViewNames()
 {
-    return {QStringLiteral("Text View"), QStringLiteral("Text w/ ASCII Codes View"),
-            QStringLiteral("HEX View"),  QStringLiteral("UTF8 View"),
+    return {QStringLiteral("Text View"),  QStringLiteral("Text w/ ASCII Codes View"),
+            QStringLiteral("HEX View"),   QStringLiteral("UTF8 View"),
             QStringLiteral("UTF16 View"), QStringLiteral("Ansi View")};
 }
 

@@ -10,12 +10,12 @@
 // The text viewer's views, in the order of its view list.
 enum TTextViewKind
 {
-    tvkText,       // UTF-16 little-endian text
-    tvkTextCodes,  // the same with tabs, line breaks and control characters made visible
-    tvkHex,        // hexadecimal dump, 16 bytes a line
-    tvkUtf8,       // UTF-8 text (the hex dump when the bytes are not UTF-8)
-    tvkUtf16,      // UTF-16 little-endian text without word wrap
-    tvkAnsi        // Windows-1252 text
+    tvkText,      // UTF-16 little-endian text
+    tvkTextCodes, // the same with tabs, line breaks and control characters made visible
+    tvkHex,       // hexadecimal dump, 16 bytes a line
+    tvkUtf8,      // UTF-8 text (the hex dump when the bytes are not UTF-8)
+    tvkUtf16,     // UTF-16 little-endian text without word wrap
+    tvkAnsi       // Windows-1252 text
 };
 
 // Receives rendered text in pieces: UTF-8 with CR LF line breaks only, so it can be appended
