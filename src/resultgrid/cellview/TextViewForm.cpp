@@ -192,17 +192,26 @@ qsizetype TTextViewForm::PlainCaret() const
 
 void TTextViewForm::BeginChunks(qint64 Utf8Length)
 {
+    BigText->FlushTextChange();
     BigText->SetReadOnly(false);
+    // The pieces go in without the editor's per-change notices: those mark every new line for
+    // the change tracker, which costs a marker a line on a large dump and means nothing here.
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    BigText->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, -1);
     BigText->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     BigText->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, (unsigned long)(Utf8Length + 1));
 }
 
 void TTextViewForm::EndChunks()
 {
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                           (unsigned long)(QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                                           QsciScintillaBase::SC_MOD_BEFOREDELETE));
     BigText->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     BigText->SetReadOnly(true);
-    BigText->FlushTextChange();
     BigText->SetModified(false);
+    // What the editor would have said after the change: the gutter follows the line count.
+    emit BigText->linesChanged();
 }
 
 void TTextViewForm::Setup()
