@@ -34,8 +34,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,7 +177,8 @@ int main(int argc, char **argv)
     p.Password = Keyword(text, "password");
     conn.SetProperties(p);
     conn.Connect();
-    conn.ExecuteDirect(QStringLiteral("CREATE TEMPORARY TABLE cellbench (id integer PRIMARY KEY, data bytea)"));
+    conn.ExecuteDirect(
+        QStringLiteral("CREATE TEMPORARY TABLE cellbench (id integer PRIMARY KEY, data bytea)"));
     {
         TDbQuery insert(&conn);
         insert.SetSQL(QStringLiteral("INSERT INTO cellbench VALUES (1, :data)"));
@@ -259,10 +260,8 @@ int main(int argc, char **argv)
     const double oursMs = Median(ours) * 1000, xxdMs = xxdSeconds * 1000;
     std::printf("16 MB bytea, fetch from PostgreSQL (not timed below): %lld ms\n",
                 static_cast<long long>(fetchMs));
-    std::printf("ShowCellDetail to first paint (HEX View), median of %d: %8.0f ms\n", runs,
-                oursMs);
-    std::printf("xxd to /dev/null, median of %d:                         %8.0f ms\n", runs,
-                xxdMs);
+    std::printf("ShowCellDetail to first paint (HEX View), median of %d: %8.0f ms\n", runs, oursMs);
+    std::printf("xxd to /dev/null, median of %d:                         %8.0f ms\n", runs, xxdMs);
     std::printf("time ratio: %.2fx (target at most 2x)\n", oursMs / xxdMs);
     std::printf("added peak memory (first run): %.1f MB = %.1fx the value (target at most 10x); "
                 "xxd peak RSS %.1f MB\n",

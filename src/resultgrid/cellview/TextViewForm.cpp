@@ -71,6 +71,16 @@ void TTextViewForm::BuildWidgets()
     font.setStyleHint(QFont::TypeWriter);
     BigText->SetEditorFont(font);
     BigText->SetLineNumbersVisible(true);
+    // A document without styles: the viewer never colours its text, and a large value then
+    // costs its bytes once in the editor instead of twice.
+    const long doc = BigText->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                                            long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, doc);
+    BigText->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, doc);
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
+    BigText->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
+    BigText->SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
+                           QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     BigText->SetReadOnly(true);
     // Nothing to undo in a viewer; a large value is never kept twice for it.
     BigText->LockUndo();
@@ -204,6 +214,7 @@ void TTextViewForm::BeginChunks(qint64 Utf8Length)
 
 void TTextViewForm::EndChunks()
 {
+
     BigText->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
                            (unsigned long)(QsciScintillaBase::SC_MOD_BEFOREINSERT |
                                            QsciScintillaBase::SC_MOD_BEFOREDELETE));
