@@ -102,6 +102,30 @@ QByteArray MultiPageTiff(const QList<int> &widths)
     return out;
 }
 
+// An icon file with one PNG entry per size given.
+QByteArray IconWithEntries(const QList<int> &sizes)
+{
+    QList<QByteArray> images;
+    for (int size : sizes)
+        images << Png(size, size);
+    QByteArray out;
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, quint16(sizes.size()));
+    quint32 offset = quint32(6 + 16 * sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        out.append(char(sizes[i])).append(char(sizes[i])).append('\0').append('\0');
+        Put16(out, 1);
+        Put16(out, 32);
+        Put32(out, quint32(images[i].size()));
+        Put32(out, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &image : images)
+        out += image;
+    return out;
+}
+
 QByteArray Utf16(const QString &text)
 {
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -129,6 +153,18 @@ TEST(CellViewWindow, ThreePageTiffShowsItsPages)
     // A one-page picture hides the page list again.
     viewer.Setup(Png(40, 30));
     EXPECT_EQ(viewer.TextRzStatusPane->text(), QStringLiteral("Image Format: png"));
+    EXPECT_TRUE(viewer.PageComboBox->isHidden());
+}
+
+TEST(CellViewWindow, OnlyTiffPagesArePages)
+{
+    // Qt counts the entries of an icon as images; they are sizes of one picture, not pages.
+    const QByteArray icon = IconWithEntries({32, 48});
+    TPicViewForm viewer;
+    viewer.Setup(icon);
+    EXPECT_EQ(viewer.Picture().Kind(), QStringLiteral("ico"));
+    EXPECT_EQ(viewer.Picture().PageCount(), 1);
+    EXPECT_EQ(viewer.TextRzStatusPane->text(), QStringLiteral("Image Format: ico"));
     EXPECT_TRUE(viewer.PageComboBox->isHidden());
 }
 
