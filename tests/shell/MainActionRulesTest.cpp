@@ -13,6 +13,9 @@ namespace {
 
 // The commands whose features exist now.
 const QStringList WiredNow = {"FileNewAction",
+                              "GridShowCellDetailsAction",
+                              "ViewCellDetailsAction",
+                              "FocusEditorAction",
                               "FileOpenAction",
                               "FileSaveAction",
                               "FileSaveAsAction",

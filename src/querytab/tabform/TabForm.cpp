@@ -82,6 +82,8 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
 
 TTabForm::~TTabForm()
 {
+    // The shared text editor goes with any tab, after its choices are stored.
+    FreeTextEditor();
     // The run's objects go before the widgets and objects they point at.
     SetBusyCursor(false);
     ScriptRunner.reset();
@@ -212,6 +214,7 @@ void TTabForm::ConnectObjects()
 {
     GridManager.DataGrid = FResultsGrid;
     GridManager.ConnectGrid();
+    FResultsGrid->OnDblClick = [this](TCustomGridEx *) { ShowCellDetail(); };
     GridManager.OnStatusMessage = [this](void *Sender, const QString &Message) {
         SpreadStatusMessage(Sender, Message);
     };

@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
+class QUrl;
 class TScriptCommands;
 class TScriptRunner;
 class TSProcInfo;
@@ -176,6 +177,17 @@ public:
     std::function<void(const QString &Kind, const QString &Trigger, bool Delayed)> StartPopupThread;
     // Forwards a key to the pop-up that shows.
     std::function<void(int &Key, Qt::KeyboardModifiers Modifiers)> PopupKeyDown;
+
+    // --- Cell detail and text editor (TabFormCellDetail.cpp) ---
+    // The current cell in the image viewer, the browser or the text viewer (browse mode only).
+    void ShowCellDetail();
+    void ShowCellDetailAt(int ACol, int ARow);
+    // The current cell of the record in edit in the text editor (a file for a large object).
+    void ShowTextEditor();
+    // Writes the text editor's choices under "TextEditor" and frees it; any tab's end does.
+    static void FreeTextEditor();
+    // Opens a web address; tests record it instead. False when it could not be opened.
+    std::function<bool(const QUrl &)> OpenUrl;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -114,6 +114,10 @@ public:
     void EditLangCopyActionExecute();
     void EditLangPasteActionExecute();
     void ScriptBindPromptingToggleActionExecute();
+    // Cell detail of the current tab's grid; the text editor only when its grid is in an edit
+    // mode (MainFormCellDetail.cpp).
+    void ShowCellDetail();
+    void ShowTextEditor();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
 

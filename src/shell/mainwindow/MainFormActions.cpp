@@ -68,6 +68,9 @@ void TMainForm::BuildActionList()
         {"EditLangCopyAction", &TMainForm::EditLangCopyActionExecute},
         {"EditLangPasteAction", &TMainForm::EditLangPasteActionExecute},
         {"ScriptBindPromptingToggleAction", &TMainForm::ScriptBindPromptingToggleActionExecute},
+        {"GridShowCellDetailsAction", &TMainForm::ShowCellDetail},
+        {"ViewCellDetailsAction", &TMainForm::ShowCellDetail},
+        {"FocusEditorAction", &TMainForm::ShowTextEditor},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });
