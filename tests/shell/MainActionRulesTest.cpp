@@ -55,7 +55,11 @@ const QStringList WiredNow = {"FileNewAction",
                               "FocusPrevTabAction",
                               "FocusNextTabAction",
                               "FocusChangeCaptionAction",
-                              "FocusScriptRunSingleNoMoveAction"};
+                              "FocusScriptRunSingleNoMoveAction",
+                              "ScriptRunEditAction",
+                              "ScriptRunEditSingleAction",
+                              "FocusEditModeLoadBlobjAction",
+                              "FocusPasteCSVAction"};
 
 class TStates
 {

@@ -10,6 +10,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/Exception.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/variables/CacheObj.h"
@@ -421,6 +422,37 @@ TEST_F(MainFormTest, TransactionCommandsWhileDisconnectedAndReadOnly)
     const TMainActionState s = form->FillActionState();
     EXPECT_TRUE(s.ConnectionReadOnly);
     EXPECT_FALSE(form->ScriptCommitAction->isEnabled());
+}
+
+TEST_F(MainFormTest, RunAndEditRefusedWhileBusyOrReadOnly)
+{
+    MakeForm();
+    MakeTabs(2);
+    TTabForm *tab = form->TabAt(form->CurrentTabIndex());
+    std::vector<std::pair<TScriptRunType, TScriptOptions>> runs;
+    tab->OnRunQuery = [&](TScriptRunType type, TScriptOptions options) {
+        runs.emplace_back(type, options);
+    };
+    form->ScriptRunEditClick();
+    form->ScriptRunEditSingleClick();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, rtScript);
+    EXPECT_EQ(runs[1].first, rtSingleStatement);
+    EXPECT_TRUE(runs[0].second.testFlag(soEditMode) && runs[1].second.testFlag(soEditMode));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // Another tab running refuses first, then read-only mode.
+    form->TabAt(1 - form->CurrentTabIndex())->State.BusyFlag = true;
+    form->AllowEditing = false;
+    form->ScriptRunEditClick();
+    form->TabAt(1 - form->CurrentTabIndex())->State.BusyFlag = false;
+    form->ScriptRunEditSingleClick();
+    EXPECT_EQ(dialogs.MessageTexts(),
+              (QStringList{"A tab is currently running a script, please wait for it to finish.",
+                           "User is in read only mode."}));
+    EXPECT_EQ(runs.size(), 2u);
+    // Loading a blob file into a tab in browse mode is refused by the tab.
+    EXPECT_THROW(form->EditModeLoadBlobToField(), Exception);
 }
 
 TEST_F(MainFormTest, CommandsWithoutATabOnlySetTheStatusText)

@@ -64,6 +64,10 @@ void TMainForm::BuildActionList()
         {"FocusScriptRunSingleNoMoveAction", &TMainForm::ScriptRunSingleNoMoveClick},
         {"FocusCloseOtherTabsAction", &TMainForm::CloseOtherTabsButtonClick},
         {"FocusChangeCaptionAction", &TMainForm::ChangeCaption1Click},
+        {"ScriptRunEditAction", &TMainForm::ScriptRunEditClick},
+        {"ScriptRunEditSingleAction", &TMainForm::ScriptRunEditSingleClick},
+        {"FocusEditModeLoadBlobjAction", &TMainForm::EditModeLoadBlobToField},
+        {"FocusPasteCSVAction", &TMainForm::PasteCSVFromClipboard},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });
