@@ -389,13 +389,19 @@ TEST_P(TabFormDb, RunAndEditWritesEveryKindOfChangeBack)
              .arg(table, keyless),
          "more than one table"},
     };
-    for (const Case &c : refused) {
+    auto refusedRun = [&](const Case &c) {
         tab->State.ScriptOptions = soEditMode;
         Run(c.sql);
         EXPECT_EQ(g.GridMode(), gmBrowse) << c.sql.toStdString();
         EXPECT_TRUE(tab->EditModeSpTBXToolbar->isHidden());
         EXPECT_TRUE(pane().contains(c.reason)) << pane().toStdString();
-    }
+    };
+    for (const Case &c : refused)
+        refusedRun(c);
+    // The keyed table through a read-only login.
+    conn.SetReadOnly(true);
+    refusedRun({QStringLiteral("select id, name from %1;").arg(table), "read-only"});
+    conn.SetReadOnly(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(TestSupport::kTestBackends),
