@@ -14,10 +14,12 @@
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/variables/CacheObj.h"
+#include "resultgrid/grid/DataGrid.h"
 #include "shell/tabs/MainTabWidget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -453,6 +455,45 @@ TEST_F(MainFormTest, RunAndEditRefusedWhileBusyOrReadOnly)
     EXPECT_EQ(runs.size(), 2u);
     // Loading a blob file into a tab in browse mode is refused by the tab.
     EXPECT_THROW(form->EditModeLoadBlobToField(), Exception);
+}
+
+TEST_F(MainFormTest, PasteCSVGoesToTheFocusedResultGridAsSeparateValues)
+{
+    MakeForm();
+    MakeTabs(1);
+    TDataGrid &grid = form->TabAt(0)->ResultsGrid();
+    grid.OnGetCellData = [](TDataGrid *, int, int, bool, TCellValue &v) {
+        v = QStringLiteral("o");
+    };
+    grid.OnStartRecordEdit = [](TDataGrid *, TEditType, TEditContext, int, bool &allow) {
+        allow = true;
+    };
+    QStringList written;
+    grid.OnFinishRecordEdit = [&](TDataGrid *, TEditType, TEditContext, int,
+                                  const TColInfoList &cols, bool canceled, bool &allow) {
+        allow = !canceled;
+        for (size_t i = 0; i < cols.size(); ++i)
+            written << cols[i]->NewEditValue;
+    };
+    grid.SetupGrid(2, 1, gmEditInsert, true, false);
+    grid.MoveCurrentCell(1, 1, true, true);
+    QApplication::clipboard()->setText(QStringLiteral("x,\"y,z\"\r\n"));
+
+    form->PasteCSVFromClipboard();
+    EXPECT_TRUE(written.isEmpty()) << "the grid does not have the focus";
+
+    form->show();
+    form->activateWindow();
+    grid.setFocus();
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != &grid)
+        GTEST_SKIP() << "the platform gave the grid no focus";
+    form->PasteCSVFromClipboard();
+    // One pasted record stays in edit for the user to accept.
+    if (grid.RowEditing())
+        grid.EndEdit(false, TEditContext::ecUser);
+    EXPECT_EQ(written, (QStringList{"x", "y,z"}))
+        << dialogs.MessageTexts().join("\n").toStdString();
 }
 
 TEST_F(MainFormTest, CommandsWithoutATabOnlySetTheStatusText)
