@@ -5,9 +5,7 @@
 //   rows=<n>
 //   status=<the message pane>
 // Argument: the SELECT to run for editing.
-#include "connections/connmanager/ZConnManager.h"
-#include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
+#include "../BenchPgLogin.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -20,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,31 +36,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_cellview_delete <select statement>\n");
         return 2;
     }
-    QMap<QString, QString> pg;
-    for (const QString &pair :
-         qEnvironmentVariable("TAVRIMOOR_TEST_PG").split(' ', Qt::SkipEmptyParts))
-        pg.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    if (pg.isEmpty()) {
-        std::fprintf(stderr, "TAVRIMOOR_TEST_PG is not set\n");
-        return 2;
-    }
-
     GetOptionHandler()->SetupOptions();
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope(dialogs);
     TZConnManager cm;
-    auto *item = new TLoginItem;
-    item->SetKeyName(QStringLiteral("bench"));
-    item->Protocol = QStringLiteral("PostgreSQL");
-    item->Username = pg.value(QStringLiteral("user"));
-    item->Database = "//" + pg.value(QStringLiteral("host")) + ":" +
-                     pg.value(QStringLiteral("port")) + "/" + pg.value(QStringLiteral("dbname"));
-    cm.LoginListManager().Add(item);
-    cm.Login(QStringLiteral("bench"), pg.value(QStringLiteral("password")));
-    if (!cm.Connected()) {
-        std::fprintf(stderr, "login failed: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
-        return 1;
-    }
+    if (const int failed = BenchLoginToPg(cm, dialogs))
+        return failed;
 
     FakeTabInfo tabInfo;
     TTabForm tab(tabInfo, &cm);
