@@ -46,9 +46,27 @@ del_t1=$(date +%s%3N)
 del_psql=$((del_t1 - del_t0))
 del_left=$(psql -qXAt -c "select count(*) from $del_table")
 [[ $del_left == 0 ]] || { echo "psql left $del_left rows" >&2; exit 1; }
+
+# Second anchor: the same, each DELETE in a transaction of its own as the driver layer runs a
+# record edit (so that an edit changing other than one row is undone): what ours costs beyond
+# the server's round trips.
+del_fill
+for ((i = del_rows; i >= 1; i--)); do
+    echo "select id, name, amount from $del_table where id = $i;"
+    echo "begin;"
+    echo "delete from $del_table where id = $i;"
+    echo "commit;"
+done >"$scratch/delete-tx.sql"
+del_t0=$(date +%s%3N)
+psql -qX -o /dev/null -f "$scratch/delete-tx.sql"
+del_t1=$(date +%s%3N)
+del_psql_tx=$((del_t1 - del_t0))
 psql -qX -c "drop table $del_table"
 
 printf '%-40s %10s ms  psql -f %8s ms  ratio %s (target <= 1.5)\n' \
     "delete $del_rows selected records" "$del_ours" "$del_psql" \
     "$(awk -v a="$del_ours" -v b="$del_psql" 'BEGIN { printf "%.2f", a / b }')"
+printf '%-40s %10s ms  psql -f %8s ms  ratio %s (each DELETE in its own transaction)\n' \
+    "" "$del_ours" "$del_psql_tx" \
+    "$(awk -v a="$del_ours" -v b="$del_psql_tx" 'BEGIN { printf "%.2f", a / b }')"
 printf '  %s\n' "$del_status"
