@@ -4,9 +4,7 @@
 //   peak_kb=<n>
 // The tab is the program's own (runner, commands, grid, spool); only the main window is the
 // tests' stand-in.
-#include "connections/connmanager/ZConnManager.h"
-#include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
+#include "../BenchPgLogin.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -19,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -53,31 +50,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_runner <script file>\n");
         return 2;
     }
-    QMap<QString, QString> pg;
-    for (const QString &pair :
-         qEnvironmentVariable("TAVRIMOOR_TEST_PG").split(' ', Qt::SkipEmptyParts))
-        pg.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    if (pg.isEmpty()) {
-        std::fprintf(stderr, "TAVRIMOOR_TEST_PG is not set\n");
-        return 2;
-    }
-
     GetOptionHandler()->SetupOptions(); // the catalogue's defaults, as a fresh install has them
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope(dialogs);
     TZConnManager cm;
-    auto *item = new TLoginItem;
-    item->SetKeyName(QStringLiteral("bench"));
-    item->Protocol = QStringLiteral("PostgreSQL");
-    item->Username = pg.value(QStringLiteral("user"));
-    item->Database = "//" + pg.value(QStringLiteral("host")) + ":" +
-                     pg.value(QStringLiteral("port")) + "/" + pg.value(QStringLiteral("dbname"));
-    cm.LoginListManager().Add(item);
-    cm.Login(QStringLiteral("bench"), pg.value(QStringLiteral("password")));
-    if (!cm.Connected()) {
-        std::fprintf(stderr, "login failed: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
-        return 1;
-    }
+    if (const int failed = BenchLoginToPg(cm, dialogs))
+        return failed;
 
     FakeTabInfo tabInfo; // the main window's part, as the tab tests have it
     TTabForm tab(tabInfo, &cm);

@@ -472,7 +472,7 @@ TEST_F(ScriptRunnerTest, EditModeAfterTheRunUnlessStopped)
 {
     Run("select n from t;\r\n", rtScript, soEditMode);
     EXPECT_EQ(host.editModeStatements, QStringList{"select n from t"});
-    EXPECT_EQ(runner->ShownDataSet()->Tag(), TGridMgr::kEditQueryTag);
+    EXPECT_TRUE(runner->ShownDataSet()->EditRequested());
 
     host.editModeStatements.clear();
     TManualResetEvent never;

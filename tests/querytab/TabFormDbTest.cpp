@@ -2,6 +2,7 @@
 // and SQLite through ODBC: logged in through a saved login, offscreen, with the dialogs
 // answered by the test. The log and the spool file are compared line by line.
 #include "querytab/tabform/TabForm.h"
+#include "querytab/tabform/TabStatusBar.h"
 #include "support/FakeTabInfo.h"
 
 #include "../support/TestLogins.h"
@@ -13,6 +14,8 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/DbTestBackends.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/BindEditorExForm.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -21,6 +24,8 @@
 #include "querytab/variables/VarManager.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QToolBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -279,6 +284,129 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
     // The connection is usable at once.
     Run(DbTest::Select(B().kind, "1") + ";");
     EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
+}
+
+// Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the
+// blob column, each read back from the server; then results that cannot be edited.
+TEST_P(TabFormDb, RunAndEditWritesEveryKindOfChangeBack)
+{
+    const Kind kind = B().kind;
+    const QString table = DbTest::UniqueName("tvm_edit");
+    drops << DbTest::DropTable(kind, table);
+    TDbConnection &conn = *cm.ZConn();
+    DbTest::Ddl(conn, QStringLiteral("create table %1 (id integer not null primary key, "
+                                     "name varchar(20), data %2)")
+                          .arg(table, DbTest::Types(kind).Blob));
+    for (int i = 1; i <= 5; ++i)
+        conn.ExecuteDirect(
+            QStringLiteral("insert into %1 (id, name) values (%2, 'n%2')").arg(table).arg(i));
+    auto names = [&] {
+        TDbQuery q(&conn);
+        q.SetSQL(QStringLiteral("select id, name from %1 order by id").arg(table));
+        q.Open();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
+        return out.join(QLatin1Char(' '));
+    };
+    auto pane = [&] { return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel); };
+
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, name, data from %1 order by id;").arg(table));
+    TDataGrid &g = tab->ResultsGrid();
+    ASSERT_EQ(g.GridMode(), gmEditInsert) << pane().toStdString();
+    EXPECT_FALSE(tab->EditModeSpTBXToolbar->isHidden());
+    ASSERT_EQ(g.DataRowCount(), 5);
+    EXPECT_TRUE(tab->GridManager.GetDataSet()->ModifiableKnown()) << "settled by the worker";
+
+    // Update row 2.
+    g.MoveCurrentCell(2, 2, true, true);
+    ASSERT_TRUE(g.StartEdit(TEditContext::ecUser));
+    g.GetColInfo(2, citData)->NewEditValue = QStringLiteral("two");
+    g.GetColInfo(2, citData)->Modified = true;
+    tab->AcceptRecordClick();
+    EXPECT_FALSE(g.RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+
+    // Add a record on the insert row.
+    tab->InsertRecordClick();
+    EXPECT_EQ(g.Row(), 6);
+    ASSERT_TRUE(g.StartEdit(TEditContext::ecUser));
+    g.GetColInfo(1, citData)->NewEditValue = QStringLiteral("9");
+    g.GetColInfo(1, citData)->Modified = true;
+    g.GetColInfo(2, citData)->NewEditValue = QStringLiteral("nine");
+    g.GetColInfo(2, citData)->Modified = true;
+    tab->AcceptRecordClick();
+    EXPECT_FALSE(g.RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(g.DataRowCount(), 6);
+    EXPECT_EQ(names(), QStringLiteral("1=n1 2=two 3=n3 4=n4 5=n5 9=nine"));
+
+    // Delete rows 3 and 4 as one selection.
+    g.SelectRows(3, true, true, false);
+    g.SelectRows(4, true, true, false);
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+    EXPECT_EQ(pane(), QStringLiteral("EditMode: Deleted 2 records."));
+    EXPECT_EQ(names(), QStringLiteral("1=n1 2=two 5=n5 9=nine"));
+    EXPECT_EQ(g.DataRowCount(), 4);
+
+    // A file into the blob of row 1, which is not in edit: the edit starts there.
+    QByteArray bytes(50000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + i / 13) & 0xFF);
+    const QString file = dir.filePath("blob.bin");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    g.MoveCurrentCell(3, 1, true, true);
+    tab->EditModeLoadBlobToField(file);
+    ASSERT_TRUE(g.RowEditing());
+    tab->AcceptRecordClick();
+    EXPECT_FALSE(g.RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    {
+        TDbQuery q(&conn);
+        q.SetSQL(QStringLiteral("select data from %1 where id = 1").arg(table));
+        q.Open();
+        EXPECT_TRUE(q.Fields(0)->AsBytes() == bytes) << "byte for byte";
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().filter("Couldn't").isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+
+    // Done editing: browse mode, the toolbar goes.
+    tab->DoneEditingSpTBXItem->trigger();
+    EXPECT_EQ(g.GridMode(), gmBrowse);
+    EXPECT_TRUE(tab->EditModeSpTBXToolbar->isHidden());
+
+    // A result without a key, and one from two tables, stay in browse mode with the reason.
+    const QString keyless = DbTest::UniqueName("tvm_nokey");
+    drops << DbTest::DropTable(kind, keyless);
+    DbTest::Ddl(conn,
+                QStringLiteral("create table %1 (id integer, name varchar(20))").arg(keyless));
+    conn.ExecuteDirect(QStringLiteral("insert into %1 (id, name) values (1, 'k')").arg(keyless));
+    struct Case
+    {
+        QString sql, reason;
+    };
+    const Case refused[] = {
+        {QStringLiteral("select id, name from %1;").arg(keyless), "no unique key"},
+        {QStringLiteral("select t.id, k.name from %1 t join %2 k on k.id = t.id;")
+             .arg(table, keyless),
+         "more than one table"},
+    };
+    auto refusedRun = [&](const Case &c) {
+        tab->State.ScriptOptions = soEditMode;
+        Run(c.sql);
+        EXPECT_EQ(g.GridMode(), gmBrowse) << c.sql.toStdString();
+        EXPECT_TRUE(tab->EditModeSpTBXToolbar->isHidden());
+        EXPECT_TRUE(pane().contains(c.reason)) << pane().toStdString();
+    };
+    for (const Case &c : refused)
+        refusedRun(c);
+    // The keyed table through a read-only login.
+    conn.SetReadOnly(true);
+    refusedRun({QStringLiteral("select id, name from %1;").arg(table), "read-only"});
+    conn.SetReadOnly(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -52,8 +52,11 @@ protected:
         query->SetSQL(
             QStringLiteral("SELECT id, name, born, note, data FROM %1 ORDER BY id").arg(table));
         query->Open();
-        if (forEdit)
-            query->SetTag(TGridMgr::kEditQueryTag);
+        if (forEdit) {
+            // As the query worker does after opening a result to be edited.
+            query->SetEditRequested(true);
+            query->CanModify();
+        }
         mgr.SetDataSet(query.get(), -1, false);
     }
     TColInfoList Cols(std::initializer_list<std::pair<int, QString>> values)
@@ -181,7 +184,8 @@ TEST_P(GridMgrDb, TableWithoutKeyIsRefusedForEditing)
     TDbQuery q(conn.get());
     q.SetSQL(QStringLiteral("SELECT id, name FROM %1").arg(table));
     q.Open();
-    q.SetTag(TGridMgr::kEditQueryTag);
+    q.SetEditRequested(true);
+    q.CanModify();
     mgr.SetDataSet(&q, -1, false);
     EXPECT_EQ(grid.GridMode(), gmBrowse);
     ASSERT_FALSE(status.isEmpty());

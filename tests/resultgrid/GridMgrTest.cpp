@@ -21,10 +21,12 @@ class TFakeDataSet : public TDbDataSet
 {
 public:
     bool Modifiable = false;
+    bool Known = true;
     bool Closed = false;
     QString ServerError; // the next write fails with it
     int Refreshes = 0;
     bool CanModify() const override { return Modifiable; }
+    bool ModifiableKnown() const override { return Known; }
     bool IsResultSetClosed() const override { return Closed; }
     void RefreshCurrentRow() override { ++Refreshes; }
 
@@ -110,13 +112,32 @@ TEST_F(GridMgrTest, EditModeOnlyForAMarkedModifiableQuery)
     QStringList status;
     mgr.OnStatusMessage = [&](void *, const QString &m) { status << m; };
 
-    ds.SetTag(TGridMgr::kEditQueryTag);
+    // Unmarked: browse mode, nothing said, even when it could be edited.
+    ds.Modifiable = true;
+    mgr.SetDataSet(&ds, 2, false);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    EXPECT_TRUE(status.isEmpty());
+    ds.Modifiable = false;
+
+    ds.SetEditRequested(true);
     mgr.SetDataSet(&ds, 2, false);
     EXPECT_EQ(grid.GridMode(), gmBrowse) << "cannot modify";
     EXPECT_EQ(status, QStringList{QStringLiteral("EditMode: Cannot modify a read-only data set.")});
     status.clear();
 
+    // A key nobody looked up is never looked up here (that would wait on the server).
     ds.Modifiable = true;
+    ds.Known = false;
+    mgr.SetDataSet(&ds, 2, false);
+    EXPECT_EQ(grid.GridMode(), gmBrowse) << "key not settled";
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.at(0).contains(QStringLiteral("not looked up")));
+    status.clear();
+    ds.Known = true;
+
+    mgr.SetDataSet(&ds, 2, true);
+    EXPECT_EQ(grid.GridMode(), gmBrowse) << "forced browse";
+    EXPECT_TRUE(status.isEmpty());
     mgr.SetDataSet(&ds, 2, false);
     EXPECT_EQ(grid.GridMode(), gmEditInsert);
     EXPECT_FALSE(grid.ShowSortButtons);
@@ -163,7 +184,7 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
     EXPECT_EQ(grid.GetColAlignments(3, citData), taLeftJustify);
 
     // The null text of a setting applies in browse mode only.
-    ds.SetTag(TGridMgr::kEditQueryTag);
+    ds.SetEditRequested(true);
     ds.Modifiable = true;
     mgr.SetDataSet(&ds, -1, false);
     EXPECT_TRUE(grid.GetColInfo(2, citData)->NullString.isEmpty());
@@ -298,7 +319,7 @@ TEST_F(GridMgrTest, SortButtonSortsToggleAndRefuses)
     EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("\"n\" ASC")) << "order unchanged";
 
     // A grid in an edit mode is never sorted.
-    ds.SetTag(TGridMgr::kEditQueryTag);
+    ds.SetEditRequested(true);
     ds.Modifiable = true;
     mgr.SetDataSet(&ds, -1, false);
     allow = true;
@@ -379,7 +400,7 @@ protected:
         ds.AppendRecord({1, QStringLiteral("ann"), QDate(2000, 1, 2), QVariant()});
         ds.AppendRecord({2, QStringLiteral("bob"), QVariant(), QVariant()});
         ds.Modifiable = true;
-        ds.SetTag(TGridMgr::kEditQueryTag);
+        ds.SetEditRequested(true);
         mgr.OnStatusMessage = [this](void *, const QString &m) { status << m; };
         mgr.SetDataSet(&ds, -1, false);
         status.clear();

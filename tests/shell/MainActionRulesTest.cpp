@@ -68,7 +68,11 @@ const QStringList WiredNow = {"FileNewAction",
                               "EditLangAction",
                               "EditLangCopyAction",
                               "EditLangPasteAction",
-                              "ScriptBindPromptingToggleAction"};
+                              "ScriptBindPromptingToggleAction",
+                              "ScriptRunEditAction",
+                              "ScriptRunEditSingleAction",
+                              "FocusEditModeLoadBlobjAction",
+                              "FocusPasteCSVAction"};
 
 class TStates
 {

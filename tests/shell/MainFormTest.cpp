@@ -11,10 +11,12 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/Exception.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/variables/CacheObj.h"
 #include "shell/actions/MainActionList.h"
+#include "resultgrid/grid/DataGrid.h"
 #include "shell/tabs/MainTabWidget.h"
 
 #include <QAction>
@@ -425,6 +427,76 @@ TEST_F(MainFormTest, TransactionCommandsWhileDisconnectedAndReadOnly)
     const TMainActionState s = form->FillActionState();
     EXPECT_TRUE(s.ConnectionReadOnly);
     EXPECT_FALSE(form->ScriptCommitAction->isEnabled());
+}
+
+TEST_F(MainFormTest, RunAndEditRefusedWhileBusyOrReadOnly)
+{
+    MakeForm();
+    MakeTabs(2);
+    TTabForm *tab = form->TabAt(form->CurrentTabIndex());
+    std::vector<std::pair<TScriptRunType, TScriptOptions>> runs;
+    tab->OnRunQuery = [&](TScriptRunType type, TScriptOptions options) {
+        runs.emplace_back(type, options);
+    };
+    form->ScriptRunEditClick();
+    form->ScriptRunEditSingleClick();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, rtScript);
+    EXPECT_EQ(runs[1].first, rtSingleStatement);
+    EXPECT_TRUE(runs[0].second.testFlag(soEditMode) && runs[1].second.testFlag(soEditMode));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // Another tab running refuses first, then read-only mode.
+    form->TabAt(1 - form->CurrentTabIndex())->State.BusyFlag = true;
+    form->AllowEditing = false;
+    form->ScriptRunEditClick();
+    form->TabAt(1 - form->CurrentTabIndex())->State.BusyFlag = false;
+    form->ScriptRunEditSingleClick();
+    EXPECT_EQ(dialogs.MessageTexts(),
+              (QStringList{"A tab is currently running a script, please wait for it to finish.",
+                           "User is in read only mode."}));
+    EXPECT_EQ(runs.size(), 2u);
+    // Loading a blob file into a tab in browse mode is refused by the tab.
+    EXPECT_THROW(form->EditModeLoadBlobToField(), Exception);
+}
+
+TEST_F(MainFormTest, PasteCSVGoesToTheFocusedResultGridAsSeparateValues)
+{
+    MakeForm();
+    MakeTabs(1);
+    TDataGrid &grid = form->TabAt(0)->ResultsGrid();
+    grid.OnGetCellData = [](TDataGrid *, int, int, bool, TCellValue &v) {
+        v = QStringLiteral("o");
+    };
+    grid.OnStartRecordEdit = [](TDataGrid *, TEditType, TEditContext, int, bool &allow) {
+        allow = true;
+    };
+    QStringList written;
+    grid.OnFinishRecordEdit = [&](TDataGrid *, TEditType, TEditContext, int,
+                                  const TColInfoList &cols, bool canceled, bool &allow) {
+        allow = !canceled;
+        for (size_t i = 0; i < cols.size(); ++i)
+            written << cols[i]->NewEditValue;
+    };
+    grid.SetupGrid(2, 1, gmEditInsert, true, false);
+    grid.MoveCurrentCell(1, 1, true, true);
+    QApplication::clipboard()->setText(QStringLiteral("x,\"y,z\"\r\n"));
+
+    form->PasteCSVFromClipboard();
+    EXPECT_TRUE(written.isEmpty()) << "the grid does not have the focus";
+
+    form->show();
+    form->activateWindow();
+    grid.setFocus();
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != &grid)
+        GTEST_SKIP() << "the platform gave the grid no focus";
+    form->PasteCSVFromClipboard();
+    // One pasted record stays in edit for the user to accept.
+    if (grid.RowEditing())
+        grid.EndEdit(false, TEditContext::ecUser);
+    EXPECT_EQ(written, (QStringList{"x", "y,z"}))
+        << dialogs.MessageTexts().join("\n").toStdString();
 }
 
 TEST_F(MainFormTest, CommandsWithoutATabOnlySetTheStatusText)

@@ -77,6 +77,9 @@ void TDbQueryTaskOps::Open(TDbQuery *query, int recLimit,
     } reset{query};
     query->SetRowHook(rowHook);
     query->Open();
+    // A result to be edited learns its key here, off the main thread.
+    if (query->EditRequested())
+        query->CanModify();
 }
 
 qint64 TDbQueryTaskOps::ExecSQL(TDbQuery *query)

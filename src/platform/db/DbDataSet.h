@@ -35,6 +35,11 @@ public:
     void SetName(const QString &name) { m_name = name; }
     qintptr Tag() const { return m_tag; }
     void SetTag(qintptr tag) { m_tag = tag; }
+    // The result is to be edited in the grid (a run for editing marks its queries). The query
+    // worker settles CanModify right after opening such a data set, so the grid's test never
+    // waits on the server.
+    bool EditRequested() const { return m_editRequested; }
+    void SetEditRequested(bool on) { m_editRequested = on; }
 
     // Fields.
     int FieldCount() const { return int(m_fields.size()); }
@@ -85,6 +90,8 @@ public:
     {
         return QStringLiteral("Cannot modify a read-only data set.");
     }
+    // CanModify and ReadOnlyReason answer without asking the server.
+    virtual bool ModifiableKnown() const { return true; }
     void Edit();
     void Insert();
     void Append();
@@ -136,6 +143,7 @@ private:
 
     QString m_name;
     qintptr m_tag = 0;
+    bool m_editRequested = false;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

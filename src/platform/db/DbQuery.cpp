@@ -351,6 +351,8 @@ void TDbQuery::ResolveKey()
                 schema = c.BaseSchema;
                 table = c.BaseTable;
             } else if (c.BaseTable != table || c.BaseSchema != schema) {
+                m_readOnlyReason = QStringLiteral(
+                    "The result cannot be modified: its columns come from more than one table.");
                 return; // a join: not written back
             }
         }

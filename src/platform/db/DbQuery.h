@@ -72,6 +72,8 @@ public:
     // change any number of rows but one is undone and raises.
     bool CanModify() const override;
     QString ReadOnlyReason() const override;
+    // The key was looked up since the last Open (or nothing is open).
+    bool ModifiableKnown() const override { return m_keyResolved || !Active(); }
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.
     void RefreshCurrentRow() override;
 

@@ -451,7 +451,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
     q->SetFetchRow(S.QueryArraySize);
     if (S.ScriptOptions.testFlag(soEditMode)) {
         q->SetName(QStringLiteral("zKorvaneSQz"));
-        q->SetTag(TGridMgr::kEditQueryTag);
+        q->SetEditRequested(true);
     }
     FCancelQuery = q;
     try {

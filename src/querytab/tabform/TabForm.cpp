@@ -65,6 +65,7 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
 {
     BuildWidgets();
     ConnectObjects();
+    BuildEditModeToolbar();
 
     const TScriptRunContext context{State,       *this,       ScriptParser, VarManager, Spool,
                                     GridManager, ConnManager, SProcInfo,    CancelEvent};
@@ -356,14 +357,19 @@ void TTabForm::SetBusyCursor(bool Busy)
 void TTabForm::ClearSpreadsheet()
 {
     GridManager.SetEmptyMode();
+    EditModeSpTBXToolbar->hide();
 }
 
 void TTabForm::FinishEditingClick()
 {
     GridManager.FinishEditMode();
+    // A record whose edit cannot end keeps the grid, and so the toolbar, in edit mode.
+    if (FResultsGrid->GridMode() == gmBrowse)
+        EditModeSpTBXToolbar->hide();
 }
 
 void TTabForm::StartEditMode(const QString &Statement)
 {
     Q_UNUSED(Statement);
+    EnterEditMode();
 }

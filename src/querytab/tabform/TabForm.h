@@ -19,6 +19,7 @@
 #include <memory>
 
 class ITabInfoInterface;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -135,6 +136,35 @@ public:
     void Beep() override;
     bool FileIsReadOnly() const override { return FileInfo.IsReadonly; }
 
+    // --- Record editing (TabFormEditMode.cpp) ---
+    // Puts an editable result into edit mode under the edit toolbar; false when the result
+    // cannot be edited (the message pane then says why).
+    bool EnterEditMode();
+    void FirstRecordClick();
+    void PreviousRecordClick();
+    void NextRecordClick();
+    void LastRecordClick();
+    void InsertRecordClick();
+    void InsertAtPositionButtonClick();
+    void DeleteRecordClick();
+    void AcceptRecordClick();
+    void CancelRecordEditingClick();
+    // Loads a file into the current large-object field of the record in edit (putting the
+    // current record in edit first); an empty Filename asks for it. Refusals raise.
+    void EditModeLoadBlobToField(const QString &Filename);
+    void ResultsGridKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    QAction *FirstRecSpTBXItem = nullptr;
+    QAction *PrevRecSpTBXItem = nullptr;
+    QAction *NextRecSpTBXItem = nullptr;
+    QAction *LastRecSpTBXItem = nullptr;
+    QAction *AddRecSpTBXItem = nullptr;
+    QAction *InsertRecSpTBXItem = nullptr;
+    QAction *DeleteRecSpTBXItem = nullptr;
+    QAction *AcceptRecSpTBXItem = nullptr;
+    QAction *CancelRecSpTBXItem = nullptr;
+    QAction *DoneEditingSpTBXItem = nullptr;
+    QLabel *EditToolbarLabelItem = nullptr;
+
     // --- Components ---
     ITabInfoInterface &TabInfoInterface;
     QLabel *SessionInfoPanel;
@@ -202,6 +232,9 @@ private:
     void ScriptTextKeyDown(int &Key, Qt::KeyboardModifiers Modifiers);
     void PaintBrackets();
     void StartRun(TScriptRunType RunType, TScriptOptions Options);
+    // Record editing: the edit toolbar and the grid's Insert key.
+    void BuildEditModeToolbar();
+    void MoveInEditMode(int Move);
     void ApplyFonts();
     void ApplyCommandLineColors();
     int ThemeKind() const;

@@ -178,12 +178,24 @@ void TGridMgr::SetDataSet(TDbDataSet *Value, int ARecLimit, bool ForceBrowseMode
     FDataSet = Value;
     for (int i = 0; i < Value->FieldCount(); ++i)
         Value->Fields(i)->SetTag(0);
-    const bool editMode = !ForceBrowseMode && Value->Tag() == kEditQueryTag && Value->CanModify();
-    if (!ForceBrowseMode && Value->Tag() == kEditQueryTag && !editMode)
-        Status(QStringLiteral("EditMode: ") + Value->ReadOnlyReason());
+    // The key was looked up by the worker; an unsettled data set is never edited, so the
+    // main thread does not wait on the server here.
+    const bool wanted = !ForceBrowseMode && Value->EditRequested();
+    const bool known = wanted && Value->ModifiableKnown();
+    const bool editMode = known && Value->CanModify();
+    if (wanted && !editMode)
+        Status(QStringLiteral("EditMode: ") + EditRefusal(*Value));
     SetupColumns(editMode, ARecLimit);
     if (DataGrid)
         DataGrid->ShowSortButtons = !editMode && ShowSortButtonsOption;
+}
+
+QString TGridMgr::EditRefusal(const TDbDataSet &DataSet)
+{
+    if (!DataSet.ModifiableKnown())
+        return QStringLiteral("The result cannot be modified: its key was not looked up when it "
+                              "was opened.");
+    return DataSet.CanModify() ? QString() : DataSet.ReadOnlyReason();
 }
 
 void TGridMgr::SetupColumns(bool EditMode, int ARecLimit)

@@ -41,9 +41,6 @@ public:
     using TColumnSettingsLookup =
         std::function<std::optional<TGridColumnSettings>(const QString &FieldName)>;
 
-    // The query tab's marker on a statement run for editing.
-    static constexpr int kEditQueryTag = 314;
-
     explicit TGridMgr(TDataGrid *Grid = nullptr);
     ~TGridMgr() override = default;
 
@@ -61,7 +58,11 @@ public:
     void SetEmptyMode();
     // Binds a data set (nullptr only forgets the bound one). RecLimit 1 or more caps the rows
     // shown; the grid never shows more rows than were fetched.
+    // Edit mode is chosen for a data set marked EditRequested whose key is settled and found.
     void SetDataSet(TDbDataSet *Value, int ARecLimit, bool ForceBrowseMode);
+    // Why a data set cannot be edited, as the status pane tells it; empty when it can. Never
+    // asks the server.
+    static QString EditRefusal(const TDbDataSet &DataSet);
     TDbDataSet *GetDataSet() const { return FDataSet; }
     bool HasData() const { return FDataSet != nullptr; }
     bool IsGridRetainingData() const;

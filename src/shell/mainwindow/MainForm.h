@@ -118,6 +118,13 @@ public:
     // mode (MainFormCellDetail.cpp).
     void ShowCellDetail();
     void ShowTextEditor();
+    // Run and edit (Ctrl+E, Ctrl+Shift+E), loading a file into a blob field of the current
+    // tab's record in edit, and pasting the clipboard as comma-separated values into the
+    // focused result grid.
+    void ScriptRunEditClick();
+    void ScriptRunEditSingleClick();
+    void EditModeLoadBlobToField();
+    void PasteCSVFromClipboard();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
 
@@ -215,6 +222,7 @@ private:
     void TabBarRightClick(int Index, QPoint GlobalPos);
     void HookTab(TTabForm &Tab);
     void RunCurrent(bool BusyCheck, int RunType, int Options);
+    void RunEdit(int RunType);
     bool TransactionRefused(bool Start);
     TTransactionActionInput TransactionInput() const;
     QWidget *FocusedWidget() const;

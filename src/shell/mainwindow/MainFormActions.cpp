@@ -71,6 +71,10 @@ void TMainForm::BuildActionList()
         {"GridShowCellDetailsAction", &TMainForm::ShowCellDetail},
         {"ViewCellDetailsAction", &TMainForm::ShowCellDetail},
         {"FocusEditorAction", &TMainForm::ShowTextEditor},
+        {"ScriptRunEditAction", &TMainForm::ScriptRunEditClick},
+        {"ScriptRunEditSingleAction", &TMainForm::ScriptRunEditSingleClick},
+        {"FocusEditModeLoadBlobjAction", &TMainForm::EditModeLoadBlobToField},
+        {"FocusPasteCSVAction", &TMainForm::PasteCSVFromClipboard},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });
