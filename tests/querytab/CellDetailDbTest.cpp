@@ -113,8 +113,11 @@ protected:
         query = Query(
             QStringLiteral("SELECT id, pic, doc, memo, url, vb FROM %1 ORDER BY id").arg(table));
         query->Open();
-        if (forEdit)
-            query->SetTag(TGridMgr::kEditQueryTag);
+        if (forEdit) {
+            // As the query worker does after opening a result to be edited.
+            query->SetEditRequested(true);
+            query->CanModify();
+        }
         tab->GridManager.SetDataSet(query.get(), -1, false);
     }
     void SetOption(const QString &name, const QString &value)
