@@ -13,6 +13,14 @@ namespace {
 
 // The commands whose features exist now.
 const QStringList WiredNow = {"FileNewAction",
+                              "FileOpenWorspaceAction",
+                              "FileSaveWorkspaceAction",
+                              "FileWorkspaceSaveAsAction",
+                              "FileCloseWorkspaceAction",
+                              "ViewSmallIconsAction",
+                              "ViewMediumIconsAction",
+                              "ViewLargeIconsAction",
+                              "HelpResetToolbarsAction",
                               "FileOpenAction",
                               "FileSaveAction",
                               "FileSaveAsAction",

@@ -15,9 +15,6 @@ QStringList Names(std::initializer_list<const char *> names)
 const std::vector<TPendingFeature> &PendingFeatures()
 {
     static const std::vector<TPendingFeature> features = {
-        {QStringLiteral("Workspaces"),
-         Names({"FileOpenWorspaceAction", "FileSaveWorkspaceAction", "FileWorkspaceSaveAsAction",
-                "FileCloseWorkspaceAction"})},
         {QStringLiteral("Printing"),
          Names({"FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
                 "FilePrintSQLAction", "FilePrintResultsAction"})},
@@ -85,9 +82,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
         {QStringLiteral("Schema browser"), Names({"ViewSQLBuilderAction"})},
         {QStringLiteral("Scratch window"), Names({"ViewScratchDataAction"})},
         {QStringLiteral("Tab order dialog"), Names({"ViewTabNamesAction"})},
-        {QStringLiteral("Toolbars and icon size"),
-         Names({"ViewSmallIconsAction", "ViewMediumIconsAction", "ViewLargeIconsAction",
-                "HelpResetToolbarsAction"})},
         {QStringLiteral("Keyboard shortcuts"), Names({"ToolsEditShortcutsAction"})},
         {QStringLiteral("Options dialog"), Names({"ToolsAppOptionsAction"})},
         {QStringLiteral("Favourites"), Names({"FavRefreshAction", "FavOrganizeAction",
