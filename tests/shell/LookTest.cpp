@@ -88,8 +88,11 @@ TEST(Look, ToolbarLayoutValuesRoundTrip)
 
 TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
 {
-    const QList<TToolbarPlace> places = {
-        {"Tools", 70, 300}, {"Main", 10, 400}, {"Editor", 70, 5}, {"Run", 10, 0}, {"Print", 40, 90}};
+    const QList<TToolbarPlace> places = {{"Tools", 70, 300},
+                                         {"Main", 10, 400},
+                                         {"Editor", 70, 5},
+                                         {"Run", 10, 0},
+                                         {"Print", 40, 90}};
     EXPECT_EQ(TToolbarArrange::Rows(places),
               (QList<QStringList>{{"Run", "Main"}, {"Print"}, {"Editor", "Tools"}}));
     EXPECT_TRUE(TToolbarArrange::Rows({}).isEmpty());

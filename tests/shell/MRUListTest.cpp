@@ -3,9 +3,9 @@
 #include "shell/files/MRUList.h"
 #include "shell/files/MRUMenuHandler.h"
 
-#include "support/TestSupport.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QMenu>

@@ -50,8 +50,8 @@ TEST(WorkspaceFormat, GoldenFilesBothWays)
     linked.LineCount = 3; // the linked tab's editor had three lines; they are not written
     const GoldenCase cases[] = {
         {"three_tabs.hwf",
-         {Tab("Query1", {"select 1;", "from dual;"}),
-          Tab("My \"best\", tab", {"  indented", ""}), Tab("", {})}},
+         {Tab("Query1", {"select 1;", "from dual;"}), Tab("My \"best\", tab", {"  indented", ""}),
+          Tab("", {})}},
         {"links.hwf", {linked, Tab("Query2", {"select 2;"})}},
         // Script lines that look like headers, at the start and after blanks.
         {"colliding.hwf",

@@ -11,11 +11,11 @@
 // the toolbar's name ("-" stands for a separator).
 struct TToolbarLayout
 {
-    QByteArray State;                  // the dock state (QMainWindow::saveState)
-    QMap<QString, QStringList> Items;  // toolbar object name -> command names
+    QByteArray State;                 // the dock state (QMainWindow::saveState)
+    QMap<QString, QStringList> Items; // toolbar object name -> command names
 
-    static const QString Section;      // "Toolbars"
-    static const QString Separator;    // "-"
+    static const QString Section;   // "Toolbars"
+    static const QString Separator; // "-"
 
     // Section values as NAME -> text, and back; an unreadable State reads as none.
     QMap<QString, QString> ToValues() const;

@@ -34,8 +34,9 @@ void TMainForm::ApplyOptions(bool Initial)
                         [this](const QString &f) { GuardedCall([&] { RecentFileClicked(f); }); });
         FWorkspaceMRU->SetMaxItems(max);
         FWorkspaceMRU->Initialize(findChild<QMenu *>(QStringLiteral("RecentWorkspacesSubmenu")),
-                                  key, QStringLiteral("Workspacelist"),
-                                  [this](const QString &f) { GuardedCall([&] { RecentWorkspaceClicked(f); }); });
+                                  key, QStringLiteral("Workspacelist"), [this](const QString &f) {
+                                      GuardedCall([&] { RecentWorkspaceClicked(f); });
+                                  });
     }
 
     // The dock follows the style's colours.

@@ -62,9 +62,9 @@ bool TMainForm::TabScanReplace(QString &Text)
         }
     }
     if (replace)
-        Text.replace(QLatin1Char('\t'),
-                     QString(qMax(0, o.GetIntegerOption(QStringLiteral("TabSize"), 4)),
-                             QLatin1Char(' ')));
+        Text.replace(
+            QLatin1Char('\t'),
+            QString(qMax(0, o.GetIntegerOption(QStringLiteral("TabSize"), 4)), QLatin1Char(' ')));
     return replace;
 }
 

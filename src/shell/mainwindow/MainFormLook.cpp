@@ -49,7 +49,8 @@ void TMainForm::BuildLookMenus()
     }
     FDockMenu = new QMenu(this);
     FDockMenu->setObjectName(QStringLiteral("CustomizeToolbarsSpTBXPopupMenu"));
-    connect(FDockMenu, &QMenu::aboutToShow, this, [this] { CustomizeToolbarsSpTBXPopupMenuPopup(); });
+    connect(FDockMenu, &QMenu::aboutToShow, this,
+            [this] { CustomizeToolbarsSpTBXPopupMenuPopup(); });
     if (QMenu *themes = findChild<QMenu *>(QStringLiteral("ThemeChoicesSubmenu")))
         TKVStyleSimpleMenu::CreateStyleMenu(themes, [this](const QString &style, bool &changed) {
             GuardedCall([&] { StyleClicked(style, changed); });

@@ -63,8 +63,10 @@ void TMainForm::OpenWorkspace1Click()
     OpenWorkspaceFile(dialog.FileName(), encoding);
 }
 
-void TMainForm::OpenWorkspaceFile(const QString &FileName, std::optional<TEncoding> Encoding)
+void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> Encoding)
 {
+    // A copy: the name may be the open workspace's own, which closing the tabs clears.
+    const QString FileName = Name;
     if (FileName.isEmpty() || !CloseAllTabs())
         return;
     TTempCursor busy(Qt::WaitCursor);
@@ -76,8 +78,7 @@ void TMainForm::OpenWorkspaceFile(const QString &FileName, std::optional<TEncodi
     WorkspaceFileInfo.Clear();
     WorkspaceFileInfo.Filename = FileName;
     WorkspaceFileInfo.Encoding = used;
-    WorkspaceFileInfo.IsReadonly =
-        !QFileInfo(QFileInfo(FileName).canonicalFilePath()).isWritable();
+    WorkspaceFileInfo.IsReadonly = !QFileInfo(QFileInfo(FileName).canonicalFilePath()).isWritable();
     UpdateMainCaption();
     FWorkspaceMRU->AddMRUFilename(FileName);
     ResetTabScanAnswers();
@@ -242,18 +243,17 @@ void TMainForm::CloseWorkspace1Click()
                           this);
         return;
     }
-    if (CloseWorkspaceFile() && ShowMessageDialog(QStringLiteral("Close all tabs?"),
-                                                  mtConfirmation, {mbYes, mbNo}, mbYes,
-                                                  this) == mrYes)
+    if (CloseWorkspaceFile() && ShowMessageDialog(QStringLiteral("Close all tabs?"), mtConfirmation,
+                                                  {mbYes, mbNo}, mbYes, this) == mrYes)
         CloseAllTabs();
 }
 
 bool TMainForm::CloseWorkspaceFile()
 {
     if (WorkspaceDirty && !WorkspaceFile.isEmpty()) {
-        const int answer = ShowMessageDialog(
-            QStringLiteral("Save Workspace \"%1\"?").arg(WorkspaceFile), mtConfirmation,
-            {mbYes, mbNo, mbCancel}, mbYes, this);
+        const int answer =
+            ShowMessageDialog(QStringLiteral("Save Workspace \"%1\"?").arg(WorkspaceFile),
+                              mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes, this);
         if (answer == mrCancel)
             return false;
         // A save that did not happen keeps the workspace open: nothing is dropped unasked.
