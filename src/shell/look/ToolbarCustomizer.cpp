@@ -65,13 +65,21 @@ TToolbarCustomizer::TToolbarCustomizer(const QList<QToolBar *> &Toolbars,
     buttons->addStretch();
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("&Toolbars:"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Commands on the toolbar:"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Available commands:"), this), 0, 3);
+    const auto label = [this](const char *text, QWidget *buddy) {
+        auto *l = new QLabel(QString::fromLatin1(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("&Toolbars:", ToolbarList), 0, 0);
+    grid->addWidget(label("&Commands on the toolbar:", ItemList), 0, 1);
+    grid->addWidget(label("A&vailable commands:", CommandList), 0, 3);
     grid->addWidget(ToolbarList, 1, 0);
     grid->addWidget(ItemList, 1, 1);
     grid->addLayout(buttons, 1, 2);
     grid->addWidget(CommandList, 1, 3);
+    // The toolbar names are short; the two command lists share the width.
+    ToolbarList->setMaximumWidth(ToolbarList->fontMetrics().horizontalAdvance(QLatin1Char('M')) *
+                                 12);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -79,7 +87,7 @@ TToolbarCustomizer::TToolbarCustomizer(const QList<QToolBar *> &Toolbars,
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(box);
-    resize(720, 420);
+    resize(820, 440);
 
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::accept);
     connect(ToolbarList, &QListWidget::currentRowChanged, this, [this] { FillToolbarItems(); });
