@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+
+#include "WorkspaceGolden.h"
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -36,14 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Golden(const char *name)
-{
-    QFile f(QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/shell/data/workspaces/") +
-            QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
 
 QByteArray Bytes(const QString &path)
 {
@@ -191,7 +185,8 @@ TEST_F(MainFormFilesTest, TabCharacterQuestionOverSeveralFiles)
 TEST_F(MainFormFilesTest, DroppedFiles)
 {
     MakeForm();
-    const QString ws = Write("set.hwf", Golden("links.hwf").replace("/data/scripts/a b.sql", ""));
+    const QString ws =
+        Write("set.hwf", WorkspaceGolden("links.hwf").replace("/data/scripts/a b.sql", ""));
     const QString a = Write("a.sql", "select 1;");
 
     form->WMDropFiles({ws});
@@ -245,7 +240,7 @@ TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)
     const QString ws = dir.filePath("three.hwf");
     dialogs.AnswerFile(ws);
     form->SaveWorkspace1Click(); // no name yet: save as
-    EXPECT_EQ(Bytes(ws), Golden("three_tabs.hwf"));
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("three_tabs.hwf"));
     EXPECT_EQ(form->WorkspaceFile, ws);
     EXPECT_FALSE(form->WorkspaceDirty);
     EXPECT_TRUE(form->windowTitle().startsWith("Workspace: [three]"));
@@ -301,13 +296,13 @@ TEST_F(MainFormFilesTest, WorkspaceEncodingAndTheUnicodeQuestion)
 {
     MakeForm();
     // ANSI text is written as ANSI, even after the workspace was read as UTF-8.
-    const QString ws = Write("ws.hwf", Golden("utf8.hwf"));
+    const QString ws = Write("ws.hwf", WorkspaceGolden("utf8.hwf"));
     form->OpenWorkspaceFile(ws);
     EXPECT_EQ(Text(0), QString::fromUtf8("select '\u03a9mega';"));
     form->TabAt(0)->Editor().SetText(QString::fromUtf8("select 'caf\u00e9';"));
     form->TabControl()->setTabText(0, QString::fromUtf8("caf\u00e9"));
     ASSERT_TRUE(form->SaveWorkspaceFile());
-    EXPECT_EQ(Bytes(ws), Golden("ansi.hwf"));
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("ansi.hwf"));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 
     // A character ANSI has no place for, in a workspace kept as ANSI: Cancel writes nothing.
@@ -319,7 +314,7 @@ TEST_F(MainFormFilesTest, WorkspaceEncodingAndTheUnicodeQuestion)
     EXPECT_FALSE(form->SaveWorkspaceFile());
     EXPECT_TRUE(dialogs.Messages().last().text.startsWith(
         "This workspace contains Unicode characters and will be saved in Unicode format."));
-    EXPECT_EQ(Bytes(ws), Golden("ansi.hwf"));
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("ansi.hwf"));
     EXPECT_TRUE(form->WorkspaceDirty);
     EXPECT_TRUE(form->TabAt(0)->isDirty());
 
@@ -327,7 +322,7 @@ TEST_F(MainFormFilesTest, WorkspaceEncodingAndTheUnicodeQuestion)
     SetOpt("WorkspaceSaveFinal", "1");
     dialogs.AnswerMessage(mrOk);
     EXPECT_TRUE(form->SaveWorkspaceFile());
-    EXPECT_EQ(Bytes(ws), Golden("utf8.hwf"));
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("utf8.hwf"));
     EXPECT_FALSE(form->TabAt(0)->isDirty()) << "the tab's text is in the workspace now";
     const qsizetype asked = dialogs.Messages().size();
     EXPECT_TRUE(form->SaveWorkspaceFile());
@@ -385,7 +380,7 @@ TEST_F(MainFormFilesTest, RecentFilesAndWorkspaces)
     SetOpt("MaxMRUFiles", "4");
     MakeForm();
     const QString a = Write("a.sql", "select 'a';");
-    const QString ws = Write("w.hwf", Golden("three_tabs.hwf"));
+    const QString ws = Write("w.hwf", WorkspaceGolden("three_tabs.hwf"));
     form->CreateTab(a);
     EXPECT_EQ(RecentFilesHandler().MenuNames(), QStringList{a});
     EXPECT_EQ(GetAppManager().ReadString("MRUFiles", "Filelist", "none"), a);

@@ -3,17 +3,11 @@
 
 #include <QFile>
 
+#include "WorkspaceGolden.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Golden(const char *name)
-{
-    QFile f(QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/shell/data/workspaces/") +
-            QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
 
 TWorkspaceTab Tab(const QString &caption, const QStringList &lines, const QString &file = {})
 {
@@ -58,7 +52,7 @@ TEST(WorkspaceFormat, GoldenFilesBothWays)
          {Tab("Query1", {"\"REM WORKSPACETAB9\",x,,1", "  \"REM WORKSPACETAB", "select 1;"})}},
     };
     for (const GoldenCase &c : cases) {
-        const QString golden = QString::fromUtf8(Golden(c.File));
+        const QString golden = QString::fromUtf8(WorkspaceGolden(c.File));
         EXPECT_EQ(TWorkspaceFormat::Write(c.Tabs), golden) << c.File;
         const TWorkspaceReadResult read = TWorkspaceFormat::Read(golden);
         EXPECT_TRUE(read.Valid) << c.File;

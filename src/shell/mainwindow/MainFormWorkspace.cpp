@@ -33,6 +33,14 @@ private:
     QWidget *FWidget;
 };
 
+// Saving with links stops at a busy tab.
+bool InformTabBusy(QWidget *Parent)
+{
+    ShowMessageDialog(QStringLiteral("At least one tab is busy."), mtInformation, {mbOK}, mbOK,
+                      Parent);
+    return false;
+}
+
 } // namespace
 
 // The folder, name, file types and default extension both workspace dialogs share.
@@ -204,11 +212,8 @@ bool TMainForm::AnyTabModified()
         TTabForm *tab = TabAt(i);
         if (!tab)
             continue;
-        if (tab->isBusy()) {
-            ShowMessageDialog(QStringLiteral("At least one tab is busy."), mtInformation, {mbOK},
-                              mbOK, this);
-            return false;
-        }
+        if (tab->isBusy())
+            return InformTabBusy(this);
         if (tab->isDirty())
             return true;
     }
@@ -221,11 +226,8 @@ bool TMainForm::SaveModifiedTabs()
         TTabForm *tab = TabAt(i);
         if (!tab)
             continue;
-        if (tab->isBusy()) {
-            ShowMessageDialog(QStringLiteral("At least one tab is busy."), mtInformation, {mbOK},
-                              mbOK, this);
-            return false;
-        }
+        if (tab->isBusy())
+            return InformTabBusy(this);
         if (!tab->isDirty())
             continue;
         SetCurrentTabIndex(i);
