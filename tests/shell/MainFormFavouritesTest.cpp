@@ -58,7 +58,7 @@ protected:
         cm.LogoutDelayMs = 0;
         root = dir.filePath("fav");
         Write(root + "/first.sql", "select 1;");
-        Write(root + "/Team.hwf", "workspace");
+        Write(root + "/Team.hwf", "\"REM WORKSPACETAB0\",Team,,1\r\nworkspace\r\n");
         Write(root + "/REPORTS/MONTHLY.SQL", "select 2;");
     }
     void TearDown() override
@@ -196,12 +196,13 @@ TEST_F(MainFormFavouritesTest, ChosenFavouritesOpenWhereTheyShould)
     EXPECT_EQ(form->TabCount(), 1);
     EXPECT_EQ(startup->Editor().Text(), "select 1;");
 
-    // A workspace goes to the window's workspace routine, even with Shift.
+    // A workspace goes to the window's workspace routine, even with Shift: its tabs replace
+    // the open ones.
     modifiers = Qt::ShiftModifier;
     Item("Team.hwf")->trigger();
-    EXPECT_EQ(form->TabCount(), 2);
+    EXPECT_EQ(form->TabCount(), 1);
     EXPECT_EQ(Text(form->CurrentTabIndex()), "workspace");
-    EXPECT_EQ(startup->Editor().Text(), "select 1;");
+    EXPECT_EQ(form->WorkspaceFile, root + "/Team.hwf");
 }
 
 TEST_F(MainFormFavouritesTest, ExploreRefreshAndTicksKept)
@@ -294,7 +295,7 @@ TEST_F(MainFormFavouritesTest, AutoRunThroughSqliteOverOdbc)
     EXPECT_EQ(tab->ResultsGrid().DataRowCount(), 1);
 
     Item("Team.hwf")->trigger();
-    ASSERT_EQ(form->TabCount(), 2);
+    ASSERT_EQ(form->TabCount(), 1);
     EXPECT_FALSE(form->TabAt(form->CurrentTabIndex())->isBusy());
     EXPECT_EQ(form->TabAt(form->CurrentTabIndex())->Editor().Text(), "workspace");
 }

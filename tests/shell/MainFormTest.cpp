@@ -342,8 +342,9 @@ TEST_F(MainFormTest, PostStartupSchemaBrowserAndTheme)
               QStringLiteral("none"));
     MakeForm();
     form.reset();
+    // The theme's name is stored, the one the next start turns back into the style.
     EXPECT_EQ(GetAppManager().ReadString("LocalSettings", "ThemeName", "none"),
-              QStringLiteral("Charcoal Dark Slate"));
+              QStringLiteral("Dark Theme"));
 }
 
 TEST_F(MainFormTest, WindowStateIsSavedAndRestored)

@@ -15,9 +15,6 @@ QStringList Names(std::initializer_list<const char *> names)
 const std::vector<TPendingFeature> &PendingFeatures()
 {
     static const std::vector<TPendingFeature> features = {
-        {QStringLiteral("Workspaces"),
-         Names({"FileOpenWorspaceAction", "FileSaveWorkspaceAction", "FileWorkspaceSaveAsAction",
-                "FileCloseWorkspaceAction"})},
         {QStringLiteral("Printing"),
          Names({"FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
                 "FilePrintSQLAction", "FilePrintResultsAction"})},
@@ -76,9 +73,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
         {QStringLiteral("Schema browser"), Names({"ViewSQLBuilderAction"})},
         {QStringLiteral("Scratch window"), Names({"ViewScratchDataAction"})},
         {QStringLiteral("Tab order dialog"), Names({"ViewTabNamesAction"})},
-        {QStringLiteral("Toolbars and icon size"),
-         Names({"ViewSmallIconsAction", "ViewMediumIconsAction", "ViewLargeIconsAction",
-                "HelpResetToolbarsAction"})},
         {QStringLiteral("Options dialog"), Names({"ToolsAppOptionsAction"})},
         {QStringLiteral("Help"), Names({"HelpAction"})},
         {QStringLiteral("Version check"),

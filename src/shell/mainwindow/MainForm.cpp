@@ -3,6 +3,8 @@
 
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
 #include "shell/instance/InstanceHandOver.h"
+#include "shell/files/MRUMenuHandler.h"
+#include "shell/look/StyleMenu.h"
 #include "shell/startup/ShellExceptionHandler.h"
 
 #include "CloseQuery.h"
@@ -80,6 +82,9 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     SetApplicationMainWindow(this);
 
     LoadMainWindowState();
+    BuildLookMenus();
+    LoadToolbars();
+    ApplyOptions(true);
 
     FConn.ConnectEvent = [this](QObject *) { ConnectionOpened(); };
     FConn.DisconnectEvent = [this](QObject *) { ConnectionClosed(); };
@@ -106,6 +111,7 @@ TMainForm::~TMainForm()
     SQLFormatterOptionHand::SetFormatterOptions(nullptr);
     IdleTimer->stop();
     SaveMainWindowState();
+    SaveToolbars();
     FClosing = true;
     // Tabs go before the connection events are released: a tab's runner may still report.
     while (MainPageControl->count() > 0) {
@@ -171,6 +177,8 @@ void TMainForm::BuildWidgets()
 
 QString TMainForm::WorkspaceExtension() const
 {
+    if (!FWorkspaceExtension.isEmpty())
+        return FWorkspaceExtension;
     QString ext = Opt().GetOption(QStringLiteral("WorkspaceExtension")).toUpper();
     if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
         ext.prepend(QLatin1Char('.'));
@@ -211,7 +219,8 @@ void TMainForm::SaveMainWindowState()
         // "-notheme" runs without a style; they never overwrite the one chosen.
         const TKVCLManager *cl = CLManager();
         if (!(cl && cl->CLParamExists(QStringLiteral("notheme"))) && !app.StyleName().isEmpty())
-            app.WriteString(kLocalSettings, QStringLiteral("ThemeName"), app.StyleName());
+            app.WriteString(kLocalSettings, QStringLiteral("ThemeName"),
+                            TKVStyleSimpleMenu::GetThemeNameFromStyleName(app.StyleName()));
     });
 }
 
@@ -293,14 +302,19 @@ void TMainForm::WMPostStartup()
 
     for (const QString &m : plan.StartMessages)
         ShowMessageDialog(m, mtInformation, {mbOK}, mbOK, this);
+    ResetTabScanAnswers();
     for (const TPostStartupOpen &o : plan.Opens) {
         if (!o.Exists) {
             ShowMessageDialog(TPostStartupPlanner::MissingFileMessage(o.FileName), mtInformation,
                               {mbOK}, mbOK, this);
             continue;
         }
-        // Workspaces come with their own feature; until then they open as text.
-        GuardedCall([&] { CreateTab(o.FileName); });
+        GuardedCall([&] {
+            if (o.Workspace)
+                OpenWorkspaceFile(o.FileName);
+            else
+                CreateTab(o.FileName);
+        });
     }
     if (!plan.StartFile.isEmpty()) {
         FLastStartFile = plan.StartFile;

@@ -25,6 +25,9 @@ struct TInstanceHandOver;
 
 class QAction;
 class QLabel;
+class QMenu;
+class QToolBar;
+class TKVMRUMenuHandler;
 class QSplitter;
 class QTimer;
 class TMainTabWidget;
@@ -202,13 +205,67 @@ public:
     QAction *ScriptRunEditSingleAction;
 
     bool AllowEditing = true;
-    QString WorkspaceFile; // the open workspace (none yet: workspaces come later)
+    QString WorkspaceFile; // the open workspace, empty when none
     bool WorkspaceDirty = false;
     // Keyboard modifiers the handlers read; tests set them.
     std::function<Qt::KeyboardModifiers()> KeyState;
 
+    // --- Files, workspaces, recent files (the favourites menu opens through these) ---
+    // Several dropped names each open in a new tab; one workspace alone opens as a workspace.
+    void WMDropFiles(const QStringList &Names);
+    // A recent file (a workspace opens as one); Shift or an idle empty start-up tab loads it
+    // into the current tab.
+    void RecentFileClicked(const QString &FileName);
+    void RecentWorkspaceClicked(const QString &FileName);
+    void OpenWorkspace1Click();
+    void SaveWorkspace1Click();
+    void SaveWorkspaceAs1Click();
+    void CloseWorkspace1Click();
+    // Closes the tabs (asking as closing does), then opens the workspace's tabs.
+    void OpenWorkspaceFile(const QString &FileName, std::optional<TEncoding> Encoding = {});
+    // False only when the user refused the Unicode question.
+    bool SaveWorkspaceFile();
+    bool SaveWorkspaceFileAs();
+    // False when the user cancelled.
+    bool CloseWorkspaceFile();
+    bool AnyTabModified();
+    bool SaveModifiedTabs();
+    // True when FileName has the workspace extension (letter case ignored).
+    bool IsWorkspaceFileName(const QString &FileName) const;
+    // The open workspace's encoding (as read, or UTF-8 once saved in Unicode) and read-only flag.
+    TFileInfo WorkspaceFileInfo;
+    // True except while a new or open command runs with Shift held.
+    bool NewTabFlag = true;
+    // Remembered answers of the tab-character question while several files open.
+    bool FTabScanYesToAll = false;
+    bool FTabScanNoToAll = false;
+    void ResetTabScanAnswers();
+
+    // --- Options, themes and toolbars ---
+    // Carries the options into the running program (Initial at start-up).
+    void ApplyOptions(bool Initial);
+    void StyleClicked(const QString &StyleName, bool &WasChanged);
+    void UpdateDockColor();
+    QMenu *CustomizeToolbarsPopupMenu() const { return FDockMenu; }
+    QMenu *createPopupMenu() override;
+    void CustomizeToolbarsSpTBXPopupMenuPopup();
+    void CustomizeTbxItemClick();
+    void ArrangeToolbarsSpTBXItemClick();
+    void ResetToolbarsBarButtonClick();
+    void ViewSmallIconsClick();
+    void ViewMediumIconsClick();
+    void ViewLargeIconsClick();
+    // The main toolbars in their order (the menu bar is not one of them).
+    QList<QToolBar *> MainToolbars() const;
+    void LoadToolbars();
+    void SaveToolbars();
+    bool ResetMenus = false;
+    TKVMRUMenuHandler &WorkspaceMRU() const { return *FWorkspaceMRU; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -253,4 +310,13 @@ private:
     QPointer<QMenu> FFavoritesMenu;
     bool FFavAutoRun = false;
     bool FFavOpenIntoCurrentTab = false;
+    // Files, workspaces, themes and toolbars.
+    void BuildLookMenus();
+    void SetToolbarIconSize(int Size);
+    bool TabScanReplace(QString &Text);
+    void ApplyTabSheetFile(TTabForm &Tab);
+    std::unique_ptr<TKVMRUMenuHandler> FWorkspaceMRU;
+    QString FWorkspaceExtension;
+    QMenu *FDockMenu = nullptr;
+    QByteArray FDefaultToolbarState;
 };

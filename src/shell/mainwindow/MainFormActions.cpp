@@ -75,6 +75,14 @@ void TMainForm::BuildActionList()
         {"ScriptRunEditSingleAction", &TMainForm::ScriptRunEditSingleClick},
         {"FocusEditModeLoadBlobjAction", &TMainForm::EditModeLoadBlobToField},
         {"FocusPasteCSVAction", &TMainForm::PasteCSVFromClipboard},
+        {"FileOpenWorspaceAction", &TMainForm::OpenWorkspace1Click},
+        {"FileSaveWorkspaceAction", &TMainForm::SaveWorkspace1Click},
+        {"FileWorkspaceSaveAsAction", &TMainForm::SaveWorkspaceAs1Click},
+        {"FileCloseWorkspaceAction", &TMainForm::CloseWorkspace1Click},
+        {"ViewSmallIconsAction", &TMainForm::ViewSmallIconsClick},
+        {"ViewMediumIconsAction", &TMainForm::ViewMediumIconsClick},
+        {"ViewLargeIconsAction", &TMainForm::ViewLargeIconsClick},
+        {"HelpResetToolbarsAction", &TMainForm::ResetToolbarsBarButtonClick},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });

@@ -28,8 +28,17 @@ void TMainForm::FileNewClick()
 {
     TTempCursor busy(Qt::WaitCursor);
     if (KeyState && KeyState().testFlag(Qt::ShiftModifier)) {
-        if (TTabForm *tab = GetCurrentTabForm(true))
+        NewTabFlag = false;
+        TTabForm *tab = nullptr;
+        try {
+            tab = GetCurrentTabForm(true);
+        } catch (...) {
+            NewTabFlag = true;
+            throw;
+        }
+        if (tab)
             AskSaveTab(*tab, false, false);
+        NewTabFlag = true;
         return;
     }
     CreateTab(QString());
@@ -39,6 +48,18 @@ void TMainForm::FileOpenClick()
 {
     const TOptionHandler &o = *GetOptionHandler();
     const bool intoCurrent = KeyState && KeyState().testFlag(Qt::ShiftModifier);
+    // The tab-character answers hold for this command only; Shift works on the current tab.
+    ResetTabScanAnswers();
+    NewTabFlag = !intoCurrent;
+    struct TAfterOpen
+    {
+        TMainForm *Form;
+        ~TAfterOpen()
+        {
+            Form->NewTabFlag = true;
+            Form->ResetTabScanAnswers();
+        }
+    } afterOpen{this};
     TTabForm *current = nullptr;
     if (intoCurrent) {
         current = GetCurrentTabForm(true);
@@ -87,6 +108,7 @@ void TMainForm::FileSaveClick()
         return;
     const int i = MainPageControl->indexOf(tab);
     MainPageControl->setTabText(i, QFileInfo(tab->FileInfo.Filename).fileName());
+    ApplyTabSheetFile(*tab);
     MainPageControl->tabBar()->update();
 }
 
@@ -97,6 +119,7 @@ void TMainForm::FileSaveAsClick()
         return;
     const int i = MainPageControl->indexOf(tab);
     MainPageControl->setTabText(i, QFileInfo(tab->FileInfo.Filename).fileName());
+    ApplyTabSheetFile(*tab);
     MainPageControl->tabBar()->update();
     UpdateMainCaption();
 }
@@ -295,6 +318,7 @@ TMainActionState TMainForm::FillActionState() const
     s.TransactionActionsUpdated = true;
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
+    s.IconSize = GetOptionHandler()->GetIntegerOption(QStringLiteral("IconSize"), 1);
     s.SchemaBrowserVisible = RightPanel->isVisible();
     s.FavAutoRun = FFavAutoRun;
     s.FavOpenIntoCurrentTab = FFavOpenIntoCurrentTab;

@@ -167,8 +167,7 @@ void TMainForm::FavoriteClicked(const QString &Path)
 // The window's file routines as a chosen favourite reaches them.
 void TMainForm::FavOpenWorkspace(const QString &FileName)
 {
-    // Workspaces come with their own feature; until then they open as text, as at start-up.
-    CreateTab(FileName);
+    OpenWorkspaceFile(FileName);
 }
 
 TTabForm *TMainForm::FavOpenFileInNewTab(const QString &FileName)

@@ -22,9 +22,14 @@ bool TMainForm::HandOver(const TInstanceHandOver &handOver)
     for (const QString &missing : plan.Missing)
         ShowMessageDialog(QStringLiteral("Couldn't load file: ") + missing, mtInformation, {mbOK},
                           mbOK, this);
+    ResetTabScanAnswers();
     for (const THandOverPlan::TFile &file : plan.Open)
-        // Workspaces come with their own feature; until then they open as text.
-        GuardedCall([&] { CreateTab(file.FileName); });
+        GuardedCall([&] {
+            if (file.Workspace)
+                OpenWorkspaceFile(file.FileName);
+            else
+                CreateTab(file.FileName);
+        });
     if (!plan.Script.isEmpty()) {
         GuardedCall([&] {
             if (TTabForm *tab = CreateTab(plan.Script)) {

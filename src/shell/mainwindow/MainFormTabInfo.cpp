@@ -1,6 +1,9 @@
 // The main window as the query tabs see it.
 #include "MainForm.h"
 
+#include "shell/files/MRUMenuHandler.h"
+#include "shell/look/StyleMenu.h"
+
 #include "foundation/options/OptionHandler.h"
 
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
@@ -93,12 +96,15 @@ QString TMainForm::FormatSQLText(const QString &SQL)
 
 void TMainForm::AddToRecentFiles(const QString &FileName)
 {
-    Q_UNUSED(FileName);
-    // The recent-files menu comes later.
+    ::AddToRecentFiles(FileName);
 }
 
 int TMainForm::ThemeKind() const
 {
+    if (TKVStyleSimpleMenu::ThemeIsDark())
+        return 2;
+    if (TKVStyleSimpleMenu::ThemeIsLight())
+        return 1;
     return 0;
 }
 

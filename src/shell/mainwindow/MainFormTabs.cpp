@@ -144,7 +144,8 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
                                 std::optional<TEncoding> Encoding)
 {
     TEncoding used = Encoding.value_or(TEncoding());
-    const QString text = LoadTextFile(FileName, used);
+    QString text = LoadTextFile(FileName, used);
+    TabScanReplace(text);
     Tab.ScriptText->LoadText(text);
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
@@ -158,6 +159,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     const int i = MainPageControl->indexOf(&Tab);
     if (i >= 0)
         MainPageControl->setTabText(i, QFileInfo(FileName).fileName());
+    ApplyTabSheetFile(Tab);
     Tab.setWindowTitle(FileName);
     AddToRecentFiles(FileName);
     if (GetOptionHandler()->GetOption(QStringLiteral("ReadOnlyFileHandling")) ==
@@ -192,6 +194,8 @@ int TMainForm::AskSaveTab(TTabForm &Tab, bool ShowNoToAll, bool SkipQuestion)
         const int i = MainPageControl->indexOf(&Tab);
         if (i >= 0)
             MainPageControl->setTabText(i, QueryCaption(Tab.property("TabNumber").toInt()));
+        if (i >= 0)
+            MainPageControl->setTabToolTip(i, QString());
         Tab.ScriptText->LoadText(QString());
         Tab.ScriptText->SetModified(false);
         Tab.ScriptText->SetReadOnly(false);
@@ -243,6 +247,9 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
 
 bool TMainForm::CloseAllTabs()
 {
+    // An open workspace is offered for saving and forgotten first.
+    if (!WorkspaceFile.isEmpty() && !CloseWorkspaceFile())
+        return false;
     TTempCursor busy(Qt::WaitCursor);
     bool noToAll = false;
     while (MainPageControl->count() > 0) {

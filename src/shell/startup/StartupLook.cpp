@@ -1,5 +1,7 @@
 #include "StartupLook.h"
 
+#include "shell/look/StyleMenu.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -18,11 +20,7 @@ QFont CappedDefaultFont(const QFont &systemFont)
 
 QString StyleNameFromThemeName(const QString &themeName)
 {
-    if (themeName == QLatin1String("Light Theme"))
-        return QStringLiteral("Luna");
-    if (themeName == QLatin1String("Dark Theme"))
-        return QStringLiteral("Charcoal Dark Slate");
-    return QStringLiteral("Windows");
+    return TKVStyleSimpleMenu::GetStyleNameFromThemeName(themeName);
 }
 
 QPalette PaletteForStyle(const QString &styleName)

@@ -1,0 +1,117 @@
+#include "WorkspaceFormat.h"
+
+#include "foundation/strings/CsvRoutines.h"
+
+#include <QRegularExpression>
+
+const QString TWorkspaceFormat::HeaderMarker = QStringLiteral("\"REM WORKSPACETAB");
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Blanks, control characters, commas and double quotes make a header item quoted.
+QString HeaderItem(const QString &Item)
+{
+    bool quote = false;
+    for (const QChar c : Item) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char(',') || c == QLatin1Char('"') ||
+            c.category() == QChar::Other_Control) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return Item;
+    QString quoted = Item;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+qsizetype LeadingBlanks(const QString &Line)
+{
+    qsizetype i = 0;
+    while (i < Line.size() && (Line[i] == QLatin1Char(' ') || Line[i] == QLatin1Char('\t')))
+        ++i;
+    return i;
+}
+
+bool LooksLikeHeaderAfterBlanks(const QString &Line)
+{
+    return QStringView(Line).mid(LeadingBlanks(Line)).startsWith(TWorkspaceFormat::HeaderMarker);
+}
+
+} // namespace
+
+bool TWorkspaceFormat::IsHeader(const QString &Line)
+{
+    return Line.startsWith(HeaderMarker);
+}
+
+QString TWorkspaceFormat::HeaderLine(int Position, const TWorkspaceTab &Tab)
+{
+    const QStringList items{QStringLiteral("REM WORKSPACETAB") + QString::number(Position),
+                            Tab.Caption, Tab.FileName, QString::number(Tab.LineCount)};
+    QStringList written;
+    for (const QString &item : items)
+        written << HeaderItem(item);
+    return written.join(QLatin1Char(','));
+}
+
+QString TWorkspaceFormat::Write(const QList<TWorkspaceTab> &Tabs)
+{
+    QString text;
+    for (int i = 0; i < Tabs.size(); ++i) {
+        const TWorkspaceTab &tab = Tabs[i];
+        text += HeaderLine(i, tab) + kCrLf;
+        if (!tab.FileName.isEmpty())
+            continue;
+        for (const QString &line : tab.Lines) {
+            if (LooksLikeHeaderAfterBlanks(line))
+                text += QLatin1Char(' ');
+            text += line + kCrLf;
+        }
+    }
+    return text;
+}
+
+QStringList TWorkspaceFormat::SplitLines(const QString &Text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = Text.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
+{
+    TWorkspaceReadResult result;
+    const QStringList lines = SplitLines(Text);
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString &header = lines[i++];
+        if (!IsHeader(header)) {
+            result.Valid = false;
+            break;
+        }
+        QStringList items;
+        CSVLineToStrings(header, items);
+        // A short header reads its missing items as empty.
+        while (items.size() < 4)
+            items << QString();
+        TWorkspaceTab tab;
+        tab.Caption = items[1];
+        tab.FileName = items[2];
+        tab.LineCount = items[3].toInt();
+        for (; i < lines.size() && !IsHeader(lines[i]); ++i) {
+            const QString &line = lines[i];
+            if (line.startsWith(QLatin1Char(' ')) && LooksLikeHeaderAfterBlanks(line))
+                tab.Lines << line.mid(1);
+            else
+                tab.Lines << line;
+        }
+        result.Tabs << tab;
+    }
+    return result;
+}

@@ -1,0 +1,99 @@
+// Theme names and styles, the stored toolbar layout and the packing of toolbar rows.
+#include "shell/look/StyleMenu.h"
+#include "shell/look/ToolbarLayout.h"
+
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+TEST(Look, ThemeAndStyleNamesMapBothWays)
+{
+    struct Case
+    {
+        QString Theme, Style;
+    };
+    const Case pairs[] = {{"Windows Default", "Windows"},
+                          {"Light Theme", "Luna"},
+                          {"Dark Theme", "Charcoal Dark Slate"}};
+    for (const Case &c : pairs) {
+        EXPECT_EQ(TKVStyleSimpleMenu::GetStyleNameFromThemeName(c.Theme), c.Style);
+        EXPECT_EQ(TKVStyleSimpleMenu::GetThemeNameFromStyleName(c.Style), c.Theme);
+    }
+    // Case and blanks count; anything else is the default.
+    for (const QString &odd : {"light theme", "Light  Theme", "", "Luna"})
+        EXPECT_EQ(TKVStyleSimpleMenu::GetStyleNameFromThemeName(odd), "Windows");
+    for (const QString &odd : {"luna", "Dark Theme", ""})
+        EXPECT_EQ(TKVStyleSimpleMenu::GetThemeNameFromStyleName(odd), "Windows Default");
+}
+
+TEST(Look, ThemeMenuTicksTheActiveThemeAndCallsOnlyForAnother)
+{
+    GetAppManager().SetStyleName("Luna");
+    EXPECT_TRUE(TKVStyleSimpleMenu::ThemeIsLight());
+    EXPECT_FALSE(TKVStyleSimpleMenu::ThemeIsDark());
+    QMenu menu;
+    menu.addAction("left over");
+    QStringList asked;
+    bool allow = false;
+    TKVStyleSimpleMenu::CreateStyleMenu(&menu, [&](const QString &style, bool &changed) {
+        asked << style;
+        if (allow) {
+            GetAppManager().SetStyleName(style);
+            changed = true;
+        }
+    });
+    const QList<QAction *> items = menu.actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "Windows Default");
+    EXPECT_TRUE(items[1]->isChecked());
+
+    items[1]->trigger(); // the ticked one: nothing asked
+    EXPECT_TRUE(asked.isEmpty());
+    items[2]->trigger(); // refused: the tick stays
+    EXPECT_EQ(asked, QStringList{"Charcoal Dark Slate"});
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_FALSE(items[2]->isChecked());
+    allow = true;
+    items[2]->trigger();
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_TRUE(TKVStyleSimpleMenu::ThemeIsDark());
+    GetAppManager().SetStyleName(QString());
+}
+
+TEST(Look, ToolbarLayoutValuesRoundTrip)
+{
+    TToolbarLayout layout;
+    layout.State = QByteArray("\x00\x01state\xff", 9);
+    layout.Items.insert("MainToolbar", {"FileNewAction", "-", "PrintPreviewSubmenuItem"});
+    layout.Items.insert("ToolToolbar", {});
+    const QMap<QString, QString> values = layout.ToValues();
+    EXPECT_EQ(values.value("MainToolbar"), "FileNewAction,-,PrintPreviewSubmenuItem");
+    const TToolbarLayout back = TToolbarLayout::FromValues(values);
+    EXPECT_EQ(back.State, layout.State);
+    EXPECT_EQ(back.Items, layout.Items);
+
+    // A damaged state is dropped; the commands still count.
+    QMap<QString, QString> damaged = values;
+    damaged.insert("State", "**not base64**");
+    const TToolbarLayout partly = TToolbarLayout::FromValues(damaged);
+    EXPECT_TRUE(partly.State.isEmpty());
+    EXPECT_EQ(partly.Items.value("MainToolbar").size(), 3);
+}
+
+TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
+{
+    const QList<TToolbarPlace> places = {{"Tools", 70, 300},
+                                         {"Main", 10, 400},
+                                         {"Editor", 70, 5},
+                                         {"Run", 10, 0},
+                                         {"Print", 40, 90}};
+    EXPECT_EQ(TToolbarArrange::Rows(places),
+              (QList<QStringList>{{"Run", "Main"}, {"Print"}, {"Editor", "Tools"}}));
+    EXPECT_TRUE(TToolbarArrange::Rows({}).isEmpty());
+}

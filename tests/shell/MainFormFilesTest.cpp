@@ -1,0 +1,562 @@
+// The main window's files and workspaces offscreen, with a private registry and scripted
+// dialogs: opening several files, the tab-character question, drops, saving a new tab,
+// workspaces both ways, the recent lists, options applied, the theme and the toolbars.
+#include "shell/mainwindow/MainForm.h"
+
+#include "connections/connmanager/ZConnManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/cmdline/KVCLManager.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
+#include "platform/registry/Registry.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/actions/MainActionList.h"
+#include "shell/files/MRUMenuHandler.h"
+#include "shell/look/StyleMenu.h"
+#include "shell/startup/StartupLook.h"
+#include "shell/tabs/MainTabWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+
+#include "WorkspaceGolden.h"
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class MainFormFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry().DeleteKey(QStringLiteral("\\Software"));
+        GetOptionHandler()->SetupOptions();
+        GetOptionHandler()->SetOption(QStringLiteral("InsertNewTabs"), QStringLiteral("1"));
+        GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
+        GetAppManager().SetStyleName(QString());
+        SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
+        cm.LogoutDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        // File dialogs move the current folder into the temporary one, which goes.
+        QDir::setCurrent(cwd);
+        SetCLManager(nullptr);
+        GetAppManager().SetStyleName(QString());
+    }
+    void MakeForm()
+    {
+        form = std::make_unique<TMainForm>(cm);
+        form->TerminateApplication = [] {};
+        form->KeyState = [this] { return modifiers; };
+    }
+    QStringList Captions() const
+    {
+        QStringList c;
+        for (int i = 0; i < form->TabCount(); ++i)
+            c << form->TabSheetCaption(i);
+        return c;
+    }
+    QString Text(int i) const { return form->TabAt(i)->Editor().Text(); }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    TFileDialogResult Chosen(const QStringList &files)
+    {
+        TFileDialogResult r;
+        r.accepted = true;
+        r.files = files;
+        return r;
+    }
+    void SetOpt(const char *name, const char *value)
+    {
+        GetOptionHandler()->SetOption(QString::fromLatin1(name), QString::fromLatin1(value));
+    }
+
+    QString cwd = QDir::currentPath();
+    QTemporaryDir dir;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    std::unique_ptr<TMainForm> form;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+} // namespace
+
+// The last chosen file goes into an idle, empty start-up tab; a used one is left alone.
+TEST_F(MainFormFilesTest, TwoFilesAndAnIdleStartupTab)
+{
+    MakeForm();
+    const QString a = Write("a.sql", "select 'a';");
+    const QString b = Write("b.sql", "select 'b';");
+    form->CreateTab(QString())->IsStartupTab = true;
+    dialogs.AnswerFile(Chosen({a, b}));
+    form->FileOpenClick();
+    EXPECT_EQ(Captions(), (QStringList{"b.sql", "a.sql"}));
+    EXPECT_EQ(Text(0), "select 'b';");
+    EXPECT_TRUE(dialogs.FileDialogs().last().multiSelect);
+    EXPECT_EQ(form->TabControl()->tabToolTip(0), b);
+    EXPECT_TRUE(form->NewTabFlag);
+
+    form->CloseAllTabs();
+    form->CreateTab(QString())->IsStartupTab = true;
+    form->TabAt(0)->Editor().SetText("typed");
+    dialogs.AnswerFile(Chosen({a, b}));
+    form->FileOpenClick();
+    EXPECT_EQ(Captions(), (QStringList{"Query1", "b.sql", "a.sql"}));
+}
+
+TEST_F(MainFormFilesTest, TabCharacterQuestionOverSeveralFiles)
+{
+    MakeForm();
+    SetOpt("UseSpaces", "1");
+    SetOpt("ScanOnOpen", "1");
+    SetOpt("TabSize", "2");
+    QStringList files;
+    for (const char *name : {"a.sql", "b.sql", "c.sql"})
+        files << Write(name, "select\t1;");
+
+    struct Case
+    {
+        int FirstAnswer;
+        int Questions;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {mrYesToAll, 1, "select  1;"}, // all three replaced after one question
+        {mrNoToAll, 1, "select\t1;"},  // none, after one question
+        {mrNo, 3, "select\t1;"},       // asked for each file
+    };
+    for (const Case &c : cases) {
+        form->CloseAllTabs();
+        const qsizetype before = dialogs.Messages().size();
+        dialogs.AnswerMessage(c.FirstAnswer);
+        if (c.Questions > 1)
+            for (int i = 1; i < c.Questions; ++i)
+                dialogs.AnswerMessage(c.FirstAnswer);
+        dialogs.AnswerFile(Chosen(files));
+        form->FileOpenClick();
+        EXPECT_EQ(dialogs.Messages().size() - before, c.Questions) << c.FirstAnswer;
+        ASSERT_EQ(form->TabCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Text(i), c.Text) << c.FirstAnswer;
+            EXPECT_FALSE(form->TabAt(i)->isDirty());
+        }
+    }
+    EXPECT_EQ(dialogs.Messages().last().text,
+              "The file contains tab characters.  Replace them with spaces?");
+    EXPECT_EQ(dialogs.Unscripted(), 0);
+
+    // Without "ScanOnOpen" nothing is asked and the text stays.
+    SetOpt("ScanOnOpen", "0");
+    const qsizetype before = dialogs.Messages().size();
+    form->CreateTab(files[0]);
+    EXPECT_EQ(dialogs.Messages().size(), before);
+    EXPECT_EQ(Text(form->CurrentTabIndex()), "select\t1;");
+}
+
+TEST_F(MainFormFilesTest, DroppedFiles)
+{
+    MakeForm();
+    const QString ws =
+        Write("set.hwf", WorkspaceGolden("links.hwf").replace("/data/scripts/a b.sql", ""));
+    const QString a = Write("a.sql", "select 1;");
+
+    form->WMDropFiles({ws});
+    EXPECT_EQ(form->WorkspaceFile, ws);
+    EXPECT_EQ(Captions(), (QStringList{"a.sql", "Query2"}));
+
+    form->CloseAllTabs();
+    form->WMDropFiles({ws, a});
+    EXPECT_TRUE(form->WorkspaceFile.isEmpty());
+    EXPECT_EQ(Captions(), (QStringList{"set.hwf", "a.sql"}));
+
+    // Through the window's own drop handling (drops are taken once the window is shown).
+    form->CloseAllTabs();
+    form->show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(form->acceptDrops());
+    // Straight to the window: the application routes drops only while a drag is under way.
+    static_cast<QObject *>(form.get())->event(&drop);
+    EXPECT_EQ(Captions(), QStringList{"a.sql"});
+}
+
+TEST_F(MainFormFilesTest, SaveOnANewTabAsksForANameAndKeepsTheWindowCaption)
+{
+    MakeForm();
+    form->CreateTab(QString())->Editor().SetText("select 1;");
+    const QString caption = form->windowTitle();
+    const QString b = dir.filePath("b.sql");
+    dialogs.AnswerFile(b);
+    form->FileSaveClick();
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    EXPECT_EQ(Captions(), QStringList{"b.sql"});
+    EXPECT_EQ(form->TabControl()->tabToolTip(0), b);
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(Bytes(b), "select 1;");
+    // Emptying the tab drops its file and hint.
+    form->AskSaveTab(*form->TabAt(0), false, false);
+    EXPECT_EQ(Captions(), QStringList{"Query1"});
+    EXPECT_EQ(form->TabControl()->tabToolTip(0), "");
+}
+
+TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)
+{
+    MakeForm();
+    form->CreateTab(QString())->Editor().SetText("select 1;\r\nfrom dual;");
+    form->CreateTab(QString())->Editor().SetText("  indented\r\n");
+    form->TabControl()->setTabText(1, "My \"best\", tab");
+    form->CreateTab(QString());
+    form->TabControl()->setTabText(2, "");
+    const QString ws = dir.filePath("three.hwf");
+    dialogs.AnswerFile(ws);
+    form->SaveWorkspace1Click(); // no name yet: save as
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("three_tabs.hwf"));
+    EXPECT_EQ(form->WorkspaceFile, ws);
+    EXPECT_FALSE(form->WorkspaceDirty);
+    EXPECT_TRUE(form->windowTitle().startsWith("Workspace: [three]"));
+
+    form->TabAt(0)->Editor().SetText("changed");
+    form->NoteEditorModified(form->TabAt(0)->Editor());
+    EXPECT_TRUE(form->WorkspaceDirty);
+    dialogs.AnswerMessage(mrNo); // the workspace
+    dialogs.AnswerMessage(mrNo); // the changed tab
+    dialogs.AnswerMessage(mrNo); // ... and the two others are unchanged
+    form->SetCurrentTabIndex(2);
+    form->OpenWorkspaceFile(ws);
+    EXPECT_EQ(dialogs.Messages().at(0).text, "Save Workspace \"" + ws + "\"?");
+    EXPECT_EQ(Captions(), (QStringList{"Query1", "My \"best\", tab", "Query3"}));
+    EXPECT_EQ(Text(0), "select 1;\r\nfrom dual;");
+    EXPECT_EQ(Text(1), "  indented\r\n");
+    EXPECT_EQ(Text(2), "");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form->TabAt(i)->isDirty()) << i;
+    EXPECT_EQ(form->CurrentTabIndex(), 0);
+    EXPECT_FALSE(form->WorkspaceDirty);
+    EXPECT_EQ(form->WorkspaceMRU().MenuNames(), QStringList{ws});
+}
+
+TEST_F(MainFormFilesTest, WorkspaceWithLinksSavesChangedFilesFirst)
+{
+    SetOpt("SaveWorkspaceLinks", "1");
+    MakeForm();
+    const QString a = Write("a.sql", "select 'a';");
+    form->CreateTab(a)->Editor().SetText("select 'changed';");
+    TTabForm *untitled = form->CreateTab(QString());
+    untitled->Editor().SetText("select 2;");
+    form->WorkspaceFile = dir.filePath("links.hwf");
+    // Every changed tab is saved first, the untitled one under a name: cancelled, nothing is
+    // written.
+    EXPECT_FALSE(form->SaveWorkspaceFile());
+    EXPECT_EQ(dialogs.FileDialogs().size(), 1);
+    EXPECT_FALSE(QFile::exists(form->WorkspaceFile));
+    untitled->Editor().SetModified(false);
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_EQ(Bytes(a), "select 'changed';") << "the changed file was saved first";
+    const QByteArray expected = "\"REM WORKSPACETAB0\",a.sql," + a.toUtf8() +
+                                ",1\r\n\"REM WORKSPACETAB1\",Query2,,1\r\nselect 2;\r\n";
+    EXPECT_EQ(Bytes(form->WorkspaceFile), expected);
+
+    form->OpenWorkspaceFile(form->WorkspaceFile);
+    EXPECT_EQ(Captions(), (QStringList{"a.sql", "Query2"}));
+    EXPECT_EQ(Text(0), "select 'changed';");
+    EXPECT_EQ(form->TabAt(0)->FileInfo.Filename, a);
+}
+
+TEST_F(MainFormFilesTest, WorkspaceEncodingAndTheUnicodeQuestion)
+{
+    MakeForm();
+    // ANSI text is written as ANSI, even after the workspace was read as UTF-8.
+    const QString ws = Write("ws.hwf", WorkspaceGolden("utf8.hwf"));
+    form->OpenWorkspaceFile(ws);
+    EXPECT_EQ(Text(0), QString::fromUtf8("select '\u03a9mega';"));
+    form->TabAt(0)->Editor().SetText(QString::fromUtf8("select 'caf\u00e9';"));
+    form->TabControl()->setTabText(0, QString::fromUtf8("caf\u00e9"));
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("ansi.hwf"));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // A character ANSI has no place for, in a workspace kept as ANSI: Cancel writes nothing.
+    form->OpenWorkspaceFile(ws);
+    form->TabControl()->setTabText(0, "Query1");
+    form->TabAt(0)->Editor().SetText(QString::fromUtf8("select '\u03a9mega';"));
+    form->NoteEditorModified(form->TabAt(0)->Editor());
+    dialogs.AnswerMessage(mrCancel);
+    EXPECT_FALSE(form->SaveWorkspaceFile());
+    EXPECT_TRUE(dialogs.Messages().last().text.startsWith(
+        "This workspace contains Unicode characters and will be saved in Unicode format."));
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("ansi.hwf"));
+    EXPECT_TRUE(form->WorkspaceDirty);
+    EXPECT_TRUE(form->TabAt(0)->isDirty());
+
+    // OK writes UTF-8 with its mark, and later saves ask no more.
+    SetOpt("WorkspaceSaveFinal", "1");
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_EQ(Bytes(ws), WorkspaceGolden("utf8.hwf"));
+    EXPECT_FALSE(form->TabAt(0)->isDirty()) << "the tab's text is in the workspace now";
+    const qsizetype asked = dialogs.Messages().size();
+    EXPECT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_EQ(dialogs.Messages().size(), asked);
+}
+
+TEST_F(MainFormFilesTest, EmptyDamagedAndIncompleteWorkspaces)
+{
+    MakeForm();
+    form->OpenWorkspaceFile(Write("empty.hwf", ""));
+    EXPECT_EQ(form->TabCount(), 0);
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    const QString bad = Write("bad.hwf", "select 1;\r\n");
+    form->OpenWorkspaceFile(bad);
+    EXPECT_EQ(form->TabCount(), 0);
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"File does not appear to be a valid workspace file: " + bad});
+
+    // A page that holds no tab window is left out, with a notice naming where to report it.
+    form->CloseAllTabs();
+    form->CreateTab(QString())->Editor().SetText("kept");
+    form->TabControl()->addTab(new QWidget, "stray");
+    form->WorkspaceFile = dir.filePath("lost.hwf");
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_TRUE(dialogs.Messages().last().text.contains("Not all tabs appear to be saved."));
+    EXPECT_TRUE(dialogs.Messages().last().text.contains("support@korvane.example"));
+    EXPECT_EQ(Bytes(form->WorkspaceFile), "\"REM WORKSPACETAB0\",Query1,,1\r\nkept\r\n");
+}
+
+TEST_F(MainFormFilesTest, ClosingAWorkspace)
+{
+    MakeForm();
+    form->CloseWorkspace1Click();
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"No current workspace."});
+
+    form->CreateTab(QString())->Editor().SetText("x");
+    form->WorkspaceFile = dir.filePath("w.hwf");
+    form->WorkspaceDirty = true;
+    dialogs.AnswerMessage(mrCancel);
+    form->CloseWorkspace1Click();
+    EXPECT_FALSE(form->WorkspaceFile.isEmpty());
+
+    dialogs.AnswerMessage(mrYes); // save it
+    dialogs.AnswerMessage(mrNo);  // keep the tabs
+    form->CloseWorkspace1Click();
+    EXPECT_TRUE(form->WorkspaceFile.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("w.hwf")));
+    EXPECT_EQ(dialogs.Messages().last().text, "Close all tabs?");
+    EXPECT_EQ(form->TabCount(), 1);
+}
+
+TEST_F(MainFormFilesTest, RecentFilesAndWorkspaces)
+{
+    SetOpt("MaxMRUFiles", "4");
+    MakeForm();
+    const QString a = Write("a.sql", "select 'a';");
+    const QString ws = Write("w.hwf", WorkspaceGolden("three_tabs.hwf"));
+    form->CreateTab(a);
+    EXPECT_EQ(RecentFilesHandler().MenuNames(), QStringList{a});
+    EXPECT_EQ(GetAppManager().ReadString("MRUFiles", "Filelist", "none"), a);
+
+    // A workspace among the recent files opens as a workspace.
+    form->RecentFileClicked(ws);
+    EXPECT_EQ(form->WorkspaceFile, ws);
+    EXPECT_EQ(GetAppManager().ReadString("MRUFiles", "Workspacelist", "none"), ws);
+    form->CloseAllTabs();
+
+    // Into an idle start-up tab; with Shift into the current tab; otherwise a new tab.
+    form->CreateTab(QString())->IsStartupTab = true;
+    form->RecentFileClicked(a);
+    EXPECT_EQ(Captions(), QStringList{"a.sql"});
+    modifiers = Qt::ShiftModifier;
+    const QString b = Write("b.sql", "select 'b';");
+    form->RecentFileClicked(b);
+    EXPECT_EQ(Captions(), QStringList{"b.sql"});
+    modifiers = Qt::NoModifier;
+    form->RecentFileClicked(a);
+    EXPECT_EQ(Captions(), (QStringList{"b.sql", "a.sql"}));
+
+    // A file that cannot be read may leave the list; no empty tab stays behind.
+    const QString gone = dir.filePath("gone.sql");
+    AddToRecentFiles(gone);
+    dialogs.AnswerMessage(mrYes);
+    form->RecentFileClicked(gone);
+    EXPECT_EQ(dialogs.Messages().last().text, "This file couldn't be loaded.  Would you like to "
+                                              "remove it from the recent files list?");
+    EXPECT_FALSE(RecentFilesHandler().MenuNames().contains(gone));
+    EXPECT_FALSE(GetAppManager().ReadString("MRUFiles", "Filelist", "").contains("gone"));
+    EXPECT_EQ(form->TabCount(), 2);
+
+    // The File menu's submenu lists them and opens a click.
+    QMenu *menu = form->findChild<QMenu *>("RecentFilesSubmenu");
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    form->CloseAllTabs();
+    menu->actions().first()->trigger();
+    EXPECT_EQ(form->TabCount(), 1);
+}
+
+// Options applied after the options dialog act on what the dialog changed only.
+TEST_F(MainFormFilesTest, ApplyOptionsFollowsTheModifiedFlags)
+{
+    SetOpt("MaxMRUFiles", "4");
+    GetAppManager().WriteString("MRUFiles", "Filelist", "/1.sql,/2.sql,/3.sql,/4.sql,/5.sql");
+    MakeForm();
+    EXPECT_EQ(RecentFilesHandler().MenuNames().size(), 4);
+    TOptionHandler &o = *GetOptionHandler();
+
+    // An empty extension becomes HWF, and counts as a change.
+    o.ClearAllModifiedFlags();
+    SetOpt("WorkspaceExtension", "");
+    o.ClearAllModifiedFlags();
+    form->ApplyOptions(false);
+    EXPECT_EQ(o.GetOption("WorkspaceExtension"), "HWF");
+    EXPECT_TRUE(o.GetOptionModifiedFlag("WorkspaceExtension"));
+    EXPECT_EQ(form->WorkspaceExtension(), ".HWF");
+    SetOpt("WorkspaceExtension", "wsp");
+    form->ApplyOptions(false);
+    EXPECT_EQ(form->WorkspaceExtension(), ".WSP");
+    EXPECT_TRUE(form->IsWorkspaceFileName("/x/Set.wSp"));
+
+    // The lists are read again only when their size changed.
+    o.ClearAllModifiedFlags();
+    GetAppManager().WriteString("MRUFiles", "Filelist", "/9.sql");
+    form->ApplyOptions(false);
+    EXPECT_EQ(RecentFilesHandler().MenuNames().size(), 4);
+    SetOpt("MaxMRUFiles", "2");
+    GetAppManager().WriteString("MRUFiles", "Filelist", "/7.sql,/8.sql,/9.sql");
+    form->ApplyOptions(false);
+    EXPECT_EQ(RecentFilesHandler().MenuNames(), (QStringList{"/7.sql", "/8.sql"}));
+    EXPECT_EQ(form->WorkspaceMRU().MaxItems(), 2);
+    SetOpt("MaxMRUFiles", "lots");
+    form->ApplyOptions(false);
+    EXPECT_EQ(RecentFilesHandler().MaxItems(), 9);
+    EXPECT_EQ(RecentFilesHandler().MenuNames().size(), 3);
+}
+
+TEST_F(MainFormFilesTest, ThemeSwitchIsRefusedWhileATabRunsAndColoursTheDock)
+{
+    GetAppManager().SetStyleName("Windows");
+    MakeForm();
+    QMenu *themes = form->findChild<QMenu *>("ThemeChoicesSubmenu");
+    ASSERT_TRUE(themes);
+    ASSERT_EQ(themes->actions().size(), 3);
+    QAction *dark = themes->actions()[2];
+    EXPECT_TRUE(themes->actions()[0]->isChecked());
+
+    TTabForm *tab = form->CreateTab(QString());
+    tab->State.BusyFlag = true;
+    dark->trigger();
+    tab->State.BusyFlag = false;
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"Theme can not be changed while a script is running.."});
+    EXPECT_TRUE(themes->actions()[0]->isChecked());
+    EXPECT_EQ(GetAppManager().StyleName(), "Windows");
+
+    dark->trigger();
+    EXPECT_TRUE(dark->isChecked());
+    EXPECT_EQ(form->ThemeKind(), 2);
+    const QColor face = StartupLook::PaletteForStyle("Charcoal Dark Slate").color(QPalette::Button);
+    for (QToolBar *bar : form->MainToolbars())
+        EXPECT_EQ(bar->palette().color(QPalette::Window), face) << bar->objectName().toStdString();
+    form.reset();
+    EXPECT_EQ(GetAppManager().ReadString("LocalSettings", "ThemeName", ""), "Dark Theme");
+    StartupLook::ApplyStyle("Windows", false);
+}
+
+TEST_F(MainFormFilesTest, IconSizeDockMenuCustomizerAndReset)
+{
+    MakeForm();
+    const QList<QToolBar *> bars = form->MainToolbars();
+    ASSERT_EQ(bars.size(), 5);
+    form->ViewLargeIconsClick();
+    for (QToolBar *bar : bars)
+        EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+    EXPECT_EQ(GetAppManager().ReadString(GetOptionHandler()->RegSection(), "IconSize", ""), "2");
+    form->UpdateMainActions();
+    QAction *large = form->ActionList->Action("ViewLargeIconsAction");
+    EXPECT_TRUE(large->isEnabled());
+    EXPECT_TRUE(large->isChecked());
+
+    form->CustomizeToolbarsSpTBXPopupMenuPopup();
+    QStringList items;
+    for (QAction *a : form->CustomizeToolbarsPopupMenu()->actions())
+        items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"MainToolbar", "PrintingToolbar", "EditorToolbar",
+                                  "ScriptRunToolbar", "ToolToolbar", "-", "Customize...",
+                                  "Arrange Toolbars", "Reset Toolbars..."}));
+    // The toolbar items show and hide their toolbars.
+    form->CustomizeToolbarsPopupMenu()->actions()[1]->trigger();
+    EXPECT_TRUE(bars[1]->isHidden());
+
+    // The customizer: hide a toolbar, take the first command off another, add one back last.
+    QAction *first = bars[0]->actions().first();
+    dialogs.AnswerModal([](QDialog &d) {
+        auto *toolbars = d.findChild<QListWidget *>("ToolbarList");
+        toolbars->item(2)->setCheckState(Qt::Unchecked);
+        toolbars->setCurrentRow(0);
+        auto *items = d.findChild<QListWidget *>("ToolbarItemList");
+        items->setCurrentRow(0);
+        d.findChild<QPushButton *>("RemoveButton")->click();
+        items->setCurrentRow(items->count() - 1);
+        auto *commands = d.findChild<QListWidget *>("CommandList");
+        for (int i = 0; i < commands->count(); ++i)
+            if (commands->item(i)->text() == "Program Options...")
+                commands->setCurrentRow(i);
+        d.findChild<QPushButton *>("AddButton")->click();
+        return int(QDialog::Accepted);
+    });
+    form->CustomizeTbxItemClick();
+    EXPECT_TRUE(bars[2]->isHidden());
+    EXPECT_NE(bars[0]->actions().first(), first);
+    EXPECT_EQ(bars[0]->actions().last()->objectName(), "ToolsAppOptionsAction");
+    const int count = int(bars[0]->actions().size());
+
+    // The layout comes back at the next start.
+    form.reset();
+    MakeForm();
+    QList<QToolBar *> again = form->MainToolbars();
+    EXPECT_TRUE(again[2]->isHidden());
+    EXPECT_FALSE(again[0]->isHidden());
+    EXPECT_EQ(again[0]->actions().size(), count);
+    EXPECT_EQ(again[0]->actions().last()->objectName(), "ToolsAppOptionsAction");
+
+    // Reset: confirmed, the stored layout goes at exit and the next start has the defaults.
+    dialogs.AnswerMessage(mrYes);
+    form->ResetToolbarsBarButtonClick();
+    EXPECT_TRUE(form->ResetMenus);
+    EXPECT_EQ(dialogs.Messages().last().text,
+              "Exit and restart to reset the toolbars to the original defaults.");
+    form.reset();
+    EXPECT_FALSE(GetAppManager().KeyExists("Toolbars"));
+    MakeForm();
+    EXPECT_FALSE(form->MainToolbars()[2]->isHidden());
+    EXPECT_EQ(form->MainToolbars()[0]->actions().first()->objectName(), "FileNewAction");
+}

@@ -1,0 +1,117 @@
+// Workspace text against golden files, both ways, and the reader on damaged input.
+#include "shell/files/WorkspaceFormat.h"
+
+#include <QFile>
+
+#include "WorkspaceGolden.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TWorkspaceTab Tab(const QString &caption, const QStringList &lines, const QString &file = {})
+{
+    TWorkspaceTab t;
+    t.Caption = caption;
+    t.Lines = lines;
+    t.FileName = file;
+    t.LineCount = int(lines.size());
+    return t;
+}
+
+void ExpectSameTabs(const QList<TWorkspaceTab> &got, const QList<TWorkspaceTab> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].Caption, want[i].Caption) << i;
+        EXPECT_EQ(got[i].FileName, want[i].FileName) << i;
+        EXPECT_EQ(got[i].Lines, want[i].Lines) << i;
+    }
+}
+
+struct GoldenCase
+{
+    const char *File;
+    QList<TWorkspaceTab> Tabs;
+};
+
+} // namespace
+
+// Each golden file is what the tabs write, and reading it gives the tabs back.
+TEST(WorkspaceFormat, GoldenFilesBothWays)
+{
+    TWorkspaceTab linked = Tab("a.sql", {}, "/data/scripts/a b.sql");
+    linked.LineCount = 3; // the linked tab's editor had three lines; they are not written
+    const GoldenCase cases[] = {
+        {"three_tabs.hwf",
+         {Tab("Query1", {"select 1;", "from dual;"}), Tab("My \"best\", tab", {"  indented", ""}),
+          Tab("", {})}},
+        {"links.hwf", {linked, Tab("Query2", {"select 2;"})}},
+        // Script lines that look like headers, at the start and after blanks.
+        {"colliding.hwf",
+         {Tab("Query1", {"\"REM WORKSPACETAB9\",x,,1", "  \"REM WORKSPACETAB", "select 1;"})}},
+    };
+    for (const GoldenCase &c : cases) {
+        const QString golden = QString::fromUtf8(WorkspaceGolden(c.File));
+        EXPECT_EQ(TWorkspaceFormat::Write(c.Tabs), golden) << c.File;
+        const TWorkspaceReadResult read = TWorkspaceFormat::Read(golden);
+        EXPECT_TRUE(read.Valid) << c.File;
+        ExpectSameTabs(read.Tabs, c.Tabs);
+    }
+}
+
+TEST(WorkspaceFormat, HeaderItemsAreQuotedOnlyWhenTheyMustBe)
+{
+    struct Case
+    {
+        QString Caption, Expected;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"two words", "\"two words\""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"tab\there", "\"tab\there\""},
+        {"caf\u00e9", "caf\u00e9"},
+    };
+    for (const Case &c : cases) {
+        const QString line = TWorkspaceFormat::HeaderLine(4, Tab(c.Caption, {"x"}));
+        EXPECT_EQ(line, "\"REM WORKSPACETAB4\"," + c.Expected + ",,1") << c.Caption.toStdString();
+        EXPECT_EQ(TWorkspaceFormat::Read(line).Tabs.value(0).Caption, c.Caption);
+    }
+}
+
+TEST(WorkspaceFormat, ReadingDamagedAndUnusualFiles)
+{
+    // Empty: no tab, nothing wrong.
+    TWorkspaceReadResult r = TWorkspaceFormat::Read(QString());
+    EXPECT_TRUE(r.Valid);
+    EXPECT_TRUE(r.Tabs.isEmpty());
+
+    // Not a workspace: nothing read.
+    r = TWorkspaceFormat::Read("select 1;\r\n\"REM WORKSPACETAB0\",Query1,,0\r\n");
+    EXPECT_FALSE(r.Valid);
+    EXPECT_TRUE(r.Tabs.isEmpty());
+
+    // The marker is case-sensitive and must start the line.
+    EXPECT_FALSE(TWorkspaceFormat::Read("\"rem workspacetab0\",a,,0\r\n").Valid);
+    EXPECT_FALSE(TWorkspaceFormat::Read(" \"REM WORKSPACETAB0\",a,,0\r\n").Valid);
+
+    // Short headers read their missing items as empty and keep their lines.
+    r = TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",Only caption\r\nselect 1;\r\n"
+                               "\"REM WORKSPACETAB1\"\r\nselect 2;\r\n");
+    EXPECT_TRUE(r.Valid);
+    ExpectSameTabs(r.Tabs, {Tab("Only caption", {"select 1;"}), Tab("", {"select 2;"})});
+
+    // LF and CR line ends are read too; no break after the last line is fine.
+    r = TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",a,,2\nx\ry");
+    ExpectSameTabs(r.Tabs, {Tab("a", {"x", "y"})});
+
+    // A header with an unclosed quote neither stalls nor swallows the next tab.
+    r = TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",\"open,,1\r\nx\r\n"
+                               "\"REM WORKSPACETAB1\",b,,1\r\ny\r\n");
+    ASSERT_EQ(r.Tabs.size(), 2);
+    EXPECT_EQ(r.Tabs[0].Lines, QStringList{"x"});
+    EXPECT_EQ(r.Tabs[1].Caption, "b");
+}
