@@ -1454,3 +1454,41 @@ void SqlEditor::onUpdateUi(int updated)
     if (changes)
         emit statusChanged(changes);
 }
+
+// --- Bulk edits ---
+
+void SqlEditor::BeginBulkEdit()
+{
+    if (m_bulkEdits++ > 0)
+        return;
+    FlushTextChange();
+    send(SCI_SETMODEVENTMASK, 0);
+}
+
+void SqlEditor::EndBulkEdit(const std::vector<int> &changedLines, int linesAdded)
+{
+    if (m_bulkEdits == 0 || --m_bulkEdits > 0)
+        return;
+    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    if (changedLines.empty())
+        return;
+    int first = changedLines.front();
+    int last = first;
+    for (const int line : changedLines) {
+        first = std::min(first, line);
+        last = std::max(last, line);
+        const long markers = send(SCI_MARKERGET, line - 1);
+        if (!(markers & (1 << markerChanged))) {
+            if (markers & (1 << markerSaved))
+                send(SCI_MARKERDELETE, line - 1, markerSaved);
+            send(SCI_MARKERADD, line - 1, markerChanged);
+        }
+    }
+    if (m_lexer) {
+        m_lexer->TextModified(first - 1, linesAdded);
+        m_lexer->TextModified(last - 1, 0);
+    }
+    m_owesTextChanged = true;
+    m_owesLinesChanged = m_owesLinesChanged || linesAdded != 0;
+    FlushTextChange();
+}
