@@ -27,6 +27,8 @@ class QSplitter;
 class QTimer;
 class TMainTabWidget;
 class TTabForm;
+class TFind;
+class IFindResultsLine;
 class TZConnManager;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
@@ -107,6 +109,25 @@ public:
     void EditSelectAllClick();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
+
+    // --- Find and replace in the editors ---
+    void Find1Click();         // Ctrl+F
+    void FindNext1Click();     // F3
+    void Replace1Click();      // Ctrl+H
+    void ReplaceSpecialButtonClick(); // multi-line replace
+    // The find dialog's events; Sender is where results go (null: message boxes only).
+    void FindFromDialog(IFindResultsLine *Sender);
+    void ReplaceFromDialog(IFindResultsLine *Sender);
+    void ReplaceAllFromDialog();
+    void FindDialogClosed();
+    TFind *FindDialog() const { return FindDlg; }
+    // Whether the current tab's result grid has the focus (Ctrl+F and F3 then search it).
+    bool ResultsGridFocused() const;
+    // Ctrl+F (false) and F3 (true) while the result grid has the focus; the grid search is
+    // not built yet, so by default nothing happens.
+    std::function<void(bool FindNext)> GridFindHook;
+    QString MultiFindText;
+    QString MultiReplaceWithText;
 
     // --- Login, transactions, connection feedback ---
     void DoLogin(const QString &LoginKey, const QString &LoginPw);
@@ -201,4 +222,9 @@ private:
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
+
+    // Find and replace: the dialog, made with the window and kept until it closes.
+    void CreateFindDialog();
+    TTabForm *NextTabForSearch(bool Down, int &Index);
+    TFind *FindDlg = nullptr;
 };
