@@ -215,6 +215,14 @@ TEST_F(FindInEditorTest, ReplaceAllReportsByWhereItStarted)
     EXPECT_EQ(editor.Text(), QStringLiteral("abab abab\r\nabab"));
     EXPECT_TRUE(results.Text.startsWith(QStringLiteral("Replaced to beginning: 3 items in ")));
 
+    // Each line's matches are those of the line as it was: an anchored pattern whose
+    // replacement makes a new match is not run again.
+    Load(QStringLiteral("aaa\r\naab\r\nb"));
+    choices = {frucDown, frucRegEx};
+    EXPECT_EQ(ReplaceAllInEditor(editor, &results, QStringLiteral("^a"), QString(), choices), 2);
+    EXPECT_EQ(editor.Text(), QStringLiteral("aa\r\nab\r\nb"));
+    EXPECT_EQ(editor.CaretXY(), (TBufferCoord{1, 2}));
+
     // Line breaks in both texts, and a match selected beforehand counts first.
     Load(QStringLiteral("a\r\nb a\r\nb"), {1, 1});
     editor.SetCaretAndSelection({2, 2}, {1, 1}, {2, 2});

@@ -1,5 +1,6 @@
 #include "EditorReplaceAll.h"
 
+#include "EditorPlainSearch.h"
 #include "EditorRegexSearch.h"
 #include "EditorSearchRoutines.h"
 #include "FindChoiceRoutines.h"
@@ -7,6 +8,7 @@
 
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
+#include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/strings/TimeTexts.h"
 
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -110,6 +113,81 @@ QString countText(int value)
     return FormatThousands(value);
 }
 
+// Every match of each line, found in the line as it was, replaced by one edit per line: later
+// matches never see an earlier replacement, so an anchored or self-containing pattern cannot
+// loop, and a long script costs one edit per changed line. Downwards from the caret to the
+// end, or upwards from the caret to the start; the caret ends after the last replacement
+// (down) or at the start of the last one (up). Count grows by each line's replacements.
+template <class Record, class Tick>
+void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoices choices,
+                       const QString &replacement, const TCancelKeyWatch &keys, TReplaceAllRun &run,
+                       int &count, const Record &record, const Tick &tick)
+{
+    TEditorSearchEngine *engine =
+        IsSearchRegEx(choices) ? static_cast<TEditorSearchEngine *>(SharedEditorRegexSearch())
+                               : SharedEditorSearch();
+    if (!engine)
+        throw Exception(QStringLiteral("No search engine has been assigned"));
+    if (pattern.isEmpty())
+        return;
+    engine->SetPattern(pattern);
+    engine->SetOptions(IsSearchMatchCase(choices), IsSearchWholeWord(choices));
+    engine->Prepare();
+    const bool up = IsSearchUpward(choices);
+    const int breaks = lineBreaks(replacement);
+    const int tail = breaks > 0 ? int(replacement.size() - replacement.lastIndexOf(u'\n') - 1)
+                                : int(replacement.size());
+    const TBufferCoord caret = editor.CaretXY();
+    std::vector<TSearchHit> hits;
+    TSearchHit hit;
+    QString piece;
+    std::optional<TBufferCoord> last;
+    for (int line = caret.Line; up ? line >= 1 : line <= editor.LineCount(); up ? --line : ++line) {
+        const QString text = editor.LineText(line);
+        hits.clear();
+        if (up) {
+            engine->FindAll(text, hits);
+            if (line == caret.Line)
+                while (!hits.empty() && hits.back().Start + hits.back().Length > caret.Char - 1)
+                    hits.pop_back();
+        } else {
+            int from = line == caret.Line ? caret.Char - 1 : 0;
+            while (from <= text.size() && engine->FindNext(text, from, hit)) {
+                hits.push_back(hit);
+                from = hit.Start + hit.Length;
+            }
+        }
+        if (hits.empty())
+            continue;
+        if (keys.Canceled()) {
+            run.Canceled = true;
+            break;
+        }
+        piece.clear();
+        int pos = hits.front().Start;
+        for (const TSearchHit &h : hits) {
+            piece += QStringView(text).mid(pos, h.Start - pos);
+            piece += replacement;
+            pos = h.Start + h.Length;
+        }
+        const TBufferCoord from{hits.front().Start + 1, line};
+        editor.ReplaceRange(from, {pos + 1, line}, piece);
+        const int n = int(hits.size());
+        count += n;
+        record(line, breaks * n);
+        if (up) {
+            last = from;
+        } else {
+            line += breaks * n; // the rest of the line now stands there
+            last = breaks > 0 ? TBufferCoord{tail + 1, line}
+                              : TBufferCoord{from.Char + int(piece.size()), line};
+        }
+        tick();
+    }
+    if (last)
+        editor.SetCaretAndSelection(*last, *last, *last);
+}
+
 } // namespace
 
 QString CanceledAfterText(int count)
@@ -164,32 +242,42 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
         // Changed lines, downwards counted from the top (later edits lie below them), upwards
         // from the bottom (later edits lie above).
         std::vector<int> changed;
+        const auto record = [&](int line, int breaks) {
+            bracket.LinesAdded += breaks;
+            const int lines = Editor.LineCount();
+            for (int l = line; l <= line + breaks; ++l)
+                changed.push_back(up ? lines - l : l);
+        };
+        const auto tick = [&] {
+            if (progress.elapsed() < run.ProgressIntervalMs)
+                return;
+            progress.restart();
+            if (Results && Results->ResultsLineUsable())
+                Results->SetResultsText(QStringLiteral("Working ... Replaced: %1 [Esc] to cancel.")
+                                            .arg(countText(count)));
+            QApplication::processEvents();
+        };
         try {
-            while (SearchEditorOnce(Editor, search.Text, Choices)) {
-                if (keys.Canceled()) {
-                    run.Canceled = true;
-                    break;
-                }
-                if (Editor.SelAvail()) {
+            if (search.MultiLine) {
+                // Matches spanning lines: one search step and one replacement at a time.
+                while (SearchEditorOnce(Editor, search.Text, Choices)) {
+                    if (keys.Canceled()) {
+                        run.Canceled = true;
+                        break;
+                    }
                     const TBufferCoord begin = Editor.BlockBegin();
                     const TBufferCoord end = Editor.BlockEnd();
                     Editor.SetSelText(replacement);
                     ++count;
-                    bracket.LinesAdded += replacementBreaks - (end.Line - begin.Line);
-                    const int lines = Editor.LineCount();
-                    for (int l = begin.Line; l <= begin.Line + replacementBreaks; ++l)
-                        changed.push_back(up ? lines - l : l);
+                    record(begin.Line, replacementBreaks);
+                    bracket.LinesAdded -= end.Line - begin.Line;
                     if (up)
                         Editor.SetCaretAndSelection(begin, begin, begin);
+                    tick();
                 }
-                if (progress.elapsed() >= run.ProgressIntervalMs) {
-                    progress.restart();
-                    if (Results && Results->ResultsLineUsable())
-                        Results->SetResultsText(
-                            QStringLiteral("Working ... Replaced: %1 [Esc] to cancel.")
-                                .arg(countText(count)));
-                    QApplication::processEvents();
-                }
+            } else {
+                replaceLineByLine(Editor, search.Text, Choices, replacement, keys, run, count,
+                                  record, tick);
             }
             if (!run.Canceled && keys.Canceled())
                 run.Canceled = true;
