@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,8 @@ TEST(FindDialog, MultilineReplaceWindow)
     EXPECT_FALSE(form.CaseSensitiveCheckBox->isChecked());
     EXPECT_FALSE(form.OnlySelectionCheckbox->isChecked());
     EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QTest::keyClick(form.Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("\t"));
     form.Memo1->setPlainText(QStringLiteral("where a = 1\nand b = 2"));
     form.Memo2->setPlainText(QStringLiteral("where c = 3"));
     form.show();

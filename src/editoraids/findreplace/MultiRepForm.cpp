@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +59,10 @@ TMultiRepForm::TMultiRepForm(QWidget *parent)
         "Memo1"));
     splitter->addWidget(memoPanel(splitter, QStringLiteral("With:"), Memo2, "Memo2"));
     splitter->setChildrenCollapsible(false);
+    for (QPlainTextEdit *m : {Memo1, Memo2}) {
+        m->setTabChangesFocus(true);
+        m->installEventFilter(this);
+    }
 
     CaseSensitiveCheckBox = new QCheckBox(QStringLiteral("Case Sensitive"), this);
     CaseSensitiveCheckBox->setObjectName(QStringLiteral("CaseSensitiveCheckBox"));
@@ -81,4 +86,19 @@ TMultiRepForm::TMultiRepForm(QWidget *parent)
     layout->addLayout(optionsRow);
     layout->addWidget(buttons);
     resize(520, 420);
+}
+
+bool TMultiRepForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *memo = qobject_cast<QPlainTextEdit *>(watched);
+        if (memo && key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            if (event->type() == QEvent::KeyPress)
+                memo->insertPlainText(QStringLiteral("\t"));
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -17,4 +17,8 @@ public:
     QPlainTextEdit *Memo2;
     QCheckBox *CaseSensitiveCheckBox;
     QCheckBox *OnlySelectionCheckbox;
+
+protected:
+    // Ctrl+Tab types a tab into a memo; Tab alone moves on to the next control.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
