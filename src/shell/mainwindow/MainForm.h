@@ -3,6 +3,7 @@
 #include "TransactionActions.h"
 #include "shell/actions/MainActionState.h"
 
+#include "editoraids/findreplace/FindReplaceTypes.h"
 #include "foundation/encoding/FileInfo.h"
 #include "querytab/tabform/TabInfoInterface.h"
 #include "shell/tabs/TabPlacement.h"
@@ -226,5 +227,9 @@ private:
     // Find and replace: the dialog, made with the window and kept until it closes.
     void CreateFindDialog();
     TTabForm *NextTabForSearch(bool Down, int &Index);
+    // The tabs after the current one in the search direction, each from its start (or end),
+    // until Step finds something; read-only tabs are passed over and the start tab, searched
+    // once more, ends the walk.
+    bool SearchOtherTabs(TFindUserChoices Choices, const std::function<bool(SqlEditor &)> &Step);
     TFind *FindDlg = nullptr;
 };

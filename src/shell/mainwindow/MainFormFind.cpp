@@ -137,6 +137,27 @@ TTabForm *TMainForm::NextTabForSearch(bool Down, int &Index)
     return GetCurrentTabForm(true);
 }
 
+bool TMainForm::SearchOtherTabs(TFindUserChoices Choices,
+                                const std::function<bool(SqlEditor &)> &Step)
+{
+    const int startIndex = CurrentTabIndex();
+    int index = startIndex;
+    for (;;) {
+        TTabForm *tab = NextTabForSearch(IsSearchDownward(Choices), index);
+        const bool back = index == startIndex;
+        if (tab->Editor().ReadOnly()) {
+            if (back)
+                return false;
+            continue;
+        }
+        caretToSearchStart(tab->Editor(), Choices);
+        if (Step(tab->Editor()))
+            return true;
+        if (back)
+            return false;
+    }
+}
+
 void TMainForm::FindFromDialog(IFindResultsLine *Sender)
 {
     TTabForm *start = GetCurrentTabForm(true);
@@ -147,25 +168,13 @@ void TMainForm::FindFromDialog(IFindResultsLine *Sender)
     const bool across = IsSearchAcrossTabs(choices);
     if (across && patternRefused(Sender, text, choices))
         return;
-    bool found = FindInEditor(start->Editor(), Sender, text, choices);
-    if (!across)
-        return;
-    const int startIndex = CurrentTabIndex();
-    int index = startIndex;
-    while (!found) {
-        TTabForm *tab = NextTabForSearch(IsSearchDownward(choices), index);
-        const bool back = index == startIndex;
-        if (tab->Editor().ReadOnly()) {
-            if (back)
-                break;
-            continue;
-        }
-        caretToSearchStart(tab->Editor(), choices);
-        found = FindInEditor(tab->Editor(), Sender, text, choices);
-        if (back)
-            break;
-    }
-    setResults(Sender, found ? QStringLiteral("Found.") : QStringLiteral("Not found."));
+    const auto step = [&](SqlEditor &editor) {
+        return FindInEditor(editor, Sender, text, choices);
+    };
+    const bool found = step(start->Editor());
+    if (across)
+        setResults(Sender, found || SearchOtherTabs(choices, step) ? QStringLiteral("Found.")
+                                                                   : QStringLiteral("Not found."));
 }
 
 void TMainForm::ReplaceFromDialog(IFindResultsLine *Sender)
@@ -174,29 +183,16 @@ void TMainForm::ReplaceFromDialog(IFindResultsLine *Sender)
     if (!start || start->Editor().ReadOnly())
         return;
     const QString text = FindDlg->SearchText();
+    const QString with = FindDlg->ReplaceText();
     const TFindUserChoices choices = FindDlg->UserChoices();
     const bool across = IsSearchAcrossTabs(choices);
     if (across && patternRefused(Sender, text, choices))
         return;
-    bool found = ReplaceAndFindNext(start->Editor(), Sender, text, FindDlg->ReplaceText(), choices);
-    if (!across)
-        return;
-    const int startIndex = CurrentTabIndex();
-    int index = startIndex;
-    while (!found) {
-        TTabForm *tab = NextTabForSearch(IsSearchDownward(choices), index);
-        const bool back = index == startIndex;
-        if (tab->Editor().ReadOnly()) {
-            if (back)
-                break;
-            continue;
-        }
-        caretToSearchStart(tab->Editor(), choices);
-        found = ReplaceAndFindNext(tab->Editor(), Sender, text, FindDlg->ReplaceText(), choices);
-        if (back)
-            break;
-    }
-    if (!found)
+    const auto step = [&](SqlEditor &editor) {
+        return ReplaceAndFindNext(editor, Sender, text, with, choices);
+    };
+    const bool found = step(start->Editor());
+    if (across && !found && !SearchOtherTabs(choices, step))
         setResults(Sender, QString());
 }
 
