@@ -4,11 +4,11 @@
 #  1. Replace All by "customer_key" (regex, Wrap) in an offscreen editor beside
 #     sed -E 's/.../customer_key/g'; the edited text must equal sed's output byte for byte;
 #  2. Find Next of a pattern found nowhere (one pass over the text) beside pcre2grep -c.
-# Best of 3 runs each (optional argument: the number of runs).
+# Best of 5 runs each (optional argument: the number of runs): the machine is shared.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_findreplace
-runs=${1:-3}
+runs=${1:-5}
 bin="$build/bench/findreplace/bench_findreplace"
 export QT_QPA_PLATFORM=offscreen
 command -v pcre2grep >/dev/null || { echo "pcre2grep is missing (package pcre2-utils)" >&2; exit 1; }
