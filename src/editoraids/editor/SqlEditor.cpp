@@ -267,6 +267,11 @@ void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &
     send(SCI_SETTARGETSTART, a.Pos);
     send(SCI_SETTARGETEND, b.Pos);
     send(SCI_REPLACETARGET, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    if (m_bulkEdits > 0) {
+        // Neither scrolled to nor measured: laying the line out costs more than the edit.
+        send(SCI_SETEMPTYSELECTION, a.Pos + bytes.size());
+        return;
+    }
     send(SCI_GOTOPOS, a.Pos + bytes.size());
     send(SCI_CHOOSECARETX);
     FlushTextChange();
@@ -356,6 +361,8 @@ void SqlEditor::setSelectionRaw(TBufferCoord anchor, TBufferCoord caret)
         if (m_selectionMode == smLine)
             setMode(SC_SEL_LINES);
     }
+    if (m_bulkEdits > 0)
+        return; // measured and reported once, at the end of the bulk edit
     send(SCI_CHOOSECARETX);
     onUpdateUi(SC_UPDATE_SELECTION);
 }
@@ -1453,4 +1460,44 @@ void SqlEditor::onUpdateUi(int updated)
     }
     if (changes)
         emit statusChanged(changes);
+}
+
+// --- Bulk edits ---
+
+void SqlEditor::BeginBulkEdit()
+{
+    if (m_bulkEdits++ > 0)
+        return;
+    FlushTextChange();
+    send(SCI_SETMODEVENTMASK, 0);
+}
+
+void SqlEditor::EndBulkEdit(const std::vector<int> &changedLines, int linesAdded)
+{
+    if (m_bulkEdits == 0 || --m_bulkEdits > 0)
+        return;
+    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    send(SCI_CHOOSECARETX);
+    onUpdateUi(SC_UPDATE_SELECTION);
+    if (changedLines.empty())
+        return;
+    int first = changedLines.front();
+    int last = first;
+    for (const int line : changedLines) {
+        first = std::min(first, line);
+        last = std::max(last, line);
+        const long markers = send(SCI_MARKERGET, line - 1);
+        if (!(markers & (1 << markerChanged))) {
+            if (markers & (1 << markerSaved))
+                send(SCI_MARKERDELETE, line - 1, markerSaved);
+            send(SCI_MARKERADD, line - 1, markerChanged);
+        }
+    }
+    if (m_lexer) {
+        m_lexer->TextModified(first - 1, linesAdded);
+        m_lexer->TextModified(last - 1, 0);
+    }
+    m_owesTextChanged = true;
+    m_owesLinesChanged = m_owesLinesChanged || linesAdded != 0;
+    FlushTextChange();
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class TSynKvSQLSyn;
 class THighlighterAttributes;
@@ -213,6 +214,15 @@ public:
     // before painting, or when something asks for the changed state.
     void FlushTextChange();
 
+    // --- Bulk edits (Replace All) ---
+    // Between the two calls Scintilla sends no change notices, so an edit far down a large
+    // script costs no more than one at its top. EndBulkEdit is given every line (from 1, in the
+    // text as it is now) the edits touched and the lines they added (negative: removed): the
+    // change tracker marks them, the highlighter rescans them, the change signals follow.
+    void BeginBulkEdit();
+    void EndBulkEdit(const std::vector<int> &changedLines, int linesAdded);
+    bool InBulkEdit() const { return m_bulkEdits > 0; }
+
 signals:
     void statusChanged(int changes);
 
@@ -288,4 +298,5 @@ private:
     bool m_owesLinesChanged = false;
     int m_marksWidth = 16;
     QString m_bookmarkImagesKey;
+    int m_bulkEdits = 0;
 };

@@ -41,3 +41,20 @@ private:
     static constexpr quint16 Bit(TFindUserChoice m) { return quint16(1u << unsigned(m)); }
     quint16 FBits = 0;
 };
+
+// Which optional controls the find dialog shows.
+enum TFindDisplayOption
+{
+    frdoShowAcrossTabs = 1,
+    frdoShowWrap = 2,
+    frdoShowMultiline = 4,
+    frdoShowResults = 8
+};
+using TFindDisplayOptions = int;
+
+// The find dialog's layout.
+enum TFRMode
+{
+    frmFind,
+    frmReplace
+};

@@ -1,15 +1,23 @@
 #include "SharedEditorObjects.h"
 
+#include "editoraids/findreplace/EditorPlainSearch.h"
+#include "editoraids/findreplace/EditorRegexSearch.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
 
 namespace {
 
 TSynKvSQLSyn *sharedHighlighter = nullptr;
+TEditorPlainSearch *sharedSearch = nullptr;
+TEditorRegexSearch *sharedRegexSearch = nullptr;
 
 } // namespace
 
 void CreateSharedEditorObjects()
 {
+    if (!sharedSearch)
+        sharedSearch = new TEditorPlainSearch();
+    if (!sharedRegexSearch)
+        sharedRegexSearch = new TEditorRegexSearch();
     if (sharedHighlighter)
         return;
     sharedHighlighter = new TSynKvSQLSyn();
@@ -18,6 +26,10 @@ void CreateSharedEditorObjects()
 
 void FreeSharedEditorObjects()
 {
+    delete sharedSearch;
+    sharedSearch = nullptr;
+    delete sharedRegexSearch;
+    sharedRegexSearch = nullptr;
     delete sharedHighlighter;
     sharedHighlighter = nullptr;
 }
@@ -25,6 +37,16 @@ void FreeSharedEditorObjects()
 TSynKvSQLSyn *SharedSQLHighlighter()
 {
     return sharedHighlighter;
+}
+
+TEditorPlainSearch *SharedEditorSearch()
+{
+    return sharedSearch;
+}
+
+TEditorRegexSearch *SharedEditorRegexSearch()
+{
+    return sharedRegexSearch;
 }
 
 TSQLDialect SqlDialectForProtocol(const QString &protocol)

@@ -5,6 +5,8 @@
 #include <QString>
 
 class TSynKvSQLSyn;
+class TEditorPlainSearch;
+class TEditorRegexSearch;
 
 // The process-wide SQL highlighter every editor shares. Created at start-up (after the alias
 // manager) and freed at exit, after every editor has let go of it.
@@ -12,6 +14,10 @@ void CreateSharedEditorObjects();
 void FreeSharedEditorObjects();
 // nullptr before CreateSharedEditorObjects and after FreeSharedEditorObjects.
 TSynKvSQLSyn *SharedSQLHighlighter();
+// The search engines every editor's find and replace use (created and freed with the
+// highlighter; nullptr outside that time).
+TEditorPlainSearch *SharedEditorSearch();
+TEditorRegexSearch *SharedEditorRegexSearch();
 
 // The highlighter dialect for a login's protocol: PostgreSQL, MySQL and Firebird have their
 // own; every other protocol, and no login at all (empty text), use the Oracle dialect.

@@ -14,6 +14,7 @@
 #include "connections/loginwindow/LoginWindow.h"
 #include "connections/loginwindow/LoginWindowSetup.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/findreplace/FindDialog.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
@@ -199,6 +200,9 @@ void TMainForm::LoadMainWindowState()
             ShowMessageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
         }
         app.LoadFormStateEx(this, TFormStateOptions(fsoPosition | fsoSize | fsoMaximized));
+        if (!app.RegKey().isEmpty())
+            FindDlg->LoadOptionsFromReg(app.GetRegPath(kLocalSettings),
+                                        QStringLiteral("FindOptions"));
     });
     LoadStoredShortcuts();
 }
@@ -216,6 +220,9 @@ void TMainForm::SaveMainWindowState()
         app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), RightPanel->isVisible());
         app.SaveFormStateEx(this);
         SaveFavouriteMenuChecks();
+        if (!app.RegKey().isEmpty())
+            FindDlg->SaveOptionsToReg(app.GetRegPath(kLocalSettings),
+                                      QStringLiteral("FindOptions"));
         // "-notheme" runs without a style; they never overwrite the one chosen.
         const TKVCLManager *cl = CLManager();
         if (!(cl && cl->CLParamExists(QStringLiteral("notheme"))) && !app.StyleName().isEmpty())

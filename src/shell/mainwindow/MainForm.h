@@ -3,6 +3,7 @@
 #include "TransactionActions.h"
 #include "shell/actions/MainActionState.h"
 
+#include "editoraids/findreplace/FindReplaceTypes.h"
 #include "foundation/encoding/FileInfo.h"
 #include "querytab/tabform/TabInfoInterface.h"
 #include "shell/favourites/FavMenuMgr.h"
@@ -32,6 +33,8 @@ class QSplitter;
 class QTimer;
 class TMainTabWidget;
 class TTabForm;
+class TFind;
+class IFindResultsLine;
 class TZConnManager;
 class QMenu;
 class TShortcutListForm;
@@ -130,6 +133,25 @@ public:
     void PasteCSVFromClipboard();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
+
+    // --- Find and replace in the editors ---
+    void Find1Click();         // Ctrl+F
+    void FindNext1Click();     // F3
+    void Replace1Click();      // Ctrl+H
+    void ReplaceSpecialButtonClick(); // multi-line replace
+    // The find dialog's events; Sender is where results go (null: message boxes only).
+    void FindFromDialog(IFindResultsLine *Sender);
+    void ReplaceFromDialog(IFindResultsLine *Sender);
+    void ReplaceAllFromDialog();
+    void FindDialogClosed();
+    TFind *FindDialog() const { return FindDlg; }
+    // Whether the current tab's result grid has the focus (Ctrl+F and F3 then search it).
+    bool ResultsGridFocused() const;
+    // Ctrl+F (false) and F3 (true) while the result grid has the focus; the grid search is
+    // not built yet, so by default nothing happens.
+    std::function<void(bool FindNext)> GridFindHook;
+    QString MultiFindText;
+    QString MultiReplaceWithText;
 
     // --- Login, transactions, connection feedback ---
     void DoLogin(const QString &LoginKey, const QString &LoginPw);
@@ -319,4 +341,12 @@ private:
     QString FWorkspaceExtension;
     QMenu *FDockMenu = nullptr;
     QByteArray FDefaultToolbarState;
+    // Find and replace: the dialog, made with the window and kept until it closes.
+    void CreateFindDialog();
+    TTabForm *NextTabForSearch(bool Down, int &Index);
+    // The tabs after the current one in the search direction, each from its start (or end),
+    // until Step finds something; read-only tabs are passed over and the start tab, searched
+    // once more, ends the walk.
+    bool SearchOtherTabs(TFindUserChoices Choices, const std::function<bool(SqlEditor &)> &Step);
+    TFind *FindDlg = nullptr;
 };

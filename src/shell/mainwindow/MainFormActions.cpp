@@ -93,6 +93,13 @@ void TMainForm::BuildActionList()
         if (TTabForm *tab = GetCurrentTabForm(true))
             tab->ReformatSQL();
     });
+    // Find and replace in the editors (Ctrl+F and F3 search the result grid when it has the
+    // focus), and the find dialog that lives as long as this window.
+    wire("EditFindAction", [this] { Find1Click(); });
+    wire("EditFindNextAction", [this] { FindNext1Click(); });
+    wire("EditReplaceAction", [this] { Replace1Click(); });
+    wire("EditMultilineReplaceAction", [this] { ReplaceSpecialButtonClick(); });
+    CreateFindDialog();
 
     // Favourites menu and keyboard shortcuts.
     BuildFavourites();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EditorSearchEngine.h"
+
+struct pcre2_real_code_16;
+struct pcre2_real_match_data_16;
+struct pcre2_real_match_context_16;
+struct pcre2_real_jit_stack_16;
+
+// Regular-expression search through PCRE2 on UTF-16 text. The pattern is compiled once per
+// pattern and case choice (with JIT when available); lone surrogates in the text never fail a
+// match. Match, heap and JIT stack limits keep a pathological pattern from hanging the
+// program: hitting one raises ESearchError.
+class TEditorRegexSearch : public TEditorSearchEngine
+{
+public:
+    TEditorRegexSearch();
+    ~TEditorRegexSearch() override;
+    TEditorRegexSearch(const TEditorRegexSearch &) = delete;
+    TEditorRegexSearch &operator=(const TEditorRegexSearch &) = delete;
+
+    void Prepare() override;
+    // True when the pattern matches the whole of Text (anchored at both ends).
+    bool MatchesWhole(QStringView text);
+    // Every character that means something to the engine escaped, so Text matches itself.
+    static QString Escape(const QString &text);
+    // The message for an invalid pattern (empty when it compiles), without keeping it.
+    static QString CompileError(const QString &pattern, bool matchCase);
+
+    static const QString &TooComplexMessage();
+
+protected:
+    bool FindRaw(QStringView line, int from, TSearchHit &hit) override;
+    void PatternChanged() override;
+
+private:
+    int match(QStringView text, int from, unsigned options);
+    void release();
+
+    pcre2_real_code_16 *FCode = nullptr;
+    pcre2_real_match_data_16 *FMatchData = nullptr;
+    pcre2_real_match_context_16 *FContext = nullptr;
+    pcre2_real_jit_stack_16 *FJitStack = nullptr;
+};

@@ -1,0 +1,208 @@
+#include "EditorSearchRoutines.h"
+
+#include "EditorPlainSearch.h"
+#include "EditorRegexSearch.h"
+#include "FindChoiceRoutines.h"
+#include "FindResultsLine.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/routines/EditorCaretRoutines.h"
+#include "editoraids/routines/SharedEditorObjects.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/strings/LiteralRoutines.h"
+#include "foundation/strings/StringSearch.h"
+
+#include <vector>
+
+namespace {
+
+QString crLfJoined(const QString &text)
+{
+    return TextToStringArray(text).join(QStringLiteral("\r\n"));
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+void selectHit(SqlEditor &editor, int line, const TSearchHit &hit, bool backwards)
+{
+    const TBufferCoord start{hit.Start + 1, line};
+    const TBufferCoord end{hit.Start + hit.Length + 1, line};
+    editor.SetCaretAndSelection(backwards ? start : end, start, end);
+    if (!editor.InBulkEdit())
+        editor.EnsureCursorPosVisible();
+}
+
+TSearchOptions optionsOf(TFindUserChoices choices)
+{
+    return {IsSearchMatchCase(choices), IsSearchWholeWord(choices), IsSearchUpward(choices)};
+}
+
+TEditorRegexSearch &regexEngine()
+{
+    TEditorRegexSearch *engine = SharedEditorRegexSearch();
+    if (!engine)
+        throw Exception(QStringLiteral("No search engine has been assigned"));
+    return *engine;
+}
+
+bool multiLineSearch(SqlEditor &editor, const QString &text, TFindUserChoices choices)
+{
+    const QStringList lines = TextToStringArray(text);
+    const QString crLf = lines.join(QStringLiteral("\r\n"));
+    const TSearchOptions options = optionsOf(choices);
+    const bool down = !options.Backwards;
+    // The pattern is for the first line with text; the lines before it are empty, so a
+    // candidate starts that many line breaks earlier.
+    qsizetype k = 0;
+    while (k < lines.size() && lines[k].isEmpty())
+        ++k;
+    if (k == lines.size())
+        return false; // line breaks only: nothing an engine can anchor on
+    QString pattern = TEditorRegexSearch::Escape(lines[k]);
+    const QString word = options.WholeWord ? QStringLiteral("\\b") : QString();
+    if (k == 0)
+        pattern = word + pattern + u'$';
+    else
+        pattern = u'^' + pattern + word;
+
+    const TBufferCoord textEnd = GetTextEndCoord(editor);
+    if (down ? editor.BlockBegin() >= textEnd : editor.BlockBegin() <= GetTextStartCoord())
+        return false;
+    TEditorRegexSearch &engine = regexEngine();
+    while (SearchFromCaret(editor, &engine, pattern, options)) {
+        const TBufferCoord matchStart = editor.BlockBegin();
+        const TBufferCoord matchEnd = editor.BlockEnd();
+        TBufferCoord start = matchStart;
+        TBufferCoord end = start;
+        if (MoveCoordBackBy(editor, start, int(2 * k))) {
+            end = start;
+            if (MoveCoordForwardBy(editor, end, int(crLf.size()))) {
+                const QString candidate = editor.TextRange(start, end);
+                if (options.MatchCase ? candidate == crLf : SameTextIgnoringCase(candidate, crLf)) {
+                    editor.SetCaretAndSelection(down ? end : start, start, end);
+                    if (!editor.InBulkEdit())
+                        editor.EnsureCursorPosVisible();
+                    return true;
+                }
+            }
+        }
+        // Go on from the line match itself, so a candidate overlapping this one is not
+        // passed over.
+        if (down && matchEnd >= textEnd) {
+            editor.SetCaretAndSelection(textEnd, textEnd, textEnd);
+            return false;
+        }
+        if (!down && matchStart <= GetTextStartCoord()) {
+            editor.SetCaretAndSelection(matchStart, matchStart, matchStart);
+            return false;
+        }
+        const TBufferCoord next = down ? matchEnd : matchStart;
+        editor.SetCaretAndSelection(next, next, next);
+    }
+    return false;
+}
+
+} // namespace
+
+bool SameTextIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
+            return false;
+    return true;
+}
+
+TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices)
+{
+    TPreparedSearch prepared;
+    const QString unescaped = UnescapeControlChars(text);
+    const bool regExAsTyped = IsSearchRegEx(choices) && !hasLineBreak(unescaped);
+    prepared.Text = regExAsTyped ? text : unescaped;
+    prepared.MultiLine = hasLineBreak(prepared.Text);
+    prepared.CrLfText = prepared.MultiLine ? crLfJoined(prepared.Text) : prepared.Text;
+    return prepared;
+}
+
+QString PrepareReplaceText(const QString &text)
+{
+    const QString unescaped = UnescapeControlChars(text);
+    return hasLineBreak(unescaped) ? crLfJoined(unescaped) : unescaped;
+}
+
+int SearchFromCaret(SqlEditor &editor, TEditorSearchEngine *engine, const QString &pattern,
+                    TSearchOptions options)
+{
+    if (!engine)
+        throw Exception(QStringLiteral("No search engine has been assigned"));
+    if (pattern.isEmpty())
+        return 0;
+    engine->SetPattern(pattern);
+    engine->SetOptions(options.MatchCase, options.WholeWord);
+    engine->Prepare();
+    const int lineCount = editor.LineCount();
+    const TBufferCoord caret = editor.CaretXY();
+    if (lineCount == 0 || caret.Line > lineCount)
+        return 0;
+    TSearchHit hit;
+    if (!options.Backwards) {
+        for (int line = caret.Line; line <= lineCount; ++line) {
+            const QString text = editor.LineText(line);
+            const int from = line == caret.Line ? caret.Char - 1 : 0;
+            if (from <= text.size() && engine->FindNext(text, from, hit)) {
+                selectHit(editor, line, hit, false);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    std::vector<TSearchHit> hits;
+    for (int line = caret.Line; line >= 1; --line) {
+        const QString text = editor.LineText(line);
+        engine->FindAll(text, hits);
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+            if (line == caret.Line && it->Start + it->Length > caret.Char - 1)
+                continue;
+            selectHit(editor, line, *it, true);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool SearchEditorOnce(SqlEditor &editor, const QString &text, TFindUserChoices choices)
+{
+    if (hasLineBreak(text))
+        return multiLineSearch(editor, text, choices);
+    TEditorSearchEngine *engine =
+        IsSearchRegEx(choices) ? static_cast<TEditorSearchEngine *>(SharedEditorRegexSearch())
+                               : SharedEditorSearch();
+    return SearchFromCaret(editor, engine, text, optionsOf(choices)) > 0;
+}
+
+bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUserChoices choices)
+{
+    if (!editor.SelAvail() || search.Text.isEmpty())
+        return false;
+    const QString selected = editor.SelText();
+    if (IsSearchRegEx(choices) && !search.MultiLine) {
+        TEditorRegexSearch &engine = regexEngine();
+        engine.SetPattern(search.Text);
+        engine.SetOptions(IsSearchMatchCase(choices), false);
+        return engine.MatchesWhole(selected);
+    }
+    return IsSearchMatchCase(choices) ? selected == search.CrLfText
+                                      : SameTextIgnoringCase(selected, search.CrLfText);
+}
+
+void ReportFindMessage(IFindResultsLine *results, const QString &text, bool always, bool isError)
+{
+    if (results && results->ResultsLineUsable())
+        results->SetResultsText(text);
+    else if (always)
+        ShowMessageDialog(text, isError ? mtError : mtInformation, {mbOK});
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editoraids/findreplace/FindReplaceTypes.h"
+
+#include <QString>
+
+class SqlEditor;
+class TEditorSearchEngine;
+class IFindResultsLine;
+
+// One search step on an editor and the text preparation the find routines share.
+
+struct TSearchOptions
+{
+    bool MatchCase = false;
+    bool WholeWord = false;
+    bool Backwards = false;
+};
+
+// The search text as the routines use it. "\n", "\r", "\t" become control characters, except
+// for a regular expression without a line break, which keeps its escapes for the engine.
+struct TPreparedSearch
+{
+    QString Text;     // what is searched for
+    QString CrLfText; // the same with every line break as CR LF (comparing with a selection)
+    bool MultiLine = false;
+};
+TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices);
+// A replacement: control-character escapes resolved, line breaks as CR LF; "$1" stays literal.
+QString PrepareReplaceText(const QString &text);
+
+// Searches the whole text from the caret (forwards to the end or backwards to the start) and
+// selects the first match: caret at its end forwards, at its start backwards. 1 when found,
+// 0 otherwise (selection unchanged). Raises "No search engine has been assigned" without an
+// engine and ESearchError for a pattern the engine cannot run.
+int SearchFromCaret(SqlEditor &editor, TEditorSearchEngine *engine, const QString &pattern,
+                    TSearchOptions options);
+
+// One search step with the choices, without any message; a text with a line break is
+// searched as lines in order. True when a match is selected.
+bool SearchEditorOnce(SqlEditor &editor, const QString &text, TFindUserChoices choices);
+
+// Whether the selected text is a match of the search text: with regular expressions the
+// pattern must match the whole selection; otherwise the texts are equal (ignoring case unless
+// Match case).
+bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUserChoices choices);
+
+// Compares character by character through their upper case.
+bool SameTextIgnoringCase(QStringView a, QStringView b);
+
+// Puts Text into the results line when it is usable; otherwise, when Always, into an
+// information box (an error box when IsError).
+void ReportFindMessage(IFindResultsLine *results, const QString &text, bool always,
+                       bool isError = false);
