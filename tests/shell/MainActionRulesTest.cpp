@@ -12,7 +12,9 @@
 namespace {
 
 // The commands whose features exist now.
-const QStringList WiredNow = {"FileNewAction",
+const QStringList WiredNow = {"ViewSQLBuilderAction",
+                              "ScriptAliasListAction",
+                              "FileNewAction",
                               "FileOpenAction",
                               "FileSaveAction",
                               "FileSaveAsAction",

@@ -107,6 +107,9 @@ TMainForm::~TMainForm()
     IdleTimer->stop();
     SaveMainWindowState();
     FClosing = true;
+    // The schema browser goes before the connection it lists.
+    DisconnectSchemaBrowser();
+    delete FSQLBuilder.data();
     // Tabs go before the connection events are released: a tab's runner may still report.
     while (MainPageControl->count() > 0) {
         QWidget *page = MainPageControl->widget(0);
@@ -333,7 +336,7 @@ void TMainForm::WMPostStartup()
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
         Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
         GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false))
-        RightPanel->show();
+        SQLBuilderButtonClick(); // shows the pane and makes the browser
     IdleTimer->start();
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/encoding/FileInfo.h"
 #include "querytab/tabform/TabInfoInterface.h"
+#include "editoraids/schemabrowser/SchemaBrowserHost.h"
 #include "shell/tabs/TabPlacement.h"
 
 #include <QMainWindow>
@@ -28,6 +29,7 @@ class QTimer;
 class TMainTabWidget;
 class TTabForm;
 class TZConnManager;
+class TSQLBuilder;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -107,6 +109,20 @@ public:
     void EditSelectAllClick();
     // What the enabling of the commands needs.
     TMainActionState FillActionState() const;
+
+    // --- Schema browser (MainFormSchemaBrowser.cpp) ---
+    // F9: hides the right pane, or shows it (made on first use, which posts its refresh).
+    void SQLBuilderButtonClick();
+    // The focus is in the schema browser.
+    bool IsSchemaBrowserFocused() const;
+    // The alias list editor; the browser is refreshed afterwards.
+    void ScriptAliasListClick();
+    // Posts the browser's refresh when it exists (after a login, the alias editor); a theme
+    // change calls it with Queued false.
+    void RefreshSchemaBrowser(bool Queued = true);
+    // The browser's lists are emptied (logout, shutdown).
+    void DisconnectSchemaBrowser();
+    TSQLBuilder *SchemaBrowser() const { return FSQLBuilder; }
 
     // --- Login, transactions, connection feedback ---
     void DoLogin(const QString &LoginKey, const QString &LoginPw);
@@ -201,4 +217,7 @@ private:
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
+    // The schema browser in the right pane, made on first use, and its view of the connection.
+    QPointer<TSQLBuilder> FSQLBuilder;
+    std::unique_ptr<ISchemaBrowserHost> FSchemaBrowserHost;
 };

@@ -64,6 +64,9 @@ void TMainForm::BuildActionList()
         {"FocusScriptRunSingleNoMoveAction", &TMainForm::ScriptRunSingleNoMoveClick},
         {"FocusCloseOtherTabsAction", &TMainForm::CloseOtherTabsButtonClick},
         {"FocusChangeCaptionAction", &TMainForm::ChangeCaption1Click},
+        // Schema browser.
+        {"ViewSQLBuilderAction", &TMainForm::SQLBuilderButtonClick},
+        {"ScriptAliasListAction", &TMainForm::ScriptAliasListClick},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });

@@ -13,6 +13,8 @@
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/tabs/MainTabWidget.h"
+#include "editoraids/schemabrowser/SQLBuilder.h"
+#include <QAbstractItemView>
 
 #include <QAction>
 #include <QApplication>
@@ -263,6 +265,15 @@ void TMainForm::EditCutClick()
 
 void TMainForm::EditCopyClick()
 {
+    // A list of the schema browser copies its selected name.
+    if (IsSchemaBrowserFocused()) {
+        for (QWidget *w = QApplication::focusWidget(); w && w != SchemaBrowser();
+             w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(w)) {
+                SchemaBrowser()->copySelection();
+                return;
+            }
+    }
     RouteEdit(FocusedWidget(), TEditCommand::Copy);
 }
 
@@ -295,6 +306,8 @@ TMainActionState TMainForm::FillActionState() const
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
     s.SchemaBrowserVisible = RightPanel->isVisible();
+    s.NoBuilder = GetOptionHandler() &&
+                  GetOptionHandler()->GetBooleanOption(QStringLiteral("NoBuilder"));
     if (tab) {
         s.TabBusy = tab->isBusy();
         s.TabDirty = tab->isDirty();
