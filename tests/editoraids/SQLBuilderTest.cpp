@@ -299,8 +299,11 @@ TEST_F(SQLBuilderTest, FailedLoadsShowTheError)
     EXPECT_EQ(panel->ObjectHeaders(),
               QStringList({"Error: permission denied for schema public"}));
 
-    LoadTables({"t"});
-    panel->SelectObject(0);
+    LoadTables({"s", "t"});
+    SelectWithDetails(0, {"c"});
+    EXPECT_EQ(panel->DetailHeaders(), QStringList({"#", "Name", "Type", "Nullable"}));
+    panel->SelectObject(1);
+    EXPECT_EQ(panel->DetailHeaders(), QStringList({"Loading..."}));
     TTaskResultMetaData bad = TableInfo("t", {"c"});
     bad.ErrorMessage = QStringLiteral("lost");
     const int before = detailsSettled;

@@ -77,6 +77,7 @@ TEST_F(MainFormSchemaBrowserTest, F9ShowsHidesAndWidensASqueezedPane)
 
     // Squeezed to 99 %: showing it again moves the split to 75 %; the browser is kept.
     f9->trigger();
+    pane->setMinimumWidth(1); // so that the splitter may squeeze it
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
     splitter->setSizes({total * 99 / 100, total - total * 99 / 100});
     ASSERT_GE(LeftPercent(), 98);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,27 +104,27 @@ void TSQLBuilder::BuildWidgets()
     auto *ul = new QVBoxLayout(upper);
     ul->setContentsMargins(2, 2, 2, 2);
     ul->setSpacing(2);
-    auto *row1 = new QHBoxLayout;
-    row1->addWidget(new QLabel(QStringLiteral("Schema:"), upper));
+    // The two boxes line up, with the options button and "Sys" beside them.
+    auto *boxes = new QGridLayout;
+    boxes->addWidget(new QLabel(QStringLiteral("Schema:"), upper), 0, 0);
     ShowSchemaComboBox = new QComboBox(upper);
     ShowSchemaComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ShowSchemaComboBox->setMinimumContentsLength(8);
-    row1->addWidget(ShowSchemaComboBox, 1);
+    boxes->addWidget(ShowSchemaComboBox, 0, 1);
     OptionsButton = new QToolButton(upper);
     OptionsButton->setText(QString(QChar(0x2699)));
     OptionsButton->setPopupMode(QToolButton::InstantPopup);
-    row1->addWidget(OptionsButton);
-    ul->addLayout(row1);
-    auto *row2 = new QHBoxLayout;
+    boxes->addWidget(OptionsButton, 0, 2);
     Label2 = new QLabel(QStringLiteral("Show:"), upper);
     Label2->installEventFilter(this);
-    row2->addWidget(Label2);
+    boxes->addWidget(Label2, 1, 0);
     ShowTypeComboBox = new QComboBox(upper);
-    row2->addWidget(ShowTypeComboBox, 1);
+    boxes->addWidget(ShowTypeComboBox, 1, 1);
     ShowSysTablesCheckBox = new QCheckBox(QStringLiteral("Sys"), upper);
     ShowSysTablesCheckBox->setToolTip(QStringLiteral("Show System Tables/Views"));
-    row2->addWidget(ShowSysTablesCheckBox);
-    ul->addLayout(row2);
+    boxes->addWidget(ShowSysTablesCheckBox, 1, 2);
+    boxes->setColumnStretch(1, 1);
+    ul->addLayout(boxes);
 
     ObjVListView = new QTableView(upper);
     FModel = new TSchemaObjectModel(ObjVListView);
@@ -317,7 +318,7 @@ TKvMetaType TSQLBuilder::GetSelectedMetaType() const
 void TSQLBuilder::ClearListContents()
 {
     DetailsListView->clear();
-    DetailsListView->setHeaderLabels({QString()});
+    SetDetailColumns({QString()});
     FModel->Reset({}, 0);
     DisplayList.clear();
     FullList.clear();

@@ -120,6 +120,7 @@ private:
     void ShowProcDetails();
     void ShowObjectListMessage(const QString &Text);
     void ShowDetailMessage(const QString &Text);
+    void SetDetailColumns(const QStringList &Headers);
     void AutoSizeObjectColumns();
     void AutoSizeDetailColumns();
     void SortDetails(int Column);

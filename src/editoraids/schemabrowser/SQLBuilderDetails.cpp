@@ -25,7 +25,7 @@ void TSQLBuilder::RefreshDetailView()
     if (FDetailCancel)
         FDetailCancel->SetEvent(); // the earlier object's details are of no use any more
     DetailsListView->clear();
-    DetailsListView->setHeaderLabels({QString()});
+    SetDetailColumns({QString()});
     CurrentObj.reset();
     IgnoreClick = true;
     AliasEdit->clear();
@@ -145,7 +145,7 @@ void TSQLBuilder::ShowTableDetails()
         headers << (index->UniqueFlag ? QStringLiteral("UX") : QStringLiteral("IX"));
     if (table->HasColumnDefaults)
         headers << QStringLiteral("Default");
-    DetailsListView->setHeaderLabels(headers);
+    SetDetailColumns(headers);
 
     std::vector<const TDBColumnInfo *> columns;
     for (const auto &[name, column] : table->Columns)
@@ -189,7 +189,7 @@ void TSQLBuilder::ShowProcDetails()
     DetailsListView->clear();
     if (!proc)
         return;
-    DetailsListView->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Name"),
+    SetDetailColumns({QStringLiteral("#"), QStringLiteral("Name"),
                                       QStringLiteral("DataType"), QStringLiteral("ParamType")});
     std::vector<const TDBSProcParamInfo *> params;
     for (const auto &[key, p] : proc->Params)
@@ -205,10 +205,17 @@ void TSQLBuilder::ShowProcDetails()
     AutoSizeDetailColumns();
 }
 
+void TSQLBuilder::SetDetailColumns(const QStringList &Headers)
+{
+    // setHeaderLabels only ever adds columns.
+    DetailsListView->setColumnCount(int(Headers.size()));
+    DetailsListView->setHeaderLabels(Headers);
+}
+
 void TSQLBuilder::ShowDetailMessage(const QString &Text)
 {
     DetailsListView->clear();
-    DetailsListView->setHeaderLabels({Text});
+    SetDetailColumns({Text});
     AutoSizeDetailColumns();
 }
 

@@ -108,8 +108,7 @@ TMainForm::~TMainForm()
     SaveMainWindowState();
     FClosing = true;
     // The schema browser goes before the connection it lists.
-    DisconnectSchemaBrowser();
-    delete FSQLBuilder.data();
+    DisconnectSchemaBrowser(true);
     // Tabs go before the connection events are released: a tab's runner may still report.
     while (MainPageControl->count() > 0) {
         QWidget *page = MainPageControl->widget(0);

@@ -120,9 +120,9 @@ public:
     // Posts the browser's refresh when it exists (after a login, the alias editor); a theme
     // change calls it with Queued false.
     void RefreshSchemaBrowser(bool Queued = true);
-    // The browser's lists are emptied (logout, shutdown).
-    void DisconnectSchemaBrowser();
-    TSQLBuilder *SchemaBrowser() const { return FSQLBuilder; }
+    // The browser's lists are emptied (logout); at shutdown it is freed as well.
+    void DisconnectSchemaBrowser(bool Free = false);
+    TSQLBuilder *SchemaBrowser() const;
 
     // --- Login, transactions, connection feedback ---
     void DoLogin(const QString &LoginKey, const QString &LoginPw);

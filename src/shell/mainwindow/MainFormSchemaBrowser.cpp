@@ -47,6 +47,11 @@ void TMainForm::SQLBuilderButtonClick()
     RefreshSchemaBrowser();
 }
 
+TSQLBuilder *TMainForm::SchemaBrowser() const
+{
+    return FSQLBuilder.data();
+}
+
 bool TMainForm::IsSchemaBrowserFocused() const
 {
     if (!FSQLBuilder)
@@ -76,8 +81,11 @@ void TMainForm::RefreshSchemaBrowser(bool Queued)
         Qt::QueuedConnection);
 }
 
-void TMainForm::DisconnectSchemaBrowser()
+void TMainForm::DisconnectSchemaBrowser(bool Free)
 {
-    if (FSQLBuilder)
-        FSQLBuilder->Disconnect();
+    if (!FSQLBuilder)
+        return;
+    FSQLBuilder->Disconnect();
+    if (Free)
+        delete FSQLBuilder.data();
 }
