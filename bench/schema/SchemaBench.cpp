@@ -74,7 +74,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         while (!settled && t.elapsed() < 600000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            5);
     };
     panel.RefreshSQLBuilder();
     wait();

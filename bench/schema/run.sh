@@ -40,10 +40,16 @@ field() { sed -n "s/^$1=//p" "$2"; }
 # PostgreSQL: the schema is made in one statement on the server.
 psql -qX -c "drop schema if exists bench cascade" 2>/dev/null
 on_exit 'psql -qX -c "drop schema if exists bench cascade" >/dev/null 2>&1'
-psql -qX -c "create schema bench" -c "do \$\$ begin
-  for i in 1..$tables loop execute format('create table bench.t%s (id int primary key, name text)', i); end loop;
-  for i in 1..$views loop execute format('create view bench.v%s as select * from bench.t%s', i, i); end loop;
-end \$\$"
+# In blocks of 500: one transaction cannot lock every new table.
+{
+    echo "create schema bench;"
+    for ((from = 1; from <= tables; from += 500)); do
+        to=$((from + 499 < tables ? from + 499 : tables))
+        echo "do \$\$ begin for i in $from..$to loop execute format('create table bench.t%s (id int primary key, name text)', i); end loop; end \$\$;"
+    done
+    echo "do \$\$ begin for i in 1..$views loop execute format('create view bench.v%s as select * from bench.t%s', i, i); end loop; end \$\$;"
+} >"$scratch/pg.sql"
+psql -qX -v ON_ERROR_STOP=1 -f "$scratch/pg.sql"
 psql_ms=$(best_ms 3 psql -At -c '\dtv bench.*')
 "$bench" pg t9999 >"$scratch/pg.txt"
 
@@ -56,10 +62,10 @@ my_ms=$(best_ms 3 mariadb_cmd -B -e 'SHOW FULL TABLES FROM bench')
 "$bench" mysql t9999 >"$scratch/my.txt"
 
 report() { # name result-file client-ms client-name
-    awk -v name="$1" -v client="$3" -v cname="$4" \
+    CNAME=$4 awk -v name="$1" -v client="$3" \
         -v n="$(field objects "$2")" -v list="$(field list_ms "$2")" -v gap="$(field max_gap_ms "$2")" \
         -v search="$(field search_us "$2")" -v found="$(field found "$2")" 'BEGIN {
-        printf "%s: %d objects listed in %d ms; %s %d ms; ratio %.2f (target at most 2)\n", name, n, list, cname, client, list / (client > 0 ? client : 1)
+        printf "%s: %d objects listed in %d ms; %s %d ms; ratio %.2f (target at most 2)\n", name, n, list, ENVIRON["CNAME"], client, list / (client > 0 ? client : 1)
         printf "%s: longest main-thread gap %d ms (target under 50); type-ahead %.1f ms (found %s)\n", name, gap, search / 1000, found
     }'
 }

@@ -1,9 +1,9 @@
 // The schema browser against each test server (TAVRIMOOR_TEST_PG, _MYSQL, _FB) and SQLite
 // through ODBC, logged in through a saved login: the schema box, the object list with quoting,
 // the system filter, column details, comment tips, procedures and a stored alias.
+#include "SchemaBrowserFakeTabs.h"
 #include "editoraids/schemabrowser/ConnManagerBrowserHost.h"
 #include "editoraids/schemabrowser/SQLBuilder.h"
-#include "SchemaBrowserFakeTabs.h"
 
 #include "../platform/DbTestBackends.h"
 #include "../support/TestLogins.h"
@@ -167,9 +167,9 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
     // PostgreSQL folds unquoted names to lower case, so a mixed-case name is quoted there.
     const QString mixedCaption = pg || fb ? '"' + mixed + '"' : mixed;
     const QStringList captions = Captions();
-    ASSERT_FALSE(captions.isEmpty()) << panel->ObjectHeaders().join(", ").toStdString() << " schema "
-                                     << cm.Schema().toStdString() << " catalog "
-                                     << cm.Catalog().toStdString();
+    ASSERT_FALSE(captions.isEmpty())
+        << panel->ObjectHeaders().join(", ").toStdString() << " schema "
+        << cm.Schema().toStdString() << " catalog " << cm.Catalog().toStdString();
     EXPECT_TRUE(captions.contains(plainCaption)) << captions.join(", ").toStdString();
     EXPECT_TRUE(captions.contains(mixedCaption)) << captions.join(", ").toStdString();
     if (pg) {
@@ -204,8 +204,7 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
         emit panel->AliasBox()->returnPressed();
         TAliasMngr reread;
         reread.Setup(QStringLiteral("\\Software\\Korvane\\Tavrimoor"), key);
-        EXPECT_EQ(reread.GetAliasFromObject(pg ? schema : cm.Schema(), mixedCaption),
-                  "mx");
+        EXPECT_EQ(reread.GetAliasFromObject(pg ? schema : cm.Schema(), mixedCaption), "mx");
     }
 
     // Procedures and functions with their parameters.
@@ -215,9 +214,9 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
         const int row = Row(fn);
         ASSERT_GE(row, 0) << Captions().join(", ").toStdString();
         SelectWithDetails(row);
-        EXPECT_EQ(panel->DetailHeaders(),
-                  QStringList({"#", "Name", "DataType", "ParamType"}));
-        EXPECT_GE(panel->GetColumnNames().size(), 2) << panel->GetColumnNames().join(',').toStdString();
+        EXPECT_EQ(panel->DetailHeaders(), QStringList({"#", "Name", "DataType", "ParamType"}));
+        EXPECT_GE(panel->GetColumnNames().size(), 2)
+            << panel->GetColumnNames().join(',').toStdString();
     }
 }
 

@@ -2,8 +2,8 @@
 // order: stale and stopped loads, failures, the object menu and the statements it writes into
 // new tabs.
 #include "editoraids/schemabrowser/SQLBuilder.h"
-#include "editoraids/schemabrowser/SchemaBrowserHost.h"
 #include "SchemaBrowserFakeTabs.h"
+#include "editoraids/schemabrowser/SchemaBrowserHost.h"
 
 #include "connections/metadata/DBSProcInfo.h"
 #include "connections/metadata/DBTableInfo.h"
@@ -17,11 +17,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -97,8 +98,7 @@ TTaskResultMetaData Tables(const QStringList &names, const QString &schema = "pu
         rows << QVariantList{"db", schema, n, "TABLE", QString()};
     TTaskResultMetaData r;
     r.MetaType = zolTables;
-    r.ResultSet =
-        Rows({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"}, rows);
+    r.ResultSet = Rows({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"}, rows);
     return r;
 }
 
@@ -296,8 +296,7 @@ TEST_F(SQLBuilderTest, FailedLoadsShowTheError)
     failed.MetaType = zolTables;
     failed.ErrorMessage = QStringLiteral("permission denied for schema public");
     DeliverList(0, failed);
-    EXPECT_EQ(panel->ObjectHeaders(),
-              QStringList({"Error: permission denied for schema public"}));
+    EXPECT_EQ(panel->ObjectHeaders(), QStringList({"Error: permission denied for schema public"}));
 
     LoadTables({"s", "t"});
     SelectWithDetails(0, {"c"});
@@ -329,9 +328,9 @@ TEST_F(SQLBuilderTest, StaleDetailsOfTablesAndProceduresAreDropped)
     panel->TypeBox()->setCurrentText("Stored Procedures");
     TTaskResultMetaData procs;
     procs.MetaType = zolSProcs;
-    procs.ResultSet = Rows({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "PROCEDURE_TYPE",
-                            "REMARKS"},
-                           {{"db", "public", "p1", 1, ""}, {"db", "public", "f2", 2, ""}});
+    procs.ResultSet =
+        Rows({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "PROCEDURE_TYPE", "REMARKS"},
+             {{"db", "public", "p1", 1, ""}, {"db", "public", "f2", 2, ""}});
     DeliverList(host.requests.size() - 1, procs);
     EXPECT_EQ(panel->ObjectHeaders(), QStringList({"Name", "Type", "Note"}));
     EXPECT_EQ(Captions(), QStringList({"f2", "p1"}));
@@ -441,14 +440,30 @@ TEST_F(SQLBuilderTest, PastesFromTheListsAndTheMenu)
     panel->CopyColumnsToClip();
     EXPECT_EQ(QApplication::clipboard()->text(), "a, b");
 
-    // The main window's copy with the object list focused.
-    panel->ObjectList()->setFocus();
+    // Space, Enter and a Ctrl+click in the object list paste the object's name.
+    ed->SetText("select * from ");
+    ed->SetCaretXY({15, 1});
+    QTest::keyClick(panel->ObjectList(), Qt::Key_Space);
+    EXPECT_EQ(ed->Text(), "select * from emp");
+    ed->SetText("x");
+    ed->SetCaretXY({2, 1});
+    modifiers = Qt::ControlModifier;
+    const QRect cell = panel->ObjectList()->visualRect(panel->ObjectList()->model()->index(0, 0));
+    QTest::mouseClick(panel->ObjectList()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      cell.center());
+    EXPECT_EQ(ed->Text(), "x, emp");
+    modifiers = Qt::NoModifier;
+
+    // The main window's copy with the object list focused, then with the details focused.
     QApplication::setActiveWindow(panel.get());
     panel->ObjectList()->setFocus();
-    if (QApplication::focusWidget() == panel->ObjectList()) {
-        panel->copySelection();
-        EXPECT_EQ(QApplication::clipboard()->text(), "emp");
-    }
+    ASSERT_EQ(QApplication::focusWidget(), panel->ObjectList());
+    panel->copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), "emp");
+    details->setFocus();
+    details->setCurrentItem(details->topLevelItem(1));
+    panel->copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), "b");
 }
 
 TEST_F(SQLBuilderTest, AliasesAreCheckedAndStored)

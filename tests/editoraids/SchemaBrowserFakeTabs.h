@@ -42,4 +42,3 @@ public:
     std::vector<std::unique_ptr<SqlEditor>> editors;
     QStringList formatted;
 };
-

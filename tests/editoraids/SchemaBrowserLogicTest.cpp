@@ -86,7 +86,10 @@ TEST(SchemaObjectListsTest, SystemFilter)
         QStringList shown;
     };
     const Case cases[] = {
-        {{{"s", "a", "TABLE"}, {"s", "b", "SYSTEM TABLE"}, {"s", "c", "SYSTEM VIEW"}, {"s", "d", "VIEW"}},
+        {{{"s", "a", "TABLE"},
+          {"s", "b", "SYSTEM TABLE"},
+          {"s", "c", "SYSTEM VIEW"},
+          {"s", "d", "VIEW"}},
          false,
          {"a", "d"}},
         {{{"s", "a", "TABLE"}, {"s", "b", "SYSTEM TABLE"}}, true, {"a", "b"}},
@@ -151,7 +154,8 @@ TEST(SchemaCaptionsTest, CommentTipCutAt500)
     const QString five(500, QLatin1Char('a'));
     EXPECT_EQ(SchemaCaptions::CommentTip(five), "Comment: " + five);
     const QString longer = QString(490, QLatin1Char('b')) + QString(11, QLatin1Char('c'));
-    EXPECT_EQ(SchemaCaptions::CommentTip(longer), "Comment: " + QString(490, QLatin1Char('b')) + "...");
+    EXPECT_EQ(SchemaCaptions::CommentTip(longer),
+              "Comment: " + QString(490, QLatin1Char('b')) + "...");
 }
 
 TEST(SchemaObjectListsTest, DatabaseDetails)
@@ -205,7 +209,8 @@ TEST(DetailRowOrderTest, NumbersAndTextsAreAStrictWeakOrder)
     QList<int> idx;
     for (int i = 0; i < rows.size(); ++i)
         idx << i;
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return byNumber.Less(rows[a], rows[b]); });
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](int a, int b) { return byNumber.Less(rows[a], rows[b]); });
     for (int i = 1; i < idx.size(); ++i) {
         ASSERT_LE(rows[idx[i - 1]].toInt(), rows[idx[i]].toInt());
         if (rows[idx[i - 1]] == rows[idx[i]]) {
@@ -221,8 +226,9 @@ TEST(SchemaSqlSamplesTest, BindNames)
     EXPECT_EQ(SchemaSqlSamples::MakeBindName(QString::fromUtf8("Größe")), "Gre");
     EXPECT_EQ(SchemaSqlSamples::MakeBindName("\"äö\""), "");
     // Empty and repeated bind names would give broken SQL.
-    EXPECT_EQ(SchemaSqlSamples::BindNames({"\"a b\"", "ab", "\"AB\"", QString::fromUtf8("\"äö\""), "id"}),
-              QStringList({"ab", "ab_2", "AB_3", "col4", "id"}));
+    EXPECT_EQ(
+        SchemaSqlSamples::BindNames({"\"a b\"", "ab", "\"AB\"", QString::fromUtf8("\"äö\""), "id"}),
+        QStringList({"ab", "ab_2", "AB_3", "col4", "id"}));
 }
 
 TEST(SchemaSqlSamplesTest, WorkedExampleAndAliases)

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QSplitter>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,14 @@ TEST_F(MainFormSchemaBrowserTest, F9ShowsHidesAndWidensASqueezedPane)
     QApplication::processEvents(); // the posted refresh, harmless without a connection
     EXPECT_EQ(browser->ObjectCount(), 0);
 
+    // The focus in one of its lists counts as the browser's; elsewhere it does not.
+    QApplication::setActiveWindow(form.get());
+    browser->ObjectList()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), browser->ObjectList());
+    EXPECT_TRUE(form->IsSchemaBrowserFocused());
+    form->setFocus();
+    EXPECT_FALSE(form->IsSchemaBrowserFocused());
+
     f9->trigger();
     EXPECT_FALSE(pane->isVisible());
 
@@ -103,6 +112,28 @@ TEST_F(MainFormSchemaBrowserTest, NoBuilderDisablesTheCommand)
     form->SQLBuilderButtonClick();
     EXPECT_FALSE(pane->isVisible());
     EXPECT_EQ(form->SchemaBrowser(), nullptr);
+    // The restriction is process-wide and outlives the set-up of the next test.
+    GetOptionHandler()->SetOption(QStringLiteral("NoBuilder"), QStringLiteral("0"), true);
+}
+
+// A browser left open reopens at start-up when "RememberSQLBuilderOpen" asks for it.
+TEST_F(MainFormSchemaBrowserTest, ReopensAtStartUpWhenRemembered)
+{
+    f9->trigger();
+    ASSERT_TRUE(pane->isVisible());
+    form->SaveMainWindowState();
+    form.reset();
+    for (const bool remember : {true, false}) {
+        GetOptionHandler()->SetOption(QStringLiteral("RememberSQLBuilderOpen"),
+                                      remember ? "1" : "0");
+        form = std::make_unique<TMainForm>(cm);
+        form->show();
+        form->WMPostStartup();
+        QApplication::processEvents();
+        EXPECT_EQ(form->SchemaBrowser() != nullptr, remember);
+        EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(), remember);
+        form.reset();
+    }
 }
 
 } // namespace

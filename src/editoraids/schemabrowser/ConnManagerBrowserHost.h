@@ -20,8 +20,7 @@ public:
     TCaseChange CaseChange() const override;
     void RefreshCurrentSchema() override;
     void QueueMetaData(TKvMetaType Kind, const QString &Catalog, const QString &Schema,
-                       const QString &Name, TMetaDataDoneMethod Done,
-                       TCancelEvent Cancel) override;
+                       const QString &Name, TMetaDataDoneMethod Done, TCancelEvent Cancel) override;
     QString AliasFromObject(const QString &Schema, const QString &Name) const override;
     void AddAlias(const QString &Alias, const QString &Object) override;
 

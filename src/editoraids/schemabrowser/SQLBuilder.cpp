@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -205,17 +206,14 @@ void TSQLBuilder::BuildWidgets()
         if (!IgnoreClick)
             RefreshDetailView();
     });
-    connect(ObjVListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] {
-                const TKvMetaType kind = GetSelectedMetaType();
-                if (SelectedObject() && (kind == zolTables || kind == zolSProcs))
-                    RefreshDetailView();
-            });
-    connect(ObjVListView, &QTableView::clicked, this, [this] { ObjectListClick(); });
+    connect(ObjVListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const TKvMetaType kind = GetSelectedMetaType();
+        if (SelectedObject() && (kind == zolTables || kind == zolSProcs))
+            RefreshDetailView();
+    });
     connect(ObjVListView, &QTableView::doubleClicked, this, [this] { PasteSelectedObject(); });
     connect(ObjVListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { ShowObjectMenu(p); });
-    connect(DetailsListView, &QTreeWidget::itemClicked, this, [this] { DetailsListClick(); });
     connect(DetailsListView, &QTreeWidget::itemDoubleClicked, this,
             [this] { PasteSelectedColumnName(); });
     connect(DetailsListView->header(), &QHeaderView::sectionClicked, this,
@@ -258,10 +256,12 @@ void TSQLBuilder::BuildMenus()
     connect(DetailPopupMenu->addAction(QStringLiteral("Copy to clipboard")), &QAction::triggered,
             this, [this] { CopyColumnToClip(); });
     DetailPopupMenu->addSeparator();
-    connect(DetailPopupMenu->addAction(QStringLiteral("Paste comma list of columns into current tab")),
-            &QAction::triggered, this, [this] { PasteColumnListToTab(); });
-    connect(DetailPopupMenu->addAction(QStringLiteral("Paste formatted column list into current tab")),
-            &QAction::triggered, this, [this] { PasteFormattedColumnsToTab(); });
+    connect(
+        DetailPopupMenu->addAction(QStringLiteral("Paste comma list of columns into current tab")),
+        &QAction::triggered, this, [this] { PasteColumnListToTab(); });
+    connect(
+        DetailPopupMenu->addAction(QStringLiteral("Paste formatted column list into current tab")),
+        &QAction::triggered, this, [this] { PasteFormattedColumnsToTab(); });
     DetailPopupMenu->addSeparator();
     connect(DetailPopupMenu->addAction(QStringLiteral("Put comma list of columns onto clipboard")),
             &QAction::triggered, this, [this] { CopyColumnsToClip(); });
@@ -431,8 +431,9 @@ void TSQLBuilder::ObjectListLoaded(TTaskResultMetaData &R, quint64 Serial,
     }
     if (R.ResultSet) {
         ShowObjectListMessage(QStringLiteral("Loading..."));
-        FBuilder->Start(Serial, R.MetaType, std::move(R.ResultSet), FHost.CaseRules(), Cancel,
-                        [this, Cancel](TSchemaListBuilder::TBuilt &b) { ObjectListBuilt(b, Cancel); });
+        FBuilder->Start(
+            Serial, R.MetaType, std::move(R.ResultSet), FHost.CaseRules(), Cancel,
+            [this, Cancel](TSchemaListBuilder::TBuilt &b) { ObjectListBuilt(b, Cancel); });
         return;
     }
     FillDatabaseDetails(*R.DBInfo);
@@ -471,9 +472,9 @@ void TSQLBuilder::FillObjectListView()
             SchemaObjectLists::FilterSystemObjects(FullList, ShowSysTablesCheckBox->isChecked());
     else if (kind == zolSProcs)
         DisplayList = SchemaObjectLists::AllObjects(FullList);
-    FModel->Reset(SchemaCaptions::ObjectColumns(kind == zolTables || kind == zolSProcs ? kind
-                                                                                      : zolNone),
-                  int(DisplayList.size()));
+    FModel->Reset(
+        SchemaCaptions::ObjectColumns(kind == zolTables || kind == zolSProcs ? kind : zolNone),
+        int(DisplayList.size()));
     AutoSizeObjectColumns();
     RefreshDetailView();
 }
@@ -612,7 +613,20 @@ bool TSQLBuilder::eventFilter(QObject *watched, QEvent *event)
         ShowDiagnostics();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && (watched == ObjVListView || watched == DetailsListView)) {
+    // A Ctrl+click pastes the clicked entry; taken before the view, which would toggle the
+    // entry's selection.
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == ObjVListView->viewport() || watched == DetailsListView->viewport()) &&
+        (KeyState() & Qt::ControlModifier)) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (watched == ObjVListView->viewport())
+            ObjectListClick(ObjVListView->indexAt(pos).row());
+        else
+            DetailsListClick(DetailsListView->itemAt(pos));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        (watched == ObjVListView || watched == DetailsListView)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == ObjVListView)
@@ -625,16 +639,22 @@ bool TSQLBuilder::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TSQLBuilder::ObjectListClick()
+void TSQLBuilder::ObjectListClick(int Row)
 {
-    if (KeyState() & Qt::ControlModifier)
-        PasteSelectedObject();
+    if (Row < 0 || Row >= int(DisplayList.size()))
+        return;
+    if (SelectedObjectRow() != Row)
+        SelectObject(Row);
+    PasteSelectedObject();
 }
 
-void TSQLBuilder::DetailsListClick()
+void TSQLBuilder::DetailsListClick(QTreeWidgetItem *Item)
 {
-    if (KeyState() & Qt::ControlModifier)
-        PasteSelectedColumnName();
+    if (!Item)
+        return;
+    DetailsListView->setCurrentItem(Item);
+    Item->setSelected(true);
+    PasteSelectedColumnName();
 }
 
 void TSQLBuilder::copySelection()

@@ -24,6 +24,7 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class SqlEditor;
 class TDBBaseMetaInfo;
 class TDBSProcInfo;
@@ -132,8 +133,8 @@ private:
     QString TypedAlias() const;
     TSchemaObject *SelectedObject() const;
     QString CellText(int Row, int Column) const;
-    void ObjectListClick();
-    void DetailsListClick();
+    void ObjectListClick(int Row);
+    void DetailsListClick(QTreeWidgetItem *Item);
     void ShowDetailMenu(const QPoint &Pos);
     void ShowObjectMenu(const QPoint &Pos);
 

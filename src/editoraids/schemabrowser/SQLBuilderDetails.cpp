@@ -189,8 +189,8 @@ void TSQLBuilder::ShowProcDetails()
     DetailsListView->clear();
     if (!proc)
         return;
-    SetDetailColumns({QStringLiteral("#"), QStringLiteral("Name"),
-                                      QStringLiteral("DataType"), QStringLiteral("ParamType")});
+    SetDetailColumns({QStringLiteral("#"), QStringLiteral("Name"), QStringLiteral("DataType"),
+                      QStringLiteral("ParamType")});
     std::vector<const TDBSProcParamInfo *> params;
     for (const auto &[key, p] : proc->Params)
         params.push_back(p.get());
@@ -236,7 +236,8 @@ void TSQLBuilder::AutoSizeDetailColumns()
     for (int c = 0; c < DetailsListView->columnCount(); ++c) {
         int width = w + fm.horizontalAdvance(DetailsListView->headerItem()->text(c));
         for (int r = 0; r < rows; ++r)
-            width = qMax(width, w + fm.horizontalAdvance(DetailsListView->topLevelItem(r)->text(c)));
+            width =
+                qMax(width, w + fm.horizontalAdvance(DetailsListView->topLevelItem(r)->text(c)));
         DetailsListView->setColumnWidth(c, width);
     }
 }

@@ -160,7 +160,8 @@ QMenu *TSQLBuilder::ObjectPopupMenu()
     add(QStringLiteral("Copy to Clipboard"), QStringLiteral("Copy selection to clipboard."), 0);
     if (GetSelectedMetaType() == zolTables) {
         FObjectMenu->addSeparator();
-        add(QStringLiteral("Paste | select * from %s"), QStringLiteral("Paste select into current tab."), 1);
+        add(QStringLiteral("Paste | select * from %s"),
+            QStringLiteral("Paste select into current tab."), 1);
         add(QStringLiteral("Replace | select * from %s"),
             QStringLiteral("Replace current tab's text with select."), 2);
         add(QStringLiteral("New Tab | select * from %s"),

@@ -29,7 +29,7 @@ struct TPasteContext
     bool FromList = false;    // the paste comes from the object or detail list
     bool CaretAtStart = true; // the caret stands at the very start of the text
     bool HasSelection = false;
-    QChar Before;             // the character before the caret
+    QChar Before; // the character before the caret
 };
 // What goes in front of a pasted name or list: ", ", " " or nothing.
 QString PasteSeparator(const TPasteContext &at, const QString &text);

@@ -334,8 +334,10 @@ void TMainForm::WMPostStartup()
     const bool noBrowser = cl && cl->CLParamExists(QStringLiteral("x"));
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
         Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
-        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false))
-        SQLBuilderButtonClick(); // shows the pane and makes the browser
+        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false)) {
+        if (!RightPanel->isVisible())
+            SQLBuilderButtonClick(); // shows the pane and makes the browser
+    }
     IdleTimer->start();
 }
 

@@ -19,8 +19,8 @@ void TMainForm::SQLBuilderButtonClick()
 {
     if (RightPanel->isVisible()) {
         const int i = CurrentTabIndex();
-        if (TTabForm *tab = i >= 0 ? TabAt(i) : nullptr; tab && tab->ScriptText &&
-                                                          tab->ScriptText->isVisible())
+        if (TTabForm *tab = i >= 0 ? TabAt(i) : nullptr;
+            tab && tab->ScriptText && tab->ScriptText->isVisible())
             tab->ScriptText->setFocus();
         RightPanel->hide();
         return;
@@ -77,7 +77,11 @@ void TMainForm::RefreshSchemaBrowser(bool Queued)
         return;
     }
     QMetaObject::invokeMethod(
-        FSQLBuilder.data(), [b = FSQLBuilder] { if (b) b->RefreshSQLBuilder(); },
+        FSQLBuilder.data(),
+        [b = FSQLBuilder] {
+            if (b)
+                b->RefreshSQLBuilder();
+        },
         Qt::QueuedConnection);
 }
 
