@@ -16,11 +16,13 @@
 #include "platform/db/DbConnection.h"
 #include "platform/registry/Registry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -177,6 +179,16 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
         EXPECT_TRUE(captions.contains("v_" + suffix));
         EXPECT_FALSE(captions.join(',').contains("seq_")) << "sequences are left out";
         EXPECT_EQ(panel->ObjectTip(Row(plain)), "Comment: plain table");
+        // "Identifier Case" changes the names that need no quotes.
+        for (QAction *a : panel->OptionsMenu()->findChildren<QAction *>())
+            if (a->text() == QLatin1String("UpperCase"))
+                a->trigger();
+        EXPECT_TRUE(Captions().contains(plain.toUpper())) << Captions().join(", ").toStdString();
+        EXPECT_TRUE(Captions().contains(mixedCaption));
+        for (QAction *a : panel->OptionsMenu()->findChildren<QAction *>())
+            if (a->text() == QLatin1String("Unchanged"))
+                a->trigger();
+        EXPECT_EQ(GetOptionHandler()->GetOption("TableCasePastes"), "Unchanged");
         // "Use Schema" prefixes the schema.
         panel->SchemaCheckBox()->setChecked(true);
         EXPECT_TRUE(Captions().contains(schema + "." + plain));
@@ -192,8 +204,9 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
         EXPECT_TRUE(headers.contains("PK")) << headers.join(", ").toStdString();
         EXPECT_TRUE(headers.contains("Default")) << headers.join(", ").toStdString();
         EXPECT_EQ(panel->GetColumnNames().first().remove('`').toLower(), "id");
-        if (pg)
+        if (pg) {
             EXPECT_EQ(panel->GetColumnNames().value(1), "\"order\"");
+        }
 
         // A picture of the panel for a look by eye, when asked for.
         if (const QString shots = qEnvironmentVariable("TAVRIMOOR_SHOTS"); !shots.isEmpty())

@@ -222,6 +222,19 @@ TEST_F(SQLBuilderTest, RefreshFillsSchemaBoxAndLoadsTablesOfTheCurrentSchema)
 
     panel->SchemaCheckBox()->setChecked(true);
     EXPECT_EQ(Captions().first(), "public.\"Alpha\"");
+    panel->SchemaCheckBox()->setChecked(false);
+
+    // The search box finds the next caption holding the text, wrapping to the top once.
+    panel->SearchBox()->setText("ET");
+    emit panel->SearchBox()->returnPressed();
+    EXPECT_EQ(panel->SelectedObjectRow(), 1); // beta
+    emit panel->SearchBox()->returnPressed();
+    EXPECT_EQ(panel->SelectedObjectRow(), 2); // zeta
+    emit panel->SearchBox()->returnPressed();
+    EXPECT_EQ(panel->SelectedObjectRow(), 1);
+    panel->SearchBox()->setText("nothing");
+    emit panel->SearchBox()->returnPressed();
+    EXPECT_EQ(panel->SelectedObjectRow(), 1);
 }
 
 TEST_F(SQLBuilderTest, MySqlPassesTheSchemaAsCatalog)
