@@ -117,6 +117,8 @@ private:
     void ProcDetailsLoaded(TTaskResultMetaData &R, quint64 Serial, const TCancelEvent &Cancel);
     // The error text of a details or list result; empty when it loaded.
     QString LoadError(const TTaskResultMetaData &R, const TCancelEvent &Cancel) const;
+    // True when the details came; otherwise the detail list shows why not.
+    bool DetailsArrived(const TTaskResultMetaData &R, const TCancelEvent &Cancel, bool HasObject);
     void ShowTableDetails();
     void ShowProcDetails();
     void ShowObjectListMessage(const QString &Text);

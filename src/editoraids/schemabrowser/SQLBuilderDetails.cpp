@@ -65,6 +65,19 @@ void TSQLBuilder::RefreshDetailView()
                             cancel);
 }
 
+bool TSQLBuilder::DetailsArrived(const TTaskResultMetaData &R, const TCancelEvent &Cancel,
+                                 bool HasObject)
+{
+    QString error = LoadError(R, Cancel);
+    if (error.isEmpty() && !HasObject)
+        error = QStringLiteral("Error: no details were loaded.");
+    if (error.isEmpty())
+        return true;
+    ShowDetailMessage(error);
+    emit DetailsSettled();
+    return false;
+}
+
 void TSQLBuilder::TableDetailsLoaded(TTaskResultMetaData &R, quint64 Serial,
                                      const TCancelEvent &Cancel)
 {
@@ -72,14 +85,8 @@ void TSQLBuilder::TableDetailsLoaded(TTaskResultMetaData &R, quint64 Serial,
         return; // the selection moved on; its own request is on its way
     CurrentObj.reset();
     auto table = std::dynamic_pointer_cast<TDBTableInfo>(R.ObjectInfo);
-    QString error = LoadError(R, Cancel);
-    if (error.isEmpty() && !table)
-        error = QStringLiteral("Error: no details were loaded.");
-    if (!error.isEmpty()) {
-        ShowDetailMessage(error);
-        emit DetailsSettled();
+    if (!DetailsArrived(R, Cancel, table != nullptr))
         return;
-    }
     const TSchemaObject *obj = SelectedObject();
     if (!obj) {
         emit DetailsSettled();
@@ -109,14 +116,8 @@ void TSQLBuilder::ProcDetailsLoaded(TTaskResultMetaData &R, quint64 Serial,
     DetailsListView->clear();
     CurrentObj.reset();
     auto proc = std::dynamic_pointer_cast<TDBSProcInfo>(R.ObjectInfo);
-    QString error = LoadError(R, Cancel);
-    if (error.isEmpty() && !proc)
-        error = QStringLiteral("Error: no details were loaded.");
-    if (!error.isEmpty()) {
-        ShowDetailMessage(error);
-        emit DetailsSettled();
+    if (!DetailsArrived(R, Cancel, proc != nullptr))
         return;
-    }
     const TSchemaObject *obj = SelectedObject();
     if (obj && obj->ObjNameRaw != proc->Name()) {
         ShowDetailMessage(QStringLiteral("Pending..."));
