@@ -20,6 +20,7 @@ declare -A pg my
 for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
 for pair in $TAVRIMOOR_TEST_MYSQL; do my[${pair%%=*}]=${pair#*=}; done
 export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
+export PGOPTIONS="-c client_min_messages=warning"
 mariadb_cmd() { mariadb -h "${my[host]}" -P "${my[port]}" -u "${my[user]}" -p"${my[password]:-}" "$@"; }
 
 ms() { date +%s%3N; }
@@ -38,8 +39,14 @@ best_ms() {
 field() { sed -n "s/^$1=//p" "$2"; }
 
 # PostgreSQL: the schema is made in one statement on the server.
-psql -qX -c "drop schema if exists bench cascade" 2>/dev/null
-on_exit 'psql -qX -c "drop schema if exists bench cascade" >/dev/null 2>&1'
+# Dropped table by table: one transaction cannot lock them all.
+pg_drop_bench() {
+    psql -qXAt -c "select format('drop table if exists bench.%I cascade;', tablename) from pg_tables where schemaname = 'bench'" >"$scratch/drop.sql"
+    psql -qX -f "$scratch/drop.sql" >/dev/null
+    psql -qX -c "drop schema if exists bench cascade" >/dev/null
+}
+pg_drop_bench
+on_exit pg_drop_bench
 # In blocks of 500: one transaction cannot lock every new table.
 {
     echo "create schema bench;"
