@@ -114,6 +114,8 @@ TMainForm::~TMainForm()
     SaveMainWindowState();
     SaveToolbars();
     FClosing = true;
+    // The schema browser goes before the connection it lists.
+    DisconnectSchemaBrowser(true);
     // Tabs go before the connection events are released: a tab's runner may still report.
     while (MainPageControl->count() > 0) {
         QWidget *page = MainPageControl->widget(0);
@@ -357,8 +359,10 @@ void TMainForm::WMPostStartup()
     const bool noBrowser = cl && cl->CLParamExists(QStringLiteral("x"));
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
         Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
-        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false))
-        RightPanel->show();
+        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false)) {
+        if (!RightPanel->isVisible())
+            SQLBuilderButtonClick(); // shows the pane and makes the browser
+    }
     IdleTimer->start();
 }
 

@@ -8,6 +8,7 @@
 #include "querytab/tabform/TabInfoInterface.h"
 #include "shell/favourites/FavMenuMgr.h"
 #include "shell/favourites/FavouritesHost.h"
+#include "editoraids/schemabrowser/SchemaBrowserHost.h"
 #include "shell/tabs/TabPlacement.h"
 
 #include <QMainWindow>
@@ -38,6 +39,7 @@ class IFindResultsLine;
 class TZConnManager;
 class QMenu;
 class TShortcutListForm;
+class TSQLBuilder;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -152,6 +154,19 @@ public:
     std::function<void(bool FindNext)> GridFindHook;
     QString MultiFindText;
     QString MultiReplaceWithText;
+    // --- Schema browser (MainFormSchemaBrowser.cpp) ---
+    // F9: hides the right pane, or shows it (made on first use, which posts its refresh).
+    void SQLBuilderButtonClick();
+    // The focus is in the schema browser.
+    bool IsSchemaBrowserFocused() const;
+    // The alias list editor; the browser is refreshed afterwards.
+    void ScriptAliasListClick();
+    // Posts the browser's refresh when it exists (after a login, the alias editor); a theme
+    // change calls it with Queued false.
+    void RefreshSchemaBrowser(bool Queued = true);
+    // The browser's lists are emptied (logout); at shutdown it is freed as well.
+    void DisconnectSchemaBrowser(bool Free = false);
+    TSQLBuilder *SchemaBrowser() const;
 
     // --- Login, transactions, connection feedback ---
     void DoLogin(const QString &LoginKey, const QString &LoginPw);
@@ -349,4 +364,7 @@ private:
     // once more, ends the walk.
     bool SearchOtherTabs(TFindUserChoices Choices, const std::function<bool(SqlEditor &)> &Step);
     TFind *FindDlg = nullptr;
+    // The schema browser in the right pane, made on first use, and its view of the connection.
+    QPointer<TSQLBuilder> FSQLBuilder;
+    std::unique_ptr<ISchemaBrowserHost> FSchemaBrowserHost;
 };

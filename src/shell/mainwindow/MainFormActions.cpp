@@ -83,6 +83,9 @@ void TMainForm::BuildActionList()
         {"ViewMediumIconsAction", &TMainForm::ViewMediumIconsClick},
         {"ViewLargeIconsAction", &TMainForm::ViewLargeIconsClick},
         {"HelpResetToolbarsAction", &TMainForm::ResetToolbarsBarButtonClick},
+        // Schema browser.
+        {"ViewSQLBuilderAction", &TMainForm::SQLBuilderButtonClick},
+        {"ScriptAliasListAction", &TMainForm::ScriptAliasListClick},
     };
     for (const THandler &h : handlers)
         wire(h.Action, [this, m = h.Method] { (this->*m)(); });

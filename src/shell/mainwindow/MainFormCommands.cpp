@@ -14,6 +14,8 @@
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/tabs/MainTabWidget.h"
+#include "editoraids/schemabrowser/SQLBuilder.h"
+#include <QAbstractItemView>
 
 #include <QAction>
 #include <QApplication>
@@ -287,6 +289,15 @@ void TMainForm::EditCutClick()
 
 void TMainForm::EditCopyClick()
 {
+    // A list of the schema browser copies its selected name.
+    if (IsSchemaBrowserFocused()) {
+        for (QWidget *w = QApplication::focusWidget(); w && w != SchemaBrowser();
+             w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(w)) {
+                SchemaBrowser()->copySelection();
+                return;
+            }
+    }
     RouteEdit(FocusedWidget(), TEditCommand::Copy);
 }
 
@@ -322,6 +333,8 @@ TMainActionState TMainForm::FillActionState() const
     s.SchemaBrowserVisible = RightPanel->isVisible();
     s.FavAutoRun = FFavAutoRun;
     s.FavOpenIntoCurrentTab = FFavOpenIntoCurrentTab;
+    s.NoBuilder = GetOptionHandler() &&
+                  GetOptionHandler()->GetBooleanOption(QStringLiteral("NoBuilder"));
     if (tab) {
         s.TabBusy = tab->isBusy();
         s.TabDirty = tab->isDirty();

@@ -59,8 +59,10 @@ void TMainForm::Disconnect1Click()
     for (int i = 0; i < TabCount(); ++i)
         if (TTabForm *tab = TabAt(i); tab && !tab->GridManager.IsGridRetainingData())
             tab->ClearSpreadsheet();
-    if (FConn.Logout())
+    if (FConn.Logout()) {
         UpdateMainCaption();
+        DisconnectSchemaBrowser();
+    }
 }
 
 bool TMainForm::TransactionRefused(bool Start)
@@ -170,6 +172,7 @@ void TMainForm::ConnectionOpened()
     UpdateMainCaption();
     update();
     MainPageControl->tabBar()->update();
+    RefreshSchemaBrowser(); // a login (or a reconnect) lists the new connection's objects
 }
 
 void TMainForm::ConnectionClosed()
