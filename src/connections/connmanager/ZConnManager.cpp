@@ -177,6 +177,8 @@ void TZConnManager::ConnectHandling()
     ++FLoginCounter;
     FSchemaList.clear();
     FTableList.clear();
+    FCachedSchemas.reset();
+    FCachedTables.clear();
     Raise(ConnectEvent);
 }
 

@@ -78,6 +78,7 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
         style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     StatusBar->RunningStatus->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     AssignSQLHighlighter(*ScriptText);
+    ConnectPopups();
 }
 
 TTabForm::~TTabForm()
@@ -97,6 +98,7 @@ TTabForm::~TTabForm()
         Spool.CloseSpool();
     } catch (...) {
     }
+    DisconnectPopups();
     ScriptText->disconnect(this);
     ScriptText->OnKeyDown = nullptr;
     ScriptText->OnContextPopup = nullptr;
