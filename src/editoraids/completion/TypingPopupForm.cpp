@@ -131,10 +131,11 @@ void TTypingPopupForm::SwitchTo(std::function<TPopupFill()> Change)
 {
     const int serial = ++FSwitchSerial;
     QPointer<TTypingPopupForm> self(this);
-    // A list read later is shown when this switch is still the last one and the pop-up shows.
-    Engine.OnListArrived = [self, serial, Change] {
+    // Every change names its list before filling it: a list read later refills that list,
+    // when this switch is still the last one and the pop-up shows.
+    Engine.OnListArrived = [self, serial] {
         if (self && self->FSwitchSerial == serial && self->isVisible())
-            self->ShowLists(Change());
+            self->ShowLists(self->Engine.SwitchList(self->Engine.CurrentListType));
     };
     ShowLists(Change());
 }
@@ -191,15 +192,7 @@ void TTypingPopupForm::KeyDownHandler(int &Key, Qt::KeyboardModifiers Shift)
     case TPopupKeyDownAction::LevelDown: {
         Key = 0;
         const QString selected = SelectedText();
-        // The entry is taken now; a list read later shows the level below it.
-        bool taken = false;
-        SwitchTo([this, selected, taken]() mutable {
-            if (!taken) {
-                taken = true;
-                return Engine.LevelDown(selected);
-            }
-            return Engine.SwitchList(Engine.CurrentListType);
-        });
+        SwitchTo([this, selected] { return Engine.LevelDown(selected); });
         return;
     }
     }
