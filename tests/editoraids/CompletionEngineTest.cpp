@@ -55,7 +55,7 @@ TEST(CompletionWordScan, FindsTheWordAroundTheCaret)
         int start, end;
         bool afterDot;
     } cases[] = {
-        {"select emp", 11, 8, 11, false},     // caret after the last word
+        {"select emp", 11, 8, 11, false},       // caret after the last word
         {"select employees", 10, 8, 17, false}, // inside: the whole word
         {"select hr.emp", 14, 11, 14, true},    // a qualified name: only the part after "."
         {"select hr.", 11, 11, 11, true},       // right after the dot: an empty word
@@ -87,17 +87,31 @@ TEST(CompletionEngine, SetupDecisions)
         {"select 1", false, TPopupFill::NoPopup, pltTables, "", "", {}},
         {"select a.b", false, TPopupFill::NoPopup, pltTables, "", "", {}},
         // Forced after a qualified name: the tables of the current schema.
-        {"select a.b", true, TPopupFill::Show, pltTables, "hr", "",
+        {"select a.b",
+         true,
+         TPopupFill::Show,
+         pltTables,
+         "hr",
+         "",
          {"\"Mixed\"", "a_b", "axb", "employees"}},
-        {"select e", false, TPopupFill::Show, pltColumns, "hr", "employees",
+        {"select e",
+         false,
+         TPopupFill::Show,
+         pltColumns,
+         "hr",
+         "employees",
          {"id", "first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
         {"select sales", false, TPopupFill::Show, pltTables, "sales", "", {"orders"}},
         {"select SALES", false, TPopupFill::Show, pltTables, "sales", "", {"orders"}},
         // Names reach the catalogue exactly: "a_b" never stands for "axb".
         {"select a_b", false, TPopupFill::Show, pltColumns, "hr", "a_b", {"ab_col"}},
-        {"select \"Mixed\"", false, TPopupFill::Show, pltColumns, "hr", "Mixed",
-         {"\"Col One\""}},
-        {"select x", false, TPopupFill::Show, pltTables, "hr", "",
+        {"select \"Mixed\"", false, TPopupFill::Show, pltColumns, "hr", "Mixed", {"\"Col One\""}},
+        {"select x",
+         false,
+         TPopupFill::Show,
+         pltTables,
+         "hr",
+         "",
          {"\"Mixed\"", "a_b", "axb", "employees"}},
     };
     for (const Case &c : cases) {
@@ -131,8 +145,7 @@ TEST(CompletionEngine, MissingListsAreRequestedNotWaitedFor)
     EXPECT_EQ(f.Setup("select employees.", dot), TPopupFill::Pending);
     EXPECT_EQ(f.Setup("select employees.", dot), TPopupFill::Pending);
     EXPECT_EQ(f.Setup("select employees.", dot), TPopupFill::Show);
-    EXPECT_EQ(f.source.requests,
-              QStringList({"Schemas:.", "Tables:hr.", "Columns:hr.employees"}));
+    EXPECT_EQ(f.source.requests, QStringList({"Schemas:.", "Tables:hr.", "Columns:hr.employees"}));
     EXPECT_EQ(f.arrivals, 3);
     // Lists already in memory are not asked for again (columns are, per request).
     f.source.requests.clear();
@@ -310,7 +323,8 @@ TEST(CompletionEngine, Keys)
     for (QChar c : QStringLiteral("\r\n"))
         EXPECT_EQ(f.engine.KeyPressAction(c), TPopupKeyPressAction::Accept);
     for (QChar c : QStringLiteral("\t \"`!%&'()*+,./:;<=>?[\\]^{|}"))
-        EXPECT_EQ(f.engine.KeyPressAction(c), TPopupKeyPressAction::AcceptPassOn) << int(c.unicode());
+        EXPECT_EQ(f.engine.KeyPressAction(c), TPopupKeyPressAction::AcceptPassOn)
+            << int(c.unicode());
     for (QChar c : QStringLiteral("aZ9_$#@-~"))
         EXPECT_EQ(f.engine.KeyPressAction(c), TPopupKeyPressAction::Filter) << int(c.unicode());
 }

@@ -111,8 +111,9 @@ TEST_P(CompletionServer, ExactNamesAndQuotedColumns)
     const QString base = DbTest::UniqueName("tvm_cmp");
     const QString ab = base + "_a_b", axb = base + "_axb";
     drops << DbTest::DropTable(kind, ab) << DbTest::DropTable(kind, axb);
-    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (ab_col integer, %2 integer)")
-                                 .arg(ab, Quoted("MixedCol")));
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("CREATE TABLE %1 (ab_col integer, %2 integer)").arg(ab, Quoted("MixedCol")));
     DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (axb_col integer)").arg(axb));
 
     ASSERT_EQ(SetupAfterDot(ab), TPopupFill::Show);
@@ -126,8 +127,7 @@ TEST_P(CompletionServer, ExactNamesAndQuotedColumns)
         EXPECT_EQ(items.at(1), "\"MixedCol\"");
     // The accepted text is SQL the server takes: both columns, quoted where they must be.
     const QString text = engine->AcceptText(items);
-    EXPECT_EQ(Columns(QStringLiteral("select %1 from %2").arg(text, ab)), 2)
-        << text.toStdString();
+    EXPECT_EQ(Columns(QStringLiteral("select %1 from %2").arg(text, ab)), 2) << text.toStdString();
 
     // A word that names nothing: the tables are offered, and opening one makes the word its
     // temporary alias.

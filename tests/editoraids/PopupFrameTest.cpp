@@ -18,7 +18,7 @@ TEST(PopupFrame, StaysInsideItsWindow)
         int lineTop;
         QRect expected;
     } cases[] = {
-        {{10, 40}, 20, {10, 40, 150, 120}},   // room under the line
+        {{10, 40}, 20, {10, 40, 150, 120}},    // room under the line
         {{10, 250}, 230, {10, 110, 150, 120}}, // no room under it: above the line
         {{350, 40}, 20, {250, 40, 150, 120}},  // pushed back from the right edge
         {{-30, 290}, 5, {0, 180, 150, 120}},   // no room above either: kept inside

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -97,13 +96,7 @@ protected:
         editor()->SetCaretXY({int(text.size()) + 1, 1});
     }
     void Type(QChar c) { QTest::keyClick(editor(), c.toLatin1()); }
-    QStringList Items() const
-    {
-        QStringList items;
-        for (int i = 0; i < popup->List()->count(); ++i)
-            items << popup->List()->item(i)->text();
-        return items;
-    }
+    QStringList Items() const { return popup->Items(); }
     // Waits until every pending request of the tab has fired.
     bool Settled()
     {
@@ -215,8 +208,7 @@ TEST_F(TabFormPopupTest, RequestsThatAreNotMade)
          [this] { editor()->SetReadOnly(false); }, 0, 0},
         {"NoBuilder", [this] { SetOption("NoBuilder", "1"); },
          [this] { SetOption("NoBuilder", "0"); }, 0, 1},
-        {"-npu",
-         [] { SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-npu"})); },
+        {"-npu", [] { SetCLManager(std::make_unique<TKVCLManager>(QStringList{"-npu"})); },
          [] { SetCLManager(nullptr); }, 0, 1},
         {"none", [] {}, [] {}, 1, 1},
     };
@@ -261,7 +253,7 @@ TEST_F(TabFormPopupTest, CtrlSpaceSelectsTheWord)
     ASSERT_TRUE(WaitFor([] { return IsTypingPopupVisible(); }));
     EXPECT_EQ(editor()->SelText(), "employees");
     EXPECT_EQ(popup->Engine.CurrentListType, pltTables);
-    EXPECT_EQ(popup->List()->currentItem()->text(), "employees");
+    EXPECT_EQ(popup->CurrentText(), "employees");
     EXPECT_EQ(editor()->Text(), "select employees"); // the key typed nothing
     popup->HidePopupForm(QString());
 
@@ -299,8 +291,7 @@ TEST_F(TabFormPopupTest, SlowListsNeverStopTheMainThread)
     const int beatsAtRequest = beats;
     ASSERT_TRUE(WaitFor([] { return IsTypingPopupVisible(); }, 30000));
     // Three lists were read one after the other meanwhile; the heartbeat kept going.
-    EXPECT_EQ(source.requests,
-              QStringList({"Schemas:.", "Tables:hr.", "Columns:hr.employees"}));
+    EXPECT_EQ(source.requests, QStringList({"Schemas:.", "Tables:hr.", "Columns:hr.employees"}));
     EXPECT_GT(beats - beatsAtRequest, 100);
     EXPECT_EQ(Items().size(), 5);
     popup->HidePopupForm(QString());

@@ -83,8 +83,8 @@ public:
         Names = {QStringLiteral("proc_b"), QStringLiteral("proc_a")};
         return true;
     }
-    void Request(TPopupListType List, const QString &, const QString &Schema,
-                 const QString &Table, std::function<void()> Done) override
+    void Request(TPopupListType List, const QString &, const QString &Schema, const QString &Table,
+                 std::function<void()> Done) override
     {
         requests << PopupListTypeCaption(List) + u':' + Schema + u'.' + Table;
         auto answer = [this, List, Schema, Table, Done] {

@@ -10,8 +10,7 @@ namespace {
 QPointer<TArgPopupForm> gArgPopup;
 }
 
-TArgPopupForm::TArgPopupForm(QWidget *parent)
-    : TPopupFrame(parent, QSize(200, 51), QSize(600, 400))
+TArgPopupForm::TArgPopupForm(QWidget *parent) : TPopupFrame(parent, QSize(200, 51), QSize(600, 400))
 {
     setObjectName(QStringLiteral("ArgPopupForm"));
     resize(477, 67);

@@ -23,6 +23,15 @@ public:
     virtual TCaseChange CaseChange() const = 0;
     // A name as the editor needs it: quoted where the server needs quotes, else in ACase.
     virtual QString IdentQuote(const QString &Name, TCaseChange ACase) const = 0;
+    // The same for a whole list (a source may read its rules once).
+    virtual QStringList IdentQuoteAll(const QStringList &Names, TCaseChange ACase) const
+    {
+        QStringList out;
+        out.reserve(Names.size());
+        for (const QString &name : Names)
+            out << IdentQuote(name, ACase);
+        return out;
+    }
     virtual bool KeywordsUpperCase() const = 0;
 
     virtual bool CachedCatalogs(QStringList &Names) const = 0;
@@ -30,8 +39,8 @@ public:
     // Raw names of the tables and views of a schema.
     virtual bool CachedTables(const QString &Schema, QStringList &Names) const = 0;
     // Raw column names in the server's order; fetched per request.
-    virtual bool CachedColumns(const QString &Catalog, const QString &Schema,
-                               const QString &Table, QStringList &Names) const = 0;
+    virtual bool CachedColumns(const QString &Catalog, const QString &Schema, const QString &Table,
+                               QStringList &Names) const = 0;
     virtual bool CachedProcedures(const QString &Catalog, const QString &Schema,
                                   QStringList &Names) const = 0;
     virtual void Request(TPopupListType List, const QString &Catalog, const QString &Schema,

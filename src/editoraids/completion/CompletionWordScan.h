@@ -5,8 +5,8 @@
 // The word a completion request works on, found around the caret of one line.
 struct TCompletionWord
 {
-    int Start = 1; // 1-based column of its first character
-    int End = 1;   // column just after it (Start when the word is empty)
+    int Start = 1;         // 1-based column of its first character
+    int End = 1;           // column just after it (Start when the word is empty)
     bool AfterDot = false; // a "." stands right before it (a qualified name's last part)
 };
 

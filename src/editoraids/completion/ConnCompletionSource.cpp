@@ -1,6 +1,7 @@
 #include "ConnCompletionSource.h"
 
 #include "connections/aliases/AliasManager.h"
+#include "connections/connmanager/IdentRules.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/metadata/DBTableInfo.h"
 #include "foundation/options/OptionHandler.h"
@@ -68,6 +69,18 @@ TCaseChange TConnCompletionSource::CaseChange() const
 QString TConnCompletionSource::IdentQuote(const QString &Name, TCaseChange ACase) const
 {
     return Conn.IdentQuote(Name, iqTable, ACase);
+}
+
+QStringList TConnCompletionSource::IdentQuoteAll(const QStringList &Names, TCaseChange ACase) const
+{
+    if (!Conn.Connected())
+        return Names;
+    const TIdentCaseRules rules = Conn.CaseRules(); // read once: it holds the keyword set
+    QStringList out;
+    out.reserve(Names.size());
+    for (const QString &name : Names)
+        out << IdentQuoteWith(name, ACase, rules);
+    return out;
 }
 
 bool TConnCompletionSource::KeywordsUpperCase() const

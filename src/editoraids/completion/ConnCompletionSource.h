@@ -28,6 +28,7 @@ public:
     QString CurrentSchema() const override;
     TCaseChange CaseChange() const override;
     QString IdentQuote(const QString &Name, TCaseChange ACase) const override;
+    QStringList IdentQuoteAll(const QStringList &Names, TCaseChange ACase) const override;
     bool KeywordsUpperCase() const override;
     bool CachedCatalogs(QStringList &Names) const override;
     bool CachedSchemas(QStringList &Names) const override;

@@ -77,8 +77,8 @@ void TPopupFrame::mouseMoveEvent(QMouseEvent *event)
 {
     if (!FDragEdges) {
         const Qt::Edges edges = EdgesAt(event->position().toPoint());
-        const bool diagonalMain = (edges == (Qt::TopEdge | Qt::LeftEdge)) ||
-                                  (edges == (Qt::BottomEdge | Qt::RightEdge));
+        const bool diagonalMain =
+            (edges == (Qt::TopEdge | Qt::LeftEdge)) || (edges == (Qt::BottomEdge | Qt::RightEdge));
         if (!edges)
             unsetCursor();
         else if (edges == Qt::LeftEdge || edges == Qt::RightEdge)
@@ -92,8 +92,8 @@ void TPopupFrame::mouseMoveEvent(QMouseEvent *event)
     const QPoint d = event->globalPosition().toPoint() - FDragStart;
     QRect g = FStartGeometry;
     if (FDragEdges & Qt::LeftEdge)
-        g.setLeft(std::clamp(g.left() + d.x(), g.right() - maximumWidth(),
-                             g.right() - minimumWidth()));
+        g.setLeft(
+            std::clamp(g.left() + d.x(), g.right() - maximumWidth(), g.right() - minimumWidth()));
     if (FDragEdges & Qt::RightEdge)
         g.setWidth(std::clamp(g.width() + d.x(), minimumWidth(), maximumWidth()));
     if (FDragEdges & Qt::TopEdge)

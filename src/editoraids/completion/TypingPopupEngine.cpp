@@ -67,8 +67,8 @@ TPopupFill TTypingPopupEngine::Setup(const QString &SelectedText, bool Forced)
     TPopupListType list = pltTables;
     ContextWord = SelectedText;
     if (ContextTriggerChar == QLatin1Char('.')) {
-        ContextWord = GetTrailingIdentifier(EditorLineText.left(std::max(EditorStartIndex - 2, 0)),
-                                            true);
+        ContextWord =
+            GetTrailingIdentifier(EditorLineText.left(std::max(EditorStartIndex - 2, 0)), true);
         if (!ContextWord.isEmpty() && ContextWord.at(0).isDigit())
             return TPopupFill::NoPopup;
         // A "." outside quotes: a qualified name such as "a.b".
@@ -125,21 +125,33 @@ TPopupFill TTypingPopupEngine::SwitchList(TPopupListType ListType)
 
 void TTypingPopupEngine::SetItems(const QStringList &Raw, bool Quote, bool Sort)
 {
-    QList<int> order(Raw.size());
-    std::iota(order.begin(), order.end(), 0);
+    // The same list as last time (lists in memory are shared, not copied): nothing to redo.
+    if (Raw.isSharedWith(FLastRaw) && Quote == FLastQuote && Sort == FLastSort &&
+        CaseChange == FLastCase && !Raw.isEmpty())
+        return;
+    const QStringList shown = Quote ? Source->IdentQuoteAll(Raw, CaseChange) : Raw;
     SourceItemsList.clear();
     SourceRawNames.clear();
-    QStringList shown;
-    for (const QString &name : Raw)
-        shown << (Quote ? Source->IdentQuote(name, CaseChange) : name);
-    if (Sort)
+    if (Sort) {
+        QList<int> order(Raw.size());
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return shown.at(a).compare(shown.at(b), Qt::CaseInsensitive) < 0;
         });
-    for (const int i : order) {
-        SourceItemsList << shown.at(i);
-        SourceRawNames << Raw.at(i);
+        SourceItemsList.reserve(Raw.size());
+        SourceRawNames.reserve(Raw.size());
+        for (const int i : order) {
+            SourceItemsList << shown.at(i);
+            SourceRawNames << Raw.at(i);
+        }
+    } else {
+        SourceItemsList = shown;
+        SourceRawNames = Raw;
     }
+    FLastRaw = Raw;
+    FLastQuote = Quote;
+    FLastSort = Sort;
+    FLastCase = CaseChange;
 }
 
 QString TTypingPopupEngine::RawNameOf(const QString &Entry) const

@@ -112,4 +112,9 @@ private:
     QString LastTable;
     TCaseChange CaseChange = ccUnchanged;
     int FInitialRow = -1;
+    // What SourceItemsList was last made from.
+    QStringList FLastRaw;
+    bool FLastQuote = false;
+    bool FLastSort = false;
+    TCaseChange FLastCase = ccUnchanged;
 };

@@ -1,6 +1,7 @@
 #include "TypingPopupForm.h"
 
 #include "ArgPopupForm.h"
+#include "CompletionListModel.h"
 #include "ConnCompletionSource.h"
 
 #include "connections/aliases/AliasManager.h"
@@ -11,10 +12,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QPointer<TTypingPopupForm> gTypingPopup;
@@ -32,7 +35,9 @@ TTypingPopupForm::TTypingPopupForm(QWidget *parent, ICompletionSource *Source)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    PopupVTree = new QListWidget(this);
+    PopupVTree = new QListView(this);
+    FModel = new TCompletionListModel(this);
+    PopupVTree->setModel(FModel);
     PopupVTree->setObjectName(QStringLiteral("PopupVTree"));
     PopupVTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PopupVTree->setUniformItemSizes(true);
@@ -60,7 +65,7 @@ TTypingPopupForm::TTypingPopupForm(QWidget *parent, ICompletionSource *Source)
     layout->addLayout(bar);
     BuildListTypeMenu();
 
-    connect(PopupVTree, &QListWidget::itemDoubleClicked, this, [this] { AcceptPopupText(); });
+    connect(PopupVTree, &QListView::doubleClicked, this, [this] { AcceptPopupText(); });
 }
 
 TTypingPopupForm::~TTypingPopupForm() = default;
@@ -74,13 +79,12 @@ void TTypingPopupForm::SetSource(ICompletionSource &Source)
 void TTypingPopupForm::BuildListTypeMenu()
 {
     ListTypePopupMenu->clear();
-    for (TPopupListType type : {pltCatalogs, pltSchemas, pltTables, pltStoredProcedures,
-                                pltKeywords}) {
+    for (TPopupListType type :
+         {pltCatalogs, pltSchemas, pltTables, pltStoredProcedures, pltKeywords}) {
         QAction *item = ListTypePopupMenu->addAction(PopupListTypeCaption(type));
         item->setData(int(type));
-        connect(item, &QAction::triggered, this, [this, type] {
-            SwitchTo([this, type] { return Engine.SwitchList(type); });
-        });
+        connect(item, &QAction::triggered, this,
+                [this, type] { SwitchTo([this, type] { return Engine.SwitchList(type); }); });
     }
 }
 
@@ -105,15 +109,13 @@ void TTypingPopupForm::LoadRows()
     SchemaStatusPane->setFixedWidth(
         SchemaStatusPane->fontMetrics().horizontalAdvance(Engine.CurrentSchema + u'W'));
     ObjectStatusPane->setText(Engine.CurrentObject);
-    PopupVTree->setUpdatesEnabled(false);
-    PopupVTree->clear();
-    PopupVTree->addItems(Engine.MatchingItems());
+    FModel->SetEntries(&Engine.MatchingItems());
     const int row = Engine.InitialRow();
     if (row >= 0) {
-        PopupVTree->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-        PopupVTree->scrollToItem(PopupVTree->item(row));
+        const QModelIndex index = FModel->index(row);
+        PopupVTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        PopupVTree->scrollTo(index);
     }
-    PopupVTree->setUpdatesEnabled(true);
 }
 
 void TTypingPopupForm::ShowPopup()
@@ -154,10 +156,12 @@ QString TTypingPopupForm::SelectedText() const
 
 QStringList TTypingPopupForm::SelectedItems() const
 {
+    QModelIndexList rows = PopupVTree->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList items;
-    for (int i = 0; i < PopupVTree->count(); ++i)
-        if (PopupVTree->item(i)->isSelected())
-            items << PopupVTree->item(i)->text();
+    for (const QModelIndex &index : rows)
+        items << Engine.MatchingItems().value(index.row());
     return items;
 }
 
@@ -290,4 +294,14 @@ void DisconnectEditorPopups()
         arg->HidePopupForm(QStringLiteral("Login"));
         arg->Disconnect();
     }
+}
+
+QStringList TTypingPopupForm::Items() const
+{
+    return Engine.MatchingItems();
+}
+
+QString TTypingPopupForm::CurrentText() const
+{
+    return Engine.MatchingItems().value(PopupVTree->currentIndex().row());
 }

@@ -9,7 +9,8 @@
 #include <memory>
 
 class QLabel;
-class QListWidget;
+class QListView;
+class TCompletionListModel;
 class QMenu;
 class QToolButton;
 class SqlEditor;
@@ -50,7 +51,10 @@ public:
     // The lists follow the login counter; nothing to drop here.
     void Disconnect() {}
 
-    QListWidget *List() const { return PopupVTree; }
+    QListView *List() const { return PopupVTree; }
+    // The entries shown, and the one with the list's focus.
+    QStringList Items() const;
+    QString CurrentText() const;
     QToolButton *ListTypeButtonWidget() const { return ListTypeButton; }
     QString SelectedText() const;
     QStringList SelectedItems() const;
@@ -67,7 +71,8 @@ private:
     void BuildListTypeMenu();
 
     ICompletionSource *FSource = nullptr;
-    QListWidget *PopupVTree = nullptr;
+    QListView *PopupVTree = nullptr;
+    TCompletionListModel *FModel = nullptr;
     QToolButton *ListTypeButton = nullptr;
     QMenu *ListTypePopupMenu = nullptr;
     QLabel *SchemaStatusPane = nullptr;
