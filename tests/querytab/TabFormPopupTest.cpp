@@ -319,3 +319,29 @@ TEST_F(TabFormPopupTest, Screenshot)
     QTest::keyClick(editor(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_TRUE(host.grab().save(QDir(dir).filePath("completion-popup.png")));
 }
+
+TEST_F(TabFormPopupTest, DelayFromTheOption)
+{
+    struct Case
+    {
+        const char *stored;
+        bool typed;
+        int delay;
+    } cases[] = {
+        {"500", true, 500}, {"40", true, 40},   {"abc", true, 250},
+        {"", true, 250},    {"1.5", true, 250}, {"500", false, 20}, // a key combination
+    };
+    for (const Case &c : cases) {
+        SetOption("TypingPopupDelay", c.stored);
+        TypeLine("select e");
+        if (c.typed)
+            Type('.');
+        else
+            QTest::keyClick(editor(), Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_EQ(tab->KThreadList.size(), 1) << c.stored;
+        EXPECT_EQ(tab->KThreadList.first()->PopupDelay, c.delay) << c.stored;
+        EXPECT_EQ(tab->KThreadList.first()->WasUserRequested, !c.typed) << c.stored;
+        ASSERT_TRUE(Settled());
+        popup->HidePopupForm(QString());
+    }
+}
