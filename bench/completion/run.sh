@@ -93,6 +93,10 @@ mariadb)
     ;;
 esac
 
+# The server's first catalogue read after creating the tables is slow for anyone: one run of
+# each query first, so that ours and the client's meet the same warm server.
+client_tables >/dev/null
+client_columns >/dev/null
 out=$("$build/bench/completion/bench_completion" "$kind" "$schema" t_05000)
 val() { sed -n "s/^$1=//p" <<<"$out"; }
 anchor_tables=$(best_ms 3 client_tables)

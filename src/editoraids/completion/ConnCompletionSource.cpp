@@ -202,8 +202,11 @@ void TConnCompletionSource::Arrived(const QString &ReqKey, TPopupListType List,
                                     const QString &Table, TTaskResultMetaData &Result)
 {
     std::vector<std::function<void()>> waiting = FWaiting.take(ReqKey);
-    if (!Result.ErrorMessage.isEmpty())
+    if (!Result.ErrorMessage.isEmpty()) {
+        if (Result.ResultSet)
+            Conn.QueueFreeDataSet(std::move(Result.ResultSet));
         return; // nothing to show; the next request asks again
+    }
     try {
         DropStale();
         switch (List) {
@@ -255,8 +258,13 @@ void TConnCompletionSource::Arrived(const QString &ReqKey, TPopupListType List,
             break;
         }
     } catch (const std::exception &) {
-        return; // an answer in an unexpected shape shows nothing
+        waiting.clear(); // an answer in an unexpected shape shows nothing
     }
+    // A large result is freed on the worker, not here.
+    if (Result.ResultSet)
+        Conn.QueueFreeDataSet(std::move(Result.ResultSet));
+    if (waiting.empty())
+        return;
     Q_UNUSED(Catalog);
     Q_UNUSED(Table);
     for (const auto &done : waiting)
