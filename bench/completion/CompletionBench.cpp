@@ -175,6 +175,9 @@ int main(int argc, char **argv)
 
     // Columns: one table first (the schema list is read once), then the measured one.
     open(QStringLiteral("select t_00002."), QChar(u'.'));
+    std::fprintf(stderr, "stall during the first columns: %.1f ms\n", Ms(gMaxGap));
+    worst = std::max(worst, gMaxGap);
+    gMaxGap = 0;
     const qint64 columns = open(QStringLiteral("select ") + columnsTable + u'.', QChar(u'.'));
     const int columnItems = int(popup->Items().size());
     std::fprintf(stderr, "stall during columns: %.1f ms\n", Ms(gMaxGap));
