@@ -267,6 +267,41 @@ TEST(SqlEditor, KeystrokeTableAndBookmarks)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(e.CaretXY(), (TBufferCoord{5, 2}));
 
+    // Key hooks: the first before-hook that takes a key consumes it (OnKeyDown and the key
+    // table never see it); after-hooks see the typed text already in place; removed hooks rest.
+    e.OnKeyDown = nullptr;
+    e.SetText(QString());
+    QStringList order;
+    // QTest presses the modifier keys on their own first: only the keys under test count.
+    const auto counted = [](QKeyEvent *ev) { return ev->key() != Qt::Key_Control; };
+    const int first = e.AddKeyPressHook([&](QKeyEvent *ev) {
+        if (counted(ev))
+            order << QStringLiteral("first");
+        return ev->key() == Qt::Key_Space && (ev->modifiers() & Qt::ControlModifier);
+    });
+    const int second = e.AddKeyPressHook([&](QKeyEvent *ev) {
+        if (counted(ev))
+            order << QStringLiteral("second");
+        return false;
+    });
+    QString textAfter;
+    const int after = e.AddKeyPressedHook([&](QKeyEvent *) { textAfter = e.Text(); });
+    QTest::keyClick(&e, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(order, QStringList{QStringLiteral("first")});
+    EXPECT_EQ(e.Text(), QString());
+    EXPECT_EQ(textAfter, QString());
+    order.clear();
+    QTest::keyClick(&e, Qt::Key_Period, Qt::NoModifier);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(textAfter, QStringLiteral("."));
+    e.RemoveKeyHook(first);
+    e.RemoveKeyHook(second);
+    e.RemoveKeyHook(after);
+    order.clear();
+    QTest::keyClick(&e, Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_EQ(textAfter, QStringLiteral("."));
+
     QPoint asked(0, 0);
     e.OnContextPopup = [&](QPoint pos, bool &handled) {
         asked = pos;

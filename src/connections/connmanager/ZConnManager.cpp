@@ -178,6 +178,8 @@ void TZConnManager::ConnectHandling()
     ++FLoginCounter;
     FSchemaList.clear();
     FTableList.clear();
+    FCachedSchemas.reset();
+    FCachedTables.clear();
     Raise(ConnectEvent);
 }
 

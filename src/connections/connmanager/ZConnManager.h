@@ -9,6 +9,7 @@
 #include "shared/tasks/SchemaObject.h"
 
 #include <QMutex>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TDbConnection;
 class TDbQuery;
@@ -145,6 +147,14 @@ public:
                               TTableListOptions AOptions);
     void RefreshCurrentSchema();
     void ClearMetaCache();
+    // Readers that never reach the server (for the main thread while the user types): false
+    // when the list has not been loaded since the last login. The table list of a schema
+    // holds the raw names of its tables and views. The Store methods take lists the query
+    // worker read.
+    bool CachedSchemaList(QStringList &AStrings) const;
+    bool CachedTableList(const QString &ASchema, QStringList &AStrings) const;
+    void StoreSchemaList(const QStringList &AStrings);
+    void StoreTableList(const QString &ASchema, const QStringList &AStrings);
     std::shared_ptr<TDbQuery> GetQuery();
     bool ReadOnly() const;
 
@@ -196,6 +206,9 @@ private:
     std::unique_ptr<TQueryManager> FQueryManager;
     QStringList FSchemaList;
     QList<TTableEntry> FTableList;
+    // Lists the worker read for the cache-only readers, emptied at every login and logout.
+    std::optional<QStringList> FCachedSchemas;
+    QHash<QString, QStringList> FCachedTables;
     TProtocolMap FProtocolMap;
     int FLoginCounter = 0;
     std::atomic<quint64> FLastPingTick{0};

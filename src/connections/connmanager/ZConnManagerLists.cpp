@@ -332,8 +332,45 @@ void TZConnManager::RefreshCurrentSchema()
 {
     FSchemaList.clear();
     FTableList.clear();
+    FCachedSchemas.reset();
+    FCachedTables.clear();
     SetSchema(GetConnectedSchema());
     ClearMetaCache();
+}
+
+bool TZConnManager::CachedSchemaList(QStringList &AStrings) const
+{
+    if (!FSchemaList.isEmpty()) {
+        AStrings = FSchemaList;
+        return true;
+    }
+    if (!FCachedSchemas)
+        return false;
+    AStrings = *FCachedSchemas;
+    return true;
+}
+
+bool TZConnManager::CachedTableList(const QString &ASchema, QStringList &AStrings) const
+{
+    const auto it = FCachedTables.constFind(ASchema);
+    if (it == FCachedTables.cend())
+        return false;
+    AStrings = *it;
+    return true;
+}
+
+void TZConnManager::StoreSchemaList(const QStringList &AStrings)
+{
+    QStringList sorted = AStrings;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    FCachedSchemas = sorted;
+}
+
+void TZConnManager::StoreTableList(const QString &ASchema, const QStringList &AStrings)
+{
+    FCachedTables.insert(ASchema, AStrings);
 }
 
 void TZConnManager::ClearMetaCache()

@@ -162,6 +162,12 @@ void TDbQueryTaskOps::RunMetaData(TKvMetaType kind, const QString &catalog, cons
         info->LoadFromDB(&connection, toPrimaryKey);
         break;
     }
+    case zolColumns: {
+        auto info = std::make_shared<TDBTableInfo>(catalog, schema, name);
+        result.ObjectInfo = info;
+        info->LoadFromDB(&connection, {});
+        break;
+    }
     case zolSProcs:
         args.Catalog = catalog;
         args.SchemaPattern = ExactNamePattern(schema);

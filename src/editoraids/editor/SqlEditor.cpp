@@ -823,7 +823,42 @@ void SqlEditor::SetHighlightedChars(const QList<TBufferCoord> &positions, const 
 
 // --- Keys and commands ---
 
+int SqlEditor::AddKeyPressHook(KeyPressHook hook)
+{
+    m_keyPressHooks.emplace_back(m_nextKeyHookId, std::move(hook));
+    return m_nextKeyHookId++;
+}
+
+int SqlEditor::AddKeyPressedHook(KeyPressedHook hook)
+{
+    m_keyPressedHooks.emplace_back(m_nextKeyHookId, std::move(hook));
+    return m_nextKeyHookId++;
+}
+
+void SqlEditor::RemoveKeyHook(int id)
+{
+    std::erase_if(m_keyPressHooks, [id](const auto &h) { return h.first == id; });
+    std::erase_if(m_keyPressedHooks, [id](const auto &h) { return h.first == id; });
+}
+
 void SqlEditor::keyPressEvent(QKeyEvent *event)
+{
+    // A hook may add or remove hooks: ask a copy.
+    const auto before = m_keyPressHooks;
+    for (const auto &hook : before) {
+        if (hook.second && hook.second(event)) {
+            event->accept();
+            return;
+        }
+    }
+    handleKeyPress(event);
+    const auto after = m_keyPressedHooks;
+    for (const auto &hook : after)
+        if (hook.second)
+            hook.second(event);
+}
+
+void SqlEditor::handleKeyPress(QKeyEvent *event)
 {
     int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TSynKvSQLSyn;
@@ -172,6 +173,15 @@ public:
     void ExecuteCommand(TEditorCommand command);
     // Runs first for every key press; setting key to 0 consumes it.
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // Key-press hooks for helpers that share the editor (pop-ups, shortcuts that must win over
+    // the key table). Before-hooks are asked in the order added, ahead of OnKeyDown and the key
+    // table; one returning true consumes the key. After-hooks run once the editor has handled a
+    // key it did not consume (the typed text is in the document). The id removes a hook.
+    using KeyPressHook = std::function<bool(QKeyEvent *event)>;
+    using KeyPressedHook = std::function<void(QKeyEvent *event)>;
+    int AddKeyPressHook(KeyPressHook hook);
+    int AddKeyPressedHook(KeyPressedHook hook);
+    void RemoveKeyHook(int id);
     // Asked before the editor's own context menu; mousePos is (-1, -1) from the keyboard.
     // Setting handled to true keeps the editor's menu closed.
     std::function<void(QPoint mousePos, bool &handled)> OnContextPopup;
@@ -228,6 +238,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void handleKeyPress(QKeyEvent *event);
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -266,6 +277,9 @@ private:
 
     TEditorPositionMap m_map;
     TEditorKeystrokes m_keystrokes;
+    std::vector<std::pair<int, KeyPressHook>> m_keyPressHooks;
+    std::vector<std::pair<int, KeyPressedHook>> m_keyPressedHooks;
+    int m_nextKeyHookId = 1;
     TSqlEditorLexer *m_lexer = nullptr;
     TEditorOptions m_options = 0;
     TSynSelectionMode m_selectionMode = smNormal;

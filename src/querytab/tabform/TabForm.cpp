@@ -79,6 +79,7 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
         style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     StatusBar->RunningStatus->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     AssignSQLHighlighter(*ScriptText);
+    ConnectPopups();
 }
 
 TTabForm::~TTabForm()
@@ -100,6 +101,7 @@ TTabForm::~TTabForm()
         Spool.CloseSpool();
     } catch (...) {
     }
+    DisconnectPopups();
     ScriptText->disconnect(this);
     ScriptText->OnKeyDown = nullptr;
     ScriptText->OnContextPopup = nullptr;

@@ -32,6 +32,7 @@ class TScriptRunner;
 class TSProcInfo;
 class TTabStatusBar;
 class TZConnManager;
+class TPopupActivationThread;
 
 // One query tab: the SQL editor over the result pages (grid, text view, log), the status bar,
 // the tab's run state and the objects a run works on. The main window makes one per tab sheet
@@ -218,6 +219,12 @@ public:
     static void FreeTextEditor();
     // Opens a web address; tests record it instead. False when it could not be opened.
     std::function<bool(const QUrl &)> OpenUrl;
+    // --- Typing pop-ups (TabFormPopup.cpp) ---
+    // Kind "TYPING" or "ARG"; TriggerChar null for a request by key combination.
+    void RequestEditorPopup(const QString &PopupType, QChar TriggerChar, bool UseDelay);
+    void ShowPopupAtCaret(const QString &PopupType, bool WasUserRequested);
+    // Requests waiting for their delay.
+    QList<TPopupActivationThread *> KThreadList;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -248,4 +255,16 @@ private:
     bool FShown = false;
     bool FBusyCursor = false;
     int FTabImageIndex = -1;
+
+    // Typing pop-ups: the requests' plumbing, the text of the key being handled and the
+    // serial of the last request set up.
+    void ConnectPopups();
+    void DisconnectPopups();
+    int EditorSelStart() const;
+    void WMPopupThreadDone(TPopupActivationThread *Thread);
+    void ScriptTextClick();
+    void EditorKeyToPopup(int &Key, Qt::KeyboardModifiers Modifiers);
+    QString FPopupKeyText;
+    int FPopupKeyHook = 0;
+    int FPopupRequestSerial = 0;
 };

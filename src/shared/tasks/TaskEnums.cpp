@@ -11,6 +11,8 @@ QString GetMetaTypeDisplayName(TKvMetaType Value)
         "None",          "Database Details",  "Catalogs",
         "Schemas",       "TableTypes",        "Tables",
         "Table Details", "Stored Procedures", "Stored Procedure Details"};
+    if (Value == zolColumns)
+        return QStringLiteral("Columns");
     const int ordinal = GetMetaTypeOrdinal(Value);
     return IsValidMetaType(ordinal) ? QString::fromLatin1(names[ordinal]) : QString();
 }

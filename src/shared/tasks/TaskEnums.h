@@ -44,7 +44,10 @@ enum TKvMetaType
     zolTables,
     zolTableInfo,
     zolSProcs,
-    zolSProcInfo
+    zolSProcInfo,
+    // A table's columns alone (zolTableInfo also reads the primary key); outside the stored
+    // ordinals above.
+    zolColumns
 };
 
 // The ordinal of a metadata kind, 0 to 8.

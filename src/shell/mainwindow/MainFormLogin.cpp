@@ -6,6 +6,7 @@
 
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
+#include "editoraids/completion/TypingPopupForm.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
@@ -22,6 +23,7 @@
 
 void TMainForm::DoLogin(const QString &LoginKey, const QString &LoginPw)
 {
+    DisconnectEditorPopups(); // their lists belong to the session that ends
     FConn.Login(LoginKey, LoginPw);
 }
 
@@ -59,6 +61,7 @@ void TMainForm::Disconnect1Click()
     for (int i = 0; i < TabCount(); ++i)
         if (TTabForm *tab = TabAt(i); tab && !tab->GridManager.IsGridRetainingData())
             tab->ClearSpreadsheet();
+    DisconnectEditorPopups();
     if (FConn.Logout()) {
         UpdateMainCaption();
         DisconnectSchemaBrowser();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The word a completion request works on, found around the caret of one line.
+struct TCompletionWord
+{
+    int Start = 1;         // 1-based column of its first character
+    int End = 1;           // column just after it (Start when the word is empty)
+    bool AfterDot = false; // a "." stands right before it (a qualified name's last part)
+};
+
+// Characters of a completion word: ASCII letters and digits, "_", "@", "$", "#", "*", "'",
+// '"'. The "." only ends a word.
+bool IsCompletionWordChar(QChar C);
+
+// Scans left from the character before CaretColumn (1-based) and then right, over word
+// characters; a "." stops both scans.
+TCompletionWord ScanCompletionWord(const QString &Line, int CaretColumn);

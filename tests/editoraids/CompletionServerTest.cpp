@@ -1,0 +1,155 @@
+// The completion lists on each test server (TAVRIMOOR_TEST_PG, _MYSQL, _FB) and SQLite through
+// ODBC, read through the query worker: names reach the catalogue exactly and the accepted text
+// runs as SQL.
+#include "editoraids/completion/ConnCompletionSource.h"
+#include "editoraids/completion/TypingPopupEngine.h"
+
+#include "../support/TestLogins.h"
+#include "connections/aliases/AliasManager.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginListManager.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/registry/Registry.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+using TBackend = TestSupport::TTestBackend;
+
+class CompletionServer : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry reg;
+        reg.DeleteKey(QStringLiteral("\\Software"));
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        const QString key = DbTest::UniqueName("tvm_cmp");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        cm.LogoutDelayMs = 0;
+        cm.LoginListManager().Add(login.Item.release());
+        cm.Login(key, login.Password);
+        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+        source = std::make_unique<TConnCompletionSource>(cm, GetAliasManager());
+        engine = std::make_unique<TTypingPopupEngine>(*source);
+        engine->OnListArrived = [this] { ++arrivals; };
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        source.reset();
+        if (cm.Connected() && !drops.isEmpty())
+            DbTest::RunDrops(*cm.ZConn(), drops,
+                             [&](const QString &s) { DbTest::Ddl(*cm.ZConn(), s); });
+    }
+    const TBackend &B() const { return GetParam(); }
+    QString Quoted(const QString &name) const
+    {
+        return B().kind == Kind::Mysql ? u'`' + name + u'`' : u'"' + name + u'"';
+    }
+    // Sets up "select <word>." until no list is missing, each missing list waited for on the
+    // event loop.
+    TPopupFill SetupAfterDot(const QString &word)
+    {
+        const QString line = QStringLiteral("select ") + word + u'.';
+        engine->EditorLineText = line;
+        engine->EditorCharIndex = engine->EditorStartIndex = engine->EditorStopIndex =
+            int(line.size()) + 1;
+        TPopupFill fill = TPopupFill::Pending;
+        for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
+            engine->ContextTriggerChar = u'.';
+            fill = engine->Setup(QString(), false);
+            if (fill != TPopupFill::Pending)
+                break;
+            const int before = arrivals;
+            QElapsedTimer t;
+            t.start();
+            while (arrivals == before && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (arrivals == before)
+                return TPopupFill::Pending;
+        }
+        return fill;
+    }
+    int Columns(const QString &sql)
+    {
+        TDbQuery q(cm.ZConn());
+        q.SetSQL(sql);
+        q.Open();
+        return q.FieldCount();
+    }
+
+    QTemporaryDir dir;
+    QStringList drops;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    std::unique_ptr<TConnCompletionSource> source;
+    std::unique_ptr<TTypingPopupEngine> engine;
+    int arrivals = 0;
+};
+
+} // namespace
+
+TEST_P(CompletionServer, ExactNamesAndQuotedColumns)
+{
+    const Kind kind = B().kind;
+    // "a_b" as a pattern would also match "axb".
+    const QString base = DbTest::UniqueName("tvm_cmp");
+    const QString ab = base + "_a_b", axb = base + "_axb";
+    drops << DbTest::DropTable(kind, ab) << DbTest::DropTable(kind, axb);
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("CREATE TABLE %1 (ab_col integer, %2 integer)").arg(ab, Quoted("MixedCol")));
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (axb_col integer)").arg(axb));
+
+    ASSERT_EQ(SetupAfterDot(ab), TPopupFill::Show);
+    EXPECT_EQ(engine->CurrentListType, pltColumns);
+    EXPECT_EQ(engine->CurrentObject, DbTest::StoredName(kind, ab));
+    const QStringList items = engine->SourceItems();
+    ASSERT_EQ(items.size(), 2) << items.join(", ").toStdString();
+    EXPECT_EQ(items.at(0).compare("ab_col", Qt::CaseInsensitive), 0);
+    EXPECT_FALSE(items.join(" ").contains("axb", Qt::CaseInsensitive));
+    if (kind == Kind::Pg)
+        EXPECT_EQ(items.at(1), "\"MixedCol\"");
+    // The accepted text is SQL the server takes: both columns, quoted where they must be.
+    const QString text = engine->AcceptText(items);
+    EXPECT_EQ(Columns(QStringLiteral("select %1 from %2").arg(text, ab)), 2) << text.toStdString();
+
+    // A word that names nothing: the tables are offered, and opening one makes the word its
+    // temporary alias.
+    const QString word = DbTest::UniqueName("zz");
+    ASSERT_EQ(SetupAfterDot(word), TPopupFill::Show);
+    EXPECT_EQ(engine->CurrentListType, pltTables);
+    EXPECT_TRUE(engine->SourceItems().join(" ").contains(ab, Qt::CaseInsensitive));
+    const int before = arrivals;
+    if (engine->LevelDown(engine->SourceItems().filter(axb, Qt::CaseInsensitive).value(0)) ==
+        TPopupFill::Pending) {
+        QElapsedTimer t;
+        t.start();
+        while (arrivals == before && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(engine->SwitchList(engine->CurrentListType), TPopupFill::Show);
+    }
+    EXPECT_EQ(engine->CurrentListType, pltColumns);
+    ASSERT_EQ(SetupAfterDot(word), TPopupFill::Show);
+    EXPECT_EQ(engine->CurrentObject.compare(axb, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(engine->SourceItems().size(), 1);
+    GetAliasManager().AddTempAlias(word, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CompletionServer, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
