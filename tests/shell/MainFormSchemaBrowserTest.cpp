@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QSplitter>
 #include <QTableView>
 
@@ -137,3 +139,21 @@ TEST_F(MainFormSchemaBrowserTest, ReopensAtStartUpWhenRemembered)
 }
 
 } // namespace
+
+// A theme change refreshes the browser at once, so its icons follow the theme.
+TEST_F(MainFormSchemaBrowserTest, ThemeChangeRefreshesTheBrowser)
+{
+    f9->trigger();
+    QApplication::processEvents();
+    TSQLBuilder *browser = form->SchemaBrowser();
+    ASSERT_NE(browser, nullptr);
+    const int kinds = browser->TypeBox()->count();
+    ASSERT_GT(kinds, 0);
+    browser->TypeBox()->clear(); // what a refresh fills again
+
+    QMenu *themes = form->findChild<QMenu *>(QStringLiteral("ThemeChoicesSubmenu"));
+    ASSERT_TRUE(themes);
+    themes->actions().last()->trigger();
+    EXPECT_EQ(browser->TypeBox()->count(), kinds);
+    themes->actions().first()->trigger();
+}

@@ -218,6 +218,8 @@ void TMainForm::StyleClicked(const QString &StyleName, bool &WasChanged)
     GetAppManager().SetStyleName(StyleName);
     WasChanged = true;
     ApplyOptions(false);
+    // The schema browser's icons follow the theme.
+    RefreshSchemaBrowser(false);
 }
 
 void TMainForm::UpdateDockColor()
