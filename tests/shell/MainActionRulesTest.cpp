@@ -61,7 +61,12 @@ const QStringList WiredNow = {"FileNewAction",
                               "FavOrganizeAction",
                               "FavAutoRunAction",
                               "FavOpenIntoCurrentAction",
-                              "ToolsEditShortcutsAction"};
+                              "ToolsEditShortcutsAction",
+                              // Exports of the tab's results.
+                              "ResultsAdvancedExportAction",
+                              "ResultsExportXMLAction",
+                              "ResultsExportCSVAction",
+                              "ResultsExportBLOBAction"};
 
 class TStates
 {
