@@ -26,8 +26,8 @@ TEST(BufferedWriterTest, BytesArriveInOrderAroundTheBufferSize)
     for (const int bufferSize : {8, 32768}) {
         const int b = bufferSize;
         const QList<QList<int>> sequences = {
-            {b - 1}, {b}, {b + 1}, {1, b - 2}, {1, b - 1}, {1, b}, {b - 1, 1}, {b - 1, b - 1, 2},
-            {3, 3, 3, 3, 3, 3}, {0, b * 2 + 1, 0, 1},
+            {b - 1}, {b},        {b + 1},           {1, b - 2},         {1, b - 1},
+            {1, b},  {b - 1, 1}, {b - 1, b - 1, 2}, {3, 3, 3, 3, 3, 3}, {0, b * 2 + 1, 0, 1},
         };
         for (const QList<int> &sizes : sequences) {
             QTemporaryDir dir;

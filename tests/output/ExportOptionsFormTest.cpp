@@ -1,5 +1,5 @@
-#include "output/export/ExportOptionHandler.h"
 #include "output/export/ExportOptionsForm.h"
+#include "output/export/ExportOptionHandler.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 
@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
-#include <QValidator>
 #include <QTreeWidget>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -95,15 +95,22 @@ TEST_F(ExportOptionsFormTest, OkChecksTheFormatsNeedsBeforeAskingForAFile)
              f.HTMLTableClassNameEdit->clear();
          },
          classMsg, false, false},
-        {"alignment with class", efHTML,
+        {"alignment with class",
+         efHTML,
          [](auto &f) {
              f.HTMLUseGridAlignmentCheckBox->setChecked(true);
              f.HTMLTableClassNameEdit->setText("T");
          },
-         {}, true, true},
+         {},
+         true,
+         true},
         {"insert without table", efInsertStmts, [](auto &) {}, tableMsg, false, false},
-        {"insert with table", efInsertStmts, [](auto &f) { f.InsertTableNameEdit->setText("t"); },
-         {}, true, true},
+        {"insert with table",
+         efInsertStmts,
+         [](auto &f) { f.InsertTableNameEdit->setText("t"); },
+         {},
+         true,
+         true},
         {"excel asks no file", efExcel, [](auto &) {}, {}, false, true},
         {"calc asks no file", efCalc, [](auto &) {}, {}, false, true},
         {"csv asks a file", efCSV, [](auto &) {}, {}, true, true},
@@ -117,7 +124,8 @@ TEST_F(ExportOptionsFormTest, OkChecksTheFormatsNeedsBeforeAskingForAFile)
         c.setup(form);
         form.OKButtonClick();
         EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted) << c.name;
-        EXPECT_EQ(local.MessageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+        EXPECT_EQ(local.MessageTexts(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message})
             << c.name;
         EXPECT_EQ(local.FileDialogs().size(), c.asksFile ? 1 : 0) << c.name;
         if (c.asksFile) {
@@ -145,7 +153,7 @@ TEST_F(ExportOptionsFormTest, SelectionChoiceAndRangeLimits)
     TExportOptions o;
     o.DataToExport = 1;
     o.SpecificRangeStartRow = 4;
-    o.SpecificRangeEndRow = 50; // above the rows the grid has now: ignored
+    o.SpecificRangeEndRow = 50;     // above the rows the grid has now: ignored
     o.SpecificRangeStartColumn = 0; // 0: not given
     o.SpecificRangeEndColumn = 2;
     form.LoadOptions(o);
@@ -176,10 +184,8 @@ TEST_F(ExportOptionsFormTest, DelimiterControlsRoundTrip)
         QString qualifierBack;
     };
     const Case cases[] = {
-        {",", "\r\n", "\"", 0, 0, 1, "\""},
-        {";", "\r", "'", 1, 1, 2, "'"},
-        {" ", "\n", "", 2, 2, 0, ""},
-        {"\t", "||", "x", 3, 3, 1, "\""},
+        {",", "\r\n", "\"", 0, 0, 1, "\""}, {";", "\r", "'", 1, 1, 2, "'"},
+        {" ", "\n", "", 2, 2, 0, ""},       {"\t", "||", "x", 3, 3, 1, "\""},
         {"#", "\r\n", "\"", 4, 0, 1, "\""},
     };
     for (const Case &c : cases) {
@@ -260,7 +266,8 @@ TEST_F(ExportOptionsFormTest, TemplateBrowseKeepsTheNamesCase)
     EXPECT_EQ(form.HTMLTableClassNameEdit->text(), "abcd-_1");
     QString letters = QStringLiteral("Größe名前");
     int pos = 0;
-    EXPECT_EQ(form.HTMLTableClassNameEdit->validator()->validate(letters, pos), QValidator::Acceptable);
+    EXPECT_EQ(form.HTMLTableClassNameEdit->validator()->validate(letters, pos),
+              QValidator::Acceptable);
 }
 
 TEST_F(ExportOptionsFormTest, ScreenshotWhenAsked)
@@ -279,7 +286,8 @@ TEST_F(ExportOptionsFormTest, ScreenshotWhenAsked)
         form.SetSpecificRangeMaxColumns(5);
         form.LoadOptions(o);
         form.show();
-        form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/export-%1.png").arg(int(f)));
+        form.grab().save(QString::fromLocal8Bit(dir) +
+                         QStringLiteral("/export-%1.png").arg(int(f)));
     }
 }
 

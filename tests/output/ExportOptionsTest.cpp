@@ -1,5 +1,5 @@
-#include "output/export/ExportOptionHandler.h"
 #include "output/export/ExportOptions.h"
+#include "output/export/ExportOptionHandler.h"
 
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"

@@ -29,18 +29,19 @@ QString Text(const QString &path, const TEncoding &enc = TEncoding::UTF8WithoutB
 TEST(HTMLExportTest, PlainPageHasNoHeadAndEscapesCells)
 {
     QTemporaryDir dir;
-    FakeExportGrid grid({"a<b", ""}, {{QStringLiteral("x & <y>"), QString()},
-                                      {QStringLiteral("\"q\""), 5}});
+    FakeExportGrid grid({"a<b", ""},
+                        {{QStringLiteral("x & <y>"), QString()}, {QStringLiteral("\"q\""), 5}});
     THTMLExport e;
     e.SetGrid(&grid);
     e.Encoding = TEncoding::UTF8WithoutBOM();
     const QString path = dir.filePath("p.html");
     e.Execute(path);
-    EXPECT_EQ(Text(path), QStringLiteral("<html>\r\n<body>\r\n<table class=\"DataTable\" >\r\n"
-                                         "<tr>\r\n<th>a&lt;b</th>\r\n<th>&nbsp;</th>\r\n</tr>\r\n"
-                                         "<tr>\r\n<td>x &amp; &lt;y&gt;</td>\r\n<td>&nbsp;</td>\r\n</tr>\r\n"
-                                         "<tr>\r\n<td>&quot;q&quot;</td>\r\n<td>5</td>\r\n</tr>\r\n"
-                                         "</table>\r\n</body>\r\n</html>\r\n"));
+    EXPECT_EQ(Text(path),
+              QStringLiteral("<html>\r\n<body>\r\n<table class=\"DataTable\" >\r\n"
+                             "<tr>\r\n<th>a&lt;b</th>\r\n<th>&nbsp;</th>\r\n</tr>\r\n"
+                             "<tr>\r\n<td>x &amp; &lt;y&gt;</td>\r\n<td>&nbsp;</td>\r\n</tr>\r\n"
+                             "<tr>\r\n<td>&quot;q&quot;</td>\r\n<td>5</td>\r\n</tr>\r\n"
+                             "</table>\r\n</body>\r\n</html>\r\n"));
 }
 
 TEST(HTMLExportTest, HeadCarriesEscapedTitleStyleSheetAndAlignments)
@@ -80,9 +81,15 @@ TEST(XMLExportTest, ElementNamesAlwaysMakeWellFormedXml)
         QString heading, name;
     };
     const Case cases[] = {
-        {"first name", "first_name"}, {"1st", "_1st"},      {"a<b>&c", "a_b__c"},
-        {"", "_"},                    {"ns:x", "ns_x"},     {"Größe", "Größe"},
-        {"-x", "_-x"},                {"a.b-c_d", "a.b-c_d"}, {"名前", "名前"},
+        {"first name", "first_name"},
+        {"1st", "_1st"},
+        {"a<b>&c", "a_b__c"},
+        {"", "_"},
+        {"ns:x", "ns_x"},
+        {"Größe", "Größe"},
+        {"-x", "_-x"},
+        {"a.b-c_d", "a.b-c_d"},
+        {"名前", "名前"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TXMLExport::ElementName(c.heading), c.name) << c.heading.toStdString();
@@ -108,8 +115,9 @@ TEST(XMLExportTest, AwkwardValuesInEveryEncodingPassXmllint)
     FakeExportGrid grid({"first name", "1st", "v"},
                         {{QStringLiteral("a & b"), QStringLiteral("x]]>y<"), QVariant()},
                          {QStringLiteral("€ café"), QStringLiteral("line\r\nbreak"), 3.5}});
-    const TEncoding encodings[] = {TEncoding::ANSI(), TEncoding::UTF8(), TEncoding::UTF8WithoutBOM(),
-                                   TEncoding::Unicode(), TEncoding::BigEndianUnicode()};
+    const TEncoding encodings[] = {TEncoding::ANSI(), TEncoding::UTF8(),
+                                   TEncoding::UTF8WithoutBOM(), TEncoding::Unicode(),
+                                   TEncoding::BigEndianUnicode()};
     int n = 0;
     for (const TEncoding &enc : encodings) {
         const QString path = dir.filePath(QStringLiteral("x%1.xml").arg(n++));
@@ -128,8 +136,8 @@ TEST(XMLExportTest, AwkwardValuesInEveryEncodingPassXmllint)
                                    "<ROW><first_name><![CDATA[a & b]]></first_name>"
                                    "<_1st><![CDATA[x]]]]><![CDATA[>y<]]></_1st><v></v></ROW>\r\n"
                                    "<ROW><first_name>€ café</first_name><_1st>line\r\nbreak</_1st>"
-                                   "<v>3") + QLocale().decimalPoint() +
-                        QStringLiteral("5</v></ROW>\r\n</ROWSET>\r\n"));
+                                   "<v>3") +
+                        QLocale().decimalPoint() + QStringLiteral("5</v></ROW>\r\n</ROWSET>\r\n"));
 }
 
 TEST(XMLExportTest, AControlCharacterStopsTheExportNamingItsPlace)
@@ -168,7 +176,8 @@ TEST(InsertStmtExportTest, QuoteStringKeepsDatabaseTextInsideItsLiteral)
         {"", TSqlLiteralStyle::MySQL, "''"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TInsertStmtExport::QuoteString(c.text, c.style), c.literal) << c.text.toStdString();
+        EXPECT_EQ(TInsertStmtExport::QuoteString(c.text, c.style), c.literal)
+            << c.text.toStdString();
 }
 
 QString RunInsert(FakeExportGrid &grid, const std::function<void(TInsertStmtExport &)> &setup)
@@ -185,34 +194,35 @@ QString RunInsert(FakeExportGrid &grid, const std::function<void(TInsertStmtExpo
 
 TEST(InsertStmtExportTest, ValuesAreUnformattedAndRestoreTheData)
 {
-    FakeExportGrid grid({"id", "amount", "name", "born", "data", "first name"},
-                        {{1, 1234.5, QStringLiteral("O'Neil"), QDate(2024, 2, 29),
-                          QStringLiteral("00FF"), QVariant()},
-                         {2, QVariant(), QStringLiteral("a\\b"), QVariant(), QVariant(),
-                          QStringLiteral("x")}});
+    FakeExportGrid grid(
+        {"id", "amount", "name", "born", "data", "first name"},
+        {{1, 1234.5, QStringLiteral("O'Neil"), QDate(2024, 2, 29), QStringLiteral("00FF"),
+          QVariant()},
+         {2, QVariant(), QStringLiteral("a\\b"), QVariant(), QVariant(), QStringLiteral("x")}});
     grid.Types = {idtNumber, idtNumber, idtString, idtDate, idtString, idtString};
     // What the grid shows must not reach the script.
     grid.FormattedText = [](const QVariant &v) {
-        return v.isNull() ? QVariant(QStringLiteral("(null)")) : QVariant(QStringLiteral("1.234,50"));
+        return v.isNull() ? QVariant(QStringLiteral("(null)"))
+                          : QVariant(QStringLiteral("1.234,50"));
     };
     const QString text = RunInsert(grid, [](TInsertStmtExport &e) {
         e.LiteralStyle = TSqlLiteralStyle::PostgreSQL;
         e.IsBinaryColumn = [](int c) { return c == 5; };
-        e.QuoteColumnName = [](const QString &n) {
-            return n.contains(u' ') ? u'"' + n + u'"' : n;
-        };
+        e.QuoteColumnName = [](const QString &n) { return n.contains(u' ') ? u'"' + n + u'"' : n; };
     });
-    EXPECT_EQ(text, QStringLiteral("insert into t (id,amount,name,born,data,\"first name\") values "
-                                   "(1,1234.5,'O''Neil','2024-02-29',decode('00FF', 'hex'),null);\r\n"
-                                   "insert into t (id,amount,name,born,data,\"first name\") values "
-                                   "(2,null,E'a\\\\b',null,null,'x');\r\n"));
+    EXPECT_EQ(text,
+              QStringLiteral("insert into t (id,amount,name,born,data,\"first name\") values "
+                             "(1,1234.5,'O''Neil','2024-02-29',decode('00FF', 'hex'),null);\r\n"
+                             "insert into t (id,amount,name,born,data,\"first name\") values "
+                             "(2,null,E'a\\\\b',null,null,'x');\r\n"));
 }
 
 TEST(InsertStmtExportTest, NullKeywordFollowsTheOptionsAndNumbersKeepThePoint)
 {
     // A comma decimal mark in the program's locale.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    FakeExportGrid grid({"n", "s"}, {{3.5, QVariant()}, {QStringLiteral("2,25"), QStringLiteral("O'Neil")}});
+    FakeExportGrid grid({"n", "s"},
+                        {{3.5, QVariant()}, {QStringLiteral("2,25"), QStringLiteral("O'Neil")}});
     grid.Types = {idtNumber, idtString};
     struct Case
     {
@@ -231,7 +241,8 @@ TEST(InsertStmtExportTest, NullKeywordFollowsTheOptionsAndNumbersKeepThePoint)
             e.UseDefaultForNullFields = c.useDefault;
         });
         const QString secondNumber = QStringLiteral("2.25");
-        EXPECT_EQ(text, c.format.arg("3.5," + c.nullWord) + c.format.arg(secondNumber + ",'O''Neil'"))
+        EXPECT_EQ(text,
+                  c.format.arg("3.5," + c.nullWord) + c.format.arg(secondNumber + ",'O''Neil'"))
             << c.nullWord.toStdString();
     }
     QLocale::setDefault(QLocale::c());

@@ -77,8 +77,7 @@ TEST(ExportCommandParseTest, TypesOptionsAndArguments)
              EXPECT_EQ(o.SpreadTemplateFileName, "/work/here/t.ods");
              EXPECT_EQ(o.SpreadStartCell, "A1");
          }},
-        {"EXPORT OCALC",
-         [](const TExportOptions &o) { EXPECT_EQ(o.CurrentExportFormat, efCalc); }},
+        {"EXPORT OCALC", [](const TExportOptions &o) { EXPECT_EQ(o.CurrentExportFormat, efCalc); }},
         {"EXPORT excelfile none out.xlsx none NOOVERWRITEWARNING SQLABOVEDATA",
          [](const TExportOptions &o) {
              EXPECT_EQ(o.CurrentExportFormat, efDirectExcel);

@@ -15,6 +15,7 @@
 #include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionHandler.h"
 #include "output/export/ExportOptions.h"
+#include "output/export/ExportOptionsForm.h"
 #include "platform/DbTestBackends.h"
 #include "platform/registry/Registry.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -46,10 +48,10 @@ QByteArray ReadFile(const QString &path)
 // The rows of a CSV or tab file as Python's csv module reads them.
 QList<QStringList> ReadDelimited(const QString &path, const QString &dialect)
 {
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-        "    print(json.dumps(list(csv.reader(f, dialect=sys.argv[2]))))\n");
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, dialect=sys.argv[2]))))\n");
     QProcess p;
     p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, dialect});
     p.waitForFinished(60000);
@@ -161,14 +163,17 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
                     QStringLiteral("create table %1 (id integer, txt %2, num %3, ts %4, b %5)")
                         .arg(name, t.Text, t.Double, t.Timestamp, t.Blob));
     const QString insert = QStringLiteral("insert into %1 values (%2)").arg(table);
-    DbTest::Ddl(*cm.ZConn(), insert.arg("1, 'line1\r\nline2 \"x\", y', 2.5, "
-                                        "'2024-02-29 13:45:10', " + BlobLiteral(kind, kBlob)));
+    DbTest::Ddl(*cm.ZConn(), insert.arg("1, 'line1\r\nline2 \"x\", y', 1234.5, "
+                                        "'2024-02-29 13:45:10', " +
+                                        BlobLiteral(kind, kBlob)));
     DbTest::Ddl(*cm.ZConn(), insert.arg("2, " + BackslashText(kind) + ", -0.125, null, null"));
     DbTest::Ddl(*cm.ZConn(), insert.arg("3, null, null, '1999-12-31 23:59:59', null"));
 
     const QString csv = dir.filePath("a.csv"), tab_ = dir.filePath("a.txt"),
                   html = dir.filePath("a.html"), xml = dir.filePath("a.xml");
-    Run(QStringLiteral("SET ENCODING UTF-8;\r\n"
+    // A grouped display format and a null text must not reach the INSERT script.
+    Run(QStringLiteral("SET ENCODING UTF-8;\r\nCOLUMN num FORMAT '9,999.999';\r\n"
+                       "COLUMN txt NULL '(none)';\r\n"
                        "select id, txt, num, ts, b from %1 order by id;\r\n"
                        "EXPORT CSV '%2';\r\nexport tab '%3' noheaders;\r\n"
                        "EXPORT HTML '%4' 'Rows & more';\r\nEXPORT XML '%5' Rows;\r\n")
@@ -183,7 +188,7 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
     const QList<QStringList> expected = {
         {shown(1, 1), "line1\r\nline2 \"x\", y", shown(3, 1), shown(4, 1), hex},
         {shown(1, 2), text2, shown(3, 2), "", ""},
-        {shown(1, 3), "", "", shown(4, 3), ""},
+        {shown(1, 3), "(none)", "", shown(4, 3), ""},
     };
     const QList<QStringList> csvRows = ReadDelimited(csv, QStringLiteral("excel"));
     ASSERT_EQ(csvRows.size(), 4);
@@ -225,10 +230,12 @@ TEST_P(TabExportDb, QuickExportOffersTheScriptsEncodingAndBlobSavesItsBytes)
     const Kind kind = B().kind;
     table = DbTest::UniqueName("tvm_eb");
     drops << DbTest::DropTable(kind, table);
-    DbTest::Ddl(*cm.ZConn(), QStringLiteral("create table %1 (id integer, b %2)")
-                                 .arg(table, DbTest::Types(kind).Blob));
-    DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (1, %2)")
-                                 .arg(table, BlobLiteral(kind, kBlob)));
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("create table %1 (id integer, b %2)").arg(table, DbTest::Types(kind).Blob));
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("insert into %1 values (1, %2)").arg(table, BlobLiteral(kind, kBlob)));
 
     // No data yet: the quick export says so and writes nothing.
     tab->ExportQuick(efCSV);
@@ -274,12 +281,67 @@ TEST_P(TabExportDb, ExportWithoutDataOrFileNameAndSpreadsheetsNotYetAvailable)
     EXPECT_TRUE(Log().contains("No current data to export.")) << Log().toStdString();
     EXPECT_FALSE(QFile::exists(csv));
 
-    Run(DbTest::Select(B().kind, "1 as n") + QStringLiteral(";\r\nEXPORT XML;\r\nEXPORT EXCEL;\r\n"));
+    Run(DbTest::Select(B().kind, "1 as n") +
+        QStringLiteral(";\r\nEXPORT XML;\r\nEXPORT EXCEL;\r\n"));
     // EXPORT XML without a name asks; Cancel ends it quietly and the run goes on to EXCEL.
     ASSERT_EQ(dialogs.FileDialogs().size(), 1);
     EXPECT_EQ(dialogs.FileDialogs().at(0).defaultExtension, "xml");
     EXPECT_TRUE(Log().contains("Export to Excel is not available in this version."))
         << Log().toStdString();
+}
+
+TEST_P(TabExportDb, AdvancedExportTakesTheChosenColumnsAndRemembersTheChoices)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_ea");
+    drops << DbTest::DropTable(kind, table);
+    DbTest::Ddl(*cm.ZConn(),
+                QStringLiteral("create table %1 (id integer, a integer, b integer)").arg(table));
+    for (int i = 1; i <= 3; ++i)
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2, %3, %4)")
+                                     .arg(table)
+                                     .arg(i)
+                                     .arg(i * 10)
+                                     .arg(i * 100));
+    Run(QStringLiteral("select id, a, b from %1 order by id;\r\n").arg(table));
+
+    // A busy tab refuses: the worker may still be filling the rows.
+    tab->State.BusyFlag = true;
+    tab->ExportAdvancedButtonClick();
+    tab->ExportQuick(efCSV);
+    tab->State.BusyFlag = false;
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList(2, "The Tab is busy running a statement."));
+    EXPECT_TRUE(dialogs.ModalDialogs().isEmpty());
+
+    // Columns 1 and 3 selected: two single-column ranges over every row.
+    tab->ResultsGrid().SelectCols(1, false, true, false);
+    tab->ResultsGrid().SelectCols(3, true, false, false);
+    const QString path = dir.filePath("sel.csv");
+    dialogs.AnswerFile(path, 1); // UTF-8
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &form = static_cast<TExportOptionsForm &>(d);
+        EXPECT_TRUE(form.CurrentSelectionRadioButton->isEnabled());
+        EXPECT_EQ(form.ExportFileEncoding(), TEncoding::ANSI()); // a new tab's
+        form.SetExportFormat(efCSV);
+        form.CurrentSelectionRadioButton->click();
+        form.OKButtonClick();
+        return form.result();
+    });
+    tab->ExportAdvancedButtonClick();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(path)).toLower(),
+              "\"id\",b\r\n1,100\r\n2,200\r\n3,300\r\n");
+
+    // Opened again, the dialog shows this tab's last choices and encoding.
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &form = static_cast<TExportOptionsForm &>(d);
+        EXPECT_TRUE(form.CurrentSelectionRadioButton->isChecked());
+        EXPECT_EQ(form.ExportFormat(), efCSV);
+        EXPECT_EQ(form.ExportFileEncoding(), TEncoding::UTF8WithoutBOM());
+        return int(QDialog::Rejected);
+    });
+    tab->ExportAdvancedButtonClick();
+    EXPECT_EQ(dialogs.ModalDialogs().size(), 2);
+    EXPECT_EQ(tab->ExportLastEncoding, TEncoding::UTF8WithoutBOM());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabExportDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -124,9 +124,8 @@ void TFileExport::CheckEncodable(const QString &Text, int Col, int Row) const
         return;
     if (TEncoding::IsAnsiText(Text))
         return;
-    const QString place = Row <= 0
-                              ? QStringLiteral("The heading of column %1").arg(Col)
-                              : QStringLiteral("Row %1, column %2").arg(Row).arg(Col);
+    const QString place = Row <= 0 ? QStringLiteral("The heading of column %1").arg(Col)
+                                   : QStringLiteral("Row %1, column %2").arg(Row).arg(Col);
     throw EExportError(place + QStringLiteral(" holds a character the ANSI code page cannot "
                                               "hold. Export in UTF-8 instead."));
 }

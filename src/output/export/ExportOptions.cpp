@@ -2,9 +2,9 @@
 
 #include "ExportOptionHandler.h"
 
+#include "foundation/CommaText.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
-#include "foundation/CommaText.h"
 
 void TExportOptions::LoadExportOptionsFromRegistry()
 {

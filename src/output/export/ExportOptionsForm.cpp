@@ -91,13 +91,14 @@ void TExportOptionsForm::BuildWidgets()
 {
     TopicsTreeView = Named(new QTreeWidget, "TopicsTreeView");
     TopicsTreeView->setHeaderHidden(true);
-    TopicsTreeView->setFixedWidth(160);
+    TopicsTreeView->setFixedWidth(170);
+    TopicsTreeView->setIndentation(14);
     TopicsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(TopicsTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *item) { TopicsTreeViewChange(item); });
 
-    FormatOptionsGroupBox = Named(new QGroupBox(QStringLiteral("Format and Options")),
-                                  "FormatOptionsGroupBox");
+    FormatOptionsGroupBox =
+        Named(new QGroupBox(QStringLiteral("Format and Options")), "FormatOptionsGroupBox");
     FormatOptionsPageControl = Named(new QStackedWidget, "FormatOptionsPageControl");
     CSVOptionsTabSheet = BuildCsvPage();
     DelimitedOptionsTabSheet = BuildDelimitedPage();
@@ -120,7 +121,8 @@ void TExportOptionsForm::BuildWidgets()
     top->addLayout(right, 1);
 
     SaveOptionsAsDefaultCheckBox =
-        Check("SaveOptionsAsDefaultCheckBox", QStringLiteral("Save options as default for ... quick export"));
+        Check("SaveOptionsAsDefaultCheckBox",
+              QStringLiteral("Save options as default for ... quick export"));
     OKButton = Named(new QPushButton(QStringLiteral("OK")), "OKButton");
     OKButton->setDefault(true);
     CancelButton = Named(new QPushButton(QStringLiteral("Cancel")), "CancelButton");
@@ -141,8 +143,8 @@ QWidget *TExportOptionsForm::BuildDataGroup()
 {
     auto *group = Named(new QGroupBox(QStringLiteral("Data to Export")), "DataToExportGroupBox");
     AllRadioButton = Named(new QRadioButton(QStringLiteral("All")), "AllRadioButton");
-    CurrentSelectionRadioButton = Named(new QRadioButton(QStringLiteral("Current Selection")),
-                                        "CurrentSelectionRadioButton");
+    CurrentSelectionRadioButton =
+        Named(new QRadioButton(QStringLiteral("Current Selection")), "CurrentSelectionRadioButton");
     SpecificRangeRadioButton =
         Named(new QRadioButton(QStringLiteral("Specific Range")), "SpecificRangeRadioButton");
     SpecificRangeRadioButton->setToolTip(
@@ -150,24 +152,22 @@ QWidget *TExportOptionsForm::BuildDataGroup()
     connect(AllRadioButton, &QRadioButton::clicked, this, [this] { SetDataToExport(0); });
     connect(CurrentSelectionRadioButton, &QRadioButton::clicked, this,
             [this] { SetDataToExport(1); });
-    connect(SpecificRangeRadioButton, &QRadioButton::clicked, this,
-            [this] { SetDataToExport(2); });
+    connect(SpecificRangeRadioButton, &QRadioButton::clicked, this, [this] { SetDataToExport(2); });
     const auto spin = [](const char *name) {
         auto *s = Named(new QSpinBox, name);
         s->setGroupSeparatorShown(true);
         s->setRange(1, 1);
         s->setValue(1);
         s->setEnabled(false);
-        s->setMinimumWidth(80);
+        s->setMinimumWidth(76);
         return s;
     };
     StartRowEdit = spin("StartRowEdit");
     EndRowEdit = spin("EndRowEdit");
     StartColumnEdit = spin("StartColumnEdit");
     EndColumnEdit = spin("EndColumnEdit");
-    IncludeHeadersCheckBox =
-        Check("IncludeHeadersCheckBox", QStringLiteral("Include Headers"),
-              "Include headers/column titles (does not apply to xml export.)");
+    IncludeHeadersCheckBox = Check("IncludeHeadersCheckBox", QStringLiteral("Include Headers"),
+                                   "Include headers/column titles (does not apply to xml export.)");
     IncludeHeadersCheckBox->setChecked(true);
 
     auto *grid = new QGridLayout(group);
@@ -210,9 +210,9 @@ QWidget *TExportOptionsForm::BuildCsvPage()
 QWidget *TExportOptionsForm::BuildDelimitedPage()
 {
     FieldDelimiterComboBox =
-        Combo("FieldDelimiterComboBox", {QStringLiteral("<Comma>"), QStringLiteral("<Semi-Colon>"),
-                                         QStringLiteral("<Space>"), QStringLiteral("<Tab>"),
-                                         QStringLiteral("Other")});
+        Combo("FieldDelimiterComboBox",
+              {QStringLiteral("<Comma>"), QStringLiteral("<Semi-Colon>"), QStringLiteral("<Space>"),
+               QStringLiteral("<Tab>"), QStringLiteral("Other")});
     FieldDelimiterEdit = Edit("FieldDelimiterEdit");
     FieldDelimiterEdit->setMaxLength(1);
     FieldDelimiterEdit->setMaximumWidth(40);
@@ -224,14 +224,17 @@ QWidget *TExportOptionsForm::BuildDelimitedPage()
     FieldQualifierComboBox =
         Combo("FieldQualifierComboBox", {QStringLiteral("None"), QStringLiteral("Double quote"),
                                          QStringLiteral("Single quote")});
-    DelimitedAlwaysQualifyFieldsCheckBox = Check("DelimitedAlwaysQualifyFieldsCheckBox",
-                                                 QStringLiteral("Always qualify fields"), QualifyHint);
+    DelimitedAlwaysQualifyFieldsCheckBox =
+        Check("DelimitedAlwaysQualifyFieldsCheckBox", QStringLiteral("Always qualify fields"),
+              QualifyHint);
     connect(FieldDelimiterComboBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { FieldDelimiterEdit->setVisible(i == 4); });
     connect(RecordDelimiterComboBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { RecordDelimiterEdit->setVisible(i == 3); });
-    connect(DelimitedAlwaysQualifyFieldsCheckBox, &QCheckBox::clicked, this,
-            [this] { CSVAlwaysQualifyFieldsCheckBox->setChecked(DelimitedAlwaysQualifyFieldsCheckBox->isChecked()); });
+    connect(DelimitedAlwaysQualifyFieldsCheckBox, &QCheckBox::clicked, this, [this] {
+        CSVAlwaysQualifyFieldsCheckBox->setChecked(
+            DelimitedAlwaysQualifyFieldsCheckBox->isChecked());
+    });
     FieldDelimiterEdit->hide();
     RecordDelimiterEdit->hide();
     const auto row = [](QWidget *a, QWidget *b) {
@@ -243,8 +246,10 @@ QWidget *TExportOptionsForm::BuildDelimitedPage()
         return h;
     };
     auto *form = Form();
-    form->addRow(QStringLiteral("Field Delimiter:"), row(FieldDelimiterComboBox, FieldDelimiterEdit));
-    form->addRow(QStringLiteral("Record Delimiter:"), row(RecordDelimiterComboBox, RecordDelimiterEdit));
+    form->addRow(QStringLiteral("Field Delimiter:"),
+                 row(FieldDelimiterComboBox, FieldDelimiterEdit));
+    form->addRow(QStringLiteral("Record Delimiter:"),
+                 row(RecordDelimiterComboBox, RecordDelimiterEdit));
     form->addRow(QStringLiteral("Field Qualifier:"), row(FieldQualifierComboBox, nullptr));
     form->addRow(DelimitedAlwaysQualifyFieldsCheckBox);
     return Page("DelimitedOptionsTabSheet", form);
@@ -265,8 +270,9 @@ QWidget *TExportOptionsForm::BuildHtmlPage()
     HTMLUseGridAlignmentCheckBox =
         Check("HTMLUseGridAlignmentCheckBox", QStringLiteral("&Use grid alignment"),
               "Sets column alignments to match the grid columns");
-    HTMLVAlignComboBox = Combo("HTMLVAlignComboBox", {QStringLiteral("Default"), QStringLiteral("Top"),
-                                                      QStringLiteral("Middle"), QStringLiteral("Bottom")});
+    HTMLVAlignComboBox =
+        Combo("HTMLVAlignComboBox", {QStringLiteral("Default"), QStringLiteral("Top"),
+                                     QStringLiteral("Middle"), QStringLiteral("Bottom")});
     auto *form = Form();
     form->addRow(QStringLiteral("&Page Title:"), HTMLPageTitleEdit);
     form->addRow(QStringLiteral("&Style Sheet:"), HTMLStyleSheetEdit);
@@ -289,7 +295,8 @@ QWidget *TExportOptionsForm::BuildExcelPage()
 {
     TemplateFilenameEdit = Edit("TemplateFilenameEdit",
                                 "Existing spreadsheet file that you'd like to export data into.");
-    TemplateFilenameButton = Named(new QPushButton(QStringLiteral("...")), "TemplateFilenameButton");
+    TemplateFilenameButton =
+        Named(new QPushButton(QStringLiteral("...")), "TemplateFilenameButton");
     TemplateFilenameButton->setMaximumWidth(30);
     connect(TemplateFilenameButton, &QPushButton::clicked, this,
             &TExportOptionsForm::TemplateFilenameEditButtonClick);
@@ -328,7 +335,8 @@ QWidget *TExportOptionsForm::BuildInsertPage()
     InsertUppercaseKeywordsCheckBox =
         Check("InsertUppercaseKeywordsCheckBox", QStringLiteral("Uppercase Keywords"));
     InsertUseDefaultForNullCheckBox =
-        Check("InsertUseDefaultForNullCheckBox", QStringLiteral("Use the DEFAULT keyword for null fields"),
+        Check("InsertUseDefaultForNullCheckBox",
+              QStringLiteral("Use the DEFAULT keyword for null fields"),
               "Writes the keyword DEFAULT instead of NULL for null fields.");
     auto *form = Form();
     form->addRow(QStringLiteral("Table Name:"), InsertTableNameEdit);
@@ -376,20 +384,33 @@ void TExportOptionsForm::SetExportFormat(TExportFormat Value)
 {
     FExportFormat = Value;
     switch (Value) {
-    case efCSV: FormatOptionsPageControl->setCurrentWidget(CSVOptionsTabSheet); break;
-    case efDelimited: FormatOptionsPageControl->setCurrentWidget(DelimitedOptionsTabSheet); break;
-    case efHTML: FormatOptionsPageControl->setCurrentWidget(HTMLOptionsTabSheet); break;
-    case efXML: FormatOptionsPageControl->setCurrentWidget(XMLOptionsTabSheet); break;
+    case efCSV:
+        FormatOptionsPageControl->setCurrentWidget(CSVOptionsTabSheet);
+        break;
+    case efDelimited:
+        FormatOptionsPageControl->setCurrentWidget(DelimitedOptionsTabSheet);
+        break;
+    case efHTML:
+        FormatOptionsPageControl->setCurrentWidget(HTMLOptionsTabSheet);
+        break;
+    case efXML:
+        FormatOptionsPageControl->setCurrentWidget(XMLOptionsTabSheet);
+        break;
     case efExcel:
     case efCalc:
-    case efDirectExcel: FormatOptionsPageControl->setCurrentWidget(ExcelOptionsTabSheet); break;
-    case efInsertStmts: FormatOptionsPageControl->setCurrentWidget(InsertStmtsOptionsTabSheet); break;
+    case efDirectExcel:
+        FormatOptionsPageControl->setCurrentWidget(ExcelOptionsTabSheet);
+        break;
+    case efInsertStmts:
+        FormatOptionsPageControl->setCurrentWidget(InsertStmtsOptionsTabSheet);
+        break;
     }
     ExcelCellByCellCheckBox->setVisible(Value == efExcel);
     IncludeHeadersCheckBox->setVisible(Value != efInsertStmts);
     const QString name = GetDelimitedField(ExportNames::LongName(Value), QStringLiteral(" ("), 1);
     FormatOptionsGroupBox->setTitle(QStringLiteral("%1 Options").arg(name));
-    SaveOptionsAsDefaultCheckBox->setText(QStringLiteral("Save options as default for %1 export").arg(name));
+    SaveOptionsAsDefaultCheckBox->setText(
+        QStringLiteral("Save options as default for %1 export").arg(name));
 
     FTreeChanging = true;
     for (int i = 0; i < TopicsTreeView->topLevelItemCount(); ++i) {
@@ -416,7 +437,8 @@ void TExportOptionsForm::SetDataToExport(int Value)
 void TExportOptionsForm::UpdateSpecificRangeControls()
 {
     const bool on = FDataToExport == 2;
-    for (QWidget *w : std::initializer_list<QWidget *>{StartRowEdit, EndRowEdit, StartColumnEdit, EndColumnEdit}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{StartRowEdit, EndRowEdit, StartColumnEdit,
+                                                       EndColumnEdit}) {
         w->setEnabled(on);
         w->setVisible(on);
     }
@@ -553,7 +575,8 @@ void TExportOptionsForm::LoadOptions(const TExportOptions &o)
     ExcelEmptyStringsNullCheckBox->setChecked(o.SpreadExportEmptyStringsAsNull);
     ExcelCellByCellCheckBox->setChecked(o.SpreadForceCellByCellTransferMethod);
     ExcelStartCellEdit->setText(o.SpreadStartCell);
-    const int sql = IncludeSQLComboBox->findText(ExportNames::IncludeSQLCaption(o.SpreadIncludeSQL));
+    const int sql =
+        IncludeSQLComboBox->findText(ExportNames::IncludeSQLCaption(o.SpreadIncludeSQL));
     if (sql >= 0)
         IncludeSQLComboBox->setCurrentIndex(sql);
     InsertTableNameEdit->setText(o.InsertTableName);
@@ -593,8 +616,8 @@ void TExportOptionsForm::SaveOptions(TExportOptions &o) const
     o.SpreadWorksheetName = WorksheetNameEdit->text();
     o.SpreadExportEmptyStringsAsNull = ExcelEmptyStringsNullCheckBox->isChecked();
     o.SpreadForceCellByCellTransferMethod = ExcelCellByCellCheckBox->isChecked();
-    o.SpreadStartCell = ExcelStartCellEdit->text().isEmpty() ? QStringLiteral("A1")
-                                                              : ExcelStartCellEdit->text();
+    o.SpreadStartCell =
+        ExcelStartCellEdit->text().isEmpty() ? QStringLiteral("A1") : ExcelStartCellEdit->text();
     o.SpreadIncludeSQL = TIncludeSQLOption(qMax(0, IncludeSQLComboBox->currentData().toInt()));
     o.InsertTableName = InsertTableNameEdit->text();
     o.InsertUppercaseKeywords = InsertUppercaseKeywordsCheckBox->isChecked();

@@ -1,77 +1,61 @@
 #include "ExportTypes.h"
 
+namespace {
+
+struct TFormatNames
+{
+    const char *shortName, *longName, *filter, *extension;
+};
+
+// Indexed by TExportFormat.
+const TFormatNames kFormats[ExportFormatCount] = {
+    {"CSV", "CSV", "Comma Delimited (*.csv)|*.csv", "csv"},
+    {"Custom", "Custom Delimited", "Tab Delimited (*.txt)|*.txt", "txt"},
+    {"HTML", "HTML", "HTML (*.html)|*.html", "html"},
+    {"XML", "XML", "XML (*.xml)|*.xml", "xml"},
+    {"Excel", "Excel", "", ""},
+    {"Calc", "Calc (OpenOffice/LibreOffice)", "", ""},
+    {"Excel File", "Excel File (Excel not needed)",
+     "Excel Workbook (*.xlsx)|*.xlsx|Excel 97-2003 Workbook (*.xls)|*.xls", "xlsx"},
+    {"Insert Script", "Insert Statements", "Insert Statements (*.sql)|*.sql", "sql"},
+};
+
+const TFormatNames &Names(TExportFormat Format)
+{
+    const int i = int(Format);
+    return kFormats[i >= 0 && i < ExportFormatCount ? i : 0];
+}
+
+} // namespace
+
 namespace ExportNames {
 
 QString ShortName(TExportFormat Format)
 {
-    switch (Format) {
-    case efCSV: return QStringLiteral("CSV");
-    case efDelimited: return QStringLiteral("Custom");
-    case efHTML: return QStringLiteral("HTML");
-    case efXML: return QStringLiteral("XML");
-    case efExcel: return QStringLiteral("Excel");
-    case efCalc: return QStringLiteral("Calc");
-    case efDirectExcel: return QStringLiteral("Excel File");
-    case efInsertStmts: return QStringLiteral("Insert Script");
-    }
-    return QString();
+    return QString::fromLatin1(Names(Format).shortName);
 }
 
 QString LongName(TExportFormat Format)
 {
-    switch (Format) {
-    case efCSV: return QStringLiteral("CSV");
-    case efDelimited: return QStringLiteral("Custom Delimited");
-    case efHTML: return QStringLiteral("HTML");
-    case efXML: return QStringLiteral("XML");
-    case efExcel: return QStringLiteral("Excel");
-    case efCalc: return QStringLiteral("Calc (OpenOffice/LibreOffice)");
-    case efDirectExcel: return QStringLiteral("Excel File (Excel not needed)");
-    case efInsertStmts: return QStringLiteral("Insert Statements");
-    }
-    return QString();
-}
-
-QString IncludeSQLCaption(TIncludeSQLOption Option)
-{
-    switch (Option) {
-    case isNone: return QStringLiteral("No SQL");
-    case isAboveData: return QStringLiteral("SQL above data");
-    case isBelowData: return QStringLiteral("SQL below data");
-    case isNextSheet: return QStringLiteral("SQL on next sheet");
-    }
-    return QString();
+    return QString::fromLatin1(Names(Format).longName);
 }
 
 QString FileFilter(TExportFormat Format)
 {
-    switch (Format) {
-    case efCSV: return QStringLiteral("Comma Delimited (*.csv)|*.csv");
-    case efDelimited: return QStringLiteral("Tab Delimited (*.txt)|*.txt");
-    case efHTML: return QStringLiteral("HTML (*.html)|*.html");
-    case efXML: return QStringLiteral("XML (*.xml)|*.xml");
-    case efDirectExcel:
-        return QStringLiteral("Excel Workbook (*.xlsx)|*.xlsx|Excel 97-2003 Workbook (*.xls)|*.xls");
-    case efInsertStmts: return QStringLiteral("Insert Statements (*.sql)|*.sql");
-    case efExcel:
-    case efCalc: break;
-    }
-    return QString();
+    return QString::fromLatin1(Names(Format).filter);
 }
 
 QString DefaultExtension(TExportFormat Format)
 {
-    switch (Format) {
-    case efCSV: return QStringLiteral("csv");
-    case efDelimited: return QStringLiteral("txt");
-    case efHTML: return QStringLiteral("html");
-    case efXML: return QStringLiteral("xml");
-    case efDirectExcel: return QStringLiteral("xlsx");
-    case efInsertStmts: return QStringLiteral("sql");
-    case efExcel:
-    case efCalc: break;
-    }
-    return QString();
+    return QString::fromLatin1(Names(Format).extension);
+}
+
+QString IncludeSQLCaption(TIncludeSQLOption Option)
+{
+    static const char *const captions[] = {"No SQL", "SQL above data", "SQL below data",
+                                           "SQL on next sheet"};
+    const int i = int(Option);
+    return i >= 0 && i < 4 ? QString::fromLatin1(captions[i]) : QString();
 }
 
 } // namespace ExportNames

@@ -21,9 +21,12 @@ QString CellOrSpace(const QString &Text)
 QString AlignName(TAlignment a)
 {
     switch (a) {
-    case taLeftJustify: return QStringLiteral("left");
-    case taRightJustify: return QStringLiteral("right");
-    case taCenter: return QStringLiteral("center");
+    case taLeftJustify:
+        return QStringLiteral("left");
+    case taRightJustify:
+        return QStringLiteral("right");
+    case taCenter:
+        return QStringLiteral("center");
     }
     return QString();
 }
@@ -31,10 +34,14 @@ QString AlignName(TAlignment a)
 QString VAlignName(THTMLVAlignOption a)
 {
     switch (a) {
-    case hvaoTop: return QStringLiteral("top");
-    case hvaoMiddle: return QStringLiteral("middle");
-    case hvaoBottom: return QStringLiteral("bottom");
-    case hvaoDefault: break;
+    case hvaoTop:
+        return QStringLiteral("top");
+    case hvaoMiddle:
+        return QStringLiteral("middle");
+    case hvaoBottom:
+        return QStringLiteral("bottom");
+    case hvaoDefault:
+        break;
     }
     return QString();
 }
@@ -52,7 +59,8 @@ void THTMLExport::Execute(const QString &Filename)
         WritePreamble();
         const auto line = [this](const QString &t) { WriteText(t, true); };
         const QList<int> cols = ExportColumns();
-        const bool valign = VerticalAlignment != hvaoDefault && !VAlignName(VerticalAlignment).isEmpty();
+        const bool valign =
+            VerticalAlignment != hvaoDefault && !VAlignName(VerticalAlignment).isEmpty();
         const QString cls = HTMLEscape(TableClassName);
         line(QStringLiteral("<html>"));
         if (!PageTitle.isEmpty() || !StyleSheetName.isEmpty() || UseGridAlignment || valign) {
@@ -77,19 +85,22 @@ void THTMLExport::Execute(const QString &Filename)
             line(QStringLiteral("</head>"));
         }
         line(QStringLiteral("<body>"));
-        line(QStringLiteral("<table %1 %2>")
-                 .arg(TableClassName.isEmpty() ? QString() : QStringLiteral("class=\"%1\"").arg(cls),
-                      TableBorder ? QStringLiteral("border=\"1\"") : QString()));
+        line(
+            QStringLiteral("<table %1 %2>")
+                .arg(TableClassName.isEmpty() ? QString() : QStringLiteral("class=\"%1\"").arg(cls),
+                     TableBorder ? QStringLiteral("border=\"1\"") : QString()));
         if (ExportHeaders) {
             line(QStringLiteral("<tr>"));
             for (int c : cols)
-                line(QStringLiteral("<th>") + CellOrSpace(HeadingText(c)) + QStringLiteral("</th>"));
+                line(QStringLiteral("<th>") + CellOrSpace(HeadingText(c)) +
+                     QStringLiteral("</th>"));
             line(QStringLiteral("</tr>"));
         }
         ForEachRow([&](int row) {
             line(QStringLiteral("<tr>"));
             for (int c : cols)
-                line(QStringLiteral("<td>") + CellOrSpace(CellText(c, row)) + QStringLiteral("</td>"));
+                line(QStringLiteral("<td>") + CellOrSpace(CellText(c, row)) +
+                     QStringLiteral("</td>"));
             line(QStringLiteral("</tr>"));
         });
         line(QStringLiteral("</table>"));

@@ -43,7 +43,7 @@ QString TInsertStmtExport::ValueText(int Col, int Row, const QString &NullKeywor
 {
     bool doQuoting = true;
     FGrid->GetInsertStmtText(Col, Row, doQuoting); // clears doQuoting for numeric columns
-    const QVariant v = FGrid->GetCellData(Col, Row, false);
+    const QVariant v = RawValue ? RawValue(Col, Row) : FGrid->GetCellData(Col, Row, false);
     if (v.isNull())
         return NullKeyword;
     if (IsBinaryColumn && IsBinaryColumn(Col)) {

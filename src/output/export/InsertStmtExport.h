@@ -30,6 +30,9 @@ public:
     std::function<QString(const QString &)> QuoteColumnName;
     // True for columns of raw bytes, whose cells arrive as hexadecimal text.
     std::function<bool(int Col)> IsBinaryColumn;
+    // The stored value of a cell where the grid's unformatted value can still carry a
+    // display format; unset: the grid's unformatted value.
+    std::function<QVariant(int Col, int Row)> RawValue;
 
 private:
     QString ValueText(int Col, int Row, const QString &NullKeyword);

@@ -54,12 +54,20 @@ QString TXMLExport::Declaration(const TEncoding &Encoding)
 {
     QString name;
     switch (Encoding.kind()) {
-    case TEncoding::Kind::UTF16LE: name = QStringLiteral("UTF-16LE"); break;
-    case TEncoding::Kind::UTF16BE: name = QStringLiteral("UTF-16BE"); break;
+    case TEncoding::Kind::UTF16LE:
+        name = QStringLiteral("UTF-16LE");
+        break;
+    case TEncoding::Kind::UTF16BE:
+        name = QStringLiteral("UTF-16BE");
+        break;
     case TEncoding::Kind::UTF8:
-    case TEncoding::Kind::UTF8WithoutBOM: name = QStringLiteral("UTF-8"); break;
+    case TEncoding::Kind::UTF8WithoutBOM:
+        name = QStringLiteral("UTF-8");
+        break;
     case TEncoding::Kind::Ansi:
-    case TEncoding::Kind::None: name = QStringLiteral("windows-1252"); break;
+    case TEncoding::Kind::None:
+        name = QStringLiteral("windows-1252");
+        break;
     }
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(name);
 }
@@ -71,13 +79,15 @@ void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)
         WritePreamble();
         const QList<int> cols = ExportColumns();
         if (BadXmlChar(RowSetName) >= 0)
-            throw EExportError(QStringLiteral("The row-set name holds a character XML cannot carry."));
+            throw EExportError(
+                QStringLiteral("The row-set name holds a character XML cannot carry."));
         QStringList names;
         for (int c : cols) {
             const QString heading = HeadingText(c);
             if (BadXmlChar(heading) >= 0)
                 throw EExportError(
-                    QStringLiteral("The heading of column %1 holds a character XML cannot carry.").arg(c));
+                    QStringLiteral("The heading of column %1 holds a character XML cannot carry.")
+                        .arg(c));
             names.append(ElementName(heading));
         }
         WriteText(Declaration(Encoding), true);

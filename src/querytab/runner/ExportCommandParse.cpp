@@ -75,9 +75,8 @@ void ParseExportCommand(const QString &Statement, const QString &EncodingName,
     if (TakeOption(words, "TIMING"))
         Options.DebugMode = true;
 
-    const TEncoding named = EncodingName.isEmpty()
-                                ? TEncoding()
-                                : EncodingManager.GetEncodingFromName(EncodingName);
+    const TEncoding named =
+        EncodingName.isEmpty() ? TEncoding() : EncodingManager.GetEncodingFromName(EncodingName);
     Options.RequestedEncoding =
         named ? named : (type == u"CSV" ? TEncoding::ANSI() : TEncoding::UTF8WithoutBOM());
 

@@ -10,9 +10,9 @@
 struct TExportSelection
 {
     TSelectionType Type = stNone;
-    TGridRect Range;           // the normalized range for stRange
-    TSelectionArray Cols;      // selected columns for stCols, in selection order
-    TSelectionArray Rows;      // selected rows for stRows, in selection order
+    TGridRect Range;      // the normalized range for stRange
+    TSelectionArray Cols; // selected columns for stCols, in selection order
+    TSelectionArray Rows; // selected rows for stRows, in selection order
 };
 
 struct TExportRangeChoice

@@ -5,6 +5,7 @@
 #include "output/export/HTMLExport.h"
 #include "output/export/XMLExport.h"
 
+#include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "resultgrid/gridmgr/GridMgr.h"
@@ -88,7 +89,8 @@ void TTabExportRunner::Run(const TExportOptions &Options)
         TDelimExport e;
         Prepare(e, Options, FGridMgr, BufferSize);
         e.FieldDelimiter = Options.FieldDelimiter;
-        e.FieldQualifier = Options.FieldQualifier.isEmpty() ? QChar() : Options.FieldQualifier.at(0);
+        e.FieldQualifier =
+            Options.FieldQualifier.isEmpty() ? QChar() : Options.FieldQualifier.at(0);
         e.RecordDelimiter = Options.RecordDelimiter;
         e.AlwaysQualify = Options.AlwaysQualifyFields;
         e.Execute(Options.Filename);
@@ -121,6 +123,11 @@ void TTabExportRunner::Run(const TExportOptions &Options)
         e.LiteralStyle = LiteralStyle;
         e.QuoteColumnName = QuoteColumnName;
         e.IsBinaryColumn = [this](int c) { return IsBinaryColumn(c); };
+        // A column with a display format gives its text even unformatted: read the field.
+        e.RawValue = [this](int c, int r) {
+            TDbField *f = FGridMgr.GetCellField(c, r);
+            return !f || f->IsNull() ? QVariant() : f->Value();
+        };
         e.Execute(Options.Filename, Options.InsertTableName);
         break;
     }

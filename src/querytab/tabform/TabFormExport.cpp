@@ -1,13 +1,13 @@
 #include "TabExportRunner.h"
 #include "TabForm.h"
 
+#include "ExportRangeBuilder.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "foundation/CommaText.h"
+#include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
-#include "ExportRangeBuilder.h"
-#include "foundation/dialogs/DialogProvider.h"
 #include "output/export/ExportOptionsForm.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
@@ -74,8 +74,7 @@ void TTabForm::ExportQuick(int ExportType)
                                 ? TEncoding()
                                 : EncodingManager.GetEncodingFromName(Spool.SetEncodingName);
     options.RequestedEncoding =
-        named ? named
-              : (ExportType == efCSV ? TEncoding::ANSI() : TEncoding::UTF8WithoutBOM());
+        named ? named : (ExportType == efCSV ? TEncoding::ANSI() : TEncoding::UTF8WithoutBOM());
     if (AsksForFile(options.CurrentExportFormat) && !options.PromptUserForFilename(this))
         return;
     ExportAdvanced(options);
@@ -120,8 +119,7 @@ void TTabForm::ExportAdvancedButtonClick()
     choice.EndRow = ExportOptions->SpecificRangeEndRow;
     choice.StartColumn = ExportOptions->SpecificRangeStartColumn;
     choice.EndColumn = ExportOptions->SpecificRangeEndColumn;
-    const std::unique_ptr<TGridRangeInfo> range =
-        BuildExportRange(choice, selection, rows, cols);
+    const std::unique_ptr<TGridRangeInfo> range = BuildExportRange(choice, selection, rows, cols);
     ExportOptions->GridRangeInfo = range.get();
     // The options outlive the range: they never keep a pointer to a freed one.
     struct TClearRange
@@ -157,8 +155,8 @@ void TTabForm::ExportBlobToFile(QString Filename)
     if (!GridManager.HasData())
         return refuse();
     TDbField *field = GridManager.GetCellField(FResultsGrid->Col(), FResultsGrid->Row());
-    if (!field || !(IsLargeObjectFieldType(field->DataType()) ||
-                    IsBinaryFieldType(field->DataType())))
+    if (!field ||
+        !(IsLargeObjectFieldType(field->DataType()) || IsBinaryFieldType(field->DataType())))
         return refuse();
     if (Filename.isEmpty()) {
         TSaveFileDialogManager &dialog = SaveFileDialogManager();
