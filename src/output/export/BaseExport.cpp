@@ -113,9 +113,24 @@ void TFileExport::WriteText(const QString &Text, bool AddLineEnd, const QString 
         !TEncoding::IsAnsiText(Text))
         throw EExportError(QStringLiteral("The export holds a character the ANSI code page "
                                           "cannot hold. Export in UTF-8 instead."));
-    KVBufferedWriter->Write(Encoding.GetBytes(Text));
+    KVBufferedWriter->Write(Encode(Text));
     if (AddLineEnd)
-        KVBufferedWriter->Write(Encoding.GetBytes(LineEnd));
+        KVBufferedWriter->Write(Encode(LineEnd));
+}
+
+void TFileExport::WriteCheckedLine(const QString &Text, const QByteArray &LineEnd)
+{
+    Q_ASSERT(KVBufferedWriter);
+    KVBufferedWriter->Write(Encode(Text));
+    KVBufferedWriter->Write(LineEnd);
+}
+
+QByteArray TFileExport::Encode(const QString &Text) const
+{
+    // UTF-8 straight from the string, without a converter per line.
+    if (Encoding.IsUTF8())
+        return Text.toUtf8();
+    return Encoding.GetBytes(Text);
 }
 
 void TFileExport::CheckEncodable(const QString &Text, int Col, int Row) const

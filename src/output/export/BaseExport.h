@@ -75,6 +75,10 @@ protected:
     void WritePreamble();
     void WriteText(const QString &Text, bool AddLineEnd = false,
                    const QString &LineEnd = QStringLiteral("\r\n"));
+    // Text whose characters were checked already (cells through CellText, the rest once),
+    // followed by the already encoded line end.
+    void WriteCheckedLine(const QString &Text, const QByteArray &LineEnd);
+    QByteArray Encode(const QString &Text) const;
     // The text of a cell (or the heading for Row 0); stops the export naming the place when
     // the encoding cannot hold it.
     QString CellText(int Col, int Row, bool Formatted = true);

@@ -45,19 +45,22 @@ void TDelimExport::Execute(const QString &Filename)
     OpenWriter(Filename, Append);
     try {
         WritePreamble();
+        // The fixed characters of a line are checked once; every cell is checked as read.
+        CheckEncodable(FieldDelimiter + FieldQualifier + RecordDelimiter, 0, -1);
+        const QByteArray lineEnd = Encode(RecordDelimiter);
         const QList<int> cols = ExportColumns();
         QStringList fields;
         fields.reserve(cols.size());
         if (ExportHeaders) {
             for (int c : cols)
                 fields.append(HeadingText(c));
-            WriteText(FormatLine(fields), true, RecordDelimiter);
+            WriteCheckedLine(FormatLine(fields), lineEnd);
         }
         ForEachRow([&](int row) {
             fields.clear();
             for (int c : cols)
                 fields.append(CellText(c, row));
-            WriteText(FormatLine(fields), true, RecordDelimiter);
+            WriteCheckedLine(FormatLine(fields), lineEnd);
         });
         CommitWriter();
     } catch (...) {
