@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
+
 TBaseExport::TBaseExport() = default;
 TBaseExport::~TBaseExport() = default;
 
@@ -130,6 +132,15 @@ QByteArray TFileExport::Encode(const QString &Text) const
     // UTF-8 straight from the string, without a converter per line.
     if (Encoding.IsUTF8())
         return Text.toUtf8();
+    if (Encoding.kind() == TEncoding::Kind::Ansi) {
+        // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: the fast conversion.
+        const auto latin1 = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        };
+        if (std::all_of(Text.cbegin(), Text.cend(), latin1))
+            return Text.toLatin1();
+    }
     return Encoding.GetBytes(Text);
 }
 
