@@ -96,6 +96,39 @@ TEST(DelimExportTest, PreambleAndTextInEveryEncoding)
     }
 }
 
+TEST(DelimExportTest, AnsiIsWindows1252NotLatin1)
+{
+    struct Case
+    {
+        QString cell;
+        QByteArray bytes; // empty: the export stops
+    };
+    const Case cases[] = {
+        {QStringLiteral("façade ÿ"), QByteArray("fa\xE7"
+                                                "ade \xFF\r\n")},
+        {QStringLiteral("€ – “x”"), QByteArray("\x80 \x96 \x93x\x94\r\n")},
+        {QString(QChar(0x0080)), QByteArray()}, // a C1 control: no place in the code page
+        {QStringLiteral("Ā"), QByteArray()},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        FakeExportGrid grid({"h"}, {{c.cell}});
+        TCSVExport e;
+        e.SetGrid(&grid);
+        e.ExportHeaders = false;
+        e.Encoding = TEncoding::ANSI();
+        const QString path = dir.filePath("ansi.csv");
+        QFile::remove(path);
+        if (c.bytes.isEmpty()) {
+            EXPECT_THROW(e.Execute(path), EExportError) << c.cell.toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+        } else {
+            e.Execute(path);
+            EXPECT_EQ(Read(path).toHex(' '), c.bytes.toHex(' ')) << c.cell.toStdString();
+        }
+    }
+}
+
 TEST(DelimExportTest, WritesHeadersRowsNullsAndTheFinalLineEnd)
 {
     QTemporaryDir dir;
