@@ -85,7 +85,12 @@ const QStringList WiredNow = {"FileNewAction",
                               "ScriptRunEditAction",
                               "ScriptRunEditSingleAction",
                               "FocusEditModeLoadBlobjAction",
-                              "FocusPasteCSVAction"};
+                              "FocusPasteCSVAction",
+                              // Exports of the tab's results.
+                              "ResultsAdvancedExportAction",
+                              "ResultsExportXMLAction",
+                              "ResultsExportCSVAction",
+                              "ResultsExportBLOBAction"};
 
 class TStates
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class IVarDataSet;
+class TExportOptions;
 
 // The script commands a query tab carries out itself on the main thread. Each handler gets the
 // text the runner passes (see the runner's dispatch) and reports failure by raising
@@ -25,11 +26,8 @@ public:
     void RunConnectCommand() {}
     void RunClearCommand(const QString &Statement);
     void RunColumnCommand(const QString &Statement);
-    // EXPORT type [options] [arguments]: arrives with the exports; until then it says so.
-    void RunExportCommand(const QString &)
-    {
-        throw EScriptError(QStringLiteral("EXPORT is not available in this version."), seError);
-    }
+    // EXPORT type [options] [arguments]: fills export options and hands them to RunExport.
+    void RunExportCommand(const QString &Statement);
     // EXECUTE/CALL/EXECR/CALLR: fills SProcInfo (the runner set HasDatasetFlag before).
     void PrepareStoredProcCall(const QString &Statement);
     // HOST text or $text (comments and trailing semicolon stripped).
@@ -63,6 +61,8 @@ public:
     // binding them to the grid (PRINT). Unset: the grid is left alone.
     std::function<bool(const IVarDataSet &)> GridShowsDataSet;
     std::function<void(IVarDataSet &)> ShowDataSetInGrid;
+    // What the tab does with the options of an EXPORT; unset: EXPORT says it cannot export.
+    std::function<void(TExportOptions &)> RunExport;
 
 private:
     void PrintBindVariable(const QString &Name);

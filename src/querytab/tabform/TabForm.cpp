@@ -3,6 +3,7 @@
 #include "TabColumnSettings.h"
 #include "TabInfoInterface.h"
 #include "TabStatusBar.h"
+#include "TabExportRunner.h"
 
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
@@ -71,6 +72,7 @@ TTabForm::TTabForm(ITabInfoInterface &TabInfo, TZConnManager *ConnManager, QWidg
                                     GridManager, ConnManager, SProcInfo,    CancelEvent};
     ScriptCommands = std::make_unique<TScriptCommands>(context);
     ScriptRunner = std::make_unique<TScriptRunner>(context, *ScriptCommands);
+    ConnectExports();
 
     ShowResultsPage(QStringLiteral("ShowPage"), true);
     StatusBar->RunningStatus->hide();

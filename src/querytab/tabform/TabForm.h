@@ -28,6 +28,8 @@ class QStackedWidget;
 class QToolBar;
 class QUrl;
 class TScriptCommands;
+class TExportOptions;
+class TTabExportRunner;
 class TScriptRunner;
 class TSProcInfo;
 class TTabStatusBar;
@@ -225,6 +227,20 @@ public:
     void ShowPopupAtCaret(const QString &PopupType, bool WasUserRequested);
     // Requests waiting for their delay.
     QList<TPopupActivationThread *> KThreadList;
+    // --- Exports of the result grid ---
+    // The format's saved defaults, asking only for the file (not for the live spreadsheets).
+    void ExportQuick(int ExportType);
+    // The "Advanced Export" dialog over this tab's own options.
+    void ExportAdvancedButtonClick();
+    // Runs the exporter of the options' format over the grid (the options are not kept).
+    void ExportAdvanced(const TExportOptions &ExpOptions);
+    // The raw bytes of the large object under the current cell; an empty name asks.
+    void ExportBlobToFile(QString Filename);
+    // The advanced-export settings of this tab, made at its first advanced export.
+    std::unique_ptr<TExportOptions> ExportOptions;
+    TEncoding ExportLastEncoding = TEncoding::ANSI();
+    // Set by the tab to its grid manager's export routine; tests change its settings.
+    std::unique_ptr<TTabExportRunner> ExportRunner;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -235,6 +251,8 @@ private:
     QWidget *BuildTextPage();
     QWidget *BuildLogPage();
     void ConnectObjects();
+    void ConnectExports();
+    void ExportFromScript(TExportOptions &Options);
     void FormShow();
     void ScriptTextKeyDown(int &Key, Qt::KeyboardModifiers Modifiers);
     void PaintBrackets();

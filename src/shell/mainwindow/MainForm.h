@@ -228,6 +228,11 @@ public:
     TTabForm *FavOpenFileInNewTab(const QString &FileName) override;
     void FavLoadFileIntoTab(TTabForm &Tab, const QString &FileName) override;
 
+    // --- Exports of the current tab's results ---
+    void ExportAdvancedButtonClick();
+    void ExportQuick(int ExportType);
+    void ExportBlobToFile();
+
     // --- Actions whose state this window sets (placeholders until the action list is
     // connected; the lead may point them at the list's actions) ---
     TMainActionList *ActionList = nullptr;

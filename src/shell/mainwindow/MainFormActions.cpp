@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "platform/ApplicationExceptions.h"
+#include "output/export/ExportTypes.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/actions/MainMenuBuilder.h"
@@ -111,6 +112,12 @@ void TMainForm::BuildActionList()
     wire("FavAutoRunAction", [this] { FavAutoRunActionExecute(); });
     wire("FavOpenIntoCurrentAction", [this] { FavOpenIntoCurrentActionExecute(); });
     wire("ToolsEditShortcutsAction", [this] { ToolsEditShortcutsActionExecute(); });
+
+    // Exports of the current tab's results (also the grid menu's "Export" entries).
+    wire("ResultsAdvancedExportAction", [this] { ExportAdvancedButtonClick(); });
+    wire("ResultsExportXMLAction", [this] { ExportQuick(efXML); });
+    wire("ResultsExportCSVAction", [this] { ExportQuick(efCSV); });
+    wire("ResultsExportBLOBAction", [this] { ExportBlobToFile(); });
 
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =

@@ -1,0 +1,171 @@
+#include "BaseExport.h"
+
+#include "BufferedWriter.h"
+
+#include "resultgrid/gridmgr/DataGridInterface.h"
+#include "resultgrid/rangeselect/GridRangeInfo.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+
+TBaseExport::TBaseExport() = default;
+TBaseExport::~TBaseExport() = default;
+
+void TBaseExport::SetGrid(IKVGridInterface *Value)
+{
+    FGrid = Value;
+    if (!FRangeInfo && FGrid) {
+        FOwnedRange = std::make_unique<TGridRangeInfo>();
+        FOwnedRange->AddRowRange(1, FGrid->GetRowCount());
+        FOwnedRange->AddColumnRange(1, FGrid->GetColCount());
+        FRangeInfo = FOwnedRange.get();
+    }
+}
+
+void TBaseExport::SetRangeInfo(const TGridRangeInfo *Value)
+{
+    FOwnedRange.reset();
+    FRangeInfo = Value;
+}
+
+QList<int> TBaseExport::ExportColumns() const
+{
+    QList<int> cols;
+    if (!FRangeInfo)
+        return cols;
+    for (int i = 1; i <= FRangeInfo->GetNumColumnRanges(); ++i) {
+        int start = 0, end = -1;
+        FRangeInfo->GetColumnRange(i, start, end);
+        for (int c = start; c <= end; ++c)
+            cols.append(c);
+    }
+    return cols;
+}
+
+QString ExportValueText(const QVariant &Value)
+{
+    if (Value.isNull())
+        return QString();
+    switch (Value.typeId()) {
+    case QMetaType::QString:
+        return Value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString t = QString::number(Value.toDouble(), 'g', 15);
+        const QString point = QLocale().decimalPoint();
+        if (point != u".")
+            t.replace(u'.', point);
+        return t;
+    }
+    case QMetaType::Bool:
+        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return Value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: {
+        const QTime t = Value.toTime();
+        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime d = Value.toDateTime();
+        return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                          : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(Value.toByteArray().toHex().toUpper());
+    default:
+        return Value.toString();
+    }
+}
+
+TFileExport::TFileExport() = default;
+TFileExport::~TFileExport() = default;
+
+void TFileExport::OpenWriter(const QString &Filename, bool Append)
+{
+    KVBufferedWriter = std::make_unique<TKVBufferedWriter>(Filename, Append, BufferSize);
+}
+
+void TFileExport::CommitWriter()
+{
+    KVBufferedWriter->Commit();
+    KVBufferedWriter.reset();
+}
+
+void TFileExport::CloseWriter()
+{
+    KVBufferedWriter.reset();
+}
+
+void TFileExport::WritePreamble()
+{
+    Q_ASSERT(KVBufferedWriter);
+    // An appended file keeps its own start: no second byte-order mark in its middle.
+    if (KVBufferedWriter->StartsEmpty())
+        KVBufferedWriter->Write(Encoding.GetPreamble());
+}
+
+void TFileExport::WriteText(const QString &Text, bool AddLineEnd, const QString &LineEnd)
+{
+    Q_ASSERT(KVBufferedWriter);
+    if ((Encoding.kind() == TEncoding::Kind::Ansi || Encoding.isNull()) &&
+        !TEncoding::IsAnsiText(Text))
+        throw EExportError(QStringLiteral("The export holds a character the ANSI code page "
+                                          "cannot hold. Export in UTF-8 instead."));
+    KVBufferedWriter->Write(Encode(Text));
+    if (AddLineEnd)
+        KVBufferedWriter->Write(Encode(LineEnd));
+}
+
+void TFileExport::WriteCheckedLine(const QString &Text, const QByteArray &LineEnd)
+{
+    Q_ASSERT(KVBufferedWriter);
+    KVBufferedWriter->Write(Encode(Text));
+    KVBufferedWriter->Write(LineEnd);
+}
+
+QByteArray TFileExport::Encode(const QString &Text) const
+{
+    // UTF-8 straight from the string, without a converter per line.
+    if (Encoding.IsUTF8())
+        return Text.toUtf8();
+    if (Encoding.kind() == TEncoding::Kind::Ansi) {
+        // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: the fast conversion.
+        const auto latin1 = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        };
+        if (std::all_of(Text.cbegin(), Text.cend(), latin1))
+            return Text.toLatin1();
+    }
+    return Encoding.GetBytes(Text);
+}
+
+void TFileExport::CheckEncodable(const QString &Text, int Col, int Row) const
+{
+    if (Encoding.kind() != TEncoding::Kind::Ansi && !Encoding.isNull())
+        return;
+    if (TEncoding::IsAnsiText(Text))
+        return;
+    const QString place = Row <= 0 ? QStringLiteral("The heading of column %1").arg(Col)
+                                   : QStringLiteral("Row %1, column %2").arg(Row).arg(Col);
+    throw EExportError(place + QStringLiteral(" holds a character the ANSI code page cannot "
+                                              "hold. Export in UTF-8 instead."));
+}
+
+QString TFileExport::CellText(int Col, int Row, bool Formatted)
+{
+    QString text = ExportValueText(FGrid->GetCellData(Col, Row, Formatted));
+    CheckEncodable(text, Col, Row);
+    return text;
+}
+
+QString TFileExport::HeadingText(int Col)
+{
+    QString text = FGrid->GetHeading(Col);
+    CheckEncodable(text, Col, 0);
+    return text;
+}

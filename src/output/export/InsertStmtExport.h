@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BaseExport.h"
+
+#include <functional>
+
+// How the logged-in server reads literals.
+enum class TSqlLiteralStyle
+{
+    Standard,   // '' doubles a quote; X'..' for bytes
+    MySQL,      // a backslash escapes too; X'..'
+    PostgreSQL, // a value with a backslash as E'..'; decode('..', 'hex') for bytes
+};
+
+// An SQL script of one INSERT per row that restores the exported values: they are read
+// unformatted, numbers with "." and no grouping, dates in ISO form, null as the keyword,
+// bytes as the server's hexadecimal literal.
+class TInsertStmtExport : public TFileExport
+{
+public:
+    void Execute(const QString &Filename, const QString &TableName);
+
+    // A string as a literal of Style.
+    static QString QuoteString(const QString &Text, TSqlLiteralStyle Style);
+
+    bool UppercaseKeywords = false;
+    bool UseDefaultForNullFields = false;
+    TSqlLiteralStyle LiteralStyle = TSqlLiteralStyle::Standard;
+    // Quotes a column name where the server needs it; unset: names stay as they are.
+    std::function<QString(const QString &)> QuoteColumnName;
+    // True for columns of raw bytes, whose cells arrive as hexadecimal text.
+    std::function<bool(int Col)> IsBinaryColumn;
+    // The stored value of a cell where the grid's unformatted value can still carry a
+    // display format; unset: the grid's unformatted value.
+    std::function<QVariant(int Col, int Row)> RawValue;
+
+private:
+    QString ValueText(int Col, int Row, const QString &NullKeyword);
+};

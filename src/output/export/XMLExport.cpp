@@ -1,0 +1,120 @@
+#include "XMLExport.h"
+
+#include "HTMLExport.h"
+
+#include "resultgrid/gridmgr/DataGridInterface.h"
+
+namespace {
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u':';
+}
+
+bool IsNameChar(QChar c)
+{
+    return IsNameStart(c) || c.isDigit() || c == u'-' || c == u'.' ||
+           c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+}
+
+// The place of the first character XML 1.0 cannot carry, or -1.
+qsizetype BadXmlChar(const QString &Text)
+{
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text.at(i).unicode();
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return i;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return i;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
+                ++i;
+                continue;
+            }
+            return i;
+        }
+        if (QChar::isLowSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+QString TXMLExport::ElementName(const QString &Heading)
+{
+    QString name;
+    name.reserve(Heading.size() + 1);
+    for (QChar c : Heading)
+        name += IsNameChar(c) && c != u':' ? c : QChar(u'_');
+    if (name.isEmpty() || !IsNameStart(name.at(0)))
+        name.prepend(u'_');
+    return name;
+}
+
+QString TXMLExport::Declaration(const TEncoding &Encoding)
+{
+    QString name;
+    switch (Encoding.kind()) {
+    case TEncoding::Kind::UTF16LE:
+        name = QStringLiteral("UTF-16LE");
+        break;
+    case TEncoding::Kind::UTF16BE:
+        name = QStringLiteral("UTF-16BE");
+        break;
+    case TEncoding::Kind::UTF8:
+    case TEncoding::Kind::UTF8WithoutBOM:
+        name = QStringLiteral("UTF-8");
+        break;
+    case TEncoding::Kind::Ansi:
+    case TEncoding::Kind::None:
+        name = QStringLiteral("windows-1252");
+        break;
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(name);
+}
+
+void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)
+{
+    OpenWriter(Filename, false);
+    try {
+        WritePreamble();
+        const QList<int> cols = ExportColumns();
+        if (BadXmlChar(RowSetName) >= 0)
+            throw EExportError(
+                QStringLiteral("The row-set name holds a character XML cannot carry."));
+        QStringList names;
+        for (int c : cols) {
+            const QString heading = HeadingText(c);
+            if (BadXmlChar(heading) >= 0)
+                throw EExportError(
+                    QStringLiteral("The heading of column %1 holds a character XML cannot carry.")
+                        .arg(c));
+            names.append(ElementName(heading));
+        }
+        WriteText(Declaration(Encoding), true);
+        WriteText(QStringLiteral("<ROWSET name=\"%1\">").arg(HTMLEscape(RowSetName)), true);
+        ForEachRow([&](int row) {
+            QString line = QStringLiteral("<ROW>");
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                QString value = CellText(cols.at(i), row);
+                if (BadXmlChar(value) >= 0)
+                    throw EExportError(QStringLiteral("Row %1, column %2 holds a control character "
+                                                      "XML cannot carry.")
+                                           .arg(row)
+                                           .arg(cols.at(i)));
+                if (value.contains(u'&') || value.contains(u'<') || value.contains(u'>')) {
+                    // "]]>" would end the section early: split it across two sections.
+                    value.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+                    value = QStringLiteral("<![CDATA[") + value + QStringLiteral("]]>");
+                }
+                const QString &name = names.at(i);
+                line += u'<' + name + u'>' + value + QStringLiteral("</") + name + u'>';
+            }
+            WriteText(line + QStringLiteral("</ROW>"), true);
+        });
+        WriteText(QStringLiteral("</ROWSET>"), true);
+        CommitWriter();
+    } catch (...) {
+        CloseWriter();
+        throw;
+    }
+}

@@ -1,0 +1,18 @@
+#include "ExportCommandParse.h"
+#include "ScriptCommands.h"
+
+#include "querytab/spool/TabSpool.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QDir>
+
+void TScriptCommands::RunExportCommand(const QString &Statement)
+{
+    if (!C.GridMgr.HasData())
+        throw EScriptError(QStringLiteral("No current data to export."), seError);
+    TExportOptions options;
+    ParseExportCommand(Statement, C.Spool.SetEncodingName, QDir::currentPath(), options);
+    if (!RunExport)
+        throw EScriptError(QStringLiteral("This window cannot export."), seError);
+    RunExport(options);
+}

@@ -1,0 +1,181 @@
+#include "TabExportRunner.h"
+#include "TabForm.h"
+
+#include "ExportRangeBuilder.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "foundation/CommaText.h"
+#include "foundation/dialogs/DialogProvider.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/dialogs/SaveFileDialogManager.h"
+#include "foundation/encoding/EncodingManager.h"
+#include "output/export/ExportOptionsForm.h"
+#include "platform/db/DbField.h"
+#include "platform/db/DbTypes.h"
+#include "querytab/runner/ScriptCommands.h"
+#include "querytab/runner/ScriptRunTypes.h"
+#include "resultgrid/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QSaveFile>
+
+namespace {
+const char *const MsgBusy = "The Tab is busy running a statement.";
+const char *const MsgNoData = "No data to export.";
+const char *const MsgSelectBlob = "Please select a blob field first.";
+
+bool AsksForFile(TExportFormat f)
+{
+    return f == efCSV || f == efDelimited || f == efHTML || f == efXML || f == efDirectExcel ||
+           f == efInsertStmts;
+}
+
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+void TTabForm::ConnectExports()
+{
+    ExportRunner = std::make_unique<TTabExportRunner>(GridManager);
+    ScriptCommands->RunExport = [this](TExportOptions &o) { ExportFromScript(o); };
+}
+
+void TTabForm::ExportFromScript(TExportOptions &Options)
+{
+    const TExportFormat f = Options.CurrentExportFormat;
+    const bool spreadsheet = f == efExcel || f == efCalc || f == efDirectExcel;
+    if (spreadsheet && !ExportRunner->RunSpreadsheetExport)
+        throw EScriptError(QStringLiteral("Export to %1 is not available in this version.")
+                               .arg(ExportNames::LongName(f)),
+                           seError);
+    // A file format without a name asks as the quick export does; Cancel ends it quietly.
+    if (!spreadsheet && Options.Filename.isEmpty() && !Options.PromptUserForFilename(this))
+        return;
+    ExportAdvanced(Options);
+}
+
+void TTabForm::ExportQuick(int ExportType)
+{
+    if (isBusy()) {
+        ShowMessageDialog(QString::fromLatin1(MsgBusy), mtInformation, {mbOK}, mbOK, this);
+        return;
+    }
+    if (!GridManager.HasData()) {
+        ShowMessageDialog(QString::fromLatin1(MsgNoData), mtInformation, {mbOK}, mbOK, this);
+        return;
+    }
+    TExportOptions options;
+    options.CurrentExportFormat = TExportFormat(ExportType);
+    options.LoadExportOptionsFromRegistry();
+    const TEncoding named = Spool.SetEncodingName.isEmpty()
+                                ? TEncoding()
+                                : EncodingManager.GetEncodingFromName(Spool.SetEncodingName);
+    options.RequestedEncoding =
+        named ? named : (ExportType == efCSV ? TEncoding::ANSI() : TEncoding::UTF8WithoutBOM());
+    if (AsksForFile(options.CurrentExportFormat) && !options.PromptUserForFilename(this))
+        return;
+    ExportAdvanced(options);
+}
+
+void TTabForm::ExportAdvancedButtonClick()
+{
+    if (isBusy()) {
+        ShowMessageDialog(QString::fromLatin1(MsgBusy), mtInformation, {mbOK}, mbOK, this);
+        return;
+    }
+    const int rows = FResultsGrid->GetRowCount(citDisplay);
+    const int cols = FResultsGrid->GetColCount(citDisplay);
+    TExportOptionsForm form(this);
+    form.SetSpecificRangeMaxRows(rows);
+    form.SetSpecificRangeMaxColumns(cols);
+    form.SetExportFileEncoding(ExportLastEncoding);
+    if (!ExportOptions) {
+        ExportOptions = std::make_unique<TExportOptions>();
+        ExportOptions->LoadExportOptionsFromRegistry();
+    }
+    form.LoadOptions(*ExportOptions);
+    TExportSelection selection;
+    selection.Type = FResultsGrid->GetSelectionType();
+    if (selection.Type == stNone)
+        form.EnableExportSelectionOption(false);
+    if (ExecDialog(form) != QDialog::Accepted)
+        return;
+    form.SaveOptions(*ExportOptions);
+    ExportOptions->Filename = form.ExportFilename();
+    ExportOptions->RequestedEncoding = form.ExportFileEncoding();
+    ExportLastEncoding = form.ExportFileEncoding();
+
+    selection.Range = FResultsGrid->GetNormalizedRangeSelection();
+    if (selection.Type == stCols)
+        selection.Cols = FResultsGrid->GetSelectedCols(false);
+    else if (selection.Type == stRows)
+        selection.Rows = FResultsGrid->GetSelectedRows(false);
+    TExportRangeChoice choice;
+    choice.DataToExport = ExportOptions->DataToExport;
+    choice.StartRow = ExportOptions->SpecificRangeStartRow;
+    choice.EndRow = ExportOptions->SpecificRangeEndRow;
+    choice.StartColumn = ExportOptions->SpecificRangeStartColumn;
+    choice.EndColumn = ExportOptions->SpecificRangeEndColumn;
+    const std::unique_ptr<TGridRangeInfo> range = BuildExportRange(choice, selection, rows, cols);
+    ExportOptions->GridRangeInfo = range.get();
+    // The options outlive the range: they never keep a pointer to a freed one.
+    struct TClearRange
+    {
+        TExportOptions &o;
+        ~TClearRange() { o.GridRangeInfo = nullptr; }
+    } clear{*ExportOptions};
+    ExportAdvanced(*ExportOptions);
+}
+
+void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
+{
+    TBusyCursor busy;
+    if (ConnManager) {
+        ExportRunner->LiteralStyle = LiteralStyleForProtocol(ConnManager->GetProtocol());
+        TZConnManager *conn = ConnManager;
+        ExportRunner->QuoteColumnName = [conn](const QString &name) {
+            return conn->IdentQuote(name, iqColumn, ccUnchanged);
+        };
+    }
+    ExportRunner->Run(ExpOptions);
+}
+
+void TTabForm::ExportBlobToFile(QString Filename)
+{
+    const auto refuse = [this] {
+        ShowMessageDialog(QString::fromLatin1(MsgSelectBlob), mtInformation, {mbOK}, mbOK, this);
+    };
+    if (isBusy()) {
+        ShowMessageDialog(QString::fromLatin1(MsgBusy), mtInformation, {mbOK}, mbOK, this);
+        return;
+    }
+    if (!GridManager.HasData())
+        return refuse();
+    TDbField *field = GridManager.GetCellField(FResultsGrid->Col(), FResultsGrid->Row());
+    if (!field ||
+        !(IsLargeObjectFieldType(field->DataType()) || IsBinaryFieldType(field->DataType())))
+        return refuse();
+    if (Filename.isEmpty()) {
+        TSaveFileDialogManager &dialog = SaveFileDialogManager();
+        dialog.SetFileName(QString());
+        dialog.SetFileTypeList(QStringLiteral("All Files (*.*)|*.*"));
+        dialog.SetFileTypeIndex(1);
+        dialog.SetDefaultExtension(QStringLiteral("jpg"));
+        dialog.EncodingList = CommaTextSplit(EncodingManager.GetSaveEncodingsCSVList());
+        dialog.SetEncodingIndexFromName(QStringLiteral("UTF-8"));
+        dialog.UseEncoding = false;
+        const bool ok = dialog.Execute(this);
+        dialog.UseEncoding = true;
+        if (!ok)
+            return;
+        Filename = dialog.FileName();
+    }
+    const QByteArray bytes = field->AsBytes();
+    QSaveFile file(Filename);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(Filename, file.errorString()));
+}

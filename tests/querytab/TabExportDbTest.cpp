@@ -1,0 +1,350 @@
+// Exports of a query tab's results against each test server and SQLite through ODBC: the
+// script command EXPORT, the quick export, an INSERT script run back into an empty copy of
+// the table, and a large object saved to a file. Files are read back with Python's csv module
+// and xmllint.
+#include "querytab/tabform/TabForm.h"
+#include "support/FakeTabInfo.h"
+
+#include "../support/TestLogins.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
+#include "output/export/ExportOptionHandler.h"
+#include "output/export/ExportOptions.h"
+#include "output/export/ExportOptionsForm.h"
+#include "platform/DbTestBackends.h"
+#include "platform/registry/Registry.h"
+#include "resultgrid/grid/DataGrid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+using TBackend = TestSupport::TTestBackend;
+
+const QByteArray kBlob = QByteArray::fromHex("0001FF275C0D0A22");
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The rows of a CSV or tab file as Python's csv module reads them.
+QList<QStringList> ReadDelimited(const QString &path, const QString &dialect)
+{
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, dialect=sys.argv[2]))))\n");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, dialect});
+    p.waitForFinished(60000);
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    if (rows.isEmpty())
+        ADD_FAILURE() << "python could not read " << path.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+    return rows;
+}
+
+QString XmlLint(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return QStringLiteral("xmllint is not installed (package libxml2-utils)");
+    QProcess p;
+    p.start(tool, {QStringLiteral("--noout"), path});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+QString BlobLiteral(Kind kind, const QByteArray &bytes)
+{
+    const QString hex = QString::fromLatin1(bytes.toHex().toUpper());
+    if (DbTest::UsesPostgres(kind))
+        return QStringLiteral("decode('%1', 'hex')").arg(hex);
+    return QStringLiteral("X'%1'").arg(hex);
+}
+
+// A text literal with a backslash in it, as each server reads it.
+QString BackslashText(Kind kind)
+{
+    return kind == Kind::Mysql ? QStringLiteral("'back\\\\slash ''quoted'' Ωμέγα 名前'")
+                               : QStringLiteral("'back\\slash ''quoted'' Ωμέγα 名前'");
+}
+
+class TabExportDb : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry reg;
+        reg.DeleteKey(QStringLiteral("\\Software"));
+        ResetExportOptionHandler();
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        key = DbTest::UniqueName("tvm_exp");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        cm.LogoutDelayMs = 0;
+        cm.LoginListManager().Add(login.Item.release());
+        cm.Login(key, login.Password);
+        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+        tab = std::make_unique<TTabForm>(tabInfo, &cm);
+        tab->resize(900, 600);
+        tab->show();
+        tab->TabInitialize();
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        if (cm.Connected() && !drops.isEmpty())
+            DbTest::RunDrops(*cm.ZConn(), drops,
+                             [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
+    }
+    const TBackend &B() const { return GetParam(); }
+
+    void Run(const QString &script)
+    {
+        tab->Editor().SetText(script);
+        tab->State.ScriptRunType = rtScript;
+        tab->RunQuery();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
+    }
+    QString Log() const { return tab->LogLines().Lines().join("\n"); }
+
+    QTemporaryDir dir;
+    QString key, table, copy;
+    QStringList drops;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    FakeTabInfo tabInfo;
+    std::unique_ptr<TTabForm> tab;
+};
+
+TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
+{
+    const Kind kind = B().kind;
+    const DbTest::TypeNames t = DbTest::Types(kind);
+    table = DbTest::UniqueName("tvm_ex");
+    copy = DbTest::UniqueName("tvm_exc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(*cm.ZConn(),
+                    QStringLiteral("create table %1 (id integer, txt %2, num %3, ts %4, b %5)")
+                        .arg(name, t.Text, t.Double, t.Timestamp, t.Blob));
+    const QString insert = QStringLiteral("insert into %1 values (%2)").arg(table);
+    DbTest::Ddl(*cm.ZConn(), insert.arg("1, 'line1\r\nline2 \"x\", y', 1234.5, "
+                                        "'2024-02-29 13:45:10', " +
+                                        BlobLiteral(kind, kBlob)));
+    DbTest::Ddl(*cm.ZConn(), insert.arg("2, " + BackslashText(kind) + ", -0.125, null, null"));
+    DbTest::Ddl(*cm.ZConn(), insert.arg("3, null, null, '1999-12-31 23:59:59', null"));
+
+    const QString csv = dir.filePath("a.csv"), tab_ = dir.filePath("a.txt"),
+                  html = dir.filePath("a.html"), xml = dir.filePath("a.xml");
+    // A grouped display format and a null text must not reach the INSERT script.
+    Run(QStringLiteral("SET ENCODING UTF-8;\r\nCOLUMN num FORMAT '9,999.999';\r\n"
+                       "COLUMN txt NULL '(none)';\r\n"
+                       "select id, txt, num, ts, b from %1 order by id;\r\n"
+                       "EXPORT CSV '%2';\r\nexport tab '%3' noheaders;\r\n"
+                       "EXPORT HTML '%4' 'Rows & more';\r\nEXPORT XML '%5' Rows;\r\n")
+            .arg(table, csv, tab_, html, xml));
+    ASSERT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+
+    TGridMgr &grid = tab->GridManager;
+    const auto shown = [&](int col, int row) { return grid.GetCellText(col, row); };
+    const QString hex = QString::fromLatin1(kBlob.toHex().toUpper());
+    const QString text2 = QStringLiteral("back\\slash 'quoted' Ωμέγα 名前");
+    const QList<QStringList> expected = {
+        {shown(1, 1), "line1\r\nline2 \"x\", y", shown(3, 1), shown(4, 1), hex},
+        {shown(1, 2), text2, shown(3, 2), "", ""},
+        {shown(1, 3), "(none)", "", shown(4, 3), ""},
+    };
+    const QList<QStringList> csvRows = ReadDelimited(csv, QStringLiteral("excel"));
+    ASSERT_EQ(csvRows.size(), 4);
+    EXPECT_EQ(csvRows.at(0).join(",").toLower(), "id,txt,num,ts,b");
+    EXPECT_EQ(csvRows.mid(1), expected);
+    EXPECT_EQ(ReadDelimited(tab_, QStringLiteral("excel-tab")), expected);
+    // A file in UTF-8 without a byte-order mark, lines ended by CR LF.
+    EXPECT_TRUE(ReadFile(csv).startsWith("\"id\",") || ReadFile(csv).startsWith("\"ID\","));
+
+    EXPECT_EQ(XmlLint(xml), QString());
+    const QString xmlText = QString::fromUtf8(ReadFile(xml));
+    EXPECT_TRUE(xmlText.contains("<ROWSET name=\"Rows\">"));
+    EXPECT_TRUE(xmlText.contains(text2)) << xmlText.toStdString();
+    const QString htmlText = QString::fromUtf8(ReadFile(html));
+    EXPECT_TRUE(htmlText.contains("<title>Rows &amp; more</title>"));
+    EXPECT_TRUE(htmlText.contains("line2 &quot;x&quot;, y"));
+
+    // The INSERT script restores the same rows into the empty copy.
+    TExportOptions o;
+    o.CurrentExportFormat = efInsertStmts;
+    o.Filename = dir.filePath("a.sql");
+    o.InsertTableName = copy;
+    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+    tab->ExportAdvanced(o);
+    const QString script = LoadTextFile(o.Filename);
+    ASSERT_TRUE(script.contains("insert into " + copy)) << script.toStdString();
+    EXPECT_FALSE(grid.FetchBlobs); // given back after the export
+    const QString csv2 = dir.filePath("b.csv");
+    Run(script + QStringLiteral("SET ENCODING UTF-8;\r\n"
+                                "select id, txt, num, ts, b from %1 order by id;\r\n"
+                                "EXPORT CSV '%2';\r\n")
+                     .arg(copy, csv2));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(ReadDelimited(csv2, QStringLiteral("excel")), csvRows);
+}
+
+TEST_P(TabExportDb, QuickExportOffersTheScriptsEncodingAndBlobSavesItsBytes)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_eb");
+    drops << DbTest::DropTable(kind, table);
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("create table %1 (id integer, b %2)").arg(table, DbTest::Types(kind).Blob));
+    DbTest::Ddl(
+        *cm.ZConn(),
+        QStringLiteral("insert into %1 values (1, %2)").arg(table, BlobLiteral(kind, kBlob)));
+
+    // No data yet: the quick export says so and writes nothing.
+    tab->ExportQuick(efCSV);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"No data to export."});
+    tab->ExportBlobToFile(dir.filePath("none.bin"));
+    EXPECT_EQ(dialogs.MessageTexts().last(), "Please select a blob field first.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.bin")));
+
+    Run(QStringLiteral("select id, b from %1;\r\n").arg(table));
+    // Without SET ENCODING a CSV export offers ANSI (item 0), an XML one UTF-8 (item 1).
+    dialogs.AnswerFile(dir.filePath("q.csv"));
+    tab->ExportQuick(efCSV);
+    dialogs.AnswerFile(dir.filePath("q.xml"), 3); // the user picks UTF-16LE
+    tab->ExportQuick(efXML);
+    Run(QStringLiteral("SET ENCODING UTF-16BE;\r\nselect id, b from %1;\r\n").arg(table));
+    dialogs.CancelFile();
+    tab->ExportQuick(efCSV);
+    ASSERT_EQ(dialogs.FileDialogs().size(), 3);
+    EXPECT_EQ(dialogs.FileDialogs().at(0).encodingIndex, 0);
+    EXPECT_EQ(dialogs.FileDialogs().at(1).encodingIndex, 1);
+    EXPECT_EQ(dialogs.FileDialogs().at(2).encodingIndex, 4);
+    EXPECT_TRUE(ReadFile(dir.filePath("q.csv")).startsWith("\"id\",b\r\n1,") ||
+                ReadFile(dir.filePath("q.csv")).startsWith("\"ID\",B\r\n1,"));
+    EXPECT_TRUE(ReadFile(dir.filePath("q.xml")).startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+    EXPECT_EQ(XmlLint(dir.filePath("q.xml")), QString());
+
+    // The id column is no large object; the b column is saved byte for byte.
+    tab->ResultsGrid().MoveCurrentCell(1, 1, true, false);
+    tab->ExportBlobToFile(dir.filePath("id.bin"));
+    EXPECT_EQ(dialogs.MessageTexts().last(), "Please select a blob field first.");
+    tab->ResultsGrid().MoveCurrentCell(2, 1, true, false);
+    dialogs.AnswerFile(dir.filePath("b.bin"));
+    tab->ExportBlobToFile(QString());
+    EXPECT_EQ(ReadFile(dir.filePath("b.bin")), kBlob);
+    EXPECT_FALSE(dialogs.FileDialogs().last().useEncoding);
+    EXPECT_EQ(dialogs.FileDialogs().last().defaultExtension, "jpg");
+}
+
+TEST_P(TabExportDb, ExportWithoutDataOrFileNameAndSpreadsheetsNotYetAvailable)
+{
+    const QString csv = dir.filePath("never.csv");
+    Run(QStringLiteral("EXPORT CSV '%1';\r\n").arg(csv));
+    EXPECT_TRUE(Log().contains("No current data to export.")) << Log().toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+
+    Run(DbTest::Select(B().kind, "1 as n") +
+        QStringLiteral(";\r\nEXPORT XML;\r\nEXPORT EXCEL;\r\n"));
+    // EXPORT XML without a name asks; Cancel ends it quietly and the run goes on to EXCEL.
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    EXPECT_EQ(dialogs.FileDialogs().at(0).defaultExtension, "xml");
+    EXPECT_TRUE(Log().contains("Export to Excel is not available in this version."))
+        << Log().toStdString();
+}
+
+TEST_P(TabExportDb, AdvancedExportTakesTheChosenColumnsAndRemembersTheChoices)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_ea");
+    drops << DbTest::DropTable(kind, table);
+    DbTest::Ddl(*cm.ZConn(),
+                QStringLiteral("create table %1 (id integer, a integer, b integer)").arg(table));
+    for (int i = 1; i <= 3; ++i)
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2, %3, %4)")
+                                     .arg(table)
+                                     .arg(i)
+                                     .arg(i * 10)
+                                     .arg(i * 100));
+    Run(QStringLiteral("select id, a, b from %1 order by id;\r\n").arg(table));
+
+    // A busy tab refuses: the worker may still be filling the rows.
+    tab->State.BusyFlag = true;
+    tab->ExportAdvancedButtonClick();
+    tab->ExportQuick(efCSV);
+    tab->State.BusyFlag = false;
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList(2, "The Tab is busy running a statement."));
+    EXPECT_TRUE(dialogs.ModalDialogs().isEmpty());
+
+    // Columns 1 and 3 selected: two single-column ranges over every row.
+    tab->ResultsGrid().SelectCols(1, false, true, false);
+    tab->ResultsGrid().SelectCols(3, true, false, false);
+    const QString path = dir.filePath("sel.csv");
+    dialogs.AnswerFile(path, 1); // UTF-8
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &form = static_cast<TExportOptionsForm &>(d);
+        EXPECT_TRUE(form.CurrentSelectionRadioButton->isEnabled());
+        EXPECT_EQ(form.ExportFileEncoding(), TEncoding::ANSI()); // a new tab's
+        form.SetExportFormat(efCSV);
+        form.CurrentSelectionRadioButton->click();
+        form.OKButtonClick();
+        return form.result();
+    });
+    tab->ExportAdvancedButtonClick();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(path)).toLower(),
+              "\"id\",b\r\n1,100\r\n2,200\r\n3,300\r\n");
+
+    // Opened again, the dialog shows this tab's last choices and encoding.
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &form = static_cast<TExportOptionsForm &>(d);
+        EXPECT_TRUE(form.CurrentSelectionRadioButton->isChecked());
+        EXPECT_EQ(form.ExportFormat(), efCSV);
+        EXPECT_EQ(form.ExportFileEncoding(), TEncoding::UTF8WithoutBOM());
+        return int(QDialog::Rejected);
+    });
+    tab->ExportAdvancedButtonClick();
+    EXPECT_EQ(dialogs.ModalDialogs().size(), 2);
+    EXPECT_EQ(tab->ExportLastEncoding, TEncoding::UTF8WithoutBOM());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TabExportDb, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
