@@ -12,7 +12,12 @@
 namespace {
 
 // The commands whose features exist now.
-const QStringList WiredNow = {"FileNewAction",
+const QStringList WiredNow = {"FilePageSettingsAction",
+                              "FilePrintPreviewAction",
+                              "FilePrintSQLAction",
+                              "PrintPreviewResultsAction",
+                              "FilePrintResultsAction",
+                              "FileNewAction",
                               "FileOpenAction",
                               "FileSaveAction",
                               "FileSaveAsAction",

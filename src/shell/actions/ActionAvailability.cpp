@@ -18,9 +18,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
         {QStringLiteral("Workspaces"),
          Names({"FileOpenWorspaceAction", "FileSaveWorkspaceAction", "FileWorkspaceSaveAsAction",
                 "FileCloseWorkspaceAction"})},
-        {QStringLiteral("Printing"),
-         Names({"FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
-                "FilePrintSQLAction", "FilePrintResultsAction"})},
         // No handler at all: always disabled, never switched on.
         {QStringLiteral("No handler"),
          Names({"FileClearRecentFilesAction", "FileClearRecentWorkspacesAction",

@@ -32,6 +32,9 @@ class TTabForm;
 class TZConnManager;
 class QMenu;
 class TShortcutListForm;
+class TKorvanePrintingSystem;
+class QPaintDevice;
+class QPainter;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -77,6 +80,12 @@ public:
     int AskSaveTab(TTabForm &Tab, bool ShowNoToAll, bool SkipQuestion);
 
     // --- Command handlers (connected to the action list) ---
+    // Printing (MainFormPrint.cpp).
+    void PageSettings1Click();
+    void PrintPreviewofCurrentSQLScript1Click();
+    void QuickPrintSQL1Click();
+    void PrintPreviewofCurrentResults1Click();
+    void PrintResults1Click();
     void FileNewClick();
     void FileOpenClick();
     void FileSaveClick();
@@ -241,4 +250,13 @@ private:
     QPointer<QMenu> FFavoritesMenu;
     bool FFavAutoRun = false;
     bool FFavOpenIntoCurrentTab = false;
+
+    // Printing: the printing system and the commands' shared steps (MainFormPrint.cpp).
+    TKorvanePrintingSystem &PrintSystem();
+    void StartPrintCommand(TTabForm &Tab);
+    void PrintSqlText(bool Preview);
+    void PrintResults(bool Preview);
+    void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
+                     const std::function<void(QPainter &, int)> &Draw);
+    std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;
 };

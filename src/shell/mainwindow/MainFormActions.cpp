@@ -87,6 +87,13 @@ void TMainForm::BuildActionList()
     wire("FavOpenIntoCurrentAction", [this] { FavOpenIntoCurrentActionExecute(); });
     wire("ToolsEditShortcutsAction", [this] { ToolsEditShortcutsActionExecute(); });
 
+    // Printing.
+    wire("FilePageSettingsAction", [this] { PageSettings1Click(); });
+    wire("FilePrintPreviewAction", [this] { PrintPreviewofCurrentSQLScript1Click(); });
+    wire("FilePrintSQLAction", [this] { QuickPrintSQL1Click(); });
+    wire("PrintPreviewResultsAction", [this] { PrintPreviewofCurrentResults1Click(); });
+    wire("FilePrintResultsAction", [this] { PrintResults1Click(); });
+
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =
         ActionList->Action(QStringLiteral("ScriptStartTransactionAction"));
