@@ -68,8 +68,7 @@ protected:
 
 TEST_F(MainFormPrintTest, WithoutATabNothingOpens)
 {
-    for (const Command &c : PrintCommands)
-    {
+    for (const Command &c : PrintCommands) {
         (form.get()->*c.handler)();
         EXPECT_EQ(form->StatusText(), QStringLiteral("Please create a tab first.")) << c.name;
     }

@@ -99,8 +99,7 @@ TPageOptionsForm::TPageOptionsForm(const TKorvanePageOptions &Options, QWidget *
         if (FMenuEdit)
             FMenuEdit->clear();
     });
-    auto *hfBox =
-        new QGroupBox(tr("Headers && Footers").replace(QStringLiteral("&&"), QStringLiteral("&")));
+    auto *hfBox = new QGroupBox(tr("Headers && Footers"));
     auto *hf = new QFormLayout(hfBox);
     auto text = [&](const QString &label, QLineEdit *&edit, const QString &value) {
         edit = new QLineEdit(value);

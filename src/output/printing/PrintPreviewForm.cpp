@@ -106,9 +106,9 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
     top->addWidget(StatusBar1);
 
     const TKorvanePrinterInfo &info = FBPS.PrnInfo();
-    const double screenDpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    FScaleX = screenDpi / info.PPIX;
-    FScaleY = screenDpi / info.PPIY;
+    FScreenDpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    FScaleX = FScreenDpi / info.PPIX;
+    FScaleY = FScreenDpi / info.PPIY;
     ViewPanel = new TViewPanel;
     ViewPanel->OnPaintPanel = [this](QPainter &p) { PaintPreview(p); };
     ViewPanel->resize(qRound(info.PageWidthPixels * FScaleX),
@@ -198,6 +198,10 @@ void TKorvanePViewForm::GoToPage(int Page)
 void TKorvanePViewForm::ApplyScale()
 {
     const TKorvanePrinterInfo &info = FBPS.PrnInfo();
+    // The printer may have changed since the window opened (page set-up, another printer):
+    // screen pixels per printer pixel follow its resolution now.
+    FScaleX = FScreenDpi / info.PPIX;
+    FScaleY = FScreenDpi / info.PPIY;
     if (ScaleComboBox->currentIndex() < 0)
         ScaleComboBox->setCurrentIndex(ScaleComboBox->findData(1));
     const QSize client = ScrollBox1->viewport()->size();

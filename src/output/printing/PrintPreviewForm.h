@@ -61,6 +61,7 @@ private:
     void PaintPreview(QPainter &Painter);
     TKorvanePrintingSystem &FBPS;
     int FCurrScale = 100;
+    double FScreenDpi = 96;
     double FScaleX = 1, FScaleY = 1; // screen pixels per printer pixel at 100%
     bool FRedrawNeeded = true;
     QImage FBuffer;

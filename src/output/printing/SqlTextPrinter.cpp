@@ -56,6 +56,7 @@ void TSqlTextPrinter::Assign(QsciScintilla &Source)
     FCopy->SendScintilla(B::SCI_CLEARALL);
     FCopy->SendScintilla(B::SCI_ADDSTYLEDTEXT, uintptr_t(length * 2),
                          static_cast<const char *>(cells.data()));
+    FLayoutKey.clear();
     FSelStart = Source.SendScintilla(B::SCI_GETSELECTIONSTART);
     FSelEnd = Source.SendScintilla(B::SCI_GETSELECTIONEND);
 }
@@ -66,6 +67,7 @@ void TSqlTextPrinter::AssignPlainText(const QString &Text, const QFont &Font)
     FCopy->setFont(Font);
     FCopy->SendScintilla(B::SCI_STYLECLEARALL);
     FCopy->setText(Text);
+    FLayoutKey.clear();
     FSelStart = FSelEnd = 0;
 }
 
@@ -101,6 +103,23 @@ void TSqlTextPrinter::Setup(QPaintDevice &Device, TKorvanePrintingSystem &BPS)
         if (FEnd > FStart && FCopy->SendScintilla(B::SCI_POSITIONFROMLINE, endLine) == FEnd)
             FEnd = FCopy->SendScintilla(B::SCI_GETLINEENDPOSITION, endLine - 1);
     }
+    // Pagination runs before and after the print dialog; when neither the sheet, the range
+    // nor the flags changed, the pages are the same and the text is not laid out again.
+    const QString key = QStringLiteral("%1,%2,%3,%4|%5-%6|%7%8|%9")
+                            .arg(FArea.left())
+                            .arg(FArea.top())
+                            .arg(FArea.right())
+                            .arg(FArea.bottom())
+                            .arg(FStart)
+                            .arg(FEnd)
+                            .arg(int(PrintLineNumbers))
+                            .arg(int(PrintPlainText))
+                            .arg(Device.logicalDpiY());
+    if (key == FLayoutKey) {
+        BPS.NumPages = int(FPageStarts.size());
+        return;
+    }
+    FLayoutKey = key;
     FPageStarts.clear();
     if (FArea.width() > 0 && FArea.height() > 0) {
         QPainter measure(&Device);

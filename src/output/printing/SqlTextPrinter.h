@@ -42,4 +42,5 @@ private:
     long FSelStart = 0, FSelEnd = 0;
     long FStart = 0, FEnd = 0;
     QRect FArea;
+    QString FLayoutKey; // what the page starts were computed for
 };

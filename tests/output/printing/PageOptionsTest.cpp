@@ -35,6 +35,8 @@ protected:
         TRegistry reg;
         reg.DeleteKey(Base);
     }
+    // Stored texts use the point: the user locale's separator is pinned to it.
+    TLocaleScope locale{QLocale(QStringLiteral("en_US"))};
     std::unique_ptr<QPrinter> printer = MakePdfPrinter();
 };
 

@@ -3,6 +3,7 @@
 #include "output/printing/GridPrinter.h"
 #include "output/printing/PageOptions.h"
 #include "output/printing/PrintPreviewForm.h"
+#include "output/printing/PrinterInfo.h"
 #include "output/printing/PrintingSystem.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,19 @@ TEST_F(PreviewFormTest, StoredScaleIsRestoredAndAnUnknownOneFallsBack)
         EXPECT_EQ(form.StatusBar1->text(), QStringLiteral("150%"));
     }
     EXPECT_EQ(StoredScale(), QStringLiteral("150%"));
+}
+
+TEST_F(PreviewFormTest, OneHundredPercentIsTheSheetsSizeOnScreenForTheCurrentPrinter)
+{
+    // The metrics still describe another printer when the window opens; pagination measures
+    // this one (300 dpi) and the scale must follow it.
+    GetPrinterInfo().SetMeasures(1200, 1200, 10200, 13200, 0, 0, 10200, 13200);
+    TKorvanePViewForm form(bps);
+    form.ScaleComboBox->setCurrentText(QStringLiteral("100%"));
+    form.RefreshPreview();
+    const double dpi = form.screen()->logicalDotsPerInch();
+    EXPECT_EQ(form.ViewPanel->width(), qRound(8.5 * dpi));
+    EXPECT_EQ(form.ViewPanel->height(), qRound(11 * dpi));
 }
 
 TEST(PreviewScaleTest, FitsWidthOrWholePage)
