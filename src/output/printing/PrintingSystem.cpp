@@ -87,6 +87,9 @@ void TKorvanePrintingSystem::DoBeforeDrawing(bool isPreview)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     PrnInfo().Setup(Printer());
+    // The preview always shows the whole document, also after printing a selection from it.
+    if (isPreview)
+        PrtDlgPrintSelection = false;
     if (OnBeforeDrawing) {
         QImage device = MeasureDevice(PrnInfo().PPIX, PrnInfo().PPIY);
         OnBeforeDrawing(device, isPreview);
@@ -106,9 +109,11 @@ QString TKorvanePrintingSystem::ExpandTags(const QString &Text) const
               CurrPageText.isEmpty() ? QString::number(CurrPage) : CurrPageText);
     s.replace(QStringLiteral("{totalpages}"),
               NumPagesText.isEmpty() ? QString::number(NumPages) : NumPagesText);
+    // The long time format names the time zone as well; the stamp shows the clock only.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat).remove(u't').simplified();
     s.replace(QStringLiteral("{datetime}"),
               locale.toString(FPrintDateTime.date(), QLocale::ShortFormat) + u' ' +
-                  locale.toString(FPrintDateTime.time(), QLocale::LongFormat));
+                  locale.toString(FPrintDateTime.time(), longTime));
     s.replace(QStringLiteral("{date}"),
               locale.toString(FPrintDateTime.date(), QLocale::ShortFormat));
     s.replace(QStringLiteral("{time}"),

@@ -99,6 +99,20 @@ TEST_F(PreviewFormTest, RefreshClampsToTheNewLastPage)
     EXPECT_TRUE(drawn.isEmpty());
 }
 
+TEST_F(PreviewFormTest, ThePreviewShowsTheWholeDocumentAfterASelectionWasPrinted)
+{
+    QList<bool> selectionSeen;
+    bps.OnBeforeDrawing = [&](QPaintDevice &, bool) {
+        selectionSeen << bps.PrtDlgPrintSelection;
+        bps.NumPages = bps.PrtDlgPrintSelection ? 1 : 5;
+    };
+    TKorvanePViewForm form(bps);
+    bps.PrtDlgPrintSelection = true; // as a print of the selection leaves it
+    form.RefreshPreview();
+    EXPECT_EQ(selectionSeen, QList<bool>{false});
+    EXPECT_EQ(form.CurrPageButton->text(), QStringLiteral("Page 1 of 5"));
+}
+
 TEST_F(PreviewFormTest, PageSetupRefreshesEvenWhenCancelled)
 {
     TKorvanePViewForm form(bps);

@@ -52,6 +52,7 @@ TEST_F(PrintingSystemTest, ExpandsTagsStepByStep)
     bps.FPrintDateTime = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
     TLocaleScope scope{QLocale(QStringLiteral("de_DE"))};
     EXPECT_EQ(bps.ExpandTags(QStringLiteral("{date}|{time}")), QStringLiteral("04.03.26|05:06"));
+    EXPECT_EQ(bps.ExpandTags(QStringLiteral("{datetime}")), QStringLiteral("04.03.26 05:06:07"));
 }
 
 TEST_F(PrintingSystemTest, BandsSitInsideTheGuttersOrBelowTheEdge)
