@@ -30,6 +30,10 @@
 #include <QTemporaryDir>
 
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include "output/printing/PageOptions.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -314,6 +318,36 @@ TEST_P(MainFormDb, WindowWithAResultGridAndTheLog)
         QApplication::processEvents();
         form->grab().toImage().save(folder + "/mainwindow-log.png");
     }
+}
+
+TEST_P(MainFormDb, ResultsPrintToPdfWithTheLoggedInUser)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    LoginWithTabs();
+    TTabForm *tab = form->TabAt(0);
+    Run(*tab, "create table pt(id integer, name varchar(20));\r\n"
+              "insert into pt values (1, 'alpha');\r\ninsert into pt values (2, 'beta');\r\n"
+              "select id, name from pt order by id;\r\n");
+    ASSERT_GE(tab->ResultsGrid().RowCount(), 3);
+    tab->PrintTitle = QStringLiteral("Names list");
+    GetPageOptions().FHeaderLeftText = QStringLiteral("by {account}");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
+    dialogs.AnswerModal([&](QDialog &d) {
+        dynamic_cast<QPrintDialog &>(d).printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    form->PrintResults1Click();
+    GetPageOptions().FHeaderLeftText.clear();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("Names list"), QStringLiteral("alpha"), QStringLiteral("beta"),
+          QStringLiteral("Page 1 of 1"), QStringLiteral("by ") + cm->LoginItem()->Username})
+        EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),
