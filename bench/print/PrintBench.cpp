@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPushButton>
@@ -160,11 +161,23 @@ int main(int argc, char **argv)
         theirs.printRange(&editor);
         theirsMs << t.nsecsElapsed() / 1e6;
     }
+    // The share of our time spent counting the pages (a layout without drawing).
+    QList<double> countMs;
+    for (int round = 0; round < 3; ++round) {
+        TSqlTextPrinter sql;
+        sql.Assign(editor);
+        QImage device = MeasureDevice(600, 600);
+        QElapsedTimer t;
+        t.start();
+        sql.Setup(device, bps);
+        countMs << t.nsecsElapsed() / 1e6;
+    }
     const double a = Median(oursMs), b = Median(theirsMs);
     std::printf("(a) 1 MB SQL to PDF (600 dpi, Letter, 1\" margins), median of 3:\n");
     std::printf("    ours (hidden copy + page loop): %8.0f ms, %d pages (copy %.0f ms)\n", a,
                 ourPages, Median(copyMs));
     std::printf("    anchor (editor's printRange):   %8.0f ms\n", b);
+    std::printf("    of which counting the pages:    %8.0f ms\n", Median(countMs));
     std::printf("    ratio ours/anchor: %.2f (target <= 1.20)\n", a / b);
 
     // (b) Preview's last page.
