@@ -31,14 +31,19 @@ TKorvanePageOptions::TKorvanePageOptions(const QString &RegistryBasePath, bool A
     LoadPageSettingsFromRegistry();
 }
 
-QString TKorvanePageOptions::SectionPath() const
+QString RegistrySectionPath(const QString &BasePath, const QString &Section)
 {
-    QString base = FRegistryBasePath;
+    QString base = BasePath;
     if (!base.startsWith(u'\\'))
         base.prepend(u'\\');
     if (!base.endsWith(u'\\'))
         base += u'\\';
-    return base + FRegistrySection;
+    return base + Section;
+}
+
+QString TKorvanePageOptions::SectionPath() const
+{
+    return RegistrySectionPath(FRegistryBasePath, FRegistrySection);
 }
 
 void TKorvanePageOptions::LoadPageSettingsFromRegistry()

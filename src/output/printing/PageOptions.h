@@ -50,5 +50,8 @@ private:
     QPrinter &FPrinter;
 };
 
+// The absolute registry path of a section below a program key.
+QString RegistrySectionPath(const QString &BasePath, const QString &Section);
+
 // The process-wide page options on the program key and the process-wide printer.
 TKorvanePageOptions &GetPageOptions();

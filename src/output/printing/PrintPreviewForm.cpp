@@ -1,5 +1,6 @@
 #include "PrintPreviewForm.h"
 
+#include "PageOptions.h"
 #include "PrinterInfo.h"
 #include "PrintingSystem.h"
 
@@ -49,12 +50,7 @@ namespace {
 
 QString ScaleSectionPath(const TKorvanePrintingSystem &BPS)
 {
-    QString base = BPS.RegistryBasePath;
-    if (!base.startsWith(u'\\'))
-        base.prepend(u'\\');
-    if (!base.endsWith(u'\\'))
-        base += u'\\';
-    return base + BPS.RegistrySection;
+    return RegistrySectionPath(BPS.RegistryBasePath, BPS.RegistrySection);
 }
 
 } // namespace

@@ -55,6 +55,14 @@ protected:
         return texts;
     }
 
+    void PrintWith(TSqlTextPrinter &Sql)
+    {
+        bps.PrtDlgAllowSelection = Sql.HasSelection();
+        TSqlTextPrinter *sql = &Sql;
+        bps.OnBeforeDrawing = [this, sql](QPaintDevice &d, bool) { sql->Setup(d, bps); };
+        bps.OnDrawPage = [sql](QPainter &p, int page, bool) { sql->DrawPage(p, page); };
+    }
+
     QTemporaryDir dir;
     QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     std::unique_ptr<QPrinter> printer = MakePdfPrinter({}, 600);
@@ -76,8 +84,7 @@ TEST_F(PrintToPdfTest, SqlTextPrintsEveryPageWithItsFooter)
     editor.setText(Script(150));
     TSqlTextPrinter sql;
     sql.Assign(editor);
-    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { sql.Setup(d, bps); };
-    bps.OnDrawPage = [&](QPainter &p, int page, bool) { sql.DrawPage(p, page); };
+    PrintWith(sql);
     const QStringList pages = PrintPages();
     ASSERT_GE(pages.size(), 2);
     EXPECT_EQ(pages.size(), bps.NumPages);
@@ -103,9 +110,7 @@ TEST_F(PrintToPdfTest, SelectionAndLineNumbers)
     sql.Assign(editor);
     ASSERT_TRUE(sql.HasSelection());
     sql.PrintLineNumbers = true;
-    bps.PrtDlgAllowSelection = sql.HasSelection();
-    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { sql.Setup(d, bps); };
-    bps.OnDrawPage = [&](QPainter &p, int page, bool) { sql.DrawPage(p, page); };
+    PrintWith(sql);
     const QStringList pages = PrintPages([](QPrinter &p) { p.setPrintRange(QPrinter::Selection); });
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(bps.PrtDlgPrintSelection);
@@ -125,8 +130,7 @@ TEST_F(PrintToPdfTest, PageRangePrintsOnlyThosePages)
     editor.setText(Script(300));
     TSqlTextPrinter sql;
     sql.Assign(editor);
-    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { sql.Setup(d, bps); };
-    bps.OnDrawPage = [&](QPainter &p, int page, bool) { sql.DrawPage(p, page); };
+    PrintWith(sql);
     const QStringList pages = PrintPages([](QPrinter &p) {
         p.setPrintRange(QPrinter::PageRange);
         p.setFromTo(2, 3);
