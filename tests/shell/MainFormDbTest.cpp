@@ -326,9 +326,13 @@ TEST_P(MainFormDb, ResultsPrintToPdfWithTheLoggedInUser)
         GTEST_SKIP() << "poppler-utils is not installed";
     LoginWithTabs();
     TTabForm *tab = form->TabAt(0);
-    Run(*tab, "create table pt(id integer, name varchar(20));\r\n"
-              "insert into pt values (1, 'alpha');\r\ninsert into pt values (2, 'beta');\r\n"
-              "select id, name from pt order by id;\r\n");
+    // The servers keep their tables between runs: a name of this run's own.
+    const QString table = DbTest::UniqueName("tvm_print");
+    Run(*tab, QStringLiteral("create table %1(id integer, name varchar(20));\r\n"
+                             "insert into %1 values (1, 'alpha');\r\n"
+                             "insert into %1 values (2, 'beta');\r\n"
+                             "select id, name from %1 order by id;\r\n")
+                  .arg(table));
     ASSERT_GE(tab->ResultsGrid().RowCount(), 3);
     tab->PrintTitle = QStringLiteral("Names list");
     GetPageOptions().FHeaderLeftText = QStringLiteral("by {account}");
@@ -348,6 +352,8 @@ TEST_P(MainFormDb, ResultsPrintToPdfWithTheLoggedInUser)
          {QStringLiteral("Names list"), QStringLiteral("alpha"), QStringLiteral("beta"),
           QStringLiteral("Page 1 of 1"), QStringLiteral("by ") + cm->LoginItem()->Username})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+    TTabForm *cleanup = form->CreateTab(QString());
+    Run(*cleanup, QStringLiteral("drop table %1;\r\n").arg(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),
