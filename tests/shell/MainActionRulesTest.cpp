@@ -12,6 +12,7 @@
 namespace {
 
 // The commands whose features exist now.
+<<<<<<< HEAD
 const QStringList WiredNow = {"FileNewAction",
                               "GridShowCellDetailsAction",
                               "ViewCellDetailsAction",
@@ -26,6 +27,11 @@ const QStringList WiredNow = {"FileNewAction",
                               "HelpResetToolbarsAction",
                               "ViewSQLBuilderAction",
                               "ScriptAliasListAction",
+                              "FilePageSettingsAction",
+                              "FilePrintPreviewAction",
+                              "FilePrintSQLAction",
+                              "PrintPreviewResultsAction",
+                              "FilePrintResultsAction",
                               "FileOpenAction",
                               "FileSaveAction",
                               "FileSaveAsAction",
@@ -86,7 +92,6 @@ const QStringList WiredNow = {"FileNewAction",
                               "ScriptRunEditSingleAction",
                               "FocusEditModeLoadBlobjAction",
                               "FocusPasteCSVAction",
-                              // Exports of the tab's results.
                               "ResultsAdvancedExportAction",
                               "ResultsExportXMLAction",
                               "ResultsExportCSVAction",

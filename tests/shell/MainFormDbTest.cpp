@@ -30,6 +30,10 @@
 #include <QTemporaryDir>
 
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include "output/printing/PageOptions.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -314,6 +318,42 @@ TEST_P(MainFormDb, WindowWithAResultGridAndTheLog)
         QApplication::processEvents();
         form->grab().toImage().save(folder + "/mainwindow-log.png");
     }
+}
+
+TEST_P(MainFormDb, ResultsPrintToPdfWithTheLoggedInUser)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    LoginWithTabs();
+    TTabForm *tab = form->TabAt(0);
+    // The servers keep their tables between runs: a name of this run's own.
+    const QString table = DbTest::UniqueName("tvm_print");
+    Run(*tab, QStringLiteral("create table %1(id integer, name varchar(20));\r\n"
+                             "insert into %1 values (1, 'alpha');\r\n"
+                             "insert into %1 values (2, 'beta');\r\n"
+                             "select id, name from %1 order by id;\r\n")
+                  .arg(table));
+    ASSERT_GE(tab->ResultsGrid().RowCount(), 3);
+    tab->PrintTitle = QStringLiteral("Names list");
+    GetPageOptions().FHeaderLeftText = QStringLiteral("by {account}");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
+    dialogs.AnswerModal([&](QDialog &d) {
+        dynamic_cast<QPrintDialog &>(d).printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    form->PrintResults1Click();
+    GetPageOptions().FHeaderLeftText.clear();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("Names list"), QStringLiteral("alpha"), QStringLiteral("beta"),
+          QStringLiteral("Page 1 of 1"), QStringLiteral("by ") + cm->LoginItem()->Username})
+        EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+    TTabForm *cleanup = form->CreateTab(QString());
+    Run(*cleanup, QStringLiteral("drop table %1;\r\n").arg(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),

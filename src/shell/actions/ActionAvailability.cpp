@@ -15,9 +15,6 @@ QStringList Names(std::initializer_list<const char *> names)
 const std::vector<TPendingFeature> &PendingFeatures()
 {
     static const std::vector<TPendingFeature> features = {
-        {QStringLiteral("Printing"),
-         Names({"FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
-                "FilePrintSQLAction", "FilePrintResultsAction"})},
         // No handler at all: always disabled, never switched on.
         {QStringLiteral("No handler"),
          Names({"FileClearRecentFilesAction", "FileClearRecentWorkspacesAction",

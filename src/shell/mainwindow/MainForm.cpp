@@ -23,6 +23,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "output/printing/PrintingSystem.h"
 #include "foundation/settings/RegistryLock.h"
 #include "platform/ApplicationExceptions.h"
 #include "querytab/runner/ScriptRunner.h"

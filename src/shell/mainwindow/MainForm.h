@@ -40,6 +40,9 @@ class TZConnManager;
 class QMenu;
 class TShortcutListForm;
 class TSQLBuilder;
+class TKorvanePrintingSystem;
+class QPaintDevice;
+class QPainter;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -85,6 +88,12 @@ public:
     int AskSaveTab(TTabForm &Tab, bool ShowNoToAll, bool SkipQuestion);
 
     // --- Command handlers (connected to the action list) ---
+    // Printing (MainFormPrint.cpp).
+    void PageSettings1Click();
+    void PrintPreviewofCurrentSQLScript1Click();
+    void QuickPrintSQL1Click();
+    void PrintPreviewofCurrentResults1Click();
+    void PrintResults1Click();
     void FileNewClick();
     void FileOpenClick();
     void FileSaveClick();
@@ -372,4 +381,13 @@ private:
     // The schema browser in the right pane, made on first use, and its view of the connection.
     QPointer<TSQLBuilder> FSQLBuilder;
     std::unique_ptr<ISchemaBrowserHost> FSchemaBrowserHost;
+
+    // Printing: the printing system and the commands' shared steps (MainFormPrint.cpp).
+    TKorvanePrintingSystem &PrintSystem();
+    void StartPrintCommand(TTabForm &Tab);
+    void PrintSqlText(bool Preview);
+    void PrintResults(bool Preview);
+    void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
+                     const std::function<void(QPainter &, int)> &Draw);
+    std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;
 };

@@ -118,6 +118,12 @@ void TMainForm::BuildActionList()
     wire("ResultsExportXMLAction", [this] { ExportQuick(efXML); });
     wire("ResultsExportCSVAction", [this] { ExportQuick(efCSV); });
     wire("ResultsExportBLOBAction", [this] { ExportBlobToFile(); });
+    // Printing.
+    wire("FilePageSettingsAction", [this] { PageSettings1Click(); });
+    wire("FilePrintPreviewAction", [this] { PrintPreviewofCurrentSQLScript1Click(); });
+    wire("FilePrintSQLAction", [this] { QuickPrintSQL1Click(); });
+    wire("PrintPreviewResultsAction", [this] { PrintPreviewofCurrentResults1Click(); });
+    wire("FilePrintResultsAction", [this] { PrintResults1Click(); });
 
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =

@@ -1,0 +1,238 @@
+#include "PrintingSystem.h"
+
+#include "PageOptions.h"
+#include "PrintPreviewForm.h"
+#include "PrinterInfo.h"
+
+#include "foundation/dialogs/DialogProvider.h"
+#include "foundation/dialogs/Dialogs.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+
+QImage MeasureDevice(int ppix, int ppiy)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(ppix / 0.0254));
+    image.setDotsPerMeterY(qRound(ppiy / 0.0254));
+    return image;
+}
+
+TKorvanePrintingSystem::TKorvanePrintingSystem(TKorvanePageOptions &Options, QObject *Parent)
+    : QObject(Parent), FOptions(Options)
+{
+    // Liberation Sans stands in for Arial with the same metrics.
+    FHeaderFooterFont = QFont(QStringLiteral("Liberation Sans"), 8);
+    FHeaderFooterFont.setStyleHint(QFont::SansSerif);
+}
+
+TKorvanePrinterInfo &TKorvanePrintingSystem::PrnInfo() const
+{
+    return GetPrinterInfo();
+}
+QPrinter &TKorvanePrintingSystem::Printer() const
+{
+    return FOptions.Printer();
+}
+
+double TKorvanePrintingSystem::LeftMarginInches() const
+{
+    return FOptions.LeftMarginInches();
+}
+double TKorvanePrintingSystem::RightMarginInches() const
+{
+    return FOptions.RightMarginInches();
+}
+double TKorvanePrintingSystem::TopMarginInches() const
+{
+    return FOptions.TopMarginInches();
+}
+double TKorvanePrintingSystem::BottomMarginInches() const
+{
+    return FOptions.BottomMarginInches();
+}
+int TKorvanePrintingSystem::LeftMarginPixels() const
+{
+    return PrnInfo().ItoPX(LeftMarginInches());
+}
+int TKorvanePrintingSystem::RightMarginPixels() const
+{
+    return PrnInfo().ItoPX(RightMarginInches());
+}
+int TKorvanePrintingSystem::TopMarginPixels() const
+{
+    return PrnInfo().ItoPY(TopMarginInches());
+}
+int TKorvanePrintingSystem::BottomMarginPixels() const
+{
+    return PrnInfo().ItoPY(BottomMarginInches());
+}
+int TKorvanePrintingSystem::InMarginsPageWidthPixels() const
+{
+    return PrnInfo().PageWidthPixels - LeftMarginPixels() - RightMarginPixels();
+}
+int TKorvanePrintingSystem::InMarginsPageHeightPixels() const
+{
+    return PrnInfo().PageHeightPixels - TopMarginPixels() - BottomMarginPixels();
+}
+
+void TKorvanePrintingSystem::DoBeforeDrawing(bool isPreview)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    PrnInfo().Setup(Printer());
+    // The preview always shows the whole document, also after printing a selection from it.
+    if (isPreview)
+        PrtDlgPrintSelection = false;
+    if (OnBeforeDrawing) {
+        QImage device = MeasureDevice(PrnInfo().PPIX, PrnInfo().PPIY);
+        OnBeforeDrawing(device, isPreview);
+    }
+}
+
+QString TKorvanePrintingSystem::ExpandTags(const QString &Text) const
+{
+    const QLocale locale;
+    QString s = Text;
+    // One step after the other, so a value holding a later tag is expanded too.
+    s.replace(QStringLiteral("{title}"), PrintTitle);
+    s.replace(QStringLiteral("{username}"), PrintUsername);
+    s.replace(QStringLiteral("{account}"), PrintUsername);
+    s.replace(QStringLiteral("{workspace}"), FWorkspaceName);
+    s.replace(QStringLiteral("{page}"),
+              CurrPageText.isEmpty() ? QString::number(CurrPage) : CurrPageText);
+    s.replace(QStringLiteral("{totalpages}"),
+              NumPagesText.isEmpty() ? QString::number(NumPages) : NumPagesText);
+    // The long time format names the time zone as well; the stamp shows the clock only.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat).remove(u't').simplified();
+    s.replace(QStringLiteral("{datetime}"),
+              locale.toString(FPrintDateTime.date(), QLocale::ShortFormat) + u' ' +
+                  locale.toString(FPrintDateTime.time(), longTime));
+    s.replace(QStringLiteral("{date}"),
+              locale.toString(FPrintDateTime.date(), QLocale::ShortFormat));
+    s.replace(QStringLiteral("{time}"),
+              locale.toString(FPrintDateTime.time(), QLocale::ShortFormat));
+    return s;
+}
+
+QRect TKorvanePrintingSystem::GetHeaderRect(int h) const
+{
+    const TKorvanePrinterInfo &p = PrnInfo();
+    const int top = p.TopGutterPixels > 0 ? p.TopGutterPixels + h : p.TopGutterPixels + 2 * h;
+    return QRect(QPoint(LeftMarginPixels(), top),
+                 QPoint(p.PageWidthPixels - RightMarginPixels(), top + 2 * h));
+}
+
+QRect TKorvanePrintingSystem::GetFooterRect(int h) const
+{
+    const TKorvanePrinterInfo &p = PrnInfo();
+    const int bottom = p.PageHeightPixels - p.BottomGutterPixels;
+    const int top = p.BottomGutterPixels > 0 ? bottom - 2 * h : bottom - 3 * h;
+    return QRect(QPoint(LeftMarginPixels(), top),
+                 QPoint(p.PageWidthPixels - RightMarginPixels(), bottom));
+}
+
+void TKorvanePrintingSystem::DrawBands(QPainter &Painter)
+{
+    Painter.save();
+    Painter.setFont(FHeaderFooterFont);
+    Painter.setPen(Qt::black);
+    Painter.setBackgroundMode(Qt::TransparentMode);
+    const int h = qCeil(QFontMetricsF(FHeaderFooterFont, Painter.device()).height());
+    auto band = [&](const QRect &r, const QString &l, const QString &c, const QString &rt) {
+        const int flags = Qt::AlignTop | Qt::TextSingleLine;
+        Painter.drawText(r, flags | Qt::AlignLeft, ExpandTags(l));
+        Painter.drawText(r, flags | Qt::AlignHCenter, ExpandTags(c));
+        Painter.drawText(r, flags | Qt::AlignRight, ExpandTags(rt));
+    };
+    if (PrintHeader)
+        band(GetHeaderRect(h), FOptions.FHeaderLeftText, FOptions.FHeaderCenterText,
+             FOptions.FHeaderRightText);
+    if (PrintFooter)
+        band(GetFooterRect(h), FOptions.FFooterLeftText, FOptions.FFooterCenterText,
+             FOptions.FFooterRightText);
+    Painter.restore();
+}
+
+void TKorvanePrintingSystem::RenderPage(QPainter &Painter, int Page, bool isPreview)
+{
+    CurrPage = Page;
+    Painter.save();
+    OnDrawPage(Painter, Page, isPreview);
+    Painter.restore();
+    DrawBands(Painter);
+}
+
+bool TKorvanePrintingSystem::Print(QWidget *Parent)
+{
+    if (!OnDrawPage)
+        return false;
+    FPrintDateTime = QDateTime::currentDateTime();
+    QPrinter &printer = Printer();
+    printer.setDocName(PrintJobName);
+    PrtDlgPrintSelection = false;
+    DoBeforeDrawing(false);
+    if (NumPages < 1) {
+        ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
+        return false;
+    }
+    QPrintDialog dialog(&printer, Parent);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange;
+    if (PrtDlgAllowSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    dialog.setMinMax(1, NumPages);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, NumPages);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    PrtDlgPrintSelection = printer.printRange() == QPrinter::Selection;
+    DoBeforeDrawing(false);
+    int first = 1, last = NumPages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        last = qMin(printer.toPage() > 0 ? printer.toPage() : NumPages, NumPages);
+    }
+    // An empty range starts no job: a blank sheet helps nobody.
+    if (NumPages < 1 || first > last)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowMessageDialog(tr("The printer could not be opened."), mtError, {mbOK});
+        return false;
+    }
+    auto endJob = qScopeGuard([&] { painter.end(); });
+    for (int i = first; i <= last; ++i) {
+        RenderPage(painter, i, false);
+        if (i < last)
+            printer.newPage();
+    }
+    return true;
+}
+
+void TKorvanePrintingSystem::ShowPreviewModal(QWidget *Parent)
+{
+    FPrintDateTime = QDateTime::currentDateTime();
+    Printer().setDocName(PrintJobName);
+    CurrPage = 1;
+    DoBeforeDrawing(true);
+    if (NumPages < 1) {
+        ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
+        return;
+    }
+    TKorvanePViewForm form(*this, Parent);
+    form.GoToPage(1);
+    form.ApplyScale();
+    ExecDialog(form);
+}
+
+bool TKorvanePrintingSystem::ShowPageOptionsModal(QWidget *Parent)
+{
+    return FOptions.ShowPageOptionsModal(Parent);
+}

@@ -1,0 +1,163 @@
+// The print commands: page settings, SQL text and results, printed or previewed.
+#include "MainForm.h"
+
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
+#include "output/printing/GridPrinter.h"
+#include "output/printing/PageOptions.h"
+#include "output/printing/PrintingSystem.h"
+#include "output/printing/SqlTextPrinter.h"
+#include "querytab/tabform/TabForm.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+
+TKorvanePrintingSystem &TMainForm::PrintSystem()
+{
+    if (!FPrintingSystem) {
+        FPrintingSystem = std::make_unique<TKorvanePrintingSystem>(GetPageOptions());
+        FPrintingSystem->RegistryBasePath = GetAppManager().RegKey();
+        FPrintingSystem->RegistrySection = QStringLiteral("PagePrintSettings");
+    }
+    return *FPrintingSystem;
+}
+
+void TMainForm::StartPrintCommand(TTabForm &Tab)
+{
+    TKorvanePrintingSystem &bps = PrintSystem();
+    const QString caption = TabSheetCaption(CurrentTabIndex());
+    bps.FWorkspaceName = WorkspaceFile.isEmpty() ? QString() : QFileInfo(WorkspaceFile).fileName();
+    bps.PrintJobName = GetAppManager().AppDisplayName() + QStringLiteral(" - ") + caption;
+    bps.PrintTitle = caption;
+    // {username} and {account} are the logged-in user, empty without a login.
+    bps.PrintUsername =
+        FConn.Connected() && FConn.LoginItem() ? FConn.LoginItem()->Username : QString();
+    Q_UNUSED(Tab);
+}
+
+void TMainForm::PageSettings1Click()
+{
+    TTabForm *tab = GetCurrentTabForm(false);
+    if (!tab)
+        return;
+    TKorvanePageOptions &options = GetPageOptions();
+    // The grid title is remembered per tab.
+    options.FTitleText = tab->PrintTitle;
+    PrintSystem().ShowPageOptionsModal(this);
+    tab->PrintTitle = options.FTitleText;
+}
+
+void TMainForm::PrintSqlText(bool Preview)
+{
+    TTabForm *tab = GetCurrentTabForm(true);
+    if (!tab)
+        return;
+    StartPrintCommand(*tab);
+    TKorvanePrintingSystem &bps = PrintSystem();
+    TSqlTextPrinter sql;
+    sql.Assign(*tab->ScriptText);
+    RunPrintJob(
+        Preview,
+        [&](QPaintDevice &Device) {
+            const TKorvanePageOptions &options = GetPageOptions();
+            bps.PrtDlgAllowSelection = sql.HasSelection();
+            sql.PrintPlainText = options.FPlainPrinting == u"1";
+            sql.PrintLineNumbers = options.FLineNumbers == u"1";
+            sql.Setup(Device, bps);
+        },
+        [&](QPainter &Painter, int Page) { sql.DrawPage(Painter, Page); });
+}
+
+void TMainForm::PrintResults(bool Preview)
+{
+    TTabForm *tab = GetCurrentTabForm(true);
+    if (!tab)
+        return;
+    StartPrintCommand(*tab);
+    TKorvanePrintingSystem &bps = PrintSystem();
+    TKorvanePageOptions &options = GetPageOptions();
+    options.FTitleText =
+        tab->PrintTitle.isEmpty() ? TabSheetCaption(CurrentTabIndex()) : tab->PrintTitle;
+
+    const QString page = tab->ActiveResultsPage();
+    if (page == u"TextPage" || page == u"LogPage") {
+        // The text and log pages print as plain text, never through the grid printer.
+        QPlainTextEdit *memo = page == u"TextPage" ? tab->TextPageMemo : tab->LogMemo;
+        TSqlTextPrinter text;
+        text.AssignPlainText(memo->toPlainText(), memo->font());
+        RunPrintJob(
+            Preview,
+            [&](QPaintDevice &Device) {
+                bps.PrtDlgAllowSelection = false;
+                text.PrintLineNumbers = false;
+                text.PrintPlainText = true;
+                text.Setup(Device, bps);
+            },
+            [&](QPainter &Painter, int Page) { text.DrawPage(Painter, Page); });
+        return;
+    }
+    if (!tab->GridManager.HasData()) {
+        ShowMessageDialog(QStringLiteral("No data to print"), mtWarning, {mbOK});
+        return;
+    }
+    TKorvaneGridPrinter grid;
+    TDataGrid &dataGrid = tab->ResultsGrid();
+    grid.ScreenDpi = dataGrid.logicalDpiX() > 0 ? dataGrid.logicalDpiX() : 96;
+    RunPrintJob(
+        Preview,
+        [&](QPaintDevice &Device) {
+            bps.PrtDlgAllowSelection = false;
+            grid.ShowEllipsis = dataGrid.ShowCellEllipses;
+            grid.Title = options.FTitleText;
+            grid.ShowTitle = options.FShowTitle == u"1";
+            grid.FHeadingLine = options.FHeaderLine == u"1";
+            grid.FRowLines = options.FRecordLines == u"1";
+            grid.FColLines = options.FColumnLines == u"1";
+            grid.FLastColLine = options.FLastColumnLine == u"1";
+            grid.Setup(tab->GridManager, Device, bps);
+        },
+        [&](QPainter &Painter, int Page) { grid.DrawPage(Painter, Page); });
+}
+
+void TMainForm::RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
+                            const std::function<void(QPainter &, int)> &Draw)
+{
+    TKorvanePrintingSystem &bps = PrintSystem();
+    bps.OnBeforeDrawing = [&](QPaintDevice &Device, bool) { Paginate(Device); };
+    bps.OnDrawPage = [&](QPainter &Painter, int Page, bool) { Draw(Painter, Page); };
+    // The printer objects live only as long as the command.
+    auto clear = qScopeGuard([&] {
+        bps.OnBeforeDrawing = nullptr;
+        bps.OnDrawPage = nullptr;
+    });
+    if (Preview)
+        bps.ShowPreviewModal(this);
+    else
+        bps.Print(this);
+}
+
+void TMainForm::PrintPreviewofCurrentSQLScript1Click()
+{
+    PrintSqlText(true);
+}
+
+// Printing SQL goes through the preview, from which the user prints.
+void TMainForm::QuickPrintSQL1Click()
+{
+    PrintSqlText(true);
+}
+
+void TMainForm::PrintPreviewofCurrentResults1Click()
+{
+    PrintResults(true);
+}
+
+void TMainForm::PrintResults1Click()
+{
+    PrintResults(false);
+}

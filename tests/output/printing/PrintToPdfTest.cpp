@@ -1,0 +1,166 @@
+#include "PrintTestSupport.h"
+
+#include "output/printing/GridPrinter.h"
+#include "output/printing/PageOptions.h"
+#include "output/printing/PrintingSystem.h"
+#include "output/printing/SqlTextPrinter.h"
+
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintToPdfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "poppler-utils is not installed";
+        printer->setOutputFileName(pdf);
+        bps.PrintTitle = QStringLiteral("Query1");
+    }
+
+    // Prints with the print dialog answered by `choose`, then returns the PDF's pages as text.
+    QStringList PrintPages(std::function<void(QPrinter &)> choose = {})
+    {
+        TScriptedDialogProvider dialogs;
+        dialogs.AnswerModal([&](QDialog &) {
+            if (choose)
+                choose(*printer);
+            return int(QDialog::Accepted);
+        });
+        TDialogProviderScope scope(dialogs);
+        if (!bps.Print())
+            return {};
+        const QString info = RunPoppler(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        const int pages = m.hasMatch() ? m.captured(1).toInt() : 0;
+        QStringList texts;
+        for (int p = 1; p <= pages; ++p)
+            texts << RunPoppler(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-layout"), QStringLiteral("-f"),
+                                 QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
+                                 QStringLiteral("-")});
+        return texts;
+    }
+
+    void PrintWith(TSqlTextPrinter &Sql)
+    {
+        bps.PrtDlgAllowSelection = Sql.HasSelection();
+        TSqlTextPrinter *sql = &Sql;
+        bps.OnBeforeDrawing = [this, sql](QPaintDevice &d, bool) { sql->Setup(d, bps); };
+        bps.OnDrawPage = [sql](QPainter &p, int page, bool) { sql->DrawPage(p, page); };
+    }
+
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    std::unique_ptr<QPrinter> printer = MakePdfPrinter({}, 600);
+    TKorvanePageOptions options{QString(), true, *printer};
+    TKorvanePrintingSystem bps{options};
+};
+
+QString Script(int Lines)
+{
+    QString s;
+    for (int i = 1; i <= Lines; ++i)
+        s += QStringLiteral("SELECT col%1 FROM table%1;\n").arg(i);
+    return s;
+}
+
+TEST_F(PrintToPdfTest, SqlTextPrintsEveryPageWithItsFooter)
+{
+    QsciScintilla editor;
+    editor.setText(Script(150));
+    TSqlTextPrinter sql;
+    sql.Assign(editor);
+    PrintWith(sql);
+    const QStringList pages = PrintPages();
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages.size(), bps.NumPages);
+    const QString total = QString::number(pages.size());
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of ") + total)) << pages[1].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("SELECT col1 FROM table1;")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("SELECT col150 FROM table150;")));
+    // Every line is printed once, in order, across the pages.
+    const QString all = pages.join(QString());
+    EXPECT_EQ(all.count(QStringLiteral("SELECT col")), 150);
+    EXPECT_LT(all.indexOf(QStringLiteral("table99;")), all.indexOf(QStringLiteral("table100;")));
+    // Line numbers are off by default.
+    EXPECT_FALSE(
+        QRegularExpression(QStringLiteral("(?m)^\\s*7\\s+SELECT col7 ")).match(all).hasMatch());
+}
+
+TEST_F(PrintToPdfTest, SelectionAndLineNumbers)
+{
+    QsciScintilla editor;
+    editor.setText(Script(150));
+    editor.setSelection(4, 0, 7, 0); // lines 5 to 7
+    TSqlTextPrinter sql;
+    sql.Assign(editor);
+    ASSERT_TRUE(sql.HasSelection());
+    sql.PrintLineNumbers = true;
+    PrintWith(sql);
+    const QStringList pages = PrintPages([](QPrinter &p) { p.setPrintRange(QPrinter::Selection); });
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(bps.PrtDlgPrintSelection);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 1")));
+    for (int line : {5, 6, 7})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(?m)^\\s*%1\\s+SELECT col%1 FROM").arg(line))
+                        .match(pages[0])
+                        .hasMatch())
+            << line << pages[0].toStdString();
+    for (const char *absent : {"table4;", "table8;", "table150;"})
+        EXPECT_FALSE(pages[0].contains(QLatin1String(absent))) << absent;
+}
+
+TEST_F(PrintToPdfTest, PageRangePrintsOnlyThosePages)
+{
+    QsciScintilla editor;
+    editor.setText(Script(300));
+    TSqlTextPrinter sql;
+    sql.Assign(editor);
+    PrintWith(sql);
+    const QStringList pages = PrintPages([](QPrinter &p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(2, 3);
+    });
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 2 of ")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 3 of ")));
+}
+
+TEST_F(PrintToPdfTest, GridPrintsTitleOnFirstPageAndHeadingsOnEach)
+{
+    TFakeGrid grid(120, 3);
+    TKorvaneGridPrinter printerObj;
+    printerObj.Title = QStringLiteral("Sales Report");
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { printerObj.Setup(grid, d, bps); };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { printerObj.DrawPage(p, page); };
+    options.FHeaderCenterText = QStringLiteral("{title} - {account}");
+    const QStringList pages = PrintPages();
+    ASSERT_EQ(pages.size(), 3); // 41 + 44 + 35 rows
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Sales Report")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Sales Report")));
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Head3"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Query1 -"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1 of 3").arg(p + 1))) << p;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("r41c3")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("r42c1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("r42c1")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("r120c2")));
+}
+
+} // namespace
