@@ -12,7 +12,6 @@
 namespace {
 
 // The commands whose features exist now.
-<<<<<<< HEAD
 const QStringList WiredNow = {"FileNewAction",
                               "GridShowCellDetailsAction",
                               "ViewCellDetailsAction",
