@@ -34,6 +34,7 @@ class QTimer;
 class TMainTabWidget;
 class TTabForm;
 class TFind;
+class TFindInGridForm;
 class IFindResultsLine;
 class TZConnManager;
 class QMenu;
@@ -150,6 +151,16 @@ public:
     // Ctrl+F (false) and F3 (true) while the result grid has the focus; the grid search is
     // not built yet, so by default nothing happens.
     std::function<void(bool FindNext)> GridFindHook;
+    // Find in results, go to a record and clearing the grid (MainFormResults.cpp).
+    void FindResultsButtonClick();
+    void FindResultsDialogFind();
+    // Ctrl+F (false) and F3 (true) while the result grid has the focus.
+    void FindInResultsFromKeys(bool FindNext);
+    void GotoRecordNumber();
+    void ClearSpreadsheet();
+    void FilterGrid(int FilterType);
+    void TransposeColumnsRecords();
+    TFindInGridForm *FindInGridWindow() const { return FindInGridDlg; }
     QString MultiFindText;
     QString MultiReplaceWithText;
 
@@ -349,4 +360,7 @@ private:
     // once more, ends the walk.
     bool SearchOtherTabs(TFindUserChoices Choices, const std::function<bool(SqlEditor &)> &Step);
     TFind *FindDlg = nullptr;
+    // The find-in-results window, made on first use and kept until this window goes.
+    bool FindInGridWindowActive() const;
+    TFindInGridForm *FindInGridDlg = nullptr;
 };
