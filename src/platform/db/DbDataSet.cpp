@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 TDbDataSet::TDbDataSet() : m_store(std::make_unique<TDbRowStore>()) {}
 
@@ -55,6 +56,8 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
     m_state = TDbDataSetState::Browse;
     m_indexFieldNames.clear();
     m_arrivalOrder.clear();
+    m_rowFilter = nullptr;
+    m_unfilteredIndex.clear();
     ResetPosition();
 }
 
@@ -91,6 +94,8 @@ void TDbDataSet::Close()
     m_state = TDbDataSetState::Inactive;
     m_store->Clear();
     m_arrivalOrder.clear();
+    m_rowFilter = nullptr;
+    m_unfilteredIndex.clear();
     m_current = -1;
     m_eof = m_bof = true;
 }
@@ -224,14 +229,28 @@ void TDbDataSet::Post()
         m_store->BeginRow();
         for (int c = 0; c < FieldCount(); ++c)
             m_store->SetVariant(c, m_editValues[c]);
+        const uint64_t was = m_store->Index()[size_t(m_current)];
         m_store->EndRowReplace(m_current);
+        ReplaceRef(was, m_store->Index()[size_t(m_current)]);
     } else if (m_state == TDbDataSetState::Insert) {
         WriteInsert(m_editValues, m_editModified);
         AfterWrite(m_editValues);
         m_store->BeginRow();
         for (int c = 0; c < FieldCount(); ++c)
             m_store->SetVariant(c, m_editValues[c]);
+        // A hidden-rows list keeps the new row just before the shown row it went before.
+        std::optional<uint64_t> before;
+        if (m_insertAt >= 0 && m_insertAt < RecordCount())
+            before = m_store->Index()[size_t(m_insertAt)];
         m_store->EndRowAt(m_insertAt);
+        if (m_rowFilter) {
+            const int row = std::clamp(m_insertAt, 0, RecordCount() - 1);
+            const uint64_t added = m_store->Index()[size_t(row)];
+            auto at = m_unfilteredIndex.end();
+            if (before)
+                at = std::find(m_unfilteredIndex.begin(), m_unfilteredIndex.end(), *before);
+            m_unfilteredIndex.insert(at, added);
+        }
         m_current = m_insertAt;
         m_arrivalOrder.clear();
     } else {
@@ -257,6 +276,11 @@ void TDbDataSet::Delete()
     if (m_current < 0)
         throw EDbUsageError(QStringLiteral("No current record to delete."));
     WriteDelete(m_current);
+    if (m_rowFilter) {
+        const uint64_t ref = m_store->Index()[size_t(m_current)];
+        m_unfilteredIndex.erase(
+            std::find(m_unfilteredIndex.begin(), m_unfilteredIndex.end(), ref));
+    }
     m_store->DeleteRow(m_current);
     m_arrivalOrder.clear();
     if (m_current >= RecordCount())
@@ -442,6 +466,23 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
         keys.push_back({f->Index(), desc});
     }
     Cancel();
+    // A filter is set aside while the sort orders every row, then applied to the new order.
+    const auto keep = m_rowFilter;
+    ClearRowFilter();
+    struct Refilter
+    {
+        TDbDataSet *ds;
+        const std::function<bool(int)> &keep;
+        // A filter that fails on the new order is dropped (every row shows), never half-applied.
+        ~Refilter()
+        {
+            try {
+                if (keep)
+                    ds->SetRowFilter(keep);
+            } catch (...) {
+            }
+        }
+    } refilter{this, keep};
     if (m_arrivalOrder.empty())
         m_arrivalOrder = m_store->Index();
     m_store->Reorder(m_arrivalOrder);
@@ -598,4 +639,54 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
         index[i] = m_arrivalOrder[size_t(rows[i])];
     m_store->Reorder(index);
     ResetPosition();
+}
+
+void TDbDataSet::SetRowFilter(std::function<bool(int recNo)> keep)
+{
+    ClearRowFilter();
+    if (!keep)
+        return;
+    m_rowFilter = std::move(keep);
+    ApplyRowFilter();
+}
+
+void TDbDataSet::ApplyRowFilter()
+{
+    Cancel();
+    m_unfilteredIndex = m_store->Index();
+    std::vector<uint64_t> shown;
+    try {
+        const int n = int(m_unfilteredIndex.size());
+        for (int r = 0; r < n; ++r) {
+            m_current = r;
+            m_eof = m_bof = false;
+            if (m_rowFilter(r + 1))
+                shown.push_back(m_unfilteredIndex[size_t(r)]);
+        }
+    } catch (...) {
+        m_rowFilter = nullptr;
+        m_unfilteredIndex.clear();
+        ResetPosition();
+        throw;
+    }
+    m_store->Reorder(shown);
+    ResetPosition();
+}
+
+void TDbDataSet::ClearRowFilter()
+{
+    if (!m_rowFilter)
+        return;
+    Cancel();
+    m_store->Reorder(m_unfilteredIndex);
+    std::vector<uint64_t>().swap(m_unfilteredIndex);
+    m_rowFilter = nullptr;
+    ResetPosition();
+}
+
+void TDbDataSet::ReplaceRef(uint64_t from, uint64_t to)
+{
+    for (std::vector<uint64_t> *order : {&m_unfilteredIndex, &m_arrivalOrder})
+        if (auto it = std::find(order->begin(), order->end(), from); it != order->end())
+            *it = to;
 }

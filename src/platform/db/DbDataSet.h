@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,15 @@ public:
     const QString &IndexFieldNames() const { return m_indexFieldNames; }
     void SetIndexFieldNames(const QString &names);
 
+    // A client-side row view over the index the sort uses: only the records keep accepts are
+    // shown, in the current sort order; no row is copied and the server is never asked. keep
+    // is asked once per record of all rows (by record number, the data set positioned on it),
+    // and again after a sort. If keep throws, every row shows again and the error passes on.
+    // Deleted, edited and inserted records stay in step with the hidden ones.
+    void SetRowFilter(std::function<bool(int recNo)> keep);
+    void ClearRowFilter();
+    bool RowFiltered() const { return bool(m_rowFilter); }
+
     // The result was produced by a session that is gone and the rows were not kept
     // (see TDbQuery::TryKeepDataOnDisconnect).
     virtual bool IsResultSetClosed() const { return false; }
@@ -140,6 +150,9 @@ protected:
 
 private:
     void ApplySort();
+    void ApplyRowFilter();
+    // A row's storage moved (an edit re-encodes it): the saved orders follow it.
+    void ReplaceRef(uint64_t from, uint64_t to);
 
     QString m_name;
     qintptr m_tag = 0;
@@ -149,6 +162,8 @@ private:
     bool m_bof = true;
     QString m_indexFieldNames;
     std::vector<uint64_t> m_arrivalOrder; // saved before the first sort
+    std::function<bool(int)> m_rowFilter;
+    std::vector<uint64_t> m_unfilteredIndex; // every row, in sort order, while filtered
     QVector<QVariant> m_editValues;
     QVector<bool> m_editModified;
     int m_insertAt = -1;

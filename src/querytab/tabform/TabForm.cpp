@@ -1,5 +1,7 @@
 #include "TabForm.h"
 
+#include "GridContextPopup.h"
+#include "PaneClickFilter.h"
 #include "TabColumnSettings.h"
 #include "TabInfoInterface.h"
 #include "TabStatusBar.h"
@@ -8,6 +10,8 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "editoraids/routines/EditorHighlighterRoutines.h"
+#include "foundation/options/OptionHandler.h"
+#include "platform/Exception.h"
 #include "querytab/runner/ScriptCommands.h"
 #include "querytab/runner/ScriptRunner.h"
 #include "shared/tasks/SProcInfo.h"
@@ -220,6 +224,10 @@ void TTabForm::ConnectObjects()
     GridManager.DataGrid = FResultsGrid;
     GridManager.ConnectGrid();
     FResultsGrid->OnDblClick = [this](TCustomGridEx *) { ShowCellDetail(); };
+    FResultsGrid->OnSelectCell = [this](QObject *, int ACol, int ARow, bool &CanSelect) {
+        ResultsGridSelectCell(ACol, ARow, CanSelect);
+    };
+    new TGridContextPopup(*FResultsGrid, [] { return GetOptionHandler()->GridPopupMenu; });
     GridManager.OnStatusMessage = [this](void *Sender, const QString &Message) {
         SpreadStatusMessage(Sender, Message);
     };
@@ -251,6 +259,8 @@ void TTabForm::ConnectObjects()
             [this] { RunningStatusClick(); });
     connect(StatusBar->ScriptStatusPanel, &QToolButton::clicked, this,
             [this] { UpdateScriptStatusPanel(); });
+    new TPaneClickFilter(*StatusBar->ScriptRecordsAffectedPanel,
+                         [this] { ScriptRecordsAffectedPanelClick(); });
 }
 
 void TTabForm::TabInitialize()
@@ -357,11 +367,23 @@ void TTabForm::SetBusyCursor(bool Busy)
         QApplication::restoreOverrideCursor();
 }
 
-// Grid features of the record-editing and clearing work; the grid manager does what exists.
+// Empties the grid and frees the rows it showed; a record in edit refuses, losing nothing.
 void TTabForm::ClearSpreadsheet()
 {
-    GridManager.SetEmptyMode();
+    if (GridManager.IsRowEditing())
+        throw Exception(QStringLiteral(
+            "Please finish editing the current record before clearing the spreadsheet."));
+    GridManager.FinishEditMode();
     EditModeSpTBXToolbar->hide();
+    GridManager.SetEmptyMode();
+    GridManager.SetDataSet(nullptr, 0, false);
+    try {
+        if (ScriptRunner)
+            ScriptRunner->ReleaseShownDataSet();
+    } catch (...) {
+        // The grid is already empty; a failure freeing the rows changes nothing shown.
+    }
+    AutoSizeResultsGrid();
 }
 
 void TTabForm::FinishEditingClick()

@@ -10,6 +10,7 @@
 #include "foundation/encoding/FileInfo.h"
 #include "platform/sync/ManualResetEvent.h"
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "resultgrid/findgrid/FindInGridSearchMethod.h"
 
 #include <QColor>
 #include <QPointer>
@@ -241,6 +242,26 @@ public:
     TEncoding ExportLastEncoding = TEncoding::ANSI();
     // Set by the tab to its grid manager's export routine; tests change its settings.
     std::unique_ptr<TTabExportRunner> ExportRunner;
+
+    // --- Find and go to a record in the results (TabFormResults.cpp) ---
+    void FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
+                        bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop);
+    void GotoRecordNumber();
+    // The grid's select-cell event: any cell change forgets the last match.
+    void ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect);
+    // The cell of the last match in display coordinates; 0, 0 when none.
+    int GridLastFoundDisplayRow = 0;
+    int GridLastFoundDisplayCol = 0;
+    // 0 removes the filter, 1 keeps the rows like the current cell (a client-side row view).
+    void FilterGrid(int FilterType);
+    void TransposeColumnsRecords();
+    // "Limit Resultset Size" from a click on the records pane.
+    void ScriptRecordsAffectedPanelClick();
+    // At logout: the grid keeps its own copy of the rows and the data set goes; a record in
+    // edit refuses (raises), a failure empties the grid instead.
+    void PutDataGridInCachedMode();
+    // The filter shown, as text (empty when none).
+    QString GridFilterText;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -35,6 +35,7 @@ class QTimer;
 class TMainTabWidget;
 class TTabForm;
 class TFind;
+class TFindInGridForm;
 class IFindResultsLine;
 class TZConnManager;
 class QMenu;
@@ -161,6 +162,16 @@ public:
     // Ctrl+F (false) and F3 (true) while the result grid has the focus; the grid search is
     // not built yet, so by default nothing happens.
     std::function<void(bool FindNext)> GridFindHook;
+    // Find in results, go to a record and clearing the grid (MainFormResults.cpp).
+    void FindResultsButtonClick();
+    void FindResultsDialogFind();
+    // Ctrl+F (false) and F3 (true) while the result grid has the focus.
+    void FindInResultsFromKeys(bool FindNext);
+    void GotoRecordNumber();
+    void ClearSpreadsheet();
+    void FilterGrid(int FilterType);
+    void TransposeColumnsRecords();
+    TFindInGridForm *FindInGridWindow() const { return FindInGridDlg; }
     QString MultiFindText;
     QString MultiReplaceWithText;
     // --- Schema browser (MainFormSchemaBrowser.cpp) ---
@@ -390,4 +401,7 @@ private:
     void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
                      const std::function<void(QPainter &, int)> &Draw);
     std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;
+    // The find-in-results window, made on first use and kept until this window goes.
+    bool FindInGridWindowActive() const;
+    TFindInGridForm *FindInGridDlg = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "MainForm.h"
 
+#include "foundation/options/OptionHandler.h"
 #include "platform/ApplicationExceptions.h"
 #include "output/export/ExportTypes.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/actions/MainMenuBuilder.h"
+#include "shell/actions/MainMenuLayout.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -104,6 +106,21 @@ void TMainForm::BuildActionList()
     wire("EditReplaceAction", [this] { Replace1Click(); });
     wire("EditMultilineReplaceAction", [this] { ReplaceSpecialButtonClick(); });
     CreateFindDialog();
+    // Find in results (Ctrl+F and F3 on the result grid), go to a record and clearing the grid.
+    GridFindHook = [this](bool FindNext) { FindInResultsFromKeys(FindNext); };
+    wire("ResultsFindAction", [this] { FindResultsButtonClick(); });
+    wire("ResultsGotoRecordAction", [this] { GotoRecordNumber(); });
+    wire("ResultsGridClearAction", [this] { ClearSpreadsheet(); });
+    wire("GridFilterLikeCurrentAction", [this] { FilterGrid(1); });
+    wire("GridClearFilterAction", [this] { FilterGrid(0); });
+    wire("GridTransposeAction", [this] { TransposeColumnsRecords(); });
+    // The grid's context menu, which the tabs show; forgotten when this window goes.
+    QMenu *gridPopup = TMainMenuBuilder(*ActionList).BuildPopup(GridPopupLayout(), this);
+    GetOptionHandler()->GridPopupMenu = gridPopup;
+    connect(gridPopup, &QObject::destroyed, [gridPopup] {
+        if (GetOptionHandler()->GridPopupMenu == gridPopup)
+            GetOptionHandler()->GridPopupMenu = nullptr;
+    });
 
     // Favourites menu and keyboard shortcuts.
     BuildFavourites();

@@ -73,6 +73,9 @@ void TMainForm::CreateFindDialog()
 bool TMainForm::ResultsGridFocused() const
 {
     QWidget *focus = FocusedWidget();
+    // While the find-in-results window is active the grid keeps this window's focus.
+    if (!focus && FindInGridWindowActive())
+        focus = focusWidget();
     if (!focus || MainPageControl->currentIndex() < 0)
         return false;
     TTabForm *tab = TabAt(MainPageControl->currentIndex());

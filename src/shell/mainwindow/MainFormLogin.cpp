@@ -58,8 +58,12 @@ void TMainForm::Disconnect1Click()
         return;
     }
     // Results stay visible only when the grid keeps its own copy of the rows.
+    const bool retain =
+        GetOptionHandler()->GetBooleanOption(QStringLiteral("DataGridRetainData"));
     for (int i = 0; i < TabCount(); ++i)
-        if (TTabForm *tab = TabAt(i); tab && !tab->GridManager.IsGridRetainingData())
+        if (TTabForm *tab = TabAt(i); tab && retain)
+            tab->PutDataGridInCachedMode();
+        else if (tab && !tab->GridManager.IsGridRetainingData())
             tab->ClearSpreadsheet();
     DisconnectEditorPopups();
     if (FConn.Logout()) {

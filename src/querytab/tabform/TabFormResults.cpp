@@ -1,0 +1,185 @@
+// The tab's commands on its result grid: find, go to a record, the filter like the current
+// cell, transposing, the record limit, the grid's own copy at logout, and the select-cell
+// event that forgets the last match.
+#include "TabForm.h"
+
+#include "querytab/runner/ScriptRunner.h"
+#include "querytab/tabform/GotoRecordRule.h"
+#include "querytab/tabform/RecordLimitRule.h"
+
+#include "connections/connmanager/ZConnManager.h"
+#include "foundation/dialogs/Dialogs.h"
+#include "foundation/options/OptionHandler.h"
+#include "foundation/platformutils/TempCursor.h"
+#include "platform/Exception.h"
+#include "resultgrid/findgrid/GridFindWalk.h"
+#include "resultgrid/findgrid/GridTextMatch.h"
+#include "resultgrid/gridmgr/GridRowFilter.h"
+
+#include <QToolBar>
+
+void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
+                              bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop)
+{
+    TDataGrid &grid = ResultsGrid();
+    QPoint start(grid.Col(), grid.Row());
+    // From the top the search starts at the first data column: frozen columns are searched
+    // only when reached by the walk, never skipped by the start.
+    if (StartFromTop) {
+        start = QPoint(1, 1);
+        GridLastFoundDisplayCol = GridLastFoundDisplayRow = 0;
+    }
+    std::optional<QPoint> found;
+    {
+        const auto busy = CreateTempCursor(Qt::WaitCursor);
+        TGridFindWalk::TArea area;
+        area.FirstCol = 1;
+        area.LastCol = grid.GetColCount(citDisplay);
+        area.LastRow = grid.GetRowCount(citDisplay);
+        const TGridTextMatch match(TextToFind, MatchCase, MatchWholeCellOnly);
+        found = TGridFindWalk::Find(
+            area, start, QPoint(GridLastFoundDisplayCol, GridLastFoundDisplayRow), SearchMethod,
+            match, [&grid](int col, int row) { return grid.GetCellText(col, row, false); });
+    }
+    if (found) {
+        grid.SetCol(found->x());
+        grid.SetRow(found->y());
+        // After the select-cell event, which forgets the last match.
+        GridLastFoundDisplayCol = found->x();
+        GridLastFoundDisplayRow = found->y();
+        return;
+    }
+    GridLastFoundDisplayCol = GridLastFoundDisplayRow = 0;
+    if (StartFromTop) {
+        ShowMessageDialog(QStringLiteral("Search string not found."), mtInformation, {mbOK});
+        return;
+    }
+    if (ShowMessageDialog(QStringLiteral("Search string not found.  Retry from top?"),
+                          mtInformation, {mbOK, mbCancel}) == mrOk)
+        FindNextInGrid(TextToFind, SearchMethod, MatchCase, MatchWholeCellOnly, true);
+}
+
+void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)
+{
+    Q_UNUSED(ACol);
+    Q_UNUSED(ARow);
+    GridLastFoundDisplayCol = GridLastFoundDisplayRow = 0;
+    CanSelect = true;
+}
+
+void TTabForm::GotoRecordNumber()
+{
+    QString text = GotoRecNumString;
+    if (!ShowInputQuery(QStringLiteral("Goto Record Number"),
+                        QStringLiteral("Enter the record number to goto:"), text, this))
+        return;
+    TDataGrid &grid = ResultsGrid();
+    const TGotoRecordTarget target = TGotoRecordRule::Resolve(text, grid.GetRowCount(citDisplay));
+    if (!target.IsNumber) {
+        ShowMessageDialog(QStringLiteral("Must be a number."), mtInformation, {mbOK});
+        return;
+    }
+    if (target.PastLast)
+        ShowMessageDialog(QStringLiteral("Number higher than number of records, setting location "
+                                         "to last record in grid."),
+                          mtInformation, {mbOK});
+    if (target.Record > 0)
+        grid.SetRow(target.Record);
+    GotoRecNumString = text;
+    grid.setFocus();
+}
+
+void TTabForm::FilterGrid(int FilterType)
+{
+    TDataGrid &grid = ResultsGrid();
+    if (FilterType > 0 && grid.Transposed()) {
+        ShowMessageDialog(QStringLiteral("Can't filter transposed data."), mtInformation, {mbOK});
+        return;
+    }
+    if (grid.UsingDataCache()) {
+        ShowMessageDialog(QStringLiteral("Can't filter cached data."), mtInformation, {mbOK});
+        return;
+    }
+    if (!GridManager.HasData())
+        return;
+    // Binding the rows again would drop the record in edit.
+    if (GridManager.IsRowEditing()) {
+        ShowMessageDialog(QStringLiteral("Please finish or cancel editing."), mtInformation,
+                          {mbOK});
+        return;
+    }
+    const auto busy = CreateTempCursor(Qt::WaitCursor);
+    if (FilterType == 0) {
+        TGridRowFilter::Remove(GridManager);
+        GridFilterText.clear();
+    } else {
+        const TColInfo *info = grid.GetColInfo(grid.Col(), citDisplay);
+        if (!info)
+            return;
+        const int dataCol = info->DataCol();
+        const int recNo = grid.Row();
+        const bool isNull = GridManager.GetGridCellData(dataCol, recNo, false).isNull();
+        const QString cellText =
+            grid.Model().ValueToText(GridManager.GetGridCellData(dataCol, recNo, true), false);
+        const QString name = ConnManager
+                                 ? ConnManager->IdentQuote(info->FieldName, iqColumn, ccUnchanged)
+                                 : info->FieldName;
+        try {
+            TGridRowFilter::Apply(GridManager, dataCol, recNo);
+            GridFilterText = TGridRowFilter::FilterText(name, isNull, cellText);
+        } catch (const std::exception &) {
+            GridFilterText.clear();
+            SetStatusBarMessageText(QStringLiteral("The filter failed and was removed."), false);
+        }
+    }
+    grid.viewport()->update();
+}
+
+void TTabForm::TransposeColumnsRecords()
+{
+    const auto busy = CreateTempCursor(Qt::WaitCursor);
+    GridManager.SetTransposed(!GridManager.GetTransposed());
+}
+
+void TTabForm::ScriptRecordsAffectedPanelClick()
+{
+    QString text = TRecordLimitRule::Preset(
+        State.QuerySelectLimit, GetOptionHandler()->GetOption(QStringLiteral("QuerySelectLimit")));
+    if (!ShowInputQuery(QStringLiteral("Limit Resultset Size"),
+                        QStringLiteral("Enter the recordset size limit for this tab (-1 for "
+                                       "unlimited):"),
+                        text, this))
+        return;
+    if (const auto limit = TRecordLimitRule::Parse(text))
+        State.QuerySelectLimit = *limit;
+    else
+        ShowMessageDialog(QStringLiteral("Must be a number, record limit not changed."),
+                          mtInformation, {mbOK});
+}
+
+void TTabForm::PutDataGridInCachedMode()
+{
+    if (GridManager.IsRowEditing())
+        throw Exception(QStringLiteral("Please finish or cancel editing."));
+    const auto busy = CreateTempCursor(Qt::WaitCursor);
+    GridManager.FinishEditMode();
+    EditModeSpTBXToolbar->hide();
+    if (GridManager.IsGridRetainingData())
+        return;
+    try {
+        TDataGrid &grid = ResultsGrid();
+        grid.CacheData(TRecordLimitRule::RetainSize(
+            GetOptionHandler()->GetOption(QStringLiteral("DataGridRetainDataSize"))));
+        grid.ShowSortButtons = false;
+        GridManager.SetDataSet(nullptr, 0, false);
+        try {
+            if (ScriptRunner)
+                ScriptRunner->ReleaseShownDataSet();
+        } catch (...) {
+            // The grid shows its own copy; a failure freeing the rows changes nothing shown.
+        }
+        grid.viewport()->update();
+    } catch (const std::exception &) {
+        ClearSpreadsheet();
+    }
+}

@@ -1,0 +1,67 @@
+#include "resultgrid/gridmgr/GridRowFilter.h"
+
+#include "platform/db/DbDataSet.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QStringList>
+
+QString TGridRowFilter::FilterText(const QString &QuotedName, bool IsNull, const QString &CellText)
+{
+    if (IsNull)
+        return QuotedName + QStringLiteral(" is null");
+    QString literal = CellText;
+    literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QuotedName + QStringLiteral(" = '") + literal + QLatin1Char('\'');
+}
+
+namespace {
+
+// The text the grid shows for a data cell (the null text left out).
+QString shownText(TGridMgr &Mgr, int DataCol, int RecNo)
+{
+    return Mgr.DataGrid->Model().ValueToText(Mgr.GetGridCellData(DataCol, RecNo, true), false);
+}
+
+// Binds the data set again for its new rows; the columns keep the formats the user gave them.
+void rebind(TGridMgr &Mgr, TDbDataSet *ds)
+{
+    QStringList formats;
+    for (int c = 1; c <= Mgr.DataGrid->GetDataColCount(); ++c)
+        if (const TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
+            formats << ci->DisplayFormatString;
+    Mgr.SetDataSet(ds, -1, false);
+    for (int c = 1; c <= formats.size(); ++c)
+        if (TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
+            ci->DisplayFormatString = formats[c - 1];
+}
+
+} // namespace
+
+void TGridRowFilter::Apply(TGridMgr &Mgr, int DataCol, int RecNo)
+{
+    TDbDataSet *ds = Mgr.GetDataSet();
+    if (!ds || !Mgr.DataGrid)
+        return;
+    const bool isNull = Mgr.GetGridCellData(DataCol, RecNo, false).isNull();
+    const QString text = isNull ? QString() : shownText(Mgr, DataCol, RecNo);
+    try {
+        ds->SetRowFilter([&Mgr, DataCol, isNull, text](int rec) {
+            return isNull ? Mgr.GetGridCellData(DataCol, rec, false).isNull()
+                          : shownText(Mgr, DataCol, rec) == text;
+        });
+        rebind(Mgr, ds);
+    } catch (...) {
+        Remove(Mgr);
+        throw;
+    }
+}
+
+void TGridRowFilter::Remove(TGridMgr &Mgr)
+{
+    TDbDataSet *ds = Mgr.GetDataSet();
+    if (!ds)
+        return;
+    ds->ClearRowFilter();
+    rebind(Mgr, ds);
+}

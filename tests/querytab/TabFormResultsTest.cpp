@@ -1,0 +1,269 @@
+#include "querytab/tabform/GridContextPopup.h"
+#include "querytab/tabform/TabForm.h"
+#include "support/FakeTabInfo.h"
+
+#include "editoraids/routines/SharedEditorObjects.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "platform/Exception.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbField.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editable in-memory result that records the ids of the rows it deletes.
+class TIdRecordingSet : public TDbDataSet
+{
+public:
+    bool CanModify() const override { return true; }
+    QList<int> DeletedIds;
+
+protected:
+    void WriteDelete(int row) override { DeletedIds << Store().GetInt32(row, 0); }
+};
+
+struct SharedEditorObjects
+{
+    SharedEditorObjects() { CreateSharedEditorObjects(); }
+    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
+};
+
+// Rows (id, name, grp): the names hold "cat" in rows 2, 3 and 5; grp alternates x, y.
+class TabFormResultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        auto *layout = new QVBoxLayout(&host);
+        tab = new TTabForm(info, nullptr, &host);
+        layout->addWidget(tab);
+        host.resize(900, 600);
+        tab->TabInitialize();
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger},
+                         {QStringLiteral("name"), ftString},
+                         {QStringLiteral("grp"), ftString}});
+        const char *names[] = {"dog", "Cat", "bobcat", "emu", "CAT", "owl"};
+        for (int i = 1; i <= 6; ++i)
+            ds.AppendRecord({i, QString::fromLatin1(names[i - 1]),
+                             i % 2 ? QStringLiteral("x") : QStringLiteral("y")});
+        tab->GridManager.SetDataSet(&ds, -1, false);
+    }
+    void TearDown() override { delete tab; }
+    TDataGrid &Grid() { return tab->ResultsGrid(); }
+    QPoint Current() { return QPoint(Grid().Col(), Grid().Row()); }
+    QString LastMessage() const
+    {
+        return dialogs.Messages().isEmpty() ? QString() : dialogs.Messages().last().text;
+    }
+
+    SharedEditorObjects shared;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    FakeTabInfo info;
+    QWidget host;
+    TTabForm *tab = nullptr;
+    TIdRecordingSet ds;
+};
+
+} // namespace
+
+TEST_F(TabFormResultsTest, FindNextMovesOnAndOffersOneRetry)
+{
+    tab->FindNextInGrid("cat", figSearchByColumns, false, false, true);
+    EXPECT_EQ(Current(), QPoint(2, 2));
+    tab->FindNextInGrid("cat", figSearchByColumns, false, false, false);
+    EXPECT_EQ(Current(), QPoint(2, 3)) << "the last match is skipped";
+    tab->FindNextInGrid("cat", figSearchByColumns, false, false, false);
+    EXPECT_EQ(Current(), QPoint(2, 5));
+
+    // Past the last match: the retry from the top finds the first one again.
+    dialogs.AnswerMessage(mrOk);
+    tab->FindNextInGrid("cat", figSearchByColumns, false, false, false);
+    EXPECT_EQ(LastMessage(), "Search string not found.  Retry from top?");
+    EXPECT_EQ(Current(), QPoint(2, 2));
+
+    // A text held nowhere: one offer, then the plain message, no second offer.
+    const int before = dialogs.Messages().size();
+    dialogs.AnswerMessage(mrOk);
+    dialogs.AnswerMessage(mrOk);
+    tab->FindNextInGrid("zebra", figSearchByColumns, false, false, false);
+    ASSERT_EQ(dialogs.Messages().size(), before + 2);
+    EXPECT_EQ(dialogs.Messages()[before].text, "Search string not found.  Retry from top?");
+    EXPECT_EQ(LastMessage(), "Search string not found.");
+    EXPECT_EQ(tab->GridLastFoundDisplayCol, 0);
+}
+
+TEST_F(TabFormResultsTest, AUserMoveForgetsTheLastMatchAndCaseAndWholeCellApply)
+{
+    tab->FindNextInGrid("CAT", figSearchByRows, true, true, true);
+    EXPECT_EQ(Current(), QPoint(2, 5));
+    // The user moves onto the match: the search then tests that cell itself.
+    Grid().MoveCurrentCell(1, 1, true, true);
+    Grid().MoveCurrentCell(2, 5, true, true);
+    EXPECT_EQ(tab->GridLastFoundDisplayRow, 0);
+    tab->FindNextInGrid("CAT", figSearchByRows, true, true, false);
+    EXPECT_EQ(Current(), QPoint(2, 5));
+}
+
+TEST_F(TabFormResultsTest, GotoRecordClampsAndRefusesText)
+{
+    struct Case
+    {
+        QString text;
+        int row;
+        QString message;
+    };
+    const Case cases[] = {
+        {"4", 4, ""},
+        {"0", 1, ""},
+        {"-7", 1, ""},
+        {"60", 6, "Number higher than number of records, setting location to last record in grid."},
+        {"six", 6, "Must be a number."}, // unchanged from the case before
+    };
+    for (const Case &c : cases) {
+        const int before = dialogs.Messages().size();
+        dialogs.AnswerInput(c.text);
+        if (!c.message.isEmpty())
+            dialogs.AnswerMessage(mrOk);
+        tab->GotoRecordNumber();
+        EXPECT_EQ(Grid().Row(), c.row) << c.text.toStdString();
+        EXPECT_EQ(dialogs.Messages().size() > before ? LastMessage() : QString(), c.message);
+    }
+    EXPECT_EQ(tab->GotoRecNumString, "60") << "a refused text is not remembered";
+}
+
+TEST_F(TabFormResultsTest, FilterLikeCellThenDeleteRemovesOnlyTheShownRow)
+{
+    Grid().MoveCurrentCell(3, 2, true, true); // grp "y": ids 2, 4, 6
+    tab->FilterGrid(1);
+    EXPECT_EQ(tab->GridFilterText, "grp = 'y'");
+    ASSERT_EQ(Grid().DataRowCount(), 3);
+    EXPECT_EQ(Grid().GetCellText(1, 2, false), "4");
+
+    ds.SetRecNo(2);
+    ds.Delete();
+    EXPECT_EQ(ds.DeletedIds, QList<int>({4}));
+    tab->FilterGrid(0);
+    EXPECT_EQ(tab->GridFilterText, "");
+    EXPECT_EQ(Grid().DataRowCount(), 5);
+    QStringList ids;
+    for (int r = 1; r <= 5; ++r)
+        ids << Grid().GetCellText(1, r, false);
+    EXPECT_EQ(ids.join(','), "1,2,3,5,6");
+}
+
+TEST_F(TabFormResultsTest, FilterRefusesTransposedData)
+{
+    tab->TransposeColumnsRecords();
+    ASSERT_TRUE(Grid().Transposed());
+    dialogs.AnswerMessage(mrOk);
+    tab->FilterGrid(1);
+    EXPECT_EQ(LastMessage(), "Can't filter transposed data.");
+    EXPECT_FALSE(ds.RowFiltered());
+    tab->TransposeColumnsRecords();
+    EXPECT_FALSE(Grid().Transposed());
+}
+
+TEST_F(TabFormResultsTest, ClearSpreadsheetRefusedWhileARecordIsInEdit)
+{
+    ds.SetEditRequested(true);
+    tab->GridManager.SetDataSet(&ds, -1, false);
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    Grid().MoveCurrentCell(2, 2, true, true);
+    ASSERT_TRUE(Grid().StartEdit(TEditContext::ecUser));
+    EXPECT_THROW(tab->ClearSpreadsheet(), Exception);
+    EXPECT_TRUE(Grid().RowEditing()) << "nothing lost";
+    EXPECT_TRUE(tab->GridManager.HasData());
+    Grid().EndEdit(true, TEditContext::ecUser);
+
+    tab->ClearSpreadsheet();
+    EXPECT_FALSE(tab->GridManager.HasData());
+    EXPECT_EQ(Grid().GetCellText(1, 1, false), "No records");
+    EXPECT_TRUE(tab->EditModeSpTBXToolbar->isHidden());
+}
+
+TEST_F(TabFormResultsTest, ContextMenuShowsColumnItemsOnlyOnACaptionAndNothingWhileEditing)
+{
+    QMenu menu;
+    for (const char *name : {"GridAlignLeftAction", "GridFilterLikeCurrentAction"})
+        menu.addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+    QMenu *saved = GetOptionHandler()->GridPopupMenu;
+    GetOptionHandler()->GridPopupMenu = &menu;
+    TGridContextPopup *popup = nullptr;
+    for (QObject *child : Grid().children())
+        if (auto *p = dynamic_cast<TGridContextPopup *>(child))
+            popup = p;
+    ASSERT_TRUE(popup);
+    QStringList shown;
+    int shows = 0;
+    popup->ShowMenu = [&](QMenu *m, QPoint) {
+        ++shows;
+        shown.clear();
+        for (QAction *a : m->actions())
+            if (a->isVisible())
+                shown << a->objectName();
+    };
+    const int captionY = Grid().RowHeights(0) / 2;
+    const int colX = Grid().ColWidths(0) + Grid().ColWidths(1) + Grid().ColWidths(2) / 2;
+    struct Case
+    {
+        QPoint pos;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{colX, captionY}, {"GridAlignLeftAction", "GridFilterLikeCurrentAction"}},
+        {{2, captionY}, {"GridFilterLikeCurrentAction"}},
+        {{colX, Grid().RowHeights(0) + 5}, {"GridFilterLikeCurrentAction"}},
+        {{-1, -1}, {"GridFilterLikeCurrentAction"}},
+    };
+    for (const Case &c : cases) {
+        popup->Popup(c.pos);
+        EXPECT_EQ(shown, c.expected) << c.pos.x() << "," << c.pos.y();
+    }
+    EXPECT_EQ(Grid().GetSelectionType(), stCols) << "the caption click selected its column";
+    EXPECT_TRUE(Grid().IsColSelected(2));
+    for (QAction *a : menu.actions())
+        EXPECT_TRUE(a->isVisible()) << "visibility restored for the main menus";
+
+    ds.SetEditRequested(true);
+    tab->GridManager.SetDataSet(&ds, -1, false);
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    shows = 0;
+    popup->Popup({colX, captionY});
+    EXPECT_EQ(shows, 0);
+    GetOptionHandler()->GridPopupMenu = saved;
+}
+
+TEST_F(TabFormResultsTest, RecordLimitKeepsTheOldValueOnText)
+{
+    dialogs.AnswerInput(QString("250"));
+    tab->ScriptRecordsAffectedPanelClick();
+    EXPECT_EQ(tab->State.QuerySelectLimit, 250);
+    dialogs.AnswerInput(QString("lots"));
+    dialogs.AnswerMessage(mrOk);
+    tab->ScriptRecordsAffectedPanelClick();
+    EXPECT_EQ(LastMessage(), "Must be a number, record limit not changed.");
+    EXPECT_EQ(tab->State.QuerySelectLimit, 250);
+}
+
+TEST_F(TabFormResultsTest, CachedModeKeepsTheTextsWithoutTheDataSet)
+{
+    GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("4"));
+    tab->PutDataGridInCachedMode();
+    EXPECT_FALSE(tab->GridManager.HasData());
+    EXPECT_TRUE(Grid().UsingDataCache());
+    EXPECT_EQ(Grid().DataRowCount(), 5) << "four rows and the line that says the rest went";
+    EXPECT_EQ(Grid().GetCellText(2, 3, false), "bobcat");
+    dialogs.AnswerMessage(mrOk);
+    tab->FilterGrid(1);
+    EXPECT_EQ(LastMessage(), "Can't filter cached data.");
+    GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("100"));
+}
