@@ -56,8 +56,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
          Names({"EditBlockIndentAction", "EditBlockUnindentAction", "EditCommentAction",
                 "EditUncommentAction", "EditGotoLineNumberAction", "EditToggleCaseAction",
                 "FocusPrevMatchAction", "FocusNextMatchAction", "FocusMatchingBracketAction"})},
-        {QStringLiteral("SQL formatter"),
-         Names({"EditSQLFormatOptionsAction"})},
         {QStringLiteral("Tab run options and variables"),
          Names({"ScriptScanToggleAction",
                 "ScriptIgnoreErrorsAction", "ScriptAliasListAction", "ScriptPromptVarsEditAction",
@@ -66,18 +64,8 @@ const std::vector<TPendingFeature> &PendingFeatures()
          Names({"ResultsAdvancedExportAction", "ResultsExportExcelAction",
                 "ResultsExportExcelFileAction", "ResultsExportOCalcAction",
                 "ResultsExportXMLAction", "ResultsExportCSVAction", "ResultsExportBLOBAction"})},
-        {QStringLiteral("Editor view options"),
-         Names({"ViewBookMarksAction", "ViewLineNumbersAction", "ViewEditTrackerAction",
-                "ViewIndentGuidesAction", "ViewSpecialCharsAction"})},
         {QStringLiteral("Schema browser"), Names({"ViewSQLBuilderAction"})},
-        {QStringLiteral("Scratch window"), Names({"ViewScratchDataAction"})},
-        {QStringLiteral("Tab order dialog"), Names({"ViewTabNamesAction"})},
-        {QStringLiteral("Options dialog"), Names({"ToolsAppOptionsAction"})},
         {QStringLiteral("Help"), Names({"HelpAction"})},
-        {QStringLiteral("Version check"),
-         Names({"HelpKorvaneWebAction", "HelpCheckUpdatesAction"})},
-        {QStringLiteral("Diagnostics window"), Names({"HelpDiagnosticsAction"})},
-        {QStringLiteral("About box"), Names({"HelpAboutAction"})},
     };
     return features;
 }

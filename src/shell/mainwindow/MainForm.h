@@ -25,6 +25,7 @@ struct TInstanceHandOver;
 #include <optional>
 
 class QAction;
+class QUrl;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -38,6 +39,7 @@ class IFindResultsLine;
 class TZConnManager;
 class QMenu;
 class TShortcutListForm;
+class TScratchForm;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -284,6 +286,34 @@ public:
     bool ResetMenus = false;
     TKVMRUMenuHandler &WorkspaceMRU() const { return *FWorkspaceMRU; }
 
+    // --- Options dialog and the editor view switches (MainFormOptions.cpp) ---
+    // "Program Options...": the options dialog on the application's options, applied on OK.
+    void OptionsClick();
+    // "SQL Formatter Options...": the formatter's settings, read whenever a formatter is made.
+    void SQLFormatterOptionsButtonClick();
+    // The editor view switches: the option takes the action's tick, is written at once, and
+    // every tab's editor follows (ApplyViewOptions).
+    void EditorViewToggle(const QString &ActionName, const QString &OptionName);
+    void ApplyViewOptions();
+
+    // The version check and the maker's home page (MainFormHelp.cpp).
+    void Checkthewebforanewversion1Click();
+    void VisittheKorvaneSoftwarewebsite1Click();
+    // Opens a web address in the browser; tests replace it.
+    std::function<bool(const QUrl &)> OpenWebAddress;
+
+    // About, the tab order dialog and the diagnostics window (MainFormAbout.cpp).
+    void ShowAboutBox();
+    void ReOrderorrenametabs1Click();
+    void ConnectionDiagnostics1Click();
+    // The diagnostics report's lines.
+    QStringList DiagnosticsReportLines();
+
+    // The scratch window: made on first use, hidden when shown, else shown with a new copy
+    // (not with Ctrl held) (MainFormScratch.cpp).
+    void ViewScratchResultsButtonClick();
+    TScratchForm *ScratchForm() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -349,4 +379,6 @@ private:
     // once more, ends the walk.
     bool SearchOtherTabs(TFindUserChoices Choices, const std::function<bool(SqlEditor &)> &Step);
     TFind *FindDlg = nullptr;
+    // The scratch window, one per main window.
+    QPointer<TScratchForm> FScratchForm;
 };
