@@ -309,6 +309,22 @@ TEST_F(OptionsDialogTest, OkTidiesTheEditsBeforeStoring)
     EXPECT_EQ(o.GetOption("DefaultScriptDir"), "/tmp/scripts/");
 }
 
+TEST_F(OptionsDialogTest, SyntaxSamplesFollowColourAndStyle)
+{
+    TOptionHandler &o = *GetOptionHandler();
+    TOptionsDlgEx dlg;
+    dlg.OptionHandler = &o;
+    dlg.SetInterfaceFromOptionList();
+    auto *sample = dlg.findChild<QLabel *>("CommentSample");
+    EXPECT_TRUE(sample->styleSheet().contains("color: #008000"));
+    EXPECT_TRUE(sample->styleSheet().contains("font-style: italic"));
+    dlg.findChild<TOptionColorBox *>("SHCommentColor")->SetSelected(QColor(Qt::red));
+    dlg.findChild<QComboBox *>("CommentStyle")->setCurrentIndex(1);
+    EXPECT_TRUE(sample->styleSheet().contains("color: #ff0000"));
+    EXPECT_TRUE(sample->styleSheet().contains("font-weight: bold"));
+    EXPECT_TRUE(sample->styleSheet().contains("font-style: normal"));
+}
+
 TEST_F(OptionsDialogTest, RestoreAllDefaultsAsksFirst)
 {
     TOptionHandler &o = *GetOptionHandler();

@@ -267,6 +267,10 @@ void TOptionsDlgEx::BuildPages()
         g.Colour(QStringLiteral("BraceFGColor"), QStringLiteral("Brace colour:"));
         connect(g.Button(QStringLiteral("Edit Keywords")), &QPushButton::clicked, this,
                 &TOptionsDlgEx::EditKeywordsButtonClick);
+        TGroupBuilder s(p, QStringLiteral("Samples"));
+        for (const char *n : {"KeyWordSample", "DarkKeywordSample", "CommentSample",
+                              "DarkCommentSample", "StringSample", "DarkStringSample"})
+            s.Label(QLatin1String(n), QString());
     }
     finish(p);
 
@@ -378,6 +382,9 @@ void TOptionsDlgEx::BuildPages()
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (e->property("Tag").toInt() >= 1)
             connect(e, &QLineEdit::editingFinished, this, [this, e] { RunExitCheck(e); });
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (c->property("Tag").toInt() >= 1)
+            connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateSyntaxSamples(); });
     for (const char *n : {"UseSyntaxHighlighting", "BraceHighlighting", "UseSpaces"})
         connect(findChild<QCheckBox *>(QLatin1String(n)), &QCheckBox::toggled, this,
                 &TOptionsDlgEx::UpdateEnabling);
@@ -438,8 +445,40 @@ void TOptionsDlgEx::SetInterfaceFromOptionList()
     });
     if (!OptionHandler->CurrentPageName.isEmpty())
         SelectPageByName(OptionHandler->CurrentPageName);
+    UpdateSyntaxSamples();
     UpdateDateTimeSamples();
     UpdateEnabling();
+}
+
+void TOptionsDlgEx::UpdateSyntaxSamples()
+{
+    struct TSample
+    {
+        const char *label, *text, *colour, *style;
+        bool dark;
+    };
+    const TSample samples[] = {
+        {"KeyWordSample", "SELECT", "SHKeyWordColor", "KeyWordStyle", false},
+        {"DarkKeywordSample", "SELECT", "DarkKeywordsColor", "KeyWordStyle", true},
+        {"CommentSample", "-- comment", "SHCommentColor", "CommentStyle", false},
+        {"DarkCommentSample", "-- comment", "DarkCommentsColor", "CommentStyle", true},
+        {"StringSample", "'string'", "SHStringColor", "StringStyle", false},
+        {"DarkStringSample", "'string'", "DarkStringsColor", "StringStyle", true},
+    };
+    for (const TSample &t : samples) {
+        auto *label = findChild<QLabel *>(QLatin1String(t.label));
+        const QColor c = findChild<TOptionColorBox *>(QLatin1String(t.colour))->Selected();
+        const int style = findChild<QComboBox *>(QLatin1String(t.style))->currentIndex();
+        label->setText(QLatin1String(t.text));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; font-weight: %3; "
+                           "font-style: %4; padding: 2px")
+                .arg(c.isValid() ? c.name() : QStringLiteral("black"),
+                     t.dark ? QStringLiteral("#1e1e1e") : QStringLiteral("white"),
+                     (style == 1 || style == 3) ? QStringLiteral("bold") : QStringLiteral("normal"),
+                     (style == 2 || style == 3) ? QStringLiteral("italic")
+                                                : QStringLiteral("normal")));
+    }
 }
 
 void TOptionsDlgEx::SetOptionListFromInterface()

@@ -45,6 +45,8 @@ private:
     void SelectPageByName(const QString &Name);
     void UpdateDateTimeSamples();
     void UpdateEnabling();
+    // The six samples of the syntax page in their colours and styles.
+    void UpdateSyntaxSamples();
     void RunExitCheck(QWidget *Control);
     bool CheckFormats();
     void EditKeywordsButtonClick();
