@@ -89,6 +89,20 @@ const QStringList WiredNow = {"FileNewAction",
                               "FavAutoRunAction",
                               "FavOpenIntoCurrentAction",
                               "ToolsEditShortcutsAction",
+                              // Options dialog and editor view switches.
+                              "ToolsAppOptionsAction",
+                              "EditSQLFormatOptionsAction",
+                              "ViewBookMarksAction",
+                              "ViewLineNumbersAction",
+                              "ViewEditTrackerAction",
+                              "ViewIndentGuidesAction",
+                              "ViewSpecialCharsAction",
+                              "HelpCheckUpdatesAction",
+                              "HelpKorvaneWebAction",
+                              "HelpAboutAction",
+                              "ViewTabNamesAction",
+                              "HelpDiagnosticsAction",
+                              "ViewScratchDataAction",
                               "EditLangAction",
                               "EditLangCopyAction",
                               "EditLangPasteAction",
@@ -340,7 +354,7 @@ TEST(MainActionRulesTest, ListAppliesStatesAndGivesBackItsOwnHints)
 {
     TMainActionList list;
     QAction *commit = list.Action(QStringLiteral("ScriptCommitAction"));
-    QAction *options = list.Action(QStringLiteral("ToolsAppOptionsAction"));
+    QAction *options = list.Action(QStringLiteral("HelpAction"));
     QAction *updates = list.Action(QStringLiteral("HelpCheckUpdatesAction"));
 
     TMainActionState state = Tab();

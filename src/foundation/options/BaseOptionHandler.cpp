@@ -119,6 +119,14 @@ QString TBaseOptionHandler::GetOption(const QString &OptionName) const
     return option->Value;
 }
 
+QString TBaseOptionHandler::GetOptionDefault(const QString &OptionName) const
+{
+    const TSingleOption *option = find(OptionName);
+    if (!option)
+        throw EOptionError(QStringLiteral("Option not found: %1").arg(OptionName));
+    return option->DefaultValue;
+}
+
 bool TBaseOptionHandler::GetBooleanOption(const QString &OptionName) const
 {
     return GetOption(OptionName) != QLatin1String("0");

@@ -77,6 +77,8 @@ public:
     // Raise "Option not found: %s" for an unlisted name.
     QString GetOption(const QString &OptionName) const;
     bool GetBooleanOption(const QString &OptionName) const; // false only for "0"
+    // The value a load gives when nothing is stored; raises like GetOption.
+    QString GetOptionDefault(const QString &OptionName) const;
     int GetIntegerOption(const QString &OptionName, int OptionDefault) const;
     QColor GetColorOption(const QString &OptionName) const; // black when unreadable
     TFontStyles GetFontStyleOption(const QString &OptionName) const;

@@ -90,3 +90,24 @@ bool TextToOptionColor(const QString &text, QColor &color)
     color = fromBgr(quint32(value));
     return true;
 }
+
+QString OptionColorToText(const QColor &color)
+{
+    if (!color.isValid())
+        return QStringLiteral("clNone");
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    for (const auto &c : kFixed)
+        if (c.rgb == rgb)
+            return QLatin1String(c.name);
+    const quint32 bgr = quint32(color.red()) | (quint32(color.green()) << 8) |
+                        (quint32(color.blue()) << 16);
+    return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QStringList OptionColorNames()
+{
+    QStringList names;
+    for (const auto &c : kFixed)
+        names << QLatin1String(c.name);
+    return names;
+}

@@ -46,8 +46,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
          Names({"EditBlockIndentAction", "EditBlockUnindentAction", "EditCommentAction",
                 "EditUncommentAction", "EditGotoLineNumberAction", "EditToggleCaseAction",
                 "FocusPrevMatchAction", "FocusNextMatchAction", "FocusMatchingBracketAction"})},
-        {QStringLiteral("SQL formatter"),
-         Names({"EditSQLFormatOptionsAction"})},
         {QStringLiteral("Tab run options and variables"),
          Names({"ScriptScanToggleAction",
                 "ScriptIgnoreErrorsAction", "ScriptPromptVarsEditAction",
@@ -55,17 +53,7 @@ const std::vector<TPendingFeature> &PendingFeatures()
         {QStringLiteral("Export"),
          Names({"ResultsExportExcelAction",
                 "ResultsExportExcelFileAction", "ResultsExportOCalcAction"})},
-        {QStringLiteral("Editor view options"),
-         Names({"ViewBookMarksAction", "ViewLineNumbersAction", "ViewEditTrackerAction",
-                "ViewIndentGuidesAction", "ViewSpecialCharsAction"})},
-        {QStringLiteral("Scratch window"), Names({"ViewScratchDataAction"})},
-        {QStringLiteral("Tab order dialog"), Names({"ViewTabNamesAction"})},
-        {QStringLiteral("Options dialog"), Names({"ToolsAppOptionsAction"})},
         {QStringLiteral("Help"), Names({"HelpAction"})},
-        {QStringLiteral("Version check"),
-         Names({"HelpKorvaneWebAction", "HelpCheckUpdatesAction"})},
-        {QStringLiteral("Diagnostics window"), Names({"HelpDiagnosticsAction"})},
-        {QStringLiteral("About box"), Names({"HelpAboutAction"})},
     };
     return features;
 }

@@ -26,6 +26,7 @@ struct TInstanceHandOver;
 #include <optional>
 
 class QAction;
+class QUrl;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -44,6 +45,7 @@ class TSQLBuilder;
 class TKorvanePrintingSystem;
 class QPaintDevice;
 class QPainter;
+class TScratchForm;
 
 // The main window: the tab control with one query tab per page, the schema browser pane, the
 // menu bar, toolbars and status bar. It runs the command line once after start-up, hosts the
@@ -324,6 +326,34 @@ public:
     bool ResetMenus = false;
     TKVMRUMenuHandler &WorkspaceMRU() const { return *FWorkspaceMRU; }
 
+    // --- Options dialog and the editor view switches (MainFormOptions.cpp) ---
+    // "Program Options...": the options dialog on the application's options, applied on OK.
+    void OptionsClick();
+    // "SQL Formatter Options...": the formatter's settings, read whenever a formatter is made.
+    void SQLFormatterOptionsButtonClick();
+    // The editor view switches: the option takes the action's tick, is written at once, and
+    // every tab's editor follows (ApplyViewOptions).
+    void EditorViewToggle(const QString &ActionName, const QString &OptionName);
+    void ApplyViewOptions();
+
+    // The version check and the maker's home page (MainFormHelp.cpp).
+    void Checkthewebforanewversion1Click();
+    void VisittheKorvaneSoftwarewebsite1Click();
+    // Opens a web address in the browser; tests replace it.
+    std::function<bool(const QUrl &)> OpenWebAddress;
+
+    // About, the tab order dialog and the diagnostics window (MainFormAbout.cpp).
+    void ShowAboutBox();
+    void ReOrderorrenametabs1Click();
+    void ConnectionDiagnostics1Click();
+    // The diagnostics report's lines.
+    QStringList DiagnosticsReportLines();
+
+    // The scratch window: made on first use, hidden when shown, else shown with a new copy
+    // (not with Ctrl held) (MainFormScratch.cpp).
+    void ViewScratchResultsButtonClick();
+    TScratchForm *ScratchForm() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -404,4 +434,6 @@ private:
     // The find-in-results window, made on first use and kept until this window goes.
     bool FindInGridWindowActive() const;
     TFindInGridForm *FindInGridDlg = nullptr;
+    // The scratch window, one per main window.
+    QPointer<TScratchForm> FScratchForm;
 };

@@ -141,6 +141,23 @@ void TMainForm::BuildActionList()
     wire("FilePrintSQLAction", [this] { QuickPrintSQL1Click(); });
     wire("PrintPreviewResultsAction", [this] { PrintPreviewofCurrentResults1Click(); });
     wire("FilePrintResultsAction", [this] { PrintResults1Click(); });
+    // Options dialog and the editor view switches.
+    wire("ToolsAppOptionsAction", [this] { OptionsClick(); });
+    wire("EditSQLFormatOptionsAction", [this] { SQLFormatterOptionsButtonClick(); });
+    for (const auto &[action, option] : {std::pair{"ViewBookMarksAction", "ShowBookmarks"},
+                                         std::pair{"ViewLineNumbersAction", "ShowLineNumbers"},
+                                         std::pair{"ViewEditTrackerAction", "ShowChangeTracker"},
+                                         std::pair{"ViewIndentGuidesAction", "ShowIndentGuides"},
+                                         std::pair{"ViewSpecialCharsAction", "ShowSpecialChars"}})
+        wire(action, [this, action, option] {
+            EditorViewToggle(QLatin1String(action), QLatin1String(option));
+        });
+    wire("HelpCheckUpdatesAction", [this] { Checkthewebforanewversion1Click(); });
+    wire("HelpKorvaneWebAction", [this] { VisittheKorvaneSoftwarewebsite1Click(); });
+    wire("HelpAboutAction", [this] { ShowAboutBox(); });
+    wire("ViewTabNamesAction", [this] { ReOrderorrenametabs1Click(); });
+    wire("HelpDiagnosticsAction", [this] { ConnectionDiagnostics1Click(); });
+    wire("ViewScratchDataAction", [this] { ViewScratchResultsButtonClick(); });
 
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =

@@ -68,8 +68,9 @@ QList<QIcon> TMainForm::GetToolbarImages(int Size)
 
 void TMainForm::ShowOptionsPage(bool SQLBuilderPage)
 {
-    Q_UNUSED(SQLBuilderPage);
-    // The options dialog comes later.
+    if (SQLBuilderPage)
+        GetOptionHandler()->CurrentPageName = QStringLiteral("SQLBuilder");
+    OptionsClick(); // it obeys "NoOptions" as the menu command does
 }
 
 void TMainForm::NoteEditorModified(SqlEditor &Editor)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A font shown as its option text ("Arial,10,[],clWindowText,0") with a button that opens the
+// font dialog; the text is what the option stores.
+class TOptionFontEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TOptionFontEdit(QWidget *parent = nullptr);
+    QString FontText() const { return text(); }
+    void SetFontText(const QString &Text) { setText(Text); }
+
+private:
+    void ChooseFont();
+};

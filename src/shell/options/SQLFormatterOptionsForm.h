@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class TBaseOptionHandler;
+
+// "SQLFormatter Options": the formatter's nine options bound by name, with a sample statement
+// laid out again whenever a layout option changes.
+class TSQLFormatterOptionsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TSQLFormatterOptionsForm(QWidget *parent = nullptr);
+
+    TBaseOptionHandler *OptionHandler = nullptr; // not owned
+
+    void SetInterfaceFromOptionList();
+    void SetOptionListFromInterface();
+    // Lays the sample out with the settings shown; the text stays when the formatter cannot.
+    void UpdateFormatSample();
+    void SQLFormatterWrapLengthExit();
+    void done(int r) override;
+
+    QPlainTextEdit *SQLFormatSampleMemo;
+
+private:
+    bool FSaveDefaults = false;
+};
