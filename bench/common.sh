@@ -31,3 +31,32 @@ bench_server() {
     *) echo "unknown server: $1" >&2; return 1 ;;
     esac
 }
+
+# bench_pg_env: exports PGHOST, PGPORT, PGDATABASE, PGUSER and PGPASSWORD from TAVRIMOOR_TEST_PG
+# for psql (call bench_server pg first).
+bench_pg_env() {
+    local -A pg
+    local pair
+    for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
+    export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
+}
+
+ms() { date +%s%3N; }
+# time_ms <command...>: runs it, output dropped, and prints its wall time in ms.
+time_ms() {
+    local t0 t1
+    t0=$(ms)
+    "$@" >/dev/null
+    t1=$(ms)
+    echo $((t1 - t0))
+}
+# best_ms <runs> <command...>: the fastest of several runs in ms (a client's start included).
+best_ms() {
+    local n=$1 best=999999999 t i
+    shift
+    for ((i = 0; i < n; i++)); do
+        t=$(time_ms "$@")
+        ((t < best)) && best=$t
+    done
+    echo "$best"
+}

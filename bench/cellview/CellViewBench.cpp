@@ -8,6 +8,7 @@
 //
 // The anchor runs in a fresh small process: a child's peak memory includes the image it was
 // forked from, so xxd forked from the large benchmark process would be charged for it.
+#include "../BenchChild.h"
 #include "support/FakeTabInfo.h"
 
 #include "editoraids/editor/SqlEditor.h"
@@ -43,65 +44,12 @@ namespace {
 
 constexpr qsizetype kBytes = 16 * 1024 * 1024;
 
-QString Keyword(const QString &text, const char *key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (part.startsWith(QLatin1String(key) + QLatin1Char('=')))
-            return part.mid(int(std::strlen(key)) + 1);
-    return QString();
-}
-
-// VmRSS or VmHWM of this process in kB.
-long StatusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // Starts the peak (VmHWM) again from the current resident size.
 void ResetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
-}
-
-struct TChild
-{
-    double Seconds = 0;
-    long MaxRssKb = 0;
-    int Status = -1;
-};
-
-TChild RunQuiet(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    timeval start{}, end{};
-    gettimeofday(&start, nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE *null = std::fopen("/dev/null", "w"))
-            dup2(fileno(null), STDOUT_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    TChild r;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    gettimeofday(&end, nullptr);
-    r.Seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_usec - start.tv_usec) / 1e6;
-    r.MaxRssKb = usage.ru_maxrss;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
 }
 
 // Flags the first paint of a widget.
@@ -130,7 +78,7 @@ int RunAnchor(int runs, const char *file)
     std::vector<double> seconds;
     long peakKb = 0;
     for (int run = 0; run < runs; ++run) {
-        const TChild r = RunQuiet({"xxd", file});
+        const TBenchChild r = BenchRunChild({"xxd", file}, true);
         if (r.Status != 0)
             return 1;
         seconds.push_back(r.Seconds);
@@ -168,14 +116,7 @@ int main(int argc, char **argv)
     }
 
     TDbConnection conn;
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(text, "host");
-    p.Port = Keyword(text, "port").toInt();
-    p.Database = Keyword(text, "dbname");
-    p.User = Keyword(text, "user");
-    p.Password = Keyword(text, "password");
-    conn.SetProperties(p);
+    conn.SetProperties(BenchConnectionProperties(QStringLiteral("postgresql"), text));
     conn.Connect();
     conn.ExecuteDirect(
         QStringLiteral("CREATE TEMPORARY TABLE cellbench (id integer PRIMARY KEY, data bytea)"));
@@ -214,7 +155,7 @@ int main(int argc, char **argv)
             viewer->Setup();
             QApplication::processEvents();
         }
-        const long before = StatusKb("VmRSS:");
+        const long before = BenchStatusKb("VmRSS:");
         ResetPeak();
         QElapsedTimer t;
         t.start();
@@ -227,7 +168,7 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         viewer->BigText->viewport()->removeEventFilter(&watch);
-        const long peak = StatusKb("VmHWM:");
+        const long peak = BenchStatusKb("VmHWM:");
         if (run == 0)
             addedKb = peak - before;
         ours.push_back(seconds);

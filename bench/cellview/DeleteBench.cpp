@@ -25,11 +25,8 @@
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir registryDir;
-    if (!qEnvironmentVariableIsSet("TAVRIMOOR_REGISTRY"))
-        qputenv("TAVRIMOOR_REGISTRY", registryDir.path().toLocal8Bit());
+    BenchUseOffscreenDefaults(registryDir);
     QApplication app(argc, argv);
     UseCNumericLocale();
     if (argc < 2) {
@@ -52,14 +49,7 @@ int main(int argc, char **argv)
     tab.State.ScriptRunType = rtScript;
     tab.State.ScriptOptions = soEditMode;
     tab.RunQuery();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!tab.isBusy())
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
+    BenchWaitUntilIdle(tab);
     TDataGrid &grid = tab.ResultsGrid();
     if (grid.GridMode() != gmEditInsert) {
         std::fprintf(stderr, "not in edit mode: %s\n",

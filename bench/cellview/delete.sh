@@ -13,9 +13,7 @@ fi
 bench_build bench_cellview_delete
 bench_server pg
 del_rows=${1:-10000}
-declare -A del_pg
-for pair in $TAVRIMOOR_TEST_PG; do del_pg[${pair%%=*}]=${pair#*=}; done
-export PGHOST=${del_pg[host]} PGPORT=${del_pg[port]} PGDATABASE=${del_pg[dbname]} PGUSER=${del_pg[user]} PGPASSWORD=${del_pg[password]:-}
+bench_pg_env
 export QT_QPA_PLATFORM=offscreen
 del_table=tvm_bench_del
 
@@ -40,10 +38,7 @@ for ((i = del_rows; i >= 1; i--)); do
     echo "select id, name, amount from $del_table where id = $i;"
     echo "delete from $del_table where id = $i;"
 done >"$scratch/delete.sql"
-del_t0=$(date +%s%3N)
-psql -qX -o /dev/null -f "$scratch/delete.sql"
-del_t1=$(date +%s%3N)
-del_psql=$((del_t1 - del_t0))
+del_psql=$(time_ms psql -qX -o /dev/null -f "$scratch/delete.sql")
 del_left=$(psql -qXAt -c "select count(*) from $del_table")
 [[ $del_left == 0 ]] || { echo "psql left $del_left rows" >&2; exit 1; }
 
@@ -57,10 +52,7 @@ for ((i = del_rows; i >= 1; i--)); do
     echo "delete from $del_table where id = $i;"
     echo "commit;"
 done >"$scratch/delete-tx.sql"
-del_t0=$(date +%s%3N)
-psql -qX -o /dev/null -f "$scratch/delete-tx.sql"
-del_t1=$(date +%s%3N)
-del_psql_tx=$((del_t1 - del_t0))
+del_psql_tx=$(time_ms psql -qX -o /dev/null -f "$scratch/delete-tx.sql")
 psql -qX -c "drop table $del_table"
 
 printf '%-40s %10s ms  psql -f %8s ms  ratio %s (target <= 1.5)\n' \

@@ -7,6 +7,7 @@
 //   columns_ms=<n>     one table's columns (always read again)
 //   stall_max_ms=<n>   the longest gap of a 5 ms heartbeat on the main thread throughout
 //   items=<n>          the entries of the table list
+#include "../BenchPgLogin.h"
 #include "connections/aliases/AliasManager.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
@@ -56,11 +57,8 @@ double Ms(qint64 ns)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir registryDir;
-    if (!qEnvironmentVariableIsSet("TAVRIMOOR_REGISTRY"))
-        qputenv("TAVRIMOOR_REGISTRY", registryDir.path().toLocal8Bit());
+    BenchUseOffscreenDefaults(registryDir);
     QApplication app(argc, argv);
     UseCNumericLocale();
     if (argc < 4) {
@@ -70,11 +68,8 @@ int main(int argc, char **argv)
     const bool pg = QString::fromLocal8Bit(argv[1]) == QLatin1String("pg");
     const QString schema = QString::fromLocal8Bit(argv[2]);
     const QString columnsTable = QString::fromLocal8Bit(argv[3]);
-    QMap<QString, QString> server;
-    for (const QString &pair :
-         qEnvironmentVariable(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL")
-             .split(' ', Qt::SkipEmptyParts))
-        server.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    const QMap<QString, QString> server =
+        BenchServerKeys(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
     if (server.isEmpty()) {
         std::fprintf(stderr, "no server variable set\n");
         return 2;
@@ -85,20 +80,11 @@ int main(int argc, char **argv)
     TDialogProviderScope scope(dialogs);
     CreateSharedEditorObjects();
     TZConnManager cm;
-    auto *item = new TLoginItem;
-    item->SetKeyName(QStringLiteral("bench"));
-    item->Protocol = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL");
-    item->Username = server.value(QStringLiteral("user"));
     // MariaDB: the schema is the database logged in to.
-    item->Database = "//" + server.value(QStringLiteral("host")) + ":" +
-                     server.value(QStringLiteral("port")) + "/" +
-                     (pg ? server.value(QStringLiteral("dbname")) : schema);
-    cm.LoginListManager().Add(item);
-    cm.Login(QStringLiteral("bench"), server.value(QStringLiteral("password")));
-    if (!cm.Connected()) {
-        std::fprintf(stderr, "login failed: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
-        return 1;
-    }
+    if (const int failed =
+            BenchLogin(cm, dialogs, pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL"),
+                       server, pg ? server.value(QStringLiteral("dbname")) : schema))
+        return failed;
     if (pg)
         cm.SetSchema(schema);
 

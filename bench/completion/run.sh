@@ -14,32 +14,11 @@ tables=10000
 schema=tvm_bench_cmp
 bench_build bench_completion
 export QT_QPA_PLATFORM=offscreen
-ms() { date +%s%3N; }
-# time_ms <command...>: its wall time in ms, output dropped.
-time_ms() {
-    local t0 t1
-    t0=$(ms)
-    "$@" >/dev/null
-    t1=$(ms)
-    echo $((t1 - t0))
-}
-# best_ms <runs> <command...>: the fastest of several runs (the client's start included).
-best_ms() {
-    local n=$1 best=999999 t i
-    shift
-    for ((i = 0; i < n; i++)); do
-        t=$(time_ms "$@")
-        ((t < best)) && best=$t
-    done
-    echo "$best"
-}
 
 case $kind in
 pg)
     bench_server pg
-    declare -A pg
-    for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
-    export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
+    bench_pg_env
     export PGGSSENCMODE=disable # no encryption handshake before the query, as our driver
     # One table per transaction: a single cascade over 10,000 tables runs out of locks.
     drop_schema() {

@@ -5,6 +5,7 @@
 //  - a Shift-click on the row numbers selecting all 1,000,000 rows;
 //  - CopyToString of 100,000 rows x 10 columns, against psql -At printing the same rows;
 //  - the memory the grid itself adds beyond the data.
+#include "../BenchChild.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -140,14 +141,6 @@ double CopyRows(TDataGrid &g, int rows, qsizetype *chars)
     return ms;
 }
 
-QString Keyword(const QString &text, const char *key)
-{
-    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts))
-        if (part.startsWith(QLatin1String(key) + u'='))
-            return part.mid(int(strlen(key)) + 1);
-    return QString();
-}
-
 double PsqlMs(const QString &text, int rows)
 {
     const std::string sql = QString::fromLatin1(PgSql).arg(rows).toStdString();
@@ -155,20 +148,20 @@ double PsqlMs(const QString &text, int rows)
                                      "-X",
                                      "-At",
                                      "-h",
-                                     Keyword(text, "host").toStdString(),
+                                     BenchKeyword(text, "host").toStdString(),
                                      "-p",
-                                     Keyword(text, "port").toStdString(),
+                                     BenchKeyword(text, "port").toStdString(),
                                      "-U",
-                                     Keyword(text, "user").toStdString(),
+                                     BenchKeyword(text, "user").toStdString(),
                                      "-d",
-                                     Keyword(text, "dbname").toStdString(),
+                                     BenchKeyword(text, "dbname").toStdString(),
                                      "-c",
                                      sql};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string password = Keyword(text, "password").toStdString();
+    const std::string password = BenchKeyword(text, "password").toStdString();
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
@@ -238,14 +231,7 @@ int main(int argc, char **argv)
     }
     const QString text = QString::fromLocal8Bit(env);
     TDbConnection conn;
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(text, "host");
-    p.Port = Keyword(text, "port").toInt();
-    p.Database = Keyword(text, "dbname");
-    p.User = Keyword(text, "user");
-    p.Password = Keyword(text, "password");
-    conn.SetProperties(p);
+    conn.SetProperties(BenchConnectionProperties(QStringLiteral("postgresql"), text));
     conn.Connect();
     TDbQuery q(&conn);
     q.SetSQL(QString::fromLatin1(PgSql).arg(1000000));

@@ -5,6 +5,7 @@
 // driver's own floor) and the sqlite3 command-line client, then one 10 MB text cell.
 //
 //   bench_fetch <pg|mariadb|odbc_sqlite> [runs]
+#include "../BenchChild.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
@@ -26,17 +27,9 @@
 
 namespace {
 
-QString Keyword(const QString &text, const char *key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (part.startsWith(QLatin1String(key) + QLatin1Char('=')))
-            return part.mid(int(std::strlen(key)) + 1);
-    return QString();
-}
-
 std::string Key(const QString &text, const char *key)
 {
-    return Keyword(text, key).toStdString();
+    return BenchKeyword(text, key).toStdString();
 }
 
 // One server: where its connection text comes from, the same rows in its dialect, and how its
@@ -90,14 +83,7 @@ const TBackend kBackends[] = {
 int RunLayer(const TBackend &backend, const QString &text)
 {
     TDbConnection conn;
-    TDbConnectionProperties p;
-    p.Protocol = QString::fromLatin1(backend.protocol);
-    p.HostName = Keyword(text, "host");
-    p.Port = Keyword(text, "port").toInt();
-    p.Database = Keyword(text, "dbname");
-    p.User = Keyword(text, "user");
-    p.Password = Keyword(text, "password");
-    conn.SetProperties(p);
+    conn.SetProperties(BenchConnectionProperties(QString::fromLatin1(backend.protocol), text));
     try {
         conn.Connect();
         TDbQuery q(&conn);
@@ -114,44 +100,6 @@ int RunLayer(const TBackend &backend, const QString &text)
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-}
-
-struct Result
-{
-    double seconds = 0;
-    long maxRssKb = 0;
-    int status = -1;
-};
-
-Result RunChild(const std::vector<std::string> &args, bool quietStdout,
-                const char *passwordVariable = nullptr, const std::string &password = {})
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    timeval start{}, end{};
-    gettimeofday(&start, nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (quietStdout) {
-            if (FILE *null = std::fopen("/dev/null", "w"))
-                dup2(fileno(null), STDOUT_FILENO);
-        }
-        if (passwordVariable)
-            setenv(passwordVariable, password.c_str(), 1);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Result r;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    gettimeofday(&end, nullptr);
-    r.seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_usec - start.tv_usec) / 1e6;
-    r.maxRssKb = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
 }
 
 // ---- SQLite through ODBC ----
@@ -252,7 +200,7 @@ int BenchOdbcSqlite(const char *self, int runs)
         "datetime(1700000000 + x, 'unixepoch'), x % 2 FROM c; CREATE TABLE big (s text); "
         "INSERT INTO big VALUES (substr(replace(hex(zeroblob(5000000)), '0', 'abcdefghij'), 1, "
         "10000000));";
-    if (RunChild({"sqlite3", file, make}, true).status != 0) {
+    if (BenchRunChild({"sqlite3", file, make}, true).Status != 0) {
         std::fprintf(stderr, "could not make the database with sqlite3\n");
         return 1;
     }
@@ -261,20 +209,20 @@ int BenchOdbcSqlite(const char *self, int runs)
     double best[4] = {1e9, 1e9, 1e9, 1e9};
     const char *names[4] = {"layer", "plain", "sqlite3", "layer-10MB"};
     for (int i = 1; i <= runs; ++i) {
-        const Result r[4] = {
-            RunChild({self, "odbc_sqlite", "--layer", file, kSqliteRows}, false),
-            RunChild({self, "odbc_sqlite", "--plain", file, kSqliteRows}, false),
-            RunChild({"sqlite3", file, kSqliteRows}, true),
-            RunChild({self, "odbc_sqlite", "--layer", file, kSqliteBig}, false),
+        const TBenchChild r[4] = {
+            BenchRunChild({self, "odbc_sqlite", "--layer", file, kSqliteRows}, false),
+            BenchRunChild({self, "odbc_sqlite", "--plain", file, kSqliteRows}, false),
+            BenchRunChild({"sqlite3", file, kSqliteRows}, true),
+            BenchRunChild({self, "odbc_sqlite", "--layer", file, kSqliteBig}, false),
         };
         for (int k = 0; k < 4; ++k) {
-            if (r[k].status != 0) {
-                std::fprintf(stderr, "side %s failed (%d)\n", names[k], r[k].status);
+            if (r[k].Status != 0) {
+                std::fprintf(stderr, "side %s failed (%d)\n", names[k], r[k].Status);
                 return 1;
             }
-            std::printf("%-6d %-10s %12.3f %14.1f\n", i, names[k], r[k].seconds,
-                        r[k].maxRssKb / 1024.0);
-            best[k] = std::min(best[k], r[k].seconds);
+            std::printf("%-6d %-10s %12.3f %14.1f\n", i, names[k], r[k].Seconds,
+                        r[k].MaxRssKb / 1024.0);
+            best[k] = std::min(best[k], r[k].Seconds);
         }
     }
     std::printf("best wall: layer %.3f s, plain ODBC %.3f s, sqlite3 %.3f s, ratio layer/plain "
@@ -329,30 +277,30 @@ int main(int argc, char **argv)
     const char *client = backend->client;
     std::printf("rows: 1000000, query: %s\n", backend->sql);
     std::printf("%-6s %-10s %12s %14s\n", "run", "side", "wall (s)", "peak RSS (MB)");
-    Result bestLayer, bestClient;
-    bestLayer.seconds = bestClient.seconds = 1e9;
+    TBenchChild bestLayer, bestClient;
+    bestLayer.Seconds = bestClient.Seconds = 1e9;
     for (int i = 1; i <= runs; ++i) {
-        const Result layer = RunChild({argv[0], argv[1], "--layer"}, false);
-        const Result cli = RunChild(backend->clientArgs(text, backend->sql), true,
+        const TBenchChild layer = BenchRunChild({argv[0], argv[1], "--layer"}, false);
+        const TBenchChild cli = BenchRunChild(backend->clientArgs(text, backend->sql), true,
                                     backend->passwordVariable, Key(text, "password"));
-        if (layer.status != 0 || cli.status != 0) {
-            std::fprintf(stderr, "a run failed (layer %d, %s %d)\n", layer.status, client,
-                         cli.status);
+        if (layer.Status != 0 || cli.Status != 0) {
+            std::fprintf(stderr, "a run failed (layer %d, %s %d)\n", layer.Status, client,
+                         cli.Status);
             return 1;
         }
-        std::printf("%-6d %-10s %12.3f %14.1f\n", i, "layer", layer.seconds,
-                    layer.maxRssKb / 1024.0);
-        std::printf("%-6d %-10s %12.3f %14.1f\n", i, client, cli.seconds, cli.maxRssKb / 1024.0);
-        bestLayer.seconds = std::min(bestLayer.seconds, layer.seconds);
-        bestClient.seconds = std::min(bestClient.seconds, cli.seconds);
-        bestLayer.maxRssKb = std::max(bestLayer.maxRssKb, layer.maxRssKb);
-        bestClient.maxRssKb = std::max(bestClient.maxRssKb, cli.maxRssKb);
+        std::printf("%-6d %-10s %12.3f %14.1f\n", i, "layer", layer.Seconds,
+                    layer.MaxRssKb / 1024.0);
+        std::printf("%-6d %-10s %12.3f %14.1f\n", i, client, cli.Seconds, cli.MaxRssKb / 1024.0);
+        bestLayer.Seconds = std::min(bestLayer.Seconds, layer.Seconds);
+        bestClient.Seconds = std::min(bestClient.Seconds, cli.Seconds);
+        bestLayer.MaxRssKb = std::max(bestLayer.MaxRssKb, layer.MaxRssKb);
+        bestClient.MaxRssKb = std::max(bestClient.MaxRssKb, cli.MaxRssKb);
     }
-    std::printf("best wall: layer %.3f s, %s %.3f s, ratio layer/%s %.2f\n", bestLayer.seconds,
-                client, bestClient.seconds, client, bestLayer.seconds / bestClient.seconds);
+    std::printf("best wall: layer %.3f s, %s %.3f s, ratio layer/%s %.2f\n", bestLayer.Seconds,
+                client, bestClient.Seconds, client, bestLayer.Seconds / bestClient.Seconds);
     std::printf("peak RSS: layer %.1f MB (%.0f bytes/row), %s %.1f MB, ratio layer/%s %.2f\n",
-                bestLayer.maxRssKb / 1024.0, bestLayer.maxRssKb * 1024.0 / 1e6, client,
-                bestClient.maxRssKb / 1024.0, client,
-                double(bestLayer.maxRssKb) / double(bestClient.maxRssKb));
+                bestLayer.MaxRssKb / 1024.0, bestLayer.MaxRssKb * 1024.0 / 1e6, client,
+                bestClient.MaxRssKb / 1024.0, client,
+                double(bestLayer.MaxRssKb) / double(bestClient.MaxRssKb));
     return 0;
 }

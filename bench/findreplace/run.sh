@@ -16,19 +16,6 @@ command -v pcre2grep >/dev/null || { echo "pcre2grep is missing (package pcre2-u
 script="$scratch/script.sql"
 "$bin" generate "$script"
 
-ms() { date +%s%3N; }
-best_ms() { # best_ms <runs> <command...>: the best wall time of the command, in ms
-    local n=$1 best=999999999 t0 t1
-    shift
-    for ((i = 0; i < n; i++)); do
-        t0=$(ms)
-        "$@" >/dev/null
-        t1=$(ms)
-        ((t1 - t0 < best)) && best=$((t1 - t0))
-    done
-    echo "$best"
-}
-
 pattern='\bcust_[a-z]+_id\b'
 sed_run() { sed -E "s/$pattern/customer_key/g" "$script" >"$scratch/sed.out"; }
 grep_run() { pcre2grep -c '\bnowhere_[a-z]+_id\b' "$script" || true; }

@@ -4,6 +4,7 @@
 //   peak_kb=<n>
 // The tab is the program's own (runner, commands, grid, spool); only the main window is the
 // tests' stand-in.
+#include "../BenchChild.h"
 #include "../BenchPgLogin.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -22,28 +23,10 @@
 
 #include <cstdio>
 
-namespace {
-
-long PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir registryDir;
-    if (!qEnvironmentVariableIsSet("TAVRIMOOR_REGISTRY"))
-        qputenv("TAVRIMOOR_REGISTRY", registryDir.path().toLocal8Bit());
+    BenchUseOffscreenDefaults(registryDir);
     QApplication app(argc, argv);
     UseCNumericLocale();
     if (argc < 2) {
@@ -68,20 +51,13 @@ int main(int argc, char **argv)
     timer.start();
     tab.State.ScriptRunType = rtScript;
     tab.RunQuery();
-    // The program's own event loop, as app.exec() runs it, until the run ends.
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!tab.isBusy())
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
+    BenchWaitUntilIdle(tab);
     const qint64 elapsed = timer.elapsed();
 
     const QStringList log = tab.LogLines().Lines();
     const QString done = log.size() >= 2 ? log.at(log.size() - 2) : QString();
-    std::printf("elapsed_ms=%lld\npeak_kb=%ld\n%s\n", elapsed, PeakKb(), qPrintable(done));
+    std::printf("elapsed_ms=%lld\npeak_kb=%ld\n%s\n", elapsed, BenchStatusKb("VmHWM:"),
+                qPrintable(done));
     if (!dialogs.Messages().isEmpty())
         std::fprintf(stderr, "dialogs: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
     return 0;

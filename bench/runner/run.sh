@@ -11,21 +11,9 @@ source "$(dirname "$0")/../common.sh"
 bench_build bench_runner
 bench_server pg
 rows=${1:-1000000}
-declare -A pg
-for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
-export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
+bench_pg_env
 runner="$build/bench/runner/bench_runner"
 export QT_QPA_PLATFORM=offscreen
-
-ms() { date +%s%3N; }
-# time_ms <command...>: runs it and prints its wall time in ms.
-time_ms() {
-    local t0 t1
-    t0=$(ms)
-    "$@" >/dev/null
-    t1=$(ms)
-    echo $((t1 - t0))
-}
 
 # Script commands end with the statement delimiter, as SQL does.
 

@@ -2,6 +2,7 @@
 // the schema "bench" and prints: the time from that choice to the filled object list, the
 // longest gap of a 1 ms main-thread timer meanwhile, the object count, and the time of a
 // type-ahead search for a name near the end of the list.
+#include "../BenchPgLogin.h"
 #include "editoraids/SchemaBrowserFakeTabs.h"
 #include "editoraids/schemabrowser/ConnManagerBrowserHost.h"
 #include "editoraids/schemabrowser/SQLBuilder.h"
@@ -36,11 +37,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool pg = QString::fromLocal8Bit(argv[1]) == QLatin1String("pg");
-    QMap<QString, QString> server;
-    for (const QString &pair :
-         qEnvironmentVariable(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL")
-             .split(' ', Qt::SkipEmptyParts))
-        server.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    const QMap<QString, QString> server =
+        BenchServerKeys(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
     if (server.isEmpty()) {
         std::fprintf(stderr, "the server variable is not set\n");
         return 2;
@@ -49,19 +47,10 @@ int main(int argc, char **argv)
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope(dialogs);
     TZConnManager cm;
-    auto *item = new TLoginItem;
-    item->SetKeyName(QStringLiteral("bench"));
-    item->Protocol = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL");
-    item->Username = server.value(QStringLiteral("user"));
-    item->Database = "//" + server.value(QStringLiteral("host")) + ":" +
-                     server.value(QStringLiteral("port")) + "/" +
-                     server.value(QStringLiteral("dbname"));
-    cm.LoginListManager().Add(item);
-    cm.Login(QStringLiteral("bench"), server.value(QStringLiteral("password")));
-    if (!cm.Connected()) {
-        std::fprintf(stderr, "login failed: %s\n", qPrintable(dialogs.MessageTexts().join('\n')));
-        return 1;
-    }
+    if (const int failed =
+            BenchLogin(cm, dialogs, pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL"),
+                       server, server.value(QStringLiteral("dbname"))))
+        return failed;
 
     TConnManagerBrowserHost host(cm);
     FakeTabs tabs;

@@ -16,26 +16,12 @@ views=$((tables / 10))
 bench="$build/bench/schema/bench_schema"
 export QT_QPA_PLATFORM=offscreen
 
-declare -A pg my
-for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
+bench_pg_env
+declare -A my
 for pair in $TAVRIMOOR_TEST_MYSQL; do my[${pair%%=*}]=${pair#*=}; done
-export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
 export PGOPTIONS="-c client_min_messages=warning"
 mariadb_cmd() { mariadb -h "${my[host]}" -P "${my[port]}" -u "${my[user]}" -p"${my[password]:-}" "$@"; }
 
-ms() { date +%s%3N; }
-# best_ms <runs> <command...>: the best wall time of the runs in ms.
-best_ms() {
-    local runs=$1 best= t0 t1 i
-    shift
-    for ((i = 0; i < runs; i++)); do
-        t0=$(ms)
-        "$@" >/dev/null
-        t1=$(ms)
-        ((best == 0 || t1 - t0 < best)) && best=$((t1 - t0))
-    done
-    echo "$best"
-}
 field() { sed -n "s/^$1=//p" "$2"; }
 
 # PostgreSQL: the schema is made in one statement on the server.

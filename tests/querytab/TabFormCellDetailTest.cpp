@@ -2,6 +2,7 @@
 // the shared text editor goes with any tab after its choices are stored.
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-struct SharedEditorObjects
-{
-    SharedEditorObjects() { CreateSharedEditorObjects(); }
-    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-};
-
 class TabFormCellDetail : public ::testing::Test
 {
 protected:
@@ -33,7 +28,7 @@ protected:
             GetOptionHandler()->SetupOptions();
         GetAppManager().EraseSection(QStringLiteral("TextEditor"));
     }
-    SharedEditorObjects shared;
+    SharedEditorObjectsScope shared;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     FakeTabInfo info;

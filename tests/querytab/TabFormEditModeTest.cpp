@@ -5,6 +5,7 @@
 #include "querytab/tabform/TabStatusBar.h"
 
 #include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -124,12 +125,6 @@ protected:
     }
 };
 
-struct SharedEditorObjects
-{
-    SharedEditorObjects() { CreateSharedEditorObjects(); }
-    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-};
-
 class TabFormEditModeTest : public ::testing::Test
 {
 protected:
@@ -163,7 +158,7 @@ protected:
         return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel);
     }
 
-    SharedEditorObjects shared;
+    SharedEditorObjectsScope shared;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     FakeTabInfo info;

@@ -5,6 +5,7 @@
 
 #include "../support/FakeCompletionSource.h"
 #include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/completion/ArgPopupForm.h"
 #include "editoraids/completion/TypingPopupForm.h"
@@ -25,12 +26,6 @@
 #include <map>
 
 namespace {
-
-struct SharedEditorObjects
-{
-    SharedEditorObjects() { CreateSharedEditorObjects(); }
-    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-};
 
 // Runs the event loop until Done holds or a generous bound passes.
 template <typename F> bool WaitFor(F done, int boundMs = 20000)
@@ -103,7 +98,7 @@ protected:
         return WaitFor([this] { return tab->KThreadList.isEmpty(); });
     }
 
-    SharedEditorObjects shared;
+    SharedEditorObjectsScope shared;
     FakeTabInfo info;
     QWidget host;
     TTabForm *tab = nullptr;

@@ -2,6 +2,7 @@
 #include "querytab/tabform/TabStatusBar.h"
 
 #include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/formatter/KSQLFormatter.h"
@@ -38,13 +39,6 @@ struct RunCall
     TScriptOptions options;
 };
 
-// The process-wide highlighter the tabs share.
-struct SharedEditorObjects
-{
-    SharedEditorObjects() { CreateSharedEditorObjects(); }
-    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-};
-
 class TabFormTest : public ::testing::Test
 {
 protected:
@@ -77,7 +71,7 @@ protected:
     QString Message() const { return Pane(tab->StatusBar->ScriptMessagePanel); }
     QStringList Log() const { return tab->LogLines().Lines(); }
 
-    SharedEditorObjects shared;
+    SharedEditorObjectsScope shared;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     FakeTabInfo info;
