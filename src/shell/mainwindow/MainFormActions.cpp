@@ -149,8 +149,8 @@ void TMainForm::BuildActionList()
                                          std::pair{"ViewEditTrackerAction", "ShowChangeTracker"},
                                          std::pair{"ViewIndentGuidesAction", "ShowIndentGuides"},
                                          std::pair{"ViewSpecialCharsAction", "ShowSpecialChars"}})
-        wire(action, [this, action, option] {
-            EditorViewToggle(QLatin1String(action), QLatin1String(option));
+        wire(action, [this, a = action, o = option] {
+            EditorViewToggle(QLatin1String(a), QLatin1String(o));
         });
     wire("HelpCheckUpdatesAction", [this] { Checkthewebforanewversion1Click(); });
     wire("HelpKorvaneWebAction", [this] { VisittheKorvaneSoftwarewebsite1Click(); });
