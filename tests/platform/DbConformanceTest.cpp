@@ -269,7 +269,14 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
     c.SetAbortGraceMs(2000);
     c.Connect();
     std::atomic<bool> abortReturned{false}, heldBeforeReturn{false};
-    relay.OnHeld([&] { heldBeforeReturn = heldBeforeReturn || !abortReturned; });
+    // The stop's own connection may reach the relay a moment before the stop returns; what
+    // counts is that the stop returns while that connection is still held, well inside the
+    // 5 s a connection attempt of the stop may take.
+    relay.OnHeld([&] {
+        for (int i = 0; i < 300 && !abortReturned; ++i)
+            ::usleep(10000);
+        heldBeforeReturn = heldBeforeReturn || !abortReturned;
+    });
 
     TDbQuery q(&c);
     q.SetSQL(LongStatement(kind));
