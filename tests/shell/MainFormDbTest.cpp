@@ -5,6 +5,7 @@
 #include "shell/mainwindow/MainForm.h"
 
 #include "../support/TestLogins.h"
+#include "../support/WaitForEvents.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -41,18 +42,10 @@ namespace {
 using DbTest::Kind;
 
 using TBackend = TestSupport::TTestBackend;
+using TestSupport::WaitForEvents;
 
-template <typename Pred> bool WaitFor(Pred done, int timeoutMs = 120000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// A server round trip can be slow on a loaded machine: a generous bound.
+constexpr int kServerBoundMs = 120000;
 
 class MainFormDb : public testing::TestWithParam<TBackend>
 {
@@ -132,7 +125,7 @@ protected:
         form->SetCurrentTabIndex(form->TabControl()->indexOf(&tab));
         form->ScriptRunClick();
         QApplication::processEvents();
-        ASSERT_TRUE(WaitFor([&] { return !tab.isBusy(); })) << "the run did not end";
+        ASSERT_TRUE(WaitForEvents([&] { return !tab.isBusy(); }, kServerBoundMs)) << "the run did not end";
     }
 
     QTemporaryDir dir;
@@ -157,7 +150,7 @@ TEST_P(MainFormDb, CommandLineRunsTheStartScriptAndEnds)
     ASSERT_EQ(form->TabCount(), 1);
     EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("start.sql"));
     // The run ends with a logout and asks the program to end.
-    ASSERT_TRUE(WaitFor([&] { return terminations > 0; }))
+    ASSERT_TRUE(WaitForEvents([&] { return terminations > 0; }, kServerBoundMs))
         << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_EQ(terminations, 1);
     EXPECT_FALSE(cm->Connected());
@@ -202,10 +195,10 @@ TEST_P(MainFormDb, ClosedBusyTabIsStoppedAndTheConnectionGoesOn)
     TTabForm *busy = form->TabAt(0);
     busy->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
     form->ScriptRunClick();
-    ASSERT_TRUE(WaitFor([&] { return busy->isBusy(); }, 10000));
+    ASSERT_TRUE(WaitForEvents([&] { return busy->isBusy(); }, 10000));
     QElapsedTimer t;
     t.start();
-    WaitFor([&] { return t.elapsed() > 300; });
+    WaitForEvents([&] { return t.elapsed() > 300; }, kServerBoundMs);
     // Login and logout refuse while a tab runs.
     form->Login1Click();
     form->Disconnect1Click();
@@ -282,13 +275,13 @@ TEST_P(MainFormDb, KeepAlivePingsAnIdleConnectionOnly)
     TTabForm *tab = form->TabAt(0);
     tab->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
     form->ScriptRunClick();
-    ASSERT_TRUE(WaitFor([&] { return tab->isBusy(); }, 10000));
+    ASSERT_TRUE(WaitForEvents([&] { return tab->isBusy(); }, 10000));
     const quint64 before = cm->PingElapsedMS();
     tick += 500000;
     form->IdleTimerTimer();
     EXPECT_EQ(cm->PingElapsedMS(), before + 500000);
     form->ScriptStopClick();
-    ASSERT_TRUE(WaitFor([&] { return !tab->isBusy(); }));
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
     GetOptionHandler()->SetOption(QStringLiteral("KeepAlive"), QStringLiteral("0"));
 }
 

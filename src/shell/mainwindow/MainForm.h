@@ -164,6 +164,8 @@ public:
     // Ctrl+F (false) and F3 (true) while the result grid has the focus; the grid search is
     // not built yet, so by default nothing happens.
     std::function<void(bool FindNext)> GridFindHook;
+    // Ctrl+F, Ctrl+H and F3 go to the result grid's search when the grid has the focus.
+    bool RouteFindToGrid(bool FindNext);
     // Find in results, go to a record and clearing the grid (MainFormResults.cpp).
     void FindResultsButtonClick();
     void FindResultsDialogFind();

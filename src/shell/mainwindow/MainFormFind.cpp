@@ -85,13 +85,19 @@ bool TMainForm::ResultsGridFocused() const
     return focus == grid || grid->isAncestorOf(focus);
 }
 
+bool TMainForm::RouteFindToGrid(bool FindNext)
+{
+    if (!ResultsGridFocused())
+        return false;
+    if (GridFindHook)
+        GridFindHook(FindNext);
+    return true;
+}
+
 void TMainForm::Find1Click()
 {
-    if (ResultsGridFocused()) {
-        if (GridFindHook)
-            GridFindHook(false);
+    if (RouteFindToGrid(false))
         return;
-    }
     TTabForm *tab = GetCurrentTabForm(true);
     if (!tab)
         return;
@@ -103,11 +109,8 @@ void TMainForm::Find1Click()
 
 void TMainForm::Replace1Click()
 {
-    if (ResultsGridFocused()) {
-        if (GridFindHook)
-            GridFindHook(false);
+    if (RouteFindToGrid(false))
         return;
-    }
     TTabForm *tab = GetCurrentTabForm(true);
     if (!tab)
         return;
@@ -119,11 +122,8 @@ void TMainForm::Replace1Click()
 
 void TMainForm::FindNext1Click()
 {
-    if (ResultsGridFocused()) {
-        if (GridFindHook)
-            GridFindHook(true);
+    if (RouteFindToGrid(true))
         return;
-    }
     if (!GetCurrentTabForm(true))
         return;
     if (!FindDlg->SearchText().isEmpty())
