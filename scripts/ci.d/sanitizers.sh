@@ -17,7 +17,10 @@ export CCACHE_NOHASHDIR=1
 supp=$root/scripts/sanitizers
 # The test list is read from each executable right after it links, so the options must be set
 # for the build as well as for the run.
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:symbolize=1
+# intercept_tls_get_addr=0: the leak check's thread stop reads a client library's dynamic TLS
+# range as garbage under glibc 2.36 ("Tracer caught signal 11" at exit); without the hook it
+# skips that range instead of crashing.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:symbolize=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
 

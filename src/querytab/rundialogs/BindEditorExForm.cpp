@@ -73,7 +73,7 @@ TBindEditorExForm::TBindEditorExForm(QWidget *parent) : QDialog(parent), FSal(4)
         FinishRecordEdit(RecordNumber, ColList, WasCanceled, Allow);
     };
     // Leaving the grid ends an open row edit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old && InGrid(old) && !(now && InGrid(now)))
             EndGridEdit();
     });
@@ -86,6 +86,7 @@ TBindEditorExForm::TBindEditorExForm(QWidget *parent) : QDialog(parent), FSal(4)
 
 TBindEditorExForm::~TBindEditorExForm()
 {
+    disconnect(FFocusWatch);
     try {
         GetAppManager().WriteBool(QString::fromLatin1(SettingsSection),
                                   QString::fromLatin1(SettingsValue), Advanced());

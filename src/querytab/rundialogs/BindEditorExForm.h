@@ -60,4 +60,7 @@ private:
     QStringList FDataTypeList;
     QStringList FParamTypeList;
     TValidateFunction FValidateFunction;
+    // Cut first thing in the destructor: hiding the dialog moves the focus, and the handler
+    // must not run on a half-destroyed form.
+    QMetaObject::Connection FFocusWatch;
 };
