@@ -1,0 +1,18 @@
+#pragma once
+
+#include "output/spreadsheet/SpreadExport.h"
+
+// Fills a Calc document of a running or started office through its UNO interface. The office
+// link is an optional module loaded at run time; without it, or without an office, Execute
+// raises "Open Office Calc/Libre Office Calc not found.".
+class TLiveOpenCalcExport : public TSpreadExport
+{
+public:
+    TLiveOpenCalcExport();
+    ~TLiveOpenCalcExport() override;
+
+    void Execute() override;
+
+    // Load the document hidden and, after a save, close it and the office this export started.
+    bool CloseAfterSave = false;
+};
