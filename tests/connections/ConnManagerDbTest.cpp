@@ -504,6 +504,26 @@ TEST_P(ConnManagerDb, ASlowServerLeavesTheMainThreadRunningDuringLoginAndCommit)
     q.Close();
     ddl(other.get(), "drop table " + table);
     other->Disconnect();
+
+    // The detach of a logout without a transaction: the window keeps serving its timers
+    // while a client waits for the frozen server's answer (not every client waits).
+    cm.Login(key, password());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+    relay.Freeze(false);
+    thawed = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer thaw; // a local timer: it must not fire after the test when the logout is quick
+    thaw.setSingleShot(true);
+    QObject::connect(&thaw, &QTimer::timeout, [&] {
+        thawed = true;
+        relay.Thaw();
+    });
+    thaw.start(300);
+    EXPECT_TRUE(cm.Logout());
+    EXPECT_FALSE(cm.Connected());
+    if (clock.elapsed() >= 300)
+        EXPECT_TRUE(thawed) << "the logout held the main thread";
     GetOptionHandler()->SetOption("DisconnectTransactionAction", "Ask");
 }
 

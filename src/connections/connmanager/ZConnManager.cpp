@@ -518,7 +518,9 @@ bool TZConnManager::Logout()
     const bool ended = EndTransaction();
     if (ended) {
         TDbConnection *conn = ZConn();
-        conn->Disconnect();
+        // Some clients wait for the server's answer to a detach: a frozen server must not
+        // freeze the window.
+        CallOffMainThread([conn] { conn->Disconnect(); });
         conn->SetPassword(QString());
         FDBKeywords.reset();
         SetSessionLiteralRules(TSqlLiteralRules::Default());
