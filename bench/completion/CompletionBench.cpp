@@ -32,12 +32,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 QElapsedTimer gClock;
 qint64 gLastBeat = 0;
 qint64 gMaxGap = 0;
+// The main thread's own CPU time between two beats: on a loaded machine the wall gap also
+// holds the time the thread waited for a core, which says nothing about our code.
+qint64 gLastCpu = 0;
+qint64 gMaxCpu = 0;
+
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 template <typename F> bool WaitFor(F done, int boundMs = 120000)
 {
@@ -107,9 +119,13 @@ int main(int argc, char **argv)
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [] {
         const qint64 now = gClock.nsecsElapsed();
-        if (gLastBeat)
+        const qint64 cpu = ThreadCpuNs();
+        if (gLastBeat) {
             gMaxGap = std::max(gMaxGap, now - gLastBeat);
+            gMaxCpu = std::max(gMaxCpu, cpu - gLastCpu);
+        }
         gLastBeat = now;
+        gLastCpu = cpu;
     });
     heartbeat.start(5);
     WaitFor([] { return gLastBeat != 0; });
@@ -130,16 +146,21 @@ int main(int argc, char **argv)
         return t.nsecsElapsed();
     };
 
-    gMaxGap = 0;
+    // Ends a phase: prints its longest stall (wall and CPU) and keeps the worst of each.
+    qint64 worst = 0, worstCpu = 0;
+    auto phase = [&](const char *name) {
+        std::fprintf(stderr, "stall during %s: %.1f ms (main-thread CPU %.1f ms)\n", name,
+                     Ms(gMaxGap), Ms(gMaxCpu));
+        worst = std::max(worst, gMaxGap);
+        worstCpu = std::max(worstCpu, gMaxCpu);
+        gMaxGap = gMaxCpu = 0;
+    };
+    gMaxGap = gMaxCpu = 0;
     const qint64 cold = open(QStringLiteral("select "), QChar());
-    std::fprintf(stderr, "stall during cold: %.1f ms\n", Ms(gMaxGap));
+    phase("cold");
     const int items = int(popup->Items().size());
-    qint64 worst = gMaxGap;
-    gMaxGap = 0;
     const qint64 warm = open(QStringLiteral("select "), QChar());
-    std::fprintf(stderr, "stall during warm: %.1f ms\n", Ms(gMaxGap));
-    worst = std::max(worst, gMaxGap);
-    gMaxGap = 0;
+    phase("warm");
 
     // Filter keystrokes through the editor, each one until the list is painted again.
     qint64 filterMax = 0;
@@ -155,24 +176,19 @@ int main(int argc, char **argv)
         filterMax = std::max(filterMax, t.nsecsElapsed());
     }
     const int filtered = int(popup->Items().size());
-    std::fprintf(stderr, "stall during filter: %.1f ms\n", Ms(gMaxGap));
-    worst = std::max(worst, gMaxGap);
-    gMaxGap = 0;
+    phase("filter");
 
     // Columns: one table first (the schema list is read once), then the measured one.
     open(QStringLiteral("select t_00002."), QChar(u'.'));
-    std::fprintf(stderr, "stall during the first columns: %.1f ms\n", Ms(gMaxGap));
-    worst = std::max(worst, gMaxGap);
-    gMaxGap = 0;
+    phase("the first columns");
     const qint64 columns = open(QStringLiteral("select ") + columnsTable + u'.', QChar(u'.'));
     const int columnItems = int(popup->Items().size());
-    std::fprintf(stderr, "stall during columns: %.1f ms\n", Ms(gMaxGap));
-    gMaxGap = std::max(worst, gMaxGap);
+    phase("columns");
 
     heartbeat.stop();
     std::printf("cold_ms=%.1f\nwarm_ms=%.2f\nfilter_max_ms=%.2f\ncolumns_ms=%.1f\n"
-                "stall_max_ms=%.1f\nitems=%d\nfiltered=%d\ncolumn_items=%d\n",
-                Ms(cold), Ms(warm), Ms(filterMax), Ms(columns), Ms(gMaxGap), items, filtered,
+                "stall_max_ms=%.1f\nstall_cpu_max_ms=%.1f\nitems=%d\nfiltered=%d\ncolumn_items=%d\n",
+                Ms(cold), Ms(warm), Ms(filterMax), Ms(columns), Ms(worst), Ms(worstCpu), items, filtered,
                 columnItems);
     delete tab;
     FreeSharedEditorObjects();

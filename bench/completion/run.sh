@@ -93,3 +93,7 @@ printf '  %-28s %9s ms   %s %s ms, ratio %s (target <= 1.0; %s columns)\n' \
     "one table's columns, cold" "$(val columns_ms)" "$client" "$anchor_columns" \
     "$(ratio "$(val columns_ms)" "$anchor_columns")" "$(val column_items)"
 printf '  %-28s %9s ms   (target < 30 ms)\n' "longest main-thread stall" "$(val stall_max_ms)"
+# The same slice counted in the main thread's CPU time: what our code itself held, without the
+# time the thread waited for a core on a busy machine.
+printf '  %-28s %9s ms   (its CPU time; the wall figure above includes waits for a core)\n' \
+    "  of which main-thread CPU" "$(val stall_cpu_max_ms)"
