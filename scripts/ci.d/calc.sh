@@ -57,7 +57,7 @@ stop_offices() {
     for cmd in /proc/[0-9]*/cmdline; do
         pid=${cmd#/proc/}
         pid=${pid%/cmdline}
-        if tr '\0' ' ' <"$cmd" 2>/dev/null | grep -qF -- "$scratch/"; then
+        if { tr '\0' ' ' <"$cmd"; } 2>/dev/null | grep -qF -- "$scratch/"; then
             kill "$pid" 2>/dev/null || true
         fi
     done
@@ -68,7 +68,8 @@ export QT_QPA_PLATFORM=offscreen
 export TAVRIMOOR_CALC_MODULE=$module
 export TAVRIMOOR_CALC_PROFILE=$scratch/profile
 export TAVRIMOOR_CALC_HEADLESS=1
-export TAVRIMOOR_SPREADSHEET_OUT=$scratch/native
+# Workbooks already in a given folder are converted too.
+export TAVRIMOOR_SPREADSHEET_OUT=${TAVRIMOOR_SPREADSHEET_OUT:-$scratch/native}
 mkdir -p "$TAVRIMOOR_SPREADSHEET_OUT"
 status=0
 
@@ -80,21 +81,30 @@ live=$SECONDS
 ctest --test-dir "$build" -R '(Excel|Xlsx|Xls|Spread|Workbook)' -E '(^de_DE\.|LiveOpenCalc)' \
     -j "$jobs" --output-on-failure --timeout 600 || status=1
 
-# Every workbook under a name of its own, so no two give the same CSV name.
+# Every workbook under a name of its own, so no two give the same CSV name; each kind opened
+# with its own import filter, so a damaged file cannot pass as text.
 flat=$scratch/books
-mkdir -p "$flat" "$scratch/csv"
+mkdir -p "$flat/xlsx" "$flat/xls" "$scratch/csv"
 n=0
 while IFS= read -r -d '' book; do
     n=$((n + 1))
-    cp "$book" "$flat/$(printf '%04d' "$n")-$(basename "$book")"
+    kind=xls
+    [[ ${book,,} == *.xlsx ]] && kind=xlsx
+    cp "$book" "$flat/$kind/$(printf '%04d' "$n")-$(basename "$book")"
 done < <(find "$TAVRIMOOR_SPREADSHEET_OUT" -type f \( -iname '*.xlsx' -o -iname '*.xls' \) -print0)
 if ((n == 0)); then
     echo "calc: the native spreadsheet tests wrote no workbook into TAVRIMOOR_SPREADSHEET_OUT"
 else
-    soffice "-env:UserInstallation=file://$scratch/convert-profile" --headless \
-        --convert-to csv --outdir "$scratch/csv" "$flat"/* >"$scratch/convert.log" 2>&1 || true
+    for kind in xlsx xls; do
+        compgen -G "$flat/$kind/*" >/dev/null || continue
+        filter="MS Excel 97"
+        [[ $kind == xlsx ]] && filter="Calc Office Open XML"
+        soffice "-env:UserInstallation=file://$scratch/convert-profile" --headless \
+            "--infilter=$filter" --convert-to csv --outdir "$scratch/csv" "$flat/$kind"/* \
+            >>"$scratch/convert.log" 2>&1 || true
+    done
     bad=0
-    for book in "$flat"/*; do
+    for book in "$flat"/*/*; do
         name=$(basename "$book")
         if [[ ! -s "$scratch/csv/${name%.*}.csv" ]]; then
             echo "calc: the office could not open ${name#*-}" >&2
@@ -102,7 +112,7 @@ else
         fi
     done
     if ((bad)); then
-        cat "$scratch/convert.log" >&2
+        grep -v javaldx "$scratch/convert.log" >&2 || true
         status=1
     else
         echo "calc: the office opened all $n workbooks the native tests wrote"

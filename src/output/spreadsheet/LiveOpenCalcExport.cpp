@@ -87,6 +87,15 @@ void CheckSheetName(const QString &Name, TTarget Target)
                                .arg(MaxExcelSheetName));
 }
 
+// Sheet names are unique ignoring case.
+int SheetIndex(const QStringList &Names, const QString &Name)
+{
+    for (int i = 0; i < Names.size(); ++i)
+        if (Names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 // "SQL", or "SQL (2)" and so on when the document has a sheet of that name already.
 QString FreeSheetName(const QStringList &Names, const QString &Base)
 {
@@ -121,6 +130,8 @@ TLiveOpenCalcExport::~TLiveOpenCalcExport() = default;
 
 void TLiveOpenCalcExport::Execute()
 {
+    if (!FGrid)
+        throw EExportError(QStringLiteral("There is no result to export."));
     const QList<int> cols = ExportColumns();
     qint64 rows = 0;
     ForEachRow([&rows](int) { ++rows; });
@@ -176,9 +187,11 @@ void TLiveOpenCalcExport::Execute()
     // A hidden document nobody can reach any more is closed, and so is an office this export
     // started for it.
     auto closeHidden = [&] {
-        doc->Close();
-        if (started)
-            office->Terminate();
+        Slow([&] {
+            doc->Close();
+            if (started)
+                office->Terminate();
+        });
     };
     try {
         const qint32 dateFormat = doc->StandardDateTimeFormat();
@@ -186,11 +199,11 @@ void TLiveOpenCalcExport::Execute()
 
         int sheet = 0;
         if (!WorksheetName.isEmpty()) {
-            sheet = int(doc->SheetNames().indexOf(WorksheetName));
+            sheet = SheetIndex(doc->SheetNames(), WorksheetName);
             if (sheet < 0) {
                 if (!TemplateFilename.isEmpty()) {
                     doc->InsertSheet(WorksheetName, 0);
-                    sheet = int(doc->SheetNames().indexOf(WorksheetName));
+                    sheet = SheetIndex(doc->SheetNames(), WorksheetName);
                 } else {
                     sheet = 0;
                     doc->RenameSheet(sheet, WorksheetName);
@@ -254,7 +267,7 @@ void TLiveOpenCalcExport::Execute()
         } else if (nextSheet) {
             const QString name = FreeSheetName(doc->SheetNames(), QStringLiteral("SQL"));
             doc->InsertSheet(name, 1);
-            const int sqlSheet = int(doc->SheetNames().indexOf(name));
+            const int sqlSheet = SheetIndex(doc->SheetNames(), name);
             int row = 1;
             for (const QString &line : sql)
                 doc->SetCellText(sqlSheet, row++, 1, line);

@@ -381,6 +381,11 @@ TEST(LiveOpenCalcExportTest, TheWorksheetIsFoundAddedOrRenamed)
     };
     const Case cases[] = {
         {"existing sheet", "/t.ods", {"A", "Data", "B"}, {"A", "Data", "B"}, "Text 1 R1C1 id"},
+        {"existing sheet in another case",
+         "/t.ods",
+         {"A", "DATA"},
+         {"A", "DATA"},
+         "Text 1 R1C1 id"},
         {"missing in a template: added first",
          "/t.ods",
          {"A", "B"},
@@ -596,7 +601,10 @@ TEST(LiveOpenCalcExportTest, NoOfficeSaysCalcWasNotFound)
         EXPECT_EQ(ErrorOf(e), NotFound);
         EXPECT_EQ(office.calls, QStringList{"Connect"});
     }
-    // No module: the one named is missing and none sits beside the test program.
+    // No module: the one named is missing and none sits beside the test program. (Where the
+    // Calc check names the real module, this process may load it.)
+    if (!qEnvironmentVariableIsEmpty("TAVRIMOOR_CALC_MODULE"))
+        return;
     qputenv("TAVRIMOOR_CALC_MODULE", "/nonexistent/libtavrimoor_calclink.so");
     TLiveOpenCalcExport e;
     e.SetGrid(&grid);
@@ -604,6 +612,7 @@ TEST(LiveOpenCalcExportTest, NoOfficeSaysCalcWasNotFound)
     QString why;
     EXPECT_EQ(TCalcOfficeModule::Office(&why), nullptr);
     EXPECT_TRUE(why.contains("/nonexistent/libtavrimoor_calclink.so")) << why.toStdString();
+    qunsetenv("TAVRIMOOR_CALC_MODULE");
 }
 
 TEST(LiveOpenCalcExportTest, ATemplateThatCannotBeOpenedIsNamed)
