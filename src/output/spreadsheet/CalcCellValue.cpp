@@ -1,0 +1,111 @@
+#include "output/spreadsheet/CalcCellValue.h"
+
+#include "output/export/BaseExport.h"
+#include "resultgrid/gridmgr/FormatSettings.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace {
+
+std::optional<double> Finite(double d)
+{
+    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<double> NumberOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Finite(v.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+// A number held as text, in the program's notation or in the C notation of exact decimals.
+std::optional<double> NumberInText(const QString &text)
+{
+    QString s = text.trimmed();
+    const QChar point = TFormatSettings::Current().DecimalSeparator;
+    if (point != u'.' && !s.contains(u'.'))
+        s.replace(point, u'.');
+    bool ok = false;
+    const double d = QLocale::c().toDouble(s, &ok);
+    return ok ? Finite(d) : std::nullopt;
+}
+
+double DaySerial(const QDate &Date, const QTime &Time, const QDate &NullDate)
+{
+    return double(NullDate.daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+std::optional<double> SerialOf(const QVariant &v, const QDate &NullDate)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? std::optional<double>(DaySerial(v.toDate(), {0, 0}, NullDate))
+                                    : std::nullopt;
+    case QMetaType::QDateTime: {
+        // The wall-clock date and time the grid shows, whatever zone the value carries.
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? std::optional<double>(DaySerial(dt.date(), dt.time(), NullDate))
+                            : std::nullopt;
+    }
+    case QMetaType::QTime:
+        return v.toTime().isValid()
+                   ? std::optional<double>(v.toTime().msecsSinceStartOfDay() / 86400000.0)
+                   : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+TSheetValue RawValue(const QVariant &v, TKVInterfaceDataType Kind, const QDate &NullDate)
+{
+    if (v.isNull())
+        return TSheetValue::Text(QString());
+    if (auto d = NumberOf(v))
+        return TSheetValue::Number(*d);
+    if (auto d = SerialOf(v, NullDate))
+        return TSheetValue::Number(*d);
+    if (Kind == idtNumber && v.typeId() == QMetaType::QString)
+        if (auto d = NumberInText(v.toString()))
+            return TSheetValue::Number(*d);
+    // As it came: exact texts (dates a field type cannot hold, infinity) stay text.
+    return TSheetValue::Text(ExportValueText(v));
+}
+
+QString ShownText(IKVGridInterface &Grid, int Col, int Row)
+{
+    QString s = ExportValueText(Grid.GetCellData(Col, Row, true));
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
+}
+
+} // namespace
+
+TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
+                          const QDate &NullDate)
+{
+    try {
+        if (Kind == idtString)
+            return TSheetValue::Text(ShownText(Grid, Col, Row));
+        return RawValue(Grid.GetCellData(Col, Row, false), Kind, NullDate);
+    } catch (const std::exception &) {
+        return TSheetValue::Text(ShownText(Grid, Col, Row));
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "output/spreadsheet/Workbook.h"
+#include "resultgrid/gridmgr/DataGridInterface.h"
+
+#include <QDate>
+
+// The value a grid cell sends to a Calc document, by the column's kind: texts as the grid shows
+// them with CR LF made LF (an empty text stays an empty text), numbers as numbers, dates and
+// times as day numbers counted from NullDate; a null becomes an empty text. A cell whose read
+// raises goes as the grid shows it. Answers Text or Number only.
+TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
+                          const QDate &NullDate);

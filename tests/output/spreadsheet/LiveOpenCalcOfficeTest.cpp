@@ -1,0 +1,188 @@
+// Drives a real office through the office link module. Runs only where the Calc stage
+// (scripts/ci.d/calc.sh) sets TAVRIMOOR_CALC_MODULE; elsewhere each test skips.
+#include "output/FakeExportGrid.h"
+
+#include "output/spreadsheet/CalcOffice.h"
+#include "output/spreadsheet/CalcOfficeModule.h"
+#include "output/spreadsheet/LiveOpenCalcExport.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LiveOpenCalcOfficeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("TAVRIMOOR_CALC_MODULE"))
+            GTEST_SKIP() << "needs an office: run scripts/ci.d/calc.sh with TAVRIMOOR_CALC_STAGE=1";
+        QString why;
+        ASSERT_NE(TCalcOfficeModule::Office(&why), nullptr) << why.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        // Blanks and "#" in every path the office sees.
+        folder = dir.filePath(QStringLiteral("calc #1 out"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+
+    // An office this process started ends with the test.
+    void TearDown() override
+    {
+        if (ICalcOffice *office = TCalcOfficeModule::Office())
+            office->Terminate();
+    }
+
+    // The first sheet of each file as the office's CSV export shows it (formatted texts), all
+    // converted by one office of its own profile, so it never meets the one under test.
+    QList<QStringList> CsvLines(const QStringList &Files)
+    {
+        const QString out = dir.filePath(QStringLiteral("csv"));
+        QDir().mkpath(out);
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                QStringList{QLatin1String("-env:UserInstallation=") +
+                                QUrl::fromLocalFile(dir.filePath(QStringLiteral("convert-profile")))
+                                    .toString(QUrl::FullyEncoded),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                            QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                    Files);
+        EXPECT_TRUE(p.waitForFinished(300000)) << "soffice did not finish";
+        QList<QStringList> result;
+        for (const QString &file : Files) {
+            const QString csv = out + u'/' + QFileInfo(file).completeBaseName() + ".csv";
+            QFile f(csv);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly))
+                << csv.toStdString() << ": " << p.readAllStandardError().toStdString();
+            QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            for (QString &l : lines)
+                l = l.trimmed();
+            result << lines;
+        }
+        return result;
+    }
+    QStringList CsvLines(const QString &File) { return CsvLines(QStringList{File}).value(0); }
+
+    static FakeExportGrid Grid(int Rows)
+    {
+        QList<QList<QVariant>> rows;
+        for (int i = 1; i <= Rows; ++i)
+            rows.append({i, QDateTime(QDate(2024, 3, i), QTime(13, 30)), "007"});
+        FakeExportGrid g({"id", "when", "code"}, rows);
+        g.Types = {idtNumber, idtDate, idtString};
+        return g;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_F(LiveOpenCalcOfficeTest, DatesShowAsDatesAndTextsKeepTheirZeros)
+{
+    QStringList files;
+    for (const QString name : {"book #1.xlsx", "book #2.xls", "book #3.ods"}) {
+        FakeExportGrid grid = Grid(2);
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = folder + u'/' + name;
+        e.Execute();
+        files << e.SaveToFilename;
+    }
+    const QList<QStringList> csv = CsvLines(files);
+    for (int i = 0; i < files.size(); ++i) {
+        const QStringList &lines = csv.at(i);
+        ASSERT_EQ(lines.size(), 3)
+            << files.at(i).toStdString() << ": " << lines.join('|').toStdString();
+        EXPECT_EQ(lines.at(0), "id,when,code");
+        // A date format, not the day number 45352.5625 the value travels as.
+        static const QRegularExpression shown(
+            QStringLiteral("^1,[^,]*(24|2024)[^,]*13:30[^,]*,007$"));
+        EXPECT_TRUE(shown.match(lines.at(1)).hasMatch())
+            << files.at(i).toStdString() << ": " << lines.at(1).toStdString();
+    }
+}
+
+TEST_F(LiveOpenCalcOfficeTest, ATemplatePathWithBlanksAndHashIsFilled)
+{
+    const QString templ = folder + QStringLiteral("/my template #2.ods");
+    {
+        FakeExportGrid grid({"kept"}, {{QStringLiteral("from the template")}});
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = templ;
+        e.Execute();
+    }
+    FakeExportGrid grid = Grid(1);
+    TLiveOpenCalcExport e;
+    e.SetGrid(&grid);
+    e.TemplateFilename = templ;
+    e.WorksheetName = QStringLiteral("Data");
+    e.SaveToFilename = folder + QStringLiteral("/filled #3.ods");
+    e.CloseAfterSave = true;
+    e.Execute();
+    const QStringList lines = CsvLines(e.SaveToFilename);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.at(0), "id,when,code");
+    EXPECT_TRUE(QFileInfo::exists(templ));
+}
+
+TEST_F(LiveOpenCalcOfficeTest, AnEmptyResultSavesItsCaptions)
+{
+    FakeExportGrid grid = Grid(0);
+    TLiveOpenCalcExport e;
+    e.SetGrid(&grid);
+    e.SaveToFilename = folder + QStringLiteral("/empty.xlsx");
+    e.CloseAfterSave = true;
+    e.Execute();
+    EXPECT_EQ(CsvLines(e.SaveToFilename), QStringList{"id,when,code"});
+}
+
+TEST_F(LiveOpenCalcOfficeTest, AnExistingFileIsKeptWithoutTheOverwriteSetting)
+{
+    const QString target = folder + QStringLiteral("/twice.ods");
+    for (bool second : {false, true}) {
+        FakeExportGrid grid = Grid(second ? 2 : 1);
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = target;
+        if (!second) {
+            e.Execute();
+            continue;
+        }
+        try {
+            e.Execute();
+            ADD_FAILURE() << "the second save overwrote the file";
+        } catch (const Exception &x) {
+            EXPECT_EQ(x.Message(), "Couldn't save file or file already exists and "
+                                   "NOOVERWRITEWARNING not used.");
+        }
+    }
+    EXPECT_EQ(CsvLines(target).size(), 2);
+}
+
+TEST_F(LiveOpenCalcOfficeTest, CloseAfterSaveWithoutATargetEndsTheOfficeItStarted)
+{
+    FakeExportGrid grid = Grid(1);
+    TLiveOpenCalcExport e;
+    e.SetGrid(&grid);
+    e.CloseAfterSave = true;
+    e.Execute();
+    // The office holds its profile's lock file while it runs.
+    const QString lock = qEnvironmentVariable("TAVRIMOOR_CALC_PROFILE") + "/.lock";
+    QDeadlineTimer deadline(60000);
+    while (QFileInfo::exists(lock) && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the office still runs";
+}
+
+} // namespace
