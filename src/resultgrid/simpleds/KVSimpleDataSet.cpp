@@ -74,13 +74,8 @@ void TKVSimpleDataSet::AddRecord(std::unique_ptr<TDSRecord> &Rec)
     if (Rec->Count() != FieldCount)
         throw ESimpleDataSetError(QStringLiteral("Record to add has incorrect number of fields"));
     FRows.BeginRow();
-    for (int i = 0; i < FieldCount; ++i) {
-        const TOptString v = Rec->GetFieldValue(i);
-        if (v)
-            FRows.AddText(*v);
-        else
-            FRows.AddNull();
-    }
+    for (int i = 0; i < FieldCount; ++i)
+        FRows.Add(Rec->GetFieldValue(i));
     FRows.EndRow();
     Rec.reset();
 }
@@ -88,14 +83,8 @@ void TKVSimpleDataSet::AddRecord(std::unique_ptr<TDSRecord> &Rec)
 void TKVSimpleDataSet::AddRecordFromValues(const QList<TOptString> &FldVals)
 {
     FRows.BeginRow();
-    for (int i = 0; i < FieldCount; ++i) {
-        if (i >= FldVals.size())
-            FRows.AddText(QString());
-        else if (FldVals.at(i))
-            FRows.AddText(*FldVals.at(i));
-        else
-            FRows.AddNull();
-    }
+    for (int i = 0; i < FieldCount; ++i)
+        FRows.Add(i < FldVals.size() ? FldVals.at(i) : TOptString(QString()));
     FRows.EndRow();
 }
 
@@ -131,12 +120,8 @@ void TKVSimpleDataSet::SetData(int colNum, int rowNum, const TOptString &Value)
     for (int i = 0; i < cells; ++i)
         values.append(i == colNum ? Value : FRows.Get(rowNum, i));
     FRows.BeginRow();
-    for (const TOptString &v : values) {
-        if (v)
-            FRows.AddText(*v);
-        else
-            FRows.AddNull();
-    }
+    for (const TOptString &v : values)
+        FRows.Add(v);
     FRows.EndRowReplace(rowNum);
 }
 

@@ -80,6 +80,14 @@ void TTextRowStore::AddText(QStringView text)
     }
 }
 
+void TTextRowStore::Add(const std::optional<QString> &text)
+{
+    if (text)
+        AddText(*text);
+    else
+        AddNull();
+}
+
 void TTextRowStore::AddUtf8(const char *data, qsizetype len)
 {
     AddCell(data, size_t(len), 0);

@@ -32,6 +32,8 @@ public:
     void BeginRow();
     void AddNull();
     void AddText(QStringView text);
+    // A text, or null for none.
+    void Add(const std::optional<QString> &text);
     // UTF-8 bytes as given (read back through QString::fromUtf8).
     void AddUtf8(const char *data, qsizetype len);
     void EndRow();
