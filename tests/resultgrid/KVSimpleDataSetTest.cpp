@@ -126,6 +126,56 @@ TEST(KVSimpleDataSet, WidthsHasDataFlagsAndAssign)
     EXPECT_EQ(*ds.GetData(1, 0), "a"); // deep copy
 }
 
+TEST(KVSimpleDataSet, PackedRecordsKeepEveryTextExactly)
+{
+    // Texts of every kind the store encodes differently, each with a neighbour on both sides.
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x"); // a lone surrogate
+    const QList<TOptString> texts = {
+        QStringLiteral("plain"), QString(), std::nullopt,      QStringLiteral("Grüße €"),
+        QStringLiteral("😀"),     lone,      QString(QChar(0)), QString(70000, QLatin1Char('w')),
+    };
+    TKVSimpleDataSet ds;
+    ds.FieldCount = 3;
+    for (const TOptString &t : texts)
+        ds.AddRecordFromValues({QStringLiteral("a"), t, std::nullopt});
+    auto utf8 = std::make_unique<TDSRecord>(3);
+    utf8->SetFieldValue(1, QStringLiteral("ünï"));
+    ds.AddRecord(utf8);
+    EXPECT_EQ(utf8, nullptr); // taken
+    ds.Rows().BeginRow();
+    ds.Rows().AddUtf8("r\xC3\xA9sum\xC3\xA9", 8);
+    ds.Rows().AddUtf8("", 0);
+    ds.Rows().AddNull();
+    ds.Rows().EndRow();
+
+    ASSERT_EQ(ds.RecordCount(), texts.size() + 2);
+    for (int r = 0; r < texts.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(ds.GetData(0, r), TOptString(QStringLiteral("a")));
+        EXPECT_EQ(ds.GetData(1, r), texts[r]);
+        EXPECT_EQ(ds.GetData(2, r), std::nullopt);
+    }
+    EXPECT_EQ(ds.GetData(1, 8), TOptString(QStringLiteral("ünï")));
+    EXPECT_EQ(ds.GetData(2, 8), std::nullopt); // a new record's cells are null
+    EXPECT_EQ(ds.GetData(0, 9), TOptString(QStringLiteral("résumé")));
+    EXPECT_EQ(ds.GetData(1, 9), TOptString(QString()));
+
+    // Changing, deleting and copying keep the other cells and rows as they were.
+    ds.SetData(1, 3, std::nullopt);
+    ds.SetData(2, 3, lone);
+    ds.DeleteRecord(0);
+    EXPECT_EQ(ds.GetData(1, 2), std::nullopt);
+    EXPECT_EQ(ds.GetData(2, 2), TOptString(lone));
+    EXPECT_EQ(ds.GetData(1, 3), TOptString(QStringLiteral("😀")));
+    TKVSimpleDataSet copy;
+    copy.Assign(ds);
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(copy.GetData(c, r), ds.GetData(c, r)) << c << "," << r;
+    ds.CalcMaxFieldWidths();
+    EXPECT_EQ(ds.MaxFieldWidths(), (QList<int>{6, 70000, 2}));
+}
+
 TEST(KVSimpleDataSet, ProtectedClearAsksTheProviderAndDestroyingShowsNothing)
 {
     TScriptedDialogProvider dialogs;

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -190,12 +191,29 @@ TEST_F(MainFormOptionsTest, DiagnosticsWithoutConnectionAndCopy)
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
 }
 
-TEST_F(MainFormOptionsTest, DiagnosticsOfAPostgresLogin)
+struct TDiagnosticsBackend
 {
+    const char *protocol;
+    const char *variable;
+};
+
+void PrintTo(const TDiagnosticsBackend &b, std::ostream *os)
+{
+    *os << b.protocol;
+}
+
+class DiagnosticsLoginTest : public MainFormOptionsTest,
+                             public testing::WithParamInterface<TDiagnosticsBackend>
+{
+};
+
+TEST_P(DiagnosticsLoginTest, ReportNamesTheSessionAndItsServer)
+{
+    const TDiagnosticsBackend &b = GetParam();
     QTemporaryDir dir;
     const QString key = DbTest::UniqueName("tvm_diag");
     TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, "PostgreSQL", "TAVRIMOOR_TEST_PG", QDir(dir.path()));
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
     TLoginListManager store;
@@ -206,11 +224,27 @@ TEST_F(MainFormOptionsTest, DiagnosticsOfAPostgresLogin)
     ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
     form->CreateTab(QString());
     const QString report = form->DiagnosticsReportLines().join('\n');
-    EXPECT_TRUE(report.contains("  Session Connected")) << report.toStdString();
-    EXPECT_TRUE(report.contains("  Server Version: ")) << report.toStdString();
+    const QStringList lines = report.split(QRegularExpression("\r?\n"));
+    auto line = [&](const QString &start) {
+        for (const QString &l : lines)
+            if (l.startsWith(start))
+                return l.mid(start.size());
+        return QStringLiteral("<missing>");
+    };
+    EXPECT_TRUE(lines.contains("  Session Connected")) << report.toStdString();
+    EXPECT_EQ(line("  Session Type: ").toLower(), QString::fromLatin1(b.protocol).toLower());
+    // A version number such as "16.4" or "WI-V5.0.1": the server was asked, not left blank.
+    EXPECT_TRUE(QRegularExpression("\\d+\\.\\d+").match(line("  Server Version: ")).hasMatch())
+        << report.toStdString();
+    EXPECT_FALSE(line("  Client Version: ").trimmed().isEmpty()) << report.toStdString();
+    EXPECT_NE(line("  Isolation Level: "), "<missing>") << report.toStdString();
     EXPECT_TRUE(report.contains("  Editor font: "));
     EXPECT_TRUE(report.contains("  Default Regional Date Format: "));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, DiagnosticsLoginTest,
+                         testing::Values(TDiagnosticsBackend{"PostgreSQL", "TAVRIMOOR_TEST_PG"},
+                                         TDiagnosticsBackend{"Firebird", "TAVRIMOOR_TEST_FB"}));
 
 TEST(DiagnosticsReportTest, MiscellaneousLines)
 {

@@ -10,13 +10,22 @@
 #include "shell/options/OptionRadioGroup.h"
 #include "shell/options/OptionsDialog.h"
 
+#include "../support/WindowShot.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +369,99 @@ TEST_F(OptionsDialogTest, KeywordEditorDropsEmptyAndBareMinusLines)
             b->click();
     dlg.SetOptionListFromInterface();
     EXPECT_EQ(o.GetOption("AddedKeywords"), "MERGE,-SELECT,UPSERT");
+}
+
+TEST_F(OptionsDialogTest, FilterTestShowsTheMemoAsTheOpenDialogsFiltersAndKeepsNothing)
+{
+    GetOptionHandler()->CurrentPageName = "File Filters";
+    TOptionsDlgEx dlg;
+    dlg.OptionHandler = GetOptionHandler();
+    dlg.SetInterfaceFromOptionList();
+    auto *memo = dlg.findChild<QPlainTextEdit *>("FileFilterList");
+    memo->setPlainText("  SQL Files (*.sql)|*.sql\r\nScripts|*.sql;*.ddl\nAll Files (*.*)|*.*\n\n");
+    dlg.findChild<QSpinBox *>("FilterDefaultSpinner")->setValue(2);
+    dlg.findChild<QLineEdit *>("FilterFileExtension")->setText("DDL");
+    QTemporaryDir elsewhere;
+    TFileDialogResult picked;
+    picked.accepted = true;
+    picked.files = {elsewhere.filePath("x.sql")};
+    picked.filterIndex = 3;
+    dialogs.AnswerFile(picked);
+    const QString folder = QDir::currentPath();
+    dlg.show();
+    SaveWindowShot(dlg, "options-file-filters.png");
+    for (QPushButton *b : dlg.findChildren<QPushButton *>())
+        if (b->text() == "Test")
+            b->click();
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    const TFileDialogRequest &r = dialogs.FileDialogs().first();
+    EXPECT_EQ(r.kind, TFileDialogRequest::Open);
+    using Pair = QPair<QString, QString>;
+    EXPECT_EQ(r.filters,
+              (QList<Pair>{Pair("SQL Files (*.sql)", "*.sql"), Pair("Scripts", "*.sql;*.ddl"),
+                           Pair("All Files (*.*)", "*.*")}));
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.defaultExtension, "DDL");
+    // The pick is ignored: the folder, the memo and the spinner stay as they were.
+    EXPECT_EQ(QDir::currentPath(), folder);
+    EXPECT_EQ(dlg.findChild<QSpinBox *>("FilterDefaultSpinner")->value(), 2);
+    EXPECT_TRUE(memo->toPlainText().startsWith("  SQL Files"));
+}
+
+TEST_F(OptionsDialogTest, WheelOverAPageScrollsItAndLeavesItsControlsAlone)
+{
+    TOptionsDlgEx dlg;
+    dlg.OptionHandler = GetOptionHandler();
+    dlg.SetInterfaceFromOptionList();
+    dlg.resize(520, 220);
+    dlg.show();
+    auto *page = dlg.findChild<QScrollArea *>("General");
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_GE(bar->maximum(), 240) << "the page must be taller than the dialog";
+    auto *spin = dlg.findChild<QSpinBox *>("StartupTabs");
+    auto *combo = dlg.findChild<QComboBox *>("TabStyle");
+    const int spinValue = spin->value();
+    const int comboIndex = combo->currentIndex();
+    auto turn = [](QWidget *w, int delta) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
+    struct Case
+    {
+        const char *what;
+        QWidget *target;
+        bool focused;
+        int delta;
+        int barAfter;
+    };
+    const Case cases[] = {
+        {"spin box, not focused, down", spin, false, -120, 120},
+        {"combo box, not focused, down", combo, false, -120, 240},
+        {"spin box with the focus, up", spin, true, 120, 120},
+        {"combo box with the focus, closed, up", combo, true, 120, 0},
+        {"combo box, up past the top", combo, false, 120, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.focused)
+            c.target->setFocus();
+        EXPECT_TRUE(turn(c.target, c.delta));
+        EXPECT_EQ(bar->value(), std::min(c.barAfter, bar->maximum()));
+        EXPECT_EQ(spin->value(), spinValue);
+        EXPECT_EQ(combo->currentIndex(), comboIndex);
+    }
+    // A dropped-down list keeps the wheel: the page does not move under it.
+    combo->setFocus();
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    bar->setValue(60);
+    turn(combo->view()->viewport(), -120);
+    turn(combo, -120);
+    EXPECT_EQ(bar->value(), 60);
+    combo->hidePopup();
 }
 
 } // namespace

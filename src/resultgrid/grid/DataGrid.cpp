@@ -32,6 +32,9 @@ TDataGrid::TDataGrid(QWidget *parent) : TCustomDrawGridEx(parent)
         if (OnGetCellData)
             OnGetCellData(this, c, r, formatted, v);
     };
+    FModel.OnGetColumnReader = [this](int c) {
+        return OnGetColumnReader ? OnGetColumnReader(c) : std::unique_ptr<IColumnTextReader>();
+    };
     FSortButtonWidth = 14 * logicalDpiX() / 96;
     SetOptions(GridOptionsForMode(gmBrowse, false));
 }

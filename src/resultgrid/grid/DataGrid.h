@@ -157,6 +157,8 @@ public:
     int CacheTimeLimitMs = 10000;
 
     TGetCellDataEvent OnGetCellData;
+    // Whole-column readers for GetSimpleDS, set with OnGetCellData by the owner of the data.
+    TGetColumnReader OnGetColumnReader;
     TStartRecordEditEvent OnStartRecordEdit;
     TFinishRecordEditEvent OnFinishRecordEdit;
     TSortButtonClickedEvent OnSortButtonClickedEvent;

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 TDataGridModel::TSize TDataGridModel::GridSize() const
 {
@@ -198,15 +200,30 @@ std::unique_ptr<TKVSimpleDataSet> TDataGridModel::GetSimpleDS(int TimeOutMs, boo
         ds->AddField(Columns.Data(c)->Caption, 0, 0, 0, 0, QChar());
     if (TimedOut)
         *TimedOut = false;
+    // Readers only where the per-cell path would ask the data callback.
+    std::vector<std::unique_ptr<IColumnTextReader>> readers(size_t(std::max(cols, 0)));
+    if (!FUseCache && !ErrorInGetData && DataUpdateCount == 0 && OnGetCellData && OnGetColumnReader)
+        for (int c = 1; c <= cols; ++c)
+            readers[size_t(c - 1)] = OnGetColumnReader(c);
+    TTextRowStore &rows = ds->Rows();
     QElapsedTimer clock;
     clock.start();
-    QList<TOptString> values(cols);
     for (int row = 1; row <= DataRowCount; ++row) {
+        rows.BeginRow();
         for (int c = 1; c <= cols; ++c) {
+            IColumnTextReader *reader = readers[size_t(c - 1)].get();
+            if (reader && reader->Read(row, rows))
+                continue;
             const TCellValue v = GetDataValue(c, row, true);
-            values[c - 1] = v.isNull() ? TOptString() : TOptString(ValueToText(v, false));
+            if (v.isNull())
+                rows.AddNull();
+            else
+                rows.AddText(ValueToText(v, false));
+            if (ErrorInGetData) // the latch holds back every later cell, as on screen
+                for (auto &r : readers)
+                    r.reset();
         }
-        ds->AddRecordFromValues(values);
+        rows.EndRow();
         if (TimeOutMs > 0 && row < DataRowCount && clock.elapsed() > TimeOutMs) {
             if (TimedOut)
                 *TimedOut = true;

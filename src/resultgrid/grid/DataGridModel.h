@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resultgrid/grid/ColumnTextReader.h"
 #include "resultgrid/grid/GridColumns.h"
 #include "resultgrid/grid/GridDataCache.h"
 
@@ -24,6 +25,8 @@ public:
 
     TGridColumns Columns;
     TGetCellData OnGetCellData;
+    // Column readers for GetSimpleDS, given by the owner of the data (may be empty).
+    TGetColumnReader OnGetColumnReader;
     QString NullText;
     bool ShowRowNumbers = true;
 
@@ -68,6 +71,7 @@ public:
 
     // A copy of every data row in data order, one field per data column named by its caption.
     // TimeOutMs above 0 stops after that long; TimedOut says so (the copy is then short).
+    // Columns with a reader (OnGetColumnReader) are read through it, the rest cell by cell.
     std::unique_ptr<TKVSimpleDataSet> GetSimpleDS(int TimeOutMs, bool *TimedOut = nullptr);
 
     // Turns a value into cell text; a null gives NullText when UseNullText, else empty.

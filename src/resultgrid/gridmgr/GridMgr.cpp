@@ -1,6 +1,8 @@
 #include "GridMgr.h"
 
 #include "DisplayFormatter.h"
+#include "GridColumnReader.h"
+#include "GridFieldKinds.h"
 #include "SortText.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/platformutils/TempCursor.h"
@@ -41,16 +43,6 @@ bool IsNumberType(int t)
     default:
         return false;
     }
-}
-
-bool IsDateTimeField(TFieldType t)
-{
-    return IsDateType(t) || t == ftOraTimeStamp;
-}
-
-bool IsMemoField(TFieldType t)
-{
-    return t == ftMemo || t == ftWideMemo || t == ftFmtMemo || t == ftOraClob;
 }
 
 TAlignment FromQt(Qt::Alignment a)
@@ -115,6 +107,7 @@ void TGridMgr::ConnectGrid()
                                      TCellValue &value) {
         value = GetGridCellData(col, row, formatted);
     };
+    DataGrid->OnGetColumnReader = [this](int col) { return ColumnTextReader(col); };
     DataGrid->OnSortButtonClickedEvent = [this](TDataGrid *, Qt::KeyboardModifiers shift, int col,
                                                 TSortDir dir, bool &clear, bool &allow) {
         SortButtonClicked(shift, col, dir, clear, allow);
@@ -292,6 +285,20 @@ QVariant TGridMgr::GetGridCellData(int DataCol, int DataRow, bool Formatted)
     }
 }
 
+std::unique_ptr<IColumnTextReader> TGridMgr::ColumnTextReader(int DataCol)
+{
+    // Only where the per-cell path reads the row store of a browsed data set.
+    if (!DataGrid || !FDataSet || !FDataSet->Active() || FDataSet->IsResultSetClosed() ||
+        FDataSet->State() != TDbDataSetState::Browse)
+        return nullptr;
+    TDbField *f = FDataSet->Fields(DataCol - 1);
+    const TColInfo *ci = DataGrid->GetColInfo(DataCol, citData);
+    if (!f)
+        return nullptr;
+    return MakeGridColumnReader(*FDataSet, *f, ci ? ci->DisplayFormatString : QString(),
+                                ci ? ci->NullString : QString(), FetchBlobs);
+}
+
 void TGridMgr::GetFieldData(TDbField *Field, const TColInfo *ColInfo, bool Formatted,
                             QVariant &Value)
 {
@@ -310,10 +317,10 @@ void TGridMgr::GetFieldData(TDbField *Field, const TColInfo *ColInfo, bool Forma
             } else {
                 Value = Field->Value();
             }
-        } else if (IsDateTimeField(type)) {
+        } else if (IsGridDateTimeField(type)) {
             Field->SetDisplayFormat(format);
             Value = Formatted ? QVariant(Field->DisplayText()) : Field->Value();
-        } else if (IsMemoField(type)) {
+        } else if (IsGridMemoField(type)) {
             Value = Field->AsString();
         } else if (Field->IsBlob()) {
             if (FetchBlobs) {

@@ -69,6 +69,9 @@ public:
 
     // One cell in data coordinates (both from 1).
     QVariant GetGridCellData(int DataCol, int DataRow, bool Formatted);
+    // A whole-column reader of the bound data set for the grid's copies (GetSimpleDS): the
+    // per-cell texts without the per-cell path; none where that path must be taken.
+    std::unique_ptr<IColumnTextReader> ColumnTextReader(int DataCol);
     // The current record's value of Field (ColInfo may be null).
     void GetFieldData(TDbField *Field, const TColInfo *ColInfo, bool Formatted, QVariant &Value);
     TDbField *GetCellField(int DisplayCol, int DisplayRow);

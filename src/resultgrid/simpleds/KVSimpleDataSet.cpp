@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr size_t InitialRecordCapacity = 1000;
-
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= 32;
@@ -25,18 +23,13 @@ bool hasText(const TOptString &v)
 
 } // namespace
 
-TKVSimpleDataSet::TKVSimpleDataSet()
-{
-    RecordList.reserve(InitialRecordCapacity);
-}
+TKVSimpleDataSet::TKVSimpleDataSet() = default;
 
 TKVSimpleDataSet::~TKVSimpleDataSet() = default;
 
 void TKVSimpleDataSet::FreeAll()
 {
-    RecordList.clear();
-    RecordList.shrink_to_fit();
-    RecordList.reserve(InitialRecordCapacity);
+    FRows.Clear();
     FieldPropertiesList.clear();
     FieldCount = 0;
 }
@@ -80,40 +73,56 @@ void TKVSimpleDataSet::AddRecord(std::unique_ptr<TDSRecord> &Rec)
         return;
     if (Rec->Count() != FieldCount)
         throw ESimpleDataSetError(QStringLiteral("Record to add has incorrect number of fields"));
-    RecordList.push_back(std::move(Rec));
+    FRows.BeginRow();
+    for (int i = 0; i < FieldCount; ++i)
+        FRows.Add(Rec->GetFieldValue(i));
+    FRows.EndRow();
+    Rec.reset();
 }
 
 void TKVSimpleDataSet::AddRecordFromValues(const QList<TOptString> &FldVals)
 {
-    auto rec = std::make_unique<TDSRecord>(FieldCount);
+    FRows.BeginRow();
     for (int i = 0; i < FieldCount; ++i)
-        rec->SetFieldValue(i, i < FldVals.size() ? FldVals.at(i) : TOptString(QString()));
-    AddRecord(rec);
+        FRows.Add(i < FldVals.size() ? FldVals.at(i) : TOptString(QString()));
+    FRows.EndRow();
 }
 
 bool TKVSimpleDataSet::DeleteRecord(int rowNum)
 {
-    if (rowNum >= 0 && size_t(rowNum) < RecordList.size())
-        RecordList.erase(RecordList.begin() + rowNum);
+    if (rowNum >= 0 && rowNum < FRows.RowCount())
+        FRows.DeleteRow(rowNum);
     return true;
 }
 
 int TKVSimpleDataSet::RecordCount() const
 {
-    return FieldCount == 0 ? 0 : int(RecordList.size());
+    return FieldCount == 0 ? 0 : FRows.RowCount();
 }
 
 TOptString TKVSimpleDataSet::GetData(int colNum, int rowNum) const
 {
-    if (colNum >= 0 && colNum < FieldCount && rowNum >= 0 && size_t(rowNum) < RecordList.size())
-        return RecordList[size_t(rowNum)]->GetFieldValue(colNum);
+    if (colNum >= 0 && colNum < FieldCount && rowNum >= 0 && rowNum < FRows.RowCount())
+        return FRows.Get(rowNum, colNum);
     return QString();
 }
 
 void TKVSimpleDataSet::SetData(int colNum, int rowNum, const TOptString &Value)
 {
-    if (colNum >= 0 && colNum < FieldCount && rowNum >= 0 && size_t(rowNum) < RecordList.size())
-        RecordList[size_t(rowNum)]->SetFieldValue(colNum, Value);
+    if (colNum < 0 || colNum >= FieldCount || rowNum < 0 || rowNum >= FRows.RowCount())
+        return;
+    // The row is written again with the one cell changed.
+    const int cells = FRows.CellCount(rowNum);
+    if (colNum >= cells)
+        return;
+    QList<TOptString> values;
+    values.reserve(cells);
+    for (int i = 0; i < cells; ++i)
+        values.append(i == colNum ? Value : FRows.Get(rowNum, i));
+    FRows.BeginRow();
+    for (const TOptString &v : values)
+        FRows.Add(v);
+    FRows.EndRowReplace(rowNum);
 }
 
 void TKVSimpleDataSet::UpdateFieldValue(const QString &v, int rowNum, int colNum)
@@ -166,21 +175,17 @@ void TKVSimpleDataSet::Assign(const TKVSimpleDataSet &Source)
         return;
     FieldCount = Source.FieldCount;
     FieldPropertiesList = Source.FieldPropertiesList;
-    RecordList.clear();
-    RecordList.reserve(Source.RecordList.size());
-    for (const auto &src : Source.RecordList) {
-        auto copy = std::make_unique<TDSRecord>();
-        copy->Assign(*src);
-        RecordList.push_back(std::move(copy));
-    }
+    FRows.Clear();
+    for (int r = 0; r < Source.FRows.RowCount(); ++r)
+        FRows.AppendRowOf(Source.FRows, r);
 }
 
 void TKVSimpleDataSet::CalcMaxFieldWidths()
 {
     FMaxFieldWidths = QList<int>(qMax(0, FieldCount), 0);
-    for (const auto &rec : RecordList) {
+    for (int r = 0; r < FRows.RowCount(); ++r) {
         for (int i = 0; i < FieldCount; ++i) {
-            const TOptString v = rec->GetFieldValue(i);
+            const TOptString v = FRows.Get(r, i);
             const int len = v ? int(v->size()) : 0;
             if (len > FMaxFieldWidths[i])
                 FMaxFieldWidths[i] = len;
@@ -192,8 +197,8 @@ void TKVSimpleDataSet::FillFieldHasDataFlags()
 {
     for (int i = 0; i < FieldPropertiesList.size(); ++i) {
         bool has = false;
-        for (const auto &rec : RecordList) {
-            if (hasText(rec->GetFieldValue(i))) {
+        for (int r = 0; r < FRows.RowCount(); ++r) {
+            if (hasText(FRows.Get(r, i))) {
                 has = true;
                 break;
             }

@@ -3,17 +3,20 @@
 #include "platform/Exception.h"
 #include "resultgrid/simpleds/DSFieldProps.h"
 #include "resultgrid/simpleds/DSRecord.h"
+#include "resultgrid/simpleds/TextRowStore.h"
 
 #include <QList>
 
 #include <memory>
-#include <vector>
 
 TAVRIMOOR_EXCEPTION(ESimpleDataSetError, Exception);
 
 // A small table held in memory: field descriptions and records of optional texts (null is
 // not the empty text). Filled by its user (FieldCount first, then the fields, then records);
 // the result grid copies its contents into one, the scratch window shows it.
+//
+// Records are packed into a TTextRowStore (no object per cell); writers that produce many rows
+// fill Rows() directly, one cell per field and row.
 //
 // Coordinates are 0-based except in the views: GetGridData has the field names in row 0 and
 // record r in row r + 1; GetNormalizedData does the same with columns from 1.
@@ -36,8 +39,8 @@ public:
     // ASCII letter is upper-cased. FieldCount is not changed.
     void AddField(const QString &aName, int aType, int aDBType, int aPrecision, int aScale,
                   QChar aAlign = QChar());
-    // Takes ownership on success; a record whose length is not FieldCount raises
-    // ESimpleDataSetError and stays with the caller; nullptr does nothing.
+    // Takes the record's values on success (the record is freed); a record whose length is not
+    // FieldCount raises ESimpleDataSetError and stays with the caller; nullptr does nothing.
     void AddRecord(std::unique_ptr<TDSRecord> &Rec);
     // FieldCount values: missing ones become empty texts, extra ones are ignored.
     void AddRecordFromValues(const QList<TOptString> &FldVals);
@@ -65,6 +68,10 @@ public:
     bool GetFieldHasDataFlag(int index) const { return Field(index).FieldHasData; }
     int FieldDescriptionCount() const { return int(FieldPropertiesList.size()); }
 
+    // The records' store, for writers of many rows (BeginRow, FieldCount cells, EndRow).
+    TTextRowStore &Rows() { return FRows; }
+    const TTextRowStore &Rows() const { return FRows; }
+
     // Copies fields and records; protection and widths are not copied or consulted.
     void Assign(const TKVSimpleDataSet &Source);
     // Widest cell per field in UTF-16 units (null counts 0).
@@ -78,7 +85,7 @@ private:
     const TDSFieldProps &Field(int index) const;
     void FreeAll();
 
-    std::vector<std::unique_ptr<TDSRecord>> RecordList;
+    TTextRowStore FRows;
     QList<TDSFieldProps> FieldPropertiesList;
     QList<int> FMaxFieldWidths;
 };

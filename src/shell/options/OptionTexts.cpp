@@ -32,6 +32,15 @@ QString NormaliseFavouritesFilters(const QString &Text)
     return out.join(QLatin1Char(','));
 }
 
+QString FileFilterText(const QString &MemoText)
+{
+    QString s = MemoText.trimmed();
+    s.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    s.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    s.replace(QLatin1Char('\r'), QLatin1Char('|'));
+    return s;
+}
+
 QString FileExtensionText(const QString &Text)
 {
     QString s = Text;

@@ -11,6 +11,8 @@ namespace OptionTexts {
 QString NormaliseFavouritesFilters(const QString &Text);
 // ".hwf" -> "HWF": every "," and "." removed, then upper case.
 QString FileExtensionText(const QString &Text);
+// The filter memo as one filter text: trimmed, each line break replaced by "|".
+QString FileFilterText(const QString &MemoText);
 // A whole number stays; anything else becomes Fallback.
 QString WholeNumberOr(const QString &Text, const QString &Fallback);
 // A date (IsDate) or time format is valid when it is empty (the locale's format) or when every

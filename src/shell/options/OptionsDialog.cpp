@@ -5,11 +5,13 @@
 #include "OptionFontEdit.h"
 #include "OptionRadioGroup.h"
 #include "OptionTexts.h"
+#include "OptionsPageWheel.h"
 #include "WordListEditor.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/dialogs/FileDialogRoutines.h"
 #include "foundation/options/BaseOptionHandler.h"
 #include "foundation/strings/TextFiles.h"
 #include "resultgrid/gridmgr/DateTimeFormat.h"
@@ -178,6 +180,9 @@ TOptionsDlgEx::TOptionsDlgEx(QWidget *parent) : QDialog(parent)
     main->addLayout(buttons);
 
     BuildPages();
+    for (int i = 0; i < OptionsPageControl->count(); ++i)
+        if (auto *page = qobject_cast<QScrollArea *>(OptionsPageControl->widget(i)))
+            new TOptionsPageWheel(page);
     FillTopicsTree();
     connect(TopicsTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *item) { ShowTopicPage(item); });
@@ -348,6 +353,8 @@ void TOptionsDlgEx::BuildPages()
         g.Edit(QStringLiteral("FilterFileExtension"), QStringLiteral("Default extension:"));
         connect(g.Button(QStringLiteral("Restore Defaults")), &QPushButton::clicked, this,
                 &TOptionsDlgEx::DefaultFiltersButtonClick);
+        connect(g.Button(QStringLiteral("Test")), &QPushButton::clicked, this,
+                &TOptionsDlgEx::TestFileFilterButtonClick);
         TGroupBuilder w(p, QStringLiteral("Workspace Files"));
         w.Edit(QStringLiteral("WorkspaceExtension"), QStringLiteral("Workspace extension:"));
     }
@@ -628,4 +635,18 @@ void TOptionsDlgEx::DefaultFiltersButtonClick()
             "SQL Files (*.sql)|*.sql\nText Files (*.txt)|*.txt\nAll Files (*.*)|*.*"));
     findChild<QSpinBox *>(QStringLiteral("FilterDefaultSpinner"))->setValue(1);
     findChild<QLineEdit *>(QStringLiteral("FilterFileExtension"))->setText(QStringLiteral("SQL"));
+}
+
+void TOptionsDlgEx::TestFileFilterButtonClick()
+{
+    // Shows the open dialog as the script files' dialogs will use the filters; the choice is
+    // ignored and changes neither the current nor the remembered folder.
+    TFileDialogRequest request;
+    request.parent = this;
+    request.filters = ParseFileTypeList(OptionTexts::FileFilterText(
+        findChild<QPlainTextEdit *>(QStringLiteral("FileFilterList"))->toPlainText()));
+    request.filterIndex = findChild<QSpinBox *>(QStringLiteral("FilterDefaultSpinner"))->value();
+    request.defaultExtension =
+        findChild<QLineEdit *>(QStringLiteral("FilterFileExtension"))->text();
+    GetDialogProvider().FileDialog(request);
 }

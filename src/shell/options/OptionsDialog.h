@@ -53,6 +53,7 @@ private:
     void RestoreDefaultsButtonClick();
     void OKDefaultsButtonClick();
     void DefaultFiltersButtonClick();
+    void TestFileFilterButtonClick();
 
     QStringList FKeywordList;
     QTreeWidget *TopicsTreeView;

@@ -1,6 +1,10 @@
 #include "MainTabBar.h"
 
+#include "TabShapePath.h"
+
+#include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
@@ -12,9 +16,24 @@ TMainTabBar::TMainTabBar(QWidget *parent) : QTabBar(parent)
     setExpanding(false);
 }
 
+OptionTexts::TTabShape TMainTabBar::TabShape() const
+{
+    bool ok = false;
+    const int v = property("TabShape").toInt(&ok);
+    switch (ok ? v : -1) {
+    case int(OptionTexts::TTabShape::CutCorner):
+        return OptionTexts::TTabShape::CutCorner;
+    case int(OptionTexts::TTabShape::DoubleSlant):
+        return OptionTexts::TTabShape::DoubleSlant;
+    default:
+        return OptionTexts::TTabShape::RoundCorners;
+    }
+}
+
 QSize TMainTabBar::tabSizeHint(int index) const
 {
     QSize size = QTabBar::tabSizeHint(index);
+    size.rwidth() += TTabShapePath::ExtraWidth(TabShape(), size.height());
     QFont bold = font();
     bold.setBold(true);
     const QString text = tabText(index);
@@ -30,6 +49,7 @@ void TMainTabBar::paintEvent(QPaintEvent *event)
     QFont bold = font();
     bold.setBold(true);
     const int current = currentIndex();
+    const OptionTexts::TTabShape shape = TabShape();
     // The current tab last, so its frame lies over its neighbours'.
     QList<int> order;
     for (int i = 0; i < count(); ++i)
@@ -42,7 +62,23 @@ void TMainTabBar::paintEvent(QPaintEvent *event)
         initStyleOption(&opt, i);
         const std::optional<QColor> fill = TabBackground ? TabBackground(i) : std::nullopt;
         const std::optional<QColor> text = TabTextColor ? TabTextColor(i) : std::nullopt;
-        if (fill) {
+        if (shape != OptionTexts::TTabShape::RoundCorners) {
+            // The notched and slanted shapes are ours; the rounded one is the style's.
+            const bool bottom =
+                opt.shape == QTabBar::RoundedSouth || opt.shape == QTabBar::TriangularSouth;
+            const QRectF r = QRectF(opt.rect).adjusted(0.5, i == current ? 0.5 : 2.5, -0.5,
+                                                       i == current ? 0 : -0.5);
+            const QPainterPath path = TTabShapePath::Outline(
+                bottom ? r.translated(0, i == current ? 0 : -2) : r, shape, bottom);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(opt.palette.color(QPalette::Dark), 1));
+            painter.setBrush(
+                fill ? QBrush(*fill)
+                     : opt.palette.brush(i == current ? QPalette::Window : QPalette::Button));
+            painter.drawPath(path);
+            painter.restore();
+        } else if (fill) {
             opt.palette.setColor(QPalette::Button, *fill);
             opt.palette.setColor(QPalette::Window, *fill);
             painter.drawControl(QStyle::CE_TabBarTabShape, opt);
@@ -57,6 +93,17 @@ void TMainTabBar::paintEvent(QPaintEvent *event)
         painter.setFont(i == current ? bold : font());
         painter.drawControl(QStyle::CE_TabBarTabLabel, opt);
     }
+}
+
+bool TMainTabBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "TabShape") {
+        QEvent relayout(QEvent::FontChange);
+        QTabBar::changeEvent(&relayout);
+        update();
+    }
+    return QTabBar::event(event);
 }
 
 void TMainTabBar::mouseDoubleClickEvent(QMouseEvent *event)

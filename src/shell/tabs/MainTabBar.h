@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/options/OptionTexts.h"
+
 #include <QColor>
 #include <QTabBar>
 
@@ -7,7 +9,8 @@
 #include <optional>
 
 // The tab bar of the main window: paints each tab in a colour of its own (the saved login's
-// tab colour) and reports double clicks on its empty part and middle and right clicks on tabs.
+// tab colour) and in the shape the options ask for, and reports double clicks on its empty
+// part and middle and right clicks on tabs.
 class TMainTabBar : public QTabBar
 {
     Q_OBJECT
@@ -17,6 +20,9 @@ public:
     // Fill and text colour of a tab; none: the style's.
     std::function<std::optional<QColor>(int Index)> TabBackground;
     std::function<std::optional<QColor>(int Index)> TabTextColor;
+    // The tab shape of the option "TabStyle", from the dynamic property "TabShape" (an
+    // OptionTexts::TTabShape value; rounded when unset).
+    OptionTexts::TTabShape TabShape() const;
 
 signals:
     void emptyAreaDoubleClicked();
@@ -27,6 +33,8 @@ protected:
     // Room for the current tab's caption, which shows in bold.
     QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent *event) override;
+    // A new "TabShape" lays the tabs out again (their widths depend on it).
+    bool event(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };

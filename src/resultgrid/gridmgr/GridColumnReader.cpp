@@ -1,0 +1,200 @@
+#include "GridColumnReader.h"
+
+#include "GridFieldKinds.h"
+#include "platform/db/DbDataSet.h"
+#include "resultgrid/simpleds/TextRowStore.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace {
+
+enum class TKind
+{
+    Int32,
+    Int64,
+    Double,
+    Utf8,
+    Bool,
+    Constant,
+    Date,
+    DisplayText
+};
+
+class TGridColumnReader : public IColumnTextReader
+{
+public:
+    TGridColumnReader(TDbDataSet &ds, TDbField &field, TKind kind, QString nullText,
+                      QString constant)
+        : FDataSet(ds), FField(field), FStore(ds.Store()), FCol(field.Index()), FKind(kind),
+          FNullText(std::move(nullText)), FConstant(std::move(constant))
+    {
+        const QString point = QLocale().decimalPoint();
+        FPoint = point == QLatin1String(".") ? QString() : point;
+    }
+
+    bool Read(int DataRow, TTextRowStore &To) override
+    {
+        const int n = FStore.RowCount();
+        if (n == 0)
+            return false;
+        const int row = std::clamp(DataRow, 1, n) - 1;
+        if (FStore.IsNull(row, FCol)) {
+            if (FNullText.isEmpty())
+                To.AddNull();
+            else
+                To.AddText(FNullText);
+            return true;
+        }
+        if (FKind != TKind::Utf8 && FKind != TKind::Constant && FStore.IsExactText(row, FCol)) {
+            // Numbers keep the server's exact text; dates and times read it through the field.
+            if (FKind == TKind::Date)
+                return DisplayText(DataRow, To);
+            return Utf8(row, To);
+        }
+        switch (FKind) {
+        case TKind::Int32:
+            return Number(FStore.GetInt32(row, FCol), To);
+        case TKind::Int64:
+            return Number(FStore.GetInt64(row, FCol), To);
+        case TKind::Double: {
+            QString t = QString::number(FStore.GetDouble(row, FCol), 'g', 15);
+            if (!FPoint.isEmpty())
+                t.replace(QLatin1Char('.'), FPoint);
+            To.AddText(t);
+            return true;
+        }
+        case TKind::Utf8:
+            return Utf8(row, To);
+        case TKind::Bool:
+            if (FStore.GetBool(row, FCol))
+                To.AddUtf8("True", 4);
+            else
+                To.AddUtf8("False", 5);
+            return true;
+        case TKind::Constant:
+            To.AddText(FConstant);
+            return true;
+        case TKind::Date:
+            return Date(DataRow, row, To);
+        case TKind::DisplayText:
+            return DisplayText(DataRow, To);
+        }
+        return false;
+    }
+
+private:
+    template <class T> bool Number(T v, TTextRowStore &To)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        To.AddUtf8(buf, r.ptr - buf);
+        return true;
+    }
+    bool Utf8(int row, TTextRowStore &To)
+    {
+        int len = 0;
+        const char *p = FStore.GetData(row, FCol, &len);
+        To.AddUtf8(p, len);
+        return true;
+    }
+    // The field's display text at that record, as the per-cell path reads it; a failing one
+    // is left to that path, which shows the error.
+    bool DisplayText(int DataRow, TTextRowStore &To)
+    {
+        try {
+            FDataSet.SetRecNo(DataRow);
+            To.AddText(FField.DisplayText());
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    // Results repeat their dates: each distinct day is formatted once.
+    bool Date(int DataRow, int row, TTextRowStore &To)
+    {
+        const int32_t day = FStore.GetDate(row, FCol);
+        TDateSlot &slot = FDates[size_t(uint32_t(day) % FDates.size())];
+        if (!slot.used || slot.day != day) {
+            try {
+                FDataSet.SetRecNo(DataRow);
+                slot.text = FField.DisplayText();
+            } catch (...) {
+                slot.used = false;
+                return false;
+            }
+            slot.day = day;
+            slot.used = true;
+        }
+        To.AddText(slot.text);
+        return true;
+    }
+
+    struct TDateSlot
+    {
+        int32_t day = 0;
+        bool used = false;
+        QString text;
+    };
+
+    TDbDataSet &FDataSet;
+    TDbField &FField;
+    const TDbRowStore &FStore;
+    int FCol;
+    TKind FKind;
+    QString FNullText;
+    QString FConstant;
+    QString FPoint; // the locale's decimal point when it is not "."
+    std::array<TDateSlot, 1024> FDates;
+};
+
+} // namespace
+
+std::unique_ptr<IColumnTextReader> MakeGridColumnReader(TDbDataSet &DataSet, TDbField &Field,
+                                                        const QString &DisplayFormat,
+                                                        const QString &NullText, bool FetchBlobs)
+{
+    const TFieldType type = Field.DataType();
+    const TDbStorage storage = DataSet.Store().ColumnStorage(Field.Index());
+    auto make = [&](TKind kind, QString constant = QString()) {
+        return std::make_unique<TGridColumnReader>(DataSet, Field, kind, NullText,
+                                                   std::move(constant));
+    };
+    // The branches follow the grid manager's per-cell reading (GetFieldData, formatted).
+    if (Field.IsNumeric()) {
+        if (!DisplayFormat.isEmpty()) {
+            Field.SetDisplayFormat(DisplayFormat);
+            return make(TKind::DisplayText);
+        }
+        switch (storage) {
+        case TDbStorage::Int32:
+            return make(TKind::Int32);
+        case TDbStorage::Int64:
+            return make(TKind::Int64);
+        case TDbStorage::Double:
+            return make(TKind::Double);
+        case TDbStorage::Text:
+            return make(TKind::Utf8);
+        default:
+            return nullptr;
+        }
+    }
+    if (IsGridDateTimeField(type)) {
+        Field.SetDisplayFormat(DisplayFormat);
+        return make(storage == TDbStorage::Date ? TKind::Date : TKind::DisplayText);
+    }
+    if (IsGridMemoField(type))
+        return storage == TDbStorage::Text ? make(TKind::Utf8) : nullptr;
+    if (Field.IsBlob())
+        return FetchBlobs ? nullptr : make(TKind::Constant, QStringLiteral("[Blob]"));
+    if (type == ftBytes || type == ftVarBytes)
+        return nullptr;
+    if (Field.DisplayFormat().isEmpty() && storage == TDbStorage::Text)
+        return make(TKind::Utf8);
+    if (Field.DisplayFormat().isEmpty() && storage == TDbStorage::Bool && type == ftBoolean)
+        return make(TKind::Bool);
+    return make(TKind::DisplayText);
+}
