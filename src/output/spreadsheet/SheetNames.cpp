@@ -2,7 +2,7 @@
 
 #include "output/export/BaseExport.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 void CheckSheetName(const QString &Name)
 {
@@ -11,7 +11,8 @@ void CheckSheetName(const QString &Name)
         why = QStringLiteral("a sheet needs a name");
     else if (Name.size() > 31)
         why = QStringLiteral("it is longer than 31 characters");
-    else if (Name.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))))
+    else if (std::any_of(Name.cbegin(), Name.cend(),
+                         [](QChar c) { return QStringView(u"[]:*?/\\").contains(c); }))
         why = QStringLiteral("it holds one of the characters [ ] : * ? / \\");
     else if (Name.startsWith(u'\'') || Name.endsWith(u'\''))
         why = QStringLiteral("it starts or ends with an apostrophe");
