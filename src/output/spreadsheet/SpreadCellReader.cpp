@@ -147,7 +147,8 @@ TSpreadCell TSpreadCellReader::Read(int Col, int Row, TKVInterfaceDataType Kind)
 {
     if (Kind == idtString || FGrid.IsTransposed()) {
         QString text = ExportValueText(FGrid.GetCellData(Col, Row, true));
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (text.contains(u'\r')) // most texts have none: no search set up for them
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         return Text(text, TSheetFormat::Text);
     }
     QVariant value;

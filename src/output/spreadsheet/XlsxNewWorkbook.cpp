@@ -53,6 +53,35 @@ QFileDevice::Permissions NewFilePermissions()
     return p;
 }
 
+bool IsHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// A text as the file stores it: spreadsheet programs read "_xHHHH_" as the character HHHH,
+// so such a sequence in the text gets its underscore escaped ("_x005F_"); and a NUL, which
+// would end the C string, becomes its own escape.
+QString EscapedText(const QString &Text)
+{
+    if (!Text.contains(QLatin1String("_x")) && !Text.contains(QChar(0)))
+        return Text;
+    QString out;
+    out.reserve(Text.size() + 16);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c == QChar(0)) {
+            out += QLatin1String("_x0000_");
+            continue;
+        }
+        if (c == u'_' && i + 6 < Text.size() && Text.at(i + 1) == u'x' && IsHex(Text.at(i + 2)) &&
+            IsHex(Text.at(i + 3)) && IsHex(Text.at(i + 4)) && IsHex(Text.at(i + 5)) &&
+            Text.at(i + 6) == u'_')
+            out += QLatin1String("_x005F");
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<TWorkbook> NewXlsxWorkbook(const QString &Filename)
@@ -187,9 +216,7 @@ void TXlsxNewWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetVal
             if (lxw_format *f = FormatOf(Format))
                 err = worksheet_write_blank(ws, r, c, f);
         } else {
-            QString text = Value.text;
-            // A C string ends at the first NUL; the file format's escape keeps the character.
-            text.replace(QChar(0), QLatin1String("_x0000_"));
+            const QString text = EscapedText(Value.text);
             err = worksheet_write_string(ws, r, c, text.toUtf8().constData(), FormatOf(Format));
         }
         break;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,4 +114,30 @@ TEST(XlsxNewWorkbookTest, TheTargetChangesOnlyAtSaveWithTheUsualPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // not the private mode of a temporary file
     EXPECT_EQ(Listing(dir.path()), QStringList({"fresh.xlsx", "target.xlsx"}));
+}
+
+TEST(XlsxNewWorkbookTest, TextsThatLookLikeTheFilesCharacterEscapesStayAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("escapes.xlsx");
+    std::unique_ptr<TWorkbook> book = NewXlsxWorkbook(path);
+    const int sheet = book->AddSheet(QStringLiteral("S"));
+    const QString texts[] = {QStringLiteral("a_x0041_b"), QString::fromUtf16(u"c\0d", 3),
+                             QStringLiteral("plain_x_text _x12_"), QStringLiteral("_x00e9__")};
+    int row = 1;
+    for (const QString &t : texts)
+        book->SetCell(sheet, row++, 1, TSheetValue::Text(t));
+    book->Save();
+    // A spreadsheet program reads "_xHHHH_" in the file as that character.
+    QProcess p;
+    p.start(WorkbookReadBack::Python(), {QStringLiteral("-c"),
+                                         QStringLiteral("import sys, zipfile\n"
+                                                        "print(zipfile.ZipFile(sys.argv[1]).read("
+                                                        "'xl/worksheets/sheet1.xml').decode())\n"),
+                                         path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *stored : {"<t>a_x005F_x0041_b</t>", "<t>c_x0000_d</t>",
+                               "<t>plain_x_text _x12_</t>", "<t>_x005F_x00e9__</t>"})
+        EXPECT_TRUE(xml.contains(QLatin1String(stored))) << stored << "\n" << xml.toStdString();
 }
