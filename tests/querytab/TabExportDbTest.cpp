@@ -286,7 +286,8 @@ TEST_P(TabExportDb, ExportWithoutDataOrFileNameAndSpreadsheetsNotYetAvailable)
     // EXPORT XML without a name asks; Cancel ends it quietly and the run goes on to EXCEL.
     ASSERT_EQ(dialogs.FileDialogs().size(), 1);
     EXPECT_EQ(dialogs.FileDialogs().at(0).defaultExtension, "xml");
-    EXPECT_TRUE(Log().contains("Export to Excel is not available in this version."))
+    EXPECT_TRUE(Log().contains("Live export to Excel needs Microsoft Excel and is not available "
+                               "on this platform."))
         << Log().toStdString();
 }
 

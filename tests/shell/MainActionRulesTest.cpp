@@ -114,7 +114,10 @@ const QStringList WiredNow = {"FileNewAction",
                               "ResultsAdvancedExportAction",
                               "ResultsExportXMLAction",
                               "ResultsExportCSVAction",
-                              "ResultsExportBLOBAction"};
+                              "ResultsExportBLOBAction",
+                              "ResultsExportExcelFileAction",
+                              "ResultsExportOCalcAction",
+                              "ResultsExportExcelAction"};
 
 class TStates
 {

@@ -12,11 +12,14 @@ int ParseCellReference(const QString &Text, int &Row, int &Col)
     qint64 col = 0;
     const int lettersStart = i;
     for (; i < Text.size(); ++i) {
-        const QChar c = Text.at(i).toUpper();
+        // ASCII letters only: QChar::toUpper maps some other letters (U+017F, U+0131) into A-Z.
+        char16_t c = Text.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
         if (c < u'A' || c > u'Z')
             break;
         // Past any sheet's width the number only has to stay out of range, not exact.
-        col = qMin<qint64>(col * 26 + (c.unicode() - u'A' + 1), qint64(1) << 40);
+        col = qMin<qint64>(col * 26 + (c - u'A' + 1), qint64(1) << 40);
     }
     if (i == lettersStart)
         return -2;
@@ -62,12 +65,39 @@ void CheckSheetLimits(const TSheetLimits &Limits, qint64 Rows, qint64 Cols)
                                .arg(Limits.MaxRows));
 }
 
-QString ToSpreadsheetDateFormat(const QString &Format)
+namespace {
+// The letters of a format outside quoted text.
+QString ConvertFormatLetters(QString s)
 {
-    QString s = Format;
     s.replace(u'n', u'm');
     s.replace(u'z', u'0');
     s.replace(QLatin1String("ampm"), QLatin1String("AM/PM"), Qt::CaseInsensitive);
     s.replace(QLatin1String("a/p"), QLatin1String("AM/PM"), Qt::CaseInsensitive);
     return s;
+}
+} // namespace
+
+QString ToSpreadsheetDateFormat(const QString &Format)
+{
+    // Quoted text is literal in both notations and keeps its letters; a workbook format only
+    // knows double quotes, so single-quoted text is requoted.
+    QString out, plain;
+    for (qsizetype i = 0; i < Format.size(); ++i) {
+        const QChar c = Format.at(i);
+        if (c != u'"' && c != u'\'') {
+            plain += c;
+            continue;
+        }
+        out += ConvertFormatLetters(plain);
+        plain.clear();
+        qsizetype end = Format.indexOf(c, i + 1);
+        if (end < 0)
+            end = Format.size();
+        QString literal = Format.mid(i + 1, end - i - 1);
+        // A double quote inside single quotes: close, an escaped quote, open again.
+        literal.replace(QLatin1String("\""), QLatin1String("\"\\\"\""));
+        out += u'"' + literal + u'"';
+        i = end;
+    }
+    return out + ConvertFormatLetters(plain);
 }

@@ -32,5 +32,6 @@ constexpr TSheetLimits XlsxLimits{1048576, 16384};
 void CheckSheetLimits(const TSheetLimits &Limits, qint64 Rows, qint64 Cols);
 
 // A date or time format of the program's settings as a workbook number format: "n" (minutes)
-// becomes "m", "z" (milliseconds) "0", and "ampm" and "a/p" in any case "AM/PM".
+// becomes "m", "z" (milliseconds) "0", and "ampm" and "a/p" in any case "AM/PM"; quoted text
+// stays literal (single quotes become double quotes).
 QString ToSpreadsheetDateFormat(const QString &Format);

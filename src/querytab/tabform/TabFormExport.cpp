@@ -1,5 +1,6 @@
 #include "TabExportRunner.h"
 #include "TabForm.h"
+#include "TabSpreadsheetExport.h"
 
 #include "ExportRangeBuilder.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -40,6 +41,12 @@ public:
 void TTabForm::ConnectExports()
 {
     ExportRunner = std::make_unique<TTabExportRunner>(GridManager);
+    // Workbook files, live Calc and live Excel, with the query behind the result.
+    ExportRunner->RunSpreadsheetExport = [this](const TExportOptions &o) {
+        TTabSpreadsheetExport e(GridManager);
+        e.SQLText = ResultQueryText(GridManager);
+        e.Run(o);
+    };
     ScriptCommands->RunExport = [this](TExportOptions &o) { ExportFromScript(o); };
 }
 

@@ -50,9 +50,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
          Names({"ScriptScanToggleAction",
                 "ScriptIgnoreErrorsAction", "ScriptPromptVarsEditAction",
                 "ScriptPromptVarsClearAction"})},
-        {QStringLiteral("Export"),
-         Names({"ResultsExportExcelAction",
-                "ResultsExportExcelFileAction", "ResultsExportOCalcAction"})},
         {QStringLiteral("Help"), Names({"HelpAction"})},
     };
     return features;

@@ -135,6 +135,11 @@ void TMainForm::BuildActionList()
     wire("ResultsExportXMLAction", [this] { ExportQuick(efXML); });
     wire("ResultsExportCSVAction", [this] { ExportQuick(efCSV); });
     wire("ResultsExportBLOBAction", [this] { ExportBlobToFile(); });
+    // Spreadsheets: a workbook file, live Calc, and live Excel (which explains that it needs
+    // Excel, so it stays enabled).
+    wire("ResultsExportExcelFileAction", [this] { ExportQuick(efDirectExcel); });
+    wire("ResultsExportOCalcAction", [this] { ExportQuick(efCalc); });
+    wire("ResultsExportExcelAction", [this] { ExportQuick(efExcel); });
     // Printing.
     wire("FilePageSettingsAction", [this] { PageSettings1Click(); });
     wire("FilePrintPreviewAction", [this] { PrintPreviewofCurrentSQLScript1Click(); });

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "output/spreadsheet/Workbook.h"
+#include "resultgrid/gridmgr/DataGridInterface.h"
+#include "resultgrid/gridmgr/FormatSettings.h"
+
+#include <QVariant>
+
+// One grid cell as it lands in a workbook.
+struct TSpreadCell
+{
+    TSheetValue Value;
+    TSheetFormat Format = TSheetFormat::General;
+    // What the cell shows, to fit its column by.
+    QString Shown;
+};
+
+// Reads grid cells for the workbook exporter by the kind of their column: texts formatted,
+// with CR LF as LF, in text-formatted cells; numbers as numbers; dates as dates with the date
+// or the date-and-time format by their time part, but dates before 1900 as their formatted
+// text (no workbook counts days before it). A value that fails to read unformatted, or that
+// does not fit its kind, lands as the grid shows it.
+class TSpreadCellReader
+{
+public:
+    explicit TSpreadCellReader(IKVGridInterface &Grid,
+                               const TFormatSettings &Settings = TFormatSettings::Current());
+
+    // An empty text becomes an empty cell instead of an empty string.
+    bool EmptyStringsAsNulls = false;
+
+    TSpreadCell Read(int Col, int Row, TKVInterfaceDataType Kind);
+
+    // The workbook formats behind TSheetFormat::Date and DateTime: the short date format,
+    // and that with the long time format.
+    QString DateFormat() const;
+    QString DateTimeFormat() const;
+    // Days since 1899-12-30 with the time as the fraction.
+    static double DateSerial(const QDate &Date, const QTime &Time);
+
+private:
+    TSpreadCell Text(const QString &Text, TSheetFormat Format) const;
+    TSpreadCell Number(const QVariant &Value);
+    TSpreadCell DateValue(const QVariant &Value, int Col, int Row);
+    TSpreadCell Shown(int Col, int Row);
+    QString NumberText(double Value) const;
+
+    IKVGridInterface &FGrid;
+    TFormatSettings FSettings;
+};
