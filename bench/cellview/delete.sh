@@ -42,9 +42,8 @@ del_psql=$(time_ms psql -qX -o /dev/null -f "$scratch/delete.sql")
 del_left=$(psql -qXAt -c "select count(*) from $del_table")
 [[ $del_left == 0 ]] || { echo "psql left $del_left rows" >&2; exit 1; }
 
-# Second anchor: the same, each DELETE in a transaction of its own as the driver layer runs a
-# record edit (so that an edit changing other than one row is undone): what ours costs beyond
-# the server's round trips.
+# Second anchor: the same, each DELETE in a transaction of its own, as a single record edit
+# runs (the records of one delete share one transaction).
 del_fill
 for ((i = del_rows; i >= 1; i--)); do
     echo "select id, name, amount from $del_table where id = $i;"

@@ -232,4 +232,66 @@ TEST(DelimExportTest, AFileThatCannotBeCreatedRaisesAndWritesNothing)
     EXPECT_THROW(e.Execute(QStringLiteral("/nonexistent-folder/x/y.csv")), EInOutError);
 }
 
+TEST(DelimExportTest, RowsAreTheirFormattedLineEncoded)
+{
+    // Rows are encoded field by field; every setting and encoding must give the bytes of
+    // FormatLine's whole line encoded, with a buffer far smaller than a line.
+    struct Setting
+    {
+        const char *name;
+        QString delimiter;
+        QChar qualifier;
+        QString recordDelimiter;
+        bool always;
+    };
+    const Setting settings[] = {
+        {"CSV", ",", u'"', "\r\n", false},
+        {"always", ";", u'"', "\r\n", true},
+        {"tab, no qualifier", "\t", QChar(), "\n", false},
+        {"long delimiters", "||", u'\'', "END", false},
+        {"empty delimiter", "", u'"', "\r", false},
+    };
+    const QList<QList<QVariant>> ansiRows = {
+        {QStringLiteral("id"), QStringLiteral("a,b"), QStringLiteral("say \"hi\"")},
+        {QStringLiteral("x\r\ny"), QStringLiteral("façade €"), QVariant()},
+        {QStringLiteral("it's"), QStringLiteral("a||b"), QStringLiteral("xENDy")},
+        {QString(), 2.5, QStringLiteral("ID")},
+        {QStringLiteral("\t"), QStringLiteral("é"), QStringLiteral("\"")},
+    };
+    QList<QList<QVariant>> unicodeRows = ansiRows;
+    unicodeRows.append({QStringLiteral("Ωmega"), QStringLiteral("😀,x"), QStringLiteral("a😀")});
+    const TEncoding encodings[] = {TEncoding::ANSI(), TEncoding::UTF8WithoutBOM(),
+                                   TEncoding::UTF8(), TEncoding::Unicode(),
+                                   TEncoding::BigEndianUnicode()};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("eq.txt");
+    for (const Setting &s : settings) {
+        for (const TEncoding &enc : encodings) {
+            const auto &rows = enc == TEncoding::ANSI() ? ansiRows : unicodeRows;
+            FakeExportGrid grid({"h1", "h,2", "h3"}, rows);
+            TDelimExport e;
+            e.SetGrid(&grid);
+            e.FieldDelimiter = s.delimiter;
+            e.FieldQualifier = s.qualifier;
+            e.RecordDelimiter = s.recordDelimiter;
+            e.AlwaysQualify = s.always;
+            e.Encoding = enc;
+            e.BufferSize = 8;
+            QFile::remove(path);
+            e.Execute(path);
+
+            QByteArray expected = enc.GetPreamble();
+            expected += enc.GetBytes(e.FormatLine({"h1", "h,2", "h3"}) + s.recordDelimiter);
+            for (const QList<QVariant> &row : rows) {
+                QStringList fields;
+                for (const QVariant &v : row)
+                    fields.append(ExportValueText(v));
+                expected += enc.GetBytes(e.FormatLine(fields) + s.recordDelimiter);
+            }
+            EXPECT_EQ(Read(path).toHex(' '), expected.toHex(' '))
+                << s.name << ", encoding " << int(enc.kind());
+        }
+    }
+}
+
 } // namespace

@@ -144,6 +144,45 @@ QByteArray TFileExport::Encode(const QString &Text) const
     return Encoding.GetBytes(Text);
 }
 
+void TFileExport::AppendEncoded(QByteArray &Out, QStringView Text) const
+{
+    const qsizetype start = Out.size();
+    if (Encoding.IsUTF8()) {
+        // At most three bytes per UTF-16 unit; the spare room stays for the next call.
+        Out.resize(start + 3 * Text.size());
+        char *d = Out.data() + start;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            const char16_t u = Text[i].unicode();
+            if (u < 0x80) {
+                *d++ = char(u);
+                continue;
+            }
+            // Anything beyond ASCII goes through Qt's converter from here on.
+            Out.resize(d - Out.constData());
+            Out.append(Text.sliced(i).toUtf8());
+            return;
+        }
+        Out.resize(d - Out.constData());
+        return;
+    }
+    if (Encoding.kind() == TEncoding::Kind::Ansi) {
+        // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: byte for unit.
+        Out.resize(start + Text.size());
+        char *d = Out.data() + start;
+        for (const QChar c : Text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+                Out.resize(start);
+                Out.append(Encoding.GetBytes(Text));
+                return;
+            }
+            *d++ = char(u);
+        }
+        return;
+    }
+    Out.append(Encode(Text.toString()));
+}
+
 void TFileExport::CheckEncodable(const QString &Text, int Col, int Row) const
 {
     if (Encoding.kind() != TEncoding::Kind::Ansi && !Encoding.isNull())

@@ -79,6 +79,8 @@ protected:
     // followed by the already encoded line end.
     void WriteCheckedLine(const QString &Text, const QByteArray &LineEnd);
     QByteArray Encode(const QString &Text) const;
+    // Encodes checked text onto the end of Out without a byte array of its own.
+    void AppendEncoded(QByteArray &Out, QStringView Text) const;
     // The text of a cell (or the heading for Row 0); stops the export naming the place when
     // the encoding cannot hold it.
     QString CellText(int Col, int Row, bool Formatted = true);

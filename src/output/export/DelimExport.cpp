@@ -1,19 +1,27 @@
 #include "DelimExport.h"
 
+#include "BufferedWriter.h"
+
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
 bool TDelimExport::NeedsQualifier(const QString &Field, bool First) const
 {
     if (AlwaysQualify)
         return true;
-    if (!FieldDelimiter.isEmpty() && Field.contains(FieldDelimiter))
-        return true;
-    if (Field.contains(FieldQualifier))
-        return true;
-    if (!RecordDelimiter.isEmpty() && Field.contains(RecordDelimiter))
-        return true;
+    // One pass over the field for the single characters; longer delimiters are searched.
     // A line break of any kind splits the row for some reader, whatever ends our records.
-    if (Field.contains(u'\r') || Field.contains(u'\n'))
+    const QChar qualifier = FieldQualifier;
+    const QChar delimiter = FieldDelimiter.size() == 1 ? FieldDelimiter.at(0) : u'\n';
+    const QChar record = RecordDelimiter.size() == 1 ? RecordDelimiter.at(0) : u'\n';
+    for (const QChar c : Field) {
+        if (c == qualifier || c == delimiter || c == record || c == u'\r' || c == u'\n')
+            return true;
+    }
+    if (FieldDelimiter.size() > 1 && Field.contains(FieldDelimiter))
+        return true;
+    // A record delimiter holding CR or LF was found above if it is there.
+    if (RecordDelimiter.size() > 1 && !RecordDelimiter.contains(u'\r') &&
+        !RecordDelimiter.contains(u'\n') && Field.contains(RecordDelimiter))
         return true;
     return First && Field.size() >= 2 && Field.at(0).toUpper() == u'I' &&
            Field.at(1).toUpper() == u'D' && Field.at(0).unicode() < 128 &&
@@ -56,11 +64,29 @@ void TDelimExport::Execute(const QString &Filename)
                 fields.append(HeadingText(c));
             WriteCheckedLine(FormatLine(fields), lineEnd);
         }
+        // Rows are encoded field by field into one reused line: no list, line text or byte
+        // array per row. The bytes are those of FormatLine's line, encoded.
+        const QString qualifier = FieldQualifier.isNull() ? QString() : QString(FieldQualifier);
+        const QString doubled = qualifier + qualifier;
+        QByteArray line;
         ForEachRow([&](int row) {
-            fields.clear();
-            for (int c : cols)
-                fields.append(CellText(c, row));
-            WriteCheckedLine(FormatLine(fields), lineEnd);
+            line.resize(0);
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                if (i > 0)
+                    AppendEncoded(line, FieldDelimiter);
+                const QString field = CellText(cols.at(i), row);
+                if (qualifier.isEmpty() || !NeedsQualifier(field, i == 0)) {
+                    AppendEncoded(line, field);
+                    continue;
+                }
+                AppendEncoded(line, qualifier);
+                AppendEncoded(line, field.contains(FieldQualifier)
+                                        ? QString(field).replace(FieldQualifier, doubled)
+                                        : field);
+                AppendEncoded(line, qualifier);
+            }
+            line.append(lineEnd);
+            KVBufferedWriter->Write(line);
         });
         CommitWriter();
     } catch (...) {

@@ -110,6 +110,11 @@ public:
     void Delete();
     // Reads the current record again from the server (a no-op for in-memory data).
     virtual void RefreshCurrentRow() {}
+    // Brackets the record edits of one action (the selected rows deleted) so that they can go
+    // to the server together. EndEditBatch keeps what was done and throws when that fails (then
+    // nothing of the batch is kept). A no-op for in-memory data.
+    virtual void BeginEditBatch() {}
+    virtual void EndEditBatch() {}
 
     const TDbFormatSettings &FormatSettings() const { return m_formats; }
     void SetFormatSettings(const TDbFormatSettings &formats) { m_formats = formats; }

@@ -1,6 +1,7 @@
 #include "DbQuery.h"
 
 #include "DbConnection.h"
+#include "DbEditBatch.h"
 #include "DbError.h"
 #include "DbSession.h"
 
@@ -284,6 +285,7 @@ void TDbQuery::ExecSQL()
 
 void TDbQuery::Close()
 {
+    m_editBatch.reset(); // keeps what the batch did
     TDbDataSet::Close();
     m_keyResolved = false;
 }
@@ -565,15 +567,7 @@ void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
     if (n != 1) {
         undo();
         m_pendingKey.clear();
-        if (n == 0)
-            throw EDbError(QStringLiteral(
-                "The record was not found; another user may have changed or deleted it."));
-        throw EDbError(
-            n < 0 ? QStringLiteral("The server did not tell how many rows the change affected, so "
-                                   "it was undone.")
-                  : QStringLiteral("The change would have affected %1 rows instead of one, so it "
-                                   "was undone.")
-                        .arg(n));
+        throw EDbError(RecordEditCountMessage(n));
     }
     try {
         if (nested)
@@ -652,7 +646,27 @@ void TDbQuery::WriteDelete(int row)
         throw EDbUsageError(m_readOnlyReason);
     QVector<QVariant> bound;
     const QString where = KeyCondition(row, bound);
-    RunEdit(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where), bound);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where);
+    if (m_editBatch && !m_editBatch->IsBroken())
+        m_editBatch->Run(sql, bound);
+    else
+        RunEdit(sql, bound);
+}
+
+void TDbQuery::BeginEditBatch()
+{
+    if (m_editBatch || !m_connection)
+        return;
+    m_editBatch = std::make_unique<TDbEditBatch>(
+        *m_connection,
+        [this](const QString &sql, const QVector<QVariant> &values) { return RunWrite(sql, values); });
+}
+
+void TDbQuery::EndEditBatch()
+{
+    const std::unique_ptr<TDbEditBatch> batch = std::move(m_editBatch);
+    if (batch)
+        batch->Finish();
 }
 
 void TDbQuery::AfterWrite(QVector<QVariant> &values)
@@ -685,9 +699,16 @@ void TDbQuery::RefreshCurrentRow()
             cols.append(QuoteName(m_fields[size_t(i)]->Desc().BaseColumn));
     const QString where = KeyCondition(row, bound);
     m_pendingKey.clear();
-    RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                 .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
-             bound);
+    try {
+        RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                     .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
+                 bound);
+    } catch (...) {
+        // Inside a batch the server may have aborted its transaction with this statement.
+        if (m_editBatch)
+            m_editBatch->Recover();
+        throw;
+    }
     if (m_pendingKey.isEmpty())
         throw EDbError(
             QStringLiteral("The record was not found; another user may have deleted it."));

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TDbConnection;
+class TDbEditBatch;
 class IDbCursor;
 
 // A statement on a connection: a query whose rows are fetched into the data set, or a
@@ -76,6 +77,10 @@ public:
     bool ModifiableKnown() const override { return m_keyResolved || !Active(); }
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.
     void RefreshCurrentRow() override;
+    // Deletes until EndEditBatch run in one transaction (or under one savepoint inside the
+    // user's); each still changes exactly one row or is undone alone and raises.
+    void BeginEditBatch() override;
+    void EndEditBatch() override;
 
     // Splits ":name" parameters out of a text: returns the text with each parameter replaced
     // through placeholder(i) (i counts occurrences) and the names in occurrence order.
@@ -123,4 +128,6 @@ private:
     QVector<int> m_keyFields;
     QString m_readOnlyReason; // why m_keyFields is empty
     QVector<QVariant> m_pendingKey;
+    // The open batch of record edits (BeginEditBatch), if any.
+    std::unique_ptr<TDbEditBatch> m_editBatch;
 };

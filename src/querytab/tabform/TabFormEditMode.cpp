@@ -280,9 +280,23 @@ void TTabForm::DeleteRecordClick()
                                           mtConfirmation, {mbYes, mbNo}, mbYes, this) != mrYes)
         return;
     int deleted = 0;
+    // The deletes go to the server together; a row that fails is still skipped alone.
+    TDbDataSet *ds = GridManager.GetDataSet();
+    auto keepDeleted = [&] {
+        if (!ds)
+            return;
+        try {
+            ds->EndEditBatch();
+        } catch (...) {
+            deleted = 0; // nothing of the batch was kept
+            throw;
+        }
+    };
     try {
         const auto cursor = CreateTempCursor(Qt::WaitCursor);
         TDataGridRedrawGuard update(g);
+        if (ds)
+            ds->BeginEditBatch();
         // Highest first, so the rows still to go keep their numbers.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
             if (g.DeleteRow(*it))
@@ -290,7 +304,13 @@ void TTabForm::DeleteRecordClick()
             else
                 GridManager.CancelEditing();
         }
+        keepDeleted();
     } catch (...) {
+        try {
+            keepDeleted();
+        } catch (...) {
+            // The first error is the one reported.
+        }
         // The rows already gone are gone on the server: say so before the error is shown.
         SetStatusBarMessageText(TEditModeRules::DeletedMessage(deleted), true);
         throw;
