@@ -47,6 +47,10 @@ if [[ -z "${TAVRIMOOR_SANITIZE_ALL:-}" && $cores -lt 4 ]]; then
     for f in "${folders[@]}"; do targets+=(--target "test_$f"); done
     cmake --build "$build" -j "$jobs" "${targets[@]}"
     labels="^($(IFS='|'; echo "${folders[*]}"))\$"
+    # The repeat and many-process stress tests run minutes each when instrumented; the plain
+    # run keeps them. Many of the rest wait on servers, so three tests share two cores.
+    skip='FormatterCorpusLayout|ManyLocalStatementsKeepTheStackFlat|ProcessesWritingAtOnce|SixteenProcesses'
+    ctest_jobs=$((cores * 3 / 2))
 else
     cmake --build "$build" -j "$jobs"
     labels=
@@ -54,8 +58,9 @@ fi
 built=$SECONDS
 
 export QT_QPA_PLATFORM=offscreen
-args=(--test-dir "$build" --output-on-failure -j "${TAVRIMOOR_CTEST_JOBS:-$(nproc)}" --timeout 900)
+args=(--test-dir "$build" --output-on-failure -j "${TAVRIMOOR_CTEST_JOBS:-${ctest_jobs:-$(nproc)}}" --timeout 900)
 [[ -n "$only" ]] && args+=(-R "$only")
+[[ -n "${skip:-}" ]] && args+=(-E "$skip")
 [[ -n "$labels" ]] && args+=(-L "$labels")
 # The comma-locale runs repeat the same code paths.
 args+=(-LE locale)
