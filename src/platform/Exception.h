@@ -31,3 +31,5 @@ private:
 TAVRIMOOR_EXCEPTION(EConvertError, Exception);
 TAVRIMOOR_EXCEPTION(ERegistryException, Exception);
 TAVRIMOOR_EXCEPTION(EInOutError, Exception);
+// A position or index outside the list or range it names.
+TAVRIMOOR_EXCEPTION(EArgumentOutOfRange, Exception);

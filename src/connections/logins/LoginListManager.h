@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 
-TAVRIMOOR_EXCEPTION(EArgumentOutOfRange, Exception);
 // A change to the saved-login list that the registry refused; the message names the login.
 TAVRIMOOR_EXCEPTION(ELoginNotStored, Exception);
 

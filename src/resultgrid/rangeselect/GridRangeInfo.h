@@ -12,8 +12,6 @@
 // reversed range yields its start alone when enumerated, while callers walking by index
 // (start to end) skip it. A range starting below 0 ends an enumeration when reached.
 
-TAVRIMOOR_EXCEPTION(EArgumentOutOfRange, Exception);
-
 struct TRangeItem
 {
     int RangeStart = 0;
