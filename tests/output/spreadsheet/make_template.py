@@ -1,0 +1,55 @@
+"""Makes a template workbook with openpyxl: shared strings, a formula, merged cells, a
+workbook-wide and a sheet-local defined name, and three sheets (the last one named "SQL").
+Options after the file name: "calcchain" adds a calculation chain naming the formula cell."""
+import sys
+import zipfile
+
+import openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+
+path = sys.argv[1]
+options = sys.argv[2:]
+
+wb = openpyxl.Workbook()
+data = wb.active
+data.title = "Data"
+data["A1"] = "Name"
+data["B1"] = "Amount"
+for i, (name, amount) in enumerate([("alpha", 1), ("beta", 2), ("gamma", 3)], start=2):
+    data.cell(row=i, column=1, value=name)
+    data.cell(row=i, column=2, value=amount)
+data["A5"] = "Total"
+data["B5"] = "=SUM(B2:B4)"
+data["A7"] = "merged title"
+data.merge_cells("A7:C7")
+data.column_dimensions["D"].width = 30
+other = wb.create_sheet("Other")
+other["A1"] = "kept"
+other["B2"] = 42
+sql = wb.create_sheet("SQL")
+sql["A1"] = "select 1"
+wb.defined_names.append(DefinedName("Total", attr_text="Data!$B$5"))
+wb.defined_names.append(DefinedName("Local", attr_text="Other!$B$2", localSheetId=1))
+if path.lower().endswith((".xltx", ".xltm")):
+    wb.template = True
+wb.active = 0
+wb.save(path)
+
+if "calcchain" in options:
+    with zipfile.ZipFile(path) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    parts["xl/calcChain.xml"] = (
+        b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        b'<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+        b'<c r="B5" i="1"/></calcChain>')
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        b"</Types>",
+        b'<Override PartName="/xl/calcChain.xml" ContentType="application/'
+        b'vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/></Types>')
+    parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+        b"</Relationships>",
+        b'<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/officeDocument/'
+        b'2006/relationships/calcChain" Target="calcChain.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, content in parts.items():
+            z.writestr(name, content)
