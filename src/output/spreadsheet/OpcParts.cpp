@@ -38,6 +38,8 @@ bool OpcTypeIs(const QString &Type, const QString &Name)
 QList<TOpcRelationship> ReadOpcRelationships(const QByteArray &Xml)
 {
     QList<TOpcRelationship> result;
+    if (Xml.isEmpty())
+        return result; // a part without relationships
     QXmlStreamReader r(Xml);
     while (!r.atEnd()) {
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Relationship") {

@@ -17,6 +17,7 @@ struct TOpcRelationship
     bool External = false;
 };
 
+// Empty Xml (a part that has no relationships part) gives none.
 QList<TOpcRelationship> ReadOpcRelationships(const QByteArray &Xml);
 // The relationships with DropIds left out and Add appended after the others.
 QByteArray WriteOpcRelationships(const QByteArray &Xml, const QSet<QString> &DropIds,

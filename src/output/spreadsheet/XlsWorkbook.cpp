@@ -273,6 +273,10 @@ void TXlsWorkbook::Save()
         }
         put(sheet.Tail(int(i) == FActive));
     }
+    // A stream under 4,096 bytes would live in the compound file's small-block area, where
+    // some readers do not look for a workbook: zeros after the last EOF fill it up.
+    if (position < 4096)
+        put(QByteArray(4096 - position, '\0'));
     QString why;
     if (stream) {
         if (!ok && gsf_output_error(stream))

@@ -104,7 +104,8 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
     EXPECT_EQ(w->ActiveSheet(), 0);
     w->SetDateFormats(QStringLiteral("dd.mm.yyyy"), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
     // Replaces a shared string in an existing row, adds cells to existing rows, rows between
-    // the template's rows and rows after them.
+    // the template's rows and rows after them. B1 is bold in the template and stays so.
+    w->SetCell(0, 1, 2, TSheetValue::Text(QStringLiteral("Sum")), TSheetFormat::Text);
     w->SetCell(0, 2, 3, TSheetValue::Number(7.25));
     w->SetCell(0, 2, 1, TSheetValue::Text(QStringLiteral("line1\nline2")));
     w->SetCell(0, 4, 3, TSheetValue::Blank(), TSheetFormat::Text);
@@ -125,6 +126,7 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
         QJsonValue Value;
         const char *Format;
     } expected[] = {
+        {"B1", QStringLiteral("Sum"), "@"},
         {"A2", QStringLiteral("line1\nline2"), "General"},
         {"C2", 7.25, "General"},
         {"C4", QJsonValue(), "@"},
@@ -135,6 +137,12 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
         {"A12", QStringLiteral("  padded <&> "), "General"},
         {"B12", QStringLiteral("NaN"), "General"},
     };
+    EXPECT_TRUE(Cell(d, QStringLiteral("Data"), QStringLiteral("B1"))
+                    .value(QStringLiteral("bold"))
+                    .toBool());
+    EXPECT_TRUE(Cell(d, QStringLiteral("Data"), QStringLiteral("A1"))
+                    .value(QStringLiteral("bold"))
+                    .toBool());
     for (const auto &e : expected) {
         const QJsonObject c = Cell(d, QStringLiteral("Data"), QLatin1String(e.Ref));
         EXPECT_EQ(c.value(QStringLiteral("v")), e.Value) << e.Ref;
@@ -234,6 +242,63 @@ TEST_F(XlsxTemplateWorkbookTest, CalculationChainGoesOnlyWhenAFormulaIsOverwritt
         EXPECT_EQ(Cell(d, QStringLiteral("Data"), QStringLiteral("B5")).value(QStringLiteral("v")),
                   c.ChainKept ? QJsonValue(QStringLiteral("=SUM(B2:B4)")) : QJsonValue(99))
             << c.What;
+    }
+}
+
+TEST_F(XlsxTemplateWorkbookTest, CellsSharingAReplacedFormulaKeepTheirValues)
+{
+    // C2:C4 share the formula defined in C2; the others only point at it.
+    struct
+    {
+        const char *Written;
+        int Row;
+        QJsonValue C2, C3, C4;
+    } cases[] = {
+        {"the defining cell", 2, 100, 4, 6},
+        {"a sharing cell", 3, QStringLiteral("=B2*2"), 100, QStringLiteral("=B4*2")},
+    };
+    for (const auto &c : cases) {
+        const QString tpl =
+            MakeTemplate(QStringLiteral("shared.xlsx"), {QStringLiteral("sharedformula")});
+        const QString out = Dir.filePath(QStringLiteral("shared-out.xlsx"));
+        auto w = OpenXlsxTemplate(tpl, out);
+        w->SetCell(0, c.Row, 3, TSheetValue::Number(100));
+        w->Save();
+        const QJsonObject d = Dump(out);
+        const auto value = [&](const char *Ref) {
+            return Cell(d, QStringLiteral("Data"), QLatin1String(Ref)).value(QStringLiteral("v"));
+        };
+        EXPECT_EQ(value("C2"), c.C2) << c.Written;
+        EXPECT_EQ(value("C3"), c.C3) << c.Written;
+        EXPECT_EQ(value("C4"), c.C4) << c.Written;
+    }
+}
+
+TEST_F(XlsxTemplateWorkbookTest, AMacroProjectStaysOnlyInAMacroEnabledTarget)
+{
+    struct
+    {
+        const char *Target;
+        bool Macros;
+    } cases[] = {{"plain.xlsx", false}, {"kept.xlsm", true}};
+    for (const auto &c : cases) {
+        const QString tpl = MakeTemplate(QStringLiteral("macros.xlsm"), {QStringLiteral("macros")});
+        const QString out = Dir.filePath(QLatin1String(c.Target));
+        auto w = OpenXlsxTemplate(tpl, out);
+        w->SetCell(0, 20, 1, TSheetValue::Number(1));
+        w->Save();
+        const QJsonObject d = Dump(out);
+        const QString types = d.value(QStringLiteral("content_types")).toString();
+        EXPECT_EQ(Strings(d.value(QStringLiteral("entries")))
+                      .contains(QStringLiteral("xl/vbaProject.bin")),
+                  c.Macros)
+            << c.Target;
+        EXPECT_EQ(types.contains(QStringLiteral("vbaProject")), c.Macros) << c.Target;
+        EXPECT_EQ(types.contains(QStringLiteral("ms-excel.sheet.macroEnabled.main+xml")), c.Macros)
+            << c.Target;
+        EXPECT_EQ(d.value(QStringLiteral("workbook_rels")).toString().contains(u"vbaProject"),
+                  c.Macros)
+            << c.Target;
     }
 }
 

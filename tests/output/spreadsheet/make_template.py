@@ -1,10 +1,13 @@
 """Makes a template workbook with openpyxl: shared strings, a formula, merged cells, a
 workbook-wide and a sheet-local defined name, and three sheets (the last one named "SQL").
-Options after the file name: "calcchain" adds a calculation chain naming the formula cell."""
+The captions in row 1 are bold. Options after the file name: "calcchain" adds a calculation chain
+naming the formula cell; "sharedformula" makes C2:C4 one shared formula defined in C2 (openpyxl
+writes none itself); "macros" adds a macro project and the macro-enabled content type."""
 import sys
 import zipfile
 
 import openpyxl
+from openpyxl.styles import Font
 from openpyxl.workbook.defined_name import DefinedName
 
 path = sys.argv[1]
@@ -15,6 +18,8 @@ data = wb.active
 data.title = "Data"
 data["A1"] = "Name"
 data["B1"] = "Amount"
+data["A1"].font = Font(bold=True)
+data["B1"].font = Font(bold=True)
 for i, (name, amount) in enumerate([("alpha", 1), ("beta", 2), ("gamma", 3)], start=2):
     data.cell(row=i, column=1, value=name)
     data.cell(row=i, column=2, value=amount)
@@ -35,9 +40,30 @@ if path.lower().endswith((".xltx", ".xltm")):
 wb.active = 0
 wb.save(path)
 
+with zipfile.ZipFile(path) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+if "sharedformula" in options:
+    sheet = parts["xl/worksheets/sheet1.xml"].decode("utf-8")
+    for row, cell in ((2, '<c r="C2"><f t="shared" ref="C2:C4" si="0">B2*2</f><v>2</v></c>'),
+                      (3, '<c r="C3"><f t="shared" si="0"/><v>4</v></c>'),
+                      (4, '<c r="C4"><f t="shared" si="0"/><v>6</v></c>')):
+        start = sheet.index('<row r="%d"' % row)
+        end = sheet.index("</row>", start)
+        sheet = sheet[:end] + cell + sheet[end:]
+    parts["xl/worksheets/sheet1.xml"] = sheet.encode("utf-8")
+if "macros" in options:
+    parts["xl/vbaProject.bin"] = b"not really a macro project"
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        b"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        b"application/vnd.ms-excel.sheet.macroEnabled.main+xml").replace(
+        b"</Types>",
+        b'<Override PartName="/xl/vbaProject.bin" '
+        b'ContentType="application/vnd.ms-office.vbaProject"/></Types>')
+    parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+        b"</Relationships>",
+        b'<Relationship Id="rIdVba" Type="http://schemas.microsoft.com/office/2006/'
+        b'relationships/vbaProject" Target="vbaProject.bin"/></Relationships>')
 if "calcchain" in options:
-    with zipfile.ZipFile(path) as z:
-        parts = {n: z.read(n) for n in z.namelist()}
     parts["xl/calcChain.xml"] = (
         b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
         b'<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
@@ -50,6 +76,6 @@ if "calcchain" in options:
         b"</Relationships>",
         b'<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/officeDocument/'
         b'2006/relationships/calcChain" Target="calcChain.xml"/></Relationships>')
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, content in parts.items():
-            z.writestr(name, content)
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for name, content in parts.items():
+        z.writestr(name, content)

@@ -24,7 +24,7 @@ def dump_xlsx(path):
                 if c.value is None and c.number_format == "General":
                     continue
                 cells[c.coordinate] = {"v": value_of(c.value), "t": c.data_type,
-                                       "fmt": c.number_format}
+                                       "fmt": c.number_format, "bold": bool(c.font.b)}
         out["cells"][ws.title] = cells
         out["widths"][ws.title] = {k: d.width for k, d in ws.column_dimensions.items()
                                    if d.customWidth}
@@ -39,6 +39,7 @@ def dump_xlsx(path):
         ct = z.read("[Content_Types].xml").decode("utf-8")
         out["content_types"] = ct
         out["workbook_xml"] = z.read("xl/workbook.xml").decode("utf-8")
+        out["workbook_rels"] = z.read("xl/_rels/workbook.xml.rels").decode("utf-8")
     return out
 
 
