@@ -274,6 +274,31 @@ TEST_F(XlsxTemplateWorkbookTest, CellsSharingAReplacedFormulaKeepTheirValues)
     }
 }
 
+TEST_F(XlsxTemplateWorkbookTest, RowsAndCellsWithoutPositionsKeepTheirPlace)
+{
+    // The "Other" sheet's rows carry no numbers and its first cell no reference.
+    const QString tpl = MakeTemplate(QStringLiteral("implicit.xlsx"), {QStringLiteral("implicit")});
+    const QString out = Dir.filePath(QStringLiteral("implicit-out.xlsx"));
+    auto w = OpenXlsxTemplate(tpl, out);
+    w->SetCell(1, 1, 3, TSheetValue::Text(QStringLiteral("right of kept")));
+    w->SetCell(1, 2, 1, TSheetValue::Number(1));
+    w->SetCell(1, 3, 1, TSheetValue::Text(QStringLiteral("new row")));
+    w->Save();
+    const QJsonObject d = Dump(out);
+    const QJsonObject cells = At(d, {"cells", "Other"}).toObject();
+    QStringList refs = cells.keys();
+    refs.sort();
+    EXPECT_EQ(refs, (QStringList{"A1", "A2", "A3", "B2", "C1"}));
+    const auto value = [&](const char *Ref) {
+        return cells.value(QLatin1String(Ref)).toObject().value(QStringLiteral("v"));
+    };
+    EXPECT_EQ(value("A1"), QStringLiteral("kept"));
+    EXPECT_EQ(value("B2"), 42);
+    EXPECT_EQ(value("C1"), QStringLiteral("right of kept"));
+    EXPECT_EQ(value("A2"), 1);
+    EXPECT_EQ(value("A3"), QStringLiteral("new row"));
+}
+
 TEST_F(XlsxTemplateWorkbookTest, AMacroProjectStaysOnlyInAMacroEnabledTarget)
 {
     struct

@@ -1,8 +1,11 @@
 """Makes a template workbook with openpyxl: shared strings, a formula, merged cells, a
 workbook-wide and a sheet-local defined name, and three sheets (the last one named "SQL").
+Texts are shared strings, as the spreadsheet programs store them (openpyxl itself writes them inline).
 The captions in row 1 are bold. Options after the file name: "calcchain" adds a calculation chain
-naming the formula cell; "sharedformula" makes C2:C4 one shared formula defined in C2 (openpyxl
+naming the formula cell; "implicit" leaves the row numbers out of the "Other" sheet's rows and
+its first cell's reference out (the format allows both); "sharedformula" makes C2:C4 one shared formula defined in C2 (openpyxl
 writes none itself); "macros" adds a macro project and the macro-enabled content type."""
+import re
 import sys
 import zipfile
 
@@ -42,6 +45,28 @@ wb.save(path)
 
 with zipfile.ZipFile(path) as z:
     parts = {n: z.read(n) for n in z.namelist()}
+
+shared = []
+def to_shared(match):
+    shared.append(match.group(2))
+    return '%s t="s"><v>%d</v></c>' % (match.group(1), len(shared) - 1)
+for name in [n for n in parts if n.startswith("xl/worksheets/sheet")]:
+    parts[name] = re.sub(r'(<c [^>]*?) t="inlineStr"><is><t>([^<]*)</t></is></c>', to_shared,
+                         parts[name].decode("utf-8")).encode("utf-8")
+parts["xl/sharedStrings.xml"] = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" '
+    'uniqueCount="%d">%s</sst>' % (len(shared), len(shared),
+                                   "".join("<si><t>%s</t></si>" % t for t in shared))
+).encode("utf-8")
+parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+    b"</Types>",
+    b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+    b'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+    b"</Relationships>",
+    b'<Relationship Id="rIdStrings" Type="http://schemas.openxmlformats.org/officeDocument/'
+    b'2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
 if "sharedformula" in options:
     sheet = parts["xl/worksheets/sheet1.xml"].decode("utf-8")
     for row, cell in ((2, '<c r="C2"><f t="shared" ref="C2:C4" si="0">B2*2</f><v>2</v></c>'),
@@ -51,6 +76,11 @@ if "sharedformula" in options:
         end = sheet.index("</row>", start)
         sheet = sheet[:end] + cell + sheet[end:]
     parts["xl/worksheets/sheet1.xml"] = sheet.encode("utf-8")
+if "implicit" in options:
+    sheet = parts["xl/worksheets/sheet2.xml"].decode("utf-8")
+    sheet = re.sub(r'<row r="\d+"', "<row", sheet)
+    sheet = sheet.replace('<c r="A1"', "<c")
+    parts["xl/worksheets/sheet2.xml"] = sheet.encode("utf-8")
 if "macros" in options:
     parts["xl/vbaProject.bin"] = b"not really a macro project"
     parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
