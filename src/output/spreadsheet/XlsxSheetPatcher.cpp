@@ -109,8 +109,8 @@ QString EscapeXString(const QString &Text)
             IsHex(Text.at(i + 3)) && IsHex(Text.at(i + 4)) && IsHex(Text.at(i + 5)) &&
             Text.at(i + 6) == u'_') {
             out += QStringLiteral("_x005F_");
-        } else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE ||
-                   u == 0xFFFF) {
+        } else if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) {
+            // (A carriage return too: as a character it would be read back as a line feed.)
             out += QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') +
                    u'_';
         } else {
