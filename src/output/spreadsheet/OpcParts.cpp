@@ -9,12 +9,6 @@
 
 namespace {
 
-QString PrefixOf(QStringView QualifiedName)
-{
-    const qsizetype colon = QualifiedName.indexOf(u':');
-    return colon < 0 ? QString() : QualifiedName.left(colon + 1).toString();
-}
-
 [[noreturn]] void Unreadable(const QXmlStreamReader &Reader)
 {
     throw EExportError(
@@ -69,7 +63,7 @@ QByteArray WriteOpcRelationships(const QByteArray &Xml, const QSet<QString> &Dro
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1)
-                prefix = PrefixOf(r.qualifiedName());
+                prefix = XmlPrefixOf(r.qualifiedName());
             if (depth == 2 &&
                 DropIds.contains(r.attributes().value(QLatin1String("Id")).toString())) {
                 TXmlNode::Read(r);
@@ -148,7 +142,7 @@ QByteArray WriteOpcContentTypes(const QByteArray &Xml, const QSet<QString> &Drop
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1)
-                prefix = PrefixOf(r.qualifiedName());
+                prefix = XmlPrefixOf(r.qualifiedName());
             if (depth == 2 && r.name() == u"Override") {
                 const QString name =
                     NormalPart(r.attributes().value(QLatin1String("PartName")).toString());

@@ -2,7 +2,7 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/BiffBytes.h"
-#include "output/spreadsheet/SheetNameRule.h"
+#include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "platform/registry/ReplacingFile.h"
 
@@ -20,10 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int MaxRows = 65536;
-constexpr int MaxCols = 256;
-constexpr int MaxTextLength = 32767;
 
 constexpr quint16 BofRecord = 0x0809;
 constexpr quint16 EofRecord = 0x000A;
@@ -59,14 +55,6 @@ QByteArray Xf(quint16 Font, quint16 Format, bool Style)
     x.U8(Style ? 0xF4 : (Format != 0 ? 0x04 : 0x00));
     x.U32(0).U32(0).U16(0x20C0); // no borders; automatic pattern colours
     return BiffRecord(XfRecord, x.Data());
-}
-
-QString ColumnName(int Col)
-{
-    QString s;
-    for (; Col > 0; Col = (Col - 1) / 26)
-        s.prepend(QChar(u'A' + (Col - 1) % 26));
-    return s;
 }
 
 } // namespace
@@ -112,30 +100,16 @@ void TXlsWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetValue &
                            TSheetFormat Format)
 {
     TXlsSheetWriter &sheet = Sheet(SheetIndex);
-    if (Row < 1 || Row > MaxRows || Col < 1 || Col > MaxCols)
-        throw EExportError(
-            QStringLiteral("Row %1, column %2 is outside a sheet of %3 rows and %4 columns.")
-                .arg(Row)
-                .arg(Col)
-                .arg(MaxRows)
-                .arg(MaxCols));
+    const bool isTextValue = Value.kind == TSheetValue::Kind::Text;
+    CheckCellFits(XlsLimits, sheet.Name(), Row, Col, isTextValue ? &Value.text : nullptr);
     QString text;
-    bool isText = Value.kind == TSheetValue::Kind::Text;
+    bool isText = isTextValue;
     if (isText) {
         text = Value.text;
-        if (text.size() > MaxTextLength)
-            throw EExportError(QStringLiteral("The text for cell %1%2 of sheet \"%3\" has %4 "
-                                              "characters; a cell holds at most 32,767.")
-                                   .arg(ColumnName(Col))
-                                   .arg(Row)
-                                   .arg(sheet.Name())
-                                   .arg(text.size()));
     } else if (Value.kind != TSheetValue::Kind::Blank && !std::isfinite(Value.number)) {
         // No cell number is NaN or infinite: the value stays readable as text.
         isText = true;
-        text = std::isnan(Value.number) ? QStringLiteral("NaN")
-               : Value.number > 0       ? QStringLiteral("Infinity")
-                                        : QStringLiteral("-Infinity");
+        text = NonFiniteText(Value.number);
     }
     const quint16 xf = Format == TSheetFormat::Text       ? TextXf
                        : Format == TSheetFormat::Date     ? DateXf
@@ -157,9 +131,7 @@ void TXlsWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetValue &
 void TXlsWorkbook::SetColumnWidth(int SheetIndex, int Col, double Width)
 {
     TXlsSheetWriter &sheet = Sheet(SheetIndex);
-    if (Col < 1 || Col > MaxCols)
-        throw EExportError(
-            QStringLiteral("Column %1 is outside a sheet of %2 columns.").arg(Col).arg(MaxCols));
+    CheckCellFits(XlsLimits, sheet.Name(), 1, Col, nullptr);
     // In 1/256 of a character, with the cell padding the spreadsheet programs add.
     const double stored = std::min(StoredColumnWidth(Width) * 256.0, 65535.0);
     sheet.SetWidth(Col - 1, quint16(std::lround(stored)));

@@ -3,6 +3,7 @@
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/CellSpool.h"
 #include "output/spreadsheet/KVExcelUtils.h"
+#include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxStyleTable.h"
 
 #include <QIODevice>
@@ -60,28 +61,6 @@ int WorksheetOrder(QStringView Local)
                                       "tableParts",
                                       "extLst"};
     return int(order.indexOf(Local.toString()));
-}
-
-QString PrefixOf(QStringView QualifiedName)
-{
-    const qsizetype colon = QualifiedName.indexOf(u':');
-    return colon < 0 ? QString() : QualifiedName.left(colon + 1).toString();
-}
-
-QString ColumnName(int Col)
-{
-    QString s;
-    while (Col > 0) {
-        const int rest = (Col - 1) % 26;
-        s.prepend(QChar(u'A' + rest));
-        Col = (Col - 1) / 26;
-    }
-    return s;
-}
-
-QString CellName(int Row, int Col)
-{
-    return ColumnName(Col) + QString::number(Row);
 }
 
 QString NumberText(double Value)
@@ -215,7 +194,7 @@ void TXlsxSheetPatcher::Patch(QIODevice &In, QIODevice &Out, TCellSpool *Cells,
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1)
-                FPrefix = PrefixOf(r.qualifiedName());
+                FPrefix = XmlPrefixOf(r.qualifiedName());
             if (depth == 2) {
                 const QStringView name = r.name();
                 const int order = WorksheetOrder(name);
@@ -244,7 +223,7 @@ void TXlsxSheetPatcher::Patch(QIODevice &In, QIODevice &Out, TCellSpool *Cells,
                         c1 = std::min(c1, FCells->MinCol());
                         r2 = std::max(r2, FCells->MaxRow());
                         c2 = std::max(c2, FCells->MaxCol());
-                        a.second = CellName(r1, c1) + u':' + CellName(r2, c2);
+                        a.second = SheetCellName(r1, c1) + u':' + SheetCellName(r2, c2);
                     }
                     WriteStartElementAs(r, w, attributes);
                     continue;
@@ -363,7 +342,7 @@ void TXlsxSheetPatcher::WriteRow(QXmlStreamWriter &Writer, TXmlNode Row, int Row
             FOrphanedShared.contains(formula->Attribute(QStringLiteral("si"))))
             child.Children.removeIf(
                 [](const TXmlNode &n) { return !n.IsText && n.LocalName() == u"f"; });
-        child.SetAttribute(QStringLiteral("r"), CellName(RowNumber, col));
+        child.SetAttribute(QStringLiteral("r"), SheetCellName(RowNumber, col));
         items.append({i, -1, 0});
     }
     while (next < written.size())
@@ -395,7 +374,7 @@ void TXlsxSheetPatcher::WriteCell(QXmlStreamWriter &Writer, int Row, const TSpoo
                                   int Style)
 {
     Writer.writeStartElement(FPrefix + QStringLiteral("c"));
-    Writer.writeAttribute(QStringLiteral("r"), CellName(Row, Cell.Col));
+    Writer.writeAttribute(QStringLiteral("r"), SheetCellName(Row, Cell.Col));
     if (Style != 0)
         Writer.writeAttribute(QStringLiteral("s"), QString::number(Style));
     QString text;
@@ -405,9 +384,7 @@ void TXlsxSheetPatcher::WriteCell(QXmlStreamWriter &Writer, int Row, const TSpoo
     } else if (Cell.Value.kind != TSheetValue::Kind::Blank && !std::isfinite(Cell.Value.number)) {
         // A workbook number cannot be NaN or infinite: the value stays readable as text.
         isText = true;
-        text = std::isnan(Cell.Value.number) ? QStringLiteral("NaN")
-               : Cell.Value.number > 0       ? QStringLiteral("Infinity")
-                                             : QStringLiteral("-Infinity");
+        text = NonFiniteText(Cell.Value.number);
     }
     if (isText) {
         Writer.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));

@@ -10,12 +10,6 @@ namespace {
 constexpr int TextNumFmt = 49; // the built-in "@"
 constexpr int FirstCustomNumFmt = 164;
 
-QString PrefixOf(const QStringView QualifiedName)
-{
-    const qsizetype colon = QualifiedName.indexOf(u':');
-    return colon < 0 ? QString() : QualifiedName.left(colon + 1).toString();
-}
-
 } // namespace
 
 QByteArray MinimalStylesXml()
@@ -150,7 +144,7 @@ QByteArray TXlsxStyleTable::Write(const QByteArray &Original) const
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1)
-                prefix = PrefixOf(r.qualifiedName());
+                prefix = XmlPrefixOf(r.qualifiedName());
             if (depth == 2 && r.name() != u"numFmts" && !numFmtsSeen) {
                 numFmtsSeen = true;
                 if (!FNewNumFmts.isEmpty())

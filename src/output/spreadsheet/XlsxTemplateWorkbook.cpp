@@ -1,7 +1,7 @@
 #include "output/spreadsheet/XlsxTemplateWorkbook.h"
 
 #include "output/export/BaseExport.h"
-#include "output/spreadsheet/SheetNameRule.h"
+#include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
 
@@ -22,10 +22,6 @@
 #include <zip.h>
 
 namespace {
-
-constexpr int MaxRows = 1048576;
-constexpr int MaxCols = 16384;
-constexpr int MaxTextLength = 32767;
 
 const QString RelNamespace =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -51,23 +47,9 @@ int WorkbookOrder(QStringView Local)
     return int(order.indexOf(Local.toString()));
 }
 
-QString PrefixOf(QStringView QualifiedName)
-{
-    const qsizetype colon = QualifiedName.indexOf(u':');
-    return colon < 0 ? QString() : QualifiedName.left(colon + 1).toString();
-}
-
 QString FolderOf(const QString &Part)
 {
     return Part.left(Part.lastIndexOf(u'/') + 1);
-}
-
-QString ColumnName(int Col)
-{
-    QString s;
-    for (; Col > 0; Col = (Col - 1) / 26)
-        s.prepend(QChar(u'A' + (Col - 1) % 26));
-    return s;
 }
 
 } // namespace
@@ -257,29 +239,15 @@ void TXlsxTemplateWorkbook::SetCell(int Sheet, int Row, int Col, const TSheetVal
                                     TSheetFormat Format)
 {
     TSheet &sheet = WritableSheet(Sheet);
-    if (Row < 1 || Row > MaxRows || Col < 1 || Col > MaxCols)
-        throw EExportError(
-            QStringLiteral("Row %1, column %2 is outside a sheet of %3 rows and %4 columns.")
-                .arg(Row)
-                .arg(Col)
-                .arg(MaxRows)
-                .arg(MaxCols));
-    if (Value.kind == TSheetValue::Kind::Text && Value.text.size() > MaxTextLength)
-        throw EExportError(QStringLiteral("The text for cell %1%2 of sheet \"%3\" has %4 "
-                                          "characters; a cell holds at most 32,767.")
-                               .arg(ColumnName(Col))
-                               .arg(Row)
-                               .arg(sheet.Name)
-                               .arg(Value.text.size()));
+    CheckCellFits(XlsxLimits, sheet.Name, Row, Col,
+                  Value.kind == TSheetValue::Kind::Text ? &Value.text : nullptr);
     sheet.Cells.Add(Row, Col, Value, Format);
 }
 
 void TXlsxTemplateWorkbook::SetColumnWidth(int Sheet, int Col, double Width)
 {
     TSheet &sheet = WritableSheet(Sheet);
-    if (Col < 1 || Col > MaxCols)
-        throw EExportError(
-            QStringLiteral("Column %1 is outside a sheet of %2 columns.").arg(Col).arg(MaxCols));
+    CheckCellFits(XlsxLimits, sheet.Name, 1, Col, nullptr);
     sheet.Widths.insert(Col, Width);
 }
 
@@ -335,7 +303,7 @@ QByteArray TXlsxTemplateWorkbook::WriteWorkbookPart(bool Recalculate) const
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1)
-                prefix = PrefixOf(r.qualifiedName());
+                prefix = XmlPrefixOf(r.qualifiedName());
             if (depth == 2) {
                 const int order = WorkbookOrder(r.name());
                 if (order >= 0)

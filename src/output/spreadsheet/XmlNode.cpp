@@ -17,6 +17,12 @@ void WriteNamespaces(QXmlStreamWriter &Writer, const QXmlStreamNamespaceDeclarat
 
 } // namespace
 
+QString XmlPrefixOf(QStringView QualifiedName)
+{
+    const qsizetype colon = QualifiedName.indexOf(u':');
+    return colon < 0 ? QString() : QualifiedName.left(colon + 1).toString();
+}
+
 QList<QPair<QString, QString>> ReadAttributes(const QXmlStreamReader &Reader)
 {
     QList<QPair<QString, QString>> result;

@@ -44,5 +44,7 @@ void CopyXmlToken(QXmlStreamReader &Reader, QXmlStreamWriter &Writer);
 // Writes the start of the reader's current element with its declarations and Attributes.
 void WriteStartElementAs(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
                          const QList<QPair<QString, QString>> &Attributes);
+// The prefix of a qualified name with its colon ("x:" for "x:row"), empty without one.
+QString XmlPrefixOf(QStringView QualifiedName);
 // The current element's attributes as qualified name and value.
 QList<QPair<QString, QString>> ReadAttributes(const QXmlStreamReader &Reader);

@@ -55,6 +55,22 @@ inline std::vector<TWorkbookRefusal> CommonRefusals(int MaxRows, int MaxCols)
     };
 }
 
+// Runs every common refusal on a fresh workbook from Make and checks the message.
+inline void ExpectCommonRefusals(const std::function<std::unique_ptr<TWorkbook>()> &Make,
+                                 int MaxRows, int MaxCols)
+{
+    for (const TWorkbookRefusal &r : CommonRefusals(MaxRows, MaxCols)) {
+        auto w = Make();
+        try {
+            r.Act(*w);
+            ADD_FAILURE() << r.What << ": no error";
+        } catch (const EExportError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(r.MessagePart)))
+                << r.What << ": " << e.what();
+        }
+    }
+}
+
 inline QByteArray ReadAll(const QString &Path)
 {
     QFile f(Path);

@@ -155,17 +155,13 @@ TEST_F(XlsWorkbookTest, ALaterWriteOfTheSameCellWins)
 
 TEST_F(XlsWorkbookTest, RefusesWhatAWorkbookCannotHold)
 {
-    for (const TWorkbookRefusal &r : CommonRefusals(65536, 256)) {
-        auto w = NewXlsWorkbook(Dir.filePath(QStringLiteral("refused.xls")));
-        w->AddSheet(QStringLiteral("Data"));
-        try {
-            r.Act(*w);
-            ADD_FAILURE() << r.What << ": no error";
-        } catch (const EExportError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(r.MessagePart)))
-                << r.What << ": " << e.what();
-        }
-    }
+    ExpectCommonRefusals(
+        [&] {
+            auto w = NewXlsWorkbook(Dir.filePath(QStringLiteral("refused.xls")));
+            w->AddSheet(QStringLiteral("Data"));
+            return w;
+        },
+        65536, 256);
 }
 
 TEST_F(XlsWorkbookTest, AFailedSaveLeavesTheOldFile)

@@ -361,16 +361,9 @@ TEST_F(XlsxTemplateWorkbookTest, TheWorkbookContentTypeFollowsTheTargetsExtensio
 TEST_F(XlsxTemplateWorkbookTest, RefusesWhatAWorkbookCannotHold)
 {
     const QString tpl = MakeTemplate(QStringLiteral("book.xlsx"));
-    for (const TWorkbookRefusal &r : CommonRefusals(1048576, 16384)) {
-        auto w = OpenXlsxTemplate(tpl, Dir.filePath(QStringLiteral("refused.xlsx")));
-        try {
-            r.Act(*w);
-            ADD_FAILURE() << r.What << ": no error";
-        } catch (const EExportError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(r.MessagePart)))
-                << r.What << ": " << e.what();
-        }
-    }
+    ExpectCommonRefusals(
+        [&] { return OpenXlsxTemplate(tpl, Dir.filePath(QStringLiteral("refused.xlsx"))); },
+        1048576, 16384);
 }
 
 TEST_F(XlsxTemplateWorkbookTest, RefusesTemplatesItCannotOpen)
