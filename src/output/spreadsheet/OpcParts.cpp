@@ -56,34 +56,26 @@ QByteArray WriteOpcRelationships(const QByteArray &Xml, const QSet<QString> &Dro
     QByteArray out;
     QXmlStreamReader r(Xml);
     QXmlStreamWriter w(&out);
-    int depth = 0;
     QString prefix;
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1)
-                prefix = XmlPrefixOf(r.qualifiedName());
-            if (depth == 2 &&
-                DropIds.contains(r.attributes().value(QLatin1String("Id")).toString())) {
-                TXmlNode::Read(r);
-                --depth;
-                continue;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                for (const TOpcRelationship &rel : Add) {
-                    w.writeEmptyElement(prefix + QStringLiteral("Relationship"));
-                    w.writeAttribute(QStringLiteral("Id"), rel.Id);
-                    w.writeAttribute(QStringLiteral("Type"), rel.Type);
-                    w.writeAttribute(QStringLiteral("Target"), rel.Target);
-                }
-            --depth;
+    auto onStart = [&](int Depth) {
+        if (Depth == 1)
+            prefix = XmlPrefixOf(r.qualifiedName());
+        if (Depth == 2 && DropIds.contains(r.attributes().value(QLatin1String("Id")).toString())) {
+            TXmlNode::Read(r);
+            return TXmlStep::ElementDone;
         }
-        CopyXmlToken(r, w);
-    }
-    if (r.hasError())
-        Unreadable(r);
+        return TXmlStep::Copy;
+    };
+    auto onEnd = [&](int Depth) {
+        if (Depth == 1)
+            for (const TOpcRelationship &rel : Add) {
+                w.writeEmptyElement(prefix + QStringLiteral("Relationship"));
+                w.writeAttribute(QStringLiteral("Id"), rel.Id);
+                w.writeAttribute(QStringLiteral("Type"), rel.Type);
+                w.writeAttribute(QStringLiteral("Target"), rel.Target);
+            }
+    };
+    RewriteXml(r, w, onStart, onEnd, QStringLiteral("The template's relationships cannot be read"));
     return out;
 }
 
@@ -134,49 +126,40 @@ QByteArray WriteOpcContentTypes(const QByteArray &Xml, const QSet<QString> &Drop
     QByteArray out;
     QXmlStreamReader r(Xml);
     QXmlStreamWriter w(&out);
-    int depth = 0;
     QString prefix;
     bool partFound = false;
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1)
-                prefix = XmlPrefixOf(r.qualifiedName());
-            if (depth == 2 && r.name() == u"Override") {
-                const QString name =
-                    NormalPart(r.attributes().value(QLatin1String("PartName")).toString());
-                if (drop.contains(name)) {
-                    TXmlNode::Read(r);
-                    --depth;
-                    continue;
-                }
-                if (!PartContentType.isEmpty() && name == NormalPart(Part)) {
-                    partFound = true;
-                    auto attributes = ReadAttributes(r);
-                    for (auto &a : attributes)
-                        if (a.first == u"ContentType")
-                            a.second = PartContentType;
-                    WriteStartElementAs(r, w, attributes);
-                    continue;
-                }
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 1) {
-                auto overrides = AddOverrides;
-                if (!PartContentType.isEmpty() && !partFound)
-                    overrides.append({Part, PartContentType});
-                for (const auto &o : overrides) {
-                    w.writeEmptyElement(prefix + QStringLiteral("Override"));
-                    w.writeAttribute(QStringLiteral("PartName"), u'/' + o.first);
-                    w.writeAttribute(QStringLiteral("ContentType"), o.second);
-                }
-            }
-            --depth;
+    auto onStart = [&](int Depth) {
+        if (Depth == 1)
+            prefix = XmlPrefixOf(r.qualifiedName());
+        if (Depth != 2 || r.name() != u"Override")
+            return TXmlStep::Copy;
+        const QString name = NormalPart(r.attributes().value(QLatin1String("PartName")).toString());
+        if (drop.contains(name)) {
+            TXmlNode::Read(r);
+            return TXmlStep::ElementDone;
         }
-        CopyXmlToken(r, w);
-    }
-    if (r.hasError())
-        Unreadable(r);
+        if (PartContentType.isEmpty() || name != NormalPart(Part))
+            return TXmlStep::Copy;
+        partFound = true;
+        auto attributes = ReadAttributes(r);
+        for (auto &a : attributes)
+            if (a.first == u"ContentType")
+                a.second = PartContentType;
+        WriteStartElementAs(r, w, attributes);
+        return TXmlStep::StartWritten;
+    };
+    auto onEnd = [&](int Depth) {
+        if (Depth != 1)
+            return;
+        auto overrides = AddOverrides;
+        if (!PartContentType.isEmpty() && !partFound)
+            overrides.append({Part, PartContentType});
+        for (const auto &o : overrides) {
+            w.writeEmptyElement(prefix + QStringLiteral("Override"));
+            w.writeAttribute(QStringLiteral("PartName"), u'/' + o.first);
+            w.writeAttribute(QStringLiteral("ContentType"), o.second);
+        }
+    };
+    RewriteXml(r, w, onStart, onEnd, QStringLiteral("The template's content types cannot be read"));
     return out;
 }

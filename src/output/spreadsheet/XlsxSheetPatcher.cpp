@@ -163,7 +163,6 @@ void TXlsxSheetPatcher::Patch(QIODevice &In, QIODevice &Out, TCellSpool *Cells,
 
     QXmlStreamReader r(&In);
     QXmlStreamWriter w(&Out);
-    int depth = 0;
     bool viewsDone = false, colsDone = false, dataDone = false;
     // Adds what the part lacks before the element of the given order (-1: at its end).
     auto addMissing = [&](int Order) {
@@ -189,65 +188,56 @@ void TXlsxSheetPatcher::Patch(QIODevice &In, QIODevice &Out, TCellSpool *Cells,
         }
     };
 
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1)
-                FPrefix = XmlPrefixOf(r.qualifiedName());
-            if (depth == 2) {
-                const QStringView name = r.name();
-                const int order = WorksheetOrder(name);
-                if (order >= 0)
-                    addMissing(order);
-                if (name == u"sheetViews") {
-                    viewsDone = true;
-                } else if (name == u"cols") {
-                    colsDone = true;
-                    WriteCols(w, TXmlNode::Read(r));
-                    --depth;
-                    continue;
-                } else if (name == u"sheetData") {
-                    dataDone = true;
-                    CopyXmlToken(r, w);
-                    PatchSheetData(r, w);
-                    --depth;
-                    continue;
-                } else if (name == u"dimension" && FCells) {
-                    auto attributes = ReadAttributes(r);
-                    for (auto &a : attributes) {
-                        int r1, c1, r2, c2;
-                        if (a.first != u"ref" || !ParseRange(a.second, r1, c1, r2, c2))
-                            continue;
-                        r1 = std::min(r1, FCells->MinRow());
-                        c1 = std::min(c1, FCells->MinCol());
-                        r2 = std::max(r2, FCells->MaxRow());
-                        c2 = std::max(c2, FCells->MaxCol());
-                        a.second = SheetCellName(r1, c1) + u':' + SheetCellName(r2, c2);
-                    }
-                    WriteStartElementAs(r, w, attributes);
-                    continue;
-                }
-            }
-            if (depth == 3 && TabSelected && r.name() == u"sheetView") {
+    auto onStart = [&](int Depth) {
+        if (Depth == 1)
+            FPrefix = XmlPrefixOf(r.qualifiedName());
+        if (Depth == 2) {
+            const QStringView name = r.name();
+            const int order = WorksheetOrder(name);
+            if (order >= 0)
+                addMissing(order);
+            if (name == u"sheetViews") {
+                viewsDone = true;
+            } else if (name == u"cols") {
+                colsDone = true;
+                WriteCols(w, TXmlNode::Read(r));
+                return TXmlStep::ElementDone;
+            } else if (name == u"sheetData") {
+                dataDone = true;
+                CopyXmlToken(r, w);
+                PatchSheetData(r, w);
+                return TXmlStep::ElementDone;
+            } else if (name == u"dimension" && FCells) {
                 auto attributes = ReadAttributes(r);
-                attributes.removeIf([](const auto &a) { return a.first == u"tabSelected"; });
-                if (*TabSelected)
-                    attributes.prepend({QStringLiteral("tabSelected"), QStringLiteral("1")});
+                for (auto &a : attributes) {
+                    int r1, c1, r2, c2;
+                    if (a.first != u"ref" || !ParseRange(a.second, r1, c1, r2, c2))
+                        continue;
+                    r1 = std::min(r1, FCells->MinRow());
+                    c1 = std::min(c1, FCells->MinCol());
+                    r2 = std::max(r2, FCells->MaxRow());
+                    c2 = std::max(c2, FCells->MaxCol());
+                    a.second = SheetCellName(r1, c1) + u':' + SheetCellName(r2, c2);
+                }
                 WriteStartElementAs(r, w, attributes);
-                continue;
+                return TXmlStep::StartWritten;
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                addMissing(-1);
-            --depth;
         }
-        CopyXmlToken(r, w);
-    }
-    if (r.hasError())
-        throw EExportError(QStringLiteral("A sheet of the template cannot be read: %1 (line %2)")
-                               .arg(r.errorString())
-                               .arg(r.lineNumber()));
+        if (Depth == 3 && TabSelected && r.name() == u"sheetView") {
+            auto attributes = ReadAttributes(r);
+            attributes.removeIf([](const auto &a) { return a.first == u"tabSelected"; });
+            if (*TabSelected)
+                attributes.prepend({QStringLiteral("tabSelected"), QStringLiteral("1")});
+            WriteStartElementAs(r, w, attributes);
+            return TXmlStep::StartWritten;
+        }
+        return TXmlStep::Copy;
+    };
+    auto onEnd = [&](int Depth) {
+        if (Depth == 1)
+            addMissing(-1);
+    };
+    RewriteXml(r, w, onStart, onEnd, QStringLiteral("A sheet of the template cannot be read"));
     if (w.hasError())
         throw EExportError(QStringLiteral("A sheet cannot be written: %1").arg(Out.errorString()));
 }

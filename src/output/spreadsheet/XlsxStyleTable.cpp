@@ -123,7 +123,6 @@ QByteArray TXlsxStyleTable::Write(const QByteArray &Original) const
     QByteArray out;
     QXmlStreamReader r(Original.isEmpty() ? MinimalStylesXml() : Original);
     QXmlStreamWriter w(&out);
-    int depth = 0;
     bool numFmtsSeen = false;
     QString prefix;
     auto writeNumFmts = [&](bool WithStart) {
@@ -139,46 +138,32 @@ QByteArray TXlsxStyleTable::Write(const QByteArray &Original) const
         if (WithStart)
             w.writeEndElement();
     };
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1)
-                prefix = XmlPrefixOf(r.qualifiedName());
-            if (depth == 2 && r.name() != u"numFmts" && !numFmtsSeen) {
-                numFmtsSeen = true;
-                if (!FNewNumFmts.isEmpty())
-                    writeNumFmts(true);
-            }
-            if (depth == 2 && (r.name() == u"numFmts" || r.name() == u"cellXfs")) {
-                const bool numFmts = r.name() == u"numFmts";
-                numFmtsSeen = numFmtsSeen || numFmts;
-                auto attributes = ReadAttributes(r);
-                const qsizetype count =
-                    numFmts ? FNumFmts.size() + FNewNumFmts.size() : FXfs.size() + FNewXfs.size();
-                bool counted = false;
-                for (auto &a : attributes)
-                    if (a.first == u"count") {
-                        a.second = QString::number(count);
-                        counted = true;
-                    }
-                if (!counted)
-                    attributes.append({QStringLiteral("count"), QString::number(count)});
-                WriteStartElementAs(r, w, attributes);
-                continue;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2 && r.name() == u"numFmts")
-                writeNumFmts(false);
-            if (depth == 2 && r.name() == u"cellXfs")
-                for (const TXmlNode &xf : FNewXfs)
-                    xf.Write(w);
-            --depth;
-        }
-        CopyXmlToken(r, w);
-    }
-    if (r.hasError())
-        throw EExportError(
-            QStringLiteral("The template's styles cannot be read: %1").arg(r.errorString()));
+    auto onStart = [&](int Depth) {
+        if (Depth == 1)
+            prefix = XmlPrefixOf(r.qualifiedName());
+        if (Depth != 2)
+            return TXmlStep::Copy;
+        const bool numFmts = r.name() == u"numFmts";
+        if (!numFmts && !numFmtsSeen && !FNewNumFmts.isEmpty())
+            writeNumFmts(true); // the part had none; they come first
+        numFmtsSeen = true;
+        if (!numFmts && r.name() != u"cellXfs")
+            return TXmlStep::Copy;
+        auto attributes = ReadAttributes(r);
+        const qsizetype count =
+            numFmts ? FNumFmts.size() + FNewNumFmts.size() : FXfs.size() + FNewXfs.size();
+        attributes.removeIf([](const auto &a) { return a.first == u"count"; });
+        attributes.append({QStringLiteral("count"), QString::number(count)});
+        WriteStartElementAs(r, w, attributes);
+        return TXmlStep::StartWritten;
+    };
+    auto onEnd = [&](int Depth) {
+        if (Depth == 2 && r.name() == u"numFmts")
+            writeNumFmts(false);
+        if (Depth == 2 && r.name() == u"cellXfs")
+            for (const TXmlNode &xf : FNewXfs)
+                xf.Write(w);
+    };
+    RewriteXml(r, w, onStart, onEnd, QStringLiteral("The template's styles cannot be read"));
     return out;
 }

@@ -275,7 +275,6 @@ QByteArray TXlsxTemplateWorkbook::WriteWorkbookPart(bool Recalculate) const
     QByteArray out;
     QXmlStreamReader r(FWorkbookXml);
     QXmlStreamWriter w(&out);
-    int depth = 0;
     QString prefix;
     bool viewsSeen = false, calcSeen = false;
     auto addMissing = [&](int Order) {
@@ -298,86 +297,78 @@ QByteArray TXlsxTemplateWorkbook::WriteWorkbookPart(bool Recalculate) const
                 return int(i);
         return TemplateIndex;
     };
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1)
-                prefix = XmlPrefixOf(r.qualifiedName());
-            if (depth == 2) {
-                const int order = WorkbookOrder(r.name());
-                if (order >= 0)
-                    addMissing(order);
-                if (r.name() == u"bookViews")
-                    viewsSeen = true;
-                if (r.name() == u"sheets") {
-                    TXmlNode sheets = TXmlNode::Read(r);
-                    --depth;
-                    QList<TXmlNode> original;
-                    for (const TXmlNode &child : sheets.Children)
-                        if (!child.IsText && child.LocalName() == u"sheet")
-                            original.append(child);
-                    sheets.Children.clear();
-                    for (const auto &s : FSheets) {
-                        if (s->TemplateIndex >= 0 && s->TemplateIndex < original.size()) {
-                            sheets.Children.append(original[s->TemplateIndex]);
-                            continue;
-                        }
-                        TXmlNode sheet = TXmlNode::Element(prefix + QStringLiteral("sheet"));
-                        sheet.SetAttribute(QStringLiteral("name"), s->Name);
-                        sheet.SetAttribute(QStringLiteral("sheetId"), QString::number(s->SheetId));
-                        sheet.SetAttribute(FRelIdAttribute, s->RelId);
-                        // Declared here too: some writers declare it on each sheet only.
-                        const QString relPrefix = FRelIdAttribute.section(u':', 0, 0);
-                        if (FRelIdAttribute.contains(u':'))
-                            sheet.Namespaces.append(
-                                QXmlStreamNamespaceDeclaration(relPrefix, RelNamespace));
-                        sheets.Children.append(sheet);
+    auto onStart = [&](int Depth) {
+        if (Depth == 1)
+            prefix = XmlPrefixOf(r.qualifiedName());
+        if (Depth == 2) {
+            const int order = WorkbookOrder(r.name());
+            if (order >= 0)
+                addMissing(order);
+            if (r.name() == u"bookViews")
+                viewsSeen = true;
+            if (r.name() == u"sheets") {
+                TXmlNode sheets = TXmlNode::Read(r);
+                QList<TXmlNode> original;
+                for (const TXmlNode &child : sheets.Children)
+                    if (!child.IsText && child.LocalName() == u"sheet")
+                        original.append(child);
+                sheets.Children.clear();
+                for (const auto &s : FSheets) {
+                    if (s->TemplateIndex >= 0 && s->TemplateIndex < original.size()) {
+                        sheets.Children.append(original[s->TemplateIndex]);
+                        continue;
                     }
-                    sheets.Write(w);
-                    continue;
+                    TXmlNode sheet = TXmlNode::Element(prefix + QStringLiteral("sheet"));
+                    sheet.SetAttribute(QStringLiteral("name"), s->Name);
+                    sheet.SetAttribute(QStringLiteral("sheetId"), QString::number(s->SheetId));
+                    sheet.SetAttribute(FRelIdAttribute, s->RelId);
+                    // Declared here too: some writers declare it on each sheet only.
+                    const QString relPrefix = FRelIdAttribute.section(u':', 0, 0);
+                    if (FRelIdAttribute.contains(u':'))
+                        sheet.Namespaces.append(
+                            QXmlStreamNamespaceDeclaration(relPrefix, RelNamespace));
+                    sheets.Children.append(sheet);
                 }
-                if (r.name() == u"calcPr") {
-                    calcSeen = true;
-                    auto attributes = ReadAttributes(r);
-                    if (Recalculate) {
-                        attributes.removeIf(
-                            [](const auto &a) { return a.first == u"fullCalcOnLoad"; });
-                        attributes.append({QStringLiteral("fullCalcOnLoad"), QStringLiteral("1")});
-                    }
-                    WriteStartElementAs(r, w, attributes);
-                    continue;
+                sheets.Write(w);
+                return TXmlStep::ElementDone;
+            }
+            if (r.name() == u"calcPr") {
+                calcSeen = true;
+                auto attributes = ReadAttributes(r);
+                if (Recalculate) {
+                    attributes.removeIf([](const auto &a) { return a.first == u"fullCalcOnLoad"; });
+                    attributes.append({QStringLiteral("fullCalcOnLoad"), QStringLiteral("1")});
                 }
-            }
-            if (depth == 3 && r.name() == u"workbookView") {
-                auto attributes = ReadAttributes(r);
-                attributes.removeIf([](const auto &a) { return a.first == u"activeTab"; });
-                for (auto &a : attributes)
-                    if (a.first == u"firstSheet" && a.second.toInt() > FActive)
-                        a.second = QString::number(FActive);
-                attributes.append({QStringLiteral("activeTab"), QString::number(FActive)});
                 WriteStartElementAs(r, w, attributes);
-                continue;
+                return TXmlStep::StartWritten;
             }
-            if (depth == 3 && r.name() == u"definedName") {
-                // Names that belong to one sheet count sheets by position.
-                auto attributes = ReadAttributes(r);
-                for (auto &a : attributes)
-                    if (a.first == u"localSheetId")
-                        a.second = QString::number(newIndexOf(a.second.toInt()));
-                WriteStartElementAs(r, w, attributes);
-                continue;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 1)
-                addMissing(-1);
-            --depth;
         }
-        CopyXmlToken(r, w);
-    }
-    if (r.hasError())
-        throw EExportError(
-            QStringLiteral("The template's workbook part cannot be read: %1").arg(r.errorString()));
+        if (Depth == 3 && r.name() == u"workbookView") {
+            auto attributes = ReadAttributes(r);
+            attributes.removeIf([](const auto &a) { return a.first == u"activeTab"; });
+            for (auto &a : attributes)
+                if (a.first == u"firstSheet" && a.second.toInt() > FActive)
+                    a.second = QString::number(FActive);
+            attributes.append({QStringLiteral("activeTab"), QString::number(FActive)});
+            WriteStartElementAs(r, w, attributes);
+            return TXmlStep::StartWritten;
+        }
+        if (Depth == 3 && r.name() == u"definedName") {
+            // Names that belong to one sheet count sheets by position.
+            auto attributes = ReadAttributes(r);
+            for (auto &a : attributes)
+                if (a.first == u"localSheetId")
+                    a.second = QString::number(newIndexOf(a.second.toInt()));
+            WriteStartElementAs(r, w, attributes);
+            return TXmlStep::StartWritten;
+        }
+        return TXmlStep::Copy;
+    };
+    auto onEnd = [&](int Depth) {
+        if (Depth == 1)
+            addMissing(-1);
+    };
+    RewriteXml(r, w, onStart, onEnd, QStringLiteral("The template's workbook part cannot be read"));
     return out;
 }
 

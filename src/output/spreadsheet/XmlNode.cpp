@@ -1,5 +1,7 @@
 #include "output/spreadsheet/XmlNode.h"
 
+#include "output/export/BaseExport.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -171,4 +173,30 @@ void CopyXmlToken(QXmlStreamReader &Reader, QXmlStreamWriter &Writer)
     default:
         break;
     }
+}
+
+void RewriteXml(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
+                const std::function<TXmlStep(int Depth)> &OnStart,
+                const std::function<void(int Depth)> &OnEnd, const QString &What)
+{
+    int depth = 0;
+    while (!Reader.atEnd()) {
+        const auto token = Reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const TXmlStep step = OnStart(depth);
+            if (step == TXmlStep::ElementDone)
+                --depth;
+            if (step != TXmlStep::Copy)
+                continue;
+        } else if (token == QXmlStreamReader::EndElement) {
+            OnEnd(depth);
+            --depth;
+        }
+        CopyXmlToken(Reader, Writer);
+    }
+    if (Reader.hasError())
+        throw EExportError(QStringLiteral("%1: %2 (line %3)")
+                               .arg(What, Reader.errorString())
+                               .arg(Reader.lineNumber()));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QXmlStreamNamespaceDeclarations>
 
+#include <functional>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -48,3 +50,18 @@ void WriteStartElementAs(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
 QString XmlPrefixOf(QStringView QualifiedName);
 // The current element's attributes as qualified name and value.
 QList<QPair<QString, QString>> ReadAttributes(const QXmlStreamReader &Reader);
+
+// What a handler of RewriteXml did with a start element.
+enum class TXmlStep
+{
+    Copy,         // nothing: the element's start is copied as read
+    StartWritten, // wrote the start itself; the content and end follow as usual
+    ElementDone   // read the whole element (TXmlNode::Read) and wrote what it wanted of it
+};
+
+// Copies a part from Reader to Writer token by token. OnStart sees each start element with
+// its depth (1 for the root); OnEnd sees each end element before it is written, so content
+// can be appended. A reading error raises EExportError with What and the reader's message.
+void RewriteXml(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
+                const std::function<TXmlStep(int Depth)> &OnStart,
+                const std::function<void(int Depth)> &OnEnd, const QString &What);

@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 // Reads workbooks back through Python's openpyxl and xlrd (tests/output/spreadsheet/*.py).
 namespace WorkbookReadBack {
@@ -52,4 +55,39 @@ inline QJsonObject Dump(const QString &Python, const QString &File, QString *Err
     return Error->isEmpty() ? QJsonDocument::fromJson(json).object() : QJsonObject();
 }
 
+// The value at a path of keys in a dump ("cells", "Data", "A1", "v").
+inline QJsonValue At(const QJsonObject &Dump, const QStringList &Path)
+{
+    QJsonValue v = Dump;
+    for (const QString &key : Path)
+        v = v.toObject().value(key);
+    return v;
+}
+
 } // namespace WorkbookReadBack
+
+// Tests that write workbook files into a temporary folder and read them back through Python.
+class WorkbookFileTest : public ::testing::Test
+{
+protected:
+    // Skips the test when no Python can import Module (from the Debian package Package).
+    void RequirePython(const char *Module, const char *Package)
+    {
+        Python = WorkbookReadBack::PythonWith(QString::fromLatin1(Module));
+        if (Python.isEmpty())
+            GTEST_SKIP() << "python3 with " << Module << " (" << Package
+                         << ") is needed to read the files back";
+        ASSERT_TRUE(Dir.isValid());
+    }
+
+    QJsonObject Dump(const QString &Path)
+    {
+        QString error;
+        const QJsonObject dump = WorkbookReadBack::Dump(Python, Path, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return dump;
+    }
+
+    QString Python;
+    QTemporaryDir Dir;
+};

@@ -13,35 +13,12 @@
 
 namespace {
 
-QJsonValue At(const QJsonObject &Dump, const QStringList &Path)
-{
-    QJsonValue v = Dump;
-    for (const QString &key : Path)
-        v = v.toObject().value(key);
-    return v;
-}
+using WorkbookReadBack::At;
 
-class XlsWorkbookTest : public ::testing::Test
+class XlsWorkbookTest : public WorkbookFileTest
 {
 protected:
-    void SetUp() override
-    {
-        Python = WorkbookReadBack::PythonWith(QStringLiteral("xlrd"));
-        if (Python.isEmpty())
-            GTEST_SKIP() << "python3 with xlrd (python3-xlrd) is needed to read .xls files back";
-        ASSERT_TRUE(Dir.isValid());
-    }
-
-    QJsonObject Dump(const QString &Path)
-    {
-        QString error;
-        const QJsonObject dump = WorkbookReadBack::Dump(Python, Path, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return dump;
-    }
-
-    QString Python;
-    QTemporaryDir Dir;
+    void SetUp() override { RequirePython("xlrd", "python3-xlrd"); }
 };
 
 TEST_F(XlsWorkbookTest, ValuesFormatsWidthsAndTheActiveSheetReadBack)

@@ -11,14 +11,7 @@
 
 namespace {
 
-// The value at a path of keys in a dump ("cells", "Data", "A1", "v").
-QJsonValue At(const QJsonObject &Dump, const QStringList &Path)
-{
-    QJsonValue v = Dump;
-    for (const QString &key : Path)
-        v = v.toObject().value(key);
-    return v;
-}
+using WorkbookReadBack::At;
 
 QStringList Strings(const QJsonValue &Array)
 {
@@ -28,17 +21,10 @@ QStringList Strings(const QJsonValue &Array)
     return list;
 }
 
-class XlsxTemplateWorkbookTest : public ::testing::Test
+class XlsxTemplateWorkbookTest : public WorkbookFileTest
 {
 protected:
-    void SetUp() override
-    {
-        Python = WorkbookReadBack::PythonWith(QStringLiteral("openpyxl"));
-        if (Python.isEmpty())
-            GTEST_SKIP() << "python3 with openpyxl (python3-openpyxl) is needed to make and read "
-                            "templates";
-        ASSERT_TRUE(Dir.isValid());
-    }
+    void SetUp() override { RequirePython("openpyxl", "python3-openpyxl"); }
 
     // A template made by openpyxl; see make_template.py for what it holds.
     QString MakeTemplate(const QString &Name, const QStringList &Options = {})
@@ -51,21 +37,10 @@ protected:
         return path;
     }
 
-    QJsonObject Dump(const QString &Path)
-    {
-        QString error;
-        const QJsonObject dump = WorkbookReadBack::Dump(Python, Path, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return dump;
-    }
-
     static QJsonObject Cell(const QJsonObject &Dump, const QString &Sheet, const QString &Ref)
     {
         return At(Dump, {QStringLiteral("cells"), Sheet, Ref}).toObject();
     }
-
-    QString Python;
-    QTemporaryDir Dir;
 };
 
 // The template's own content that no write in these tests touches.
