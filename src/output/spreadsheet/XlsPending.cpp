@@ -1,8 +1,0 @@
-// Placeholder until the writer lands: the export says plainly that this format is missing.
-#include "output/export/BaseExport.h"
-#include "output/spreadsheet/Workbook.h"
-
-std::unique_ptr<TWorkbook> NewXlsWorkbook(const QString &)
-{
-    throw EExportError(QStringLiteral("Writing a .xls workbook is not available in this build."));
-}
