@@ -159,6 +159,7 @@ TEST_F(TabFormFormatTest, NumberFormatShowsAndIsKeptForLaterResultsOnlyWhenAsked
     fs.DecimalSeparator = QLatin1Char('.');
     fs.ThousandSeparator = QLatin1Char(',');
     TFormatSettings::SetCurrent(fs);
+    const QString plain = Shown(2); // the grid's own text for an unformatted number
 
     Select({1, 2});
     AnswerNumber(2, true, false);
@@ -184,7 +185,7 @@ TEST_F(TabFormFormatTest, NumberFormatShowsAndIsKeptForLaterResultsOnlyWhenAsked
     Select({2, 1});
     tab->FormatColumn(true);
     EXPECT_EQ(Format(2), "");
-    EXPECT_EQ(Shown(2), "1234.5");
+    EXPECT_EQ(Shown(2), plain);
     EXPECT_EQ(ColumnFormat("amount"), "");
     tab->GridManager.SetDataSet(&ds, -1, false);
     TFormatSettings::SetCurrent(saved);
