@@ -140,6 +140,11 @@ TEST(FormatDateTime, PatternTable)
         {"tt", dt, "14:07:09", "14:07:09"},
         {"'yyyy' yyyy", dt, "yyyy 2023", "yyyy 2023"},
         {"s z", dt, "9 45", "9 45"},
+        // The date dialog's common formats are upper case; markers keep the case written.
+        {"DD-MMM-YYYY", dt, "05-Mar-2023", "05-M\xc3\xa4rz-2023"},
+        {"HH:NN:SS.ZZZ AMPM", dt, "02:07:09.045 PM", "02:07:09.045 PM"},
+        {"Hh:Nn Am/Pm", dt, "02:07 Pm", "02:07 Pm"},
+        {"h A/P", midnight, "12 A", "12 A"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, English()),

@@ -278,8 +278,9 @@ void TDbDataSet::Delete()
     WriteDelete(m_current);
     if (m_rowFilter) {
         const uint64_t ref = m_store->Index()[size_t(m_current)];
-        m_unfilteredIndex.erase(
-            std::find(m_unfilteredIndex.begin(), m_unfilteredIndex.end(), ref));
+        const auto it = std::find(m_unfilteredIndex.begin(), m_unfilteredIndex.end(), ref);
+        if (it != m_unfilteredIndex.end())
+            m_unfilteredIndex.erase(it);
     }
     m_store->DeleteRow(m_current);
     m_arrivalOrder.clear();
@@ -682,6 +683,13 @@ void TDbDataSet::ClearRowFilter()
     std::vector<uint64_t>().swap(m_unfilteredIndex);
     m_rowFilter = nullptr;
     ResetPosition();
+}
+
+void TDbDataSet::EndRowReplaceKeepingOrders(int row)
+{
+    const uint64_t was = m_store->Index()[size_t(row)];
+    m_store->EndRowReplace(row);
+    ReplaceRef(was, m_store->Index()[size_t(row)]);
 }
 
 void TDbDataSet::ReplaceRef(uint64_t from, uint64_t to)

@@ -136,6 +136,9 @@ protected:
     void FollowColumnTypes(const QVector<TDbColumnDesc> &columns);
     void ResetPosition();
     int CurrentRow() const { return m_current; } // 0-based, -1 when none
+    // Ends a row begun with Store().BeginRow() as the new storage of record `row` (0-based);
+    // the orders set aside for a sort or a filter follow it.
+    void EndRowReplaceKeepingOrders(int row);
 
     // Write-back hooks: called by Post and Delete before the row store changes; throw to
     // refuse. values holds every field, modified marks the changed ones, row is the 0-based

@@ -719,5 +719,5 @@ void TDbQuery::RefreshCurrentRow()
     m_store->BeginRow();
     for (int c = 0; c < FieldCount(); ++c)
         m_store->SetVariant(c, values[c]);
-    m_store->EndRowReplace(row);
+    EndRowReplaceKeepingOrders(row);
 }

@@ -36,8 +36,11 @@ void THelpPopupForm::SetText(const QString &Text)
 {
     const QRect measured = HelpTextLabel->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000),
                                                                      Qt::TextExpandTabs, Text);
-    resize(measured.width() + 2 * LabelMargin + 4, measured.height() + 2 * LabelMargin + 4);
     HelpTextLabel->setText(Text);
+    // The layout's minimum follows the new text first: the one of a longer text before would
+    // keep the window too tall.
+    layout()->activate();
+    resize(measured.width() + 2 * LabelMargin + 4, measured.height() + 2 * LabelMargin + 4);
 }
 
 bool THelpPopupForm::eventFilter(QObject *watched, QEvent *event)

@@ -263,6 +263,12 @@ public:
     // The filter shown, as text (empty when none).
     QString GridFilterText;
 
+    // --- Column display formats (TabFormFormat.cpp) ---
+    // Clear empties the selected columns' formats and their COLUMN formats; otherwise the
+    // number or the date dialog gives the selected columns a format, kept as their COLUMN
+    // format when the dialog's box for future columns is on.
+    void FormatColumn(bool Clear);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

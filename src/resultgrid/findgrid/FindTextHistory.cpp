@@ -2,12 +2,17 @@
 
 void TFindTextHistory::Add(const QString &Text)
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].compare(Text, Qt::CaseInsensitive) == 0) {
-            FItems.removeAt(i);
+    AddTo(FItems, Text, MaxEntries);
+}
+
+void TFindTextHistory::AddTo(QStringList &Items, const QString &Text, int Limit)
+{
+    for (int i = 0; i < Items.size(); ++i)
+        if (Items[i].compare(Text, Qt::CaseInsensitive) == 0) {
+            Items.removeAt(i);
             break;
         }
-    FItems.prepend(Text);
-    while (FItems.size() > MaxEntries)
-        FItems.removeLast();
+    Items.prepend(Text);
+    while (Items.size() > Limit)
+        Items.removeLast();
 }

@@ -11,6 +11,22 @@ bool IsPatternLetter(QChar c)
 {
     return c.isLetter() && c.unicode() < 128;
 }
+
+// Where the locale writes its currency symbol around an amount, read from its own currency
+// text for 1 (a blank is any space, the no-break ones included).
+int CurrencyFormatOf(const QLocale &locale, const QString &symbol)
+{
+    const QString sample = locale.toCurrencyString(1.0, symbol);
+    const qsizetype at = symbol.isEmpty() ? -1 : sample.indexOf(symbol);
+    const qsizetype number = sample.indexOf(locale.toString(1));
+    if (at < 0 || number < 0)
+        return 0;
+    if (at < number) {
+        const qsizetype next = at + symbol.size();
+        return next < sample.size() && sample.at(next).isSpace() ? 2 : 0;
+    }
+    return at > 0 && sample.at(at - 1).isSpace() ? 3 : 1;
+}
 } // namespace
 
 QString TFormatSettings::FromQtPattern(const QString &qtPattern, QChar *separator, bool isDate)
@@ -88,6 +104,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     s.LongTimeFormat = FromQtPattern(locale.timeFormat(QLocale::LongFormat), &timeSep, false);
     s.TimeAMString = locale.amText();
     s.TimePMString = locale.pmText();
+    s.CurrencyString = locale.currencySymbol(QLocale::CurrencySymbol);
+    s.CurrencyFormat = CurrencyFormatOf(locale, s.CurrencyString);
     for (int m = 1; m <= 12; ++m) {
         s.ShortMonthNames << locale.monthName(m, QLocale::ShortFormat);
         s.LongMonthNames << locale.monthName(m, QLocale::LongFormat);

@@ -19,6 +19,10 @@ struct TFormatSettings
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
+    // The currency symbol and where numbers put it: 0 before, 1 after, 2 before with a blank
+    // between, 3 after with a blank between.
+    QString CurrencyString = QStringLiteral("$");
+    int CurrencyFormat = 0;
     QStringList ShortMonthNames; // 12 entries
     QStringList LongMonthNames;
     QStringList ShortDayNames; // 7 entries, Sunday first

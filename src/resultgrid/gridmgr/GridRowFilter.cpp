@@ -23,14 +23,17 @@ QString shownText(TGridMgr &Mgr, int DataCol, int RecNo)
     return Mgr.DataGrid->Model().ValueToText(Mgr.GetGridCellData(DataCol, RecNo, true), false);
 }
 
-// Binds the data set again for its new rows; the columns keep the formats the user gave them.
+// Binds the data set again for its new rows; the columns keep the formats the user gave them
+// and a browsing grid keeps browsing (a result run for editing would otherwise go back into
+// edit mode without its toolbar).
 void rebind(TGridMgr &Mgr, TDbDataSet *ds)
 {
+    const bool browsing = Mgr.DataGrid->GridMode() == gmBrowse;
     QStringList formats;
     for (int c = 1; c <= Mgr.DataGrid->GetDataColCount(); ++c)
         if (const TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
             formats << ci->DisplayFormatString;
-    Mgr.SetDataSet(ds, -1, false);
+    Mgr.SetDataSet(ds, -1, browsing);
     for (int c = 1; c <= formats.size(); ++c)
         if (TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
             ci->DisplayFormatString = formats[c - 1];

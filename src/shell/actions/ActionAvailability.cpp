@@ -30,8 +30,6 @@ const std::vector<TPendingFeature> &PendingFeatures()
                                                         "GridAlignRightAction",
                                                         "GridSortAscendingAction",
                                                         "GridSortDescendingAction",
-                                                        "GridFormatColumnAction",
-                                                        "GridClearFormatAction",
                                                         "GridAutosizeAllAction",
                                                         "GridAutosizeDataAction",
                                                         "GridAutosizeCaptionsAction",

@@ -175,6 +175,8 @@ public:
     void ClearSpreadsheet();
     void FilterGrid(int FilterType);
     void TransposeColumnsRecords();
+    // Format Column... (false) and Clear Column Format (true) on the current tab's grid.
+    void FormatColumn(bool Clear);
     TFindInGridForm *FindInGridWindow() const { return FindInGridDlg; }
     QString MultiFindText;
     QString MultiReplaceWithText;

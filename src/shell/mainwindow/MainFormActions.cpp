@@ -114,6 +114,8 @@ void TMainForm::BuildActionList()
     wire("GridFilterLikeCurrentAction", [this] { FilterGrid(1); });
     wire("GridClearFilterAction", [this] { FilterGrid(0); });
     wire("GridTransposeAction", [this] { TransposeColumnsRecords(); });
+    wire("GridFormatColumnAction", [this] { FormatColumn(false); });
+    wire("GridClearFormatAction", [this] { FormatColumn(true); });
     // The grid's context menu, which the tabs show; forgotten when this window goes.
     QMenu *gridPopup = TMainMenuBuilder(*ActionList).BuildPopup(GridPopupLayout(), this);
     GetOptionHandler()->GridPopupMenu = gridPopup;

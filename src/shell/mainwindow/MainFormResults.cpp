@@ -86,3 +86,10 @@ void TMainForm::TransposeColumnsRecords()
     if (tab && !tab->isBusy())
         tab->TransposeColumnsRecords();
 }
+
+void TMainForm::FormatColumn(bool Clear)
+{
+    TTabForm *tab = GetCurrentTabForm(false);
+    if (tab && !tab->isBusy())
+        tab->FormatColumn(Clear);
+}

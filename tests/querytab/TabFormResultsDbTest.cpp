@@ -1,0 +1,254 @@
+// The result commands of a query tab on PostgreSQL and MariaDB: filter and sort together
+// before edit-mode changes, clearing refused while a record is in edit, and clear, transpose,
+// go to and the filter used while the worker fills the next result.
+#include "querytab/tabform/TabForm.h"
+#include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
+
+#include "../support/TestLogins.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "platform/DbTestBackends.h"
+#include "platform/Exception.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbQuery.h"
+#include "platform/registry/Registry.h"
+#include "querytab/runner/ScriptRunner.h"
+#include "resultgrid/grid/DataGrid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+using TBackend = TestSupport::TTestBackend;
+
+// A keyed table of eight rows: id 1..8, grp "a" for odd ids and "b" for even ones, name "n<id>".
+class TabFormResultsDb : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry reg;
+        reg.DeleteKey(QStringLiteral("\\Software"));
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        const QString key = DbTest::UniqueName("tvm_res");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        cm.LogoutDelayMs = 0;
+        cm.LoginListManager().Add(login.Item.release());
+        cm.Login(key, login.Password);
+        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+        table = DbTest::UniqueName("tvm_rows");
+        drops << DbTest::DropTable(B().kind, table);
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "grp varchar(5), name varchar(20))")
+                                .arg(table));
+        for (int i = 1; i <= 8; ++i)
+            Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, '%3', 'n%2')")
+                                     .arg(table)
+                                     .arg(i)
+                                     .arg(QLatin1String(i % 2 ? "a" : "b")));
+        tab = std::make_unique<TTabForm>(tabInfo, &cm);
+        tab->resize(900, 600);
+        tab->show();
+        tab->TabInitialize();
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        if (cm.Connected() && !drops.isEmpty())
+            DbTest::RunDrops(Conn(), drops, [&](const QString &s) { Conn().ExecuteDirect(s); });
+    }
+    const TBackend &B() const { return GetParam(); }
+    TDbConnection &Conn() { return *cm.ZConn(); }
+    TDataGrid &Grid() { return tab->ResultsGrid(); }
+
+    void Start(const QString &script)
+    {
+        tab->Editor().SetText(script);
+        tab->State.ScriptRunType = rtScript;
+        tab->RunQuery();
+    }
+    void WaitForEnd()
+    {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
+    }
+    void Run(const QString &script)
+    {
+        Start(script);
+        WaitForEnd();
+    }
+    QString SelectAll() const
+    {
+        return QStringLiteral("select id, grp, name from %1 order by id;").arg(table);
+    }
+    // The rows as the server holds them: "id=name" in id order.
+    QString ServerRows()
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("select id, name from %1 order by id").arg(table));
+        q.Open();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
+        return out.join(QLatin1Char(' '));
+    }
+    // The ids the grid shows, top to bottom (the insert row of edit mode left out).
+    QString ShownIds()
+    {
+        QStringList ids;
+        for (int r = 1; r <= Grid().DataRowCount(); ++r) {
+            const QString id = Grid().GetCellText(1, r, false);
+            if (!id.isEmpty())
+                ids << id;
+        }
+        return ids.join(QLatin1Char(','));
+    }
+
+    QTemporaryDir dir;
+    QString table;
+    QStringList drops;
+    SharedEditorObjectsScope shared;
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    FakeTabInfo tabInfo;
+    std::unique_ptr<TTabForm> tab;
+};
+
+} // namespace
+
+TEST_P(TabFormResultsDb, FilterAndSortThenEditModeChangesExactlyTheRowsShown)
+{
+    // Sorted and filtered while browsing a result run for editing, then edited.
+    tab->State.ScriptOptions = soEditMode;
+    Run(SelectAll());
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    tab->FinishEditingClick();
+    ASSERT_EQ(Grid().GridMode(), gmBrowse);
+
+    bool clear = false, allow = true;
+    tab->GridManager.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
+    Grid().MoveCurrentCell(2, 1, true, true); // id 8, grp "b"
+    tab->FilterGrid(1);
+    ASSERT_EQ(ShownIds(), "8,6,4,2");
+    EXPECT_EQ(Grid().GridMode(), gmBrowse) << "the filter keeps the grid browsing";
+    ASSERT_TRUE(tab->EnterEditMode());
+    ASSERT_EQ(ShownIds(), "8,6,4,2") << "edit mode shows the same rows";
+
+    // Update the second row shown (id 6).
+    Grid().MoveCurrentCell(3, 2, true, true);
+    ASSERT_TRUE(Grid().StartEdit(TEditContext::ecUser));
+    Grid().GetColInfo(3, citData)->NewEditValue = QStringLiteral("six");
+    Grid().GetColInfo(3, citData)->Modified = true;
+    tab->AcceptRecordClick();
+    ASSERT_FALSE(Grid().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+
+    // Delete the third row shown (id 4).
+    Grid().MoveCurrentCell(1, 3, true, true);
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+
+    EXPECT_EQ(ServerRows(), "1=n1 2=n2 3=n3 5=n5 6=six 7=n7 8=n8");
+    EXPECT_EQ(ShownIds(), "8,6,2") << "filter and sort still apply";
+    EXPECT_EQ(Grid().GetCellText(3, 2, false), "six");
+
+    tab->FilterGrid(0);
+    EXPECT_EQ(ShownIds(), "8,7,6,5,3,2,1") << "the sort stays without the filter";
+    EXPECT_EQ(Grid().GetCellText(3, 3, false), "six") << "the row as read back after the update";
+}
+
+TEST_P(TabFormResultsDb, ClearIsRefusedWhileARecordIsInEdit)
+{
+    tab->State.ScriptOptions = soEditMode;
+    Run(SelectAll());
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    Grid().MoveCurrentCell(3, 2, true, true);
+    ASSERT_TRUE(Grid().StartEdit(TEditContext::ecUser));
+    Grid().GetColInfo(3, citData)->NewEditValue = QStringLiteral("pending");
+    Grid().GetColInfo(3, citData)->Modified = true;
+
+    EXPECT_THROW(tab->ClearSpreadsheet(), Exception);
+    EXPECT_TRUE(Grid().RowEditing()) << "the edit goes on";
+    EXPECT_EQ(Grid().GetColInfo(3, citData)->NewEditValue, "pending");
+    EXPECT_TRUE(tab->GridManager.HasData());
+
+    tab->AcceptRecordClick();
+    EXPECT_EQ(ServerRows(), "1=n1 2=pending 3=n3 4=n4 5=n5 6=n6 7=n7 8=n8");
+    tab->ClearSpreadsheet();
+    EXPECT_FALSE(tab->GridManager.HasData());
+    EXPECT_EQ(Grid().GetCellText(1, 1, false), "No records");
+}
+
+// Clear, transpose, go to and the filter act on the bound rows only: used while the worker
+// fills the next result, they leave that result whole.
+TEST_P(TabFormResultsDb, CommandsDuringARunLeaveTheNextResultWhole)
+{
+    const QString sleep =
+        B().kind == Kind::Pg ? QStringLiteral("pg_sleep(1.5)") : QStringLiteral("sleep(1.5)");
+    const QString slow =
+        QStringLiteral("select t.id, t.grp, t.name from %1 t cross join (select %2 as z) s "
+                       "order by t.id;")
+            .arg(table, sleep);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"clear", [&] { tab->ClearSpreadsheet(); }},
+        {"transpose", [&] { tab->TransposeColumnsRecords(); }},
+        {"goto",
+         [&] {
+             dialogs.AnswerInput(QStringLiteral("3"));
+             tab->GotoRecordNumber();
+         }},
+        {"filter", [&] { tab->FilterGrid(1); }},
+        {"filter off", [&] { tab->FilterGrid(0); }},
+    };
+    for (const Case &c : cases) {
+        Run(SelectAll()); // a result to act on before the run
+        Grid().MoveCurrentCell(2, 1, true, true);
+        Start(slow);
+        QElapsedTimer t;
+        t.start();
+        while (!tab->isBusy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(tab->isBusy()) << c.name;
+        c.command();
+        WaitForEnd();
+
+        TDbDataSet *result = tab->GridManager.GetDataSet();
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result, tab->ScriptRunner->ShownDataSet()) << c.name;
+        EXPECT_FALSE(result->RowFiltered()) << c.name;
+        EXPECT_EQ(result->RecordCount(), 8) << c.name;
+        if (Grid().Transposed())
+            tab->TransposeColumnsRecords();
+        EXPECT_EQ(ShownIds(), "1,2,3,4,5,6,7,8") << c.name;
+        EXPECT_EQ(Grid().GetCellText(3, 8, false), "n8") << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsDb,
+                         testing::Values(TestSupport::kTestBackends[0],
+                                         TestSupport::kTestBackends[1]),
+                         [](const auto &info) { return std::string(info.param.name); });
