@@ -59,3 +59,10 @@ QString NonFiniteText(double Value)
            : Value > 0       ? QStringLiteral("Infinity")
                              : QStringLiteral("-Infinity");
 }
+
+double CellNumber(const TSheetValue &Value)
+{
+    if (Value.kind == TSheetValue::Kind::Date && Value.number < 61)
+        return Value.number - 1;
+    return Value.number;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/spreadsheet/KVExcelUtils.h"
+#include "output/spreadsheet/Workbook.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ void CheckCellFits(const TSheetLimits &Limits, const QString &Sheet, int Row, in
 
 // A number no cell can hold (NaN, infinite) as the text written instead.
 QString NonFiniteText(double Value);
+
+// The number a cell stores for a value: a date's days since 1899-12-30 become the workbook
+// serial, which counts 1900 as a leap year, so days before 1 March 1900 are one lower.
+double CellNumber(const TSheetValue &Value);
 
 // "A", "Z", "AA" for columns 1, 26, 27; "B3" for row 3, column 2.
 QString SheetColumnName(int Col);

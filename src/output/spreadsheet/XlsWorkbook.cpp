@@ -121,7 +121,7 @@ void TXlsWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetValue &
         cell.U32(FStrings.Add(text));
         sheet.AddCell(Row - 1, Col - 1, BiffRecord(LabelSstRecord, cell.Data()));
     } else if (Value.kind != TSheetValue::Kind::Blank) {
-        cell.F64(Value.number);
+        cell.F64(CellNumber(Value));
         sheet.AddCell(Row - 1, Col - 1, BiffRecord(NumberRecord, cell.Data()));
     } else if (xf != GeneralXf) {
         sheet.AddCell(Row - 1, Col - 1, BiffRecord(BlankRecord, cell.Data()));

@@ -2,6 +2,7 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/SheetNames.h"
+#include "output/spreadsheet/WorkbookRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,13 +226,9 @@ void TXlsxNewWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetVal
         if (!std::isfinite(Value.number))
             throw EExportError(QStringLiteral("Cell %1 of sheet \"%2\" gets no finite number.")
                                    .arg(CellName(Row, Col), FNames.value(SheetIndex)));
-        double number = Value.number;
+        const double number = CellNumber(Value);
         TSheetFormat format = Format;
         if (Value.kind == TSheetValue::Kind::Date) {
-            // Workbook serials count 1900 as a leap year: days before 1 March 1900 are one
-            // lower than the days since 1899-12-30.
-            if (number < 61)
-                number -= 1;
             if (format == TSheetFormat::General)
                 format = number == std::floor(number) ? TSheetFormat::Date : TSheetFormat::DateTime;
         }

@@ -387,7 +387,7 @@ void TXlsxSheetPatcher::WriteCell(QXmlStreamWriter &Writer, int Row, const TSpoo
         Writer.writeEndElement();
         Writer.writeEndElement();
     } else if (Cell.Value.kind != TSheetValue::Kind::Blank) {
-        Writer.writeTextElement(FPrefix + QStringLiteral("v"), NumberText(Cell.Value.number));
+        Writer.writeTextElement(FPrefix + QStringLiteral("v"), NumberText(CellNumber(Cell.Value)));
     }
     Writer.writeEndElement();
 }

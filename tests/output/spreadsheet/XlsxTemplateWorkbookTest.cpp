@@ -86,6 +86,8 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
     w->SetCell(0, 4, 3, TSheetValue::Blank(), TSheetFormat::Text);
     w->SetCell(0, 6, 3, TSheetValue::Date(45366), TSheetFormat::Date);
     w->SetCell(0, 6, 4, TSheetValue::Date(45366.5625), TSheetFormat::DateTime);
+    // Before 1 March 1900 the workbook serial is one below the days since 1899-12-30.
+    w->SetCell(0, 6, 5, TSheetValue::Date(16), TSheetFormat::Date);
     w->SetCell(0, 10, 1, TSheetValue::Text(QStringLiteral("007")), TSheetFormat::Text);
     w->SetCell(0, 10, 2, TSheetValue::Number(-1.5e-7));
     w->SetCell(0, 12, 1, TSheetValue::Text(QStringLiteral("  padded <&> ")));
@@ -110,6 +112,7 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
         {"C4", QJsonValue(), "@"},
         {"C6", QStringLiteral("2024-03-15T00:00:00"), "dd.mm.yyyy"},
         {"D6", QStringLiteral("2024-03-15T13:30:00"), "dd.mm.yyyy hh:mm:ss"},
+        {"E6", QStringLiteral("1900-01-15T00:00:00"), "dd.mm.yyyy"},
         {"A10", QStringLiteral("007"), "@"},
         {"B10", -1.5e-7, "General"},
         {"A12", QStringLiteral("  padded <&> "), "General"},
