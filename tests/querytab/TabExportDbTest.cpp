@@ -4,6 +4,7 @@
 // and xmllint.
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/TabServerTest.h"
 
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -94,61 +95,12 @@ QString BackslashText(Kind kind)
                                : QStringLiteral("'back\\slash ''quoted'' Ωμέγα 名前'");
 }
 
-class TabExportDb : public testing::TestWithParam<TBackend>
+class TabExportDb : public TTabServerTest
 {
 protected:
-    void SetUp() override
-    {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        ResetExportOptionHandler();
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        key = DbTest::UniqueName("tvm_exp");
-        TestSupport::TTestLogin login =
-            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
-        if (!login.Item)
-            GTEST_SKIP() << login.Skip.toStdString();
-        cm.LogoutDelayMs = 0;
-        cm.LoginListManager().Add(login.Item.release());
-        cm.Login(key, login.Password);
-        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
-        tab = std::make_unique<TTabForm>(tabInfo, &cm);
-        tab->resize(900, 600);
-        tab->show();
-        tab->TabInitialize();
-    }
-    void TearDown() override
-    {
-        tab.reset();
-        if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(*cm.ZConn(), drops,
-                             [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
-    }
-    const TBackend &B() const { return GetParam(); }
+    TabExportDb() : TTabServerTest("tvm_exp") {}
 
-    void Run(const QString &script)
-    {
-        tab->Editor().SetText(script);
-        tab->State.ScriptRunType = rtScript;
-        tab->RunQuery();
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
-    }
-    QString Log() const { return tab->LogLines().Lines().join("\n"); }
-
-    QTemporaryDir dir;
-    QString key, table, copy;
-    QStringList drops;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    TZConnManager cm;
-    FakeTabInfo tabInfo;
-    std::unique_ptr<TTabForm> tab;
+    QString table, copy;
 };
 
 TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)

@@ -3,6 +3,7 @@
 // go to and the filter used while the worker fills the next result.
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/TabServerTest.h"
 #include "support/SharedEditorObjectsScope.h"
 
 #include "../support/TestLogins.h"
@@ -33,24 +34,16 @@ using DbTest::Kind;
 using TBackend = TestSupport::TTestBackend;
 
 // A keyed table of eight rows: id 1..8, grp "a" for odd ids and "b" for even ones, name "n<id>".
-class TabFormResultsDb : public testing::TestWithParam<TBackend>
+class TabFormResultsDb : public TTabServerTest
 {
 protected:
+    TabFormResultsDb() : TTabServerTest("tvm_res") {}
+
     void SetUp() override
     {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        const QString key = DbTest::UniqueName("tvm_res");
-        TestSupport::TTestLogin login =
-            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
-        if (!login.Item)
-            GTEST_SKIP() << login.Skip.toStdString();
-        cm.LogoutDelayMs = 0;
-        cm.LoginListManager().Add(login.Item.release());
-        cm.Login(key, login.Password);
-        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+        TTabServerTest::SetUp();
+        if (Stopped())
+            return;
         table = DbTest::UniqueName("tvm_rows");
         drops << DbTest::DropTable(B().kind, table);
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
@@ -61,41 +54,9 @@ protected:
                                      .arg(table)
                                      .arg(i)
                                      .arg(QLatin1String(i % 2 ? "a" : "b")));
-        tab = std::make_unique<TTabForm>(tabInfo, &cm);
-        tab->resize(900, 600);
-        tab->show();
-        tab->TabInitialize();
     }
-    void TearDown() override
-    {
-        tab.reset();
-        if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(Conn(), drops, [&](const QString &s) { Conn().ExecuteDirect(s); });
-    }
-    const TBackend &B() const { return GetParam(); }
-    TDbConnection &Conn() { return *cm.ZConn(); }
     TDataGrid &Grid() { return tab->ResultsGrid(); }
 
-    void Start(const QString &script)
-    {
-        tab->Editor().SetText(script);
-        tab->State.ScriptRunType = rtScript;
-        tab->RunQuery();
-    }
-    void WaitForEnd()
-    {
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
-    }
-    void Run(const QString &script)
-    {
-        Start(script);
-        WaitForEnd();
-    }
     QString SelectAll() const
     {
         return QStringLiteral("select id, grp, name from %1 order by id;").arg(table);
@@ -123,15 +84,8 @@ protected:
         return ids.join(QLatin1Char(','));
     }
 
-    QTemporaryDir dir;
     QString table;
-    QStringList drops;
-    SharedEditorObjectsScope shared;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    TZConnManager cm;
-    FakeTabInfo tabInfo;
-    std::unique_ptr<TTabForm> tab;
+    SharedEditorObjectsScope shared; // the tab goes in TearDown, before this
 };
 
 } // namespace

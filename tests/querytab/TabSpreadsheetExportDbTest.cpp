@@ -2,6 +2,7 @@
 // the quick export, read back with openpyxl (dates, nulls, leading zeros, long text).
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/TabServerTest.h"
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/TestLogins.h"
@@ -30,30 +31,16 @@ using DbTest::Kind;
 using TBackend = TestSupport::TTestBackend;
 using WorkbookReadBack::TSheet;
 
-class TabSpreadsheetExportDb : public testing::TestWithParam<TBackend>
+class TabSpreadsheetExportDb : public TTabServerTest
 {
 protected:
+    TabSpreadsheetExportDb() : TTabServerTest("tvm_xl") {}
+
     void SetUp() override
     {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        ResetExportOptionHandler();
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        key = DbTest::UniqueName("tvm_xl");
-        TestSupport::TTestLogin login =
-            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
-        if (!login.Item)
-            GTEST_SKIP() << login.Skip.toStdString();
-        cm.LogoutDelayMs = 0;
-        cm.LoginListManager().Add(login.Item.release());
-        cm.Login(key, login.Password);
-        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
-        tab = std::make_unique<TTabForm>(tabInfo, &cm);
-        tab->resize(900, 600);
-        tab->show();
-        tab->TabInitialize();
-
+        TTabServerTest::SetUp();
+        if (Stopped())
+            return;
         const Kind kind = B().kind;
         table = DbTest::UniqueName("tvm_xls");
         drops << DbTest::DropTable(kind, table);
@@ -70,42 +57,13 @@ protected:
         DbTest::Ddl(*cm.ZConn(),
                     insert.arg("3, '0042', '2024-01-02', null, repeat('ab', 10000), -2"));
     }
-    void TearDown() override
-    {
-        tab.reset();
-        if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(*cm.ZConn(), drops,
-                             [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
-    }
-    const TBackend &B() const { return GetParam(); }
-
-    void Run(const QString &script)
-    {
-        tab->Editor().SetText(script);
-        tab->State.ScriptRunType = rtScript;
-        tab->RunQuery();
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
-    }
-    QString Log() const { return tab->LogLines().Lines().join("\n"); }
     QString Select() const
     {
         return QStringLiteral("select id, code, d, ts, note, amount from %1 order by id")
             .arg(table);
     }
 
-    QTemporaryDir dir;
-    QString key, table;
-    QStringList drops;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    TZConnManager cm;
-    FakeTabInfo tabInfo;
-    std::unique_ptr<TTabForm> tab;
+    QString table;
 };
 
 TEST_P(TabSpreadsheetExportDb, ExportExcelFileWritesValuesDatesNullsAndTheQuery)
