@@ -8,6 +8,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so every clone and worktree shares one cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
+# The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
+# one tree while the other builds.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \

@@ -36,6 +36,9 @@ installed=$SECONDS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
+# The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
+# one tree while the other builds.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 if [[ -f "$build/CMakeCache.txt" ]]; then
     # Configure again so CMake finds the SDK installed just now.
     cmake "$build" >/dev/null

@@ -14,6 +14,9 @@ start=$SECONDS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
+# The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
+# one tree while the other builds.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 supp=$root/scripts/sanitizers
 # The test list is read from each executable right after it links, so the options must be set
 # for the build as well as for the run.

@@ -23,7 +23,7 @@ fuzz_build() {
     cxx=$(command -v clang++-14 || command -v clang++)
     if command -v ccache >/dev/null; then
         export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-        export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$fuzz_root} CCACHE_NOHASHDIR=1
+        export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$fuzz_root} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
         launcher=(ccache)
     fi
     if pkg-config --exists Qt6Core; then
