@@ -4,6 +4,7 @@
 #include "querytab/tabform/TabForm.h"
 #include "querytab/tabform/TabStatusBar.h"
 #include "support/FakeTabInfo.h"
+#include "support/TabServerTest.h"
 
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -54,63 +55,12 @@ QStringList WithoutTimings(const QStringList &lines)
     return out;
 }
 
-class TabFormDb : public testing::TestWithParam<TBackend>
+class TabFormDb : public TTabServerTest
 {
 protected:
-    void SetUp() override
-    {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        key = DbTest::UniqueName("tvm_tab");
-        TestSupport::TTestLogin login =
-            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
-        if (!login.Item)
-            GTEST_SKIP() << login.Skip.toStdString();
-        password = login.Password;
-        TLoginItem *item = login.Item.release();
-        cm.LogoutDelayMs = 0;
-        cm.LoginListManager().Add(item);
-        cm.Login(key, password);
-        ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
-        tab = std::make_unique<TTabForm>(tabInfo, &cm);
-        tab->resize(900, 600);
-        tab->show();
-        tab->TabInitialize();
-    }
-    void TearDown() override
-    {
-        tab.reset();
-        if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(*cm.ZConn(), drops,
-                             [&](const QString &s) { cm.ZConn()->ExecuteDirect(s); });
-    }
-    const TBackend &B() const { return GetParam(); }
+    TabFormDb() : TTabServerTest("tvm_tab") {}
 
-    // Runs the text as a script and waits for the run's end.
-    void Run(const QString &script, TScriptRunType type = rtScript)
-    {
-        tab->Editor().SetText(script);
-        tab->State.ScriptRunType = type;
-        tab->RunQuery();
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        while ((tab->isBusy() || t.elapsed() < 50) && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(tab->isBusy()) << "the run did not end";
-    }
     QStringList Log() const { return WithoutTimings(tab->LogLines().Lines()); }
-
-    QTemporaryDir dir;
-    QString key, password;
-    QStringList drops;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    TZConnManager cm;
-    FakeTabInfo tabInfo;
-    std::unique_ptr<TTabForm> tab;
 };
 
 } // namespace

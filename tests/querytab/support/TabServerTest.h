@@ -43,9 +43,10 @@ protected:
             TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
         if (!login.Item)
             GTEST_SKIP() << login.Skip.toStdString();
+        password = login.Password;
         cm.LogoutDelayMs = 0;
         cm.LoginListManager().Add(login.Item.release());
-        cm.Login(key, login.Password);
+        cm.Login(key, password);
         ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
         tab = std::make_unique<TTabForm>(tabInfo, &cm);
         tab->resize(900, 600);
@@ -64,11 +65,11 @@ protected:
     const TestSupport::TTestBackend &B() const { return GetParam(); }
     TDbConnection &Conn() { return *cm.ZConn(); }
 
-    // Runs the script as F5 does, without waiting.
-    void Start(const QString &script)
+    // Runs the script as F5 does (or as Type says), without waiting.
+    void Start(const QString &script, TScriptRunType Type = rtScript)
     {
         tab->Editor().SetText(script);
-        tab->State.ScriptRunType = rtScript;
+        tab->State.ScriptRunType = Type;
         tab->RunQuery();
     }
     // Waits until the run has ended (at least 50 ms, so a run that starts late is seen).
@@ -81,15 +82,15 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(tab->isBusy()) << "the run did not end";
     }
-    void Run(const QString &script)
+    void Run(const QString &script, TScriptRunType Type = rtScript)
     {
-        Start(script);
+        Start(script, Type);
         WaitForEnd();
     }
     QString Log() const { return tab->LogLines().Lines().join("\n"); }
 
     QTemporaryDir dir;
-    QString key;
+    QString key, password;
     QStringList drops; // statements that remove what the test made, run at the end
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
