@@ -3,7 +3,9 @@
 // Helpers the benchmarks share for reaching a server from its connection text and for timing a
 // child process (wall time and peak memory) beside our own side.
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
@@ -39,6 +41,21 @@ inline TDbConnectionProperties BenchConnectionProperties(const QString &protocol
     p.User = BenchKeyword(text, "user");
     p.Password = BenchKeyword(text, "password");
     return p;
+}
+
+// The export benchmarks' fetch shape on PostgreSQL: Rows rows of an integer, a text, a number,
+// a timestamp and a Boolean, all fetched; answers the fetch time in ms.
+inline qint64 BenchFetchExportRows(TDbQuery &q, int Rows)
+{
+    q.SetSQL(QStringLiteral("SELECT g, md5(g::text), g*1.5, now() + g * interval '1 s', "
+                            "g % 2 = 0 FROM generate_series(1, %1) g")
+                 .arg(Rows));
+    q.SetFetchRow(1000);
+    QElapsedTimer fetch;
+    fetch.start();
+    q.Open();
+    q.Last();
+    return fetch.elapsed();
 }
 
 // A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when unreadable.

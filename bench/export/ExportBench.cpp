@@ -3,6 +3,8 @@
 // while it ran (sampled every millisecond by a second thread).
 //
 //   bench_export <rows> utf8|ansi <file>      (PostgreSQL from TAVRIMOOR_TEST_PG)
+#include "../BenchChild.h"
+
 #include "output/export/ExportOptions.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
@@ -13,31 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
 
-namespace {
-
-long RssKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts.at(1).toLong() * 4 : 0;
-}
-
-QString Keyword(const QString &text, const char *key)
-{
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QLatin1String(key)));
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -52,26 +34,11 @@ int main(int argc, char **argv)
     const QString text = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
 
     TDbConnection conn;
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(text, "host");
-    p.Port = Keyword(text, "port").toInt();
-    p.Database = Keyword(text, "dbname");
-    p.User = Keyword(text, "user");
-    p.Password = Keyword(text, "password");
-    conn.SetProperties(p);
+    conn.SetProperties(BenchConnectionProperties(QStringLiteral("postgresql"), text));
     try {
         conn.Connect();
         TDbQuery q(&conn);
-        q.SetSQL(QStringLiteral("SELECT g, md5(g::text), g*1.5, now() + g * interval '1 s', "
-                                "g % 2 = 0 FROM generate_series(1, %1) g")
-                     .arg(rows));
-        q.SetFetchRow(1000);
-        QElapsedTimer fetch;
-        fetch.start();
-        q.Open();
-        q.Last();
-        const qint64 fetchMs = fetch.elapsed();
+        const qint64 fetchMs = BenchFetchExportRows(q, rows);
 
         TDataGrid grid;
         TGridMgr mgr(&grid);
@@ -85,12 +52,12 @@ int main(int argc, char **argv)
         o.RequestedEncoding = ansi ? TEncoding::ANSI() : TEncoding::UTF8WithoutBOM();
         TTabExportRunner runner(mgr);
 
-        const long before = RssKb();
+        const long before = BenchStatusKb("VmRSS:");
         std::atomic<bool> done{false};
         std::atomic<long> peak{before};
         std::thread sampler([&] {
             while (!done) {
-                const long now = RssKb();
+                const long now = BenchStatusKb("VmRSS:");
                 if (now > peak)
                     peak = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

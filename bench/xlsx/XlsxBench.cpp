@@ -37,15 +37,7 @@ int main(int argc, char **argv)
     try {
         conn.Connect();
         TDbQuery q(&conn);
-        q.SetSQL(QStringLiteral("SELECT g, md5(g::text), g*1.5, now() + g * interval '1 s', "
-                                "g % 2 = 0 FROM generate_series(1, %1) g")
-                     .arg(rows));
-        q.SetFetchRow(1000);
-        QElapsedTimer fetch;
-        fetch.start();
-        q.Open();
-        q.Last();
-        const qint64 fetchMs = fetch.elapsed();
+        const qint64 fetchMs = BenchFetchExportRows(q, rows);
 
         TDataGrid grid;
         TGridMgr mgr(&grid);
