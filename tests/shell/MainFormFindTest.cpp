@@ -1,5 +1,6 @@
 // The main window's find and replace commands offscreen: across tabs, replace all's total,
 // the multi-line replace, the stored choices and where Ctrl+F and F3 go.
+#include "support/MainWindowTestSetup.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include "connections/connmanager/ZConnManager.h"
@@ -39,20 +40,14 @@ class MainFormFindTest : public testing::Test
 protected:
     void SetUp() override
     {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        CreateSharedEditorObjects();
-        GetOptionHandler()->SetupOptions();
-        GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
-        GetAppManager().SetStyleName(QString());
-        SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
+        PrepareMainWindowTest();
         cm.LogoutDelayMs = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
     {
         form.reset();
-        SetCLManager(nullptr);
+        EndMainWindowTest();
         QLocale::setDefault(QLocale::system());
     }
     void MakeForm()

@@ -1,5 +1,6 @@
 // The column format commands of the main window: the menu action and the grid's context menu
 // reach the current tab's format command, and a busy tab is left alone.
+#include "support/MainWindowTestSetup.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include "connections/connmanager/ZConnManager.h"
@@ -30,13 +31,7 @@ class MainFormFormatTest : public testing::Test
 protected:
     void SetUp() override
     {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        CreateSharedEditorObjects();
-        GetOptionHandler()->SetupOptions();
-        GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
-        GetAppManager().SetStyleName(QString());
-        SetCLManager(std::make_unique<TKVCLManager>(QStringList{}));
+        PrepareMainWindowTest();
         cm.LogoutDelayMs = 0;
         form = std::make_unique<TMainForm>(cm);
         form->TerminateApplication = [] {};
@@ -50,8 +45,7 @@ protected:
     {
         tab->GridManager.SetDataSet(nullptr, -1, false);
         form.reset();
-        SetCLManager(nullptr);
-        FreeSharedEditorObjects();
+        EndMainWindowTest();
     }
     QString Format() { return tab->ResultsGrid().GetColInfo(1, citData)->DisplayFormatString; }
     void AnswerThreePlaces()
