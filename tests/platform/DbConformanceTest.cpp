@@ -5,6 +5,8 @@
 #include "FreezableRelay.h"
 
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbRowStore.h"
+#include "platform/db/DbSession.h"
 #include "platform/db/DbStoredProc.h"
 
 #include <QElapsedTimer>
@@ -228,6 +230,70 @@ TEST_P(DbConformance, CancelOfALongStatement)
     }
     EXPECT_EQ(SelectInt("3 AS three"), 3);
     EXPECT_TRUE(conn->WaitForAbortDelivery());
+}
+
+// Stop pressed after the run took the connection but before its statement reached the
+// session: the stop holds for that statement. First through the query (which does not start
+// it), then, for the sessions that answer "nothing runs" to an early stop, with the statement
+// handed to the session directly (the stop is asked again once it runs).
+TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
+{
+    const bool directCancel =
+        kind == Kind::OdbcSqlite || kind == Kind::OdbcPg || kind == Kind::Firebird;
+    for (const bool throughQuery : {true, false}) {
+        if (!throughQuery && !directCancel)
+            continue;
+        SCOPED_TRACE(throughQuery ? "through the query" : "on the session");
+        auto q = Query(LongStatement(kind));
+        std::atomic<bool> locked{false}, stopAsked{false}, done{false};
+        ErrorSeen error;
+        std::thread worker([&] {
+            QMutexLocker lock(&conn->Mutex());
+            locked = true;
+            while (!stopAsked)
+                QThread::msleep(5);
+            try {
+                if (throughQuery) {
+                    q->Open();
+                } else {
+                    std::unique_ptr<IDbCursor> c =
+                        conn->Session().Execute(LongStatement(kind), {}, 0);
+                    QVector<TDbStorage> storage;
+                    for (const TDbColumnDesc &d : c->Columns())
+                        storage.append(StorageForFieldType(d.DataType));
+                    TDbRowStore sink(storage);
+                    while (c->Fetch(sink, 64) > 0)
+                        sink.Clear();
+                }
+            } catch (const EDbError &e) {
+                error.Message = e.Message();
+                error.SqlState = e.SqlState();
+                error.NativeCode = e.NativeCode();
+            }
+            done = true;
+        });
+        while (!locked)
+            QThread::msleep(5);
+        EXPECT_TRUE(conn->AbortOperation());
+        stopAsked = true;
+        // A lost stop would leave the statement running for minutes: after a minute, stop it
+        // for good (the test has failed by then).
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 60000)
+            QThread::msleep(20);
+        const bool stoppedInTime = done;
+        while (!done) {
+            conn->AbortOperation();
+            QThread::msleep(100);
+        }
+        worker.join();
+        EXPECT_TRUE(stoppedInTime);
+        EXPECT_TRUE(error.SqlState == QLatin1String("HY008") || IsCancellation(kind, error))
+            << error.Message.toStdString() << " [" << error.SqlState.toStdString() << "]";
+        // The stop was for that operation only.
+        EXPECT_EQ(SelectInt("5 AS five"), 5);
+    }
 }
 
 TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)

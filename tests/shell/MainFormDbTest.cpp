@@ -280,13 +280,8 @@ TEST_P(MainFormDb, KeepAlivePingsAnIdleConnectionOnly)
     tick += 500000;
     form->IdleTimerTimer();
     EXPECT_EQ(cm->PingElapsedMS(), before + 500000);
-    // A stop pressed while the statement is still being handed to the client library can be
-    // missed (SQLite over ODBC starts late under a slow build): press it again, as a user would.
-    for (int i = 0; i < kServerBoundMs / 2000 && tab->isBusy(); ++i) {
-        form->ScriptStopClick();
-        WaitForEvents([&] { return !tab->isBusy(); }, 2000);
-    }
-    ASSERT_FALSE(tab->isBusy()) << "the run did not stop";
+    form->ScriptStopClick();
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
     GetOptionHandler()->SetOption(QStringLiteral("KeepAlive"), QStringLiteral("0"));
 }
 

@@ -160,7 +160,7 @@ bool TDbConnection::TryPingServer()
 
 bool TDbConnection::AbortOperation()
 {
-    bool answer = true;
+    bool answer = true, retry = false;
     {
         QMutexLocker abortLock(&m_abortMutex);
         if (!m_liveSession)
@@ -181,22 +181,39 @@ bool TDbConnection::AbortOperation()
             }).detach();
         } else {
             answer = m_liveSession->Cancel();
+            retry = !answer;
         }
     }
     std::lock_guard state(m_abortStateMutex);
-    if (m_abortBusy)
-        return answer; // the running operation is watched already
-    // Something holds the lock: an operation runs, and is watched until it ends.
+    // Something holds the lock: an operation runs, and is watched until it ends. A stop that
+    // comes while it is still on its way to its statement is kept for it: the statement is not
+    // started, or (when the session answered that nothing runs) the watch asks again.
     if (m_mutex.tryLock()) {
         m_mutex.unlock();
         return answer;
+    }
+    const quint64 serial = m_mutex.Serial();
+    m_stopSerial = serial;
+    if (m_abortBusy) {
+        // The running operation is watched already.
+        if (retry && m_abortSerial == serial)
+            m_abortRetry = true;
+        return true;
     }
     if (m_abortThread.joinable())
         m_abortThread.join(); // the last watch has finished (not busy)
     m_abortBusy = true;
     m_stopWatch = false;
+    m_abortRetry = retry;
+    m_abortSerial = serial;
     m_abortThread = std::thread([this] { AbortWatch(); });
-    return answer;
+    return true;
+}
+
+void TDbConnection::ThrowIfStopRequested() const
+{
+    if (m_stopSerial.load() == m_mutex.Serial())
+        throw EDbError(QStringLiteral("Operation cancelled."), QStringLiteral("HY008"));
 }
 
 void TDbConnection::AbortWatch()
@@ -208,7 +225,7 @@ void TDbConnection::AbortWatch()
     QElapsedTimer waited;
     waited.start();
     qint64 graceFrom = -1;
-    bool ended = false, stopped = false;
+    bool ended = false, stopped = false, retryTaken = false;
     while (!ended && !stopped) {
         if (graceFrom < 0) {
             std::lock_guard lock(m_inFlight->Mutex);
@@ -217,7 +234,19 @@ void TDbConnection::AbortWatch()
         }
         if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
             break;
-        if (m_mutex.tryLock(100)) {
+        // Asked again until the operation ends: quickly until the session takes it, then now
+        // and then (a statement may take a stop only once it runs on the server).
+        bool retry = false;
+        {
+            std::lock_guard state(m_abortStateMutex);
+            retry = m_abortRetry && m_mutex.Serial() == m_abortSerial;
+        }
+        if (retry) {
+            QMutexLocker abortLock(&m_abortMutex);
+            if (m_liveSession && m_liveSession->Cancel())
+                retryTaken = true;
+        }
+        if (m_mutex.tryLock(retry && !retryTaken ? 10 : 100)) {
             m_mutex.unlock();
             ended = true;
         }
@@ -287,6 +316,7 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
 {
     QMutexLocker lock(&m_mutex);
     WaitForAbortDelivery();
+    ThrowIfStopRequested();
     return Guard([&] {
         std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
         // Rows are read to the end and dropped: stopping early could undo the statement.

@@ -3,6 +3,7 @@
 #include "DbConnectionProperties.h"
 #include "DbDatabaseInfo.h"
 #include "DbMetadataKind.h"
+#include "DbOperationLock.h"
 
 #include <QMutex>
 #include <QObject>
@@ -82,8 +83,9 @@ public:
     // waits on the network: a request that needs its own connection to the server is sent from a
     // helper thread (the answer is then true). When the running operation has not ended
     // AbortGraceMs after the request reached the server, the server is taken for frozen: the
-    // session's link is cut and the operation ends with EDbConnectionLost. False when there is
-    // nothing to stop or the request failed.
+    // session's link is cut and the operation ends with EDbConnectionLost. A stop while the
+    // operation is still on its way to its statement holds for that statement. False when no
+    // operation runs and there is nothing to stop, or the request failed.
     bool AbortOperation();
     int AbortGraceMs() const { return m_abortGraceMs; }
     void SetAbortGraceMs(int ms) { m_abortGraceMs = ms; }
@@ -122,9 +124,12 @@ public:
     QString CurrentSchema();
 
     // The lock; hold it to use Session() directly.
-    QRecursiveMutex &Mutex() { return m_mutex; }
+    TDbOperationLock &Mutex() { return m_mutex; }
     bool TryLock() { return m_mutex.tryLock(); }
     void Unlock() { m_mutex.unlock(); }
+    // Throws the layer's "Operation cancelled." when a stop was asked for the operation that
+    // holds the lock before its statement reached the session. Caller holds the lock.
+    void ThrowIfStopRequested() const;
     // The live session, or throws EDbUsageError when not connected. Caller holds the lock.
     IDbSession &Session();
 
@@ -149,7 +154,9 @@ private:
 
     TDbConnectionProperties m_props;
     TDbFormatSettings m_formats;
-    mutable QRecursiveMutex m_mutex;
+    mutable TDbOperationLock m_mutex;
+    // The operation a stop was asked for (its lock serial; 0: none).
+    std::atomic<quint64> m_stopSerial{0};
     std::unique_ptr<IDbSession> m_session;
     QMutex m_abortMutex; // guards m_liveSession for AbortOperation, which skips the main lock
     IDbSession *m_liveSession = nullptr;
@@ -172,6 +179,10 @@ private:
     std::mutex m_abortStateMutex;
     bool m_abortBusy = false;
     bool m_stopWatch = false;
+    // The session answered "nothing runs" while an operation held the lock: the watch asks
+    // again until the operation's statement starts, or the operation ends.
+    bool m_abortRetry = false;
+    quint64 m_abortSerial = 0;
     int m_abortGraceMs = 5000;
 };
 

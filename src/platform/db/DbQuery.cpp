@@ -197,6 +197,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     m_generation = m_connection->Generation();
     // A stop request for an earlier statement still on its way must not stop this one.
     m_connection->WaitForAbortDelivery();
+    m_connection->ThrowIfStopRequested();
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 

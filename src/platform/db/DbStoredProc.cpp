@@ -91,6 +91,7 @@ void TDbStoredProc::Call(bool keepRows)
                               : TDbField::ParamValue(p.DataType(), p.Value(), &v.DataType);
             values.append(v);
         }
+        m_connection->ThrowIfStopRequested();
         std::unique_ptr<IDbCursor> cursor =
             m_connection->Session().CallProcedure(m_schema, m_name, values);
         try {
