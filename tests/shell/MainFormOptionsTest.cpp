@@ -269,6 +269,7 @@ TEST(AboutBoxTest, LogoAndVersionLine)
     box.show();
     EXPECT_TRUE(box.VersionLabel->text().endsWith(" 64bit"));
     EXPECT_TRUE(box.SupportEmailURLLabel->text().contains("mailto:support@korvane.example"));
+    EXPECT_EQ(box.CopyrightLabel->text(), QString::fromUtf8("Copyright \u00A9 Korvane"));
 }
 
 TEST(TabOrderFormTest, EdgesAndNothingSelected)

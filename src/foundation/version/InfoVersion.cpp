@@ -29,7 +29,7 @@ void TInfoVersion::Execute()
     FFileDescription = QStringLiteral("Tavrimoor");
     FFileVersion = ProgramFileVersion();
     FInternalName = QStringLiteral("Tavrimoor");
-    FLegalCopyright.clear();
+    FLegalCopyright = QStringLiteral("Korvane");
     FOriginalFilename = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FProductName = QStringLiteral("Tavrimoor");
     FProductVersion = ProgramVersion();

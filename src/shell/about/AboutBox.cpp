@@ -95,7 +95,7 @@ void TAboutBox::showEvent(QShowEvent *event)
     v.Execute();
     VersionLabel->setText(VersionText(v.MajorMinor(), v.Build()));
     ReleaseDateLabel->setText(v.ReleaseDate());
-    CopyrightLabel->setText(QStringLiteral("\u00A9 ") + v.LegalCopyright());
+    CopyrightLabel->setText(QStringLiteral("Copyright \u00A9 ") + v.LegalCopyright());
     QDialog::showEvent(event);
     MakeFullyVisible(this);
 }
