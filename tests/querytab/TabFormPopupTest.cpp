@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -157,6 +158,24 @@ TEST_F(TabFormPopupTest, DotOpensTheListAndKeysNarrowAndAccept)
     Type('.');
     ASSERT_TRUE(WaitFor([] { return IsTypingPopupVisible(); }));
     DisconnectEditorPopups();
+    EXPECT_FALSE(IsTypingPopupVisible());
+
+    // The main window hides it when the focus moves elsewhere, but not while its own list
+    // holds the focus (unless forced).
+    const auto open = [&] {
+        TypeLine("select e");
+        Type('.');
+        return WaitFor([] { return IsTypingPopupVisible(); });
+    };
+    ASSERT_TRUE(open());
+    popup->List()->setFocus();
+    HideEditorPopups(QStringLiteral("Focus Change"), false);
+    EXPECT_TRUE(IsTypingPopupVisible());
+    HideEditorPopups(QStringLiteral("Focus Change"), true);
+    EXPECT_FALSE(IsTypingPopupVisible());
+    ASSERT_TRUE(open());
+    other->setFocus();
+    HideEditorPopups(QStringLiteral("Focus Change"), false);
     EXPECT_FALSE(IsTypingPopupVisible());
 }
 

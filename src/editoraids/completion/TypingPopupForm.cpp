@@ -296,6 +296,22 @@ void DisconnectEditorPopups()
     }
 }
 
+void HideEditorPopups(const QString &Description, bool ForceHide)
+{
+    // A pop-up that holds the focus itself (its list was clicked) stays unless forced.
+    const auto holdsFocus = [](QWidget *popup) {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == popup || popup->isAncestorOf(focus));
+    };
+    if (gTypingPopup && gTypingPopup->isVisible() && (ForceHide || !holdsFocus(gTypingPopup)))
+        gTypingPopup->HidePopupForm(Description, ForceHide);
+    if (IsArgPopupVisible()) {
+        TArgPopupForm *arg = GetArgPopupForm(nullptr);
+        if (ForceHide || !holdsFocus(arg))
+            arg->HidePopupForm(Description);
+    }
+}
+
 QStringList TTypingPopupForm::Items() const
 {
     return Engine.MatchingItems();

@@ -87,3 +87,5 @@ bool IsTypingPopupVisible();
 TTypingPopupForm *GetTypingPopupForm(QWidget *Owner);
 // Hides the pop-ups and tells them the connection changed (login and logout).
 void DisconnectEditorPopups();
+// Hides the visible pop-ups, each unless it holds the focus itself (always with ForceHide).
+void HideEditorPopups(const QString &Description, bool ForceHide);

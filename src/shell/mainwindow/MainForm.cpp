@@ -1,6 +1,8 @@
 // The main window's creation, the one-time post-start-up step and the orderly shutdown.
 #include "MainForm.h"
 
+#include "editoraids/completion/TypingPopupForm.h"
+
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/files/MRUMenuHandler.h"
@@ -81,6 +83,8 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     FPreviousExceptionHandler = SetApplicationExceptionHandler(
         [this](const std::exception &e) { ApplicationException(e); });
     qApp->installEventFilter(this);
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this] { HideAllPopups(QStringLiteral("Focus Change"), false); });
     SetApplicationMainWindow(this);
 
     LoadMainWindowState();
@@ -109,6 +113,8 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // Focus moves while the window goes: nothing may reach the half-destroyed window.
+    disconnect(FFocusWatch);
     SetInstanceTriggerProc({});
     SQLFormatterOptionHand::SetFormatterOptions(nullptr);
     IdleTimer->stop();
@@ -132,6 +138,11 @@ TMainForm::~TMainForm()
     qApp->removeEventFilter(this);
     SetApplicationExceptionHandler(FPreviousExceptionHandler);
     SetApplicationMainWindow(nullptr);
+}
+
+void TMainForm::HideAllPopups(const QString &Description, bool ForceHide)
+{
+    HideEditorPopups(Description, ForceHide);
 }
 
 void TMainForm::BuildWidgets()

@@ -67,6 +67,9 @@ public:
     void SaveMainWindowState();
     // The close request: false keeps the program running.
     bool FormCloseQuery();
+    // Hides the completion and argument pop-ups, each unless it holds the focus itself (any
+    // case with ForceHide); run whenever the focus moves.
+    void HideAllPopups(const QString &Description, bool ForceHide);
     // How the program is told to end (the unmatched-quote error and a "-x" run that ended).
     std::function<void()> TerminateApplication;
 
@@ -396,6 +399,7 @@ private:
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
+    QMetaObject::Connection FFocusWatch; // the focus changes that hide the pop-ups
 
     // Favourites menu and keyboard shortcuts (MainFormFavourites.cpp).
     void BuildFavourites();
