@@ -128,7 +128,7 @@ TEST_F(MainFormCommandsTest, GridCopiesPutTheirTextOnTheClipboard)
         Run(c.action);
         EXPECT_EQ(QApplication::clipboard()->text(), c.text);
     }
-    // The comma-separated titles come from the copy menu under its own caption.
+    // The Edit menu's "Copy Results" holds the six copies, the comma-separated titles last.
     QMenu *copies = form->menuBar()->findChild<QMenu *>(QStringLiteral("CopyResultsSubmenu"));
     ASSERT_TRUE(copies);
     ASSERT_EQ(copies->actions().size(), 6);
