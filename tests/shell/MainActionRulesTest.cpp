@@ -119,7 +119,47 @@ const QStringList WiredNow = {"FileNewAction",
                               "ResultsExportBLOBAction",
                               "ResultsExportExcelFileAction",
                               "ResultsExportOCalcAction",
-                              "ResultsExportExcelAction"};
+                              "ResultsExportExcelAction",
+                              // Result grid, editor, tab run option and help commands.
+                              "EditGridCopyAction",
+                              "EditGridCopyAllAction",
+                              "EditGridCopySelAction",
+                              "EditGridCopyAllWTAction",
+                              "EditGridCopyTitlesAction",
+                              "EditGridCopyTitlesCommaAction",
+                              "GridAlignLeftAction",
+                              "GridAlignCenterAction",
+                              "GridAlignRightAction",
+                              "GridSortAscendingAction",
+                              "GridSortDescendingAction",
+                              "GridAutosizeAllAction",
+                              "GridAutosizeDataAction",
+                              "GridAutosizeCaptionsAction",
+                              "ViewToggleGridViewAction",
+                              "ViewGridAction",
+                              "ViewTextAction",
+                              "ViewLogAction",
+                              "ViewToggleSQLPositionAction",
+                              "FocusResultsAction",
+                              "FocusResuls2Action",
+                              "EditBlockIndentAction",
+                              "EditBlockUnindentAction",
+                              "EditCommentAction",
+                              "EditUncommentAction",
+                              "EditGotoLineNumberAction",
+                              "EditToggleCaseAction",
+                              "FocusPrevMatchAction",
+                              "FocusNextMatchAction",
+                              "FocusMatchingBracketAction",
+                              "ScriptScanToggleAction",
+                              "ScriptIgnoreErrorsAction",
+                              "ScriptPromptVarsEditAction",
+                              "ScriptPromptVarsClearAction",
+                              "HelpAction"};
+
+// The commands that have no handler at all: always disabled by the rules, not waiting for one.
+const QStringList AlwaysDisabled = {"FileClearRecentFilesAction", "FileClearRecentWorkspacesAction",
+                                    "ScriptBindVarsClearAction"};
 
 class TStates
 {
@@ -339,9 +379,11 @@ TEST(MainActionRulesTest, OnlyTheWiredCommandsAreAvailable)
     EXPECT_EQ(listed, pending.size()) << "an action is pending under two features";
 
     const QSet<QString> wired(WiredNow.cbegin(), WiredNow.cend());
+    const QSet<QString> off(AlwaysDisabled.cbegin(), AlwaysDisabled.cend());
     EXPECT_EQ(wired.size(), WiredNow.size());
-    EXPECT_EQ(wired + pending, all);
+    EXPECT_EQ(wired + pending + off, all);
     EXPECT_TRUE(wired.intersects(pending) == false);
+    EXPECT_TRUE(off.intersects(wired + pending) == false);
 
     // With every rule permissive, exactly the wired commands are enabled.
     const TStates a(Tab([](auto &s) { s.StopEnabled = true; }), pending);
@@ -359,7 +401,7 @@ TEST(MainActionRulesTest, ListAppliesStatesAndGivesBackItsOwnHints)
 {
     TMainActionList list;
     QAction *commit = list.Action(QStringLiteral("ScriptCommitAction"));
-    QAction *options = list.Action(QStringLiteral("HelpAction"));
+    QAction *unhandled = list.Action(QStringLiteral("FileClearRecentFilesAction"));
     QAction *updates = list.Action(QStringLiteral("HelpCheckUpdatesAction"));
 
     TMainActionState state = Tab();
@@ -370,7 +412,7 @@ TEST(MainActionRulesTest, ListAppliesStatesAndGivesBackItsOwnHints)
     EXPECT_EQ(commit->toolTip(), QStringLiteral("Disabled in Read Only mode."));
     EXPECT_EQ(commit->statusTip(), QStringLiteral("Disabled in Read Only mode."));
     EXPECT_FALSE(updates->isVisible());
-    EXPECT_FALSE(options->isEnabled()); // its feature is not built yet
+    EXPECT_FALSE(unhandled->isEnabled()); // it has no handler
 
     state.AllowEditing = true;
     state.HideWebUpdateMenuItem = false;

@@ -361,6 +361,43 @@ public:
     void ViewScratchResultsButtonClick();
     TScratchForm *ScratchForm() const;
 
+    // Result grid commands on the current tab (MainFormGridCommands.cpp). Tags as the actions
+    // carry them: copies 0 selection, 1 all, 2 selection with titles, 3 all with titles,
+    // 4 titles tab-separated, 5 titles comma-separated; alignment 0 left, 1 centre, 2 right;
+    // autosize 0 titles and data, 1 data, 2 titles.
+    void CopyGridSpecial(int Tag);
+    void GridAlignActionExecute(int Tag);
+    // The current column, added to the sort order while Ctrl is held.
+    void GridSortActionExecute(bool Descending);
+    void GridAutosizeActionExecute(int Tag);
+    // F12 cycles grid, text and log; the others show "ShowPage", "TextPage" or "LogPage".
+    void ViewToggleGridViewActionExecute();
+    void ViewResultsPageActionExecute(const QString &PageName);
+    // Editor and results side by side, or above each other.
+    void ViewToggleSQLPositionActionExecute();
+    // Ctrl+R and F8: to the editor, or from the editor to the grid.
+    void Results1Click();
+    // Editor commands on the current tab (MainFormEditorCommands.cpp).
+    void EditBlockIndentActionExecute();
+    void EditBlockUnindentActionExecute();
+    void EditCommentActionExecute();
+    void EditUncommentActionExecute();
+    void EditGotoLineNumberActionExecute();
+    void EditToggleCaseActionExecute();
+    void FocusPrevMatchActionExecute();
+    void FocusNextMatchActionExecute();
+    void FocusMatchingBracketActionExecute();
+    // The tab's run options and substitution variables (MainFormTabRunOptions.cpp): the
+    // toggles give the current tab their check state, and opening "Tab run options" shows the
+    // current tab's flags on them.
+    void ScriptScanToggleActionExecute();
+    void ScriptIgnoreErrorsActionExecute();
+    void ScriptPromptVarsEditActionExecute();
+    void ScriptPromptVarsClearActionExecute();
+    void ScriptRunOptionsSubmenuClick();
+    // F1: the help program's table of contents.
+    void HelpActionExecute();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

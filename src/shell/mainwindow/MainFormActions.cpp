@@ -9,6 +9,7 @@
 #include "shell/actions/MainMenuLayout.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -165,6 +166,52 @@ void TMainForm::BuildActionList()
     wire("ViewTabNamesAction", [this] { ReOrderorrenametabs1Click(); });
     wire("HelpDiagnosticsAction", [this] { ConnectionDiagnostics1Click(); });
     wire("ViewScratchDataAction", [this] { ViewScratchResultsButtonClick(); });
+    // Result grid commands: the copies, alignments and autosizes tell themselves apart by tag.
+    for (const char *name :
+         {"EditGridCopyAction", "EditGridCopyAllAction", "EditGridCopySelAction",
+          "EditGridCopyAllWTAction", "EditGridCopyTitlesAction", "EditGridCopyTitlesCommaAction"})
+        wire(name, [this, tag = ActionList->Tag(ActionList->Action(QLatin1String(name)))] {
+            CopyGridSpecial(tag);
+        });
+    for (const char *name :
+         {"GridAlignLeftAction", "GridAlignCenterAction", "GridAlignRightAction"})
+        wire(name, [this, tag = ActionList->Tag(ActionList->Action(QLatin1String(name)))] {
+            GridAlignActionExecute(tag);
+        });
+    for (const char *name :
+         {"GridAutosizeAllAction", "GridAutosizeDataAction", "GridAutosizeCaptionsAction"})
+        wire(name, [this, tag = ActionList->Tag(ActionList->Action(QLatin1String(name)))] {
+            GridAutosizeActionExecute(tag);
+        });
+    wire("GridSortAscendingAction", [this] { GridSortActionExecute(false); });
+    wire("GridSortDescendingAction", [this] { GridSortActionExecute(true); });
+    wire("ViewToggleGridViewAction", [this] { ViewToggleGridViewActionExecute(); });
+    for (const auto &[action, page] :
+         {std::pair{"ViewGridAction", "ShowPage"}, std::pair{"ViewTextAction", "TextPage"},
+          std::pair{"ViewLogAction", "LogPage"}})
+        wire(action, [this, p = page] { ViewResultsPageActionExecute(QLatin1String(p)); });
+    wire("ViewToggleSQLPositionAction", [this] { ViewToggleSQLPositionActionExecute(); });
+    wire("FocusResultsAction", [this] { Results1Click(); });
+    wire("FocusResuls2Action", [this] { Results1Click(); });
+    // Editor commands.
+    wire("EditBlockIndentAction", [this] { EditBlockIndentActionExecute(); });
+    wire("EditBlockUnindentAction", [this] { EditBlockUnindentActionExecute(); });
+    wire("EditCommentAction", [this] { EditCommentActionExecute(); });
+    wire("EditUncommentAction", [this] { EditUncommentActionExecute(); });
+    wire("EditGotoLineNumberAction", [this] { EditGotoLineNumberActionExecute(); });
+    wire("EditToggleCaseAction", [this] { EditToggleCaseActionExecute(); });
+    wire("FocusPrevMatchAction", [this] { FocusPrevMatchActionExecute(); });
+    wire("FocusNextMatchAction", [this] { FocusNextMatchActionExecute(); });
+    wire("FocusMatchingBracketAction", [this] { FocusMatchingBracketActionExecute(); });
+    // The tab's run options and variables; opening "Tab run options" shows the tab's flags.
+    wire("ScriptScanToggleAction", [this] { ScriptScanToggleActionExecute(); });
+    wire("ScriptIgnoreErrorsAction", [this] { ScriptIgnoreErrorsActionExecute(); });
+    wire("ScriptPromptVarsEditAction", [this] { ScriptPromptVarsEditActionExecute(); });
+    wire("ScriptPromptVarsClearAction", [this] { ScriptPromptVarsClearActionExecute(); });
+    if (auto *runOptions = menuBar()->findChild<QMenu *>(QStringLiteral("TabRunOptionsSubmenu")))
+        connect(runOptions, &QMenu::aboutToShow, this,
+                [this] { GuardedCall([&] { ScriptRunOptionsSubmenuClick(); }); });
+    wire("HelpAction", [this] { HelpActionExecute(); });
 
     ScriptStopAction = ActionList->Action(QStringLiteral("ScriptStopAction"));
     ScriptStartTransactionAction =

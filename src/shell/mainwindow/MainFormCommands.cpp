@@ -355,6 +355,15 @@ TMainActionState TMainForm::FillActionState() const
     else if (ActionList)
         s.PromptForBindVars =
             ActionList->Action(QStringLiteral("ScriptBindPromptingToggleAction"))->isChecked();
+    // So do the substitution scan and ignore-errors checks.
+    if (tab) {
+        s.ScanForVars = tab->State.ScriptScanForVarsFlag;
+        s.IgnoreErrors = tab->State.ScriptIgnoreErrorsFlag;
+    } else if (ActionList) {
+        s.ScanForVars = ActionList->Action(QStringLiteral("ScriptScanToggleAction"))->isChecked();
+        s.IgnoreErrors =
+            ActionList->Action(QStringLiteral("ScriptIgnoreErrorsAction"))->isChecked();
+    }
     if (const QClipboard *cb = QGuiApplication::clipboard())
         s.ClipboardHasText = !cb->text().isEmpty();
     return s;
