@@ -202,6 +202,36 @@ TEST(ScriptParser, DelimiterChanges)
     EXPECT_EQ(TextsOf(Parser), (QStringList{u"a"_qs, u"b^"_qs}));
 }
 
+// START and "@" end at their line break when no delimiter comes first, so the line after them
+// (or a file START splices in below) is a statement of its own, never their arguments.
+TEST(ScriptParser, StartCommandsTakeOneLine)
+{
+    const struct
+    {
+        QString Text;
+        QStringList Statements;
+    } Cases[] = {
+        {u"@ sub.sql a b\r\ninsert into t values (1);\r\nselect 2;"_qs,
+         {u"@ sub.sql a b"_qs, u"insert into t values (1)"_qs, u"select 2"_qs}},
+        {u"@sub\nx;"_qs, {u"@sub"_qs, u"x"_qs}},
+        {u"START sub 1\rx;"_qs, {u"START sub 1"_qs, u"x"_qs}},
+        {u"sta \"my file.sql\" 'a b'\r\nx;"_qs, {u"sta \"my file.sql\" 'a b'"_qs, u"x"_qs}},
+        // A comment ends the line as well; a delimiter on the line ends the command as before.
+        {u"@sub -- note\r\nx;"_qs, {u"@sub -- note"_qs, u"x"_qs}},
+        {u"@sub; -- note\r\nx;"_qs, {u"@sub"_qs, u"x"_qs}},
+        {u"x;@sub"_qs, {u"x"_qs, u"@sub"_qs}},
+        // Not START commands: a transaction, other words beginning with its letters.
+        {u"START TRANSACTION\r\nISOLATION LEVEL SERIALIZABLE;"_qs,
+         {u"START TRANSACTION\r\nISOLATION LEVEL SERIALIZABLE"_qs}},
+        {u"start\r\ntransaction;"_qs, {u"start\r\ntransaction"_qs}},
+        {u"STARTUP x\r\ny;"_qs, {u"STARTUP x\r\ny"_qs}},
+        {u"STATUS x\r\ny;"_qs, {u"STATUS x\r\ny"_qs}},
+        {u"select 1\r\n@x;"_qs, {u"select 1\r\n@x"_qs}},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Parse(C.Text), C.Statements) << C.Text.toStdString();
+}
+
 TEST(ScriptParser, LineEndsGiveTheSameStatements)
 {
     const QString Script = u"-- head\n"

@@ -29,6 +29,41 @@ qsizetype ChangeKeywordLength(const QChar *P, const QChar *End)
     return 0;
 }
 
+// The first line break from P on that lies before Stop and outside literals and comments.
+const QChar *LineBreakBefore(const QChar *P, const QChar *Stop, const QChar *End)
+{
+    using namespace SqlLexDetail;
+    return Scan(P, Stop, End, nullptr, 0, sqComments | sqStringLiterals | sqQuotedIdentifiers,
+                seLineBreak);
+}
+
+// Where a START or "@" command at P ends when its line has no delimiter before Stop (the
+// statement's delimiter, or the end): at that line's break. Nothing for other statements and
+// for START TRANSACTION, as the runner dispatches them.
+const QChar *StartCommandLineEnd(const QChar *P, const QChar *Stop, const QChar *End)
+{
+    if (*P != u'@') {
+        // Only the first word is read unless it may be START.
+        static const char16_t Start[] = u"START";
+        qsizetype Length = 0;
+        while (P + Length < End && Length < 5 &&
+               SqlChar::UpAscii(P[Length].unicode()) == Start[Length])
+            ++Length;
+        if (Length < 3 || (P + Length < End && SqlChar::IsWordAt(P + Length, P, End)))
+            return nullptr;
+    }
+    const QChar *B = LineBreakBefore(P, Stop, End);
+    if (!B || *P == u'@')
+        return B;
+    // "START" alone on its line may go on with TRANSACTION on the next.
+    const QStringList Words =
+        GetStatementWordArray(StripSQLComments(QString(P, B - P), true), 2, false);
+    const bool Transaction = Words.at(0).size() == 5 &&
+                             (Words.at(1).isEmpty() ||
+                              IsKeywordAbbreviation(Words.at(1), QStringLiteral("TRANSACTION"), 5));
+    return Transaction ? nullptr : B;
+}
+
 ScanOptions SearchOptionsFor(const QString &Delimiter)
 {
     ScanOptions Options = sqComments | sqStringLiterals;
@@ -157,7 +192,14 @@ void TScriptParser::Parse()
         S.FirstCharPos = int(Q - Begin) + 1;
         S.ItemType = TScriptStatement::stSQL;
         const QChar *D = FindSQLDelimiter(Q, End, Delimiter, false, false, false, Rules);
-        if (D) {
+        // START and "@" take one line: without a delimiter there they end at the line break,
+        // so neither the next line nor a file spliced in below becomes their arguments.
+        const QChar *B = StartCommandLineEnd(Q, D ? D : End, End);
+        if (B) {
+            S.EndPos = S.LastCharPos = int(B - Begin);
+            Pos = B - Begin;
+            StatementList.push_back(S);
+        } else if (D) {
             S.EndPos = int(D - Begin);
             Pos = (D - Begin) + DelimLength;
             S.LastCharPos = int(Pos);

@@ -1,0 +1,282 @@
+// The real program end to end against each test server (TAVRIMOOR_TEST_PG, _MYSQL, _FB) and
+// SQLite through ODBC: a saved login with its password in this test's private settings, one
+// script (tests/app/scripts) run with "-u -a -x", offscreen, and the program ending by itself.
+// What it spooled and exported is compared with the files under tests/app/expected, a
+// backend's own folder there holding the files where its output differs; the rows it inserted
+// are read back through a connection of the test's own.
+//
+// TAVRIMOOR_UPDATE_EXPECTED=1 writes what a run produced into the backend's folder instead.
+#include "../output/spreadsheet/WorkbookReadBack.h"
+#include "../support/TestLogins.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "platform/DbTestBackends.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using DbTest::Kind;
+using TBackend = TestSupport::TTestBackend;
+
+const QString kSourceDir = QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app");
+// One whole program run on a loaded machine, sanitizers included: a generous bound.
+constexpr int kRunBoundMs = 240000;
+
+// The text of a file with its byte-order mark, if any, kept.
+QString ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(f.readAll());
+}
+
+bool WriteAll(const QString &path, const QString &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// A workbook as lines "Sheet!A1 kind value", row by row, for a comparison with a text file.
+QString WorkbookText(const WorkbookReadBack::TBook &book)
+{
+    static const QRegularExpression cellName(QStringLiteral("^([A-Z]+)([0-9]+)$"));
+    QStringList lines;
+    for (const QString &name : book.Sheets) {
+        const WorkbookReadBack::TSheet &sheet = book.Sheet(name);
+        QStringList cells = sheet.Cells.keys();
+        auto key = [&](const QString &c) {
+            const QRegularExpressionMatch m = cellName.match(c);
+            return std::make_pair(m.captured(2).toInt(),
+                                  m.captured(1).rightJustified(3, QLatin1Char(' ')));
+        };
+        std::sort(cells.begin(), cells.end(),
+                  [&](const QString &a, const QString &b) { return key(a) < key(b); });
+        for (const QString &c : cells) {
+            const WorkbookReadBack::TCell cell = sheet.Cell(c);
+            lines << QStringLiteral("%1!%2 %3 %4")
+                         .arg(name, c, cell.Kind,
+                              cell.Value.isNull() ? QStringLiteral("(null)")
+                                                  : cell.Value.toString());
+        }
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// "diff -u" of an expected file against the text a run produced.
+QString UnifiedDiff(const QString &expectedPath, const QString &actual, const QDir &scratch)
+{
+    const QString actualPath = scratch.filePath(QStringLiteral("actual.diff-input"));
+    WriteAll(actualPath, actual);
+    QProcess diff;
+    diff.start(QStringLiteral("diff"),
+               {QStringLiteral("-u"), QStringLiteral("--label"), QStringLiteral("expected"),
+                QStringLiteral("--label"), QStringLiteral("actual"), expectedPath, actualPath});
+    diff.waitForFinished(30000);
+    return QString::fromUtf8(diff.readAllStandardOutput());
+}
+
+class ProgramScriptRun : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        key = DbTest::UniqueName("tvm_app_login");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        // The password is saved with the login: "-u" alone logs in.
+        login.Item->SetPassword(login.Password);
+        database = login.Item->Database;
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(login.Item.release()));
+
+        // Of one length in every run: a server's error message may point at a column of the
+        // statement.
+        static int counter = 0;
+        table = QStringLiteral("tvm_app_%1_%2")
+                    .arg(QCoreApplication::applicationPid(), 8, 10, QLatin1Char('0'))
+                    .arg(++counter);
+        Connect();
+        DbTest::Ddl(conn, QStringLiteral("create table %1 (id integer not null, "
+                                         "name varchar(40), amount numeric(10, 2), "
+                                         "constraint %1_pk primary key (id))")
+                              .arg(table));
+        DbTest::Ddl(conn, QStringLiteral("insert into %1 (id, name, amount) values "
+                                         "(1, 'Ada', 4.5)")
+                              .arg(table));
+        DbTest::Ddl(conn, QStringLiteral("insert into %1 (id, name, amount) values "
+                                         "(2, 'Bram', 38)")
+                              .arg(table));
+        conn.Disconnect();
+    }
+    void TearDown() override
+    {
+        if (table.isEmpty())
+            return;
+        DbTest::RunDrops(conn, {DbTest::DropTable(B().kind, table)},
+                         [&](const QString &sql) { DbTest::Ddl(conn, sql); });
+    }
+    const TBackend &B() const { return GetParam(); }
+
+    // The test's own connection, beside the program's.
+    void Connect()
+    {
+        TDbConnectionProperties p;
+        if (B().kind == Kind::OdbcSqlite) {
+            p.Protocol = QStringLiteral("odbc_w");
+            p.Database = database;
+        } else {
+            QString skip;
+            p = DbTest::Properties(B().kind, dir, &skip);
+        }
+        conn.SetProperties(p);
+        conn.Connect();
+    }
+
+    // Each row of a query as its values joined by ":".
+    QStringList Rows(const QString &sql)
+    {
+        TDbQuery q(&conn);
+        q.SetSQL(sql);
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << q.Fields(i)->AsString();
+            rows << values.join(QLatin1Char(':'));
+        }
+        q.Close();
+        return rows;
+    }
+
+    // The script of tests/app/scripts with this run's folder and table defined above it.
+    QString WriteScripts() const
+    {
+        const QString work = QDir(dir.path()).absolutePath();
+        const QString main = work + QStringLiteral("/main.sql");
+        WriteAll(main,
+                 QStringLiteral("DEFINE work = \"%1\";\nDEFINE tbl = %2;\n").arg(work, table) +
+                     ReadAll(kSourceDir + QStringLiteral("/scripts/main.sql")));
+        QFile::copy(kSourceDir + QStringLiteral("/scripts/second.sql"),
+                    work + QStringLiteral("/second.sql"));
+        return main;
+    }
+
+    // Only what changes from run to run: the folder, the table, the spool's start time.
+    QString Normalised(QString text) const
+    {
+        text.replace(QDir(dir.path()).absolutePath(), QStringLiteral("<work>"));
+        text.replace(table, QStringLiteral("<table>"), Qt::CaseInsensitive);
+        static const QRegularExpression spoolStart(
+            QStringLiteral("^(\uFEFF?).* (Tavrimoor Spool File\r?\n)"));
+        text.replace(spoolStart, QStringLiteral("\\1<date> \\2"));
+        return text;
+    }
+
+    // Compares one produced text with its expected file; a difference fails with its diff.
+    void Compare(const QString &name, const QString &actual)
+    {
+        const QString own = kSourceDir + QStringLiteral("/expected/%1/%2").arg(B().name, name);
+        const QString shared = kSourceDir + QStringLiteral("/expected/") + name;
+        if (qEnvironmentVariableIntValue("TAVRIMOOR_UPDATE_EXPECTED") == 1) {
+            if (QFile::exists(own) || ReadAll(shared) != actual)
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()) && WriteAll(own, actual));
+            return;
+        }
+        const QString expected = QFile::exists(own) ? own : shared;
+        ASSERT_TRUE(QFile::exists(expected)) << "no expected file " << name.toStdString();
+        if (ReadAll(expected) != actual)
+            ADD_FAILURE() << name.toStdString() << " differs from " << expected.toStdString()
+                          << ":\n"
+                          << UnifiedDiff(expected, actual, QDir(dir.path())).toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString key;
+    QString database;
+    QString table;
+    TDbConnection conn;
+};
+
+TEST_P(ProgramScriptRun, ScriptSpoolsExportsAndCommitsThenTheProgramEnds)
+{
+    const QString script = WriteScripts();
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.remove(QStringLiteral("TAVRIMOOR_SAMPLE_LOGIN"));
+    // The expected files hold the numbers and the client libraries' messages of one locale,
+    // whatever the caller's.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(
+        QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"),
+        {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script, QStringLiteral("-x")});
+    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    const bool ended = program.waitForFinished(kRunBoundMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(30000);
+    }
+    const std::string output = program.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the program did not end by itself (a window waiting for a person?)\n"
+                       << output;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 0) << output;
+
+    const QDir work(dir.path());
+    for (const char *file : {"run.lst", "rows.csv", "rows.txt", "rows.html", "rows.xml"}) {
+        SCOPED_TRACE(file);
+        const QString path = work.filePath(QLatin1String(file));
+        ASSERT_TRUE(QFile::exists(path)) << "not written; the program said:\n" << output;
+        Compare(QLatin1String(file), Normalised(ReadAll(path)));
+    }
+
+    // Both scripts' inserts were committed; the ignored failures changed nothing.
+    Connect();
+    EXPECT_EQ(Rows(QStringLiteral("select id, name from %1 order by id").arg(table)),
+              (QStringList{"1:Ada", "2:Bram", "3:Chiara", "4:Dmitri"}));
+
+    // The workbook last: it is skipped where python3 cannot read it.
+    READ_WORKBOOK_OR_SKIP(book, work.filePath(QStringLiteral("rows.xlsx")));
+    Compare(QStringLiteral("rows.xlsx.txt"), WorkbookText(book));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptRun, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const testing::TestParamInfo<TBackend> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
