@@ -36,7 +36,7 @@ for list in "$here"/*/CMakeLists.txt; do
     if [[ -n "${TAVRIMOOR_BENCH_ONLY:-}" && " $TAVRIMOOR_BENCH_ONLY " != *" $name "* ]]; then
         continue
     fi
-    targets+=($(sed -n 's/^ *add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$list"))
+    mapfile -t -O "${#targets[@]}" targets < <(sed -n 's/^ *add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$list")
 done
 echo "== building ${targets[*]}"
 if ! bench_build "${targets[@]}"; then
@@ -125,7 +125,7 @@ table() { # text | markdown
         }
         n++; B[n] = bench; F[n] = figure; O[n] = num(ours) ? nice(ours) " " unit : (ours == "" ? "-" : ours)
         A[n] = num(anchor) ? nice(anchor) " " unit : (anchor == "" ? "-" : anchor)
-        R[n] = (ratio == "") ? "-" : sprintf("%.2f", ratio); T[n] = shown; V[n] = verdict
+        R[n] = (ratio == "") ? "-" : sprintf(ratio >= 100 ? "%.0f" : "%.2f", ratio); T[n] = shown; V[n] = verdict
     }
     END {
         H[1] = "benchmark"; H[2] = "figure"; H[3] = "ours"; H[4] = "anchor"; H[5] = "ratio"

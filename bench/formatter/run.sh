@@ -41,4 +41,4 @@ awk -v bytes="$bytes" -v t="$best" -v ours="$ours" 'BEGIN {
     printf "(a) ours / pg_format: %.0f times (target at least 20)\n", ours / pg
 }'
 bench_result "(a) 1 MB corpus script vs pg_format" "$ours" \
-    "$(awk -v bytes="$bytes" -v t="$best" 'BEGIN { printf "%.3f", bytes / 1048576 / t }')" MB/s "x>=20"
+    "$(awk -v bytes="$bytes" -v t="$best" 'BEGIN { printf "%.5g", bytes / 1048576 / t }')" MB/s "x>=20"
