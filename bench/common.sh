@@ -19,7 +19,7 @@ bench_build() {
     if [[ ! -f "$build/build.ninja" ]]; then
         "$root/scripts/build.sh" >/dev/null
     fi
-    cmake --build "$build" --target "$@" >/dev/null
+    cmake --build "$build" -j "${TAVRIMOOR_JOBS:-$(nproc)}" --target "$@" >/dev/null
 }
 
 # bench_server pg|mariadb|firebird: makes sure the server's TAVRIMOOR_TEST_* is set.
@@ -40,6 +40,13 @@ bench_pg_env() {
     for pair in $TAVRIMOOR_TEST_PG; do pg[${pair%%=*}]=${pair#*=}; done
     export PGHOST=${pg[host]} PGPORT=${pg[port]} PGDATABASE=${pg[dbname]} PGUSER=${pg[user]} PGPASSWORD=${pg[password]:-}
 }
+
+# bench_result <name> <ours> <anchor> <unit> <target>: the machine-readable line of one figure,
+# read by run-all.sh beside the human-readable text: ours, the anchor from the same run ("-"
+# where it has none) and the target its issue set. Targets: "x<=1.5" compares ours / anchor,
+# "<5" or ">=10" compares ours itself, several are separated by blanks, "none" where no target
+# was set; any other text is shown as it stands.
+bench_result() { printf 'RESULT\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"; }
 
 ms() { date +%s%3N; }
 # time_ms <command...>: runs it, output dropped, and prints its wall time in ms.

@@ -9,6 +9,7 @@
 // The anchor runs in a fresh small process: a child's peak memory includes the image it was
 // forked from, so xxd forked from the large benchmark process would be charged for it.
 #include "../BenchChild.h"
+#include "../BenchResult.h"
 #include "support/FakeTabInfo.h"
 
 #include "editoraids/editor/SqlEditor.h"
@@ -207,6 +208,10 @@ int main(int argc, char **argv)
     std::printf("added peak memory (first run): %.1f MB = %.1fx the value (target at most 10x); "
                 "xxd peak RSS %.1f MB\n",
                 addedKb / 1024.0, addedKb * 1024.0 / double(kBytes), xxdKb / 1024.0);
+    BenchResult("16 MB bytea, cell detail (hex) to first paint vs xxd", oursMs, xxdMs, "ms",
+                "x<=2");
+    BenchResult("16 MB bytea, added peak memory vs the value", addedKb / 1024.0,
+                double(kBytes) / (1024.0 * 1024.0), "MB", "x<=10");
     FreeSharedEditorObjects();
     return 0;
 }

@@ -61,3 +61,5 @@ printf '%-40s %10s ms  psql -f %8s ms  ratio %s (each DELETE in its own transact
     "" "$del_ours" "$del_psql_tx" \
     "$(awk -v a="$del_ours" -v b="$del_psql_tx" 'BEGIN { printf "%.2f", a / b }')"
 printf '  %s\n' "$del_status"
+bench_result "delete $del_rows selected records vs psql -f" "$del_ours" "$del_psql" ms "x<=1.5"
+bench_result "delete $del_rows records vs psql -f, a transaction each" "$del_ours" "$del_psql_tx" ms none

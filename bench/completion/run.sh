@@ -97,3 +97,9 @@ printf '  %-28s %9s ms   (target < 30 ms)\n' "longest main-thread stall" "$(val 
 # time the thread waited for a core on a busy machine.
 printf '  %-28s %9s ms   (its CPU time; the wall figure above includes waits for a core)\n' \
     "  of which main-thread CPU" "$(val stall_cpu_max_ms)"
+bench_result "$kind cold table list vs $client" "$(val cold_ms)" "$anchor_tables" ms "x<=1.0"
+bench_result "$kind warm table list" "$(val warm_ms)" - ms "<50"
+bench_result "$kind slowest filter keystroke" "$(val filter_max_ms)" - ms "<16"
+bench_result "$kind one table's columns, cold, vs $client" "$(val columns_ms)" "$anchor_columns" ms "x<=1.0"
+bench_result "$kind longest main-thread stall" "$(val stall_max_ms)" - ms "<30"
+bench_result "$kind longest main-thread stall, its CPU time" "$(val stall_cpu_max_ms)" - ms none

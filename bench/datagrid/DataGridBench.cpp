@@ -6,6 +6,7 @@
 //  - CopyToString of 100,000 rows x 10 columns, against psql -At printing the same rows;
 //  - the memory the grid itself adds beyond the data.
 #include "../BenchChild.h"
+#include "../BenchResult.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -207,6 +208,13 @@ int main(int argc, char **argv)
         const double ms = PageDowns(*g, image);
         const long grown = RssKb() - before;
         std::printf("fake %-21d %14.3f %12ld\n", rows, ms, grown);
+        const std::string what = "fake " + std::to_string(rows) + " rows, page down + paint";
+        if (rows == 100)
+            BenchResult(what.c_str(), ms, "ms", "<5");
+        else
+            BenchResult(what.c_str(), ms, smallest, "ms", "x<=1.2 <5");
+        BenchResult(("fake " + std::to_string(rows) + " rows, memory the grid adds").c_str(),
+                    double(grown), "KB", "<1024");
         if (rows == 100)
             smallest = ms;
         largest = ms;
@@ -216,12 +224,14 @@ int main(int argc, char **argv)
 
     {
         auto g = MakeGrid(1000000, FakeCells());
-        std::printf("Shift-click select 1,000,000 rows (fake): %.3f ms (target < 50)\n",
-                    ShiftSelectAll(*g));
+        const double selectMs = ShiftSelectAll(*g);
+        std::printf("Shift-click select 1,000,000 rows (fake): %.3f ms (target < 50)\n", selectMs);
+        BenchResult("fake 1000000 rows, Shift-click select all", selectMs, "ms", "<50");
         qsizetype chars = 0;
         const double ms = CopyRows(*g, 100000, &chars);
         std::printf("CopyToString 100,000 x 10 (fake): %.1f ms, %lld characters\n", ms,
                     static_cast<long long>(chars));
+        BenchResult("fake CopyToString 100000 x 10", ms, "ms", "none");
     }
 
     const char *env = std::getenv("TAVRIMOOR_TEST_PG");
@@ -286,16 +296,21 @@ int main(int argc, char **argv)
     const long before = RssKb();
     auto g = MakeGrid(store.RowCount(), cells);
     const double ms = PageDowns(*g, image);
+    const long added = RssKb() - before;
     std::printf("real 1,000,000 rows: %.3f ms per page+paint, grid adds %ld KB "
                 "(target < 1024)\n",
-                ms, RssKb() - before);
-    std::printf("Shift-click select 1,000,000 rows (real): %.3f ms (target < 50)\n",
-                ShiftSelectAll(*g));
+                ms, added);
+    BenchResult("real 1000000 rows, page down + paint", ms, "ms", "<5");
+    BenchResult("real 1000000 rows, memory the grid adds", double(added), "KB", "<1024");
+    const double selectMs = ShiftSelectAll(*g);
+    std::printf("Shift-click select 1,000,000 rows (real): %.3f ms (target < 50)\n", selectMs);
+    BenchResult("real 1000000 rows, Shift-click select all", selectMs, "ms", "<50");
     qsizetype chars = 0;
     const double copyMs = CopyRows(*g, 100000, &chars);
     const double psql = PsqlMs(text, 100000);
     std::printf("CopyToString 100,000 x 10 (real): %.1f ms, %lld characters; psql -At of the "
                 "same rows to /dev/null: %.1f ms (target: copy <= psql)\n",
                 copyMs, static_cast<long long>(chars), psql);
+    BenchResult("real CopyToString 100000 x 10 vs psql -At", copyMs, psql, "ms", "x<=1.0");
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "editoraids/routines/EditorSetup.h"
 #include "editoraids/routines/SharedEditorObjects.h"
 
+#include "../BenchResult.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,6 +105,7 @@ int main(int argc, char **argv)
     std::printf("load: %.1f ms, first paint of the last screen: %.1f ms, total %.1f ms "
                 "(target < 500 ms); processor time %.1f ms\n",
                 ms(loaded), ms(painted - loaded), ms(painted), ms(threadCpuNs() - cpuStart));
+    BenchResult("10 MB load + paint of the last screen", ms(painted), "ms", "<500");
 
     // Styles what the next paint would need, so that styling and painting are timed apart.
     auto styleVisible = [&editor]() {
@@ -130,6 +134,8 @@ int main(int argc, char **argv)
                     "%.3f ms; most lines restyled by one key: %d\n",
                     what, sum / double(v.size()), v.back(), worstIndex + 1, v[v.size() / 2],
                     styleSum / double(st.size()), st.back(), lines);
+        BenchResult((std::string(what) + ", mean").c_str(), sum / double(v.size()), "ms", "<5");
+        BenchResult((std::string(what) + ", worst").c_str(), v.back(), "ms", "<5");
     };
     // Times 100 edits, each with the styling and the full repaint it causes.
     auto timeKeys = [&](const QString &what, const std::function<void(int)> &edit) {
@@ -187,6 +193,8 @@ int main(int argc, char **argv)
                 "partner of an unmatched bracket at line 1: %.1f ms (each bounded to about "
                 "100 ms)\n",
                 selectMs, gotoMs);
+    BenchResult("select enclosing brackets, last line", selectMs, "ms", "bounded to ~100 ms");
+    BenchResult("go to an unmatched bracket's partner", gotoMs, "ms", "bounded to ~100 ms");
 
     if (argc > 2 && QByteArray(argv[1]) == "--screenshot") {
         SqlEditor small;

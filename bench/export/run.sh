@@ -17,6 +17,8 @@ bench="$build/bench/export/bench_export"
 ms() { date +%s%3N; }
 
 printf '%-22s %10s %10s %10s %8s %14s\n' "" "fetch ms" "export ms" "psql ms" "ratio" "RSS growth"
+results=()
+declare -A small_growth
 for rows in 100000 1000000; do
     query="SELECT g, md5(g::text), g*1.5, now() + g * interval '1 s', g % 2 = 0 FROM generate_series(1, $rows) g"
     t0=$(ms)
@@ -32,6 +34,15 @@ for rows in 100000 1000000; do
         [[ $lines_ours == "$lines_psql" ]] || { echo "ours $lines_ours lines, psql $lines_psql" >&2; exit 1; }
         printf '%-22s %10s %10s %10s %8s %11s KB\n' "$rows rows $enc" "$fetch" "$export_ms" "$psql_ms" \
             "$(awk -v a="$export_ms" -v b="$psql_ms" 'BEGIN { printf "%.2f", a / b }')" "$growth"
+        results+=("$(bench_result "CSV $enc, $rows rows vs psql \\copy" "$export_ms" "$psql_ms" ms "x<=1.5")")
+        # The growth at the larger size beside the smaller one's: no memory per row.
+        if [[ $rows == 100000 ]]; then
+            small_growth[$enc]=$growth
+        else
+            results+=("$(bench_result "CSV $enc, memory growth at 1000000 rows vs 100000" "$growth" \
+                "${small_growth[$enc]}" KB "the same at both sizes")")
+        fi
     done
 done
 echo "ratio: our export alone over psql's whole \\copy (query, transfer and file); target <= 1.5"
+printf '%s\n' "${results[@]}"

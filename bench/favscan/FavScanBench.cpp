@@ -4,6 +4,8 @@
 #include "shell/favourites/FavMenuMgr.h"
 #include "shell/favourites/FileSearchThread.h"
 
+#include "../BenchResult.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -131,5 +133,9 @@ int main(int argc, char **argv)
         "menu build on the main thread:  %8.2f ms   target < 100 ms (%lld top-level entries)\n",
         bestMenu / 1e6, static_cast<long long>(topItems));
     std::printf("first opening of one folder:    %8.2f ms\n", bestOpen / 1e6);
+    BenchResult("scan of 100000 files, warm, vs find | wc -l", bestScan / 1e6, bestFind / 1e6, "ms",
+                "x<=1.0");
+    BenchResult("menu build on the main thread", bestMenu / 1e6, "ms", "<100");
+    BenchResult("first opening of one folder", bestOpen / 1e6, "ms", "none");
     return scanned == found ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 //
 //   bench_fetch <pg|mariadb|odbc_sqlite> [runs]
 #include "../BenchChild.h"
+#include "../BenchResult.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
@@ -228,6 +229,9 @@ int BenchOdbcSqlite(const char *self, int runs)
     std::printf("best wall: layer %.3f s, plain ODBC %.3f s, sqlite3 %.3f s, ratio layer/plain "
                 "%.2f (target 1.20); 10 MB text cell (with connect) %.3f s (target 0.5)\n",
                 best[0], best[1], best[2], best[0] / best[1], best[3]);
+    BenchResult("odbc_sqlite 1000000 rows vs a plain ODBC loop", best[0], best[1], "s", "x<=1.2");
+    BenchResult("odbc_sqlite 1000000 rows vs the sqlite3 CLI", best[0], best[2], "s", "none");
+    BenchResult("odbc_sqlite one 10 MB text cell (with connect)", best[3], "s", "<0.5");
     std::remove(file.c_str());
     rmdir(folder);
     return 0;
@@ -302,5 +306,11 @@ int main(int argc, char **argv)
                 bestLayer.MaxRssKb / 1024.0, bestLayer.MaxRssKb * 1024.0 / 1e6, client,
                 bestClient.MaxRssKb / 1024.0, client,
                 double(bestLayer.MaxRssKb) / double(bestClient.MaxRssKb));
+    // Memory: PostgreSQL's target is half of psql's; MariaDB's is no more than its client's.
+    const bool pg = std::strcmp(backend->name, "pg") == 0;
+    const std::string what = std::string(backend->name) + " 1000000 rows vs " + client;
+    BenchResult((what + ", wall").c_str(), bestLayer.Seconds, bestClient.Seconds, "s", "x<=1.0");
+    BenchResult((what + ", peak memory").c_str(), bestLayer.MaxRssKb / 1024.0,
+                bestClient.MaxRssKb / 1024.0, "MB", pg ? "x<=0.5" : "x<=1.0");
     return 0;
 }

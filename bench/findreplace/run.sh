@@ -33,4 +33,6 @@ printf 'Replace All (regex, Wrap): %6d ms, %d replacements   sed -E: %6d ms   ra
     "$replace_ms" "$count" "$sed_ms" "$(ratio "$replace_ms" "$sed_ms")" "$same"
 printf 'Find Next, found nowhere:  %6d ms%s   pcre2grep -c: %6d ms   ratio %sx (target <= 2x)\n' \
     "$find_ms" "$([[ $found == 0 ]] || echo ' (FOUND?)')" "$grep_ms" "$(ratio "$find_ms" "$grep_ms")"
+bench_result "Replace All, 10 MB, vs sed -E" "$replace_ms" "$sed_ms" ms "x<=2"
+bench_result "Find Next found nowhere, 10 MB, vs pcre2grep -c" "$find_ms" "$grep_ms" ms "x<=2"
 [[ $same == identical* && $count == "$expected" ]]

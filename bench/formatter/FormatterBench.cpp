@@ -8,6 +8,8 @@
 #include "editoraids/FormatterSettingBits.h"
 #include "querytab/support/FormatterCorpus.h"
 
+#include "../BenchResult.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -157,6 +159,8 @@ int main(int argc, char **argv)
     std::printf("(b) one statement: %.2f MB, 20000 items, %s, %.1f ms, %.1f MB/s\n", SizeB,
                 B.Accepted ? "laid out" : "NOT laid out", B.Seconds * 1000, RateB);
     std::printf("(b) / (a) rate: %.2f (target at least 0.5)\n", RateB / RateA);
+    BenchResult("(a) 1 MB corpus script", RateA, "MB/s", ">=10");
+    BenchResult("(b) one 1 MB statement vs (a)'s rate", RateB, RateA, "MB/s", "x>=0.5");
     std::printf("ours MB/s: %.3f\n", RateA); // read by run.sh
     return A.Accepted > 0 && B.Accepted > 0 ? 0 : 1;
 }

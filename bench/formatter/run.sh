@@ -6,14 +6,10 @@
 # ratio. Optional arguments: runs of ours (best of; default 5), runs of pg_format (best of;
 # default 1, as one run takes about a minute).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TAVRIMOOR_BUILD_DIR:-$root/build}
+source "$(dirname "$0")/../common.sh"
 runs=${1:-5}
 pg_runs=${2:-1}
-if [[ ! -f "$build/build.ninja" ]]; then
-    "$root/scripts/build.sh" >/dev/null
-fi
-cmake --build "$build" --target bench_formatter >/dev/null
+bench_build bench_formatter
 
 if ! command -v pg_format >/dev/null; then
     if [[ $(id -u) -ne 0 ]]; then
@@ -26,8 +22,6 @@ if ! command -v pg_format >/dev/null; then
         { apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends pgformatter >/dev/null; }
 fi
 
-scratch=$(mktemp -d /tmp/tavrimoor-bench.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
 "$build/bench/formatter/bench_formatter" "$runs" --write-script "$scratch/a.sql" | tee "$scratch/ours.txt"
 ours=$(awk '/^ours MB\/s:/ { print $3 }' "$scratch/ours.txt")
 
@@ -46,3 +40,5 @@ awk -v bytes="$bytes" -v t="$best" -v ours="$ours" 'BEGIN {
     printf "pg_format on (a): %.2f MB, %.1f s, %.3f MB/s\n", bytes / 1048576, t, pg
     printf "(a) ours / pg_format: %.0f times (target at least 20)\n", ours / pg
 }'
+bench_result "(a) 1 MB corpus script vs pg_format" "$ours" \
+    "$(awk -v bytes="$bytes" -v t="$best" 'BEGIN { printf "%.5g", bytes / 1048576 / t }')" MB/s "x>=20"

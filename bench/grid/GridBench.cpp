@@ -4,6 +4,8 @@
 // The cells are formatted numbers produced while painting, as a result grid would.
 #include "resultgrid/gridbase/CustomDrawGridEx.h"
 
+#include "../BenchResult.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGlyphRun>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -118,6 +121,15 @@ bool RunSeries(bool text, double &ratio, double &largest)
         const double jumpMs = double(t.nsecsElapsed()) / 1e6;
         std::printf("%-12d %14.3f %14.3f %16.3f %10d\n", sizes[i], pageMs, paintMs, jumpMs,
                     grid.TopRow());
+        // Each size's page step beside the smallest grid's from the same run.
+        const std::string what = std::string(text ? "numbers" : "empty cells") + ", " +
+                                 std::to_string(sizes[i]) + " rows";
+        if (i == 0)
+            BenchResult((what + ", page down + paint").c_str(), pageMs, "ms", "<5");
+        else
+            BenchResult((what + ", page down + paint").c_str(), pageMs, perRepaint[0], "ms",
+                        "x<=1.2 <5");
+        BenchResult((what + ", jump to the last row + paint").c_str(), jumpMs, "ms", "none");
         if (grid.Row() != sizes[i]) {
             std::fprintf(stderr, "jump to end failed: row %d\n", grid.Row());
             return false;
@@ -189,6 +201,9 @@ bool RunHiddenHalf()
     std::printf("jump to end + paint: %.3f ms (best of 3); page up + paint: mean %.3f ms, worst "
                 "%.3f ms; page down over the hidden rows + paint: worst %.3f ms (target < 5)\n\n",
                 endMs, pageUpSum / pageUps, pageUpWorst, pageDownWorst);
+    BenchResult("half hidden, jump to the last row + paint", endMs, "ms", "<5");
+    BenchResult("half hidden, page up + paint, worst", pageUpWorst, "ms", "<5");
+    BenchResult("half hidden, page down over hidden rows, worst", pageDownWorst, "ms", "<5");
     return true;
 }
 

@@ -6,11 +6,14 @@
 #include "foundation/sqllex/SqlLexError.h"
 #include "querytab/parser/ScriptParser.h"
 
+#include "../BenchResult.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -92,12 +95,16 @@ int main()
             const double Size = double(Text.size()) / MB;
             std::printf("%4d MB: %9d statements, %8.1f ms, %7.1f MB/s\n", Megabytes, R.Statements,
                         R.Seconds * 1000, Size / R.Seconds);
+            BenchResult((std::to_string(Megabytes) + " MB script").c_str(), Size / R.Seconds,
+                        "MB/s", ">=100");
             if (Megabytes == 10)
                 Seconds10 = R.Seconds;
             if (Megabytes == 100)
                 Seconds100 = R.Seconds;
         }
         std::printf("100 MB / 10 MB time ratio: %.2f (linear: about 10)\n", Seconds100 / Seconds10);
+        BenchResult("100 MB script's time beside the 10 MB one's", Seconds100 * 1000,
+                    Seconds10 * 1000, "ms", "x<=11");
     } catch (const ESqlLexError &E) {
         std::fprintf(stderr, "%s\n", E.what());
         return 1;

@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
 # Builds the script-parser benchmark in the main build tree and runs it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TAVRIMOOR_BUILD_DIR:-$root/build}
-if [[ ! -f "$build/build.ninja" ]]; then
-    "$root/scripts/build.sh"
-fi
-cmake --build "$build" --target bench_parser -j 4
+source "$(dirname "$0")/../common.sh"
+bench_build bench_parser
 "$build/bench/parser/bench_parser"

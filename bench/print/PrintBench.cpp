@@ -11,6 +11,8 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
+#include "../BenchResult.h"
+
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -179,6 +181,7 @@ int main(int argc, char **argv)
     std::printf("    anchor (editor's printRange):   %8.0f ms\n", b);
     std::printf("    of which counting the pages:    %8.0f ms\n", Median(countMs));
     std::printf("    ratio ours/anchor: %.2f (target <= 1.20)\n", a / b);
+    BenchResult("1 MB SQL to PDF vs the editor's printRange", a, b, "ms", "x<=1.2");
 
     // (b) Preview's last page.
     bps.PrintHeader = bps.PrintFooter = true;
@@ -193,5 +196,6 @@ int main(int argc, char **argv)
                 smallReads);
     std::printf("    ratio big/small: %.2f (target <= 1.20), big under 50 ms: %s\n", big / small,
                 big < 50 ? "yes" : "no");
+    BenchResult("preview's last page, 1000000 rows vs 100 rows", big, small, "ms", "x<=1.2 <50");
     return 0;
 }

@@ -68,3 +68,8 @@ printf '%-34s %10s ms %10s ms %10s\n' "$rows rows spooled" "$ours_sp" "$psql_sp"
     "$(awk -v a="$ours_sp" -v b="$psql_sp" 'BEGIN { printf "%.2f", a / b }')"
 printf '  peak memory: ours %s MB, psql %s MB; lines written: ours %s, psql %s (target ratio <= 2)\n' \
     "$((ours_kb / 1024))" "$((psql_kb / 1024))" "$lines_ours" "$lines_psql"
+bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
+bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
+bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
+bench_result "$rows rows spooled vs psql -At -o" "$ours_sp" "$psql_sp" ms "x<=2"
+bench_result "$rows rows spooled, peak memory vs psql" "$((ours_kb / 1024))" "$((psql_kb / 1024))" MB none

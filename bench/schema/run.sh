@@ -64,3 +64,10 @@ report() { # name result-file client-ms client-name
 }
 report PostgreSQL "$scratch/pg.txt" "$psql_ms" "psql \\dtv"
 report MariaDB "$scratch/my.txt" "$my_ms" "mariadb SHOW FULL TABLES"
+results() { # name result-file client-ms client-name
+    bench_result "$1: $(field objects "$2") objects listed vs $4" "$(field list_ms "$2")" "$3" ms "x<=2"
+    bench_result "$1: longest main-thread gap" "$(field max_gap_ms "$2")" - ms "<50"
+    bench_result "$1: type-ahead search" "$(awk -v us="$(field search_us "$2")" 'BEGIN { printf "%.1f", us / 1000 }')" - ms none
+}
+results PostgreSQL "$scratch/pg.txt" "$psql_ms" "psql \\dtv"
+results MariaDB "$scratch/my.txt" "$my_ms" "SHOW FULL TABLES"

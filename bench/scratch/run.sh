@@ -26,3 +26,5 @@ echo "scratch copy of $rows rows x 5 columns (Shift): ${copy_ms} ms, +${added_kb
 echo "psql -At -c fetching the same rows:            ${psql_ms} ms, peak ${psql_kb} kB"
 echo "(our own fetch into the tab's query beforehand: ${fetch_ms} ms)"
 if ((copy_ms <= psql_ms)); then echo "target met: copy <= psql fetch"; else echo "target missed: copy > psql fetch"; fi
+bench_result "Shift copy of $rows rows x 5 vs psql -At fetching them" "$copy_ms" "$psql_ms" ms "x<=1.0"
+bench_result "Shift copy, resident memory added (psql's peak beside it)" "$added_kb" "$psql_kb" KB none

@@ -6,6 +6,8 @@
 #include "platform/db/DbQuery.h"
 #include "resultgrid/gridmgr/SortText.h"
 
+#include "../BenchResult.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +105,10 @@ int main(int argc, char **argv)
         }
         std::printf("%-14s %10.3f %12.3f %8.2f %14.1f\n", k.label, best, bestPsql, best / bestPsql,
                     growth);
+        BenchResult((std::string(k.label) + " key, 1000000 rows vs psql ORDER BY").c_str(),
+                    best * 1000, bestPsql * 1000, "ms", "x<=1.0");
+        BenchResult((std::string(k.label) + " key, memory growth").c_str(), growth, "MB",
+                    "the index only, no copy of the rows");
     }
     std::printf("RSS at the end %.1f MB (fetched rows %.1f MB)\n", RssMb(), rssFetched);
     return 0;

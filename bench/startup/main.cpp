@@ -4,6 +4,8 @@
 // there (the program's start-up probe); the process is then ended.
 //
 // bench_startup <runs> <program> <floor program>
+#include "../BenchResult.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -121,6 +123,8 @@ int main(int argc, char **argv)
                 *std::min_element(base.begin(), base.end()),
                 *std::max_element(base.begin(), base.end()));
     std::printf("ratio %.2f (target <= 2), program %s 300 ms\n", m / f, m < 300 ? "under" : "over");
+    BenchResult("start to the main window painted vs an empty QMainWindow, median", m, f, "ms",
+                "x<=2 <300");
     if (ourWhat == "no-main-window")
         std::printf("note: there is no main window yet; the program's time runs up to the point "
                     "where it would be created (CreateMainWindow).\n");

@@ -18,6 +18,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 printf '%-24s %10s %10s %10s %8s %14s %14s %8s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
     "ours growth" "C growth" "ratio"
+results=()
 for rows in 1000000 65535; do
     psql -qX -c "\\copy (SELECT g, md5(g::text), (g*1.5)::text, extract(epoch from now() + g * interval '1 s'), case when g % 2 = 0 then 'True' else 'False' end FROM generate_series(1, $rows) g) to '$scratch/rows.csv' csv"
     c=$("$anchor" "$scratch/rows.csv" "$scratch/anchor.xlsx")
@@ -29,6 +30,9 @@ for rows in 1000000 65535; do
         "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")" \
         "$(ratio "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")")"
     xlsx_ms=$(field export_ms "$o")
+    results+=("$(bench_result ".xlsx $rows rows vs libxlsxwriter" "$xlsx_ms" "$(field export_ms "$c")" ms "x<=1.5")")
+    results+=("$(bench_result ".xlsx $rows rows, memory growth vs libxlsxwriter" "$(field rss_growth_kb "$o")" \
+        "$(field rss_growth_kb "$c")" KB "x<=1.2")")
 done
 set +e
 o=$("$ours" 65535 "$scratch/ours.xls" 2>&1)
@@ -36,6 +40,7 @@ status=$?
 set -e
 if ((status == 4)); then
     echo "65535 rows .xls: the .xls writer is not in this build"
+    results+=("$(bench_result ".xls 65535 rows vs .xlsx (not in this build)" - "$xlsx_ms" ms "x<=1.0")")
 elif ((status != 0)); then
     echo "65535 rows .xls failed: $o" >&2
     exit 1
@@ -43,5 +48,7 @@ else
     printf '%-24s %10s %10s %10s %8s %11s KB\n' "65535 rows .xls" "$(field fetch_ms "$o")" \
         "$(field export_ms "$o")" "-" "$(ratio "$(field export_ms "$o")" "$xlsx_ms") of .xlsx" \
         "$(field rss_growth_kb "$o")"
+    results+=("$(bench_result ".xls 65535 rows vs .xlsx" "$(field export_ms "$o")" "$xlsx_ms" ms "x<=1.0")")
 fi
 echo "ratio: our export (grid reads included) over libxlsxwriter writing the values from memory"
+printf '%s\n' "${results[@]}"
