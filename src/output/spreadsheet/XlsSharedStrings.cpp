@@ -15,10 +15,11 @@ constexpr quint16 ContinueRecord = 0x003C;
 constexpr quint16 ExtSstRecord = 0x00FF;
 constexpr qsizetype MaxBody = 8224;
 constexpr qsizetype MaxChars = 32767;
-// Entries never straddle chunks; the longest (3 + 2 * 32,767 bytes) fits any fresh chunk.
+// Entries never straddle chunks; the longest (4 + 3 + 2 * 32,767 bytes) fits any fresh chunk.
 constexpr qsizetype ChunkBytes = qsizetype(1) << 18;
 // Offsets are 32 bits, as every position in an .xls stream is.
 constexpr qsizetype MaxChunks = (qsizetype(1) << 32) / ChunkBytes;
+constexpr qsizetype NumberBytes = 4;
 
 quint16 ReadU16(const char *p)
 {
@@ -36,23 +37,34 @@ const char *TXlsSharedStrings::EntryAt(quint32 Offset) const
     return FChunks[Offset / ChunkBytes].get() + Offset % ChunkBytes;
 }
 
-qsizetype TXlsSharedStrings::EntrySize(const char *Entry)
+qsizetype TXlsSharedStrings::TextSize(const char *Text)
 {
-    const qsizetype chars = ReadU16(Entry);
-    return 3 + chars * ((Entry[2] & 1) ? 2 : 1);
+    const qsizetype chars = ReadU16(Text);
+    return 3 + chars * ((Text[2] & 1) ? 2 : 1);
+}
+
+template <typename F> void TXlsSharedStrings::ForEachEntry(F &&Visit) const
+{
+    for (size_t chunk = 0; chunk < FChunks.size(); ++chunk) {
+        const char *at = FChunks[chunk].get();
+        for (qsizetype pos = 0; pos < FChunkUsed[chunk];) {
+            Visit(quint32(chunk * ChunkBytes + pos), at + pos);
+            pos += NumberBytes + TextSize(at + pos + NumberBytes);
+        }
+    }
 }
 
 void TXlsSharedStrings::Grow()
 {
     std::vector<quint32> table(FSlots.size() * 2, 0);
     const size_t mask = table.size() - 1;
-    for (quint32 number = 0; number < FOffsets.size(); ++number) {
-        const char *entry = EntryAt(FOffsets[number]);
-        size_t at = qHash(QByteArrayView(entry, EntrySize(entry)), FSeed) & mask;
+    ForEachEntry([&](quint32 Offset, const char *Entry) {
+        const char *text = Entry + NumberBytes;
+        size_t at = qHash(QByteArrayView(text, TextSize(text)), FSeed) & mask;
         while (table[at] != 0)
             at = (at + 1) & mask;
-        table[at] = number + 1;
-    }
+        table[at] = Offset + 1;
+    });
     FSlots.swap(table);
 }
 
@@ -68,8 +80,9 @@ quint32 TXlsSharedStrings::Add(QStringView Text)
     bool wide = false;
     for (qsizetype i = 0; i < n && !wide; ++i)
         wide = src[i] > 0xFF;
-    FScratch.resize(3 + n * (wide ? 2 : 1));
-    char *out = FScratch.data();
+    // The number first, filled in when the text is new.
+    FScratch.resize(NumberBytes + 3 + n * (wide ? 2 : 1));
+    char *out = FScratch.data() + NumberBytes;
     qToLittleEndian<quint16>(quint16(n), out);
     out[2] = wide ? 1 : 0;
     if (wide) {
@@ -79,31 +92,33 @@ quint32 TXlsSharedStrings::Add(QStringView Text)
             out[3 + i] = char(src[i]);
     }
 
-    const QByteArrayView entry(FScratch);
+    const QByteArrayView text(out, FScratch.size() - NumberBytes);
     const size_t mask = FSlots.size() - 1;
-    size_t at = qHash(entry, FSeed) & mask;
+    size_t at = qHash(text, FSeed) & mask;
     for (; FSlots[at] != 0; at = (at + 1) & mask) {
-        const quint32 number = FSlots[at] - 1;
-        const char *known = EntryAt(FOffsets[number]);
-        if (EntrySize(known) == entry.size() && std::memcmp(known, entry.data(), entry.size()) == 0)
-            return number;
+        const char *known = EntryAt(FSlots[at] - 1);
+        if (TextSize(known + NumberBytes) == text.size() &&
+            std::memcmp(known + NumberBytes, text.data(), size_t(text.size())) == 0)
+            return qFromLittleEndian<quint32>(known);
     }
 
-    if (FChunks.empty() || FChunkUsed + entry.size() > ChunkBytes) {
-        if (qsizetype(FChunks.size()) >= MaxChunks)
+    if (FChunks.empty() || FChunkUsed.back() + FScratch.size() > ChunkBytes) {
+        // The last chunk stops short of 4 GB, so an offset + 1 still fits 32 bits.
+        if (qsizetype(FChunks.size()) + 1 >= MaxChunks)
             throw EExportError(QStringLiteral(
                 "The texts to write are more than an Excel 97-2003 workbook can hold."));
         FChunks.push_back(std::make_unique_for_overwrite<char[]>(ChunkBytes));
-        FChunkUsed = 0;
+        FChunkUsed.push_back(0);
     }
-    const quint32 offset = quint32((FChunks.size() - 1) * ChunkBytes + FChunkUsed);
-    std::memcpy(FChunks.back().get() + FChunkUsed, entry.data(), size_t(entry.size()));
-    FChunkUsed += entry.size();
-    const quint32 number = quint32(FOffsets.size());
-    FOffsets.push_back(offset);
-    FSlots[at] = number + 1;
-    // At most half full, so a look-up rarely probes more than one or two table.
-    if (FOffsets.size() * 2 > FSlots.size())
+    const quint32 number = FCount++;
+    qToLittleEndian<quint32>(number, FScratch.data());
+    const quint32 offset = quint32((FChunks.size() - 1) * ChunkBytes + FChunkUsed.back());
+    std::memcpy(FChunks.back().get() + FChunkUsed.back(), FScratch.constData(),
+                size_t(FScratch.size()));
+    FChunkUsed.back() += FScratch.size();
+    FSlots[at] = offset + 1;
+    // At most two thirds full, so a look-up rarely probes more than a few slots.
+    if (qsizetype(FCount) * 3 > qsizetype(FSlots.size()) * 2)
         Grow();
     return number;
 }
@@ -140,8 +155,9 @@ qint64 TXlsSharedStrings::Write(qint64 StreamOffset, const TSink &Put) const
     qToLittleEndian<quint16>(perBucket, word);
     ext.append(word, 2);
 
-    for (quint32 k = 0; k < Count(); ++k) {
-        const char *entry = EntryAt(FOffsets[k]);
+    quint32 k = 0;
+    ForEachEntry([&](quint32, const char *Entry) {
+        const char *entry = Entry + NumberBytes;
         const qsizetype chars = ReadU16(entry);
         const char flags = entry[2];
         const int charSize = (flags & 1) ? 2 : 1;
@@ -170,7 +186,8 @@ qint64 TXlsSharedStrings::Write(qint64 StreamOffset, const TSink &Put) const
             next += n * charSize;
             left -= n;
         }
-    }
+        ++k;
+    });
     flush();
     type = ExtSstRecord;
     body = 0;

@@ -23,7 +23,7 @@ public:
     // The number of Text in the table; counts one more use. A text over 32,767 characters
     // or a table past what an .xls file can address raises EExportError.
     quint32 Add(QStringView Text);
-    quint32 Count() const { return quint32(FOffsets.size()); }
+    quint32 Count() const { return FCount; }
 
     // Hands the records to Put in pieces, for a table that starts StreamOffset bytes into the
     // workbook stream; answers their size. With no Put, only the size is counted.
@@ -31,16 +31,18 @@ public:
     qint64 Write(qint64 StreamOffset, const TSink &Put) const;
 
 private:
-    // Where an entry's bytes start, and how many there are.
+    // An entry: its number (4 bytes), then the text in record form.
     const char *EntryAt(quint32 Offset) const;
-    static qsizetype EntrySize(const char *Entry);
+    static qsizetype TextSize(const char *Text);
+    // Every entry in number order.
+    template <typename F> void ForEachEntry(F &&Visit) const;
     void Grow();
 
     std::vector<std::unique_ptr<char[]>> FChunks;
-    qsizetype FChunkUsed = 0;            // in the last chunk
-    std::vector<quint32> FOffsets;       // by number: chunk * ChunkBytes + position in it
-    std::vector<quint32> FSlots;         // open addressing: number + 1, 0 when free
-    QByteArray FScratch;                 // the entry being looked up
+    std::vector<qsizetype> FChunkUsed; // bytes of entries in each chunk
+    std::vector<quint32> FSlots;       // open addressing: an entry's offset + 1, 0 when free
+    QByteArray FScratch;               // the text being looked up, in record form
+    quint32 FCount = 0;
     quint32 FUses = 0;
     size_t FSeed;
 };

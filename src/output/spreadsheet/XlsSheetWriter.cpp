@@ -12,8 +12,10 @@
 namespace {
 
 constexpr int BlockRows = 32;
-// Finished blocks wait in memory up to this size, then go to the temporary file.
-constexpr size_t SpillBytes = size_t(1) << 20;
+// Finished blocks wait in memory up to this size, then go to the temporary file; the buffer
+// also holds the block that crosses it (at most 32 rows of 256 cells of 18 bytes).
+constexpr size_t SpillBytes = size_t(1) << 18;
+constexpr size_t OutBytes = SpillBytes + 32 * (20 + 256 * 18);
 constexpr quint16 BofRecord = 0x0809;
 constexpr quint16 EofRecord = 0x000A;
 constexpr quint16 DimensionsRecord = 0x0200;
@@ -116,6 +118,8 @@ void TXlsSheetWriter::EndBlock()
     if (FBlockRows.empty())
         return;
     // One ROW record a row, with the span of its cells, before the block's cells.
+    if (FOut.capacity() < OutBytes)
+        FOut.reserve(OutBytes);
     size_t at = FOut.size();
     FOut.resize(at + FBlockRows.size() * RowRecordSize);
     for (const TRowAt &r : FBlockRows) {
