@@ -25,6 +25,9 @@ constexpr quint16 Window2Record = 0x023E;
 constexpr quint16 NumberRecord = 0x0203;
 constexpr quint16 LabelSstRecord = 0x00FD;
 constexpr quint16 BlankRecord = 0x0201;
+constexpr quint16 IndexRecord = 0x020B;
+constexpr quint16 DefColWidthRecord = 0x0055;
+constexpr quint16 DbCellRecord = 0x00D7;
 constexpr quint16 DefaultCellXf = 15;
 constexpr qsizetype RowRecordSize = 4 + 16;
 
@@ -135,7 +138,22 @@ void TXlsSheetWriter::EndBlock()
         at += RowRecordSize;
     }
     FOut.insert(FOut.end(), FBlockCells.begin(), FBlockCells.end());
-    FCellsSize += qint64(FBlockRows.size()) * RowRecordSize + qint64(FBlockCells.size());
+    // DBCELL: back to the first ROW record, then each row's first cell, the first counted
+    // from the end of the first ROW record and the others from the previous row's first cell.
+    const qsizetype rows = qsizetype(FBlockRows.size());
+    const qsizetype blockSize = rows * RowRecordSize + qsizetype(FBlockCells.size());
+    at = FOut.size();
+    FOut.resize(at + 8 + 2 * size_t(rows));
+    char *p = FOut.data() + at;
+    PutU16(p, DbCellRecord);
+    PutU16(p + 2, quint16(4 + 2 * rows));
+    qToLittleEndian<quint32>(quint32(blockSize), p + 4);
+    p += 8;
+    for (qsizetype i = 0; i < rows; ++i, p += 2)
+        PutU16(p, quint16(i == 0 ? (rows - 1) * RowRecordSize + FBlockRows[0].Pos
+                                 : FBlockRows[i].Pos - FBlockRows[i - 1].Pos));
+    FDbCells.push_back(quint32(FCellsSize + blockSize));
+    FCellsSize += blockSize + 8 + 2 * rows;
     FBlockRows.clear();
     FBlockCells.clear();
     if (FOut.size() >= SpillBytes)
@@ -198,10 +216,23 @@ void TXlsSheetWriter::Write(qint64 StreamOffset, bool Active, const TSink &Put)
 
 QByteArray TXlsSheetWriter::Head(qint64 StreamOffset) const
 {
-    Q_UNUSED(StreamOffset);
     TBiffBytes bof;
     bof.U16(0x0600).U16(0x0010).U16(0x0DBB).U16(0x07CC).U32(0).U32(6);
     QByteArray out = BiffRecord(BofRecord, bof.Data());
+
+    // INDEX: the rows with cells and where each block's DBCELL lies in the stream, so a
+    // reader can seek a row without reading the whole sheet.
+    const qint64 indexSize = 4 + 16 + 4 * qint64(FDbCells.size());
+    const qint64 defColWidthAt = StreamOffset + out.size() + indexSize;
+    const qint64 cellsAt = defColWidthAt + 6 + 16 * qint64(FWidths.size()) + 4 + 14;
+    TBiffBytes index;
+    index.U32(0).U32(FAny ? quint32(FMinRow) : 0).U32(FAny ? quint32(FMaxRow + 1) : 0);
+    index.U32(quint32(defColWidthAt));
+    for (const quint32 dbCell : FDbCells)
+        index.U32(quint32(cellsAt + dbCell));
+    out += BiffRecord(IndexRecord, index.Data());
+    out += BiffRecord(DefColWidthRecord, TBiffBytes().U16(8).Data());
+
     for (auto it = FWidths.cbegin(); it != FWidths.cend(); ++it) {
         TBiffBytes c;
         c.U16(quint16(it.key()))
@@ -222,6 +253,7 @@ QByteArray TXlsSheetWriter::Head(qint64 StreamOffset) const
     else
         d.U32(0).U32(0).U16(0).U16(0).U16(0);
     out += BiffRecord(DimensionsRecord, d.Data());
+    Q_ASSERT(StreamOffset + out.size() == cellsAt);
     return out;
 }
 

@@ -12,6 +12,7 @@
 // The records of one .xls sheet. Cells come in ascending row order; each block of 32 rows is
 // written as its ROW records, its cell records and a DBCELL record into one byte buffer, and
 // the buffer goes to a temporary file once it grows large, so a sheet costs little memory.
+// The INDEX record at the sheet's start points at every DBCELL.
 class TXlsSheetWriter
 {
 public:
