@@ -111,8 +111,8 @@ void TXlsSheetWriter::EndRow()
             FBlockCells.insert(FBlockCells.end(), from, from + FRowCells[i].Size);
         }
     }
-    FBlockRows.push_back({quint16(FRow), FRowCells.front().Col, quint16(FRowCells.back().Col + 1),
-                          start});
+    FBlockRows.push_back(
+        {quint16(FRow), FRowCells.front().Col, quint16(FRowCells.back().Col + 1), start});
     FRowCells.clear();
 }
 
@@ -128,8 +128,8 @@ void TXlsSheetWriter::EndBlock()
     for (const TRowAt &r : FBlockRows) {
         char *p = FOut.data() + at;
         // Height 300 twips, no outline, default flags and the default cell format.
-        const quint16 fields[] = {RowRecord, 16, r.Row, r.First, r.Last, 300, 0, 0, 0x0100,
-                                  DefaultCellXf};
+        const quint16 fields[] = {RowRecord, 16, r.Row, r.First, r.Last,
+                                  300,       0,  0,     0x0100,  DefaultCellXf};
         static_assert(sizeof fields == RowRecordSize);
         for (quint16 f : fields) {
             PutU16(p, f);

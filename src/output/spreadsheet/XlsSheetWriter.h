@@ -61,12 +61,12 @@ private:
 
     QString FName;
     QMap<int, quint16> FWidths;
-    int FRow = -1;                 // the row being written
+    int FRow = -1;                  // the row being written
     std::vector<TCellAt> FRowCells; // its cells in the order they came
-    bool FRowOrdered = true;       // columns ascending, none twice
+    bool FRowOrdered = true;        // columns ascending, none twice
     std::vector<TRowAt> FBlockRows;
     std::vector<char> FBlockCells;
-    std::vector<char> FOut;        // finished blocks not yet in the file
+    std::vector<char> FOut; // finished blocks not yet in the file
     std::unique_ptr<QTemporaryFile> FFile;
     qint64 FCellsSize = 0;         // finished blocks, in the file and in FOut
     std::vector<quint32> FDbCells; // each DBCELL's position among the finished blocks
