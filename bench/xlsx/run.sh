@@ -5,6 +5,8 @@
 # constant-memory mode, in the same run; then 65,535 rows to .xlsx and to .xls. Prints wall
 # times and resident-memory growth during the write, and the ratios to the C program
 # (targets: time <= 1.5, memory growth <= 1.2; .xls no slower than .xlsx for the same rows).
+# Each figure is the fastest of three runs (with that run's memory growth), as the machine
+# may be busy with other work.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_xlsx bench_xlsx_anchor
@@ -15,14 +17,25 @@ ours="$build/bench/xlsx/bench_xlsx"
 anchor="$build/bench/xlsx/bench_xlsx_anchor"
 field() { sed -n "s/^$1=//p" <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+# best <command...>: the output of the fastest of three runs by its export_ms; stops at a failure.
+best() {
+    local out best_out="" i
+    for i in 1 2 3; do
+        out=$("$@") || return $?
+        if [[ -z $best_out ]] || (($(field export_ms "$out") < $(field export_ms "$best_out"))); then
+            best_out=$out
+        fi
+    done
+    printf '%s\n' "$best_out"
+}
 
 printf '%-24s %10s %10s %10s %8s %14s %14s %8s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
     "ours growth" "C growth" "ratio"
 results=()
 for rows in 1000000 65535; do
     psql -qX -c "\\copy (SELECT g, md5(g::text), (g*1.5)::text, extract(epoch from now() + g * interval '1 s'), case when g % 2 = 0 then 'True' else 'False' end FROM generate_series(1, $rows) g) to '$scratch/rows.csv' csv"
-    c=$("$anchor" "$scratch/rows.csv" "$scratch/anchor.xlsx")
-    o=$("$ours" "$rows" "$scratch/ours.xlsx")
+    c=$(best "$anchor" "$scratch/rows.csv" "$scratch/anchor.xlsx")
+    o=$(best "$ours" "$rows" "$scratch/ours.xlsx")
     [[ $(field rows "$o") == "$rows" ]] || { echo "ours fetched $(field rows "$o") rows" >&2; exit 1; }
     printf '%-24s %10s %10s %10s %8s %11s KB %11s KB %8s\n' "$rows rows .xlsx" "$(field fetch_ms "$o")" \
         "$(field export_ms "$o")" "$(field export_ms "$c")" \
@@ -35,7 +48,7 @@ for rows in 1000000 65535; do
         "$(field rss_growth_kb "$c")" KB "x<=1.2")")
 done
 set +e
-o=$("$ours" 65535 "$scratch/ours.xls" 2>&1)
+o=$(best "$ours" 65535 "$scratch/ours.xls" 2>&1)
 status=$?
 set -e
 if ((status == 4)); then

@@ -12,11 +12,34 @@ constexpr double Padding = 7;
 constexpr double MaxWidth = 255;
 // 96 dots per inch.
 constexpr int DotsPerMeter = 3780;
+// 11 points at 96 dots per inch.
+constexpr double PixelsPerEm = 11.0 * 96 / 72;
+
+// Carlito's advance widths, read once: they never change while the program runs.
+const TTrueTypeAdvances &CarlitoAdvances()
+{
+    static const TTrueTypeAdvances advances = [] {
+        TTrueTypeAdvances a;
+        const QString path = FindFontFile(QStringLiteral("Carlito-Regular.ttf"));
+        if (!path.isEmpty())
+            a.Load(path);
+        return a;
+    }();
+    return advances;
+}
 } // namespace
 
 TColumnAutoFit::TColumnAutoFit(int Columns) : FDevice(1, 1, QImage::Format_RGB32)
 {
     FWidest.fill(0, qMax(Columns, 0));
+    FAdvances = CarlitoAdvances();
+    if (FAdvances.IsLoaded()) {
+        FDigit = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            FDigit = qMax(FDigit, FAdvances.Width(QStringView(&d, 1), PixelsPerEm));
+        FDigit = qMax(1.0, std::round(FDigit));
+        return;
+    }
     // Fonts need the GUI application; without one a character counts as one digit.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
@@ -36,6 +59,8 @@ TColumnAutoFit::~TColumnAutoFit() = default;
 
 QString TColumnAutoFit::FontFamily() const
 {
+    if (FAdvances.IsLoaded())
+        return QStringLiteral("Carlito");
     return FMetrics ? QFontInfo(FFont).family() : QString();
 }
 
@@ -43,8 +68,9 @@ double TColumnAutoFit::Pixels(const QString &Text) const
 {
     double widest = 0;
     for (const QStringView line : QStringView(Text).split(u'\n'))
-        widest = qMax(widest, FMetrics ? FMetrics->horizontalAdvance(line.toString())
-                                       : double(line.size()) * FDigit);
+        widest = qMax(widest, FAdvances.IsLoaded() ? FAdvances.Width(line, PixelsPerEm)
+                              : FMetrics           ? FMetrics->horizontalAdvance(line.toString())
+                                                   : double(line.size()) * FDigit);
     return widest;
 }
 

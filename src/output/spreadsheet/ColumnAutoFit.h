@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/spreadsheet/TrueTypeAdvances.h"
+
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -11,7 +13,9 @@ class QFontMetricsF;
 
 // Column widths for a workbook, measured by us as a spreadsheet program would fit them: the
 // widest text shown in a column, in Carlito 11 pt (the metric twin of the workbooks' default
-// Calibri) at 96 dots per inch, counted in widths of its widest digit.
+// Calibri) at 96 dots per inch, counted in widths of its widest digit. The widths come from
+// Carlito's file alone when it is found (design widths, no font face loaded), else from Qt's
+// font metrics.
 class TColumnAutoFit
 {
 public:
@@ -32,6 +36,7 @@ public:
 private:
     double Pixels(const QString &Text) const;
 
+    TTrueTypeAdvances FAdvances;
     QImage FDevice;
     QFont FFont;
     std::unique_ptr<QFontMetricsF> FMetrics; // none without a GUI application

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 
 #include <gsf/gsf-infile.h>
@@ -31,9 +32,6 @@ constexpr quint16 FormatRecord = 0x041E;
 constexpr quint16 XfRecord = 0x00E0;
 constexpr quint16 StyleRecord = 0x0293;
 constexpr quint16 BoundSheetRecord = 0x0085;
-constexpr quint16 LabelSstRecord = 0x00FD;
-constexpr quint16 NumberRecord = 0x0203;
-constexpr quint16 BlankRecord = 0x0201;
 
 // Cell formats after the 15 style formats every workbook starts with.
 constexpr quint16 GeneralXf = 15;
@@ -115,17 +113,12 @@ void TXlsWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetValue &
                        : Format == TSheetFormat::Date     ? DateXf
                        : Format == TSheetFormat::DateTime ? DateTimeXf
                                                           : GeneralXf;
-    TBiffBytes cell;
-    cell.U16(quint16(Row - 1)).U16(quint16(Col - 1)).U16(xf);
-    if (isText) {
-        cell.U32(FStrings.Add(text));
-        sheet.AddCell(Row - 1, Col - 1, BiffRecord(LabelSstRecord, cell.Data()));
-    } else if (Value.kind != TSheetValue::Kind::Blank) {
-        cell.F64(CellNumber(Value));
-        sheet.AddCell(Row - 1, Col - 1, BiffRecord(NumberRecord, cell.Data()));
-    } else if (xf != GeneralXf) {
-        sheet.AddCell(Row - 1, Col - 1, BiffRecord(BlankRecord, cell.Data()));
-    }
+    if (isText)
+        sheet.AddLabel(Row - 1, Col - 1, xf, FStrings.Add(text));
+    else if (Value.kind != TSheetValue::Kind::Blank)
+        sheet.AddNumber(Row - 1, Col - 1, xf, CellNumber(Value));
+    else if (xf != GeneralXf)
+        sheet.AddBlank(Row - 1, Col - 1, xf);
 }
 
 void TXlsWorkbook::SetColumnWidth(int SheetIndex, int Col, double Width)
@@ -177,8 +170,6 @@ QByteArray TXlsWorkbook::Globals(const std::vector<quint32> &SheetOffsets) const
         sheet.U32(SheetOffsets[i]).U8(0).U8(0).ShortString(FSheets[i]->Name());
         out += BiffRecord(BoundSheetRecord, sheet.Data());
     }
-    out += FStrings.Write(out.size());
-    out += BiffRecord(EofRecord);
     return out;
 }
 
@@ -194,12 +185,19 @@ void TXlsWorkbook::Save()
     static std::once_flag gsfReady;
     std::call_once(gsfReady, [] { gsf_init(); });
 
-    // The stream: globals, then each sheet at the offset its BOUNDSHEET record gives.
+    // The stream: globals with the shared strings last, then each sheet at the offset its
+    // BOUNDSHEET record gives.
     std::vector<quint32> offsets(FSheets.size(), 0);
-    qint64 position = Globals(offsets).size();
+    const qint64 headSize = Globals(offsets).size();
+    const QByteArray eof = BiffRecord(EofRecord);
+    qint64 position = headSize + FStrings.Write(headSize, {}) + eof.size();
     for (size_t i = 0; i < FSheets.size(); ++i) {
+        FSheets[i]->Finish();
         offsets[i] = quint32(position);
         position += FSheets[i]->Size();
+        // Every position in the stream is 32 bits.
+        if (position > qint64(std::numeric_limits<quint32>::max()))
+            SaveFailed(QStringLiteral("an Excel 97-2003 workbook holds at most 4 GB."));
     }
     const QByteArray globals = Globals(offsets);
 
@@ -224,34 +222,29 @@ void TXlsWorkbook::Save()
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
     GsfOutput *stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
     bool ok = stream != nullptr;
-    auto put = [&](const QByteArray &Data) {
-        ok = ok && gsf_output_write(stream, size_t(Data.size()),
-                                    reinterpret_cast<const guint8 *>(Data.constData()));
+    QString why;
+    const auto put = [&](const char *Data, qsizetype Size) {
+        ok = ok && (Size == 0 || gsf_output_write(stream, size_t(Size),
+                                                  reinterpret_cast<const guint8 *>(Data)));
     };
-    put(globals);
-    for (size_t i = 0; i < FSheets.size() && ok; ++i) {
-        TXlsSheetWriter &sheet = *FSheets[i];
-        put(sheet.Head());
-        if (QTemporaryFile *cells = sheet.Cells()) {
-            cells->flush();
-            cells->seek(0);
-            while (ok && !cells->atEnd()) {
-                const QByteArray chunk = cells->read(1 << 16);
-                if (chunk.isEmpty())
-                    ok = false;
-                put(chunk);
-            }
-            cells->seek(cells->size());
-        }
-        put(sheet.Tail(int(i) == FActive));
+    try {
+        put(globals.constData(), globals.size());
+        FStrings.Write(headSize, put);
+        put(eof.constData(), eof.size());
+        for (size_t i = 0; i < FSheets.size() && ok; ++i)
+            FSheets[i]->Write(offsets[i], int(i) == FActive, put);
+    } catch (const EExportError &e) {
+        ok = false;
+        why = e.Message();
     }
     // A stream under 4,096 bytes would live in the compound file's small-block area, where
     // some readers do not look for a workbook: zeros after the last EOF fill it up.
-    if (position < 4096)
-        put(QByteArray(4096 - position, '\0'));
-    QString why;
+    if (position < 4096) {
+        const QByteArray zeros(4096 - position, '\0');
+        put(zeros.constData(), zeros.size());
+    }
     if (stream) {
-        if (!ok && gsf_output_error(stream))
+        if (!ok && why.isEmpty() && gsf_output_error(stream))
             why = QString::fromUtf8(gsf_output_error(stream)->message);
         ok = gsf_output_close(stream) && ok;
         g_object_unref(stream);

@@ -8,7 +8,8 @@
 #include <vector>
 
 // A new Excel 97-2003 workbook: BIFF8 records in the "Workbook" stream of a compound file.
-// Cells go to their sheet's temporary file as they come; texts are shared strings.
+// Cells go to their sheet's row blocks as they come (and on to a temporary file); texts are
+// shared strings.
 class TXlsWorkbook : public TWorkbook
 {
 public:
@@ -26,6 +27,7 @@ public:
 
 private:
     TXlsSheetWriter &Sheet(int Index);
+    // The workbook globals up to the sheet list; the shared strings and EOF follow them.
     QByteArray Globals(const std::vector<quint32> &SheetOffsets) const;
     [[noreturn]] void SaveFailed(const QString &Why) const;
 

@@ -1,6 +1,7 @@
 #include "output/spreadsheet/XlsxTemplateWorkbook.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/AppSheetList.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
@@ -462,6 +463,25 @@ void TXlsxTemplateWorkbook::Save()
                     dropParts.insert(OpcResolveTarget(part, sub.Target));
         }
     }
+
+    // Added sheets join the worksheet list of the extended properties too.
+    QStringList oldSheets, newSheets;
+    for (const auto &sheet : FSheets)
+        if (sheet->Worksheet) {
+            newSheets.append(sheet->Name);
+            if (sheet->TemplateIndex >= 0)
+                oldSheets.append(sheet->Name);
+        }
+    if (newSheets != oldSheets)
+        for (const TOpcRelationship &rel :
+             ReadOpcRelationships(ReadPart(QStringLiteral("_rels/.rels"), false)))
+            if (OpcTypeIs(rel.Type, QStringLiteral("extended-properties")) && !rel.External) {
+                const QString part = OpcResolveTarget(QString(), rel.Target);
+                const QByteArray app =
+                    RewriteAppSheetList(ReadPart(part, false), oldSheets, newSheets);
+                if (!app.isEmpty())
+                    data.insert(part.toLower(), app);
+            }
 
     data.insert(FWorkbookPart.toLower(), WriteWorkbookPart(anyWritten));
     data.insert(FWorkbookRelsPart.toLower(),

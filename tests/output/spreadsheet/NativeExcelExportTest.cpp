@@ -156,10 +156,13 @@ TEST(NativeExcelExportTest, ColumnsFitTheirWidestTextInTheFirstThousandRowsOnly)
     // The file stores the width in whole pixels with the cell margins of 5 pixels, at 7
     // pixels a character: within one pixel of what was measured.
     const double margins = 5.0 / 7.0, pixel = 1.0 / 7.0;
-    const double narrow = std::max(fit.WidthOf("a"), fit.WidthOf("x"));
-    EXPECT_NEAR(s.Widths.value("A"), narrow + margins, pixel);
+    // A narrow column is as wide as its caption or its "x", whichever is wider.
+    const auto narrow = [&](const char *Caption) {
+        return std::max(fit.WidthOf(Caption), fit.WidthOf("x"));
+    };
+    EXPECT_NEAR(s.Widths.value("A"), narrow("a") + margins, pixel);
     EXPECT_NEAR(s.Widths.value("B"), fit.WidthOf(wide) + margins, pixel);
-    EXPECT_NEAR(s.Widths.value("C"), narrow + margins, pixel);
+    EXPECT_NEAR(s.Widths.value("C"), narrow("c") + margins, pixel);
     EXPECT_GT(s.Widths.value("B"), 3 * s.Widths.value("A"));
 }
 

@@ -5,6 +5,7 @@
 #include "output/spreadsheet/Workbook.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,118 @@ TEST_F(XlsWorkbookTest, ALaterWriteOfTheSameCellWins)
     const QJsonObject d = Dump(out);
     EXPECT_EQ(At(d, {"cells", "Data", "B5", "v"}).toDouble(), 2);
     EXPECT_EQ(At(d, {"cells", "Data", "A5", "v"}).toDouble(), 1);
+}
+
+TEST_F(XlsWorkbookTest, SharedStringsSplitAtEveryRecordEdgeReadBack)
+{
+    // The table's first record holds 8 bytes of counts, then each text as 3 bytes of length
+    // and flags and its characters; records hold 8,224 bytes. The lengths below walk the
+    // edges in turn (bytes used after each text in brackets).
+    const QChar zhe(0x0436);
+    const struct
+    {
+        const char *What;
+        QString Text;
+    } texts[] = {
+        {"leaves 3 bytes", QString(8210, u'a')},                              // [8221]
+        {"empty text in the last 3 bytes", QString()},                        // [8224]
+        {"moves whole to the next record", QString(8218, u'b')},              // [8221]
+        {"3 bytes left but a text needs 4", QStringLiteral("ddd")},           // [6]
+        {"two-byte text split with 1 byte left",
+         QString(4107, zhe) + QStringLiteral("0123456789")},                  // [8223] [21]
+        {"one-byte text split exactly at the edge",
+         QString(8200, u'é') + QStringLiteral("tail")},                       // [8224] [5]
+        {"one-byte Latin-1 text", QStringLiteral("café ü")},
+        {"repeat of the first", QString(8210, u'a')},
+        {"repeat of a split text", QString(4107, zhe) + QStringLiteral("0123456789")},
+    };
+    const QString out = Dir.filePath(QStringLiteral("edges.xls"));
+    auto w = NewXlsWorkbook(out);
+    w->AddSheet(QStringLiteral("Texts"));
+    int row = 1;
+    for (const auto &t : texts)
+        w->SetCell(0, row++, 1, TSheetValue::Text(t.Text), TSheetFormat::Text);
+    w->Save();
+
+    const QJsonObject d = Dump(out);
+    row = 1;
+    for (const auto &t : texts) {
+        const QJsonObject c = At(d, {"cells", "Texts", QStringLiteral("A%1").arg(row++)}).toObject();
+        const QString read = c.value("v").toString();
+        EXPECT_TRUE(read == t.Text) << t.What << ": " << read.size() << " characters read back, "
+                                    << read.left(12).toStdString() << "…";
+        EXPECT_EQ(c.value("t").toString(), "s") << t.What;
+    }
+}
+
+TEST_F(XlsWorkbookTest, EachRowComesOutInColumnOrderWithTheLastWriteOfACell)
+{
+    // Rows on both sides of a 32-row block edge, columns out of order and written twice.
+    const QString out = Dir.filePath(QStringLiteral("order.xls"));
+    auto w = NewXlsWorkbook(out);
+    w->AddSheet(QStringLiteral("Data"));
+    for (const int row : {31, 32, 33}) {
+        w->SetCell(0, row, 3, TSheetValue::Number(row * 10 + 3));
+        w->SetCell(0, row, 1, TSheetValue::Text(QStringLiteral("first")));
+        w->SetCell(0, row, 2, TSheetValue::Number(row * 10 + 2));
+        w->SetCell(0, row, 1, TSheetValue::Number(row * 10 + 1));
+        w->SetCell(0, row, 3, TSheetValue::Blank(), TSheetFormat::Text);
+    }
+    w->SetCell(0, 34, 2, TSheetValue::Number(342));
+    EXPECT_THROW(w->SetCell(0, 33, 4, TSheetValue::Number(1)), EExportError);
+    w->Save();
+
+    const QJsonObject cells = At(Dump(out), {"cells", "Data"}).toObject();
+    for (const int row : {31, 32, 33}) {
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(row)).toObject().value("v").toDouble(),
+                  row * 10 + 1);
+        EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(row)).toObject().value("v").toDouble(),
+                  row * 10 + 2);
+        EXPECT_EQ(cells.value(QStringLiteral("C%1").arg(row)).toObject().value("t").toString(),
+                  "blank");
+    }
+    EXPECT_EQ(cells.value("B34").toObject().value("v").toDouble(), 342);
+    EXPECT_FALSE(cells.contains("D33"));
+}
+
+TEST_F(XlsWorkbookTest, TheRowIndexLeadsToEveryRowsFirstCell)
+{
+    // Readers seek a row through INDEX and DBCELL; the script follows them as such a reader
+    // does and compares with a plain walk of the records.
+    const QString out = Dir.filePath(QStringLiteral("index.xls"));
+    auto w = NewXlsWorkbook(out);
+    w->AddSheet(QStringLiteral("Data"));
+    w->AddSheet(QStringLiteral("Empty"));
+    w->AddSheet(QStringLiteral("Sparse"));
+    w->SetColumnWidth(0, 2, 20);
+    w->SetColumnWidth(0, 5, 9);
+    for (int row = 3; row <= 2000; ++row) {
+        if (row % 7 == 0)
+            continue; // rows without cells inside a block
+        const int cols = 1 + row % 5;
+        for (int col = cols; col >= 1; --col) // columns backwards
+            w->SetCell(0, row, col, col % 2 ? TSheetValue::Number(row)
+                                            : TSheetValue::Text(QStringLiteral("r%1").arg(row)));
+    }
+    for (const int row : {1, 33, 64, 65, 40000, 65536}) // one row a block, blocks skipped
+        w->SetCell(2, row, 256, TSheetValue::Number(row));
+    w->Save();
+
+    QString error;
+    const QByteArray json = WorkbookDump::Run(Python, QStringLiteral("xls_row_index.py"), {out},
+                                              &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QJsonObject sheets = QJsonDocument::fromJson(json).object();
+    ASSERT_EQ(sheets.keys(), (QStringList{"Data", "Empty", "Sparse"}));
+    for (const QString &name : sheets.keys()) {
+        const QJsonObject s = sheets.value(name).toObject();
+        EXPECT_EQ(s.value("faults").toArray(), QJsonArray()) << name.toStdString();
+        EXPECT_EQ(s.value("reached").toArray(), s.value("walked").toArray()) << name.toStdString();
+    }
+    // Rows 3 to 2,000 less the 285 multiples of 7.
+    EXPECT_EQ(At(sheets, {"Data", "reached"}).toArray().size(), 1713);
+    EXPECT_EQ(At(sheets, {"Sparse", "reached"}).toArray(),
+              (QJsonArray{0, 32, 63, 64, 39999, 65535}));
 }
 
 TEST_F(XlsWorkbookTest, RefusesWhatAWorkbookCannotHold)

@@ -195,6 +195,50 @@ TEST_F(XlsxTemplateWorkbookTest, AddedSheetsTakeTheirPlaceAndSheetLocalNamesFoll
     EXPECT_TRUE(localFound);
 }
 
+TEST_F(XlsxTemplateWorkbookTest, AddedSheetsJoinTheSheetListOfTheExtendedProperties)
+{
+    const struct
+    {
+        const char *What;
+        QStringList Options;
+        bool AddSheets;
+        QJsonArray Headings, Titles;
+    } cases[] = {
+        {"sheets added",
+         {"applist"},
+         true,
+         {"Arbeitsblätter", "5", "Benannte Bereiche", "1"},
+         {"Data", "SQL (2)", "Other", "SQL", "Last", "Total"}},
+        {"cells only",
+         {"applist"},
+         false,
+         {"Arbeitsblätter", "3", "Benannte Bereiche", "1"},
+         {"Data", "Other", "SQL", "Total"}},
+        {"no list in the template", {}, true, {}, {}},
+    };
+    for (const auto &c : cases) {
+        const QString tpl = MakeTemplate(QStringLiteral("app.xlsx"), c.Options);
+        const QString out = Dir.filePath(QStringLiteral("app-out.xlsx"));
+        auto w = OpenXlsxTemplate(tpl, out);
+        if (c.AddSheets) {
+            w->AddSheet(QStringLiteral("SQL (2)"), 0);
+            w->AddSheet(QStringLiteral("Last"));
+        }
+        w->SetCell(0, 9, 1, TSheetValue::Number(9));
+        w->Save();
+
+        const QJsonObject d = Dump(out);
+        EXPECT_EQ(d.value("app_application").toString(), "Microsoft Excel") << c.What;
+        EXPECT_EQ(d.value("app_headings").toArray(), c.Headings) << c.What;
+        EXPECT_EQ(d.value("app_titles").toArray(), c.Titles) << c.What;
+        if (!c.Titles.isEmpty()) {
+            EXPECT_EQ(d.value("app_sizes").toArray(),
+                      (QJsonArray{"4", QString::number(c.Titles.size())}))
+                << c.What;
+        }
+    }
+}
+
 TEST_F(XlsxTemplateWorkbookTest, CalculationChainGoesOnlyWhenAFormulaIsOverwritten)
 {
     struct

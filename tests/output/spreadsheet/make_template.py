@@ -4,7 +4,9 @@ Texts are shared strings, as the spreadsheet programs store them (openpyxl itsel
 The captions in row 1 are bold. Options after the file name: "calcchain" adds a calculation chain
 naming the formula cell; "implicit" leaves the row numbers out of the "Other" sheet's rows and
 its first cell's reference out (the format allows both); "sharedformula" makes C2:C4 one shared formula defined in C2 (openpyxl
-writes none itself); "macros" adds a macro project and the macro-enabled content type."""
+writes none itself); "macros" adds a macro project and the macro-enabled content type;
+"applist" gives the extended properties the list of sheets and names a spreadsheet program
+writes, with a localised name for the worksheet group."""
 import re
 import sys
 import zipfile
@@ -106,6 +108,20 @@ if "calcchain" in options:
         b"</Relationships>",
         b'<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/officeDocument/'
         b'2006/relationships/calcChain" Target="calcChain.xml"/></Relationships>')
+if "applist" in options:
+    parts["docProps/app.xml"] = (
+        b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        b'<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/'
+        b'extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/'
+        b'2006/docPropsVTypes"><Application>Microsoft Excel</Application>'
+        b'<HeadingPairs><vt:vector size="4" baseType="variant">'
+        b'<vt:variant><vt:lpstr>Arbeitsbl\xc3\xa4tter</vt:lpstr></vt:variant>'
+        b'<vt:variant><vt:i4>3</vt:i4></vt:variant>'
+        b'<vt:variant><vt:lpstr>Benannte Bereiche</vt:lpstr></vt:variant>'
+        b'<vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs>'
+        b'<TitlesOfParts><vt:vector size="4" baseType="lpstr"><vt:lpstr>Data</vt:lpstr>'
+        b'<vt:lpstr>Other</vt:lpstr><vt:lpstr>SQL</vt:lpstr><vt:lpstr>Total</vt:lpstr>'
+        b'</vt:vector></TitlesOfParts><AppVersion>16.0300</AppVersion></Properties>')
 with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     for name, content in parts.items():
         z.writestr(name, content)

@@ -12,6 +12,22 @@ def value_of(v):
     return v
 
 
+def dump_app(xml):
+    """The extended properties' groups (name and count in turn) and part titles."""
+    import xml.etree.ElementTree as ET
+    ep = "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}"
+    vt = "{http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes}"
+    root = ET.fromstring(xml)
+    out = {"app_application": root.findtext(ep + "Application")}
+    pairs = root.find(ep + "HeadingPairs/" + vt + "vector")
+    titles = root.find(ep + "TitlesOfParts/" + vt + "vector")
+    if pairs is not None and titles is not None:
+        out["app_headings"] = [v[0].text for v in pairs]
+        out["app_titles"] = [t.text for t in titles]
+        out["app_sizes"] = [pairs.get("size"), titles.get("size")]
+    return out
+
+
 def dump_xlsx(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -40,6 +56,8 @@ def dump_xlsx(path):
         out["content_types"] = ct
         out["workbook_xml"] = z.read("xl/workbook.xml").decode("utf-8")
         out["workbook_rels"] = z.read("xl/_rels/workbook.xml.rels").decode("utf-8")
+        if "docProps/app.xml" in z.namelist():
+            out.update(dump_app(z.read("docProps/app.xml")))
     return out
 
 
