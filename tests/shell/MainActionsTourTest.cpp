@@ -19,6 +19,7 @@
 #include "platform/DbTestBackends.h"
 #include "platform/db/DbConnection.h"
 #include "platform/registry/Registry.h"
+#include "querytab/rundialogs/FormatNumberForm.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/actions/ActionAvailability.h"
@@ -41,6 +42,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -604,6 +606,10 @@ TEST_P(MainActionsEnabling, EachActionAsTheRowsSay)
             expected = false;
         EXPECT_EQ(action->isEnabled(), expected);
     }
+    // Set TAVRIMOOR_SCREENSHOT to a folder to keep a picture of each state.
+    const QString folder = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT");
+    if (!folder.isEmpty())
+        T.Form->grab().save(folder + "/tour-" + kStateNames[state] + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MainActionsEnabling,
@@ -692,6 +698,20 @@ std::function<void(TTourWindow &)> ViewToggle(const char *action, const char *op
         EXPECT_EQ(t.StoredOption(Str(option)), QStringLiteral("0"));
         EXPECT_EQ(stored(), QStringLiteral("0"));
     };
+}
+
+// The number format dialog, answered with two decimal places.
+void AnswerTwoPlaces(TTourWindow &t)
+{
+    t.Dialogs.AnswerModal([](QDialog &d) {
+        dynamic_cast<TFormatNumberForm &>(d).DecimalPlacesSpinEdit->setValue(2);
+        return int(QDialog::Accepted);
+    });
+}
+
+QString ColumnFormat(TTourWindow &t)
+{
+    return t.Grid().GetColInfo(1, citData)->DisplayFormatString;
 }
 
 std::function<void(TTourWindow &)> ColumnAlignment(TAlignment alignment)
@@ -1094,10 +1114,23 @@ const std::vector<TTrigger> &Triggers()
         {"GridAutosizeAllAction", sIdle, NarrowColumns(), ColumnsWidened()},
         {"GridAutosizeDataAction", sIdle, NarrowColumns(), ColumnsWidened()},
         {"GridAutosizeCaptionsAction", sIdle, NarrowColumns(), ColumnsWidened()},
-        {"GridFormatColumnAction", sIdle, [](TTourWindow &t) { SelectCell(t, 1, 1); },
-         [](TTourWindow &t) { ExpectWindow(t, "FormatNumberForm"); }},
-        {"GridClearFormatAction", sIdle, [](TTourWindow &t) { SelectCell(t, 1, 1); },
-         [](TTourWindow &t) { EXPECT_TRUE(t.NewMessages().isEmpty()); }},
+        {"GridFormatColumnAction", sIdle,
+         [](TTourWindow &t) {
+             SelectCell(t, 1, 1);
+             AnswerTwoPlaces(t);
+         },
+         [](TTourWindow &t) {
+             ExpectWindow(t, "FormatNumberForm");
+             EXPECT_EQ(ColumnFormat(t), QStringLiteral("0.00"));
+         }},
+        {"GridClearFormatAction", sIdle,
+         [](TTourWindow &t) {
+             SelectCell(t, 1, 1);
+             AnswerTwoPlaces(t);
+             t.Form->FormatColumn(false);
+             ASSERT_EQ(ColumnFormat(t), QStringLiteral("0.00"));
+         },
+         [](TTourWindow &t) { EXPECT_EQ(ColumnFormat(t), QString()); }},
         {"GridTransposeAction", sIdle, Nothing,
          [](TTourWindow &t) { EXPECT_TRUE(t.Grid().Transposed()); }},
         {"GridShowCellDetailsAction", sIdle, [](TTourWindow &t) { SelectCell(t, 2, 1); },
