@@ -53,7 +53,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <map>
 
 namespace {
@@ -1370,7 +1369,11 @@ const std::vector<TTrigger> &Triggers()
              f.close();
              t.Dialogs.AnswerFile(t.Path("blob.bin"));
          },
-         [](TTourWindow &t) { EXPECT_EQ(t.Dialogs.FileDialogs().size(), 1); }},
+         [](TTourWindow &t) {
+             // The file is waiting to be written with the record.
+             EXPECT_EQ(t.Dialogs.FileDialogs().size(), 1);
+             EXPECT_EQ(t.Grid().GetCellText(3, 1, false), "Pending: " + t.Path("blob.bin"));
+         }},
         {"FocusPasteCSVAction", sGridEdit,
          [](TTourWindow &t) {
              QGuiApplication::clipboard()->setText(QStringLiteral("7,seven"));
@@ -1408,9 +1411,6 @@ TEST_P(MainActionsTrigger, DoesItsJob)
     QApplication::processEvents();
     QApplication::processEvents();
     trigger.Check(T);
-    if (qEnvironmentVariableIsSet("TOUR_DEBUG"))
-        std::cerr << "MODALS " << trigger.Name << ": " << T.NewModals().join(",").toStdString()
-                  << " | " << T.NewMessages().join(",").toStdString() << "\n";
     EXPECT_EQ(T.Dialogs.PendingAnswers(), 0) << "a scripted answer was not asked for";
 }
 
