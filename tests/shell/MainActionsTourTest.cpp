@@ -288,7 +288,8 @@ public:
         SetCLManager(std::make_unique<TKVCLManager>(args));
         // The restrictions are read from the command line when the options are set up.
         GetOptionHandler()->SetupOptions();
-        // Set up again, the options keep a restriction switched on before.
+        // A restriction an earlier window switched on stays on when the options are set up
+        // again: switch it off unless this state asks for it.
         if (State != sReadOnly)
             GetOptionHandler()->SetOption(QStringLiteral("ReadOnly"), QStringLiteral("0"));
         GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
@@ -561,6 +562,10 @@ TEST_F(MainActionsTour, SharedKeyBelongsToTheFirstAction)
     if (!PendingActionNames().contains(QStringLiteral("EditToggleCaseAction"))) {
         EXPECT_EQ(T.Editor().Text(), QStringLiteral("SELECT Name from tour"));
     }
+    // The keys do reach the commands: Ctrl+N opens a tab.
+    QTest::keyClick(&T.Editor(), Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(T.Form->TabCount(), tabs + 1);
 }
 
 // Enabled or not, per state, as the rows say; commands whose feature is still being built are
@@ -604,6 +609,19 @@ TEST_P(MainActionsEnabling, EachActionAsTheRowsSay)
         if (pending.contains(Str(row.Name)))
             expected = false;
         EXPECT_EQ(action->isEnabled(), expected);
+    }
+    // Under the read-only restriction the login has updated the transaction commands: their
+    // hints say why they are off, and Ctrl+F5 does nothing.
+    if (state == sReadOnly) {
+        EXPECT_EQ(T.Action("ScriptCommitAction")->toolTip(), QStringLiteral("Read only mode"));
+        EXPECT_EQ(T.Action("ScriptRunEditAction")->toolTip(),
+                  QStringLiteral("Disabled in Read Only mode."));
+        const qsizetype messages = T.Dialogs.Messages().size();
+        QTest::keyClick(&T.Editor(), Qt::Key_F5, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(T.Dialogs.Messages().size(), messages);
+        EXPECT_TRUE(T.Form->StatusText().isEmpty() ||
+                    !T.Form->StatusText().startsWith(QLatin1String("Transaction")));
     }
     // Set TAVRIMOOR_SCREENSHOT to a folder to keep a picture of each state.
     const QString folder = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT");
