@@ -1515,6 +1515,31 @@ TEST_F(MainActionsTour, CommandsThatCannotActSayWhy)
     }
 }
 
+// The keys that act on a record in edit or a focused grid say so in the status bar elsewhere.
+TEST_F(MainActionsTour, GridKeysAwayFromTheirPlaceSayWhy)
+{
+    QString why;
+    ASSERT_TRUE(T.Enter(sIdle, why)) << why.toStdString();
+    const struct
+    {
+        const char *Name;
+        const char *Status;
+    } cases[] = {
+        {"FocusEditorAction", "The text editor works on a record in edit mode."},
+        {"FocusPasteCSVAction", "Click into a result grid to paste comma-separated values."},
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("7,seven"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        T.Form->StatusbarTextChanged(QString());
+        const QString text = T.Editor().Text();
+        T.Action(c.Name)->trigger();
+        EXPECT_EQ(T.Form->StatusText(), Str(c.Status));
+        EXPECT_EQ(T.Editor().Text(), text);
+        EXPECT_TRUE(T.NewModals().isEmpty());
+    }
+}
+
 TEST_F(MainActionsTour, BusyTabRefusesWithTheBusyMessage)
 {
     const QSet<QString> pending = PendingActionNames();
