@@ -10,6 +10,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "platform/ApplicationExceptions.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/FormatNumberForm.h"
@@ -96,11 +97,12 @@ TEST_F(MainFormFormatTest, MenuActionAndContextMenuReachTheTabUnlessItIsBusy)
     popupFormat->trigger();
     EXPECT_EQ(Format(), "0.000");
 
-    // A running tab is not touched: no dialog, no change.
+    // A running tab is not touched: no dialog, no change, and the busy check says why.
     tab->State.BusyFlag = true;
-    form->FormatColumn(true);
-    form->FormatColumn(false);
+    GuardedCall([&] { form->FormatColumn(true); });
+    GuardedCall([&] { form->FormatColumn(false); });
     tab->State.BusyFlag = false;
     EXPECT_EQ(Format(), "0.000");
     EXPECT_EQ(dialogs.ModalDialogs().size(), 2);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList(2, "The Tab is busy running a statement."));
 }

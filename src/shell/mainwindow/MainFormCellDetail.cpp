@@ -14,4 +14,6 @@ void TMainForm::ShowTextEditor()
     TTabForm *tab = GetCurrentTabForm(false);
     if (tab && tab->isGridInEditMode())
         tab->ShowTextEditor();
+    else if (tab) // the key would do nothing visible: say why
+        SetStatus(QStringLiteral("The text editor works on a record in edit mode."));
 }

@@ -335,6 +335,14 @@ TMainActionState TMainForm::FillActionState() const
     s.FavOpenIntoCurrentTab = FFavOpenIntoCurrentTab;
     s.NoBuilder = GetOptionHandler() &&
                   GetOptionHandler()->GetBooleanOption(QStringLiteral("NoBuilder"));
+    // The editor view switches show their options (the update would clear them otherwise).
+    if (const TOptionHandler *o = GetOptionHandler()) {
+        s.ShowBookmarks = o->GetBooleanOption(QStringLiteral("ShowBookmarks"));
+        s.ShowLineNumbers = o->GetBooleanOption(QStringLiteral("ShowLineNumbers"));
+        s.ShowChangeTracker = o->GetBooleanOption(QStringLiteral("ShowChangeTracker"));
+        s.ShowIndentGuides = o->GetBooleanOption(QStringLiteral("ShowIndentGuides"));
+        s.ShowSpecialChars = o->GetBooleanOption(QStringLiteral("ShowSpecialChars"));
+    }
     if (tab) {
         s.TabBusy = tab->isBusy();
         s.TabDirty = tab->isDirty();

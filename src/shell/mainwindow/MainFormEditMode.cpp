@@ -52,4 +52,6 @@ void TMainForm::PasteCSVFromClipboard()
             return;
         }
     }
+    // The key would do nothing visible: say why.
+    SetStatus(QStringLiteral("Click into a result grid to paste comma-separated values."));
 }

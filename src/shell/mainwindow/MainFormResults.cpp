@@ -52,19 +52,18 @@ void TMainForm::FindInResultsFromKeys(bool FindNext)
     FindResultsButtonClick();
 }
 
-// Go to, clear, the filter and transposing act only on the rows the grid shows, never while the tab
-// runs: the worker may be filling the next result.
+// Go to, clear, the filter, transposing and column formats act only on the rows the grid shows,
+// never while the tab runs (the worker may be filling the next result): a busy tab is refused
+// with the busy check's message rather than ignored.
 void TMainForm::GotoRecordNumber()
 {
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (tab && !tab->isBusy())
+    if (TTabForm *tab = GetCurrentTabForm(true))
         tab->GotoRecordNumber();
 }
 
 void TMainForm::ClearSpreadsheet()
 {
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (tab && !tab->isBusy())
+    if (TTabForm *tab = GetCurrentTabForm(true))
         tab->ClearSpreadsheet();
 }
 
@@ -75,21 +74,18 @@ bool TMainForm::FindInGridWindowActive() const
 
 void TMainForm::FilterGrid(int FilterType)
 {
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (tab && !tab->isBusy())
+    if (TTabForm *tab = GetCurrentTabForm(true))
         tab->FilterGrid(FilterType);
 }
 
 void TMainForm::TransposeColumnsRecords()
 {
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (tab && !tab->isBusy())
+    if (TTabForm *tab = GetCurrentTabForm(true))
         tab->TransposeColumnsRecords();
 }
 
 void TMainForm::FormatColumn(bool Clear)
 {
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (tab && !tab->isBusy())
+    if (TTabForm *tab = GetCurrentTabForm(true))
         tab->FormatColumn(Clear);
 }
