@@ -14,6 +14,7 @@
 #include "resultgrid/cellview/CellViewerWindows.h"
 #include "resultgrid/cellview/PicViewForm.h"
 #include "connections/connmanager/ZConnManager.h"
+#include "connections/loginwindow/DBClientForm.h"
 #include "connections/loginwindow/LoginWindow.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -22,6 +23,7 @@
 #include "foundation/dialogs/InputForm.h"
 #include "foundation/dialogs/MessageForm.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/actions/MainActionList.h"
@@ -35,7 +37,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -390,6 +394,40 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
     for (const char *window :
          {"TRivazAEditForm", "TRivazAOptionsForm", "ShortcutEditForm", "TAliasEditorForm"})
         EXPECT_TRUE(dialogs.Opened.contains(QLatin1String(window))) << window;
+}
+
+// Windows that other windows, the connection manager or script commands open.
+TEST_F(WindowTour, WindowsBehindOtherWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(LoginWithResults());
+    dialogs.Explorers.insert(QStringLiteral("TRivazAForm"), [](QDialog &d) {
+        auto &login = static_cast<TRivazAForm &>(d);
+        login.SelectRow(0); // the ODBC login: the data source chooser
+        login.DatabaseButtonClick();
+        login.ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
+        login.Database->setText(QStringLiteral("//db.example:5432/shop"));
+        login.DatabaseButtonClick(); // host, port and database
+    });
+    dialogs.Explorers.insert(QStringLiteral("TOptionsDlgEx"), [](QDialog &d) {
+        for (QPushButton *button : d.findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Edit Keywords"))
+                button->click();
+    });
+    Action("FileLoginAction")->trigger();
+    Action("ToolsAppOptionsAction")->trigger();
+
+    QString library;
+    PromptClientLibrary(form.get(),
+                        QStringLiteral("The client library for Oracle could not be loaded."),
+                        QStringLiteral("Oracle"), QStringLiteral("libclntsh.so"), library);
+
+    Run(QStringLiteral("DEFINE region = 'North';\r\nDEFINE quarter = 'Q3';"));
+    ShowDefineEditor(Tab().VarManager, form.get());
+
+    for (const char *window : {"TOdbcConnectDialog", "TRivazADBEditForm", "TWordListEditorForm",
+                               "TRivazADBClientForm", "TVarListForm"})
+        EXPECT_TRUE(dialogs.Opened.contains(QLatin1String(window)))
+            << window << " not in " << dialogs.Opened.join(", ").toStdString();
 }
 
 TEST_F(WindowTour, ScriptPromptsShow)
