@@ -23,6 +23,8 @@
 #include "foundation/dialogs/InputForm.h"
 #include "foundation/dialogs/MessageForm.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "querytab/rundialogs/DateFormatForm.h"
+#include "querytab/rundialogs/HelpPopupForm.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -338,6 +340,12 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
         auto &options = static_cast<TExportOptionsForm &>(d);
         options.SpecificRangeRadioButton->setChecked(true);
         TestSupport::TWindowInspector().Look(options, QStringLiteral("export-specific-range"));
+    });
+    dialogs.Explorers.insert(QStringLiteral("DateFormatForm"), [](QDialog &d) {
+        auto &format = static_cast<TDateFormatForm &>(d);
+        format.HelpButtonClick(true);
+        ASSERT_TRUE(format.HelpPopup());
+        TestSupport::TWindowInspector().Look(*format.HelpPopup(), QStringLiteral("date-help"));
     });
     dialogs.Explorers.insert(QStringLiteral("TAliasListForm"), [](QDialog &d) {
         static_cast<TAliasListForm &>(d).AddButtonClick();

@@ -59,7 +59,10 @@ public:
         QApplication::processEvents();
         Looked << Name;
         EXPECT_TRUE(Window.isVisible());
-        EXPECT_FALSE(Window.windowTitle().trimmed().isEmpty()) << "a window without a caption";
+        // Pop-ups and tips have no title bar to put a caption in.
+        const Qt::WindowType type = Window.windowType();
+        if (type != Qt::ToolTip && type != Qt::Popup)
+            EXPECT_FALSE(Window.windowTitle().trimmed().isEmpty()) << "a window without a caption";
         const QSize need = Window.minimumSizeHint();
         if (need.isValid()) {
             EXPECT_GE(Window.width(), need.width()) << "narrower than its controls need";
