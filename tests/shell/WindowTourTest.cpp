@@ -19,6 +19,7 @@
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/schemabrowser/SQLBuilder.h"
 #include "foundation/dialogs/EncodingFileDialog.h"
 #include "foundation/dialogs/InputForm.h"
 #include "foundation/dialogs/MessageForm.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QLineEdit>
@@ -45,6 +47,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,8 @@ public:
         TMessageForm box(request, request.parent);
         FEye.Look(box, QStringLiteral("message"));
         Opened << QStringLiteral("message");
+        if (request.type == mtError)
+            Errors << request.text;
         return FAnswers.MessageDialog(request);
     }
     bool InputQuery(const TInputQueryRequest &request, QString &value) override
@@ -103,6 +108,7 @@ public:
     // looks.
     QHash<QString, std::function<void(QDialog &)>> Explorers;
     QStringList Opened;
+    QStringList Errors; // texts of error boxes
 
 private:
     TWindowInspector &FEye;
@@ -281,8 +287,17 @@ TEST_F(WindowTour, MainWindowInEachState)
     bool changed = false;
     form->StyleClicked(TKVStyleSimpleMenu::StyleNames().first(), changed);
 
+    // The schema browser with the table chosen and its columns listed.
     form->SQLBuilderButtonClick();
-    WaitForEvents([] { return false; }, 500);
+    TSQLBuilder *browser = form->SchemaBrowser();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(WaitForEvents([&] { return browser->ObjectList()->model() &&
+                                               browser->ObjectList()->model()->rowCount() > 0; },
+                              kRunBoundMs));
+    browser->SelectObject(0);
+    EXPECT_TRUE(WaitForEvents([&] { return browser->DetailList()->topLevelItemCount() > 0; },
+                              kRunBoundMs))
+        << "the chosen table's columns are not listed";
     eye.Look(*form, QStringLiteral("main-schema-browser"));
     form->SQLBuilderButtonClick();
 
@@ -360,8 +375,13 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
         "FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
         "ViewScratchDataAction", "HelpResetToolbarsAction"};
     // Several tabs, so that the tab order window has something to order.
-    form->CreateTab(QStringLiteral("customers.sql"));
-    form->CreateTab(QStringLiteral("monthly report.sql"));
+    for (const char *name : {"customers.sql", "monthly report.sql"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SELECT * FROM orders;\r\n");
+        file.close();
+        form->CreateTab(file.fileName());
+    }
     form->SetCurrentTabIndex(0);
     for (const char *command : commands)
         Open(command);
@@ -397,6 +417,7 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
     Tab().DoneEditingSpTBXItem->trigger();
     QApplication::processEvents();
 
+    EXPECT_EQ(dialogs.Errors, QStringList());
     form->CustomizeTbxItemClick();
     EXPECT_TRUE(dialogs.Opened.contains(QStringLiteral("TToolbarCustomizer")));
     for (const char *window :
