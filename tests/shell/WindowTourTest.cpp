@@ -353,7 +353,7 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
     });
     dialogs.Explorers.insert(QStringLiteral("TExportOptionsForm"), [](QDialog &d) {
         auto &options = static_cast<TExportOptionsForm &>(d);
-        options.SpecificRangeRadioButton->setChecked(true);
+        options.SpecificRangeRadioButton->click();
         TestSupport::TWindowInspector().Look(options, QStringLiteral("export-specific-range"));
     });
     dialogs.Explorers.insert(QStringLiteral("DateFormatForm"), [](QDialog &d) {
@@ -418,6 +418,10 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
     QApplication::processEvents();
 
     EXPECT_EQ(dialogs.Errors, QStringList());
+    // The favourites are organised in the desktop's file manager, not in a window of ours.
+    GetOptionHandler()->SetOption(QStringLiteral("FavoritesRoot"), dir.path());
+    Action("FavOrganizeAction")->trigger();
+    EXPECT_EQ(explored.size(), 1);
     form->CustomizeTbxItemClick();
     EXPECT_TRUE(dialogs.Opened.contains(QStringLiteral("TToolbarCustomizer")));
     for (const char *window :
