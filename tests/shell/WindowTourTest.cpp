@@ -429,6 +429,22 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
         EXPECT_TRUE(dialogs.Opened.contains(QLatin1String(window))) << window;
 }
 
+// A few windows under the dark theme, whose colours they must take as well.
+TEST_F(WindowTour, WindowsUnderTheDarkTheme)
+{
+    ASSERT_NO_FATAL_FAILURE(LoginWithResults());
+    bool changed = false;
+    form->StyleClicked(QStringLiteral("Charcoal Dark Slate"), changed);
+    ASSERT_TRUE(changed);
+    TDataGrid &grid = Tab().ResultsGrid();
+    grid.setFocus();
+    grid.MoveCurrentCell(5, 1, true, true);
+    for (const char *command : {"ToolsAppOptionsAction", "GridShowCellDetailsAction",
+                                "ViewScratchDataAction", "EditFindAction", "ResultsGotoRecordAction"})
+        Open(command);
+    form->StyleClicked(TKVStyleSimpleMenu::StyleNames().first(), changed);
+}
+
 // Windows that other windows, the connection manager or script commands open.
 TEST_F(WindowTour, WindowsBehindOtherWindows)
 {
