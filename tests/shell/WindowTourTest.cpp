@@ -7,32 +7,32 @@
 
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
-#include "support/MainWindowTestSetup.h"
-#include "support/WindowInspector.h"
 #include "connections/aliases/AliasListForm.h"
-#include "output/export/ExportOptionsForm.h"
-#include "resultgrid/cellview/CellViewerWindows.h"
-#include "resultgrid/cellview/PicViewForm.h"
 #include "connections/connmanager/ZConnManager.h"
-#include "connections/loginwindow/DBClientForm.h"
-#include "connections/loginwindow/LoginWindow.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
+#include "connections/loginwindow/DBClientForm.h"
+#include "connections/loginwindow/LoginWindow.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/schemabrowser/SQLBuilder.h"
 #include "foundation/dialogs/EncodingFileDialog.h"
 #include "foundation/dialogs/InputForm.h"
 #include "foundation/dialogs/MessageForm.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "output/export/ExportOptionsForm.h"
 #include "querytab/rundialogs/DateFormatForm.h"
 #include "querytab/rundialogs/HelpPopupForm.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/tabform/TabForm.h"
+#include "resultgrid/cellview/CellViewerWindows.h"
+#include "resultgrid/cellview/PicViewForm.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/look/StyleMenu.h"
 #include "shell/shortcuts/ShortcutEditForm.h"
 #include "shell/shortcuts/ShortcutListForm.h"
+#include "support/MainWindowTestSetup.h"
+#include "support/WindowInspector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,14 +40,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -269,7 +269,8 @@ TEST_F(WindowTour, MainWindowInEachState)
 
     ASSERT_NO_FATAL_FAILURE(LoginWithResults());
     eye.Look(*form, QStringLiteral("main-results"));
-    for (const char *size : {"ViewSmallIconsAction", "ViewLargeIconsAction", "ViewMediumIconsAction"}) {
+    for (const char *size :
+         {"ViewSmallIconsAction", "ViewLargeIconsAction", "ViewMediumIconsAction"}) {
         Action(size)->trigger();
         eye.Look(*form, QString::fromLatin1(size));
     }
@@ -291,12 +292,14 @@ TEST_F(WindowTour, MainWindowInEachState)
     form->SQLBuilderButtonClick();
     TSQLBuilder *browser = form->SchemaBrowser();
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(WaitForEvents([&] { return browser->ObjectList()->model() &&
-                                               browser->ObjectList()->model()->rowCount() > 0; },
-                              kRunBoundMs));
+    ASSERT_TRUE(WaitForEvents(
+        [&] {
+            return browser->ObjectList()->model() && browser->ObjectList()->model()->rowCount() > 0;
+        },
+        kRunBoundMs));
     browser->SelectObject(0);
-    EXPECT_TRUE(WaitForEvents([&] { return browser->DetailList()->topLevelItemCount() > 0; },
-                              kRunBoundMs))
+    EXPECT_TRUE(
+        WaitForEvents([&] { return browser->DetailList()->topLevelItemCount() > 0; }, kRunBoundMs))
         << "the chosen table's columns are not listed";
     eye.Look(*form, QStringLiteral("main-schema-browser"));
     form->SQLBuilderButtonClick();
@@ -362,18 +365,31 @@ TEST_F(WindowTour, EveryCommandOpensItsWindows)
         ASSERT_TRUE(format.HelpPopup());
         TestSupport::TWindowInspector().Look(*format.HelpPopup(), QStringLiteral("date-help"));
     });
-    dialogs.Explorers.insert(QStringLiteral("TAliasListForm"), [](QDialog &d) {
-        static_cast<TAliasListForm &>(d).AddButtonClick();
-    });
+    dialogs.Explorers.insert(QStringLiteral("TAliasListForm"),
+                             [](QDialog &d) { static_cast<TAliasListForm &>(d).AddButtonClick(); });
 
-    const char *commands[] = {
-        "FileLoginAction", "ToolsAppOptionsAction", "EditSQLFormatOptionsAction",
-        "ToolsEditShortcutsAction", "HelpAboutAction", "HelpDiagnosticsAction",
-        "ViewTabNamesAction", "ViewRenameTabAction", "ScriptAliasListAction", "EditLangAction",
-        "EditFindAction", "EditReplaceAction", "EditMultilineReplaceAction", "ResultsFindAction",
-        "ResultsGotoRecordAction", "GridShowCellDetailsAction", "ResultsAdvancedExportAction",
-        "FilePageSettingsAction", "FilePrintPreviewAction", "PrintPreviewResultsAction",
-        "ViewScratchDataAction", "HelpResetToolbarsAction"};
+    const char *commands[] = {"FileLoginAction",
+                              "ToolsAppOptionsAction",
+                              "EditSQLFormatOptionsAction",
+                              "ToolsEditShortcutsAction",
+                              "HelpAboutAction",
+                              "HelpDiagnosticsAction",
+                              "ViewTabNamesAction",
+                              "ViewRenameTabAction",
+                              "ScriptAliasListAction",
+                              "EditLangAction",
+                              "EditFindAction",
+                              "EditReplaceAction",
+                              "EditMultilineReplaceAction",
+                              "ResultsFindAction",
+                              "ResultsGotoRecordAction",
+                              "GridShowCellDetailsAction",
+                              "ResultsAdvancedExportAction",
+                              "FilePageSettingsAction",
+                              "FilePrintPreviewAction",
+                              "PrintPreviewResultsAction",
+                              "ViewScratchDataAction",
+                              "HelpResetToolbarsAction"};
     // Several tabs, so that the tab order window has something to order.
     for (const char *name : {"customers.sql", "monthly report.sql"}) {
         QFile file(dir.filePath(QLatin1String(name)));
@@ -439,8 +455,9 @@ TEST_F(WindowTour, WindowsUnderTheDarkTheme)
     TDataGrid &grid = Tab().ResultsGrid();
     grid.setFocus();
     grid.MoveCurrentCell(5, 1, true, true);
-    for (const char *command : {"ToolsAppOptionsAction", "GridShowCellDetailsAction",
-                                "ViewScratchDataAction", "EditFindAction", "ResultsGotoRecordAction"})
+    for (const char *command :
+         {"ToolsAppOptionsAction", "GridShowCellDetailsAction", "ViewScratchDataAction",
+          "EditFindAction", "ResultsGotoRecordAction"})
         Open(command);
     form->StyleClicked(TKVStyleSimpleMenu::StyleNames().first(), changed);
 }
@@ -502,7 +519,8 @@ TEST_F(WindowTour, ScriptPromptsShow)
         SCOPED_TRACE(p.script);
         dialogs.Opened.clear();
         Run(QString::fromLatin1(p.script));
-        EXPECT_TRUE(dialogs.Opened.contains(QLatin1String(p.window))) << dialogs.Opened.join(", ").toStdString();
+        EXPECT_TRUE(dialogs.Opened.contains(QLatin1String(p.window)))
+            << dialogs.Opened.join(", ").toStdString();
     }
 }
 

@@ -8,10 +8,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabWidget>
-#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
