@@ -1,5 +1,6 @@
-// The cell detail viewer opened under a dark theme: text, ground and gutter in the theme's
-// colours, so its line numbers are not drawn light on a light gutter.
+// The cell detail viewer and the field text editor opened under a dark theme: text, ground and
+// gutter in the theme's colours, so the gutter is not left light in a dark window.
+#include "resultgrid/cellview/TextEditorForm.h"
 #include "resultgrid/cellview/TextViewForm.h"
 
 #include "editoraids/editor/SqlEditor.h"
@@ -9,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TextViewTheme, TheViewerTakesTheThemeColours)
+TEST(TextViewTheme, ViewerAndEditorTakeTheThemeColours)
 {
     const QPalette saved = QApplication::palette();
     QPalette dark = saved;
@@ -19,10 +20,14 @@ TEST(TextViewTheme, TheViewerTakesTheThemeColours)
     QApplication::setPalette(dark);
     {
         TTextViewForm viewer;
-        EXPECT_EQ(viewer.BigText->EditorColor(), dark.color(QPalette::Base));
-        EXPECT_EQ(viewer.BigText->FontColor(), dark.color(QPalette::Text));
-        EXPECT_EQ(viewer.BigText->GutterColor(), dark.color(QPalette::Button));
-        EXPECT_EQ(viewer.BigText->GutterFontColor(), dark.color(QPalette::Text));
+        TTextEditorForm editor;
+        for (const SqlEditor *e : {viewer.BigText, editor.SynEdit1}) {
+            SCOPED_TRACE(e->objectName().toStdString());
+            EXPECT_EQ(e->EditorColor(), dark.color(QPalette::Base));
+            EXPECT_EQ(e->FontColor(), dark.color(QPalette::Text));
+            EXPECT_EQ(e->GutterColor(), dark.color(QPalette::Button));
+            EXPECT_EQ(e->GutterFontColor(), dark.color(QPalette::Text));
+        }
     }
     QApplication::setPalette(saved);
 }

@@ -459,6 +459,13 @@ TEST_F(WindowTour, WindowsUnderTheDarkTheme)
          {"ToolsAppOptionsAction", "GridShowCellDetailsAction", "ViewScratchDataAction",
           "EditFindAction", "ResultsGotoRecordAction"})
         Open(command);
+    // The text editor of a field of a record in edit.
+    ASSERT_NO_FATAL_FAILURE(Run(QStringLiteral("SELECT * FROM orders ORDER BY id;"), true));
+    ASSERT_TRUE(Tab().isGridInEditMode());
+    Tab().ResultsGrid().MoveCurrentCell(5, 1, true, true);
+    Open("FocusEditorAction");
+    Tab().DoneEditingSpTBXItem->trigger();
+    QApplication::processEvents();
     form->StyleClicked(TKVStyleSimpleMenu::StyleNames().first(), changed);
 }
 
