@@ -11,6 +11,7 @@
 #include "foundation/options/OptionColors.h"
 #include "foundation/options/OptionHandler.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
@@ -31,6 +32,12 @@ void TTabForm::PullOptions(bool FirstTime)
     if (FirstTime)
         SetupEditorDefaults(*ScriptText);
     SetSelectionAlphaForTheme(*ScriptText, ThemeKind());
+    // A new editor takes the active theme's colours (the command line's come on top below); the
+    // grid's fixed cells follow the theme at every pull, so a theme change reaches open tabs.
+    if (FirstTime)
+        ApplyStyleColorsToEditor(*ScriptText);
+    FResultsGrid->SetFixedColor(QApplication::palette().color(QPalette::Button));
+    FResultsGrid->SetDrawingStyle(ThemeKind() != 0 ? gdsThemed : gdsClassic);
 
     TEditorOptions options = ScriptText->Options();
     const bool pastEol = on("AllowCursorPastEOL");

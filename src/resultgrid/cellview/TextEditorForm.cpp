@@ -1,6 +1,7 @@
 #include "resultgrid/cellview/TextEditorForm.h"
 
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/routines/EditorSetup.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 
@@ -35,6 +36,8 @@ TTextEditorForm::TTextEditorForm(QWidget *parent) : QDialog(parent)
     font.setStyleHint(QFont::TypeWriter);
     SynEdit1->SetEditorFont(font);
     SynEdit1->SetLineNumbersVisible(true);
+    // The text, its ground and the gutter in the active theme's colours.
+    ApplyStyleColorsToEditor(*SynEdit1);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(6, 0, 6, 0);

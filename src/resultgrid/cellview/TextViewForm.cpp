@@ -1,6 +1,7 @@
 #include "resultgrid/cellview/TextViewForm.h"
 
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/routines/EditorSetup.h"
 #include "editoraids/findreplace/EditorFindRoutines.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
@@ -71,6 +72,8 @@ void TTextViewForm::BuildWidgets()
     font.setStyleHint(QFont::TypeWriter);
     BigText->SetEditorFont(font);
     BigText->SetLineNumbersVisible(true);
+    // The text, its ground and the gutter in the active theme's colours.
+    ApplyStyleColorsToEditor(*BigText);
     // A document without styles: the viewer never colours its text, and a large value then
     // costs its bytes once in the editor instead of twice.
     const long doc = BigText->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,

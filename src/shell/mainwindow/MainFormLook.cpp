@@ -3,6 +3,7 @@
 // toolbar layout.
 #include "MainForm.h"
 
+#include "editoraids/routines/EditorSetup.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
@@ -217,6 +218,10 @@ void TMainForm::StyleClicked(const QString &StyleName, bool &WasChanged)
     StartupLook::ApplyStyle(StyleName, false);
     GetAppManager().SetStyleName(StyleName);
     WasChanged = true;
+    // The open editors take the new theme's colours (keyword colours follow in ApplyOptions).
+    for (int i = 0; i < TabCount(); ++i)
+        if (TTabForm *tab = TabAt(i))
+            ApplyStyleColorsToEditor(tab->Editor());
     ApplyOptions(false);
     // The schema browser's icons follow the theme.
     RefreshSchemaBrowser(false);

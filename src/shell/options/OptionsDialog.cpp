@@ -257,7 +257,7 @@ void TOptionsDlgEx::BuildPages()
 
     p = newPage("SyntaxHighlighting");
     {
-        TGroupBuilder g(p, QStringLiteral("Syntax Hightlighting Settings"));
+        TGroupBuilder g(p, QStringLiteral("Syntax Highlighting Settings"));
         g.Check(QStringLiteral("UseSyntaxHighlighting"), QStringLiteral("Use syntax highlighting"));
         g.Check(QStringLiteral("BraceHighlighting"), QStringLiteral("Brace highlighting"));
         g.Combo(QStringLiteral("KeyWordStyle"), QStringLiteral("Keyword style:"), kFontStyles);

@@ -1,0 +1,70 @@
+// A query tab under a dark theme: its editor and its grid's fixed cells take the theme's
+// colours, so light keyword and caption colours are never drawn on a light ground.
+#include "querytab/tabform/TabForm.h"
+
+#include "support/FakeTabInfo.h"
+#include "support/SharedEditorObjectsScope.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "foundation/options/OptionHandler.h"
+#include "resultgrid/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TabFormTheme : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
+            GetOptionHandler()->SetupOptions();
+        dark.setColor(QPalette::Base, QColor(35, 40, 45));
+        dark.setColor(QPalette::Text, QColor(225, 228, 232));
+        dark.setColor(QPalette::Button, QColor(47, 54, 60));
+        dark.setColor(QPalette::ButtonText, QColor(225, 228, 232));
+    }
+    void TearDown() override { QApplication::setPalette(saved); }
+
+    const QPalette saved = QApplication::palette();
+    QPalette dark = QApplication::palette();
+    SharedEditorObjectsScope shared;
+    FakeTabInfo info;
+};
+
+TEST_F(TabFormTheme, ANewTabTakesTheThemeColours)
+{
+    QApplication::setPalette(dark);
+    info.themeKind = 2;
+    TTabForm tab(info);
+    tab.TabInitialize();
+    EXPECT_EQ(tab.ScriptText->EditorColor(), dark.color(QPalette::Base));
+    EXPECT_EQ(tab.ScriptText->FontColor(), dark.color(QPalette::Text));
+    EXPECT_EQ(tab.ResultsGrid().FixedColor(), dark.color(QPalette::Button));
+    EXPECT_EQ(tab.ResultsGrid().DrawingStyle(), gdsThemed);
+}
+
+TEST_F(TabFormTheme, TheGridFollowsAThemeChangeOfAnOpenTab)
+{
+    TTabForm tab(info);
+    tab.TabInitialize();
+    EXPECT_EQ(tab.ResultsGrid().DrawingStyle(), gdsClassic);
+
+    QApplication::setPalette(dark);
+    info.themeKind = 2;
+    tab.PullOptions(false);
+    EXPECT_EQ(tab.ResultsGrid().FixedColor(), dark.color(QPalette::Button));
+    EXPECT_EQ(tab.ResultsGrid().DrawingStyle(), gdsThemed);
+
+    QApplication::setPalette(saved);
+    info.themeKind = 0;
+    tab.PullOptions(false);
+    EXPECT_EQ(tab.ResultsGrid().FixedColor(), saved.color(QPalette::Button));
+    EXPECT_EQ(tab.ResultsGrid().DrawingStyle(), gdsClassic);
+}
+
+} // namespace
