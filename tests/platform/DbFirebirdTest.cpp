@@ -20,47 +20,13 @@ namespace {
 
 using DbTest::UniqueName;
 
-class DbFirebird : public ::testing::Test
+class DbFirebird : public DbTest::BackendTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString text = TestSupport::serverText("TAVRIMOOR_TEST_FB");
-        if (text.isEmpty())
-            GTEST_SKIP() << "TAVRIMOOR_TEST_FB is not set: no Firebird server given";
-        props = DbTest::ServerProperties(QStringLiteral("firebird"), text);
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { Ddl(sql); });
-    }
+    void SetUp() override { Open(DbTest::Kind::Firebird); }
 
     // DDL, run again when it meets an update conflict with another session's DDL.
     void Ddl(const QString &sql) { DbTest::Ddl(*conn, sql); }
-
-    QString CreateTable(const char *prefix, const QString &columns)
-    {
-        const QString name = UniqueName(prefix);
-        Ddl(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        drops.append(QStringLiteral("DROP TABLE ") + name);
-        return name;
-    }
-
-    std::unique_ptr<TDbQuery> Query(const QString &sql)
-    {
-        auto q = std::make_unique<TDbQuery>(conn.get());
-        q->SetSQL(sql);
-        return q;
-    }
-
-    TDbConnectionProperties props;
-    std::unique_ptr<TDbConnection> conn;
-    QStringList drops;
 };
 
 TEST_F(DbFirebird, TypesAndNullsRoundTrip)

@@ -24,44 +24,10 @@ namespace {
 
 using DbTest::UniqueName;
 
-class DbMysql : public ::testing::Test
+class DbMysql : public DbTest::BackendTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString text = TestSupport::serverText("TAVRIMOOR_TEST_MYSQL");
-        if (text.isEmpty())
-            GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no MariaDB server given";
-        props = DbTest::ServerProperties(QStringLiteral("mysql"), text);
-        conn = std::make_unique<TDbConnection>();
-        conn->SetProperties(props);
-        conn->Connect();
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            DbTest::RunDrops(*conn, drops, [&](const QString &sql) { conn->ExecuteDirect(sql); });
-    }
-
-    QString CreateTable(const char *prefix, const QString &columns)
-    {
-        const QString name = UniqueName(prefix);
-        conn->ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
-        drops.append(QStringLiteral("DROP TABLE IF EXISTS ") + name);
-        return name;
-    }
-
-    std::unique_ptr<TDbQuery> Query(const QString &sql)
-    {
-        auto q = std::make_unique<TDbQuery>(conn.get());
-        q->SetSQL(sql);
-        return q;
-    }
-
-    TDbConnectionProperties props;
-    std::unique_ptr<TDbConnection> conn;
-    QStringList drops;
+    void SetUp() override { Open(DbTest::Kind::Mysql); }
 };
 
 TEST_F(DbMysql, TypesAndNullsRoundTrip)

@@ -196,10 +196,9 @@ inline QString BulkInsertReturning(Kind kind, const QString &table)
                               "VALUES (:id, 'bulk'); SUSPEND; id = id + 1; END END")
             .arg(table);
     default:
-        return QStringLiteral("INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM "
-                              "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                              "WHERE x < 500) SELECT x FROM c) s RETURNING id")
-            .arg(table);
+        return QStringLiteral("INSERT INTO %1 (id, name) SELECT x + 100, 'bulk' FROM (%2) s "
+                              "RETURNING id")
+            .arg(table, Counter(kind, 500));
     }
 }
 
@@ -501,14 +500,14 @@ inline QString DropFunction(Kind kind, const QString &fn)
            fn;
 }
 
-// A test run once per backend name ("pg", "mysql", ...): SetUp connects, or skips saying why
-// when the backend is not available here; the statements in drops run after the test.
-class ServerTest : public ::testing::TestWithParam<std::string>
+// A test on one backend: Open connects, or skips saying why when the backend is not available
+// here; the statements in drops run after the test.
+class BackendTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void Open(Kind backend)
     {
-        kind = KindOf(GetParam());
+        kind = backend;
         QString skip;
         props = Properties(kind, dir, &skip);
         if (!skip.isEmpty())
@@ -545,6 +544,13 @@ protected:
     TDbConnectionProperties props;
     std::unique_ptr<TDbConnection> conn;
     QStringList drops; // statements run after the test
+};
+
+// A test run once per backend name ("pg", "mysql", ...).
+class ServerTest : public BackendTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    void SetUp() override { Open(KindOf(GetParam())); }
 };
 
 } // namespace DbTest

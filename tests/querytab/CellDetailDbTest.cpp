@@ -4,6 +4,8 @@
 // and file reach the server through the record edit.
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/SavedOptions.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -103,8 +105,7 @@ protected:
         }
         tab.reset();
         query.reset();
-        for (const auto &[name, value] : savedOptions)
-            GetOptionHandler()->SetOption(name, value, true);
+        savedOptions.Restore();
         ServerTest::TearDown();
     }
     void Bind(bool forEdit)
@@ -120,12 +121,7 @@ protected:
         }
         tab->GridManager.SetDataSet(query.get(), -1, false);
     }
-    void SetOption(const QString &name, const QString &value)
-    {
-        if (!savedOptions.count(name))
-            savedOptions[name] = GetOptionHandler()->GetOption(name);
-        GetOptionHandler()->SetOption(name, value, true);
-    }
+    void SetOption(const QString &name, const QString &value) { savedOptions.Set(name, value); }
     QByteArray ServerBytes(const QString &column)
     {
         auto q = Query(QStringLiteral("SELECT %1 FROM %2 WHERE id = 1").arg(column, table));
@@ -139,11 +135,7 @@ protected:
         return viewer && viewer->isVisible() ? viewer->ViewComboBox->currentText() : QString();
     }
 
-    struct SharedEditorObjects
-    {
-        SharedEditorObjects() { CreateSharedEditorObjects(); }
-        ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-    } shared;
+    SharedEditorObjectsScope shared;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     FakeTabInfo info;
@@ -153,7 +145,7 @@ protected:
     bool hasVarBytes = false;
     const QString memo = QStringLiteral("first line\nZo\u00eb's second line");
     QStringList opened;
-    std::map<QString, QString> savedOptions;
+    TSavedOptions savedOptions{true}; // set even where the value looks unchanged
 };
 
 } // namespace

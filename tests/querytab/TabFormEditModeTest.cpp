@@ -5,6 +5,7 @@
 #include "querytab/tabform/TabStatusBar.h"
 
 #include "support/FakeTabInfo.h"
+#include "support/HostedTab.h"
 #include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -125,17 +126,12 @@ protected:
     }
 };
 
-class TabFormEditModeTest : public ::testing::Test
+class TabFormEditModeTest : public THostedTabTest
 {
 protected:
     void SetUp() override
     {
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        auto *layout = new QVBoxLayout(&host);
-        tab = new TTabForm(info, nullptr, &host);
-        layout->addWidget(tab);
-        host.resize(900, 600);
+        HostTab();
         tab->TabInitialize();
         ds.SetupColumns({{QStringLiteral("id"), ftInteger},
                          {QStringLiteral("name"), ftString},
@@ -146,7 +142,6 @@ protected:
             ds.AppendRecord({i, QStringLiteral("r%1").arg(i), QVariant(), QVariant(), QVariant()});
         ds.SetEditRequested(true);
     }
-    void TearDown() override { delete tab; }
     TDataGrid &Grid() { return tab->ResultsGrid(); }
     void BindForEdit()
     {
@@ -158,12 +153,6 @@ protected:
         return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel);
     }
 
-    SharedEditorObjectsScope shared;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    FakeTabInfo info;
-    QWidget host;
-    TTabForm *tab = nullptr;
     TRecordingDataSet ds;
 };
 

@@ -4,6 +4,7 @@
 #include "querytab/rundialogs/FormatNumberForm.h"
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/HostedTab.h"
 #include "support/SharedEditorObjectsScope.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -23,24 +24,18 @@
 namespace {
 
 // Columns: id (integer), amount (float), d (date), t (time), ts (date and time), name (text).
-class TabFormFormatTest : public ::testing::Test
+class TabFormFormatTest : public THostedTabTest
 {
 protected:
     void SetUp() override
     {
         TRegistry reg;
         reg.DeleteKey(QStringLiteral("\\Software"));
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        auto *layout = new QVBoxLayout(&host);
-        tab = new TTabForm(info, nullptr, &host);
-        layout->addWidget(tab);
-        host.resize(900, 600);
+        HostTab();
         tab->TabInitialize();
         Fill(ds);
         tab->GridManager.SetDataSet(&ds, -1, false);
     }
-    void TearDown() override { delete tab; }
     static void Fill(TDbDataSet &set)
     {
         set.SetupColumns({{QStringLiteral("id"), ftInteger},
@@ -80,12 +75,6 @@ protected:
         });
     }
 
-    SharedEditorObjectsScope shared;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    FakeTabInfo info;
-    QWidget host;
-    TTabForm *tab = nullptr;
     TDbDataSet ds;
 };
 

@@ -5,6 +5,8 @@
 
 #include "../support/FakeCompletionSource.h"
 #include "support/FakeTabInfo.h"
+#include "support/HostedTab.h"
+#include "support/SavedOptions.h"
 #include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/completion/ArgPopupForm.h"
@@ -55,11 +57,9 @@ protected:
             GetOptionHandler()->SetupOptions();
         SetOption("UseTypingPopup", "1");
         SetOption("TypingPopupDelay", "60");
-        auto *layout = new QVBoxLayout(&host);
-        tab = new TTabForm(info, nullptr, &host);
+        tab = NewHostedTab(info, host);
         other = new QLineEdit(&host);
-        layout->addWidget(tab);
-        layout->addWidget(other);
+        host.layout()->addWidget(other);
         host.resize(700, 500);
         tab->TabInitialize();
         host.show();
@@ -76,15 +76,9 @@ protected:
     {
         popup->HidePopupForm(QString());
         delete tab;
-        for (const auto &[name, value] : savedOptions)
-            GetOptionHandler()->SetOption(name, value);
+        savedOptions.Restore();
     }
-    void SetOption(const QString &name, const QString &value)
-    {
-        if (!savedOptions.count(name))
-            savedOptions[name] = GetOptionHandler()->GetOption(name);
-        GetOptionHandler()->SetOption(name, value);
-    }
+    void SetOption(const QString &name, const QString &value) { savedOptions.Set(name, value); }
     SqlEditor *editor() const { return tab->ScriptText; }
     void TypeLine(const QString &text)
     {
@@ -106,7 +100,7 @@ protected:
     QLineEdit *other = nullptr;
     FakeCompletionSource source;
     TTypingPopupForm *popup = nullptr;
-    std::map<QString, QString> savedOptions;
+    TSavedOptions savedOptions;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "querytab/tabform/GridContextPopup.h"
 #include "querytab/tabform/TabForm.h"
 #include "support/FakeTabInfo.h"
+#include "support/HostedTab.h"
+#include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -28,24 +30,13 @@ protected:
     void WriteDelete(int row) override { DeletedIds << Store().GetInt32(row, 0); }
 };
 
-struct SharedEditorObjects
-{
-    SharedEditorObjects() { CreateSharedEditorObjects(); }
-    ~SharedEditorObjects() { FreeSharedEditorObjects(); }
-};
-
 // Rows (id, name, grp): the names hold "cat" in rows 2, 3 and 5; grp alternates x, y.
-class TabFormResultsTest : public ::testing::Test
+class TabFormResultsTest : public THostedTabTest
 {
 protected:
     void SetUp() override
     {
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        auto *layout = new QVBoxLayout(&host);
-        tab = new TTabForm(info, nullptr, &host);
-        layout->addWidget(tab);
-        host.resize(900, 600);
+        HostTab();
         tab->TabInitialize();
         ds.SetupColumns({{QStringLiteral("id"), ftInteger},
                          {QStringLiteral("name"), ftString},
@@ -56,7 +47,6 @@ protected:
                              i % 2 ? QStringLiteral("x") : QStringLiteral("y")});
         tab->GridManager.SetDataSet(&ds, -1, false);
     }
-    void TearDown() override { delete tab; }
     TDataGrid &Grid() { return tab->ResultsGrid(); }
     QPoint Current() { return QPoint(Grid().Col(), Grid().Row()); }
     QString LastMessage() const
@@ -64,12 +54,6 @@ protected:
         return dialogs.Messages().isEmpty() ? QString() : dialogs.Messages().last().text;
     }
 
-    SharedEditorObjects shared;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    FakeTabInfo info;
-    QWidget host;
-    TTabForm *tab = nullptr;
     TIdRecordingSet ds;
 };
 

@@ -2,6 +2,8 @@
 #include "querytab/tabform/TabStatusBar.h"
 
 #include "support/FakeTabInfo.h"
+#include "support/HostedTab.h"
+#include "support/SavedOptions.h"
 #include "support/SharedEditorObjectsScope.h"
 
 #include "editoraids/editor/SqlEditor.h"
@@ -39,17 +41,12 @@ struct RunCall
     TScriptOptions options;
 };
 
-class TabFormTest : public ::testing::Test
+class TabFormTest : public THostedTabTest
 {
 protected:
     void SetUp() override
     {
-        if (!GetOptionHandler()->Exists(QStringLiteral("TabSize")))
-            GetOptionHandler()->SetupOptions();
-        auto *layout = new QVBoxLayout(&host);
-        tab = new TTabForm(info, nullptr, &host);
-        layout->addWidget(tab);
-        host.resize(900, 600);
+        HostTab();
         tab->OnRunQuery = [this](TScriptRunType type, TScriptOptions options) {
             runs.push_back({type, options});
         };
@@ -57,28 +54,16 @@ protected:
     }
     void TearDown() override
     {
-        delete tab;
-        for (const auto &[name, value] : savedOptions)
-            GetOptionHandler()->SetOption(name, value);
+        THostedTabTest::TearDown();
+        savedOptions.Restore();
     }
-    void SetOption(const QString &name, const QString &value)
-    {
-        if (!savedOptions.count(name))
-            savedOptions[name] = GetOptionHandler()->GetOption(name);
-        GetOptionHandler()->SetOption(name, value);
-    }
+    void SetOption(const QString &name, const QString &value) { savedOptions.Set(name, value); }
     QString Pane(QWidget *pane) const { return TTabStatusBar::PaneCaption(pane); }
     QString Message() const { return Pane(tab->StatusBar->ScriptMessagePanel); }
     QStringList Log() const { return tab->LogLines().Lines(); }
 
-    SharedEditorObjectsScope shared;
-    TScriptedDialogProvider dialogs;
-    TDialogProviderScope scope{dialogs};
-    FakeTabInfo info;
-    QWidget host;
-    TTabForm *tab = nullptr;
     std::vector<RunCall> runs;
-    std::map<QString, QString> savedOptions;
+    TSavedOptions savedOptions;
 };
 
 QByteArray ReadAll(const QString &path)
