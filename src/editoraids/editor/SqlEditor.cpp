@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <Qsci/qscicommandset.h>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
@@ -123,8 +124,12 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     fixed.setPointSize(10);
     setFont(fixed);
     setEolMode(EolWindows);
-    // Our own keystroke table decides every key; Scintilla's defaults are removed.
+    // Our own keystroke table decides every key; Scintilla's defaults are removed. QScintilla's
+    // own command set goes too: it claims its keys before the window's shortcuts (Ctrl+T would
+    // never reach the case toggle).
     send(SCI_CLEARALLCMDKEYS);
+    standardCommands()->clearKeys();
+    standardCommands()->clearAlternateKeys();
     m_keystrokes.AddQueryEditorKeys();
     // Only the notices sent before a change are asked for. QScintilla hands every notice of a
     // made insertion or deletion to its accessibility support, which converts the position
