@@ -560,7 +560,8 @@ TEST_F(MainActionsTour, SharedKeyBelongsToTheFirstAction)
     QApplication::processEvents();
     EXPECT_EQ(T.Form->TabCount(), tabs) << "Ctrl+T opened a tab";
     if (!PendingActionNames().contains(QStringLiteral("EditToggleCaseAction"))) {
-        EXPECT_EQ(T.Editor().Text(), QStringLiteral("SELECT Name from tour"));
+        // Lower case turns to title case first (then upper, then lower).
+        EXPECT_EQ(T.Editor().Text(), QStringLiteral("Select Name from tour"));
     }
     // The keys do reach the commands: Ctrl+N opens a tab.
     QTest::keyClick(&T.Editor(), Qt::Key_N, Qt::ControlModifier);
@@ -898,14 +899,13 @@ const std::vector<TTrigger> &Triggers()
         {"EditGridCopyTitlesCommaAction", sIdle,
          [](TTourWindow &t) { QGuiApplication::clipboard()->clear(); },
          [](TTourWindow &t) {
-             EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(),
-                       QStringLiteral("id,name,data"));
+             // The titles of the selected columns: the current cell's.
+             EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("id"));
          }},
         {"EditGridCopyTitlesAction", sIdle,
          [](TTourWindow &t) { QGuiApplication::clipboard()->clear(); },
          [](TTourWindow &t) {
-             EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(),
-                       QStringLiteral("id\tname\tdata"));
+             EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("id"));
          }},
         {"EditGridCopyAllAction", sIdle,
          [](TTourWindow &t) { QGuiApplication::clipboard()->clear(); },
@@ -1002,7 +1002,8 @@ const std::vector<TTrigger> &Triggers()
          [](TTourWindow &t) { EXPECT_EQ(t.Editor().CaretY(), 3); }},
         {"EditToggleCaseAction", sIdle,
          [](TTourWindow &t) { t.Editor().SetCaretAndSelection({7, 1}, {1, 1}, {7, 1}); },
-         [](TTourWindow &t) { EXPECT_TRUE(t.Editor().Text().startsWith("SELECT id")); }},
+         // Lower case turns to title case first.
+         [](TTourWindow &t) { EXPECT_TRUE(t.Editor().Text().startsWith("Select id")); }},
         {"EditReformatSQLAction", sIdle,
          [](TTourWindow &t) { t.Editor().SetText(QStringLiteral("select id,name from tour")); },
          [](TTourWindow &t) {
@@ -1360,9 +1361,10 @@ const std::vector<TTrigger> &Triggers()
         {"FocusMatchingBracketAction", sIdle,
          [](TTourWindow &t) {
              t.Editor().SetText(QStringLiteral("select (1) from tour"));
-             t.Editor().SetCaretXY({8, 1});
+             t.Editor().SetCaretXY({9, 1});
          },
-         [](TTourWindow &t) { EXPECT_NE(t.Editor().CaretX(), 8); }},
+         // The brackets around the caret are selected.
+         [](TTourWindow &t) { EXPECT_EQ(t.Editor().SelText(), QStringLiteral("(1)")); }},
         {"FocusChangeCaptionAction", sIdle,
          [](TTourWindow &t) { t.Dialogs.AnswerInput(QStringLiteral("Tour caption")); },
          [](TTourWindow &t) { EXPECT_EQ(t.Form->windowTitle(), QStringLiteral("Tour caption")); }},
