@@ -234,12 +234,11 @@ TEST_P(DbConformance, CancelOfALongStatement)
 
 // Stop pressed after the run took the connection but before its statement reached the
 // session: the stop holds for that statement. First through the query (which does not start
-// it), then, for the sessions that answer "nothing runs" to an early stop, with the statement
-// handed to the session directly (the stop is asked again once it runs).
+// it), then, for the ODBC sessions, which answer "nothing runs" to an early stop, with the
+// statement handed to the session directly (the stop is asked again once it runs).
 TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
 {
-    const bool directCancel =
-        kind == Kind::OdbcSqlite || kind == Kind::OdbcPg || kind == Kind::Firebird;
+    const bool directCancel = kind == Kind::OdbcSqlite || kind == Kind::OdbcPg;
     for (const bool throughQuery : {true, false}) {
         if (!throughQuery && !directCancel)
             continue;
