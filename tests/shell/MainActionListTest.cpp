@@ -4,6 +4,7 @@
 #include "shell/actions/ShortcutOwners.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -272,5 +273,25 @@ TEST(MainActionListTest, KeysRunTheirActionsInTheWindow)
         for (const auto &connection : connections)
             QObject::disconnect(connection);
         EXPECT_EQ(triggered.join(QLatin1Char(',')).toStdString(), std::string(c.expected));
+    }
+}
+
+// Every command on a toolbar has a picture from the icon theme in each of the three sizes, so
+// the icon-size choice shows (the theme is found also where the platform names none).
+TEST(MainActionListTest, ToolbarCommandsHaveTheirPictures)
+{
+    TMainActionList list;
+    for (const char *name :
+         {"FileNewAction", "FileOpenAction", "FileSaveAction", "FileSaveAsAction",
+          "FileCloseTabAction", "EditCutAction", "EditCopyAction", "EditPasteAction",
+          "EditRedoAction", "EditUndoAction", "ScriptRunAction", "ScriptRunFromCaretAction",
+          "ScriptRunSingleAction", "ScriptRunSelectionAction", "ScriptRunEditAction",
+          "ScriptRunEditSingleAction", "ScriptStopAction", "ScriptStartTransactionAction",
+          "ScriptCommitAction", "ScriptRollbackAction", "ViewSQLBuilderAction",
+          "ToolsAppOptionsAction"}) {
+        const QIcon icon = list.Action(QLatin1String(name))->icon();
+        ASSERT_FALSE(icon.isNull()) << name;
+        for (const int size : {16, 24, 32})
+            EXPECT_FALSE(icon.pixmap(size, size).isNull()) << name << " " << size;
     }
 }

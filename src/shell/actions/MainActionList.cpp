@@ -2,12 +2,15 @@
 
 #include "shell/actions/ActionAvailability.h"
 #include "shell/actions/ActionHint.h"
+#include "shell/actions/ActionIcons.h"
 #include "shell/actions/MainActionRules.h"
 #include "shell/actions/MainActionTable.h"
 #include "shell/actions/ShortcutOwners.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,6 +31,19 @@ TMainActionList::TMainActionList(QObject *parent) : QObject(parent)
         keys.push_back(QKeySequence::fromString(QString::fromLatin1(def.Shortcut),
                                                 QKeySequence::PortableText));
     const std::vector<bool> owners = ShortcutOwners(keys);
+    // Pictures come from the desktop's icon theme; without one, from the theme every desktop
+    // installs.
+    // (A platform without a desktop theme, such as offscreen, names no theme and no folders.)
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths.append(dir);
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
 
     for (size_t row = 0; row < table.size(); ++row) {
         const TActionDef &def = table[row];
@@ -37,6 +53,8 @@ TMainActionList::TMainActionList(QObject *parent) : QObject(parent)
         action->setProperty(RowProperty, static_cast<int>(row));
         action->setData(def.Tag);
         SetHint(action, QString::fromLatin1(def.Hint));
+        if (const QString icon = ActionIconName(name); !icon.isEmpty())
+            action->setIcon(QIcon::fromTheme(icon));
         if (owners[row])
             action->setShortcut(keys[row]);
         if (def.Check != TActionCheck::None) {
