@@ -3,7 +3,9 @@
 # rows fetched into a grid manager and exported through the query tab's export routine, in
 # UTF-8 and in ANSI, each beside psql's \copy of the same query to a CSV file in the same run.
 # Prints wall times, the ratio to psql (target <= 1.5) and how much our resident memory grew
-# during the export (target: the same at both sizes, no memory per row).
+# during the export (target: the same at both sizes, no memory per row). Each export runs as the
+# tab runs it (writing on another thread) and, for comparison, through the grid on the main
+# thread as before; "stall" is the longest the main thread could not serve its 1 ms timer.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_export
@@ -16,22 +18,24 @@ bench="$build/bench/export/bench_export"
 
 ms() { date +%s%3N; }
 
-printf '%-22s %10s %10s %10s %8s %14s\n' "" "fetch ms" "export ms" "psql ms" "ratio" "RSS growth"
+printf '%-27s %10s %10s %10s %8s %14s %10s\n' "" "fetch ms" "export ms" "psql ms" "ratio" "RSS growth" "stall ms"
 for rows in 100000 1000000; do
     query="SELECT g, md5(g::text), g*1.5, now() + g * interval '1 s', g % 2 = 0 FROM generate_series(1, $rows) g"
     t0=$(ms)
     psql -qX -c "\\copy ($query) to '$scratch/psql.csv' csv header"
     psql_ms=$(($(ms) - t0))
-    for enc in utf8 ansi; do
-        out=$("$bench" "$rows" "$enc" "$scratch/ours.csv")
+    for run in "utf8 live" "utf8 grid" "ansi live" "ansi grid"; do
+        read -r enc mode <<<"$run"
+        out=$("$bench" "$rows" "$enc" "$scratch/ours.csv" "$mode")
         fetch=$(sed -n 's/^fetch_ms=//p' <<<"$out")
         export_ms=$(sed -n 's/^export_ms=//p' <<<"$out")
         growth=$(sed -n 's/^rss_growth_kb=//p' <<<"$out")
         lines_ours=$(wc -l <"$scratch/ours.csv")
         lines_psql=$(wc -l <"$scratch/psql.csv")
         [[ $lines_ours == "$lines_psql" ]] || { echo "ours $lines_ours lines, psql $lines_psql" >&2; exit 1; }
-        printf '%-22s %10s %10s %10s %8s %11s KB\n' "$rows rows $enc" "$fetch" "$export_ms" "$psql_ms" \
-            "$(awk -v a="$export_ms" -v b="$psql_ms" 'BEGIN { printf "%.2f", a / b }')" "$growth"
+        stall=$(sed -n 's/^main_stall_ms=//p' <<<"$out")
+        printf '%-27s %10s %10s %10s %8s %11s KB %10s\n' "$rows rows $enc $mode" "$fetch" "$export_ms" "$psql_ms" \
+            "$(awk -v a="$export_ms" -v b="$psql_ms" 'BEGIN { printf "%.2f", a / b }')" "$growth" "$stall"
     done
 done
 echo "ratio: our export alone over psql's whole \\copy (query, transfer and file); target <= 1.5"

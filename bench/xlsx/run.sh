@@ -5,6 +5,9 @@
 # constant-memory mode, in the same run; then 65,535 rows to .xlsx and to .xls. Prints wall
 # times and resident-memory growth during the write, and the ratios to the C program
 # (targets: time <= 1.5, memory growth <= 1.2; .xls no slower than .xlsx for the same rows).
+# Ours writes on another thread as the tab does; the 1,000,000-row export also runs through the
+# grid on the main thread as before. "stall" is the longest the main thread could not serve its
+# 1 ms timer.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_xlsx bench_xlsx_anchor
@@ -16,19 +19,27 @@ anchor="$build/bench/xlsx/bench_xlsx_anchor"
 field() { sed -n "s/^$1=//p" <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-printf '%-24s %10s %10s %10s %8s %14s %14s %8s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
-    "ours growth" "C growth" "ratio"
+printf '%-24s %10s %10s %10s %8s %14s %14s %8s %10s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
+    "ours growth" "C growth" "ratio" "stall ms"
 for rows in 1000000 65535; do
     psql -qX -c "\\copy (SELECT g, md5(g::text), (g*1.5)::text, extract(epoch from now() + g * interval '1 s'), case when g % 2 = 0 then 'True' else 'False' end FROM generate_series(1, $rows) g) to '$scratch/rows.csv' csv"
     c=$("$anchor" "$scratch/rows.csv" "$scratch/anchor.xlsx")
     o=$("$ours" "$rows" "$scratch/ours.xlsx")
     [[ $(field rows "$o") == "$rows" ]] || { echo "ours fetched $(field rows "$o") rows" >&2; exit 1; }
-    printf '%-24s %10s %10s %10s %8s %11s KB %11s KB %8s\n' "$rows rows .xlsx" "$(field fetch_ms "$o")" \
-        "$(field export_ms "$o")" "$(field export_ms "$c")" \
-        "$(ratio "$(field export_ms "$o")" "$(field export_ms "$c")")" \
-        "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")" \
-        "$(ratio "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")")"
+    row() {
+        printf '%-24s %10s %10s %10s %8s %11s KB %11s KB %8s %10s\n' "$1" "$(field fetch_ms "$o")" \
+            "$(field export_ms "$o")" "$(field export_ms "$c")" \
+            "$(ratio "$(field export_ms "$o")" "$(field export_ms "$c")")" \
+            "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")" \
+            "$(ratio "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")")" \
+            "$(field main_stall_ms "$o")"
+    }
+    row "$rows rows .xlsx"
     xlsx_ms=$(field export_ms "$o")
+    if ((rows == 1000000)); then
+        o=$("$ours" "$rows" "$scratch/ours.xlsx" grid)
+        row "$rows rows .xlsx (grid)"
+    fi
 done
 set +e
 o=$("$ours" 65535 "$scratch/ours.xls" 2>&1)
