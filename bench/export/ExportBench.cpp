@@ -2,8 +2,13 @@
 // tab's export routine, printing the export's wall time and how much the resident memory grew
 // while it ran (sampled every millisecond by a second thread).
 //
-//   bench_export <rows> utf8|ansi <file>      (PostgreSQL from TAVRIMOOR_TEST_PG)
+// "live" (the default) writes on another thread as the tab does; "grid" reads the grid and
+// writes on the main thread, as exports did. main_stall_ms is the longest time the main
+// thread's 1 ms timer waited.
+//
+//   bench_export <rows> utf8|ansi <file> [live|grid]   (PostgreSQL from TAVRIMOOR_TEST_PG)
 #include "../BenchChild.h"
+#include "../BenchExportLive.h"
 
 #include "output/export/ExportOptions.h"
 #include "platform/db/DbConnection.h"
@@ -31,6 +36,7 @@ int main(int argc, char **argv)
     const int rows = std::atoi(argv[1]);
     const bool ansi = QByteArray(argv[2]) == "ansi";
     const QString file = QString::fromLocal8Bit(argv[3]);
+    const bool live = argc < 5 || QByteArray(argv[4]) != "grid";
     const QString text = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
 
     TDbConnection conn;
@@ -63,15 +69,14 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        QElapsedTimer t;
-        t.start();
-        runner.Run(o);
-        const qint64 exportMs = t.elapsed();
+        const TBenchExportRun run = BenchRunExport(mgr, runner, o, live);
         done = true;
         sampler.join();
-        std::printf("rows=%d\nfetch_ms=%lld\nexport_ms=%lld\nrss_growth_kb=%ld\n", q.RecordCount(),
-                    static_cast<long long>(fetchMs), static_cast<long long>(exportMs),
-                    peak - before);
+        std::printf("rows=%d\nfetch_ms=%lld\nexport_ms=%lld\nrss_growth_kb=%ld\n"
+                    "main_stall_ms=%lld\nmain_ticks=%d\n",
+                    q.RecordCount(), static_cast<long long>(fetchMs),
+                    static_cast<long long>(run.Ms), peak - before,
+                    static_cast<long long>(run.LongestStallMs), run.Ticks);
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: %s\n", e.what());

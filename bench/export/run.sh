@@ -16,7 +16,7 @@ bench="$build/bench/export/bench_export"
 
 ms() { date +%s%3N; }
 
-printf '%-22s %10s %10s %10s %8s %14s\n' "" "fetch ms" "export ms" "psql ms" "ratio" "RSS growth"
+printf '%-27s %10s %10s %10s %8s %14s %10s\n' "" "fetch ms" "export ms" "psql ms" "ratio" "RSS growth" "stall ms"
 results=()
 declare -A small_growth
 for rows in 100000 1000000; do
@@ -24,16 +24,22 @@ for rows in 100000 1000000; do
     t0=$(ms)
     psql -qX -c "\\copy ($query) to '$scratch/psql.csv' csv header"
     psql_ms=$(($(ms) - t0))
-    for enc in utf8 ansi; do
-        out=$("$bench" "$rows" "$enc" "$scratch/ours.csv")
+    # "live": the program's path, written off the main thread while it keeps serving events;
+    # "grid": the former path through the grid widget on the main thread, for comparison.
+    for run in "utf8 live" "utf8 grid" "ansi live" "ansi grid"; do
+        read -r enc mode <<<"$run"
+        out=$("$bench" "$rows" "$enc" "$scratch/ours.csv" "$mode")
         fetch=$(sed -n 's/^fetch_ms=//p' <<<"$out")
         export_ms=$(sed -n 's/^export_ms=//p' <<<"$out")
         growth=$(sed -n 's/^rss_growth_kb=//p' <<<"$out")
         lines_ours=$(wc -l <"$scratch/ours.csv")
         lines_psql=$(wc -l <"$scratch/psql.csv")
         [[ $lines_ours == "$lines_psql" ]] || { echo "ours $lines_ours lines, psql $lines_psql" >&2; exit 1; }
-        printf '%-22s %10s %10s %10s %8s %11s KB\n' "$rows rows $enc" "$fetch" "$export_ms" "$psql_ms" \
-            "$(awk -v a="$export_ms" -v b="$psql_ms" 'BEGIN { printf "%.2f", a / b }')" "$growth"
+        stall=$(sed -n 's/^main_stall_ms=//p' <<<"$out")
+        printf '%-27s %10s %10s %10s %8s %11s KB %10s\n' "$rows rows $enc $mode" "$fetch" "$export_ms" "$psql_ms" \
+            "$(awk -v a="$export_ms" -v b="$psql_ms" 'BEGIN { printf "%.2f", a / b }')" "$growth" "$stall"
+        [[ $mode == live ]] || continue
+        results+=("$(bench_result "CSV $enc, $rows rows, longest main-thread stall" "$stall" - ms "none set")")
         results+=("$(bench_result "CSV $enc, $rows rows vs psql \\copy" "$export_ms" "$psql_ms" ms "x<=1.5")")
         # The growth at the larger size beside the smaller one's: no memory per row.
         if [[ $rows == 100000 ]]; then

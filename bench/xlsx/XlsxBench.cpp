@@ -2,11 +2,17 @@
 // the query tab's export routine, printing the export's wall time and how much the resident
 // memory grew while it ran (sampled every millisecond by a second thread).
 //
-//   bench_xlsx <rows> <file.xlsx|file.xls>      (PostgreSQL from TAVRIMOOR_TEST_PG)
+// "live" (the default) writes on another thread as the tab does; "grid" reads the grid and
+// writes on the main thread, as exports did. main_stall_ms is the longest time the main
+// thread's 1 ms timer waited.
+//
+//   bench_xlsx <rows> <file.xlsx|file.xls> [live|grid]   (PostgreSQL from TAVRIMOOR_TEST_PG)
 // Exit code 4 when the file's writer is not in this build.
 #include "BenchChild.h"
+#include "BenchExportLive.h"
 
 #include "output/export/ExportOptions.h"
+#include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "querytab/tabform/TabExportRunner.h"
@@ -30,6 +36,7 @@ int main(int argc, char **argv)
     }
     const int rows = std::atoi(argv[1]);
     const QString file = QString::fromLocal8Bit(argv[2]);
+    const bool live = argc < 4 || QByteArray(argv[3]) != "grid";
 
     TDbConnection conn;
     conn.SetProperties(BenchConnectionProperties(QStringLiteral("postgresql"),
@@ -53,6 +60,11 @@ int main(int argc, char **argv)
             TTabSpreadsheetExport e(mgr);
             e.Run(options);
         };
+        runner.PrepareSpreadsheetExport = [](const TExportOptions &options,
+                                             IKVGridInterface &view) {
+            std::shared_ptr<TSpreadExport> e = TTabSpreadsheetExport(view).Build(options);
+            return std::function<void()>([e] { e->Execute(); });
+        };
 
         const long before = BenchStatusKb("VmRSS:");
         std::atomic<bool> done{false};
@@ -65,21 +77,21 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        QElapsedTimer t;
-        t.start();
+        TBenchExportRun run;
         try {
-            runner.Run(o);
+            run = BenchRunExport(mgr, runner, o, live);
         } catch (...) {
             done = true;
             sampler.join();
             throw;
         }
-        const qint64 exportMs = t.elapsed();
         done = true;
         sampler.join();
-        std::printf("rows=%d\nfetch_ms=%lld\nexport_ms=%lld\nrss_growth_kb=%ld\n", q.RecordCount(),
-                    static_cast<long long>(fetchMs), static_cast<long long>(exportMs),
-                    peak - before);
+        std::printf("rows=%d\nfetch_ms=%lld\nexport_ms=%lld\nrss_growth_kb=%ld\n"
+                    "main_stall_ms=%lld\nmain_ticks=%d\n",
+                    q.RecordCount(), static_cast<long long>(fetchMs),
+                    static_cast<long long>(run.Ms), peak - before,
+                    static_cast<long long>(run.LongestStallMs), run.Ticks);
         return 0;
     } catch (const std::exception &e) {
         const Exception *own = dynamic_cast<const Exception *>(&e);

@@ -7,6 +7,9 @@
 # (targets: time <= 1.5, memory growth <= 1.2; .xls no slower than .xlsx for the same rows).
 # Each figure is the fastest of three runs (with that run's memory growth), as the machine
 # may be busy with other work.
+# Ours writes on another thread as the tab does; the 1,000,000-row export also runs through the
+# grid on the main thread as before. "stall" is the longest the main thread could not serve its
+# 1 ms timer.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_xlsx bench_xlsx_anchor
@@ -29,23 +32,32 @@ best() {
     printf '%s\n' "$best_out"
 }
 
-printf '%-24s %10s %10s %10s %8s %14s %14s %8s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
-    "ours growth" "C growth" "ratio"
+printf '%-24s %10s %10s %10s %8s %14s %14s %8s %10s\n' "" "fetch ms" "ours ms" "C ms" "ratio" \
+    "ours growth" "C growth" "ratio" "stall ms"
 results=()
 for rows in 1000000 65535; do
     psql -qX -c "\\copy (SELECT g, md5(g::text), (g*1.5)::text, extract(epoch from now() + g * interval '1 s'), case when g % 2 = 0 then 'True' else 'False' end FROM generate_series(1, $rows) g) to '$scratch/rows.csv' csv"
     c=$(best "$anchor" "$scratch/rows.csv" "$scratch/anchor.xlsx")
     o=$(best "$ours" "$rows" "$scratch/ours.xlsx")
     [[ $(field rows "$o") == "$rows" ]] || { echo "ours fetched $(field rows "$o") rows" >&2; exit 1; }
-    printf '%-24s %10s %10s %10s %8s %11s KB %11s KB %8s\n' "$rows rows .xlsx" "$(field fetch_ms "$o")" \
-        "$(field export_ms "$o")" "$(field export_ms "$c")" \
-        "$(ratio "$(field export_ms "$o")" "$(field export_ms "$c")")" \
-        "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")" \
-        "$(ratio "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")")"
+    row() {
+        printf '%-24s %10s %10s %10s %8s %11s KB %11s KB %8s %10s\n' "$1" "$(field fetch_ms "$o")" \
+            "$(field export_ms "$o")" "$(field export_ms "$c")" \
+            "$(ratio "$(field export_ms "$o")" "$(field export_ms "$c")")" \
+            "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")" \
+            "$(ratio "$(field rss_growth_kb "$o")" "$(field rss_growth_kb "$c")")" \
+            "$(field main_stall_ms "$o")"
+    }
+    row "$rows rows .xlsx"
     xlsx_ms=$(field export_ms "$o")
     results+=("$(bench_result ".xlsx $rows rows vs libxlsxwriter" "$xlsx_ms" "$(field export_ms "$c")" ms "x<=1.5")")
     results+=("$(bench_result ".xlsx $rows rows, memory growth vs libxlsxwriter" "$(field rss_growth_kb "$o")" \
         "$(field rss_growth_kb "$c")" KB "x<=1.2")")
+    results+=("$(bench_result ".xlsx $rows rows, longest main-thread stall" "$(field main_stall_ms "$o")" - ms "none set")")
+    if ((rows == 1000000)); then
+        o=$("$ours" "$rows" "$scratch/ours.xlsx" grid)
+        row "$rows rows .xlsx (grid)"
+    fi
 done
 set +e
 o=$(best "$ours" 65535 "$scratch/ours.xls" 2>&1)

@@ -180,6 +180,21 @@ inline QString Counter(Kind kind, int n)
     }
 }
 
+// The same rows as one statement of a script (Firebird's EXECUTE BLOCK holds semicolons, which
+// end a script's statement there).
+inline QString ScriptCounter(Kind kind, int n)
+{
+    if (kind == Kind::Firebird) // thousands times the rest (a recursion stops at 1024)
+        return QStringLiteral("WITH RECURSIVE a(i) AS (SELECT 0 FROM RDB$DATABASE UNION ALL "
+                              "SELECT i + 1 FROM a WHERE i < %1), b(j) AS (SELECT 1 FROM "
+                              "RDB$DATABASE UNION ALL SELECT j + 1 FROM b WHERE j < 1000) "
+                              "SELECT a.i * 1000 + b.j AS x FROM a, b WHERE a.i * 1000 + b.j <= "
+                              "%2 ORDER BY 1")
+            .arg((n - 1) / 1000)
+            .arg(n);
+    return Counter(kind, n);
+}
+
 // A statement that inserts rows (id, name) = (101..600, 'bulk') into table and returns one
 // row per inserted row.
 inline QString BulkInsertReturning(Kind kind, const QString &table)

@@ -14,6 +14,7 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/TextFiles.h"
+#include "output/export/ExportOptions.h"
 #include "platform/DbTestBackends.h"
 #include "platform/db/DbConnection.h"
 #include "platform/registry/Registry.h"
@@ -29,6 +30,7 @@
 #include <QMap>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QProcess>
 #include <QPrintDialog>
@@ -220,6 +222,39 @@ TEST_P(MainFormDb, ClosedBusyTabIsStoppedAndTheConnectionGoesOn)
     EXPECT_EQ(dialogs.MessageTexts().mid(2),
               (QStringList{"The tab appears to be busy.  Do you still want to close it?",
                            "Save Tab \"Query1\"?"}));
+}
+
+TEST_P(MainFormDb, ATabWritingAnExportIsNeitherClosedNorIsTheProgram)
+{
+    LoginWithTabs();
+    TTabForm *tab = form->TabAt(0);
+    Run(*tab, DbTest::ScriptCounter(B().kind, 200000) + ";\r\n");
+    TExportOptions o;
+    o.LoadExportOptionsFromRegistry();
+    o.CurrentExportFormat = efCSV;
+    o.Filename = dir.filePath("live.csv");
+    int closed = -1;
+    bool tried = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tried || !tab->isExporting())
+            return;
+        tried = true;
+        closed = form->CloseTab(false, false);
+        form->close();
+    });
+    timer.start(1);
+    tab->ExportAdvanced(o);
+    timer.stop();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(closed, mrCancel);
+    EXPECT_EQ(form->TabCount(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(dialogs.MessageTexts(),
+              (QStringList{"The tab is exporting its results.  Press Stop to end the export, or "
+                           "wait for it, then close the tab.",
+                           "A tab is currently running a script, please wait for it to finish."}));
+    EXPECT_TRUE(LoadTextFile(o.Filename).endsWith("200000\r\n"));
 }
 
 TEST_P(MainFormDb, TransactionCommandsAndCloseSettlesTheTransactionFirst)

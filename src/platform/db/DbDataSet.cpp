@@ -128,6 +128,22 @@ void TDbDataSet::SetRecNo(int recNo)
     m_eof = m_bof = false;
 }
 
+QVariant TDbDataSet::StoredValue(int recNo, int field) const
+{
+    const int n = RecordCount();
+    if (n == 0 || field < 0 || field >= FieldCount())
+        return QVariant();
+    return m_store->GetVariant(std::clamp(recNo, 1, n) - 1, field);
+}
+
+bool TDbDataSet::StoredIsNull(int recNo, int field) const
+{
+    const int n = RecordCount();
+    if (n == 0 || field < 0 || field >= FieldCount())
+        return true;
+    return m_store->IsNull(std::clamp(recNo, 1, n) - 1, field);
+}
+
 void TDbDataSet::First()
 {
     ResetPosition();

@@ -71,6 +71,12 @@ public:
     void Next();
     void Prior();
     void MoveBy(int distance);
+    // A record's stored value without moving the current record (numbers past the ends read
+    // the first or last record, as SetRecNo moves), so another thread can read the rows while
+    // the main thread keeps its position: the rows must not change meanwhile. Reads the row
+    // store, never an edit buffer.
+    QVariant StoredValue(int recNo, int field) const;
+    bool StoredIsNull(int recNo, int field) const;
 
     // Sort order: entries "name", "\"name\"", each optionally followed by ASC or DESC,
     // separated by ";" or ",". Empty: the order the rows arrived in. Unknown names throw

@@ -229,7 +229,11 @@ QDateTime TDbField::AsDateTime() const
 
 QByteArray TDbField::AsBytes() const
 {
-    const QVariant v = Value();
+    return AsBytesOf(Value());
+}
+
+QByteArray TDbField::AsBytesOf(const QVariant &v) const
+{
     if (v.isNull())
         return QByteArray();
     if (v.typeId() == QMetaType::QString)
@@ -239,12 +243,31 @@ QByteArray TDbField::AsBytes() const
 
 QString TDbField::DisplayText() const
 {
-    const QVariant v = Value();
+    return DisplayTextOf(Value(), m_displayFormat);
+}
+
+QString TDbField::DisplayTextOf(const QVariant &v, const QString &format) const
+{
     if (v.isNull())
         return QString();
-    if (!m_displayFormat.isEmpty() && Formatter())
-        return Formatter()(*this, v, m_displayFormat);
+    if (!format.isEmpty() && Formatter())
+        return Formatter()(*this, v, format);
     return ValueText(*this, v, true);
+}
+
+bool TDbField::IsNullAt(int recNo) const
+{
+    return m_dataSet->StoredIsNull(recNo, m_index);
+}
+
+QVariant TDbField::ValueAt(int recNo) const
+{
+    return m_dataSet->StoredValue(recNo, m_index);
+}
+
+QString TDbField::AsStringOf(const QVariant &value) const
+{
+    return ValueText(*this, value, false);
 }
 
 void TDbField::Clear()

@@ -59,6 +59,14 @@ public:
     // Text for display: DisplayFormat through the hook when both are set, else the default
     // text (dates in the connection's display formats). Null gives an empty text.
     QString DisplayText() const;
+    // The same readings of any record, the current one left where it is (see
+    // TDbDataSet::StoredValue), and of a given value: DisplayTextOf formats with Format as
+    // DisplayText does with DisplayFormat.
+    bool IsNullAt(int recNo) const;
+    QVariant ValueAt(int recNo) const;
+    QString AsStringOf(const QVariant &value) const;
+    QByteArray AsBytesOf(const QVariant &value) const;
+    QString DisplayTextOf(const QVariant &value, const QString &format) const;
 
     // Writing, only while the data set is in Edit or Insert state.
     void Clear();                          // null

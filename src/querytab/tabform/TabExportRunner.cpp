@@ -10,6 +10,12 @@
 #include "resultgrid/grid/DataGrid.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
+#include "ExportGridView.h"
+
+#include <QHash>
+
+#include <memory>
+
 namespace {
 // Keeps the grid manager's large-object settings and puts them back on leaving.
 class TBlobSettingsGuard
@@ -34,7 +40,8 @@ private:
     bool FActive, FFetch, FHex;
 };
 
-template <typename E> void Prepare(E &e, const TExportOptions &o, TGridMgr &grid, int bufferSize)
+template <typename E>
+void PrepareExport(E &e, const TExportOptions &o, IKVGridInterface &grid, int bufferSize)
 {
     if (o.GridRangeInfo)
         e.SetRangeInfo(o.GridRangeInfo);
@@ -62,76 +69,123 @@ bool TTabExportRunner::IsBinaryColumn(int Col) const
     return ci && IsBinaryFieldType(TFieldType(ci->DataType));
 }
 
+namespace {
+bool IsSpreadsheet(TExportFormat f)
+{
+    return f == efExcel || f == efCalc || f == efDirectExcel;
+}
+
+EExportError NotAvailable(TExportFormat f)
+{
+    return EExportError(QStringLiteral("Export to %1 is not available in this version.")
+                            .arg(ExportNames::LongName(f)));
+}
+} // namespace
+
 void TTabExportRunner::Run(const TExportOptions &Options)
 {
     const TExportFormat format = Options.CurrentExportFormat;
-    if (format == efExcel || format == efCalc || format == efDirectExcel) {
+    if (IsSpreadsheet(format)) {
         if (!RunSpreadsheetExport)
-            throw EExportError(QStringLiteral("Export to %1 is not available in this version.")
-                                   .arg(ExportNames::LongName(format)));
+            throw NotAvailable(format);
         RunSpreadsheetExport(Options);
         return;
     }
-    if (Options.Filename.isEmpty())
-        throw EExportError(QStringLiteral("No file name was given for the export."));
     const bool textBlobs = format == efCSV || format == efDelimited || format == efInsertStmts;
     TBlobSettingsGuard guard(FGridMgr, textBlobs);
-    switch (format) {
-    case efCSV: {
-        TCSVExport e;
-        Prepare(e, Options, FGridMgr, BufferSize);
-        e.AlwaysQualify = Options.AlwaysQualifyFields;
-        e.SetUseSemicolon(Options.CSVUseSemiColon);
-        e.Execute(Options.Filename);
-        break;
-    }
-    case efDelimited: {
-        TDelimExport e;
-        Prepare(e, Options, FGridMgr, BufferSize);
-        e.FieldDelimiter = Options.FieldDelimiter;
-        e.FieldQualifier =
-            Options.FieldQualifier.isEmpty() ? QChar() : Options.FieldQualifier.at(0);
-        e.RecordDelimiter = Options.RecordDelimiter;
-        e.AlwaysQualify = Options.AlwaysQualifyFields;
-        e.Execute(Options.Filename);
-        break;
-    }
-    case efHTML: {
-        THTMLExport e;
-        Prepare(e, Options, FGridMgr, BufferSize);
-        e.TableBorder = Options.HTMLTableBorder;
-        e.UseGridAlignment = Options.HTMLUseGridAlignment;
-        e.VerticalAlignment = Options.HTMLVerticalAlignment;
-        e.PageTitle = Options.HTMLPageTitle;
-        e.StyleSheetName = Options.HTMLStyleSheet;
-        if (!Options.HTMLTableClassName.isEmpty())
-            e.TableClassName = Options.HTMLTableClassName;
-        e.Execute(Options.Filename);
-        break;
-    }
-    case efXML: {
-        TXMLExport e;
-        Prepare(e, Options, FGridMgr, BufferSize);
-        e.Execute(Options.Filename, Options.XMLRowSetName);
-        break;
-    }
-    case efInsertStmts: {
-        TInsertStmtExport e;
-        Prepare(e, Options, FGridMgr, BufferSize);
-        e.UppercaseKeywords = Options.InsertUppercaseKeywords;
-        e.UseDefaultForNullFields = Options.InsertUseDefaultForNull;
-        e.LiteralStyle = LiteralStyle;
-        e.QuoteColumnName = QuoteColumnName;
-        e.IsBinaryColumn = [this](int c) { return IsBinaryColumn(c); };
-        // A column with a display format gives its text even unformatted: read the field.
-        e.RawValue = [this](int c, int r) {
+    // A column with a display format gives its text even unformatted: read the field.
+    PrepareText(
+        Options, FGridMgr, [this](int c) { return IsBinaryColumn(c); },
+        [this](int c, int r) {
             TDbField *f = FGridMgr.GetCellField(c, r);
             return !f || f->IsNull() ? QVariant() : f->Value();
-        };
-        e.Execute(Options.Filename, Options.InsertTableName);
-        break;
+        },
+        QuoteColumnName)();
+}
+
+std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
+                                                TExportGridView &View)
+{
+    const TExportFormat format = Options.CurrentExportFormat;
+    if (IsSpreadsheet(format)) {
+        if (!PrepareSpreadsheetExport)
+            throw NotAvailable(format);
+        return PrepareSpreadsheetExport(Options, View);
+    }
+    if (format == efCSV || format == efDelimited || format == efInsertStmts)
+        View.SetFetchBlobs(true);
+    // The connection is the main thread's: the names are quoted here, once.
+    std::function<QString(const QString &)> quote;
+    if (format == efInsertStmts && QuoteColumnName) {
+        QHash<QString, QString> quoted;
+        for (int c = 1; c <= View.GetColCount(); ++c) {
+            const QString name = View.GetFieldName(c);
+            quoted.insert(name, QuoteColumnName(name));
+        }
+        quote = [quoted](const QString &name) { return quoted.value(name, name); };
+    }
+    return PrepareText(
+        Options, View, [&View](int c) { return View.IsBinaryColumn(c); },
+        [&View](int c, int r) { return View.RawValue(c, r); }, quote);
+}
+
+std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Options,
+                                                    IKVGridInterface &Grid,
+                                                    std::function<bool(int)> Binary,
+                                                    std::function<QVariant(int, int)> Raw,
+                                                    std::function<QString(const QString &)> Quote)
+{
+    const TExportFormat format = Options.CurrentExportFormat;
+    if (Options.Filename.isEmpty())
+        throw EExportError(QStringLiteral("No file name was given for the export."));
+    const QString file = Options.Filename;
+    switch (format) {
+    case efCSV: {
+        auto e = std::make_shared<TCSVExport>();
+        PrepareExport(*e, Options, Grid, BufferSize);
+        e->AlwaysQualify = Options.AlwaysQualifyFields;
+        e->SetUseSemicolon(Options.CSVUseSemiColon);
+        return [e, file] { e->Execute(file); };
+    }
+    case efDelimited: {
+        auto e = std::make_shared<TDelimExport>();
+        PrepareExport(*e, Options, Grid, BufferSize);
+        e->FieldDelimiter = Options.FieldDelimiter;
+        e->FieldQualifier =
+            Options.FieldQualifier.isEmpty() ? QChar() : Options.FieldQualifier.at(0);
+        e->RecordDelimiter = Options.RecordDelimiter;
+        e->AlwaysQualify = Options.AlwaysQualifyFields;
+        return [e, file] { e->Execute(file); };
+    }
+    case efHTML: {
+        auto e = std::make_shared<THTMLExport>();
+        PrepareExport(*e, Options, Grid, BufferSize);
+        e->TableBorder = Options.HTMLTableBorder;
+        e->UseGridAlignment = Options.HTMLUseGridAlignment;
+        e->VerticalAlignment = Options.HTMLVerticalAlignment;
+        e->PageTitle = Options.HTMLPageTitle;
+        e->StyleSheetName = Options.HTMLStyleSheet;
+        if (!Options.HTMLTableClassName.isEmpty())
+            e->TableClassName = Options.HTMLTableClassName;
+        return [e, file] { e->Execute(file); };
+    }
+    case efXML: {
+        auto e = std::make_shared<TXMLExport>();
+        PrepareExport(*e, Options, Grid, BufferSize);
+        return [e, file, rowSet = Options.XMLRowSetName] { e->Execute(file, rowSet); };
+    }
+    case efInsertStmts: {
+        auto e = std::make_shared<TInsertStmtExport>();
+        PrepareExport(*e, Options, Grid, BufferSize);
+        e->UppercaseKeywords = Options.InsertUppercaseKeywords;
+        e->UseDefaultForNullFields = Options.InsertUseDefaultForNull;
+        e->LiteralStyle = LiteralStyle;
+        e->QuoteColumnName = std::move(Quote);
+        e->IsBinaryColumn = std::move(Binary);
+        e->RawValue = std::move(Raw);
+        return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };
     }
     default:
-        break;
+        return [] {};
     }
 }

@@ -311,6 +311,10 @@ void TTabForm::RunQuery()
 
 bool TTabForm::SQLBreak()
 {
+    if (FExporting && !FExportFromScript) {
+        CancelEvent->SetEvent();
+        return true;
+    }
     return ScriptRunner->SQLBreak();
 }
 
@@ -370,6 +374,10 @@ void TTabForm::SetBusyCursor(bool Busy)
 // Empties the grid and frees the rows it showed; a record in edit refuses, losing nothing.
 void TTabForm::ClearSpreadsheet()
 {
+    if (FExporting) {
+        FClearAfterExport = true; // the export reads these rows until it ends
+        return;
+    }
     if (GridManager.IsRowEditing())
         throw Exception(QStringLiteral(
             "Please finish editing the current record before clearing the spreadsheet."));

@@ -60,6 +60,7 @@ public:
     void RunQuery();
     bool SQLBreak();
     bool isBusy() const { return State.BusyFlag; }
+    bool isExporting() const { return FExporting; }
     bool isDirty() const;
     bool isEditingData() const { return GridManager.IsRowEditing(); }
     bool isGridInEditMode() const;
@@ -312,4 +313,11 @@ private:
     QString FPopupKeyText;
     int FPopupKeyHook = 0;
     int FPopupRequestSerial = 0;
+
+    // An export writing on another thread (TabFormExport.cpp): started by a script or from the
+    // window, and a clearing of the grid asked for meanwhile, done once it ends.
+    void RunExportWork(const std::function<void()> &Work);
+    bool FExporting = false;
+    bool FExportFromScript = false;
+    bool FClearAfterExport = false;
 };

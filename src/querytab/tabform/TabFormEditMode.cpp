@@ -267,7 +267,7 @@ void TTabForm::ResultsGridKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 void TTabForm::DeleteRecordClick()
 {
     TDataGrid &g = *FResultsGrid;
-    if (g.GridMode() == gmBrowse)
+    if (g.GridMode() == gmBrowse || GridManager.RowsHeld)
         return;
     const TGridRect range = g.GetNormalizedRangeSelection();
     for (int row : TEditModeRules::RowsToSelect(g.GetSelectionType(), g.Row(), range.Top,

@@ -2,6 +2,7 @@
 #include "TabForm.h"
 #include "TabSpreadsheetExport.h"
 
+#include "ExportGridView.h"
 #include "ExportRangeBuilder.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "foundation/CommaText.h"
@@ -10,6 +11,8 @@
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "output/export/ExportOptionsForm.h"
+#include "output/export/ExportThread.h"
+#include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "querytab/runner/ScriptCommands.h"
@@ -18,11 +21,14 @@
 
 #include <QApplication>
 #include <QSaveFile>
+#include <QToolBar>
 
 namespace {
 const char *const MsgBusy = "The Tab is busy running a statement.";
 const char *const MsgNoData = "No data to export.";
 const char *const MsgSelectBlob = "Please select a blob field first.";
+const char *const MsgExporting = "Exporting...";
+const char *const MsgStopped = "Export stopped; nothing was saved.";
 
 bool AsksForFile(TExportFormat f)
 {
@@ -46,6 +52,13 @@ void TTabForm::ConnectExports()
         TTabSpreadsheetExport e(GridManager);
         e.SQLText = ResultQueryText(GridManager);
         e.Run(o);
+    };
+    ExportRunner->PrepareSpreadsheetExport = [this](const TExportOptions &o,
+                                                    IKVGridInterface &grid) {
+        TTabSpreadsheetExport e(grid);
+        e.SQLText = ResultQueryText(GridManager);
+        std::shared_ptr<TSpreadExport> built = e.Build(o);
+        return std::function<void()>([built] { built->Execute(); });
     };
     ScriptCommands->RunExport = [this](TExportOptions &o) { ExportFromScript(o); };
 }
@@ -139,7 +152,6 @@ void TTabForm::ExportAdvancedButtonClick()
 
 void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 {
-    TBusyCursor busy;
     if (ConnManager) {
         ExportRunner->LiteralStyle = LiteralStyleForProtocol(ConnManager->GetProtocol());
         TZConnManager *conn = ConnManager;
@@ -147,7 +159,66 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
             return conn->IdentQuote(name, iqColumn, ccUnchanged);
         };
     }
-    ExportRunner->Run(ExpOptions);
+    std::unique_ptr<TExportGridView> view = TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        // A turned grid, a record in edit or the grid's own copy of the rows: read through
+        // the grid on the main thread.
+        TBusyCursor busy;
+        ExportRunner->Run(ExpOptions);
+        return;
+    }
+    RunExportWork(ExportRunner->Prepare(ExpOptions, *view));
+    if (!view->FirstError().isEmpty() && GridManager.DataSetError.isEmpty())
+        GridManager.DataSetError = view->FirstError();
+}
+
+void TTabForm::RunExportWork(const std::function<void()> &Work)
+{
+    // From a script the tab is busy already and Stop goes to the run, which ends the script.
+    FExportFromScript = State.BusyFlag;
+    if (!FExportFromScript) {
+        CancelEvent->ResetEvent();
+        State.BusyFlag = true;
+        SetStopEnabled(true);
+        UpdateTabIcon();
+        SetStatusBarMessageText(QString::fromLatin1(MsgExporting), false);
+    }
+    FExporting = true;
+    GridManager.RowsHeld = true;
+    EditModeSpTBXToolbar->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto finish = [this] {
+        QApplication::restoreOverrideCursor();
+        EditModeSpTBXToolbar->setEnabled(true);
+        GridManager.RowsHeld = false;
+        FExporting = false;
+        if (!FExportFromScript) {
+            State.BusyFlag = false;
+            SetStopEnabled(false);
+            UpdateTabIcon();
+        }
+        if (FClearAfterExport) {
+            FClearAfterExport = false;
+            ClearSpreadsheet();
+        }
+    };
+    try {
+        RunExportOffMainThread(Work);
+    } catch (const EExportStopped &) {
+        finish();
+        SetStatusBarMessageText(QString::fromLatin1(MsgStopped), true);
+        if (FExportFromScript)
+            throw EScriptError(QString::fromLatin1(MsgStopped), seAbort);
+        return;
+    } catch (...) {
+        finish();
+        if (!FExportFromScript)
+            SetStatusBarMessageText(QString(), false);
+        throw;
+    }
+    finish();
+    if (!FExportFromScript)
+        SetStatusBarMessageText(QString(), false);
 }
 
 void TTabForm::ExportBlobToFile(QString Filename)

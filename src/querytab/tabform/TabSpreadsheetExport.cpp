@@ -52,27 +52,29 @@ void TTabSpreadsheetExport::Prepare(TSpreadExport &Export, const TExportOptions 
 
 void TTabSpreadsheetExport::Run(const TExportOptions &Options)
 {
+    Build(Options)->Execute();
+}
+
+std::unique_ptr<TSpreadExport> TTabSpreadsheetExport::Build(const TExportOptions &Options) const
+{
     switch (Options.CurrentExportFormat) {
     case efExcel: {
-        TLiveExcelExport e;
-        Prepare(e, Options);
-        e.ForceCellbyCellTransferMethod = Options.SpreadForceCellByCellTransferMethod;
-        e.CloseAfterSave = Options.SpreadCloseApplication;
-        e.Execute();
-        break;
+        auto e = std::make_unique<TLiveExcelExport>();
+        Prepare(*e, Options);
+        e->ForceCellbyCellTransferMethod = Options.SpreadForceCellByCellTransferMethod;
+        e->CloseAfterSave = Options.SpreadCloseApplication;
+        return e;
     }
     case efCalc: {
-        TLiveOpenCalcExport e;
-        Prepare(e, Options);
-        e.CloseAfterSave = Options.SpreadCloseApplication;
-        e.Execute();
-        break;
+        auto e = std::make_unique<TLiveOpenCalcExport>();
+        Prepare(*e, Options);
+        e->CloseAfterSave = Options.SpreadCloseApplication;
+        return e;
     }
     case efDirectExcel: {
-        TNativeExcelExport e;
-        Prepare(e, Options);
-        e.Execute();
-        break;
+        auto e = std::make_unique<TNativeExcelExport>();
+        Prepare(*e, Options);
+        return e;
     }
     default:
         throw EExportError(QStringLiteral("%1 is no spreadsheet export.")

@@ -2,6 +2,8 @@
 
 #include "output/export/ExportOptions.h"
 
+#include <memory>
+
 class IKVGridInterface;
 class TGridMgr;
 class TSpreadExport;
@@ -18,6 +20,9 @@ public:
     QString SQLText;
 
     void Run(const TExportOptions &Options);
+    // The exporter Run executes, built and prepared (on the main thread: it reads the
+    // application's options); its Execute may then run on another thread.
+    std::unique_ptr<TSpreadExport> Build(const TExportOptions &Options) const;
     // The settings every spreadsheet exporter shares.
     void Prepare(TSpreadExport &Export, const TExportOptions &Options) const;
 

@@ -1,6 +1,7 @@
 #include "GridMgr.h"
 
 #include "DisplayFormatter.h"
+#include "GridCellValue.h"
 #include "GridColumnReader.h"
 #include "GridFieldKinds.h"
 #include "SortText.h"
@@ -306,47 +307,19 @@ void TGridMgr::GetFieldData(TDbField *Field, const TColInfo *ColInfo, bool Forma
         return;
     const QString format = ColInfo ? ColInfo->DisplayFormatString : QString();
     const QString nullText = ColInfo ? ColInfo->NullString : QString();
-    try {
-        const TFieldType type = Field->DataType();
-        if (Field->IsNull()) {
-            Value = QVariant();
-        } else if (Field->IsNumeric()) {
-            if (!format.isEmpty()) {
-                Field->SetDisplayFormat(format);
-                Value = Field->DisplayText();
-            } else {
-                Value = Field->Value();
-            }
-        } else if (IsGridDateTimeField(type)) {
-            Field->SetDisplayFormat(format);
-            Value = Formatted ? QVariant(Field->DisplayText()) : Field->Value();
-        } else if (IsGridMemoField(type)) {
-            Value = Field->AsString();
-        } else if (Field->IsBlob()) {
-            if (FetchBlobs) {
-                Value = BytesToHex(Field->AsBytes());
-                BlobsAsHex = true;
-            } else {
-                Value = QStringLiteral("[Blob]");
-            }
-        } else if (type == ftBytes || type == ftVarBytes) {
-            Value = BytesToHex(Field->AsBytes());
-        } else {
-            Value = Formatted ? QVariant(Field->DisplayText()) : Field->Value();
-        }
-        if (Formatted && !nullText.isEmpty() && Value.isNull())
-            Value = nullText;
-    } catch (const std::bad_alloc &) {
-        Value = QStringLiteral("#OutOfMemory#");
-        if (DataSetError.isEmpty())
-            DataSetError = QStringLiteral("Out of memory");
-    } catch (const std::exception &e) {
-        const auto *own = dynamic_cast<const Exception *>(&e);
-        const QString msg = own ? own->Message() : QString::fromUtf8(e.what());
-        Value = QStringLiteral("#Data Error: ") + msg + QLatin1Char('#');
-        if (DataSetError.isEmpty())
-            DataSetError = msg;
-    }
+    const TFieldType type = Field->DataType();
+    const bool isNull = Field->IsNull();
+    // The field keeps the column's format for its other readers.
+    if (Field->IsNumeric() ? !format.isEmpty() : IsGridDateTimeField(type))
+        Field->SetDisplayFormat(format);
+    if (!isNull && FetchBlobs && Field->IsBlob() && !Field->IsNumeric() &&
+        !IsGridDateTimeField(type) && !IsGridMemoField(type))
+        BlobsAsHex = true;
+    QString error;
+    Value = GridCellValue(*Field, isNull ? QVariant() : Field->Value(), isNull, format, nullText,
+                          Formatted, FetchBlobs, &error);
+    if (!error.isEmpty() && DataSetError.isEmpty())
+        DataSetError = error;
 }
 
 TDbField *TGridMgr::GetCellField(int DisplayCol, int DisplayRow)
@@ -380,6 +353,10 @@ void TGridMgr::SortButtonClicked(Qt::KeyboardModifiers Shift, int ADataCol, TSor
     Q_UNUSED(ClearSelections);
     if (!FDataSet)
         return;
+    if (RowsHeld) {
+        Allow = false;
+        return;
+    }
     const auto busy = CreateTempCursor(Qt::WaitCursor);
     TUpdateBrackets brackets(DataGrid);
     TDbField *f = FDataSet->Fields(ADataCol - 1);

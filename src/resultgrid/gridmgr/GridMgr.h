@@ -51,6 +51,8 @@ public:
     bool FetchBlobs = false;
     bool BlobsAsHex = true;
     bool ShowSortButtonsOption = true; // the option "ShowSortButtons"
+    // An export reads the rows on another thread: sorting and record edits are refused.
+    bool RowsHeld = false;
     QString DataSetError;
 
     TGmDisplayMode DisplayMode() const { return FDisplayMode; }

@@ -88,6 +88,10 @@ void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int
 {
     if (!FDataSet)
         throw Exception(QStringLiteral("No current data."));
+    if (RowsHeld) {
+        Allow = false;
+        return;
+    }
     if (EditType == etInsert) {
         if (EditContext == TEditContext::ecUser)
             Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
@@ -113,6 +117,10 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
     if (!ds) {
         ShowMessageDialog(QStringLiteral("Query object couldn't be converted to an edit object."),
                           mtInformation, {mbOK});
+        return;
+    }
+    if (RowsHeld) {
+        Allow = false;
         return;
     }
     if (!ds->Active()) {

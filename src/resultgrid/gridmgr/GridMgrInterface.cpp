@@ -1,5 +1,7 @@
 #include "GridMgr.h"
 
+#include "GridCellValue.h"
+
 #include "platform/db/DbTypes.h"
 
 namespace {
@@ -56,18 +58,7 @@ TAlignment TGridMgr::GetHeadingAlignment(int ACol) const
 
 TKVInterfaceDataType TGridMgr::GetColDataType(int DisplayCol) const
 {
-    switch (ColType(DataGrid, DisplayCol)) {
-    case ftSmallint:
-    case ftInteger:
-    case ftFloat:
-    case ftLargeint:
-        return idtNumber;
-    case ftDate:
-    case ftDateTime:
-        return idtDate;
-    default:
-        return idtString;
-    }
+    return GridColumnKind(ColType(DataGrid, DisplayCol));
 }
 
 int TGridMgr::GetColMaxLength(int ACol, int MaxRowsToCheck)
@@ -98,18 +89,6 @@ QString TGridMgr::GetFieldName(int ACol)
 
 QVariant TGridMgr::GetInsertStmtText(int ACol, int ARow, bool &DoQuoting)
 {
-    switch (ColType(DataGrid, ACol)) {
-    case ftSmallint:
-    case ftInteger:
-    case ftFloat:
-    case ftLargeint:
-    case ftADT:
-    case ftArray:
-    case ftObject:
-        DoQuoting = false;
-        break;
-    default:
-        DoQuoting = true;
-    }
+    DoQuoting = GridInsertQuotes(ColType(DataGrid, ACol));
     return GetCellData(ACol, ARow, true);
 }

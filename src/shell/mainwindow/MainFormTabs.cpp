@@ -214,6 +214,13 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
         return mrCancel;
     }
     int result = mrYes;
+    // An export's writing reads the tab's rows until it ends: the tab stays until then.
+    if (tab->isExporting()) {
+        ShowMessageDialog(QStringLiteral("The tab is exporting its results.  Press Stop to end "
+                                         "the export, or wait for it, then close the tab."),
+                          mtWarning, {mbOK}, mbOK, this);
+        return mrCancel;
+    }
     if (tab->isBusy()) {
         if (ShowMessageDialog(
                 QStringLiteral("The tab appears to be busy.  Do you still want to close it?"),

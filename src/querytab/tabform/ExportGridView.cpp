@@ -1,0 +1,175 @@
+#include "ExportGridView.h"
+
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbField.h"
+#include "platform/db/DbTypes.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridmgr/GridCellValue.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+// Cell reads between two looks at the stop event.
+constexpr unsigned StopCheckEvery = 1024;
+
+// The grid's text of a cell value (its own null text when asked).
+QString ValueText(const QVariant &Value, const QString *NullText)
+{
+    if (Value.isNull())
+        return NullText ? *NullText : QString();
+    switch (Value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString t = QString::number(Value.toDouble(), 'g', 15);
+        const QString point = QLocale().decimalPoint();
+        if (point != u".")
+            t.replace(u'.', point);
+        return t;
+    }
+    case QMetaType::Bool:
+        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return Value.toString();
+    }
+}
+} // namespace
+
+std::unique_ptr<TExportGridView> TExportGridView::Capture(TGridMgr &GridMgr, TCancelEvent Stop)
+{
+    TDataGrid *grid = GridMgr.DataGrid;
+    TDbDataSet *ds = GridMgr.GetDataSet();
+    if (!grid || !ds || !ds->Active() || ds->IsResultSetClosed() ||
+        ds->State() != TDbDataSetState::Browse || grid->Transposed() || grid->UsingDataCache() ||
+        grid->GetEditRow() >= 0)
+        return nullptr;
+    std::unique_ptr<TExportGridView> view(new TExportGridView);
+    view->FStop = std::move(Stop);
+    view->FFont = grid->font();
+    view->FGridNullText = grid->NullText();
+    view->FFetchBlobs = GridMgr.FetchBlobs;
+    view->FRowCount = grid->GetRowCount(citDisplay);
+    view->FDataRows = std::min(grid->GetRowCount(citData), ds->RecordCount());
+    view->FBrowse = grid->GridMode() == gmBrowse;
+    const int cols = grid->GetColCount(citDisplay);
+    view->FCols.resize(size_t(std::max(cols, 0)) + 1);
+    for (int c = 1; c <= cols; ++c) {
+        TColumn &col = view->FCols[size_t(c)];
+        col.Width = grid->ColWidths(c);
+        col.Alignment = grid->GetColAlignments(c, citDisplay);
+        col.HeadingAlignment = grid->GetColCaptionAlignments(c, citDisplay);
+        col.Heading = grid->GetCellText(c, 0, false);
+        if (const TColInfo *ci = grid->GetColInfo(c, citDisplay)) {
+            col.DataType = ci->DataType;
+            col.Field = ds->Fields(ci->DataCol() - 1);
+            col.Format = ci->DisplayFormatString;
+            col.NullText = ci->NullString;
+        }
+    }
+    return view;
+}
+
+const TExportGridView::TColumn *TExportGridView::Column(int DisplayCol) const
+{
+    return DisplayCol >= 1 && DisplayCol < int(FCols.size()) ? &FCols[size_t(DisplayCol)] : nullptr;
+}
+
+void TExportGridView::CheckStop()
+{
+    // Once stopped every read throws, so a reader that falls back to another read on a
+    // failure stops as well.
+    if (!FStopped && ++FReads % StopCheckEvery == 0 && FStop && FStop->IsSignalled())
+        FStopped = true;
+    if (FStopped)
+        throw EExportStopped(QStringLiteral("The export was stopped."));
+}
+
+int TExportGridView::GetColWidths(int ACol) const
+{
+    const TColumn *c = Column(ACol);
+    return c ? c->Width : 0;
+}
+
+TAlignment TExportGridView::GetColAlignment(int ACol) const
+{
+    const TColumn *c = Column(ACol);
+    return c ? c->Alignment : taLeftJustify;
+}
+
+QString TExportGridView::GetHeading(int DisplayCol)
+{
+    const TColumn *c = Column(DisplayCol);
+    return c ? c->Heading : QString();
+}
+
+TAlignment TExportGridView::GetHeadingAlignment(int ACol) const
+{
+    const TColumn *c = Column(ACol);
+    return c ? c->HeadingAlignment : taLeftJustify;
+}
+
+TKVInterfaceDataType TExportGridView::GetColDataType(int DisplayCol) const
+{
+    const TColumn *c = Column(DisplayCol);
+    return GridColumnKind(c ? c->DataType : -1);
+}
+
+bool TExportGridView::IsBinaryColumn(int DisplayCol) const
+{
+    const TColumn *c = Column(DisplayCol);
+    return c && IsBinaryFieldType(TFieldType(c->DataType));
+}
+
+QVariant TExportGridView::GetCellData(int DisplayCol, int DisplayRow, bool Formatted)
+{
+    CheckStop();
+    if (DisplayRow == 0)
+        return GetHeading(DisplayCol);
+    const TColumn *c = Column(DisplayCol);
+    if (!c || !c->Field || DisplayRow < 1 || DisplayRow > FDataRows) {
+        // As the grid shows the empty result: one row that says so.
+        if (FBrowse && FDataRows == 0 && DisplayCol == 1 && DisplayRow == 1)
+            return QString::fromLatin1(DataGridTexts::NoRecords);
+        return QString();
+    }
+    const bool isNull = c->Field->IsNullAt(DisplayRow);
+    QString error;
+    QVariant v = GridCellValue(*c->Field, isNull ? QVariant() : c->Field->ValueAt(DisplayRow),
+                               isNull, c->Format, c->NullText, Formatted, FFetchBlobs, &error);
+    if (!error.isEmpty() && FFirstError.isEmpty())
+        FFirstError = error;
+    return v;
+}
+
+QString TExportGridView::GetCellText(int DisplayCol, int DisplayRow)
+{
+    return ValueText(GetCellData(DisplayCol, DisplayRow, true), &FGridNullText);
+}
+
+int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)
+{
+    const int rows = std::min(GetRowCount(), MaxRowsToCheck);
+    qsizetype longest = 0;
+    for (int r = 1; r <= rows; ++r)
+        longest = std::max(longest, ValueText(GetCellData(ACol, r, true), nullptr).size());
+    return int(longest);
+}
+
+QVariant TExportGridView::GetInsertStmtText(int ACol, int ARow, bool &DoQuoting)
+{
+    const TColumn *c = Column(ACol);
+    DoQuoting = GridInsertQuotes(c ? c->DataType : -1);
+    return GetCellData(ACol, ARow, true);
+}
+
+QVariant TExportGridView::RawValue(int DisplayCol, int DisplayRow)
+{
+    CheckStop();
+    const TColumn *c = Column(DisplayCol);
+    if (!c || !c->Field || DisplayRow < 1 || DisplayRow > FDataRows ||
+        c->Field->IsNullAt(DisplayRow))
+        return QVariant();
+    return c->Field->ValueAt(DisplayRow);
+}

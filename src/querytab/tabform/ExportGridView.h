@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Exception.h"
+#include "platform/sync/ManualResetEvent.h"
+#include "resultgrid/gridmgr/DataGridInterface.h"
+
+#include <memory>
+#include <vector>
+
+class TDbDataSet;
+class TDbField;
+class TGridMgr;
+
+// An export was stopped by the user; nothing it wrote is kept.
+TAVRIMOOR_EXCEPTION(EExportStopped, Exception);
+
+// The grid as an export on another thread reads it: captions, alignments, widths and column
+// formats taken from the widgets on the main thread when it is made, and every cell read
+// straight from the data set by record number, through the grid's own value rules, without
+// moving the data set's current record or touching a widget. The rows are not copied; the
+// owner keeps them unchanged while the export runs. Each cell read checks the stop event and
+// throws EExportStopped once it is set.
+class TExportGridView : public IKVGridInterface
+{
+public:
+    // None when the grid shows anything but browsed rows of a live data set in display order
+    // (turned, a record in edit, its own cached copy, a closed result): the export then reads
+    // the grid on the main thread as before.
+    static std::unique_ptr<TExportGridView> Capture(TGridMgr &GridMgr, TCancelEvent Stop);
+
+    // Large objects as hexadecimal text (the text formats), as the grid shows them with
+    // FetchBlobs; otherwise as the grid manager's own setting.
+    void SetFetchBlobs(bool Value) { FFetchBlobs = Value; }
+    bool IsBinaryColumn(int DisplayCol) const;
+    // The stored value of a cell, null kept (INSERT scripts).
+    QVariant RawValue(int DisplayCol, int DisplayRow);
+    // The first value that could not be shown, as the grid manager keeps it.
+    const QString &FirstError() const { return FFirstError; }
+
+    bool IsTransposed() const override { return false; }
+    QFont GetGridFont() const override { return FFont; }
+    int GetRowCount() const override { return FRowCount; }
+    int GetColCount() const override { return int(FCols.size()) - 1; }
+    int GetColWidths(int ACol) const override;
+    TAlignment GetColAlignment(int ACol) const override;
+    QString GetHeading(int DisplayCol) override;
+    TAlignment GetHeadingAlignment(int ACol) const override;
+    TKVInterfaceDataType GetColDataType(int DisplayCol) const override;
+    int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
+    QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
+    QString GetCellText(int DisplayCol, int DisplayRow) override;
+    QString GetFieldName(int ACol) override { return GetHeading(ACol); }
+    QVariant GetInsertStmtText(int ACol, int ARow, bool &DoQuoting) override;
+
+private:
+    struct TColumn
+    {
+        TDbField *Field = nullptr; // none: no data column shows here
+        int DataType = -1;
+        int Width = 0;
+        TAlignment Alignment = taLeftJustify;
+        TAlignment HeadingAlignment = taLeftJustify;
+        QString Heading;
+        QString Format;
+        QString NullText;
+    };
+    TExportGridView() = default;
+    const TColumn *Column(int DisplayCol) const;
+    void CheckStop();
+
+    std::vector<TColumn> FCols; // by display column; 0 is the row numbers
+    int FRowCount = 0;          // display rows
+    int FDataRows = 0;          // rows of the data set the grid shows
+    bool FBrowse = true;
+    bool FFetchBlobs = false;
+    QFont FFont;
+    QString FGridNullText;
+    TCancelEvent FStop;
+    unsigned FReads = 0;
+    bool FStopped = false;
+    QString FFirstError;
+};

@@ -1,0 +1,78 @@
+#include "GridCellValue.h"
+
+#include "GridFieldKinds.h"
+#include "foundation/strings/LiteralRoutines.h"
+#include "platform/Exception.h"
+#include "platform/db/DbField.h"
+
+#include <new>
+
+QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull,
+                       const QString &Format, const QString &NullText, bool Formatted,
+                       bool FetchBlobs, QString *Error)
+{
+    QVariant shown;
+    try {
+        const TFieldType type = Field.DataType();
+        if (IsNull) {
+            shown = QVariant();
+        } else if (Field.IsNumeric()) {
+            shown = Format.isEmpty() ? Value : QVariant(Field.DisplayTextOf(Value, Format));
+        } else if (IsGridDateTimeField(type)) {
+            shown = Formatted ? QVariant(Field.DisplayTextOf(Value, Format)) : Value;
+        } else if (IsGridMemoField(type)) {
+            shown = Field.AsStringOf(Value);
+        } else if (Field.IsBlob()) {
+            shown = FetchBlobs ? BytesToHex(Field.AsBytesOf(Value)) : QStringLiteral("[Blob]");
+        } else if (type == ftBytes || type == ftVarBytes) {
+            shown = BytesToHex(Field.AsBytesOf(Value));
+        } else {
+            shown = Formatted ? QVariant(Field.DisplayTextOf(Value, Field.DisplayFormat())) : Value;
+        }
+        if (Formatted && !NullText.isEmpty() && shown.isNull())
+            shown = NullText;
+    } catch (const std::bad_alloc &) {
+        shown = QStringLiteral("#OutOfMemory#");
+        if (Error)
+            *Error = QStringLiteral("Out of memory");
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        const QString msg = own ? own->Message() : QString::fromUtf8(e.what());
+        shown = QStringLiteral("#Data Error: ") + msg + QLatin1Char('#');
+        if (Error)
+            *Error = msg;
+    }
+    return shown;
+}
+
+TKVInterfaceDataType GridColumnKind(int FieldType)
+{
+    switch (FieldType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftFloat:
+    case ftLargeint:
+        return idtNumber;
+    case ftDate:
+    case ftDateTime:
+        return idtDate;
+    default:
+        return idtString;
+    }
+}
+
+bool GridInsertQuotes(int FieldType)
+{
+    switch (FieldType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftFloat:
+    case ftLargeint:
+    case ftADT:
+    case ftArray:
+    case ftObject:
+        return false;
+    default:
+        return true;
+    }
+}
