@@ -147,6 +147,7 @@ TEST_P(TabExportLiveDb, WhatWouldChangeTheRowsWaitsOrIsRefusedWhileTheyAreWritte
     TDbDataSet *rows = tab->GridManager.GetDataSet();
     ASSERT_NE(rows, nullptr);
     bool tried = false, sortAllowed = true, editAllowed = true, stillShown = false;
+    QString sortedBy = QStringLiteral("?");
     {
         TTicker ticker([&] {
             if (!tab->isExporting() || tried)
@@ -154,6 +155,8 @@ TEST_P(TabExportLiveDb, WhatWouldChangeTheRowsWaitsOrIsRefusedWhileTheyAreWritte
             tried = true;
             bool clear = false;
             tab->GridManager.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, sortAllowed);
+            // Read now: the rows are freed once the deferred clearing has run.
+            sortedBy = rows->IndexFieldNames();
             tab->GridManager.StartRecordEdit(etUpdate, TEditContext::ecUser, 1, editAllowed);
             // A lost connection clears every tab's grid: this one's waits for the export.
             tab->ClearSpreadsheet();
@@ -164,7 +167,7 @@ TEST_P(TabExportLiveDb, WhatWouldChangeTheRowsWaitsOrIsRefusedWhileTheyAreWritte
     ASSERT_TRUE(tried);
     EXPECT_FALSE(sortAllowed);
     EXPECT_FALSE(editAllowed);
-    EXPECT_TRUE(rows->IndexFieldNames().isEmpty());
+    EXPECT_TRUE(sortedBy.isEmpty());
     EXPECT_TRUE(stillShown);
     EXPECT_FALSE(tab->GridManager.HasData()); // cleared once the export ended
     EXPECT_TRUE(ReadFile(dir.filePath("held.csv")).endsWith(QByteArray::number(kRows) + "\r\n"));
