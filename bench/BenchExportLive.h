@@ -4,7 +4,7 @@
 // turns: "grid" reads the grid and writes on the main thread (as exports did), "live" writes on
 // another thread over a view of the rows. The longest gap between two turns is how long the
 // window could not paint or take a click.
-#include "output/export/ExportThread.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/tabform/ExportGridView.h"
 #include "querytab/tabform/TabExportRunner.h"
 #include "resultgrid/gridmgr/GridMgr.h"
@@ -40,7 +40,7 @@ inline TBenchExportRun BenchRunExport(TGridMgr &Mgr, TTabExportRunner &Runner,
         const auto view = TExportGridView::Capture(Mgr, nullptr);
         if (!view)
             throw std::runtime_error("the grid cannot be read off the main thread");
-        RunExportOffMainThread(Runner.Prepare(Options, *view));
+        RunOffMainThreadServingInput(Runner.Prepare(Options, *view));
     } else {
         Runner.Run(Options);
     }

@@ -9,9 +9,12 @@
 
 namespace {
 int g_depth = 0; // main thread only
-} // namespace
 
-void CallOffMainThread(const std::function<void()> &call)
+// Runs call on a thread of its own while this (the main) thread serves events with flags, and
+// throws its exception again; off the main thread, or without an application object, in place.
+// A counted wait is what OffMainThreadCallActive reports.
+void RunOnThreadOfItsOwn(const std::function<void()> &call, QEventLoop::ProcessEventsFlags flags,
+                         bool counted)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -31,13 +34,25 @@ void CallOffMainThread(const std::function<void()> &call)
     // first, so they have run when this returns, as they would have for a call made in place.
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
-    ++g_depth;
+    g_depth += counted;
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    --g_depth;
+    loop.exec(flags);
+    g_depth -= counted;
     thread->wait();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+} // namespace
+
+void CallOffMainThread(const std::function<void()> &call)
+{
+    RunOnThreadOfItsOwn(call, QEventLoop::ExcludeUserInputEvents, true);
+}
+
+void RunOffMainThreadServingInput(const std::function<void()> &work)
+{
+    RunOnThreadOfItsOwn(work, QEventLoop::AllEvents, false);
 }
 
 bool OffMainThreadCallActive()

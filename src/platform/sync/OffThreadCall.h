@@ -9,6 +9,11 @@
 // call simply runs in place.
 void CallOffMainThread(const std::function<void()> &call);
 
+// The same for long work the user may stop (an export walking its rows): user input is served
+// meanwhile too, so the window answers and the Stop command reaches the work. The caller keeps
+// what the work reads unchanged until it is over (a busy tab refuses what would change it).
+void RunOffMainThreadServingInput(const std::function<void()> &work);
+
 // True while the main thread waits in CallOffMainThread: a timer's optional network call (the
 // keep-alive ping) skips rather than stacking a second wait inside the first.
 bool OffMainThreadCallActive();

@@ -4,37 +4,16 @@
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/grid/DataGridModel.h"
 #include "resultgrid/gridmgr/GridCellValue.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
 namespace {
 // Cell reads between two looks at the stop event.
 constexpr unsigned StopCheckEvery = 1024;
-
-// The grid's text of a cell value (its own null text when asked).
-QString ValueText(const QVariant &Value, const QString *NullText)
-{
-    if (Value.isNull())
-        return NullText ? *NullText : QString();
-    switch (Value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QString t = QString::number(Value.toDouble(), 'g', 15);
-        const QString point = QLocale().decimalPoint();
-        if (point != u".")
-            t.replace(u'.', point);
-        return t;
-    }
-    case QMetaType::Bool:
-        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return Value.toString();
-    }
-}
 } // namespace
 
 std::unique_ptr<TExportGridView> TExportGridView::Capture(TGridMgr &GridMgr, TCancelEvent Stop)
@@ -145,7 +124,7 @@ QVariant TExportGridView::GetCellData(int DisplayCol, int DisplayRow, bool Forma
 
 QString TExportGridView::GetCellText(int DisplayCol, int DisplayRow)
 {
-    return ValueText(GetCellData(DisplayCol, DisplayRow, true), &FGridNullText);
+    return TDataGridModel::CellValueText(GetCellData(DisplayCol, DisplayRow, true), &FGridNullText);
 }
 
 int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)
@@ -153,7 +132,7 @@ int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)
     const int rows = std::min(GetRowCount(), MaxRowsToCheck);
     qsizetype longest = 0;
     for (int r = 1; r <= rows; ++r)
-        longest = std::max(longest, ValueText(GetCellData(ACol, r, true), nullptr).size());
+        longest = std::max(longest, TDataGridModel::CellValueText(GetCellData(ACol, r, true), nullptr).size());
     return int(longest);
 }
 

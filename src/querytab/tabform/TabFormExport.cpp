@@ -11,7 +11,7 @@
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "output/export/ExportOptionsForm.h"
-#include "output/export/ExportThread.h"
+#include "platform/sync/OffThreadCall.h"
 #include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
@@ -203,7 +203,7 @@ void TTabForm::RunExportWork(const std::function<void()> &Work)
         }
     };
     try {
-        RunExportOffMainThread(Work);
+        RunOffMainThreadServingInput(Work);
     } catch (const EExportStopped &) {
         finish();
         SetStatusBarMessageText(QString::fromLatin1(MsgStopped), true);

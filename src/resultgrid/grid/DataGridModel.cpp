@@ -24,10 +24,10 @@ TDataGridModel::TSize TDataGridModel::GridSize() const
     return s;
 }
 
-QString TDataGridModel::ValueToText(const TCellValue &Value, bool UseNullText) const
+QString TDataGridModel::CellValueText(const TCellValue &Value, const QString *NullText)
 {
     if (Value.isNull())
-        return UseNullText ? NullText : QString();
+        return NullText ? *NullText : QString();
     switch (Value.typeId()) {
     case QMetaType::QString:
         return Value.toString();

@@ -75,7 +75,12 @@ public:
     std::unique_ptr<TKVSimpleDataSet> GetSimpleDS(int TimeOutMs, bool *TimedOut = nullptr);
 
     // Turns a value into cell text; a null gives NullText when UseNullText, else empty.
-    QString ValueToText(const TCellValue &Value, bool UseNullText) const;
+    QString ValueToText(const TCellValue &Value, bool UseNullText) const
+    {
+        return CellValueText(Value, UseNullText ? &NullText : nullptr);
+    }
+    // The grid's text of a cell value: NullText (when given) for a null, else empty.
+    static QString CellValueText(const TCellValue &Value, const QString *NullText);
 
 private:
     // What a grid cell shows: a data cell (DataCol above 0) or a fixed text.

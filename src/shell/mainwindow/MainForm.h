@@ -370,23 +370,15 @@ public:
     // The current column, added to the sort order while Ctrl is held.
     void GridSortActionExecute(bool Descending);
     void GridAutosizeActionExecute(int Tag);
-    // F12 cycles grid, text and log; the others show "ShowPage", "TextPage" or "LogPage".
-    void ViewToggleGridViewActionExecute();
+    // Shows "ShowPage", "TextPage" or "LogPage" (F12, which cycles them, goes to the tab).
     void ViewResultsPageActionExecute(const QString &PageName);
     // Editor and results side by side, or above each other.
     void ViewToggleSQLPositionActionExecute();
     // Ctrl+R and F8: to the editor, or from the editor to the grid.
     void Results1Click();
-    // Editor commands on the current tab (MainFormEditorCommands.cpp).
-    void EditBlockIndentActionExecute();
-    void EditBlockUnindentActionExecute();
-    void EditCommentActionExecute();
-    void EditUncommentActionExecute();
+    // Goto Line on the current tab's editor (MainFormEditorCommands.cpp); the other editor
+    // commands pass straight to the tab.
     void EditGotoLineNumberActionExecute();
-    void EditToggleCaseActionExecute();
-    void FocusPrevMatchActionExecute();
-    void FocusNextMatchActionExecute();
-    void FocusMatchingBracketActionExecute();
     // The tab's run options and substitution variables (MainFormTabRunOptions.cpp): the
     // toggles give the current tab their check state, and opening "Tab run options" shows the
     // current tab's flags on them.

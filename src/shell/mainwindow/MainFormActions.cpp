@@ -96,10 +96,14 @@ void TMainForm::BuildActionList()
     for (int n = 1; n <= 10; ++n)
         wire(QStringLiteral("FocusTab%1Action").arg(n).toLatin1().constData(),
              [this, n] { TabShortCutClick(n); });
-    wire("EditReformatSQLAction", [this] {
-        if (TTabForm *tab = GetCurrentTabForm(true))
-            tab->ReformatSQL();
-    });
+    // Commands that only pass on to the current tab (BusyCheck: a busy tab is refused).
+    const auto toTab = [&wire, this](const char *name, bool BusyCheck, void (TTabForm::*Method)()) {
+        wire(name, [this, BusyCheck, Method] {
+            if (TTabForm *tab = GetCurrentTabForm(BusyCheck))
+                (tab->*Method)();
+        });
+    };
+    toTab("EditReformatSQLAction", true, &TTabForm::ReformatSQL);
     // Find and replace in the editors (Ctrl+F and F3 search the result grid when it has the
     // focus), and the find dialog that lives as long as this window.
     wire("EditFindAction", [this] { Find1Click(); });
@@ -185,7 +189,7 @@ void TMainForm::BuildActionList()
         });
     wire("GridSortAscendingAction", [this] { GridSortActionExecute(false); });
     wire("GridSortDescendingAction", [this] { GridSortActionExecute(true); });
-    wire("ViewToggleGridViewAction", [this] { ViewToggleGridViewActionExecute(); });
+    toTab("ViewToggleGridViewAction", false, &TTabForm::ToggleBottomPaneView);
     for (const auto &[action, page] :
          {std::pair{"ViewGridAction", "ShowPage"}, std::pair{"ViewTextAction", "TextPage"},
           std::pair{"ViewLogAction", "LogPage"}})
@@ -194,15 +198,15 @@ void TMainForm::BuildActionList()
     wire("FocusResultsAction", [this] { Results1Click(); });
     wire("FocusResuls2Action", [this] { Results1Click(); });
     // Editor commands.
-    wire("EditBlockIndentAction", [this] { EditBlockIndentActionExecute(); });
-    wire("EditBlockUnindentAction", [this] { EditBlockUnindentActionExecute(); });
-    wire("EditCommentAction", [this] { EditCommentActionExecute(); });
-    wire("EditUncommentAction", [this] { EditUncommentActionExecute(); });
+    toTab("EditBlockIndentAction", false, &TTabForm::BlockIndent);
+    toTab("EditBlockUnindentAction", false, &TTabForm::BlockUnindent);
+    toTab("EditCommentAction", false, &TTabForm::BlockComment);
+    toTab("EditUncommentAction", false, &TTabForm::BlockUnComment);
     wire("EditGotoLineNumberAction", [this] { EditGotoLineNumberActionExecute(); });
-    wire("EditToggleCaseAction", [this] { EditToggleCaseActionExecute(); });
-    wire("FocusPrevMatchAction", [this] { FocusPrevMatchActionExecute(); });
-    wire("FocusNextMatchAction", [this] { FocusNextMatchActionExecute(); });
-    wire("FocusMatchingBracketAction", [this] { FocusMatchingBracketActionExecute(); });
+    toTab("EditToggleCaseAction", true, &TTabForm::ToggleSelectedCase);
+    toTab("FocusPrevMatchAction", true, &TTabForm::FindPrevCharMatch);
+    toTab("FocusNextMatchAction", true, &TTabForm::FindNextCharMatch);
+    toTab("FocusMatchingBracketAction", true, &TTabForm::FindMatchingBracket);
     // The tab's run options and variables; opening "Tab run options" shows the tab's flags.
     wire("ScriptScanToggleAction", [this] { ScriptScanToggleActionExecute(); });
     wire("ScriptIgnoreErrorsAction", [this] { ScriptIgnoreErrorsActionExecute(); });

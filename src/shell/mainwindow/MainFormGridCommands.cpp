@@ -71,12 +71,6 @@ void TMainForm::GridAutosizeActionExecute(int Tag)
     tab->ResultsGrid().AutoSize(types[Tag], asrVisible, -1);
 }
 
-void TMainForm::ViewToggleGridViewActionExecute()
-{
-    if (TTabForm *tab = GetCurrentTabForm(false))
-        tab->ToggleBottomPaneView();
-}
-
 void TMainForm::ViewResultsPageActionExecute(const QString &PageName)
 {
     if (TTabForm *tab = GetCurrentTabForm(false))
