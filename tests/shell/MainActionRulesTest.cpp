@@ -1,5 +1,4 @@
 #include "shell/actions/MainActionRules.h"
-#include "shell/actions/ActionAvailability.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/actions/MainActionTable.h"
 
@@ -164,8 +163,8 @@ const QStringList AlwaysDisabled = {"FileClearRecentFilesAction", "FileClearRece
 class TStates
 {
 public:
-    TStates(const TMainActionState &state, const QSet<QString> &pending = {})
-        : FStates(ComputeActionStates(MainActionTable(), state, pending))
+    explicit TStates(const TMainActionState &state)
+        : FStates(ComputeActionStates(MainActionTable(), state))
     {}
 
     const TActionState &operator[](const char *name) const
@@ -367,32 +366,24 @@ TEST(MainActionRulesTest, CheckMarksComeFromTheState)
 
 TEST(MainActionRulesTest, OnlyTheWiredCommandsAreAvailable)
 {
-    const QSet<QString> pending = PendingActionNames();
     QSet<QString> all;
     for (const TActionDef &def : MainActionTable())
         all.insert(QString::fromLatin1(def.Name));
-    for (const QString &name : pending)
-        EXPECT_TRUE(all.contains(name)) << name.toStdString();
-    qsizetype listed = 0;
-    for (const TPendingFeature &feature : PendingFeatures())
-        listed += feature.Actions.size();
-    EXPECT_EQ(listed, pending.size()) << "an action is pending under two features";
 
     const QSet<QString> wired(WiredNow.cbegin(), WiredNow.cend());
     const QSet<QString> off(AlwaysDisabled.cbegin(), AlwaysDisabled.cend());
     EXPECT_EQ(wired.size(), WiredNow.size());
-    EXPECT_EQ(wired + pending + off, all);
-    EXPECT_TRUE(wired.intersects(pending) == false);
-    EXPECT_TRUE(off.intersects(wired + pending) == false);
+    EXPECT_EQ(wired + off, all);
+    EXPECT_TRUE(off.intersects(wired) == false);
 
     // With every rule permissive, exactly the wired commands are enabled.
-    const TStates a(Tab([](auto &s) { s.StopEnabled = true; }), pending);
+    const TStates a(Tab([](auto &s) { s.StopEnabled = true; }));
     for (size_t i = 0; i < MainActionTable().size(); ++i) {
         const QString name = QString::fromLatin1(MainActionTable()[i].Name);
         EXPECT_EQ(a.All()[i].Enabled, wired.contains(name)) << name.toStdString();
     }
     // The rules still apply to the wired ones.
-    const TStates busy(Tab([](auto &s) { s.EditorFocused = true; }), pending);
+    const TStates busy(Tab([](auto &s) { s.EditorFocused = true; }));
     EXPECT_FALSE(busy["EditUndoAction"].Enabled);
     EXPECT_FALSE(busy["ScriptStopAction"].Enabled);
 }

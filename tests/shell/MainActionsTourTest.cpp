@@ -22,7 +22,6 @@
 #include "querytab/rundialogs/FormatNumberForm.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
-#include "shell/actions/ActionAvailability.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/actions/MainActionTable.h"
 #include "shell/actions/MainMenuLayout.h"
@@ -30,6 +29,7 @@
 #include "shell/scratch/ScratchForm.h"
 #include "shell/tabs/MainTabWidget.h"
 #include "support/MainWindowTestSetup.h"
+#include "../support/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -559,18 +559,15 @@ TEST_F(MainActionsTour, SharedKeyBelongsToTheFirstAction)
     QTest::keyClick(&T.Editor(), Qt::Key_T, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(T.Form->TabCount(), tabs) << "Ctrl+T opened a tab";
-    if (!PendingActionNames().contains(QStringLiteral("EditToggleCaseAction"))) {
-        // Lower case turns to title case first (then upper, then lower).
-        EXPECT_EQ(T.Editor().Text(), QStringLiteral("Select Name from tour"));
-    }
+    // Lower case turns to title case first (then upper, then lower).
+    EXPECT_EQ(T.Editor().Text(), QStringLiteral("Select Name from tour"));
     // The keys do reach the commands: Ctrl+N opens a tab.
     QTest::keyClick(&T.Editor(), Qt::Key_N, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(T.Form->TabCount(), tabs + 1);
 }
 
-// Enabled or not, per state, as the rows say; commands whose feature is still being built are
-// off everywhere.
+// Enabled or not, per state, as the rows say.
 class MainActionsEnabling : public testing::TestWithParam<TState>
 {
 protected:
@@ -583,7 +580,6 @@ TEST_P(MainActionsEnabling, EachActionAsTheRowsSay)
     QString why;
     ASSERT_TRUE(T.Enter(state, why)) << why.toStdString();
     T.Form->UpdateMainActions();
-    const QSet<QString> pending = PendingActionNames();
     TTabForm *tab = T.Tab();
     const bool editorFocused = tab && QApplication::focusWidget() == &tab->Editor();
     const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -607,8 +603,6 @@ TEST_P(MainActionsEnabling, EachActionAsTheRowsSay)
             }
             expected = tab && can;
         }
-        if (pending.contains(Str(row.Name)))
-            expected = false;
         EXPECT_EQ(action->isEnabled(), expected);
     }
     // Under the read-only restriction the login has updated the transaction commands: their
@@ -624,10 +618,7 @@ TEST_P(MainActionsEnabling, EachActionAsTheRowsSay)
         EXPECT_TRUE(T.Form->StatusText().isEmpty() ||
                     !T.Form->StatusText().startsWith(QLatin1String("Transaction")));
     }
-    // Set TAVRIMOOR_SCREENSHOT to a folder to keep a picture of each state.
-    const QString folder = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT");
-    if (!folder.isEmpty())
-        T.Form->grab().save(folder + "/tour-" + kStateNames[state] + ".png");
+    SaveWindowShot(*T.Form, qPrintable(QStringLiteral("tour-%1.png").arg(kStateNames[state])));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MainActionsEnabling,
@@ -1416,8 +1407,6 @@ protected:
 TEST_P(MainActionsTrigger, DoesItsJob)
 {
     const TTrigger &trigger = GetParam();
-    if (PendingActionNames().contains(Str(trigger.Name)))
-        GTEST_SKIP() << "its feature is being built";
     QString why;
     ASSERT_TRUE(T.Enter(trigger.State, why)) << why.toStdString();
     trigger.Arrange(T);
@@ -1454,7 +1443,6 @@ TEST(MainActionsTriggerTable, CoversEveryEnabledAction)
 // ones with the busy check are refused with its message, while F5 and Ctrl+F7 do nothing.
 TEST_F(MainActionsTour, CommandsThatCannotActSayWhy)
 {
-    const QSet<QString> pending = PendingActionNames();
     const QString noTab = QStringLiteral("Please create a tab first.");
     QString why;
     ASSERT_TRUE(T.Enter(sNoTab, why)) << why.toStdString();
@@ -1505,8 +1493,6 @@ TEST_F(MainActionsTour, CommandsThatCannotActSayWhy)
                              "FocusScriptRunSingleNoMoveAction",
                              "FocusEditModeLoadBlobjAction"}) {
         SCOPED_TRACE(name);
-        if (pending.contains(Str(name)))
-            continue;
         T.Form->StatusbarTextChanged(QString());
         const qsizetype messages = T.Dialogs.Messages().size();
         T.Action(name)->trigger();
@@ -1544,7 +1530,6 @@ TEST_F(MainActionsTour, GridKeysAwayFromTheirPlaceSayWhy)
 
 TEST_F(MainActionsTour, BusyTabRefusesWithTheBusyMessage)
 {
-    const QSet<QString> pending = PendingActionNames();
     QString why;
     ASSERT_TRUE(T.Enter(sRunning, why)) << why.toStdString();
     const QString busy = QStringLiteral("The Tab is busy running a statement.");
@@ -1594,8 +1579,6 @@ TEST_F(MainActionsTour, BusyTabRefusesWithTheBusyMessage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        if (pending.contains(Str(c.Name)))
-            continue;
         const qsizetype messages = T.Dialogs.Messages().size();
         const qsizetype modals = T.Dialogs.ModalDialogs().size();
         const qsizetype files = T.Dialogs.FileDialogs().size();

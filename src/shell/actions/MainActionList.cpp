@@ -1,6 +1,5 @@
 #include "shell/actions/MainActionList.h"
 
-#include "shell/actions/ActionAvailability.h"
 #include "shell/actions/ActionHint.h"
 #include "shell/actions/ActionIcons.h"
 #include "shell/actions/MainActionRules.h"
@@ -101,8 +100,7 @@ void TMainActionList::AttachShortcutsTo(QWidget *window) const
 
 void TMainActionList::Update(const TMainActionState &state)
 {
-    static const QSet<QString> pending = PendingActionNames();
-    ApplyStates(ComputeActionStates(MainActionTable(), state, pending));
+    ApplyStates(ComputeActionStates(MainActionTable(), state));
 }
 
 void TMainActionList::ApplyStates(const std::vector<TActionState> &states)

@@ -20,12 +20,6 @@ public:
         return it == FIndex.cend() ? &FScratch : &FStates[*it];
     }
 
-    TActionState *At(const QString &name)
-    {
-        const auto it = FIndex.constFind(name);
-        return it == FIndex.cend() ? &FScratch : &FStates[*it];
-    }
-
     std::vector<TActionState> Take() { return std::move(FStates); }
 
 private:
@@ -133,8 +127,7 @@ void CheckMarks(TStates &a, const TMainActionState &s)
 } // namespace
 
 std::vector<TActionState> ComputeActionStates(const std::vector<TActionDef> &table,
-                                              const TMainActionState &state,
-                                              const QSet<QString> &pending)
+                                              const TMainActionState &state)
 {
     TStates actions(table);
     EditingCommands(actions, state);
@@ -145,7 +138,5 @@ std::vector<TActionState> ComputeActionStates(const std::vector<TActionDef> &tab
     for (const char *name : {"FileClearRecentFilesAction", "FileClearRecentWorkspacesAction",
                              "ScriptBindVarsClearAction"})
         actions[name]->Enabled = false;
-    for (const QString &name : pending)
-        actions.At(name)->Enabled = false;
     return actions.Take();
 }
