@@ -8,7 +8,6 @@
 #include "resultgrid/gridmgr/GridCellValue.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -132,7 +131,8 @@ int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)
     const int rows = std::min(GetRowCount(), MaxRowsToCheck);
     qsizetype longest = 0;
     for (int r = 1; r <= rows; ++r)
-        longest = std::max(longest, TDataGridModel::CellValueText(GetCellData(ACol, r, true), nullptr).size());
+        longest = std::max(
+            longest, TDataGridModel::CellValueText(GetCellData(ACol, r, true), nullptr).size());
     return int(longest);
 }
 
