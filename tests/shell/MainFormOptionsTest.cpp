@@ -22,6 +22,8 @@
 #include "shell/taborder/TabOrderForm.h"
 #include "shell/tabs/MainTabWidget.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -270,6 +272,10 @@ TEST(AboutBoxTest, LogoAndVersionLine)
     EXPECT_TRUE(box.VersionLabel->text().endsWith(" 64bit"));
     EXPECT_TRUE(box.SupportEmailURLLabel->text().contains("mailto:support@korvane.example"));
     EXPECT_EQ(box.CopyrightLabel->text(), QString::fromUtf8("Copyright \u00A9 Korvane"));
+    // Close is the cancel button and ends the box with OK.
+    EXPECT_EQ(box.Button1->text(), "&Close");
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
 TEST(TabOrderFormTest, EdgesAndNothingSelected)

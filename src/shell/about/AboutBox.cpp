@@ -73,13 +73,13 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
          {VersionLabel, ReleaseDateLabel, WebSiteURLLabel, SupportEmailURLLabel, CopyrightLabel})
         mid->addWidget(l);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    Button1 = new QPushButton(QStringLiteral("&Close"), this);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addWidget(middle);
-    layout->addWidget(ok, 0, Qt::AlignCenter);
+    layout->addWidget(Button1, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

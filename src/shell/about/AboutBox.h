@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 // "About": the logo, the product name, version, build, release date, the web site and
 // support links and the copyright.
@@ -21,6 +22,11 @@ public:
     QLabel *WebSiteURLLabel;
     QLabel *SupportEmailURLLabel;
     QLabel *CopyrightLabel;
+    QPushButton *Button1;
+
+public slots:
+    // Esc presses Close, which ends the box with OK.
+    void reject() override { accept(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
