@@ -2,8 +2,14 @@
 # Installs what is missing, builds and starts Tavrimoor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+echo "Tavrimoor: checking the packages it needs (the first time, installing them takes a few minutes)."
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+if [[ ! -x "${TAVRIMOOR_BUILD_DIR:-$root/build}/app/tavrimoor" ]]; then
+    echo "Tavrimoor: building the program; the first build takes about 12 minutes on 2 cores" \
+        "(less with more), later starts only rebuild what changed."
+fi
+# Only the program: ./test.sh builds the tests and benchmarks.
+"$root/scripts/build.sh" tavrimoor_program
 program="${TAVRIMOOR_BUILD_DIR:-$root/build}/app/tavrimoor"
 # On a machine without saved logins the program adds "SQLite sample" (a small SQLite database
 # through its ODBC driver), so the first start can log in and run SQL at once.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into ./build (ccache keeps repeated builds fast).
+# Configures and builds into ./build (ccache keeps repeated builds fast): the whole tree, or
+# the targets named as arguments (scripts/build.sh tavrimoor_program).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIMOOR_BUILD_DIR:-$root/build}
@@ -8,6 +9,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so every clone and worktree shares one cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
+# Lets ccache cache files compiled with a precompiled header.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
 # one tree while the other builds.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
@@ -19,4 +22,6 @@ cmake -S "$root" -B "$build" -G Ninja \
 # stamp can hide it. Dropping the stamps makes every build rescan (moc itself reruns only for
 # changed headers).
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" -j "$jobs"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$jobs" "${targets[@]}"

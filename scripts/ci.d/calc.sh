@@ -1,21 +1,17 @@
 #!/usr/bin/env bash
-# The live Calc check. Installs LibreOffice's Calc and SDK, builds the office link module, runs
-# the Calc export's tests against a headless office with a private profile (dates shown as
-# dates, a template path with blanks and "#", an empty result, CloseAfterSave, a refused
-# overwrite), then runs the native spreadsheet tests again with TAVRIMOOR_SPREADSHEET_OUT set
-# and opens every .xlsx and .xls they wrote with the office's CSV converter; any failure fails
-# the check. The office and its install take several minutes, so the check runs only when
-# TAVRIMOOR_CALC_STAGE=1 is set.
+# The live Calc check: runs the Calc export's tests against a headless office with a private
+# profile (dates shown as dates, a template path with blanks and "#", an empty result,
+# CloseAfterSave, a refused overwrite), then runs the native spreadsheet tests again with
+# TAVRIMOOR_SPREADSHEET_OUT set and opens every .xlsx and .xls they wrote with the office's CSV
+# converter; any failure fails the check. scripts/install-deps.sh installs Calc and the SDK,
+# so the build already holds the office link module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if [[ "${TAVRIMOOR_CALC_STAGE:-}" != 1 ]]; then
-    echo "calc: skipped (installs LibreOffice); run it with: TAVRIMOOR_CALC_STAGE=1 bash scripts/ci.d/calc.sh"
-    exit 0
-fi
 build=${TAVRIMOOR_BUILD_DIR:-$root/build}
 jobs=${TAVRIMOOR_JOBS:-$(nproc)}
 start=$SECONDS
 
+# A checkout whose install step predates the office packages gets them here.
 packages=(libreoffice-calc-nogui libreoffice-dev)
 missing=()
 for pkg in "${packages[@]}"; do
@@ -36,12 +32,16 @@ installed=$SECONDS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
+# Lets ccache cache files compiled with a precompiled header.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
 # one tree while the other builds.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 if [[ -f "$build/CMakeCache.txt" ]]; then
-    # Configure again so CMake finds the SDK installed just now.
-    cmake "$build" >/dev/null
+    if [[ ! -f "$build/app/libtavrimoor_calclink.so" ]]; then
+        # Configure again so CMake finds an SDK installed after the last configure.
+        cmake "$build" >/dev/null
+    fi
     cmake --build "$build" -j "$jobs" --target tavrimoor_calclink test_output
 else
     TAVRIMOOR_BUILD_DIR=$build "$root/scripts/build.sh"
