@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("TAVRIMOOR_CALC_MODULE"))
-            GTEST_SKIP() << "needs an office: run scripts/ci.d/calc.sh with TAVRIMOOR_CALC_STAGE=1";
+            GTEST_SKIP() << "needs an office: scripts/ci.d/calc.sh runs it";
         QString why;
         ASSERT_NE(TCalcOfficeModule::Office(&why), nullptr) << why.toStdString();
         ASSERT_TRUE(dir.isValid());
