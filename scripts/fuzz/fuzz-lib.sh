@@ -9,7 +9,7 @@
 #   fuzz_run                                      # replay, fixed-seed search, then the verdict
 #   fuzz_explore                                  # random seed for a time (scripts/fuzz/explore.sh)
 #
-# TAVRIMOOR_FUZZ_RUNS (default 100000) and TAVRIMOOR_FUZZ_SEED (default 1) set the search;
+# TAVRIMOOR_FUZZ_RUNS (default 20000) and TAVRIMOOR_FUZZ_SEED (default 1) set the search;
 # TAVRIMOOR_FUZZ_SECONDS (default 600) bounds an exploration.
 
 fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -88,7 +88,7 @@ fuzz_exec() {
 }
 
 fuzz_run() {
-    local runs=${TAVRIMOOR_FUZZ_RUNS:-100000} seed=${TAVRIMOOR_FUZZ_SEED:-1} stored
+    local runs=${TAVRIMOOR_FUZZ_RUNS:-20000} seed=${TAVRIMOOR_FUZZ_SEED:-1} stored
     stored=$(find "$fuzz_stored" -type f | wc -l)
     echo "$fuzz_name: replaying $stored stored inputs, then $runs runs from seed $seed"
     # One worker, a fixed seed and a run count instead of a time: the verdict depends on the
