@@ -3,31 +3,6 @@
 
 set(TAVRIMOOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Precompiled headers: the Qt and standard headers nearly every file includes are parsed once
-# per target instead of once per file, which roughly halves a cold build.
-option(TAVRIMOOR_PCH "Precompile the common Qt and standard headers" ON)
-set(TAVRIMOOR_PCH_HEADERS
-    <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QByteArray> <QDateTime>
-    <QObject> <QPointer> <QFile> <QDir> <QFileInfo> <QTimer> <QThread> <QLocale>
-    <QRegularExpression> <QApplication> <QWidget> <QDialog> <QLabel> <QPushButton>
-    <QLineEdit> <QCheckBox> <QComboBox> <QBoxLayout> <QMenu> <QAction> <QPainter> <QKeyEvent>
-    <algorithm> <atomic> <functional> <map> <memory> <optional> <vector>)
-set(TAVRIMOOR_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <QTest> <QTemporaryDir>)
-
-# tavrimoor_precompile(<target> [TESTS]): the common headers, and the test frameworks' with TESTS.
-function(tavrimoor_precompile target)
-    if(NOT TAVRIMOOR_PCH)
-        return()
-    endif()
-    set(headers ${TAVRIMOOR_PCH_HEADERS})
-    if(ARGV1 STREQUAL "TESTS")
-        list(APPEND headers ${TAVRIMOOR_PCH_TEST_HEADERS})
-    endif()
-    # C++ only: a C file in the same target compiles without them.
-    list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
-    target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
 # tavrimoor_library(<folder> [DEPS <targets>...])
 # Creates the library target "tavrimoor_<folder>" from every source below src/<folder>.
 function(tavrimoor_library folder)
@@ -48,7 +23,6 @@ function(tavrimoor_library folder)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
         target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})
-        tavrimoor_precompile(${target})
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -73,7 +47,6 @@ function(tavrimoor_test_suite folder)
     target_link_libraries(${target} PRIVATE tavrimoor_test_support ${ARG_DEPS}
         GTest::gtest GTest::gmock Qt6::Test)
     target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})
-    tavrimoor_precompile(${target} TESTS)
     target_compile_definitions(${target} PRIVATE
         TAVRIMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         TAVRIMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")

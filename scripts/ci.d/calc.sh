@@ -32,8 +32,6 @@ installed=$SECONDS
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
-# Lets ccache cache files compiled with a precompiled header.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
 # one tree while the other builds.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
