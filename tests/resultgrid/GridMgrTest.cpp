@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -383,6 +384,44 @@ TEST_F(GridMgrTest, SortButtonPutsNaNAfterEveryNumber)
         EXPECT_EQ(ids(), c.desc) << c.name;
         mgr.SetDataSet(nullptr, -1, false);
     }
+}
+
+// Cached mode at logout over the fetched rows themselves: the grid shows what it showed (in
+// the sorted order, formatted, cut to the limit with its notice) while the manager has let the
+// data set go, and frees the rows when it leaves cached mode.
+TEST_F(GridMgrTest, KeptDataShowsTheFetchedRowsUntilTheGridIsSetUpAgain)
+{
+    auto ds = std::make_shared<TFakeDataSet>();
+    ds->SetupColumns({{QStringLiteral("id"), ftInteger},
+                      {QStringLiteral("x"), ftFloat},
+                      {QStringLiteral("name"), ftString}});
+    for (int i = 1; i <= 6; ++i)
+        ds->AppendRecord({i, i == 2 ? QVariant() : QVariant(i * 1.25),
+                          QStringLiteral("n%1").arg(i)});
+    mgr.SetDataSet(ds.get(), -1, false);
+    grid.GetColInfo(2, citData)->DisplayFormatString = QStringLiteral("0.000");
+    bool clear = true, allow = true;
+    mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 1; r <= grid.DataRowCount(); ++r)
+            rows << grid.GetCellText(1, r, false) + QLatin1Char('|') +
+                        grid.GetCellText(2, r, false) + QLatin1Char('|') +
+                        grid.GetCellText(3, r, false);
+        return rows;
+    };
+    QStringList expected = shown().mid(0, 4);
+    expected << QStringLiteral("Dataset Truncated||");
+    ASSERT_EQ(expected.at(0), QStringLiteral("6|7.500|n6"));
+
+    const std::weak_ptr<TFakeDataSet> fetched = ds;
+    mgr.KeepDataInGrid(std::move(ds), 4);
+    EXPECT_FALSE(mgr.HasData());
+    EXPECT_TRUE(grid.UsingDataCache());
+    EXPECT_EQ(shown(), expected);
+    EXPECT_FALSE(fetched.expired()) << "the grid holds the fetched rows, not a copy";
+    grid.SetupGrid(0, 0, gmBrowse, true, false);
+    EXPECT_TRUE(fetched.expired()) << "leaving cached mode frees them";
 }
 
 TEST_F(GridMgrTest, InterfaceTypeAndQuotingMap)
