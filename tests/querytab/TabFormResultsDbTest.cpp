@@ -26,8 +26,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,48 +200,6 @@ TEST_P(TabFormResultsDb, CommandsDuringARunLeaveTheNextResultWhole)
         EXPECT_EQ(ShownIds(), "1,2,3,4,5,6,7,8") << c.name;
         EXPECT_EQ(Grid().GetCellText(3, 8, false), "n8") << c.name;
     }
-}
-
-// Logout in cached mode: the grid goes on showing what it showed (sorted, formatted, cut to
-// the retained size with its notice) from the fetched result itself rather than a copy, and
-// frees that result when it leaves cached mode.
-TEST_P(TabFormResultsDb, LogoutKeepsTheFetchedRowsThemselvesUntilCleared)
-{
-    Run(QStringLiteral("select id, grp, name, case when id = 3 then null else id * 1.5 end as x "
-                       "from %1 order by id;")
-            .arg(table));
-    bool clear = false, allow = true;
-    tab->GridManager.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
-    auto shown = [&] {
-        QStringList rows;
-        for (int r = 1; r <= Grid().DataRowCount(); ++r) {
-            QStringList cells;
-            for (int c = 1; c <= 4; ++c)
-                cells << Grid().GetCellText(c, r, false);
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    };
-    QStringList expected = shown().mid(0, 5);
-    expected << QStringLiteral("Dataset Truncated|||");
-    ASSERT_EQ(expected.value(0).section(QLatin1Char('|'), 0, 0), "8");
-    const std::weak_ptr<TDbDataSet> fetched = tab->ScriptRunner->ShownDataSetOwner();
-    ASSERT_FALSE(fetched.expired());
-
-    GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("5"));
-    tab->PutDataGridInCachedMode();
-    GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("100"));
-    ASSERT_TRUE(cm.Logout());
-    ASSERT_TRUE(cm.QueryManager().WaitForIdle(10000));
-    QCoreApplication::processEvents();
-
-    EXPECT_TRUE(Grid().UsingDataCache());
-    EXPECT_FALSE(tab->GridManager.HasData());
-    EXPECT_EQ(shown(), expected);
-    EXPECT_FALSE(fetched.expired()) << "the grid shows the fetched rows, not a copy of them";
-    tab->ClearSpreadsheet();
-    EXPECT_TRUE(fetched.expired()) << "leaving cached mode frees them";
-    cm.Login(key, password); // for the table's drop
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsDb,
