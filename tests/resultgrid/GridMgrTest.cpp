@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -325,6 +327,101 @@ TEST_F(GridMgrTest, SortButtonSortsToggleAndRefuses)
     allow = true;
     mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
     EXPECT_TRUE(ds.IndexFieldNames().isEmpty());
+}
+
+TEST_F(GridMgrTest, SortButtonPutsNaNAfterEveryNumber)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Enough rows that the sort leaves its small-range path.
+    QList<QVariant> many;
+    QList<int> manyAsc, manyNaN;
+    for (int i = 1; i <= 40; ++i)
+        many << (i % 3 == 0 ? QVariant(nan) : QVariant(double((i * 7) % 11)));
+    for (int v = 0; v < 11; ++v)
+        for (int i = 1; i <= 40; ++i)
+            if (i % 3 != 0 && (i * 7) % 11 == v)
+                manyAsc << i;
+    for (int i = 3; i <= 40; i += 3)
+        manyNaN << i;
+    QList<int> manyDesc = manyNaN;
+    for (int v = 10; v >= 0; --v)
+        for (int i = 1; i <= 40; ++i)
+            if (i % 3 != 0 && (i * 7) % 11 == v)
+                manyDesc << i;
+    manyAsc += manyNaN;
+
+    struct Case
+    {
+        const char *name;
+        QList<QVariant> values;
+        QList<int> asc, desc; // ids (row numbers of the arrival order)
+    };
+    const Case cases[] = {
+        {"one NaN among numbers", {3.0, nan, 1.0, 2.0}, {3, 4, 1, 2}, {2, 1, 4, 3}},
+        {"NaNs, nulls, infinities and both zeros",
+         {nan, QVariant(), 0.0, -inf, nan, -0.0, inf, -1.5},
+         {2, 4, 8, 3, 6, 7, 1, 5},
+         {1, 5, 7, 3, 6, 8, 4, 2}},
+        {"a third of forty rows NaN", many, manyAsc, manyDesc},
+    };
+    for (const Case &c : cases) {
+        TFakeDataSet ds;
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("x"), ftFloat}});
+        for (int i = 0; i < c.values.size(); ++i)
+            ds.AppendRecord({i + 1, c.values[i]});
+        mgr.SetDataSet(&ds, -1, false);
+        auto ids = [&] {
+            QList<int> out;
+            for (int r = 1; r <= c.values.size(); ++r)
+                out << mgr.GetGridCellData(1, r, false).toInt();
+            return out;
+        };
+        bool clear = true, allow = true;
+        mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+        EXPECT_EQ(ids(), c.asc) << c.name;
+        mgr.SortButtonClicked(Qt::NoModifier, 2, sdDesc, clear, allow);
+        EXPECT_EQ(ids(), c.desc) << c.name;
+        mgr.SetDataSet(nullptr, -1, false);
+    }
+}
+
+// Cached mode at logout over the fetched rows themselves: the grid shows what it showed (in
+// the sorted order, formatted, cut to the limit with its notice) while the manager has let the
+// data set go, and frees the rows when it leaves cached mode.
+TEST_F(GridMgrTest, KeptDataShowsTheFetchedRowsUntilTheGridIsSetUpAgain)
+{
+    auto ds = std::make_shared<TFakeDataSet>();
+    ds->SetupColumns({{QStringLiteral("id"), ftInteger},
+                      {QStringLiteral("x"), ftFloat},
+                      {QStringLiteral("name"), ftString}});
+    for (int i = 1; i <= 6; ++i)
+        ds->AppendRecord({i, i == 2 ? QVariant() : QVariant(i * 1.25),
+                          QStringLiteral("n%1").arg(i)});
+    mgr.SetDataSet(ds.get(), -1, false);
+    grid.GetColInfo(2, citData)->DisplayFormatString = QStringLiteral("0.000");
+    bool clear = true, allow = true;
+    mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 1; r <= grid.DataRowCount(); ++r)
+            rows << grid.GetCellText(1, r, false) + QLatin1Char('|') +
+                        grid.GetCellText(2, r, false) + QLatin1Char('|') +
+                        grid.GetCellText(3, r, false);
+        return rows;
+    };
+    QStringList expected = shown().mid(0, 4);
+    expected << QStringLiteral("Dataset Truncated||");
+    ASSERT_EQ(expected.at(0), QStringLiteral("6|7.500|n6"));
+
+    const std::weak_ptr<TFakeDataSet> fetched = ds;
+    mgr.KeepDataInGrid(std::move(ds), 4);
+    EXPECT_FALSE(mgr.HasData());
+    EXPECT_TRUE(grid.UsingDataCache());
+    EXPECT_EQ(shown(), expected);
+    EXPECT_FALSE(fetched.expired()) << "the grid holds the fetched rows, not a copy";
+    grid.SetupGrid(0, 0, gmBrowse, true, false);
+    EXPECT_TRUE(fetched.expired()) << "leaving cached mode frees them";
 }
 
 TEST_F(GridMgrTest, InterfaceTypeAndQuotingMap)

@@ -47,6 +47,8 @@ public:
     const TCancelEvent &CancelEvent() const { return FCancelEvent; }
     // The data set the grid shows from the last statement, kept alive here (none otherwise).
     TDbDataSet *ShownDataSet() const { return FShownDataSet.get(); }
+    // The same, shared, for a grid that goes on showing its rows after the tab lets it go.
+    std::shared_ptr<TDbDataSet> ShownDataSetOwner() const { return FShownDataSet; }
     // Frees the shown data set once the grid no longer shows it (the tab's "Clear Spreadsheet").
     void ReleaseShownDataSet() { FreeShownDataSet(); }
     // Fills the query's parameters from the bind variables; false when the user backed out.

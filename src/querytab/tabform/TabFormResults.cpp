@@ -12,6 +12,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "platform/Exception.h"
+#include "platform/db/DbDataSet.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
 #include "resultgrid/findgrid/GridTextMatch.h"
 #include "resultgrid/gridmgr/GridRowFilter.h"
@@ -168,8 +169,17 @@ void TTabForm::PutDataGridInCachedMode()
         return;
     try {
         TDataGrid &grid = ResultsGrid();
-        grid.CacheData(TRecordLimitRule::RetainSize(
-            GetOptionHandler()->GetOption(QStringLiteral("DataGridRetainDataSize"))));
+        const int limit = TRecordLimitRule::RetainSize(
+            GetOptionHandler()->GetOption(QStringLiteral("DataGridRetainDataSize")));
+        // The rows the statement fetched stay where they are: the grid keeps the data set
+        // itself rather than a copy of every cell's text.
+        std::shared_ptr<TDbDataSet> shown =
+            ScriptRunner ? ScriptRunner->ShownDataSetOwner() : nullptr;
+        if (shown && shown.get() == GridManager.GetDataSet() &&
+            shown->State() == TDbDataSetState::Browse)
+            GridManager.KeepDataInGrid(std::move(shown), limit);
+        else
+            grid.CacheData(limit);
         grid.ShowSortButtons = false;
         GridManager.SetDataSet(nullptr, 0, false);
         try {

@@ -126,6 +126,8 @@ public:
     // Pastes text (or one file name) as the clipboard would hold it.
     void PasteText(const QString &Text, const QStringList &FileNames, TPasteOptions Options);
     void CacheData(int RecordLimit);
+    // Cached mode over rows the caller keeps alive in Reader (see TDataGridModel::KeepData).
+    void KeepData(int RecordLimit, TKeptCellText Reader);
     bool UsingDataCache() const { return FModel.UsingDataCache(); }
     bool StartEdit(TEditContext EditContext);
     bool EndEdit(bool Cancel, TEditContext EditContext);

@@ -248,6 +248,12 @@ void TDataGrid::CacheData(int RecordLimit)
     InvalidateGrid();
 }
 
+void TDataGrid::KeepData(int RecordLimit, TKeptCellText Reader)
+{
+    FModel.KeepData(RecordLimit, std::move(Reader), [this] { UpdateGridSize(); });
+    InvalidateGrid();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record editing
 

@@ -152,8 +152,7 @@ void TDataGridModel::DropCache()
     FCache.Clear();
 }
 
-int TDataGridModel::CacheData(int RecordLimit, int TimeLimitMs,
-                              const std::function<void()> &OnResize)
+TCachePlan TDataGridModel::PlanAndResize(int RecordLimit, const std::function<void()> &OnResize)
 {
     FUseCache = false;
     const TCachePlan plan = PlanCache(DataRowCount, RecordLimit);
@@ -162,6 +161,20 @@ int TDataGridModel::CacheData(int RecordLimit, int TimeLimitMs,
         if (OnResize)
             OnResize();
     }
+    return plan;
+}
+
+void TDataGridModel::SetTruncationNotice(const TCachePlan &Plan)
+{
+    if (Plan.Truncated && Columns.Data(1))
+        FCache.Set(Columns.Display(1) ? Columns.Display(1)->DataCol() : 1, Plan.RowCount,
+                   QString::fromLatin1(DataGridTexts::DatasetTruncated));
+}
+
+int TDataGridModel::CacheData(int RecordLimit, int TimeLimitMs,
+                              const std::function<void()> &OnResize)
+{
+    const TCachePlan plan = PlanAndResize(RecordLimit, OnResize);
     const bool wasTransposed = Transposed;
     Transposed = false;
     FCache.Reset(Columns.DataCount(), DataRowCount);
@@ -184,11 +197,23 @@ int TDataGridModel::CacheData(int RecordLimit, int TimeLimitMs,
         throw;
     }
     Transposed = wasTransposed;
-    if (plan.Truncated && Columns.Data(1))
-        FCache.Set(Columns.Display(1) ? Columns.Display(1)->DataCol() : 1, plan.RowCount,
-                   QString::fromLatin1(DataGridTexts::DatasetTruncated));
+    SetTruncationNotice(plan);
     FUseCache = true;
     return copied;
+}
+
+void TDataGridModel::KeepData(int RecordLimit, TKeptCellText Reader,
+                              const std::function<void()> &OnResize)
+{
+    const TCachePlan plan = PlanAndResize(RecordLimit, OnResize);
+    // The columns shown now, as CacheData copies them.
+    std::vector<bool> shown(size_t(Columns.DataCount()) + 1, false);
+    for (int c = 1; c <= DataColCount(); ++c)
+        shown[size_t(Columns.Display(c)->DataCol())] = true;
+    FCache.Keep(Columns.DataCount(), DataRowCount, plan.RowsToCopy, std::move(shown),
+                std::move(Reader));
+    SetTruncationNotice(plan);
+    FUseCache = true;
 }
 
 std::unique_ptr<TKVSimpleDataSet> TDataGridModel::GetSimpleDS(int TimeOutMs, bool *TimedOut)

@@ -67,6 +67,10 @@ public:
     // Truncated". Copying stops after TimeLimitMs (0: none); rows not reached stay empty.
     // OnResize runs after the row count changed. Returns the rows copied.
     int CacheData(int RecordLimit, int TimeLimitMs, const std::function<void()> &OnResize);
+    // Cached mode over rows the owner keeps (Reader holds them alive): the same rows, texts and
+    // notice as CacheData, read on demand instead of copied, so it takes no time and no memory
+    // per row.
+    void KeepData(int RecordLimit, TKeptCellText Reader, const std::function<void()> &OnResize);
     void DropCache();
 
     // A copy of every data row in data order, one field per data column named by its caption.
@@ -91,6 +95,8 @@ private:
         QString Text;
     };
     TCellSource Resolve(int ACol, int ARow, bool ForText) const;
+    TCachePlan PlanAndResize(int RecordLimit, const std::function<void()> &OnResize);
+    void SetTruncationNotice(const TCachePlan &Plan);
 
     bool FUseCache = false;
     TGridDataCache FCache;

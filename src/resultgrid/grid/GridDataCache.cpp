@@ -2,11 +2,27 @@
 
 void TGridDataCache::Reset(int DataColCount, int RowCount)
 {
+    FReader = nullptr; // releases the kept rows
+    FKeptRows = 0;
+    FShown.clear();
+    FSetTexts.clear();
     FCols = qMax(0, DataColCount);
     FRows = qMax(0, RowCount);
     FEntries.clear();
     FEntries.shrink_to_fit();
     FEntries.resize(size_t(int64_t(FCols) * FRows));
+}
+
+void TGridDataCache::Keep(int DataColCount, int RowCount, int KeptRows,
+                          std::vector<bool> ShownDataCols, TKeptCellText Reader)
+{
+    Reset(0, 0);
+    FCols = qMax(0, DataColCount);
+    FRows = qMax(0, RowCount);
+    FKeptRows = qBound(0, KeptRows, FRows);
+    FShown = std::move(ShownDataCols);
+    FShown.resize(size_t(FCols) + 1, false);
+    FReader = std::move(Reader);
 }
 
 int64_t TGridDataCache::IndexOf(int DataCol, int DataRow) const
@@ -19,14 +35,27 @@ int64_t TGridDataCache::IndexOf(int DataCol, int DataRow) const
 QString TGridDataCache::Get(int DataCol, int DataRow) const
 {
     const int64_t i = IndexOf(DataCol, DataRow);
-    return i < 0 ? QString() : FEntries[size_t(i)];
+    if (i < 0)
+        return QString();
+    if (!FReader)
+        return FEntries[size_t(i)];
+    if (const auto set = FSetTexts.find(i); set != FSetTexts.end())
+        return set->second;
+    if (DataRow <= FKeptRows && FShown[size_t(DataCol)])
+        return FReader(DataCol, DataRow);
+    return QString();
 }
 
 void TGridDataCache::Set(int DataCol, int DataRow, const QString &Text)
 {
     const int64_t i = IndexOf(DataCol, DataRow);
-    if (i >= 0)
+    if (i < 0)
+        return;
+    if (!FReader) {
         FEntries[size_t(i)] = Text;
+        return;
+    }
+    FSetTexts[i] = Text;
 }
 
 TCachePlan PlanCache(int DataRowCount, int RecordLimit)

@@ -4,6 +4,7 @@
 #include "GridCellValue.h"
 #include "GridColumnReader.h"
 #include "GridFieldKinds.h"
+#include "KeptResultText.h"
 #include "SortText.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/platformutils/TempCursor.h"
@@ -260,6 +261,14 @@ bool TGridMgr::IsGridRetainingData() const
         return true;
     const auto *q = dynamic_cast<const TDbQuery *>(FDataSet);
     return q && q->TryKeepDataOnDisconnect();
+}
+
+void TGridMgr::KeepDataInGrid(std::shared_ptr<TDbDataSet> Owner, int RecordLimit)
+{
+    if (!DataGrid || !Owner || Owner.get() != FDataSet)
+        return;
+    DataGrid->KeepData(RecordLimit, TKeptResultText(std::move(Owner), *DataGrid, FetchBlobs));
+    SetDataSet(nullptr, 0, false);
 }
 
 QVariant TGridMgr::GetGridCellData(int DataCol, int DataRow, bool Formatted)

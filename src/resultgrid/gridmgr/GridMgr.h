@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TDbDataSet;
@@ -68,6 +69,11 @@ public:
     TDbDataSet *GetDataSet() const { return FDataSet; }
     bool HasData() const { return FDataSet != nullptr; }
     bool IsGridRetainingData() const;
+    // Cached mode at logout without a copy: the grid keeps showing the bound data set's own
+    // rows (first RecordLimit of them, below 0 all, as CacheData cuts them), through Owner,
+    // which must be the bound data set; then the manager lets it go as SetDataSet (nullptr)
+    // does. The grid frees the rows when it leaves cached mode.
+    void KeepDataInGrid(std::shared_ptr<TDbDataSet> Owner, int RecordLimit);
 
     // One cell in data coordinates (both from 1).
     QVariant GetGridCellData(int DataCol, int DataRow, bool Formatted);
