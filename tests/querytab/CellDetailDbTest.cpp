@@ -74,9 +74,6 @@ protected:
         TypeNames t = Types(kind);
         if (kind == Kind::Mysql)
             t.Blob = QStringLiteral("longblob");
-        // The SQLite driver reports "blob" as fixed binary; this name is its large object.
-        if (kind == Kind::OdbcSqlite)
-            t.Blob = QStringLiteral("longvarbinary");
         // Var-bytes: PostgreSQL has none (bytea is a large object).
         hasVarBytes = kind != Kind::Pg;
         const QString varBytes = kind == Kind::Firebird

@@ -3,6 +3,7 @@
 #include "DataGridTestGrid.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -627,4 +628,89 @@ TEST(DataGridWidget, ProportionalBarShowsTheVisibleShare)
     g.ReCalcProportionalScrollbars();
     EXPECT_EQ(bar->maximum(), 127);
     EXPECT_EQ(bar->pageStep(), 0);
+}
+
+TEST(DataGridWidget, OnlyATextThatDiffersFromTheShownOneChangesAColumn)
+{
+    struct Case
+    {
+        const char *name;
+        TGridMode mode;
+        QString typed;
+        int backspaces;
+        int leave;
+        QStringList values; // as the finished record carries them ("-": not modified)
+    };
+    const Case cases[] = {
+        {"opened and left", gmEdit, QString(), 0, Qt::Key_Down, {"-", "-", "-"}},
+        {"typed and taken back", gmEdit, QStringLiteral("x"), 1, Qt::Key_Down, {"-", "-", "-"}},
+        {"typed", gmEdit, QStringLiteral("x"), 0, Qt::Key_Down, {"c1r1x", "-", "-"}},
+        {"new record opened and left", gmEditInsert, QString(), 0, Qt::Key_Up, {"-", "-", "-"}},
+    };
+    for (const Case &c : cases) {
+        DataGridTestGrid g(3, 3, c.mode);
+        g.ShowFocused();
+        if (c.mode == gmEditInsert)
+            g.MoveCurrentCell(1, g.RowCount() - 1, true, true);
+        g.Key(Qt::Key_F2);
+        ASSERT_TRUE(g.RowEditing()) << c.name;
+        g.Type(c.typed);
+        for (int i = 0; i < c.backspaces; ++i)
+            g.Key(Qt::Key_Backspace);
+        g.Key(c.leave);
+        ASSERT_EQ(g.finishes.size(), 1u) << c.name;
+        EXPECT_EQ(g.finishes[0].values, c.values) << c.name;
+    }
+}
+
+TEST(DataGridWidget, CopiesAndCountsLeaveTheInsertRowOut)
+{
+    DataGridTestGrid g(2, 2, gmEditInsert);
+    g.ShowFocused();
+    g.SelectCols(1, false, true, false);
+    g.SelectCols(2, true, false, false);
+    EXPECT_EQ(g.CopyToString(coData), "c1r1\tc2r1\r\nc1r2\tc2r2\r\n");
+    EXPECT_EQ(g.GetSelectedRows(true), (Sel{1, 2}));
+}
+
+TEST(DataGridWidget, TheEditorIsAlignedAsItsColumn)
+{
+    DataGridTestGrid g(3, 3, gmEdit);
+    g.GetColInfo(1, citDisplay)->Alignment = taRightJustify;
+    g.SetColWidths(1, 200);
+    g.ShowFocused();
+    // Where the editor draws its text: the first and last columns of dark pixels.
+    auto inked = [&] {
+        const QImage shot = g.InplaceEditor()->grab().toImage();
+        int first = shot.width(), last = -1;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    first = std::min(first, x);
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    struct Case
+    {
+        int col;
+        bool atRight;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        g.MoveCurrentCell(c.col, 1, true, true);
+        g.Key(Qt::Key_F2);
+        ASSERT_TRUE(g.InplaceEditor() && g.InplaceEditor()->Visible());
+        const auto [first, last] = inked();
+        const int width = g.InplaceEditor()->width();
+        ASSERT_GE(last, 0) << "no text drawn in column " << c.col;
+        if (c.atRight)
+            EXPECT_GT(first, width / 2) << first << ".." << last << " of " << width;
+        else
+            EXPECT_LT(last, width / 2) << first << ".." << last << " of " << width;
+        const QString dir = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            g.grab().save(QDir(dir).filePath(QStringLiteral("editor-col%1.png").arg(c.col)));
+        g.Key(Qt::Key_Escape);
+    }
 }

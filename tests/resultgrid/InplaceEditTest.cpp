@@ -128,6 +128,15 @@ TEST(InplaceEdit, LongTextsAndLineBreaksSurviveAnEdit)
     g.Type(QStringLiteral("c"));
     g.Key(Qt::Key_Return);
     EXPECT_EQ(g.texts.value({1, 1}), "a\r\nbc");
+    // Mixed breaks: each keeps its own form, only the typed text is new.
+    for (const QString &text : {QStringLiteral("line1\nline2\r\nline3"),
+                                QStringLiteral("a\rb\r\nc\n"), QStringLiteral("\n\r\n\r")}) {
+        g.texts[{1, 1}] = text;
+        g.Key(Qt::Key_F2);
+        g.Type(QStringLiteral("X"));
+        g.Key(Qt::Key_Return);
+        EXPECT_EQ(g.texts.value({1, 1}), text + QStringLiteral("X"));
+    }
     g.texts[{1, 1}] = longText;
     g.Key(Qt::Key_F2);
     g.Type(QStringLiteral("!"));

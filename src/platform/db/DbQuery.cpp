@@ -4,6 +4,7 @@
 #include "DbEditBatch.h"
 #include "DbError.h"
 #include "DbSession.h"
+#include "DbStatementNames.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -345,7 +346,20 @@ void TDbQuery::ResolveKey()
         for (const auto &f : m_fields)
             cols.append(f->Desc());
         m_connection->Guard([&] { m_connection->Session().ResolveBaseColumns(cols); });
+        // The SQLite driver reports a column's label as its base column: an alias would name
+        // no column of the table (or, worse, another one), so such a column is not written.
+        const bool labelIsBase =
+            m_connection->DatabaseInfo().ProductName.contains(QLatin1String("sqlite"),
+                                                              Qt::CaseInsensitive);
+        for (TDbColumnDesc &c : cols)
+            if (labelIsBase && !c.BaseColumn.isEmpty() &&
+                TDbStatementNames::IsAlias(m_sql, c.Name))
+                c.BaseColumn.clear();
+        // Every written column must come from one occurrence of one table: a table joined
+        // with itself would have its key from one row and the edited value from another.
         QString cat, schema, table;
+        QSet<QString> seen;
+        bool oneTable = true;
         for (const TDbColumnDesc &c : cols) {
             if (c.BaseTable.isEmpty() || c.BaseColumn.isEmpty())
                 continue;
@@ -354,10 +368,21 @@ void TDbQuery::ResolveKey()
                 schema = c.BaseSchema;
                 table = c.BaseTable;
             } else if (c.BaseTable != table || c.BaseSchema != schema) {
-                m_readOnlyReason = QStringLiteral(
-                    "The result cannot be modified: its columns come from more than one table.");
-                return; // a join: not written back
+                oneTable = false;
             }
+            if (seen.contains(c.BaseColumn))
+                oneTable = false; // the same column twice: two occurrences of the table
+            seen.insert(c.BaseColumn);
+        }
+        // A table read twice is found in the statement itself: PostgreSQL describes a column
+        // by table and column number only, and the SQLite driver by its label, so the result's
+        // description cannot tell two occurrences apart on every backend.
+        if (oneTable && !table.isEmpty() && TDbStatementNames::TableMentions(m_sql, table) > 1)
+            oneTable = false;
+        if (!oneTable) {
+            m_readOnlyReason = QStringLiteral(
+                "The result cannot be modified: its columns come from more than one table.");
+            return; // a join: not written back
         }
         if (table.isEmpty())
             return;

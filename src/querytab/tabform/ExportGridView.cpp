@@ -28,7 +28,7 @@ std::unique_ptr<TExportGridView> TExportGridView::Capture(TGridMgr &GridMgr, TCa
     view->FFont = grid->font();
     view->FGridNullText = grid->NullText();
     view->FFetchBlobs = GridMgr.FetchBlobs;
-    view->FRowCount = grid->GetRowCount(citDisplay);
+    view->FRowCount = GridMgr.GetRowCount();
     view->FDataRows = std::min(grid->GetRowCount(citData), ds->RecordCount());
     view->FBrowse = grid->GridMode() == gmBrowse;
     const int cols = grid->GetColCount(citDisplay);

@@ -18,6 +18,7 @@
 #include "resultgrid/cellview/TextEditorForm.h"
 #include "resultgrid/cellview/TextViewForm.h"
 #include "resultgrid/gridbase/InplaceEdit.h"
+#include "resultgrid/gridbase/LineBreakKeeper.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -158,9 +159,19 @@ void TTabForm::ShowTextEditor()
         editor->SynEdit1->SetEditorFont(ScriptText->font());
         editor->SynEdit1->SetText(text);
         if (GetDialogProvider().ExecModal(*editor) == QDialog::Accepted) {
-            info->NewEditValue = TLineBreakChoice::Join(editor->SynEdit1->Lines(),
-                                                        editor->EOLComboBox->currentText());
-            info->Modified = true;
+            const QString choice = editor->EOLComboBox->currentText();
+            const QStringList lines = editor->SynEdit1->Lines();
+            const QString edited = lines.join(QLatin1Char('\n'));
+            if (choice != lineBreak) {
+                // Another break chosen: it is the break of every line.
+                info->NewEditValue = TLineBreakChoice::Join(lines, choice);
+                info->Modified = true;
+            } else if (edited != TLineBreakKeeper::Normalized(text)) {
+                // Lines the user did not touch keep their own breaks.
+                info->NewEditValue =
+                    TLineBreakKeeper::Restore(text, edited, TLineBreakChoice::Separator(choice));
+                info->Modified = true;
+            }
         }
         if (editor)
             editor->SynEdit1->SetText(QString());

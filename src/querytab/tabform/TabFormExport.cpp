@@ -106,7 +106,7 @@ void TTabForm::ExportAdvancedButtonClick()
         ShowMessageDialog(QString::fromLatin1(MsgBusy), mtInformation, {mbOK}, mbOK, this);
         return;
     }
-    const int rows = FResultsGrid->GetRowCount(citDisplay);
+    const int rows = GridManager.GetRowCount();
     const int cols = FResultsGrid->GetColCount(citDisplay);
     TExportOptionsForm form(this);
     form.SetSpecificRangeMaxRows(rows);

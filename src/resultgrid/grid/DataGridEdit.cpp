@@ -47,7 +47,9 @@ QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
     switch (GetSelectionType()) {
     case stCols:
         src.ColSpans = FSelectedCols.Spans();
-        src.RowSpans = {{FixedRows(), RowCount() - 1}};
+        // Every record, not the empty insert row below them.
+        src.RowSpans = {{FixedRows(), FModel.GridMode == gmEditInsert ? FModel.DataRowCount
+                                                                      : RowCount() - 1}};
         break;
     case stRows:
         src.ColSpans = {{FixedCols(), ColCount() - 1}};
@@ -453,11 +455,15 @@ void TDataGrid::SetEditText(int ACol, int ARow, const QString &Value)
 {
     if (ARow != FModel.EditRecord || !FInplaceEdit || !FInplaceEdit->Visible())
         return;
-    if (TColInfo *c = GetColInfo(ACol, citDisplay)) {
-        c->NewEditValue = Value;
-        c->NewEditFilename.clear();
-        c->Modified = true;
-    }
+    TColInfo *c = GetColInfo(ACol, citDisplay);
+    // The editor reports its text when it closes, typed in or not: only a text that differs
+    // from the one it was given changes the column, so a cell opened and left is never
+    // written back from its display text.
+    if (!c || Value == c->NewEditValue)
+        return;
+    c->NewEditValue = Value;
+    c->NewEditFilename.clear();
+    c->Modified = Value != c->OldEditValue;
 }
 
 int TDataGrid::EditLimit()

@@ -106,7 +106,8 @@ TSelectionArray TDataGrid::GetSelectedRows(bool UseSelectionRange) const
         return rangeArray(r.Top, r.Bottom);
     }
     default:
-        return rangeArray(1, GetRowCount(citDisplay));
+        return rangeArray(1, FModel.GridMode == gmEditInsert ? FModel.DataRowCount
+                                                             : GetRowCount(citDisplay));
     }
 }
 

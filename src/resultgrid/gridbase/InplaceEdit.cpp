@@ -3,6 +3,7 @@
 #include "platform/ApplicationExceptions.h"
 #include "resultgrid/gridbase/CustomGridEx.h"
 #include "resultgrid/gridbase/GridNavigation.h"
+#include "resultgrid/gridbase/LineBreakKeeper.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -61,9 +62,8 @@ QString TInplaceEdit::Text() const
     if (!document()->isModified())
         return FLoadedText;
     QString raw = document()->toRawText();
-    raw.replace(QChar(QChar::ParagraphSeparator), FLineBreak);
-    raw.replace(QChar(QChar::LineSeparator), FLineBreak);
-    return raw;
+    raw.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    return TLineBreakKeeper::Restore(FLoadedText, raw, FLineBreak);
 }
 
 void TInplaceEdit::SetText(const QString &text)
@@ -180,7 +180,19 @@ void TInplaceEdit::SetFocus()
         setFocus(Qt::OtherFocusReason);
 }
 
-void TInplaceEdit::SetAlignment(TAlignment) {}
+void TInplaceEdit::SetAlignment(TAlignment Value)
+{
+    FAlignment = Value;
+    const Qt::Alignment horz = Value == taRightJustify ? Qt::AlignRight
+                               : Value == taCenter     ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft;
+    QTextOption option = document()->defaultTextOption();
+    if (option.alignment() == (horz | Qt::AlignAbsolute))
+        return;
+    // Absolute: a right-aligned number stays right in a right-to-left layout too, as drawn.
+    option.setAlignment(horz | Qt::AlignAbsolute);
+    document()->setDefaultTextOption(option);
+}
 
 void TInplaceEdit::SetMargins(int Horz, int Vert)
 {

@@ -183,6 +183,12 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
         }
         case etUpdate: {
             ds->SetRecNo(RecordNumber);
+            // A record whose columns were only looked at writes nothing and reports nothing.
+            bool any = false;
+            for (const auto &ci : ColList)
+                any |= ci->Modified;
+            if (!any)
+                break;
             ds->Edit();
             for (size_t i = 0; i < ColList.size(); ++i) {
                 TColInfo &ci = *ColList[i];

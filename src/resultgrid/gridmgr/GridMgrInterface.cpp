@@ -24,7 +24,11 @@ QFont TGridMgr::GetGridFont() const
 
 int TGridMgr::GetRowCount() const
 {
-    return DataGrid ? DataGrid->GetRowCount(citDisplay) : 0;
+    if (!DataGrid)
+        return 0;
+    // Readers take records: the empty insert row of an edit is none.
+    return DataGrid->GridMode() == gmEditInsert ? DataGrid->GetRowCount(citData)
+                                                : DataGrid->GetRowCount(citDisplay);
 }
 
 int TGridMgr::GetColCount() const

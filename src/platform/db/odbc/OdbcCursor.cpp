@@ -310,6 +310,12 @@ void TOdbcCursor::Describe()
         }
         d.Nullable = nullable != SQL_NO_NULLS;
         d.TypeName = Attribute(i, SQL_DESC_TYPE_NAME);
+        // SQLite's BLOB is its large object, whatever fixed size the driver gives it.
+        if (m_session.IsSqlite() && d.DataType == ftBytes &&
+            d.TypeName.compare(QLatin1String("blob"), Qt::CaseInsensitive) == 0) {
+            d.DataType = ftBlob;
+            d.Size = 0;
+        }
         d.BaseCatalog = Attribute(i, SQL_DESC_CATALOG_NAME);
         d.BaseSchema = Attribute(i, SQL_DESC_SCHEMA_NAME);
         d.BaseTable = Attribute(i, SQL_DESC_BASE_TABLE_NAME);

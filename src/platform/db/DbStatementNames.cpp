@@ -1,0 +1,129 @@
+#include "platform/db/DbStatementNames.h"
+
+#include <QList>
+
+namespace {
+
+enum class TokenKind
+{
+    Name,   // a plain or quoted name
+    Word,   // a keyword that ends no expression
+    Value,  // a literal or a closing parenthesis: an expression ends here
+    Symbol, // anything else
+};
+
+struct Token
+{
+    TokenKind Kind;
+    QString Text; // names without their quotes
+};
+
+// Keywords after which a name is a column or table, never an alias.
+bool IsKeyword(const QString &Word)
+{
+    static const char *const words[] = {
+        "select", "distinct", "all", "from", "join", "inner", "left", "right", "full", "outer",
+        "cross", "natural", "on", "using", "where", "and", "or", "not", "group", "order", "by",
+        "having", "limit", "offset", "union", "intersect", "except", "as", "case", "when",
+        "then", "else", "end", "in", "is", "null", "like", "between", "exists", "first", "skip",
+        "top", "with", "recursive", "lateral", "asc", "desc", "fetch", "rows", "only", "next",
+        "values", "set", "into", "for", "update", "of", "escape", "collate", "window", "over",
+        "partition", "filter", "within", "ilike", "similar", "to", "any", "some", "straight_join"};
+    for (const char *w : words)
+        if (Word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<Token> Tokens(const QString &Sql)
+{
+    QList<Token> out;
+    const qsizetype n = Sql.size();
+    qsizetype i = 0;
+    auto quoted = [&](QChar close) {
+        QString text;
+        ++i;
+        while (i < n) {
+            if (Sql.at(i) == close) {
+                if (i + 1 < n && Sql.at(i + 1) == close && close != u']') {
+                    text += close;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            text += Sql.at(i++);
+        }
+        return text;
+    };
+    while (i < n) {
+        const QChar c = Sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && Sql.at(i + 1) == u'-') {
+            while (i < n && Sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && Sql.at(i + 1) == u'*') {
+            const qsizetype end = Sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'') {
+            quoted(u'\'');
+            out.append({TokenKind::Value, {}});
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            out.append({TokenKind::Name, quoted(c == u'[' ? u']' : c)});
+        } else if (c.isLetter() || c == u'_') {
+            const qsizetype start = i;
+            while (i < n && (Sql.at(i).isLetterOrNumber() || Sql.at(i) == u'_' ||
+                             Sql.at(i) == u'$' || Sql.at(i) == u'#'))
+                ++i;
+            const QString word = Sql.mid(start, i - start);
+            out.append({IsKeyword(word) ? TokenKind::Word : TokenKind::Name, word});
+        } else if (c.isDigit()) {
+            while (i < n && (Sql.at(i).isLetterOrNumber() || Sql.at(i) == u'.'))
+                ++i;
+            out.append({TokenKind::Value, {}});
+        } else {
+            out.append({c == u')' ? TokenKind::Value : TokenKind::Symbol, QString(c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool Same(const Token &t, const QString &Name)
+{
+    return t.Kind == TokenKind::Name && t.Text.compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table)
+{
+    const QList<Token> tokens = Tokens(Sql);
+    int count = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!Same(tokens[i], Table))
+            continue;
+        const bool qualifier = i + 1 < tokens.size() && tokens[i + 1].Text == QLatin1String(".");
+        if (!qualifier)
+            ++count;
+    }
+    return count;
+}
+
+bool TDbStatementNames::IsAlias(const QString &Sql, const QString &Name)
+{
+    const QList<Token> tokens = Tokens(Sql);
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        if (!Same(tokens[i], Name))
+            continue;
+        const Token &before = tokens[i - 1];
+        if (before.Kind == TokenKind::Word && before.Text.compare(QLatin1String("as"),
+                                                                   Qt::CaseInsensitive) == 0)
+            return true;
+        if (before.Kind == TokenKind::Name || before.Kind == TokenKind::Value)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,317 @@
+// Record editing in a query tab as a user does it, on each test server and SQLite through
+// ODBC: the in-place editor opened and left, typed into, the text editor, and results that
+// must not be edited. Every row is read back afterwards and compared by the server itself.
+#include "querytab/tabform/TabStatusBar.h"
+#include "support/TabServerTest.h"
+
+#include "output/export/ExportTypes.h"
+#include "platform/db/DbQuery.h"
+#include "resultgrid/cellview/CellViewerWindows.h"
+#include "resultgrid/cellview/TextEditorForm.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+
+const QString kMixed = QStringLiteral("line1\nline2\r\nline3");
+
+class RecordEditDb : public TTabServerTest
+{
+protected:
+    RecordEditDb() : TTabServerTest("tvm_red") {}
+
+    void SetUp() override
+    {
+        TTabServerTest::SetUp();
+        if (Stopped())
+            return;
+        kind = B().kind;
+        table = DbTest::UniqueName("tvm_red");
+        ref = DbTest::UniqueName("tvm_rref");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, ref);
+        // One column per way a display text can differ from the stored value.
+        struct Types
+        {
+            QString f, n, ts, tz;
+        };
+        const Types t = kind == Kind::Pg ? Types{"double precision", "numeric(38,10)",
+                                                 "timestamp(6)", "timestamptz(6)"}
+                        : kind == Kind::Mysql ? Types{"double", "decimal(38,10)", "datetime(6)",
+                                                      "timestamp(6) NULL"}
+                        : kind == Kind::Firebird
+                            ? Types{"double precision", "numeric(18,10)", "timestamp", "timestamp"}
+                            : Types{"double", "numeric(38,10)", "timestamp", "timestamp"};
+        const QString text = DbTest::Types(kind).Text;
+        for (const QString &name : {table, ref})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary "
+                                               "key, f %2, n %3, ts %4, tz %5, s varchar(40), "
+                                               "m %6)")
+                                    .arg(name, t.f, t.n, t.ts, t.tz, text));
+        // Firebird keeps tenths of milliseconds; PostgreSQL's zone column takes an offset.
+        const QString frac1 = kind == Kind::Firebird ? "06.1234" : "06.123456";
+        const QString frac2 = kind == Kind::Firebird ? "59.9999" : "59.999999";
+        const QString zone = kind == Kind::Pg ? "+00" : "";
+        const QString rows[] = {
+            QStringLiteral("1, 3.141592653589793e0, -0.0000000001, '2024-02-29 13:45:%1', "
+                           "'2024-02-29 13:45:%1%2', null")
+                .arg(frac1, zone),
+            QStringLiteral("2, 3.0000000000000004e-1, 1234.5678901234, '1999-12-31 23:59:%1', "
+                           "'1999-12-31 23:59:%1%2', 'x'")
+                .arg(frac2, zone),
+            QStringLiteral("3, 1e0, 1, '2000-01-01 00:00:00', '2000-01-01 00:00:00%1', 'y'")
+                .arg(zone),
+        };
+        for (const QString &name : {table, ref})
+            for (const QString &row : rows) {
+                TDbQuery q(&Conn());
+                q.SetSQL(QStringLiteral("insert into %1 (id, f, n, ts, tz, s, m) values "
+                                        "(%2, :m)")
+                             .arg(name, row));
+                q.Params().ParamByName(QStringLiteral("m")).SetValue(kMixed);
+                q.ExecSQL();
+            }
+        QApplication::setActiveWindow(tab.get());
+    }
+
+    TDataGrid &G() { return tab->ResultsGrid(); }
+    QString Pane() { return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel); }
+    void Key(int key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &G();
+        QTest::keyClick(target, Qt::Key(key), mods);
+        QApplication::processEvents();
+    }
+    void Type(const QString &text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QApplication::processEvents();
+    }
+    void Goto(int col, int row)
+    {
+        G().MoveCurrentCell(col, row, true, true);
+        G().setFocus();
+        QApplication::processEvents();
+    }
+    bool EditorShown() { return G().InplaceEditor() && G().InplaceEditor()->Visible(); }
+    void RunForEdit(const QString &sql)
+    {
+        tab->State.ScriptOptions = soEditMode;
+        Run(sql + QLatin1Char(';'));
+    }
+    QVariant ServerValue(const QString &sql)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(sql);
+        q.Open();
+        return q.RecordCount() ? q.Fields(0)->Value() : QVariant();
+    }
+    // The rows whose column equals the reference table's, as the server compares them.
+    QList<int> SameAsReference(const QString &column)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("select a.id from %1 a join %2 b on b.id = a.id where a.%3 = "
+                                "b.%3 or (a.%3 is null and b.%3 is null) order by a.id")
+                     .arg(table, ref, column));
+        q.Open();
+        QList<int> ids;
+        for (q.First(); !q.Eof(); q.Next())
+            ids << q.Fields(0)->AsInteger();
+        return ids;
+    }
+    QString Memo(int id)
+    {
+        return ServerValue(QStringLiteral("select m from %1 where id = %2").arg(table).arg(id))
+            .toString();
+    }
+
+    Kind kind = Kind::Pg;
+    QString table, ref;
+};
+
+TEST_P(RecordEditDb, AnEditorOpenedAndLeftWritesNothing)
+{
+    RunForEdit(QStringLiteral("select id, f, n, ts, tz, s from %1 order by id").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    // Formats that show less than is stored.
+    G().GetColInfo(3, citDisplay)->DisplayFormatString = QStringLiteral("#,##0.00");
+    G().GetColInfo(4, citDisplay)->DisplayFormatString = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    const int cols = 6;
+
+    // Row 1: each cell opened with F2 and left with Tab, the record ended with Down.
+    Goto(2, 1);
+    for (int c = 2; c <= cols; ++c) {
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown()) << c;
+        Key(c < cols ? Qt::Key_Tab : Qt::Key_Down);
+    }
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    // Row 2: each cell opened and left downwards, so that every one ends its record.
+    for (int c = 2; c <= cols; ++c) {
+        Goto(c, 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown()) << c;
+        Key(Qt::Key_Down);
+        EXPECT_FALSE(G().RowEditing()) << c;
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_FALSE(Pane().contains(QStringLiteral("Record updated."))) << Pane().toStdString();
+
+    const QList<int> all{1, 2, 3};
+    for (const char *column : {"f", "n", "ts", "tz", "s"})
+        EXPECT_EQ(SameAsReference(QLatin1String(column)), all) << column;
+    EXPECT_TRUE(
+        ServerValue(QStringLiteral("select s from %1 where id = 1").arg(table)).isNull());
+
+    // The key of a new record opened and left is no value: the insert is empty.
+    Goto(1, G().RowCount() - 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(Pane().contains(
+        QStringLiteral("Can't insert empty record. Press Escape to cancel insert.")))
+        << Pane().toStdString();
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(G().RowEditing());
+}
+
+TEST_P(RecordEditDb, EditedTextKeepsItsLineBreaks)
+{
+    RunForEdit(QStringLiteral("select id, s, m from %1 order by id").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+
+    // In place: typed at the end, every other break stays as it was.
+    Goto(3, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Type(QStringLiteral("X"));
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Memo(1), kMixed + QStringLiteral("X"));
+
+    // The text editor: Ok without a change writes nothing, a change keeps the untouched breaks.
+    struct Case
+    {
+        const char *name;
+        QString typed; // appended to the last line; empty: no change
+        QString stored;
+    };
+    const Case cases[] = {
+        {"ok without a change", QString(), kMixed},
+        {"last line changed", QStringLiteral("Y"), kMixed + QStringLiteral("Y")},
+    };
+    for (const Case &c : cases) {
+        Goto(3, 2);
+        dialogs.AnswerModal([&](QDialog &d) {
+            auto &editor = static_cast<TTextEditorForm &>(d);
+            if (!c.typed.isEmpty())
+                editor.SynEdit1->SetText(editor.SynEdit1->Text() + c.typed);
+            return int(QDialog::Accepted);
+        });
+        tab->ShowTextEditor();
+        ASSERT_TRUE(G().RowEditing()) << c.name;
+        EXPECT_EQ(G().GetColInfo(3, citDisplay)->Modified, !c.typed.isEmpty()) << c.name;
+        G().setFocus();
+        Key(Qt::Key_Down);
+        EXPECT_FALSE(G().RowEditing()) << c.name;
+        EXPECT_EQ(Memo(2), c.stored) << c.name;
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+TEST_P(RecordEditDb, ATableReadTwiceIsNotEdited)
+{
+    // Each column must come from one occurrence of one table.
+    struct Case
+    {
+        QString sql;
+        bool driverTellsTheBase; // false: the SQLite driver reports an alias as the base name
+    };
+    const Case joins[] = {
+        {QStringLiteral("select a.id, a.s, b.id as next_id, b.s as next_s from %1 a "
+                        "join %1 b on b.id = a.id + 1"),
+         true},
+        {QStringLiteral("select a.id, b.s as next_s from %1 a join %1 b on b.id = a.id + 1"),
+         true},
+        {QStringLiteral("select a.id, a.s, a.id as again from %1 a"),
+         kind != Kind::OdbcSqlite},
+    };
+    for (const Case &c : joins) {
+        const std::string sql = c.sql.arg(table).toStdString();
+        RunForEdit(c.sql.arg(table));
+        if (!c.driverTellsTheBase && G().GridMode() != gmBrowse) {
+            // Editable, but the renamed column is not written.
+            EXPECT_TRUE(G().GetColInfo(3, citDisplay)->IsReadOnly()) << sql;
+            continue;
+        }
+        EXPECT_EQ(G().GridMode(), gmBrowse) << sql;
+        EXPECT_TRUE(Pane().contains(QStringLiteral("more than one table")))
+            << sql << ": " << Pane().toStdString();
+    }
+
+    // A renamed column is written to its own column, or not at all where the driver cannot
+    // tell which column it is; never to the column whose name it took.
+    RunForEdit(QStringLiteral("select id, s as m from %1 where id = 3").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    Goto(2, 1);
+    Key(Qt::Key_F2);
+    if (EditorShown())
+        Type(QStringLiteral("Z"));
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Memo(3), kMixed);
+    const QString s = ServerValue(QStringLiteral("select s from %1 where id = 3").arg(table))
+                          .toString();
+    EXPECT_TRUE(s == QStringLiteral("yZ") || (kind == Kind::OdbcSqlite && s == "y"))
+        << s.toStdString();
+}
+
+TEST_P(RecordEditDb, ExportsReadTheRecordsNotTheInsertRow)
+{
+    RunForEdit(QStringLiteral("select id, s from %1 order by id").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    // What the exporters and the printer count.
+    EXPECT_EQ(tab->GridManager.GetRowCount(), 3);
+    const QString path = dir.filePath(QStringLiteral("edit.csv"));
+    dialogs.AnswerFile(path);
+    tab->ExportQuick(efCSV);
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f))))\n"),
+             path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList lines;
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        lines << cells.join(QLatin1Char(','));
+    }
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.mid(1), (QStringList{"1,", "2,x", "3,y"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordEditDb, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
