@@ -917,8 +917,12 @@ void TSqlFormatLayout::FormatCase(TSqlFormatOutput &O, int B, int E, int BaseInd
         switch (P.Type) {
         case CommentPiece:
             if (K[P.B].LineStart) {
-                EnsureBreak();
-                O.Spaces(Cur);
+                // Also as the first piece: a comment that began its line keeps beginning one,
+                // or the next layout reads it as a comment within the line.
+                if (O.Size() > 0 && !O.EndsWithBreakAmongBlanks())
+                    O.LineBreak();
+                if (O.EndsWithBreak())
+                    O.Spaces(Cur);
             } else if (O.Size() > Begin && !O.EndsWithBlank()) {
                 O.Add(u' ');
             }
