@@ -273,6 +273,13 @@ const TFound kFound[] = {
      "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
      "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8"
      "\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8\u00f8$$ "},
+    // A line comment that began its line, first in a WITH item laid out as a CASE: it went
+    // on the AS line, so the next layout read it as a comment within the line and was not
+    // the same (lone CR, CR LF and LF alike). Found by the CI's fuzz run; then shrunk.
+    {"postgresql", 0x33, 1, 80,
+     "with c- \u0082  s-ac\r\n  r\u00c2\u00c2\u00c2th c as \n-- c\r\n s \n-- c\r\n"
+     "  r\u00c2\u0002en case whEse\u00c2\u00c2th c as \n-- c\rlect caen a then case wh\n  r"},
+    {"postgresql", 0x33, 1, 80, "with case as\n--\rcase"},
 };
 
 TEST(KSQLFormatterProperty, FuzzFindsStayFixed)

@@ -196,6 +196,11 @@ const TGolden kGoldens[] = {
      "select \r\n  a, rem b\r\nfrom t\r\nwhere\r\n  rem = 1"},
     {"input ending with a line break", kDefaults, "delete from t where a = 1\r\n  ",
      "delete from t \r\nwhere\r\n  a = 1\r\n"},
+    // A string constant continued on the next line is one constant to the server: the line
+    // break between the two stays; one between a constant and a name goes as any other.
+    {"string constant continued on the next line", kDefaults,
+     "select 'abc'\n   'def' as s,\r\n  'x'\r\n  y from t",
+     "select \r\n  'abc'\r\n'def' as s, 'x' y\r\nfrom t"},
     {"with two expressions", kDefaults,
      "with c1 as (select a from t), c2 as (select b from u) select * from c1",
      "with c1 as \r\n  (select a\r\n   from t),\r\nc2 as \r\n  (select b\r\n   from u)\r\nselect "

@@ -58,7 +58,7 @@ TEST_F(SQLFormatterOptionsTest, DefaultsGiveTheDocumentedLayoutSettings)
     F.InsertListItemsOnSeparateLines = true;
     F.StartInsertListItemsOnNewLine = false;
     F.IndentSize = 7;
-    Options.ApplyTo(F, App);
+    Options.ApplyTo(F, App, QString());
     EXPECT_TRUE(F.WrapListItems);
     EXPECT_EQ(F.WrapLength, 80);
     EXPECT_FALSE(F.ListItemsOnSeparateLines);
@@ -87,7 +87,7 @@ TEST_F(SQLFormatterOptionsTest, StoredValuesOnlyZeroIsFalseAndBadNumbersFallBack
     TAppOptions App;
     App.SetupOptions();
     TKSQLFormatter F;
-    Options.ApplyTo(F, App);
+    Options.ApplyTo(F, App, QString());
     EXPECT_FALSE(F.WrapListItems);
     EXPECT_TRUE(F.ListItemsOnSeparateLines);
     EXPECT_EQ(F.AndOrPosition, faopBeginningOfClause);
@@ -99,7 +99,7 @@ TEST_F(SQLFormatterOptionsTest, StoredValuesOnlyZeroIsFalseAndBadNumbersFallBack
     Options.SaveToRegistry(true);
     SQLFormatterOptionHand::TOptionHandler Reloaded(kKey);
     Reloaded.SetupOptions();
-    Reloaded.ApplyTo(F, App);
+    Reloaded.ApplyTo(F, App, QString());
     EXPECT_EQ(F.WrapLength, 120);
 }
 

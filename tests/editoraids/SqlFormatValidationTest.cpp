@@ -61,6 +61,11 @@ const TValidationCase kCases[] = {
     {"mysql", "select 'a\\', b from t", "select 'a\\', b\r\nfrom t", false},
     {"", "select 'a\\', b from t", "select 'a\\', b\r\nfrom t", false},
     {"postgresql", "select E'a\\'b' ,c", "select E'a\\'b', c", true},
+    // Two string constants with a line break between are one: the break may not go or come.
+    {"postgresql", "select 'abc'\r\n  'def'", "select 'abc' 'def'", false},
+    {"postgresql", "select E'a'\n'b' x", "select\r\n  E'a'\r\n     'b'\r\n  x", true},
+    {"", "select 'abc' 'def'", "select 'abc'\r\n'def'", false},
+    {"", "select 'abc'\r\nx", "select 'abc' x", true},
 };
 
 void PrintTo(const TValidationCase &C, std::ostream *Os)

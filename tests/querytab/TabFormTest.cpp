@@ -479,7 +479,7 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     options.SetupOptions();
     ASSERT_TRUE(options.GetBooleanOption("SQLFormatterEmptyLineBetweenStatements"));
     TKSQLFormatter f;
-    options.ApplyTo(f, *GetOptionHandler());
+    options.ApplyTo(f, *GetOptionHandler(), QString());
     const QStringList statements = {"select a, b from t where x = 1 and y = 2",
                                     "update t set a = 1, b = 2 where c = 3", "select c from u"};
     QStringList formatted;

@@ -17,6 +17,7 @@
 #include "output/export/ExportOptions.h"
 #include "platform/DbTestBackends.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -382,6 +383,25 @@ TEST_P(MainFormDb, ResultsPrintToPdfWithTheLoggedInUser)
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
     TTabForm *cleanup = form->CreateTab(QString());
     Run(*cleanup, QStringLiteral("drop table %1;\r\n").arg(table));
+}
+
+// The schema browser's statements pass through FormatSQLText: its layout follows the login's
+// dialect, so a "#" comment ends at its line break and backticks keep their blanks.
+TEST_P(MainFormDb, FormatSQLTextFollowsTheLogin)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB's forms";
+    LoginWithTabs();
+    const QString sql =
+        QStringLiteral("select 1 as a # first\r\n, 2 as `order  id` from (select 1) x where 1 = 1");
+    const QString laidOut = form->FormatSQLText(sql);
+    EXPECT_NE(laidOut, sql) << "laid out";
+    TDbQuery q(cm->ZConn());
+    q.SetSQL(laidOut);
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 2) << laidOut.toStdString();
+    EXPECT_EQ(q.Fields(1)->FieldName(), QStringLiteral("order  id"));
+    EXPECT_EQ(q.Fields(1)->AsString(), QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -28,8 +28,10 @@ void TOptionHandler::SetupOptions()
     LoadFromRegistry();
 }
 
-void TOptionHandler::ApplyTo(TKSQLFormatter &F, const TBaseOptionHandler &AppOptions) const
+void TOptionHandler::ApplyTo(TKSQLFormatter &F, const TBaseOptionHandler &AppOptions,
+                             const QString &Protocol) const
 {
+    F.Dialect = TSqlFormatDialect::ForProtocol(Protocol);
     F.WrapListItems = GetBooleanOption(QStringLiteral("SQLFormatterWrapListItems"));
     F.WrapLength = GetIntegerOption(QStringLiteral("SQLFormatterWrapLength"), 80);
     F.ListItemsOnSeparateLines =

@@ -15,8 +15,11 @@ public:
     void SetupOptions() override;
 
     // Copies the options into the formatter's settings; IndentSize is the program option
-    // "TabSize" of AppOptions (-1, no indent, when it is not an integer).
-    void ApplyTo(TKSQLFormatter &Formatter, const TBaseOptionHandler &AppOptions) const;
+    // "TabSize" of AppOptions (-1, no indent, when it is not an integer). Protocol: the
+    // login's driver protocol (empty with no login), whose comments, literals and quoted
+    // names the layout and its validation step over.
+    void ApplyTo(TKSQLFormatter &Formatter, const TBaseOptionHandler &AppOptions,
+                 const QString &Protocol) const;
 };
 
 // The process-wide handler the main window owns (null before it is made and after it is

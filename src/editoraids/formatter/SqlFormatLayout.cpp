@@ -58,6 +58,10 @@ TSqlFormatLayout::TSqlFormatLayout(const TKSQLFormatter &Settings, const QString
             Tok.Up = SqlChar::UpAscii(Text[T.Begin].unicode());
         const bool AfterBreak = !K.empty() && K.back().EndsBreak;
         Tok.Blank = Blank && !K.empty();
+        // 'abc' and 'def' on the next line are one constant to some servers and an error
+        // on one line: the line break stays.
+        Tok.BreakBefore = Blank && BlankBeganLine && !K.empty() &&
+                          IsSqlStringConstant(Text, K.back().Piece) && IsSqlStringConstant(Text, T);
         // Block comments are laid out like any other token: whether one began or ended its
         // line is not kept, since a layout that moved it would read differently next time.
         if (T.Kind == Kind::LineComment) {
@@ -162,7 +166,7 @@ void TSqlFormatLayout::Copy(TSqlFormatOutput &O, int B, int E, bool Lead, bool T
 {
     for (int I = B; I < E; ++I) {
         if (I > B || Lead) {
-            if (K[I].LineStart && O.Size() > 0 && !O.EndsWithBreak())
+            if ((K[I].LineStart || K[I].BreakBefore) && O.Size() > 0 && !O.EndsWithBreak())
                 O.LineBreak();
             else if (SpaceAt(I))
                 O.Add(u' ');
@@ -917,8 +921,12 @@ void TSqlFormatLayout::FormatCase(TSqlFormatOutput &O, int B, int E, int BaseInd
         switch (P.Type) {
         case CommentPiece:
             if (K[P.B].LineStart) {
-                EnsureBreak();
-                O.Spaces(Cur);
+                // Also as the first piece: a comment that began its line keeps beginning one,
+                // or the next layout reads it as a comment within the line.
+                if (O.Size() > 0 && !O.EndsWithBreakAmongBlanks())
+                    O.LineBreak();
+                if (O.EndsWithBreak())
+                    O.Spaces(Cur);
             } else if (O.Size() > Begin && !O.EndsWithBlank()) {
                 O.Add(u' ');
             }

@@ -63,6 +63,7 @@ private:
         bool Blank = false;     // blanks stood before it (one is written unless after a break)
         bool LineStart = false; // a line comment that began its line
         bool EndsBreak = false; // a line comment that ends with its line break
+        bool BreakBefore = false; // a string constant continued over a line break
         int Match = -1;         // "(": its ")"; CASE: its END; -1 when none
         char16_t Up = 0;        // a word's first unit in upper case, a quick test for IsWord
     };

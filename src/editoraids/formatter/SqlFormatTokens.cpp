@@ -118,6 +118,11 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
 
 } // namespace
 
+bool IsSqlStringConstant(const QString &Text, const TSqlFormatToken &Token)
+{
+    return Token.Kind == Kind::Literal && Token.Length() > 1 && Text.at(Token.End - 1) == u'\'';
+}
+
 TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
                                  const TSqlFormatDialect &Dialect, bool RemLines)
 {

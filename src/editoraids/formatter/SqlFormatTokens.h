@@ -33,6 +33,10 @@ struct TSqlFormatToken
     }
 };
 
+// A string constant of any form ('...', E'...', N'...', q'[...]'): a literal that ends with a
+// single quote. Two of them with a line break between are one constant to some servers.
+bool IsSqlStringConstant(const QString &Text, const TSqlFormatToken &Token);
+
 // The token that starts at index Pos (< Text.size()). RemLines: a REM line there is a line
 // comment (through its line break); elsewhere REM is an ordinary word.
 TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,

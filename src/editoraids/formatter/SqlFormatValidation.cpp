@@ -22,21 +22,25 @@ bool IsHinge(const QString &Text, const TSqlFormatToken *T)
 class TSolidReader
 {
 public:
-    TSolidReader(const QString &Text, const TSqlFormatDialect &D) : FTokens(Text, D) {}
+    TSolidReader(const QString &Text, const TSqlFormatDialect &D) : FText(Text), FTokens(Text, D)
+    {}
 
-    // False at the end of the text.
-    bool Next(TSqlFormatToken &Token, bool &BlankBefore)
+    // False at the end of the text. BreakBefore: the blanks before it hold a line break.
+    bool Next(TSqlFormatToken &Token, bool &BlankBefore, bool &BreakBefore)
     {
-        BlankBefore = false;
+        BlankBefore = BreakBefore = false;
         while (FTokens.Next(Token)) {
             if (Token.Kind != Kind::Blank)
                 return true;
             BlankBefore = true;
+            for (qsizetype I = Token.Begin; I < Token.End && !BreakBefore; ++I)
+                BreakBefore = FText.at(I) == u'\n' || FText.at(I) == u'\r';
         }
         return false;
     }
 
 private:
+    const QString &FText;
     TSqlFormatTokenReader FTokens;
 };
 
@@ -51,14 +55,18 @@ bool ValidateSqlFormatting(const QString &Original, const QString &Formatted,
     TSqlFormatToken TA, TB, Before;
     bool HasBefore = false;
     while (true) {
-        bool BlankA = false, BlankB = false;
-        const bool MoreA = ReadA.Next(TA, BlankA);
-        if (MoreA != ReadB.Next(TB, BlankB))
+        bool BlankA = false, BlankB = false, BreakA = false, BreakB = false;
+        const bool MoreA = ReadA.Next(TA, BlankA, BreakA);
+        if (MoreA != ReadB.Next(TB, BlankB, BreakB))
             return false;
         if (!MoreA)
             return true; // blanks at the end may differ
         if (TA.Kind != TB.Kind || QStringView(Original).sliced(TA.Begin, TA.Length()) !=
                                       QStringView(Formatted).sliced(TB.Begin, TB.Length()))
+            return false;
+        // Two string constants read as one when a line break stands between them.
+        if (BreakA != BreakB && HasBefore && IsSqlStringConstant(Original, Before) &&
+            IsSqlStringConstant(Original, TA))
             return false;
         if (BlankA != BlankB) {
             const TSqlFormatToken *Previous = HasBefore ? &Before : nullptr;

@@ -8,7 +8,8 @@
 // (letter case included), and a blank may appear or vanish only beside "(", ")", ",", ";",
 // after a line comment or a REM line before the first word (which carry their own line break)
 // or at either end. Elsewhere a blank run may change but not vanish or appear, so "- -1" never
-// becomes "--1" and "a b" never "ab". A REM line is compared whole, like a line comment.
+// becomes "--1" and "a b" never "ab"; between two string constants a line break may neither
+// vanish nor appear. A REM line is compared whole, like a line comment.
 bool ValidateSqlFormatting(const QString &Original, const QString &Formatted,
                            const TSqlFormatDialect &Dialect);
 

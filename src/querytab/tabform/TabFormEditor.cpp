@@ -8,6 +8,7 @@
 #include "TabPaneTexts.h"
 #include "TabStatusBar.h"
 
+#include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
 #include "editoraids/routines/EditorBracketRoutines.h"
@@ -239,7 +240,9 @@ void TTabForm::ReformatSQL()
         options = ownOptions.get();
     }
     TKSQLFormatter formatter;
-    options->ApplyTo(formatter, *GetOptionHandler());
+    options->ApplyTo(formatter, *GetOptionHandler(),
+                     ConnManager && ConnManager->Connected() ? ConnManager->GetProtocol()
+                                                             : QString());
     const TScriptReformatter reformatter(formatter, options->GetBooleanOption(QStringLiteral(
                                                         "SQLFormatterEmptyLineBetweenStatements")));
 

@@ -1,5 +1,6 @@
 // The options dialog command and the editor view switches.
 #include "MainForm.h"
+#include "connections/connmanager/ZConnManager.h"
 
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
@@ -40,6 +41,7 @@ void TMainForm::SQLFormatterOptionsButtonClick()
     CenterFormOnForm(&dlg, this, true);
     FFormatterOptions->ClearAllModifiedFlags();
     dlg.OptionHandler = FFormatterOptions.get();
+    dlg.Protocol = FConn.Connected() ? FConn.GetProtocol() : QString();
     dlg.SetInterfaceFromOptionList();
     if (ExecDialog(dlg) == QDialog::Accepted)
         dlg.SetOptionListFromInterface();

@@ -1,5 +1,6 @@
 // The main window as the query tabs see it.
 #include "MainForm.h"
+#include "connections/connmanager/ZConnManager.h"
 
 #include "shell/files/MRUMenuHandler.h"
 #include "shell/look/StyleMenu.h"
@@ -87,7 +88,8 @@ QString TMainForm::FormatSQLText(const QString &SQL)
     if (SQL.isEmpty())
         return SQL;
     TKSQLFormatter formatter;
-    FFormatterOptions->ApplyTo(formatter, *GetOptionHandler());
+    FFormatterOptions->ApplyTo(formatter, *GetOptionHandler(),
+                               FConn.Connected() ? FConn.GetProtocol() : QString());
     QString formatted;
     if (formatter.FormatSQLStatement(SQL, formatted) &&
         formatter.ValidateFormatting(SQL, formatted))

@@ -126,6 +126,7 @@ void TSQLFormatterOptionsForm::UpdateFormatSample()
     if (text.isEmpty())
         return;
     TKSQLFormatter f;
+    f.Dialect = TSqlFormatDialect::ForProtocol(Protocol);
     f.WrapListItems = Ticked(*this, "SQLFormatterWrapListItems");
     f.WrapLength = findChild<QLineEdit *>(QStringLiteral("SQLFormatterWrapLength"))->text().toInt();
     f.StartListItemsOnNewLine = Ticked(*this, "SQLFormatterStartListItemsOnNewLine");

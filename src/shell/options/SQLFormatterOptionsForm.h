@@ -14,6 +14,8 @@ public:
     explicit TSQLFormatterOptionsForm(QWidget *parent = nullptr);
 
     TBaseOptionHandler *OptionHandler = nullptr; // not owned
+    // The login's driver protocol (empty with no login): the sample is laid out by its forms.
+    QString Protocol;
 
     void SetInterfaceFromOptionList();
     void SetOptionListFromInterface();
