@@ -102,8 +102,11 @@ QString PatternText(const QString &pattern, const QDate &date, int64_t usecsOfDa
     const QString fraction = FractionText(usecsOfDay % 1000000);
     if (fraction.isEmpty())
         return apply(pattern);
-    const QString tail = pattern.mid(secondsEnd);
-    return apply(pattern.left(secondsEnd)) + fraction + (tail.isEmpty() ? QString() : apply(tail));
+    // One pattern (its hours stay 12-hour before an am/pm marker), the fraction put in after.
+    const QChar mark(0xFDD0); // a noncharacter: in no pattern and no locale's text
+    QString text = apply(pattern.left(secondsEnd) + QLatin1Char('\'') + mark + QLatin1Char('\'') +
+                         pattern.mid(secondsEnd));
+    return text.replace(mark, fraction);
 }
 
 constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
