@@ -253,9 +253,16 @@ TEST(ConnManager, ConvertsDateAndTimeFormats)
     EXPECT_EQ(f.EditTimeFormat, "hh:mm:ss"); // minutes after the hour
     EXPECT_EQ(f.DisplayDateTimeFormat, "yyyy-MM-dd hh:mm:ss");
     EXPECT_TRUE(f.TrimFractionZeros);
+    // The locale's patterns, in a form that keeps values whole: four-digit years, no zone.
     cm.SetDefaultFormats("", "");
-    EXPECT_EQ(cm.ZConn()->FormatSettings().DisplayTimeFormat,
-              QLocale().timeFormat(QLocale::LongFormat));
+    const TDbFormatSettings &locale = cm.ZConn()->FormatSettings();
+    EXPECT_TRUE(locale.DisplayDateFormat.contains(QStringLiteral("yyyy")))
+        << locale.DisplayDateFormat.toStdString();
+    EXPECT_FALSE(locale.DisplayTimeFormat.contains(QLatin1Char('t')))
+        << locale.DisplayTimeFormat.toStdString();
+    EXPECT_TRUE(locale.DisplayTimeFormat.contains(QStringLiteral("ss")));
+    EXPECT_EQ(locale.DisplayDateTimeFormat,
+              locale.DisplayDateFormat + QLatin1Char(' ') + locale.DisplayTimeFormat);
 }
 
 TEST(ConnManager, WithoutAConnection)

@@ -9,6 +9,7 @@
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/lists/KorvaneNVPList.h"
+#include "platform/db/DbLocalePatterns.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/sqllex/SqlStatementTests.h"
@@ -662,10 +663,15 @@ void TZConnManager::SetDefaultFormats(const QString &ADateFormat, const QString 
     FEditFormats.QtDate = qDate;
     FEditFormats.QtTime = qTime;
     FEditFormats.QtDateTime = qDate + QLatin1Char(' ') + qTime;
+    // Values take the locale's patterns only in a form that keeps them whole: four-digit
+    // years, the stored fraction of a second, no zone on values that carry none.
+    const QString shownDate =
+        ADateFormat.isEmpty() ? DbLocalePatterns::Date() : DateTimeFormatToQt(ADateFormat);
+    const QString shownTime = ATimeFormat.isEmpty() ? DbLocalePatterns::Time() : qTime;
     TDbFormatSettings f;
-    f.DisplayDateFormat = f.EditDateFormat = qDate;
-    f.DisplayTimeFormat = f.EditTimeFormat = qTime;
-    f.DisplayDateTimeFormat = f.EditDateTimeFormat = qDate + QLatin1Char(' ') + qTime;
+    f.DisplayDateFormat = f.EditDateFormat = shownDate;
+    f.DisplayTimeFormat = f.EditTimeFormat = shownTime;
+    f.DisplayDateTimeFormat = f.EditDateTimeFormat = shownDate + QLatin1Char(' ') + shownTime;
     f.TrimFractionZeros = true;
     if (TDbConnection *conn = ZConn())
         conn->SetFormatSettings(f);

@@ -2,6 +2,7 @@
 
 #include "DbDataSet.h"
 #include "DbError.h"
+#include "DbLocalePatterns.h"
 #include "DbTextParse.h"
 #include "DbTimeText.h"
 
@@ -59,6 +60,75 @@ QVariant QtTimeValue(TDbStorage storage, int64_t key)
     }
 }
 
+// The fraction of a second as the time texts write it: ".5", ".000001"; empty for none.
+QString FractionText(int64_t usecs)
+{
+    if (usecs == 0)
+        return QString();
+    QString digits = QStringLiteral("%1").arg(usecs, 6, 10, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return QLatin1Char('.') + digits;
+}
+
+// A Qt pattern applied to a date and a time of day, the stored fraction (microseconds)
+// written right after the seconds when the pattern has seconds and no fraction of its own.
+QString PatternText(const QString &pattern, const QDate &date, int64_t usecsOfDay)
+{
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(usecsOfDay / 1000));
+    auto apply = [&](const QString &part) {
+        // In UTC: a wall-clock time in a daylight-saving gap stays as it is.
+        return date.isValid() ? QDateTime(date, time, Qt::UTC).toString(part) : time.toString(part);
+    };
+    qsizetype secondsEnd = -1;
+    bool hasFraction = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == QLatin1Char('z')) {
+            hasFraction = true;
+        } else if (c == QLatin1Char('s') && secondsEnd < 0) {
+            secondsEnd = i + 1;
+            while (secondsEnd < pattern.size() && pattern.at(secondsEnd) == QLatin1Char('s'))
+                ++secondsEnd;
+        }
+    }
+    if (secondsEnd < 0 || hasFraction)
+        return apply(pattern);
+    const QString fraction = FractionText(usecsOfDay % 1000000);
+    if (fraction.isEmpty())
+        return apply(pattern);
+    // One pattern (its hours stay 12-hour before an am/pm marker), the fraction put in after.
+    const QChar mark(0xFDD0); // a noncharacter: in no pattern and no locale's text
+    QString text = apply(pattern.left(secondsEnd) + QLatin1Char('\'') + mark + QLatin1Char('\'') +
+                         pattern.mid(secondsEnd));
+    return text.replace(mark, fraction);
+}
+
+constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
+
+// Whether a format is the program's default (the locale's time pattern), which shows the
+// stored fraction of a second; a format the user chose shows what it asks for.
+bool ShowsStoredFraction(const QString &fmt, TDbStorage storage)
+{
+    if (fmt.isEmpty())
+        return false;
+    thread_local QString localeName, timePattern;
+    const QLocale locale;
+    if (locale.name() != localeName || timePattern.isEmpty()) {
+        localeName = locale.name();
+        timePattern = DbLocalePatterns::Time(locale);
+    }
+    if (storage == TDbStorage::Time)
+        return fmt == timePattern;
+    return storage == TDbStorage::DateTime && fmt.size() > timePattern.size() &&
+           fmt.endsWith(timePattern) && fmt.at(fmt.size() - timePattern.size() - 1) == u' ';
+}
+
 QString ValueText(const TDbField &f, const QVariant &value, bool display)
 {
     if (!value.isValid() || value.isNull())
@@ -70,10 +140,19 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
         const DbTimeText::TReading r = ReadTimeText(f.DataType(), v.toString());
         if (!r.Typed)
             return v.toString(); // exactly as the server wrote it
-        // Microseconds: in full without a format; a format shows what it asks for.
+        // Microseconds: in full without a format or with the default one; a chosen format shows
+        // what it asks for.
         const QString &fmt = storage == TDbStorage::Time
                                  ? (display ? fs.DisplayTimeFormat : fs.EditTimeFormat)
                                  : (display ? fs.DisplayDateTimeFormat : fs.EditDateTimeFormat);
+        if (storage == TDbStorage::Time && ShowsStoredFraction(fmt, storage))
+            return PatternText(fmt, QDate(), r.Key);
+        if (storage == TDbStorage::DateTime && ShowsStoredFraction(fmt, storage)) {
+            const int64_t days = r.Key >= 0 ? r.Key / kUsecsPerDay
+                                            : -((-r.Key + kUsecsPerDay - 1) / kUsecsPerDay);
+            return PatternText(fmt, TDbRowStore::DateFromDays(int32_t(days)),
+                               r.Key - days * kUsecsPerDay);
+        }
         if (storage == TDbStorage::Date || !fmt.isEmpty())
             v = QtTimeValue(storage, r.Key);
         else if (storage == TDbStorage::Time)
@@ -90,12 +169,17 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
         const QString &fmt = display ? fs.DisplayDateFormat : fs.EditDateFormat;
         return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("yyyy-MM-dd") : fmt);
     }
-    case QMetaType::QTime:
-        return TimeText(v.toTime(), display ? fs.DisplayTimeFormat : fs.EditTimeFormat,
-                        fs.TrimFractionZeros);
+    case QMetaType::QTime: {
+        const QString &fmt = display ? fs.DisplayTimeFormat : fs.EditTimeFormat;
+        if (ShowsStoredFraction(fmt, TDbStorage::Time))
+            return PatternText(fmt, QDate(), int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+        return TimeText(v.toTime(), fmt, fs.TrimFractionZeros);
+    }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         const QString &fmt = display ? fs.DisplayDateTimeFormat : fs.EditDateTimeFormat;
+        if (ShowsStoredFraction(fmt, TDbStorage::DateTime))
+            return PatternText(fmt, dt.date(), int64_t(dt.time().msecsSinceStartOfDay()) * 1000);
         if (!fmt.isEmpty())
             return dt.toString(fmt);
         return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +

@@ -2,6 +2,8 @@
 
 #include "platform/Exception.h"
 
+#include <QRegularExpression>
+
 namespace {
 QChar Upper(QChar c)
 {
@@ -321,9 +323,9 @@ bool ScanDate(TScanner &s, const TFormatSettings &fs, QDate *date)
     return date->isValid();
 }
 
-bool ScanTime(TScanner &s, const TFormatSettings &fs, QTime *time)
+bool ScanTime(TScanner &s, const TFormatSettings &fs, QTime *time, int *usecs = nullptr)
 {
-    int h = 0, m = 0, sec = 0, ms = 0;
+    int h = 0, m = 0, sec = 0, ms = 0, us = 0;
     if (!s.Number(&h))
         return false;
     bool minutes = false;
@@ -336,16 +338,19 @@ bool ScanTime(TScanner &s, const TFormatSettings &fs, QTime *time)
                 return false;
             if (s.Char(fs.DecimalSeparator) || s.Char(QLatin1Char('.'))) {
                 int w = 0;
-                if (!s.Number(&ms, &w))
+                if (!s.Number(&us, &w))
                     return false;
-                while (w > 3) {
-                    ms /= 10;
+                while (w > 6) {
+                    us /= 10;
                     --w;
                 }
-                while (w < 3) {
-                    ms *= 10;
+                while (w < 6) {
+                    us *= 10;
                     ++w;
                 }
+                while (s.Pos < s.Text.size() && s.Text.at(s.Pos).isDigit())
+                    ++s.Pos; // digits past microseconds: no type keeps them
+                ms = us / 1000;
             }
         }
     }
@@ -362,7 +367,63 @@ bool ScanTime(TScanner &s, const TFormatSettings &fs, QTime *time)
         h = h % 12 + 12 * half;
     }
     *time = QTime(h, m, sec, ms);
+    if (usecs)
+        *usecs = us;
     return time->isValid();
+}
+
+// The text a Qt display pattern wrote (the connection's date and time formats), read back:
+// a fraction of a second after the seconds that the pattern itself does not hold, and a
+// trailing zone name the pattern once added, are taken off first.
+std::optional<QDateTime> ReadPatternText(const QString &text, const QString &pattern, int *usecs)
+{
+    QString t = text.trimmed();
+    if (pattern.isEmpty() || t.isEmpty())
+        return std::nullopt;
+    int fraction = 0;
+    if (!pattern.contains(QLatin1Char('z'))) {
+        static const QRegularExpression seconds(
+            QStringLiteral("(:\\d\\d)[.,](\\d+)"));
+        QRegularExpressionMatch m;
+        for (auto it = seconds.globalMatch(t); it.hasNext();)
+            m = it.next();
+        if (m.hasMatch()) {
+            QString digits = m.captured(2).left(6);
+            fraction = digits.leftJustified(6, QLatin1Char('0')).toInt();
+            t = t.left(m.capturedStart(2) - 1) + t.mid(m.capturedEnd(2));
+        }
+    }
+    const bool hasDate = pattern.contains(QLatin1Char('d')) || pattern.contains(QLatin1Char('y')) ||
+                         pattern.contains(QLatin1Char('M'));
+    auto read = [&](const QString &what) -> std::optional<QDateTime> {
+        if (hasDate) {
+            const QDateTime dt = QDateTime::fromString(what, pattern);
+            if (dt.isValid())
+                return QDateTime(dt.date(), dt.time());
+            return std::nullopt;
+        }
+        const QTime tm = QTime::fromString(what, pattern);
+        if (tm.isValid())
+            return QDateTime(QDate(1899, 12, 30), tm);
+        return std::nullopt;
+    };
+    std::optional<QDateTime> dt = read(t);
+    if (!dt) {
+        // "... UTC", "... CET": the local zone's name as the value's own time showed it.
+        static const QRegularExpression zone(QStringLiteral("\\s+([A-Za-z]{1,6})$"));
+        const QRegularExpressionMatch m = zone.match(t);
+        if (m.hasMatch()) {
+            dt = read(t.left(m.capturedStart()));
+            if (dt && QDateTime(dt->date(), dt->time()).timeZoneAbbreviation() != m.captured(1))
+                dt.reset();
+        }
+    }
+    if (dt) {
+        dt->setTime(dt->time().addMSecs(fraction / 1000));
+        if (usecs)
+            *usecs = fraction;
+    }
+    return dt;
 }
 
 std::optional<QDateTime> LenientReading(const QString &text, const QLocale &locale)
@@ -397,27 +458,65 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const TFor
     return out;
 }
 
-std::optional<QDateTime> TryStrToDateTime(const QString &text, const TFormatSettings &fs)
+namespace {
+std::optional<QDateTime> ScanDateTime(const QString &text, const TFormatSettings &fs, int *usecs)
 {
     TScanner s{text};
     QDate date;
     QTime time(0, 0);
+    if (usecs)
+        *usecs = 0;
     if (ScanDate(s, fs, &date)) {
         if (s.AtEnd())
             return QDateTime(date, time);
-        if (ScanTime(s, fs, &time) && s.AtEnd())
+        if (ScanTime(s, fs, &time, usecs) && s.AtEnd())
             return QDateTime(date, time);
         return std::nullopt;
     }
     s.Pos = 0;
-    if (ScanTime(s, fs, &time) && s.AtEnd())
+    if (ScanTime(s, fs, &time, usecs) && s.AtEnd())
         return QDateTime(QDate(1899, 12, 30), time);
     return std::nullopt;
+}
+} // namespace
+
+std::optional<QDateTime> TryStrToDateTime(const QString &text, const TFormatSettings &fs)
+{
+    return ScanDateTime(text, fs, nullptr);
+}
+
+QString DateTimeFormatHint(const TFormatSettings &fs)
+{
+    // The separators as the user types them; the letters stay the format's own.
+    auto shown = [&](const QString &format) {
+        QString out;
+        bool quoted = false;
+        for (const QChar c : format) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                quoted = !quoted;
+            else if (!quoted && c == QLatin1Char('/'))
+                out += fs.DateSeparator;
+            else if (!quoted && c == QLatin1Char(':'))
+                out += fs.TimeSeparator;
+            else
+                out += c;
+        }
+        return out;
+    };
+    return shown(fs.ShortDateFormat) + QLatin1Char(' ') + shown(fs.LongTimeFormat);
 }
 
 QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current,
                              const QLocale &locale)
 {
+    return EditTextToDateTime(text, current, locale, QString(), nullptr);
+}
+
+QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current,
+                             const QLocale &locale, const QString &shownPattern, int *usecs)
+{
+    if (usecs)
+        *usecs = 0;
     auto allDigits = [&](qsizetype n) {
         if (text.size() < n)
             return false;
@@ -436,12 +535,19 @@ QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current
         TFormatSettings fs = TFormatSettings::FromLocale(locale);
         fs.DateSeparator = QLatin1Char('-');
         fs.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-        if (auto dt = TryStrToDateTime(iso, fs))
+        if (auto dt = ScanDateTime(iso, fs, usecs))
             return *dt;
     }
-    if (auto dt = TryStrToDateTime(text, current))
+    if (auto dt = ScanDateTime(text, current, usecs))
         return *dt;
-    if (auto dt = LenientReading(text, locale))
+    if (auto dt = ReadPatternText(text, shownPattern, usecs))
         return *dt;
+    if (usecs)
+        *usecs = 0;
+    if (auto dt = LenientReading(text, locale)) {
+        if (usecs)
+            *usecs = dt->time().msec() * 1000;
+        return *dt;
+    }
     throw EConvertError(QStringLiteral("Could not convert '%1' into a date.").arg(text));
 }

@@ -23,3 +23,12 @@ std::optional<QDateTime> TryStrToDateTime(const QString &text, const TFormatSett
 QDateTime EditTextToDateTime(const QString &text,
                              const TFormatSettings &current = TFormatSettings::Current(),
                              const QLocale &locale = QLocale());
+// The same, also trying the pattern the value was shown with (a Qt format, as the connection's
+// formats are), so that a cell's own text reads back. *usecs receives the fraction of a second
+// as typed, to the microsecond (0 when none).
+QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current,
+                             const QLocale &locale, const QString &shownPattern, int *usecs);
+
+// The date and time format as the invalid-date message names it: the settings' own
+// separators in place of "/" and ":".
+QString DateTimeFormatHint(const TFormatSettings &fs = TFormatSettings::Current());

@@ -3,6 +3,7 @@
 #include "DateTimeFormat.h"
 #include "FloatFormat.h"
 #include "platform/db/DbField.h"
+#include "platform/db/DbTimeText.h"
 
 namespace {
 bool IsDateTimeType(TFieldType t)
@@ -37,17 +38,22 @@ QString FormatFieldValue(const TDbField &field, const QVariant &value, const QSt
         if (field.IsNumeric())
             return FormatDecimalText(format, text); // exact decimal text
         if (IsDateTimeType(field.DataType())) {
-            // Microseconds or a value no Qt type holds: formatted when it reads as one,
+            // Microseconds or a value no Qt type holds: formatted when it reads as one (cut
+            // to the milliseconds a format can show, never rounded into the next second),
             // else shown exactly as the server wrote it.
-            QString iso = text;
-            if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
-                iso[10] = QLatin1Char('T');
-            const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
-            if (dt.isValid())
-                return FormatDateTime(format, dt);
-            const QTime t = QTime::fromString(text, Qt::ISODateWithMs);
-            if (t.isValid())
-                return FormatDateTime(format, QDateTime(QDate(1899, 12, 30), t));
+            const TDbStorage storage = StorageForFieldType(field.DataType());
+            const QByteArray utf8 = text.toUtf8();
+            const DbTimeText::TReading r = DbTimeText::Read(storage, utf8.constData(), utf8.size());
+            if (r.Typed && storage == TDbStorage::Time)
+                return FormatDateTime(
+                    format, QDateTime(QDate(1899, 12, 30),
+                                      QTime::fromMSecsSinceStartOfDay(int(r.Key / 1000))));
+            if (r.Typed && storage == TDbStorage::DateTime)
+                return FormatDateTime(
+                    format, TDbRowStore::DateTimeFromUsecs(r.Key - ((r.Key % 1000) + 1000) % 1000));
+            if (r.Typed && storage == TDbStorage::Date)
+                return FormatDateTime(
+                    format, QDateTime(TDbRowStore::DateFromDays(int32_t(r.Key)), QTime(0, 0)));
         }
         return text;
     }

@@ -5,7 +5,19 @@
 #include "platform/Exception.h"
 #include "platform/db/DbField.h"
 
+#include <QLocale>
+
 #include <new>
+
+QString LocalDecimalText(const QString &Text)
+{
+    const QString point = QLocale().decimalPoint();
+    if (point == QLatin1String(".") || !Text.contains(QLatin1Char('.')))
+        return Text;
+    QString t = Text;
+    t.replace(QLatin1Char('.'), point);
+    return t;
+}
 
 QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull,
                        const QString &Format, const QString &NullText, bool Formatted,
@@ -18,6 +30,9 @@ QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull
             shown = QVariant();
         } else if (Field.IsNumeric()) {
             shown = Format.isEmpty() ? Value : QVariant(Field.DisplayTextOf(Value, Format));
+            // An exact decimal is shown with the decimal separator the floats beside it have.
+            if (Formatted && Format.isEmpty() && Value.typeId() == QMetaType::QString)
+                shown = LocalDecimalText(Value.toString());
         } else if (IsGridDateTimeField(type)) {
             shown = Formatted ? QVariant(Field.DisplayTextOf(Value, Format)) : Value;
         } else if (IsGridMemoField(type)) {

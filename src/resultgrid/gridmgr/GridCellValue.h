@@ -22,3 +22,7 @@ QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull
 TKVInterfaceDataType GridColumnKind(int FieldType);
 // Whether an INSERT script writes a value of this field type in quotes.
 bool GridInsertQuotes(int FieldType);
+
+// An exact decimal text ("1234.5678") with the locale's decimal separator, as the grid shows
+// floats; other texts ("NaN") stay.
+QString LocalDecimalText(const QString &Text);

@@ -1,5 +1,6 @@
 #include "GridColumnReader.h"
 
+#include "GridCellValue.h"
 #include "GridFieldKinds.h"
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/simpleds/TextRowStore.h"
@@ -18,6 +19,7 @@ enum class TKind
     Int64,
     Double,
     Utf8,
+    Decimal, // exact decimal text, shown with the locale's decimal separator
     Bool,
     Constant,
     Date,
@@ -49,7 +51,8 @@ public:
                 To.AddText(FNullText);
             return true;
         }
-        if (FKind != TKind::Utf8 && FKind != TKind::Constant && FStore.IsExactText(row, FCol)) {
+        if (FKind != TKind::Utf8 && FKind != TKind::Decimal && FKind != TKind::Constant &&
+            FStore.IsExactText(row, FCol)) {
             // Numbers keep the server's exact text; dates and times read it through the field.
             if (FKind == TKind::Date)
                 return DisplayText(DataRow, To);
@@ -69,6 +72,14 @@ public:
         }
         case TKind::Utf8:
             return Utf8(row, To);
+        case TKind::Decimal: {
+            if (FPoint.isEmpty())
+                return Utf8(row, To);
+            int len = 0;
+            const char *p = FStore.GetData(row, FCol, &len);
+            To.AddText(LocalDecimalText(QString::fromUtf8(p, len)));
+            return true;
+        }
         case TKind::Bool:
             if (FStore.GetBool(row, FCol))
                 To.AddUtf8("True", 4);
@@ -177,7 +188,7 @@ std::unique_ptr<IColumnTextReader> MakeGridColumnReader(TDbDataSet &DataSet, TDb
         case TDbStorage::Double:
             return make(TKind::Double);
         case TDbStorage::Text:
-            return make(TKind::Utf8);
+            return make(TKind::Decimal);
         default:
             return nullptr;
         }

@@ -5,6 +5,8 @@
 #include "platform/Exception.h"
 #include "platform/db/DbDataSet.h"
 
+#include <QLocale>
+
 namespace {
 const QString kDefaultNullMarker = QStringLiteral("[null]");
 
@@ -21,16 +23,59 @@ QString ErrorText(const std::exception &e)
 
 QString InvalidDateText(const QString &fieldName)
 {
-    const TFormatSettings &fs = TFormatSettings::Current();
     return QStringLiteral("Field %1: Invalid date entered. Format should be %2")
-        .arg(fieldName, fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat);
+        .arg(fieldName, DateTimeFormatHint());
+}
+
+// The Qt pattern the field's value is shown with, so that its own text reads back.
+QString ShownPattern(const TDbField *f)
+{
+    const TDbFormatSettings &fs = f->DataSet()->FormatSettings();
+    switch (f->DataType()) {
+    case ftDate:
+        return fs.EditDateFormat;
+    case ftTime:
+        return fs.EditTimeFormat;
+    default:
+        return fs.EditDateTimeFormat;
+    }
+}
+
+// A typed time with its fraction to the microsecond, cut to the column's precision, as the
+// servers read it; empty when milliseconds hold it.
+QString MicrosecondText(const TDbField *f, const QDateTime &dt, int &usecs)
+{
+    const int scale = f->Scale();
+    if (scale > 0 && scale < 6) {
+        int cut = 1;
+        for (int i = scale; i < 6; ++i)
+            cut *= 10;
+        usecs -= usecs % cut;
+    }
+    if (usecs % 1000 == 0 || f->DataType() == ftDate)
+        return QString();
+    const QString fraction = QStringLiteral(".%1").arg(usecs, 6, 10, QLatin1Char('0'));
+    const QString time = dt.time().toString(QStringLiteral("HH:mm:ss")) + fraction;
+    if (f->DataType() == ftTime)
+        return time;
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time;
 }
 
 // Typed text into a date column: our reading first, then the field's own conversion.
 void WriteDate(TDbField *f, const QString &text, bool update)
 {
     try {
-        f->SetAsDateTime(EditTextToDateTime(text));
+        int usecs = 0;
+        const QDateTime dt = EditTextToDateTime(text, TFormatSettings::Current(), QLocale(),
+                                                ShownPattern(f), &usecs);
+        const QString exact = MicrosecondText(f, dt, usecs);
+        if (exact.isEmpty()) {
+            const QTime t = dt.time();
+            f->SetAsDateTime(
+                QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second(), usecs / 1000)));
+        }
+        else
+            f->SetAsString(exact);
         return;
     } catch (const std::exception &) {
     }
@@ -42,6 +87,21 @@ void WriteDate(TDbField *f, const QString &text, bool update)
             msg += QStringLiteral("\r\n") + ErrorText(e);
         throw EConvertError(msg);
     }
+}
+
+// A decimal typed as the grid shows it ("1.234,5" under a comma locale) in the notation the
+// field reads ("1234.5"); a text without the locale's decimal separator is taken as it is,
+// as a float's is.
+QString DecimalFromLocal(const QString &text)
+{
+    const QLocale locale;
+    const QString point = locale.decimalPoint();
+    if (point == QLatin1String(".") || !text.contains(point))
+        return text;
+    QString t = text.trimmed();
+    t.remove(locale.groupSeparator());
+    t.replace(point, QStringLiteral("."));
+    return t;
 }
 
 // One modified column into its field. An insert clears a column holding the null marker
@@ -67,6 +127,8 @@ void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
             WriteDate(f, ci.NewEditValue, update);
     } else if (nullMarker) {
         f->Clear();
+    } else if (f->DataType() == ftFMTBcd || f->DataType() == ftBCD) {
+        f->SetAsString(DecimalFromLocal(ci.NewEditValue));
     } else {
         f->SetAsString(ci.NewEditValue);
     }

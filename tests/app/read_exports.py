@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Reads the exports of one result back as outside programs do and prints every file's cells
+as JSON: {"csv": [[...], ...], "tab": ..., "html": ..., "xml": ...}, the header rows included."""
+import csv
+import json
+import sys
+import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
+
+
+def read_delimited(path, delimiter):
+    with open(path, newline="", encoding="utf-8-sig") as f:
+        return [row for row in csv.reader(f, delimiter=delimiter)]
+
+
+class Cells(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.cell = [], None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append([])
+        elif tag in ("td", "th"):
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.cell is not None:
+            self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def read_html(path):
+    parser = Cells()
+    with open(path, encoding="utf-8-sig") as f:
+        parser.feed(f.read())
+    return parser.rows
+
+
+def read_xml(path):
+    root = ET.parse(path).getroot()
+    rows = [[child.tag for child in root[0]]] if len(root) else []
+    rows += [[child.text or "" for child in row] for row in root]
+    return rows
+
+
+csv_path, tab_path, html_path, xml_path = sys.argv[1:5]
+print(json.dumps({"csv": read_delimited(csv_path, ","), "tab": read_delimited(tab_path, "\t"),
+                  "html": read_html(html_path), "xml": read_xml(xml_path)}))
