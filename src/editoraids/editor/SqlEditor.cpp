@@ -1,5 +1,6 @@
 #include "SqlEditor.h"
 
+#include "EditorFontFallback.h"
 #include "EditorSearchDeadline.h"
 #include "SqlEditorAccessible.h"
 #include "SqlEditorLexer.h"
@@ -758,8 +759,9 @@ void SqlEditor::SetFontColor(const QColor &color)
             SendScintilla(SCI_STYLESETFORE, s, color);
 }
 
-void SqlEditor::SetEditorFont(const QFont &font)
+void SqlEditor::SetEditorFont(const QFont &requested)
 {
+    const QFont font = InstalledEditorFont(requested);
     setFont(font);
     if (m_lexer)
         m_lexer->SetBaseFont(font);

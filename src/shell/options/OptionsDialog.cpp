@@ -232,7 +232,7 @@ void TOptionsDlgEx::BuildPages()
     p = newPage("Editor");
     {
         TGroupBuilder g(p, QStringLiteral("SQL Editor Settings"));
-        g.Font(QStringLiteral("EditorFont2"), QStringLiteral("Editor font:"));
+        g.Font(QStringLiteral("EditorFont2"), QStringLiteral("Editor font:"))->SetMonospace(true);
         g.Spin(QStringLiteral("EditorPercent"), QStringLiteral("Editor height (%):"), 20, 80, 5);
         g.Spin(QStringLiteral("TabSize"), QStringLiteral("Tab size:"), 1, 20);
         g.Check(QStringLiteral("UseSpaces"), QStringLiteral("Use spaces for tabs"));
