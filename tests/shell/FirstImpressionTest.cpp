@@ -1,0 +1,418 @@
+// What a newcomer meets on a first start, through the keys and commands a user presses: the
+// editor's font, the toolbars at the first window size, the themes, the options' folders, the
+// shortcut editor and menus from the keyboard, the small texts and the login window.
+#include "shell/mainwindow/MainForm.h"
+
+#include "../support/TestLogins.h"
+#include "../support/WindowShot.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginListManager.h"
+#include "connections/loginwindow/LoginWindow.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/findreplace/FindDialog.h"
+#include "foundation/dialogs/EncodingFileDialog.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/about/AboutBox.h"
+#include "shell/actions/MainActionList.h"
+#include "shell/options/OptionFolderEdit.h"
+#include "shell/options/OptionFontEdit.h"
+#include "shell/shortcuts/HotKeyEdit.h"
+#include "shell/shortcuts/KVListView.h"
+#include "shell/shortcuts/ShortcutEditForm.h"
+#include "shell/shortcuts/ShortcutListForm.h"
+#include "shell/startup/StartupLook.h"
+#include "support/MainWindowTestSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FirstImpressionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PrepareMainWindowTest();
+        cm.LogoutDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        if (form)
+            for (int i = 0; i < form->TabCount(); ++i)
+                form->TabAt(i)->Editor().SetModified(false);
+        form.reset();
+        EndMainWindowTest();
+    }
+    // The main window at the size of a first start, shown.
+    void MakeForm()
+    {
+        form = std::make_unique<TMainForm>(cm);
+        form->TerminateApplication = [] {};
+        form->OpenWebAddress = [](const QUrl &) { return true; };
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QAction *Action(const char *name) const { return form->ActionList->Action(QLatin1String(name)); }
+    QAction *MenuItem(const char *name) const
+    {
+        return form->menuBar()->findChild<QAction *>(QLatin1String(name));
+    }
+    void NewTab()
+    {
+        Action("FileNewAction")->trigger();
+        QApplication::processEvents();
+        ASSERT_GT(form->TabCount(), 0);
+    }
+    SqlEditor &Editor() { return form->TabAt(form->CurrentTabIndex())->Editor(); }
+
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    std::unique_ptr<TMainForm> form;
+};
+
+// Share of a picture's visible pixels that carry colour: grey outlines have none.
+double ColouredShare(const QIcon &Icon)
+{
+    const QImage image = Icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    int visible = 0, coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            ++visible;
+            if (c.hsvSaturation() > 90 && c.value() > 60)
+                ++coloured;
+        }
+    return visible ? double(coloured) / visible : 0;
+}
+
+TEST_F(FirstImpressionTest, EditorFontIsFixedPitchAndTheFontDialogStartsOnIt)
+{
+    // A stored face that is not installed never turns the SQL editor proportional.
+    GetOptionHandler()->SetOption("EditorFont2", "\"No Such Face Here\",11,[],clWindowText,0");
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    ASSERT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << Editor().font().family().toStdString();
+    EXPECT_EQ(Editor().font().pointSize(), 11);
+
+    // The default face: the font dialog starts on what the editor shows; a new size alone
+    // keeps it fixed pitch.
+    GetOptionHandler()->SetOption("EditorFont2", TOptionHandler::EditorFontDefault());
+    form->ApplyOptions(false);
+    const QString shown = QFontInfo(Editor().font()).family();
+    QString started;
+    dialogs.AnswerModal([](QDialog &options) {
+        auto *font = options.findChild<TOptionFontEdit *>("EditorFont2");
+        EXPECT_TRUE(font);
+        if (!font)
+            return int(QDialog::Rejected);
+        font->actions().first()->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs.AnswerModal([&](QDialog &d) {
+        auto &dialog = static_cast<QFontDialog &>(d);
+        started = dialog.currentFont().family();
+        QFont bigger = dialog.currentFont();
+        bigger.setPointSize(14);
+        dialog.setCurrentFont(bigger);
+        return int(QDialog::Accepted);
+    });
+    Action("ToolsAppOptionsAction")->trigger();
+    EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"OptionsDlgEx", "FontDialog"}));
+    EXPECT_EQ(started, shown);
+    EXPECT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << Editor().font().family().toStdString();
+    EXPECT_EQ(Editor().font().pointSize(), 14);
+}
+
+TEST_F(FirstImpressionTest, FirstStartShowsEveryRunAndTransactionButtonInColour)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    SaveWindowShot(*form, "first-start.png");
+    for (QToolBar *bar : form->MainToolbars()) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_TRUE(bar->isVisible());
+        // The extension button ("»") shows only when buttons overflow.
+        for (QToolButton *b : bar->findChildren<QToolButton *>("qt_toolbar_ext_button"))
+            EXPECT_FALSE(b->isVisible());
+    }
+    for (const char *name :
+         {"ScriptRunAction", "ScriptRunFromCaretAction", "ScriptRunSingleAction",
+          "ScriptRunSelectionAction", "ScriptRunEditAction", "ScriptRunEditSingleAction",
+          "ScriptStopAction", "ScriptStartTransactionAction", "ScriptCommitAction",
+          "ScriptRollbackAction"}) {
+        SCOPED_TRACE(name);
+        QToolBar *bar = form->findChild<QToolBar *>("ScriptRunToolbar");
+        ASSERT_TRUE(bar);
+        QWidget *button = bar->widgetForAction(Action(name));
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(form->rect().contains(QRect(button->mapTo(form.get(), QPoint()),
+                                                button->size())));
+        EXPECT_GT(ColouredShare(Action(name)->icon()), 0.15);
+    }
+}
+
+TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    const QString platformStyle = QApplication::style()->name();
+    const QPalette platform = QApplication::palette();
+    const auto choose = [&](const char *item) {
+        QAction *a = MenuItem(item);
+        EXPECT_TRUE(a) << item;
+        if (a)
+            a->trigger();
+        QApplication::processEvents();
+        SaveWindowShot(*form, (QByteArray("theme-") + item + ".png").constData());
+        return QApplication::palette();
+    };
+    const QPalette light = choose("StyleLightThemeItem");
+    const QPalette dark = choose("StyleDarkThemeItem");
+    const QPalette windows = choose("StyleWindowsDefaultItem");
+    EXPECT_NE(light.color(QPalette::Window), platform.color(QPalette::Window));
+    EXPECT_NE(light.color(QPalette::Button), platform.color(QPalette::Button));
+    EXPECT_LT(dark.color(QPalette::Window).lightness(), 100);
+    EXPECT_GT(light.color(QPalette::Window).lightness(), 180);
+    // "Windows Default" is the platform's own look again.
+    EXPECT_EQ(windows, platform);
+    EXPECT_EQ(QApplication::style()->name(), platformStyle);
+}
+
+TEST(FirstImpressionStart, TheWindowsThemeLeavesThePlatformsStyleAlone)
+{
+    QApplication::setStyle(QStringLiteral("Windows"));
+    const QString before = QApplication::style()->name();
+    StartupLook::ApplyStyle(QStringLiteral("Windows"), false);
+    EXPECT_EQ(QApplication::style()->name(), before);
+    StartupLook::ApplyStyle(QStringLiteral("Charcoal Dark Slate"), false);
+    EXPECT_NE(QApplication::style()->name(), before);
+    StartupLook::ApplyStyle(QStringLiteral("Windows"), false);
+    EXPECT_EQ(QApplication::style()->name(), before);
+}
+
+TEST_F(FirstImpressionTest, OptionFoldersHaveAChooser)
+{
+    MakeForm();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("spool"));
+    const QString chosen = dir.filePath("spool");
+    QStringList texts, started;
+    dialogs.AnswerModal([&](QDialog &options) {
+        SaveWindowShot(options, "options.png");
+        for (const char *name : {"DefaultSpoolDir", "DefaultScriptDir", "FavoritesRoot"}) {
+            auto *edit = options.findChild<TOptionFolderEdit *>(name);
+            EXPECT_TRUE(edit) << name << " is no folder edit";
+            if (!edit)
+                continue;
+            edit->setText(dir.path());
+            edit->ChooseAction()->trigger();
+            texts << edit->text();
+        }
+        return int(QDialog::Accepted);
+    });
+    for (int i = 0; i < 3; ++i)
+        dialogs.AnswerModal([&](QDialog &d) {
+            auto &folders = static_cast<QFileDialog &>(d);
+            EXPECT_EQ(folders.fileMode(), QFileDialog::Directory);
+            started << folders.directory().absolutePath();
+            folders.setDirectory(chosen);
+            return int(QDialog::Accepted);
+        });
+    Action("ToolsAppOptionsAction")->trigger();
+    EXPECT_EQ(dialogs.ModalDialogs(),
+              QStringList({"OptionsDlgEx", "FolderDialog", "FolderDialog", "FolderDialog"}));
+    EXPECT_EQ(started, QStringList(3, dir.path()));
+    EXPECT_EQ(texts, QStringList(3, chosen + "/"));
+    EXPECT_EQ(GetOptionHandler()->GetOption("DefaultSpoolDir"), chosen + "/");
+}
+
+TEST_F(FirstImpressionTest, ShortcutEditorWorksFromTheKeyboard)
+{
+    MakeForm();
+    bool editorOpened = false;
+    int editorResult = -1;
+    quint16 typed = 0;
+    form->ExecShortcutList = [&](TShortcutListForm &list) {
+        list.show();
+        QApplication::processEvents();
+        SaveWindowShot(list, "shortcut-list.png");
+        list.ExecEditor = [&](TShortcutEditForm &editor) {
+            editorOpened = true;
+            editor.show();
+            QApplication::processEvents();
+            editor.CommandHotKey->setFocus();
+            QTest::keyClick(editor.CommandHotKey, Qt::Key_F6, Qt::ControlModifier);
+            typed = editor.CommandHotKey->ShortCut();
+            SaveWindowShot(editor, "shortcut-editor.png");
+            // Enter confirms the key, as the Save button would.
+            QTest::keyClick(editor.CommandHotKey, Qt::Key_Return);
+            editorResult = editor.result();
+            return editorResult;
+        };
+        list.ShortcutListView->setFocus();
+        QTreeWidgetItem *row = list.ShortcutListView->topLevelItem(0);
+        list.ShortcutListView->setCurrentItem(row);
+        row->setSelected(true);
+        QTest::keyClick(list.ShortcutListView, Qt::Key_Return);
+        const bool stillOpen = list.isVisible();
+        list.hide();
+        return stillOpen ? int(QDialog::Rejected) : list.result();
+    };
+    Action("ToolsEditShortcutsAction")->trigger();
+    EXPECT_TRUE(editorOpened) << "Enter on the list did not open the editor";
+    EXPECT_NE(typed, 0);
+    EXPECT_EQ(editorResult, int(QDialog::Accepted)) << "Enter in the key box did not confirm";
+}
+
+TEST_F(FirstImpressionTest, HelpAndViewMenusHaveAccessKeys)
+{
+    MakeForm();
+    // Every item of the two menus and their submenus has its own access key.
+    for (const char *menuName : {"HelpMenu", "ViewMenu"}) {
+        QList<QMenu *> menus{form->menuBar()->findChild<QMenu *>(menuName)};
+        ASSERT_TRUE(menus.first()) << menuName;
+        while (!menus.isEmpty()) {
+            QMenu *menu = menus.takeFirst();
+            emit menu->aboutToShow();
+            QSet<QChar> keys;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                if (a->menu())
+                    menus << a->menu();
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+                const QChar letter = a->text().at(a->text().indexOf('&') + 1).toLower();
+                EXPECT_FALSE(keys.contains(letter)) << a->text().toStdString();
+                keys << letter;
+            }
+        }
+    }
+
+    // Alt+H, D reaches the diagnostics.
+    dialogs.AnswerModal([](QDialog &) { return int(QDialog::Accepted); });
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "Alt+H opened no menu";
+    QTest::keyClick(popup, Qt::Key_D);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"ConnDiagnosticsForm"}));
+}
+
+TEST_F(FirstImpressionTest, SmallTexts)
+{
+    MakeForm();
+    // About names the build's date.
+    QString date;
+    dialogs.AnswerModal([&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        date = d.findChild<QLabel *>("ReleaseDateLabel")->text();
+        d.hide();
+        return int(QDialog::Accepted);
+    });
+    Action("HelpAboutAction")->trigger();
+    EXPECT_TRUE(QDate::fromString(date, Qt::ISODate).isValid()) << date.toStdString();
+
+    // A command without a tab says so until a tab is there.
+    Action("HelpDiagnosticsAction")->trigger();
+    ASSERT_EQ(form->StatusText(), "Please create a tab first.");
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    EXPECT_NE(form->StatusText(), "Please create a tab first.");
+
+    // An empty editor has no horizontal scroll bar.
+    QApplication::processEvents();
+    EXPECT_FALSE(Editor().horizontalScrollBar()->isVisible());
+
+    // The replace window is called so.
+    Action("EditReplaceAction")->trigger();
+    ASSERT_TRUE(form->FindDialog());
+    EXPECT_EQ(form->FindDialog()->windowTitle(), "Replace");
+    Action("EditFindAction")->trigger();
+    EXPECT_EQ(form->FindDialog()->windowTitle(), "Find");
+    form->FindDialog()->hide();
+
+    // The open dialog's file types show their patterns once.
+    dialogs.CancelFile();
+    Action("FileOpenAction")->trigger();
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    TEncodingFileDialog open(dialogs.FileDialogs().first(), form.get());
+    const auto *types = open.findChild<QComboBox *>("fileTypeCombo");
+    ASSERT_TRUE(types);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    EXPECT_EQ(shown.first(), "SQL Files (*.sql)");
+    for (const QString &s : shown)
+        EXPECT_EQ(s.count('('), 1) << s.toStdString();
+
+    // F1 without the help installed: a clear message, no folder of the build.
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    const QString help = dialogs.Messages().last().text;
+    EXPECT_TRUE(help.contains("not installed")) << help.toStdString();
+    EXPECT_FALSE(help.contains(QCoreApplication::applicationDirPath())) << help.toStdString();
+}
+
+TEST_F(FirstImpressionTest, LoginWindowCentredWithTheOnlyLoginSelected)
+{
+    QTemporaryDir dir;
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin("only", "ODBC", "", QDir(dir.path()));
+    {
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(login.Item.release()));
+    }
+    MakeForm();
+    form->move(230, 140);
+    QApplication::processEvents();
+    QStringList selected;
+    QString user;
+    QRect placed;
+    dialogs.AnswerModal([&](QDialog &d) {
+        placed = d.geometry();
+        d.show();
+        QApplication::processEvents();
+        SaveWindowShot(d, "login.png");
+        auto &w = static_cast<TRivazAForm &>(d);
+        for (QTreeWidgetItem *row : w.LoginListView->selectedItems())
+            selected << row->text(0);
+        user = w.UserName->text();
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    Action("FileLoginAction")->trigger();
+    EXPECT_EQ(selected, QStringList({"only"}));
+    EXPECT_EQ(user, "sqlite");
+    const QPoint offset = placed.center() - form->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << placed.x() << "," << placed.y() << " main " << form->x() << "," << form->y();
+}
+
+} // namespace
