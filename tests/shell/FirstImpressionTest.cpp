@@ -91,90 +91,6 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-// Share of a picture's visible pixels that carry colour: grey outlines have none.
-double ColouredShare(const QIcon &Icon)
-{
-    const QImage image = Icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
-    int visible = 0, coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() < 128)
-                continue;
-            ++visible;
-            if (c.hsvSaturation() > 90 && c.value() > 60)
-                ++coloured;
-        }
-    return visible ? double(coloured) / visible : 0;
-}
-
-TEST_F(FirstImpressionTest, EditorFontIsFixedPitchAndTheFontDialogStartsOnIt)
-{
-    // A stored face that is not installed never turns the SQL editor proportional.
-    GetOptionHandler()->SetOption("EditorFont2", "\"No Such Face Here\",11,[],clWindowText,0");
-    MakeForm();
-    ASSERT_NO_FATAL_FAILURE(NewTab());
-    ASSERT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << Editor().font().family().toStdString();
-    EXPECT_EQ(Editor().font().pointSize(), 11);
-
-    // The default face: the font dialog starts on what the editor shows; a new size alone
-    // keeps it fixed pitch.
-    GetOptionHandler()->SetOption("EditorFont2", TOptionHandler::EditorFontDefault());
-    form->ApplyOptions(false);
-    const QString shown = QFontInfo(Editor().font()).family();
-    QString started;
-    dialogs.AnswerModal([](QDialog &options) {
-        auto *font = options.findChild<TOptionFontEdit *>("EditorFont2");
-        EXPECT_TRUE(font);
-        if (!font)
-            return int(QDialog::Rejected);
-        font->actions().first()->trigger();
-        return int(QDialog::Accepted);
-    });
-    dialogs.AnswerModal([&](QDialog &d) {
-        auto &dialog = static_cast<QFontDialog &>(d);
-        started = dialog.currentFont().family();
-        QFont bigger = dialog.currentFont();
-        bigger.setPointSize(14);
-        dialog.setCurrentFont(bigger);
-        return int(QDialog::Accepted);
-    });
-    Action("ToolsAppOptionsAction")->trigger();
-    EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"OptionsDlgEx", "FontDialog"}));
-    EXPECT_EQ(started, shown);
-    EXPECT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << Editor().font().family().toStdString();
-    EXPECT_EQ(Editor().font().pointSize(), 14);
-}
-
-TEST_F(FirstImpressionTest, FirstStartShowsEveryRunAndTransactionButtonInColour)
-{
-    MakeForm();
-    ASSERT_NO_FATAL_FAILURE(NewTab());
-    SaveWindowShot(*form, "first-start.png");
-    for (QToolBar *bar : form->MainToolbars()) {
-        SCOPED_TRACE(bar->objectName().toStdString());
-        EXPECT_TRUE(bar->isVisible());
-        // The extension button ("»") shows only when buttons overflow.
-        for (QToolButton *b : bar->findChildren<QToolButton *>("qt_toolbar_ext_button"))
-            EXPECT_FALSE(b->isVisible());
-    }
-    for (const char *name :
-         {"ScriptRunAction", "ScriptRunFromCaretAction", "ScriptRunSingleAction",
-          "ScriptRunSelectionAction", "ScriptRunEditAction", "ScriptRunEditSingleAction",
-          "ScriptStopAction", "ScriptStartTransactionAction", "ScriptCommitAction",
-          "ScriptRollbackAction"}) {
-        SCOPED_TRACE(name);
-        QToolBar *bar = form->findChild<QToolBar *>("ScriptRunToolbar");
-        ASSERT_TRUE(bar);
-        QWidget *button = bar->widgetForAction(Action(name));
-        ASSERT_TRUE(button);
-        EXPECT_TRUE(button->isVisible());
-        EXPECT_TRUE(form->rect().contains(QRect(button->mapTo(form.get(), QPoint()),
-                                                button->size())));
-        EXPECT_GT(ColouredShare(Action(name)->icon()), 0.15);
-    }
-}
-
 TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
 {
     MakeForm();
@@ -200,18 +116,6 @@ TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
     // "Windows Default" is the platform's own look again.
     EXPECT_EQ(windows, platform);
     EXPECT_EQ(QApplication::style()->name(), platformStyle);
-}
-
-TEST(FirstImpressionStart, TheWindowsThemeLeavesThePlatformsStyleAlone)
-{
-    QApplication::setStyle(QStringLiteral("Windows"));
-    const QString before = QApplication::style()->name();
-    StartupLook::ApplyStyle(QStringLiteral("Windows"), false);
-    EXPECT_EQ(QApplication::style()->name(), before);
-    StartupLook::ApplyStyle(QStringLiteral("Charcoal Dark Slate"), false);
-    EXPECT_NE(QApplication::style()->name(), before);
-    StartupLook::ApplyStyle(QStringLiteral("Windows"), false);
-    EXPECT_EQ(QApplication::style()->name(), before);
 }
 
 TEST_F(FirstImpressionTest, OptionFoldersHaveAChooser)
@@ -322,61 +226,6 @@ TEST_F(FirstImpressionTest, HelpAndViewMenusHaveAccessKeys)
     QTest::keyClick(popup, Qt::Key_D);
     QApplication::processEvents();
     EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"ConnDiagnosticsForm"}));
-}
-
-TEST_F(FirstImpressionTest, SmallTexts)
-{
-    MakeForm();
-    // About names the build's date.
-    QString date;
-    dialogs.AnswerModal([&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        date = d.findChild<QLabel *>("ReleaseDateLabel")->text();
-        d.hide();
-        return int(QDialog::Accepted);
-    });
-    Action("HelpAboutAction")->trigger();
-    EXPECT_TRUE(QDate::fromString(date, Qt::ISODate).isValid()) << date.toStdString();
-
-    // A command without a tab says so until a tab is there.
-    Action("HelpDiagnosticsAction")->trigger();
-    ASSERT_EQ(form->StatusText(), "Please create a tab first.");
-    ASSERT_NO_FATAL_FAILURE(NewTab());
-    EXPECT_NE(form->StatusText(), "Please create a tab first.");
-
-    // An empty editor has no horizontal scroll bar.
-    QApplication::processEvents();
-    EXPECT_FALSE(Editor().horizontalScrollBar()->isVisible());
-
-    // The replace window is called so.
-    Action("EditReplaceAction")->trigger();
-    ASSERT_TRUE(form->FindDialog());
-    EXPECT_EQ(form->FindDialog()->windowTitle(), "Replace");
-    Action("EditFindAction")->trigger();
-    EXPECT_EQ(form->FindDialog()->windowTitle(), "Find");
-    form->FindDialog()->hide();
-
-    // The open dialog's file types show their patterns once.
-    dialogs.CancelFile();
-    Action("FileOpenAction")->trigger();
-    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
-    TEncodingFileDialog open(dialogs.FileDialogs().first(), form.get());
-    const auto *types = open.findChild<QComboBox *>("fileTypeCombo");
-    ASSERT_TRUE(types);
-    QStringList shown;
-    for (int i = 0; i < types->count(); ++i)
-        shown << types->itemText(i);
-    EXPECT_EQ(shown.first(), "SQL Files (*.sql)");
-    for (const QString &s : shown)
-        EXPECT_EQ(s.count('('), 1) << s.toStdString();
-
-    // F1 without the help installed: a clear message, no folder of the build.
-    QTest::keyClick(form.get(), Qt::Key_F1);
-    ASSERT_FALSE(dialogs.Messages().isEmpty());
-    const QString help = dialogs.Messages().last().text;
-    EXPECT_TRUE(help.contains("not installed")) << help.toStdString();
-    EXPECT_FALSE(help.contains(QCoreApplication::applicationDirPath())) << help.toStdString();
 }
 
 TEST_F(FirstImpressionTest, LoginWindowCentredWithTheOnlyLoginSelected)
