@@ -188,7 +188,7 @@ TEST_F(MainMenuLayoutTest, ItemWithItsOwnCaptionRunsAndFollowsItsAction)
         bar->findChild<TMenuItemProxy *>(QStringLiteral("HelpDiagnosticsActionMenuItem"));
     ASSERT_NE(scanItem, nullptr);
     ASSERT_NE(diagnosticsItem, nullptr);
-    EXPECT_EQ(diagnosticsItem->text(), QStringLiteral("Diagnostics..."));
+    EXPECT_EQ(diagnosticsItem->text(), QStringLiteral("&Diagnostics..."));
 
     EXPECT_TRUE(scanItem->isChecked());
     scanItem->trigger();
