@@ -105,8 +105,10 @@ TEST(HelpViewer, MissingHelpProgramShowsAClearError)
     EXPECT_FALSE(THelpManager::Instance().HelpContext(1234));
     ASSERT_EQ(dialogs.Messages().size(), 1);
     EXPECT_EQ(dialogs.Messages().at(0).type, mtError);
+    // Named without the folder it was looked for in.
     EXPECT_EQ(dialogs.Messages().at(0).text,
-              "Error starting: " + missing + "\r\nNo such file or directory.");
+              "The help is not installed: \"Tavrimoor_Help\" was not found in the program's "
+              "folder.");
 
     // The viewer itself raises; the help manager turns that into the box above.
     EXPECT_THROW(EBookHelpViewer().ShowHelp("x"), EHelpError);

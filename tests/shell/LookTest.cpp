@@ -49,7 +49,8 @@ TEST(Look, ThemeMenuTicksTheActiveThemeAndCallsOnlyForAnother)
     });
     const QList<QAction *> items = menu.actions();
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->text(), "Windows Default");
+    EXPECT_EQ(items[0]->text(), "&Windows Default");
+    EXPECT_EQ(items[0]->data().toString(), "Windows Default");
     EXPECT_TRUE(items[1]->isChecked());
 
     items[1]->trigger(); // the ticked one: nothing asked

@@ -101,7 +101,7 @@ TEST(MainActionListTest, ActionsCarryTheirCaptionsHintsAndKeys)
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), "Results"},
         {"ViewSQLBuilderAction", "SQL &Builder", "Show the SQL Builder", "Show the SQL Builder",
          QKeySequence(Qt::Key_F9), "View"},
-        {"ViewPrevTabAction", "Previous Tab", "", "",
+        {"ViewPrevTabAction", "Pre&vious Tab", "", "",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), "View"},
         {"ToolsAppOptionsAction", "Program &Options...", "View/Edit Program Options.",
          "View/Edit Program Options.", QKeySequence(), "Tools"},

@@ -407,14 +407,14 @@ TEST_F(MainFormCommandsTest, HelpContentsStartsTheHelpProgramWithoutAPage)
     EXPECT_EQ(programs, QStringList{DefaultHelpProgram()});
     EXPECT_EQ(Action("HelpAction")->shortcut(), QKeySequence(Qt::Key_F1));
 
-    // Without the help program the user is told which file could not be started.
+    // Without the help program the user is told that the help is not installed.
     const QString missing = QStringLiteral("/nonexistent/Tavrimoor_Help");
     THelpManager::Instance().SetHelpFile(missing);
     Run("HelpAction");
     THelpManager::Instance().SetHelpFile(QString());
     ASSERT_EQ(dialogs.Messages().size(), 1);
-    EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("Error starting: " + missing))
-        << dialogs.Messages()[0].text.toStdString();
+    EXPECT_EQ(dialogs.Messages()[0].text, "The help is not installed: \"Tavrimoor_Help\" was not "
+                                          "found in the program's folder.");
 }
 
 TEST_F(MainFormCommandsTest, BusyTabRefusesAndNoTabOnlySetsTheStatus)

@@ -511,7 +511,7 @@ TEST_F(MainFormFilesTest, IconSizeDockMenuCustomizerAndReset)
         items << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(items, (QStringList{"MainToolbar", "PrintingToolbar", "EditorToolbar",
                                   "ScriptRunToolbar", "ToolToolbar", "-", "Customize...",
-                                  "Arrange Toolbars", "Reset Toolbars..."}));
+                                  "Arrange Toolbars", "&Reset Toolbars..."}));
     // The toolbar items show and hide their toolbars.
     form->CustomizeToolbarsPopupMenu()->actions()[1]->trigger();
     EXPECT_TRUE(bars[1]->isHidden());

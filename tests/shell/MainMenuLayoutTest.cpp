@@ -87,17 +87,18 @@ TEST_F(MainMenuLayoutTest, MenuBarOrderSeparatorsAndSubmenus)
         "Export results to Excel, Export results to an Excel File, "
         "Export results to OpenOffice Calc, Export results to an XML File..., "
         "Export results to a CSV file..., Export selected blob field to file)",
-        "&View > (Show Bookmarks, Show Line Numbers, Show Edit Tracking, Show Indent Guides, "
-        "Show Special Characters, |, SQL &Builder, Cell Details Window, "
-        "Scratch Window of current results, Toggle DataGrid/Text View/Log View, "
-        "Data View > (View DataGrid, View Text, View Log), Toggle SQL/DataGrid Orientation, |, "
-        "Next Tab, Previous Tab, |, Change tab order or names..., Rename Tab..., |, "
-        "Toolbar Icon Size > (Small, Medium, Large), Theme Choices > ())",
+        "&View > (Show Boo&kmarks, Show &Line Numbers, Show &Edit Tracking, "
+        "Show &Indent Guides, Show S&pecial Characters, |, SQL &Builder, &Cell Details Window, "
+        "&Scratch Window of current results, &Toggle DataGrid/Text View/Log View, "
+        "&Data View > (View Data&Grid, View &Text, View &Log), "
+        "Toggle SQL/DataGrid &Orientation, |, &Next Tab, Pre&vious Tab, |, "
+        "Change tab order or n&ames..., &Rename Tab..., |, "
+        "Toolbar Icon Si&ze > (&Small, &Medium, &Large), T&heme Choices > ())",
         "&Tools > (Edit Keyboard Shortcuts..., Program &Options...)",
         "F&avorites > (Refresh Favorites, Explore Favorites..., |, "
         "Run Options > (AutoRun, Open into current tab), |)",
         "&Help > (&Contents, &Visit the Korvane Software web site..., "
-        "Check the web for a new version..., |, Diagnostics..., Reset Toolbars..., |, "
+        "Check the web for a &new version..., |, &Diagnostics..., &Reset Toolbars..., |, "
         "&About...)",
     };
     const QList<QAction *> menus = bar->actions();
@@ -187,7 +188,7 @@ TEST_F(MainMenuLayoutTest, ItemWithItsOwnCaptionRunsAndFollowsItsAction)
         bar->findChild<TMenuItemProxy *>(QStringLiteral("HelpDiagnosticsActionMenuItem"));
     ASSERT_NE(scanItem, nullptr);
     ASSERT_NE(diagnosticsItem, nullptr);
-    EXPECT_EQ(diagnosticsItem->text(), QStringLiteral("Diagnostics..."));
+    EXPECT_EQ(diagnosticsItem->text(), QStringLiteral("&Diagnostics..."));
 
     EXPECT_TRUE(scanItem->isChecked());
     scanItem->trigger();

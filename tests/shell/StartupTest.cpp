@@ -60,7 +60,7 @@ TEST(StartupLook, StoredThemeNamesMapToStylesExactly)
         StartupLook::PaletteForStyle("Charcoal Dark Slate").color(QPalette::Window).lightness(),
         100);
     EXPECT_GT(StartupLook::PaletteForStyle("Windows").color(QPalette::Window).lightness(), 180);
-    EXPECT_EQ(StartupLook::PaletteForStyle("Windows"), StartupLook::PaletteForStyle("Luna"));
+    EXPECT_NE(StartupLook::PaletteForStyle("Windows"), StartupLook::PaletteForStyle("Luna"));
 }
 
 TEST(ShellExceptionHandler, TheConnectionManagerIsAskedFirstAndTheErrorIsAlwaysShown)

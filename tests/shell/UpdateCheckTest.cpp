@@ -107,6 +107,17 @@ TEST_F(UpdateCheckTest, NewerVersionAsksAndOpensTheWebAddress)
     EXPECT_EQ(opened, QStringList({"https://download.korvane.example/t.zip"}));
 }
 
+TEST_F(UpdateCheckTest, AVersionWithoutADateShowsNoDash)
+{
+    check.ReleaseDate.clear();
+    dialogs.AnswerMessage(mrNo);
+    const QString q = RunWith("fversion = \"5.10\";\n"
+                              " furl = \"https://download.korvane.example/t.zip\"\n");
+    EXPECT_EQ(q, "Current Version: 5.2.0.12\nNew Version: 5.10\n\n"
+                 "Download address: https://download.korvane.example/t.zip\n\n"
+                 "Download new version using your default browser?\n");
+}
+
 TEST_F(UpdateCheckTest, EachPageGivesItsMessage)
 {
     const QString none = "No new version found.";

@@ -61,6 +61,18 @@ const struct
                     {viCategory, "Filter by Category"},
                     {viDatabase, "Filter by database"}};
 
+// Every showing is centred on the main window: also without a stored placement (the first
+// start), and wherever the main window went since the last showing.
+void CentreOnMainWindow(QWidget &Window)
+{
+    const QWidget *owner = Window.parentWidget() ? Window.parentWidget()->window() : nullptr;
+    if (!owner || Window.isMaximized())
+        return;
+    QRect r = Window.geometry();
+    r.moveCenter(owner->geometry().center());
+    Window.setGeometry(r);
+}
+
 } // namespace
 
 TRivazAForm::TRivazAForm(QWidget *AOwner, TKorvaneAppManager &AKVApp, TBaseOptionHandler *AKVOpt,
@@ -351,6 +363,9 @@ void TRivazAForm::LoadWindowSettings()
             if (row + 1 < LoginListView->topLevelItemCount())
                 LoginListView->scrollToItem(LoginListView->topLevelItem(row + 1));
             LoginListView->scrollToItem(LoginListView->topLevelItem(row));
+        } else if (LoginListView->topLevelItemCount() == 1 && !FSession.Current()) {
+            // Nothing remembered and one login to choose: it is the one.
+            SelectRow(0);
         }
     }
     FFirstTimeOpenedForInstance = false;
@@ -367,6 +382,7 @@ void TRivazAForm::LoadWindowSettings()
 bool TRivazAForm::Execute()
 {
     LoadWindowSettings();
+    CentreOnMainWindow(*this);
     const int result = ExecDialog(*this);
     SaveWindowSettings();
     FApp.SaveFormStateEx(this, TLoginSession::PlacementKey());

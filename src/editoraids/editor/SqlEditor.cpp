@@ -1,5 +1,6 @@
 #include "SqlEditor.h"
 
+#include "EditorFontFallback.h"
 #include "EditorSearchDeadline.h"
 #include "SqlEditorAccessible.h"
 #include "SqlEditorLexer.h"
@@ -143,6 +144,10 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     SendScintilla(SCI_MARKERSETBACK, markerSaved, QColor(Qt::green));
     send(SCI_INDICSETSTYLE, bracketIndicator, INDIC_TEXTFORE);
     send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
+    // The horizontal scroll bar follows the widest line shown instead of a fixed 2000 pixels:
+    // an empty or narrow script has none.
+    send(SCI_SETSCROLLWIDTH, 1);
+    send(SCI_SETSCROLLWIDTHTRACKING, 1);
     SetGutterColors(QColor(Qt::lightGray).lighter(115), Qt::black, Qt::gray);
     m_selectionText = palette().color(QPalette::HighlightedText);
 
@@ -758,8 +763,9 @@ void SqlEditor::SetFontColor(const QColor &color)
             SendScintilla(SCI_STYLESETFORE, s, color);
 }
 
-void SqlEditor::SetEditorFont(const QFont &font)
+void SqlEditor::SetEditorFont(const QFont &requested)
 {
+    const QFont font = InstalledEditorFont(requested);
     setFont(font);
     if (m_lexer)
         m_lexer->SetBaseFont(font);

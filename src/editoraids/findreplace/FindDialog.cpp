@@ -282,6 +282,7 @@ void TFind::applyLayout()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const bool replace = FMode == frmReplace;
+    setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
     ReplaceLabel->setVisible(replace);
     ReplaceComboBox->setVisible(replace);
     ReplaceButton->setVisible(replace);

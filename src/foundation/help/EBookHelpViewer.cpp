@@ -125,8 +125,14 @@ void TEBookHelpViewer::StartHelpProgram(const QStringList &arguments)
     FInitialized = true;
     const QString program = GetHelpFile(QString());
     const QString error = FLauncher(program, arguments);
-    if (!error.isEmpty())
-        throw EHelpError(QStringLiteral("Error starting: %1\r\n%2.").arg(program, error));
+    if (error.isEmpty())
+        return;
+    // A copy installed without its help says so, without the folder it was looked for in.
+    if (!QFileInfo::exists(program))
+        throw EHelpError(QStringLiteral("The help is not installed: \"%1\" was not found in the "
+                                        "program's folder.")
+                             .arg(QFileInfo(program).fileName()));
+    throw EHelpError(QStringLiteral("Error starting: %1\r\n%2.").arg(program, error));
 }
 
 QString StartDetachedProgram(const QString &program, const QStringList &arguments)

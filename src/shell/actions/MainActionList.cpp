@@ -4,6 +4,7 @@
 #include "shell/actions/ActionIcons.h"
 #include "shell/actions/MainActionRules.h"
 #include "shell/actions/MainActionTable.h"
+#include "shell/actions/RunIcons.h"
 #include "shell/actions/ShortcutOwners.h"
 
 #include <QAction>
@@ -52,7 +53,9 @@ TMainActionList::TMainActionList(QObject *parent) : QObject(parent)
         action->setProperty(RowProperty, static_cast<int>(row));
         action->setData(def.Tag);
         SetHint(action, QString::fromLatin1(def.Hint));
-        if (const QString icon = ActionIconName(name); !icon.isEmpty())
+        if (const QIcon drawn = DrawnRunIcon(name); !drawn.isNull())
+            action->setIcon(drawn);
+        else if (const QString icon = ActionIconName(name); !icon.isEmpty())
             action->setIcon(QIcon::fromTheme(icon));
         if (owners[row])
             action->setShortcut(keys[row]);

@@ -149,7 +149,7 @@ std::vector<TMenuLayout> BuildMenus()
           Act("ViewCellDetailsAction"),
           Act("ViewScratchDataAction"),
           Act("ViewToggleGridViewAction"),
-          Sub("DataViewSubmenu", "Data View",
+          Sub("DataViewSubmenu", "&Data View",
               {Act("ViewGridAction"), Act("ViewTextAction"), Act("ViewLogAction")}),
           Act("ViewToggleSQLPositionAction"),
           Sep(),
@@ -159,10 +159,10 @@ std::vector<TMenuLayout> BuildMenus()
           Act("ViewTabNamesAction"),
           Act("ViewRenameTabAction"),
           Sep(),
-          Sub("ToolbarIconSizeSubmenu", "Toolbar Icon Size",
+          Sub("ToolbarIconSizeSubmenu", "Toolbar Icon Si&ze",
               {Act("ViewSmallIconsAction"), Act("ViewMediumIconsAction"),
                Act("ViewLargeIconsAction")}),
-          Sub("ThemeChoicesSubmenu", "Theme Choices", {})}},
+          Sub("ThemeChoicesSubmenu", "T&heme Choices", {})}},
         {"ToolsMenu", "&Tools", {Act("ToolsEditShortcutsAction"), Act("ToolsAppOptionsAction")}},
         // The scanned favourites follow the last separator.
         {"FavoritesMenu",
@@ -174,7 +174,7 @@ std::vector<TMenuLayout> BuildMenus()
         {"HelpMenu",
          "&Help",
          {Act("HelpAction"), Act("HelpKorvaneWebAction"), Act("HelpCheckUpdatesAction"), Sep(),
-          Act("HelpDiagnosticsAction", "Diagnostics..."), Act("HelpResetToolbarsAction"), Sep(),
+          Act("HelpDiagnosticsAction", "&Diagnostics..."), Act("HelpResetToolbarsAction"), Sep(),
           Act("HelpAboutAction")}},
     };
 }

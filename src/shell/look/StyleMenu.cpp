@@ -18,7 +18,7 @@ TKVStyleSimpleMenu::TStyleClickedEvent &StyleClickedHandler()
 void StyleMenuItemClick(QAction *Item)
 {
     bool wasChanged = false;
-    const QString wanted = TKVStyleSimpleMenu::GetStyleNameFromThemeName(Item->text());
+    const QString wanted = TKVStyleSimpleMenu::GetStyleNameFromThemeName(Item->data().toString());
     if (wanted != TKVStyleSimpleMenu::ActiveStyleName() && StyleClickedHandler())
         StyleClickedHandler()(wanted, wasChanged);
     // The group moved the tick on the click already: it stays only when the switch was made.
@@ -26,7 +26,7 @@ void StyleMenuItemClick(QAction *Item)
     if (!group)
         return;
     for (QAction *a : group->actions()) {
-        const bool active = TKVStyleSimpleMenu::GetStyleNameFromThemeName(a->text()) ==
+        const bool active = TKVStyleSimpleMenu::GetStyleNameFromThemeName(a->data().toString()) ==
                             TKVStyleSimpleMenu::ActiveStyleName();
         a->setChecked(wasChanged ? a == Item : active);
     }
@@ -88,7 +88,9 @@ void TKVStyleSimpleMenu::CreateStyleMenu(QMenu *StyleMenuItem, TStyleClickedEven
     group->setObjectName(QStringLiteral("StyleGroup"));
     group->setExclusive(true);
     for (const QString &theme : ThemeNames()) {
-        QAction *item = StyleMenuItem->addAction(theme);
+        // The first letter is the item's access key; the theme's name goes with the item.
+        QAction *item = StyleMenuItem->addAction(QLatin1Char('&') + theme);
+        item->setData(theme);
         item->setObjectName(QStringLiteral("Style") + QString(theme).remove(QLatin1Char(' ')) +
                             QStringLiteral("Item"));
         item->setCheckable(true);

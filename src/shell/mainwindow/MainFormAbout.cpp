@@ -1,5 +1,6 @@
 // The About box, the tab order dialog and the connection diagnostics window.
 #include "MainForm.h"
+#include "NoTabStatus.h"
 
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
@@ -65,7 +66,7 @@ QStringList TMainForm::DiagnosticsReportLines()
                                  GetFontDescription(tab->Editor().font()),
                                  GetFontDescription(grid.Font)};
     } else {
-        SetStatus(QStringLiteral("Please create a tab first."));
+        SetStatus(NoTabStatus());
     }
     lines << DiagnosticsMiscLines(fonts, o.GetOption(QStringLiteral("DefaultDataDateFormat")),
                                   o.GetOption(QStringLiteral("DefaultDataTimeFormat")));

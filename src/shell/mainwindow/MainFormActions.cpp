@@ -19,8 +19,13 @@ void TMainForm::BuildActionList()
     ActionList = new TMainActionList(this);
     const TMainMenuBuilder builder(*ActionList);
     setMenuBar(builder.BuildMenuBar(this));
-    for (QToolBar *bar : builder.BuildToolBars(this))
+    // Two rows: in one the run and transaction buttons would overflow into the toolbar's
+    // extension menu at the window's first size.
+    for (QToolBar *bar : builder.BuildToolBars(this)) {
+        if (bar->objectName() == QLatin1String("ScriptRunToolbar"))
+            addToolBarBreak();
         addToolBar(bar);
+    }
     ActionList->AttachShortcutsTo(this);
 
     const auto wire = [this](const char *name, std::function<void()> handler) {

@@ -1,5 +1,6 @@
 // The main window's tabs: creating, finding, closing, moving between and renaming them.
 #include "MainForm.h"
+#include "NoTabStatus.h"
 
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
@@ -129,7 +130,7 @@ TTabForm *TMainForm::CreateTab(const QString &aName, std::optional<TEncoding> Re
 TTabForm *TMainForm::GetCurrentTabForm(bool ExceptionOnBusy)
 {
     if (MainPageControl->currentIndex() < 0) {
-        SetStatus(QStringLiteral("Please create a tab first."));
+        SetStatus(NoTabStatus());
         return nullptr;
     }
     TTabForm *tab = TabAt(MainPageControl->currentIndex());
@@ -210,7 +211,7 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
     const int index = MainPageControl->currentIndex();
     TTabForm *tab = index >= 0 ? TabAt(index) : nullptr;
     if (!tab) {
-        SetStatus(QStringLiteral("Please create a tab first."));
+        SetStatus(NoTabStatus());
         return mrCancel;
     }
     int result = mrYes;
@@ -334,6 +335,9 @@ void TMainForm::MainPageControlChange(int Index)
     if (FClosing)
         return;
     if (TTabForm *tab = Index >= 0 ? TabAt(Index) : nullptr) {
+        // The refusal of a command that had no tab no longer applies.
+        if (StatusText() == NoTabStatus())
+            SetStatus(QString());
         UpdateTransactionActions();
         UpdateMainCaption();
         if (isActiveWindow() && tab->LastActiveControl)

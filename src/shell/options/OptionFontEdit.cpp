@@ -1,25 +1,20 @@
 #include "OptionFontEdit.h"
 
+#include "OptionButtonIcon.h"
+
+#include "editoraids/editor/EditorFontFallback.h"
 #include "foundation/CommaText.h"
+#include "foundation/dialogs/DialogProvider.h"
 
 #include <QAction>
 #include <QFontDialog>
-#include <QPainter>
-#include <QPixmap>
 
 TOptionFontEdit::TOptionFontEdit(QWidget *parent) : QLineEdit(parent)
 {
     setReadOnly(true);
-    // A drawn "..." where the desktop theme has no font icon.
-    QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-desktop-font"));
-    if (icon.isNull()) {
-        QPixmap dots(16, 16);
-        dots.fill(Qt::transparent);
-        QPainter p(&dots);
-        p.drawText(dots.rect(), Qt::AlignCenter, QStringLiteral("..."));
-        icon = QIcon(dots);
-    }
-    QAction *pick = addAction(icon, QLineEdit::TrailingPosition);
+    QAction *pick =
+        addAction(OptionButtonIcon(QStringLiteral("preferences-desktop-font")),
+                  QLineEdit::TrailingPosition);
     pick->setText(QStringLiteral("..."));
     pick->setToolTip(QStringLiteral("Choose font"));
     connect(pick, &QAction::triggered, this, &TOptionFontEdit::ChooseFont);
@@ -29,11 +24,14 @@ void TOptionFontEdit::ChooseFont()
 {
     // Name and size come from the dialog; the styles, colour and character set stay.
     QStringList parts = CommaTextSplit(text(), TCommaTextMode::NonStrict);
-    QFont current(parts.value(0), parts.value(1).toInt() > 0 ? parts.value(1).toInt() : 10);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, current, this);
-    if (!ok)
+    const QFont stored(parts.value(0), parts.value(1).toInt() > 0 ? parts.value(1).toInt() : 10);
+    // The dialog starts on the face shown, not on the first face of its list when the stored
+    // one is not installed.
+    QFontDialog dialog(FMonospace ? InstalledEditorFont(stored) : InstalledFont(stored), this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    if (ExecDialog(dialog) != QDialog::Accepted)
         return;
+    const QFont chosen = dialog.currentFont();
     while (parts.size() < 5)
         parts << (parts.size() == 2   ? QStringLiteral("[]")
                   : parts.size() == 3 ? QStringLiteral("clWindowText")

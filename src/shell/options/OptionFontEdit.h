@@ -11,7 +11,12 @@ public:
     explicit TOptionFontEdit(QWidget *parent = nullptr);
     QString FontText() const { return text(); }
     void SetFontText(const QString &Text) { setText(Text); }
+    // An editor's font: a face that is not installed shows as the fixed-pitch face the editor
+    // uses in its place.
+    void SetMonospace(bool Value) { FMonospace = Value; }
 
 private:
     void ChooseFont();
+
+    bool FMonospace = false;
 };

@@ -2,6 +2,7 @@
 
 #include "OptionBinder.h"
 #include "OptionColorBox.h"
+#include "OptionFolderEdit.h"
 #include "OptionFontEdit.h"
 #include "OptionRadioGroup.h"
 #include "OptionTexts.h"
@@ -76,6 +77,12 @@ public:
     QLineEdit *Edit(const QString &name, const QString &caption)
     {
         auto *w = Bind(new QLineEdit(FBox), name);
+        FForm->addRow(caption, w);
+        return w;
+    }
+    TOptionFolderEdit *Folder(const QString &name, const QString &caption)
+    {
+        auto *w = Bind(new TOptionFolderEdit(FBox), name);
         FForm->addRow(caption, w);
         return w;
     }
@@ -221,8 +228,8 @@ void TOptionsDlgEx::BuildPages()
         s.Check(QStringLiteral("ScanForVarsDefault"),
                 QStringLiteral("Scan for variables by default"));
         s.Check(QStringLiteral("PromptForBindVars"), QStringLiteral("Prompt for bind variables"));
-        s.Edit(QStringLiteral("DefaultSpoolDir"), QStringLiteral("Default spool folder:"));
-        s.Edit(QStringLiteral("DefaultScriptDir"), QStringLiteral("Default script folder:"));
+        s.Folder(QStringLiteral("DefaultSpoolDir"), QStringLiteral("Default spool folder:"));
+        s.Folder(QStringLiteral("DefaultScriptDir"), QStringLiteral("Default script folder:"));
         s.Combo(QStringLiteral("DisconnectTransactionAction"),
                 QStringLiteral("Open transaction at disconnect:"),
                 {QStringLiteral("Ask"), QStringLiteral("Commit"), QStringLiteral("Rollback")});
@@ -232,7 +239,7 @@ void TOptionsDlgEx::BuildPages()
     p = newPage("Editor");
     {
         TGroupBuilder g(p, QStringLiteral("SQL Editor Settings"));
-        g.Font(QStringLiteral("EditorFont2"), QStringLiteral("Editor font:"));
+        g.Font(QStringLiteral("EditorFont2"), QStringLiteral("Editor font:"))->SetMonospace(true);
         g.Spin(QStringLiteral("EditorPercent"), QStringLiteral("Editor height (%):"), 20, 80, 5);
         g.Spin(QStringLiteral("TabSize"), QStringLiteral("Tab size:"), 1, 20);
         g.Check(QStringLiteral("UseSpaces"), QStringLiteral("Use spaces for tabs"));
@@ -339,7 +346,7 @@ void TOptionsDlgEx::BuildPages()
         g.Check(QStringLiteral("FavAsDefault"),
                 QStringLiteral("Favourites folder is the default folder"));
         g.Edit(QStringLiteral("FavoritesFilters"), QStringLiteral("File types:"));
-        g.Edit(QStringLiteral("FavoritesRoot"), QStringLiteral("Favourites folder:"));
+        g.Folder(QStringLiteral("FavoritesRoot"), QStringLiteral("Favourites folder:"));
         TGroupBuilder f(p, QStringLiteral("File Menu"));
         f.Spin(QStringLiteral("MaxMRUFiles"), QStringLiteral("Recent files:"), 4, 100);
     }

@@ -35,6 +35,14 @@ void THotKeyEdit::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    // Enter and Escape alone answer the window (its default button, its cancel); with Ctrl or
+    // Alt they are keys like any other.
+    const bool bare = (mods & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (bare && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                 event->key() == Qt::Key_Escape)) {
+        event->ignore();
+        return;
+    }
     if (plain && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
         SetShortCut(0);
         if (OnChange)

@@ -6,8 +6,8 @@
 
 // A field that takes the next key pressed as a shortcut in the stored 16-bit form and shows
 // its text. A key pressed without Ctrl or Alt, other than F1 to F24, gets the default modifier
-// (Ctrl); Backspace or Delete alone clears the field; Tab alone still moves the focus. Keys the
-// shortcut table does not hold are ignored.
+// (Ctrl); Backspace or Delete alone clears the field; Tab alone still moves the focus; Enter
+// and Escape alone go to the window. Keys the shortcut table does not hold are ignored.
 class THotKeyEdit : public QLineEdit
 {
 public:

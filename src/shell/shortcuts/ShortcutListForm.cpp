@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,6 +70,21 @@ TShortcutListForm::TShortcutListForm(QWidget *parent) : QDialog(parent)
             [this](int column) { Initialize(column); });
     connect(ShortcutListView, &QTreeWidget::itemDoubleClicked, this,
             [this] { EditShortcutButtonClick(); });
+    // Enter on the list edits the row, as a double click does, instead of closing the window.
+    ShortcutListView->installEventFilter(this);
+}
+
+bool TShortcutListForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ShortcutListView && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            EditShortcutButtonClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QAction *TShortcutListForm::SelectedAction() const

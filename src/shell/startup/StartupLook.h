@@ -15,10 +15,13 @@ QFont CappedDefaultFont(const QFont &systemFont);
 // (case and blanks count) and any other gives "Windows".
 QString StyleNameFromThemeName(const QString &themeName);
 
-// Every style is Fusion; the dark style has a dark palette, the others the light one.
+// "Luna" a light blue palette, "Charcoal Dark Slate" a dark one, "Windows" (and any other)
+// the platform's own palette.
 QPalette PaletteForStyle(const QString &styleName);
 
-// Applies the style to the application unless "-notheme" was given or the name is empty.
+// Applies the style to the application unless "-notheme" was given or the name is empty:
+// "Luna" and "Charcoal Dark Slate" are Fusion with their palettes; "Windows" is the
+// platform's own style and palette, left alone at start and restored after another theme.
 void ApplyStyle(const QString &styleName, bool noTheme);
 
 } // namespace StartupLook

@@ -78,10 +78,14 @@ void TUpdateCheck::Run(QWidget *Window)
         return;
     }
     const QString url = check.GetDownloadURL().trimmed();
+    // A version without a known date shows no dash.
+    const auto dated = [](const QString &version, const QString &date) {
+        return date.trimmed().isEmpty() ? version : version + QStringLiteral(" - ") + date;
+    };
     const QString question =
-        QStringLiteral("Current Version: %1 - %2\nNew Version: %3 - %4\n\nDownload address: %5\n\n"
+        QStringLiteral("Current Version: %1\nNew Version: %2\n\nDownload address: %3\n\n"
                        "Download new version using your default browser?\n")
-            .arg(ProgramVersion, ReleaseDate, pageVersion, check.GetDate(), url);
+            .arg(dated(ProgramVersion, ReleaseDate), dated(pageVersion, check.GetDate()), url);
     if (!VersionPage::IsWebAddress(url)) {
         tell(QStringLiteral("The download address is not a web address: ") + url, mtError);
         return;

@@ -1,0 +1,267 @@
+// What a newcomer meets on a first start, through the keys and commands a user presses: the
+// editor's font, the toolbars at the first window size, the themes, the options' folders, the
+// shortcut editor and menus from the keyboard, the small texts and the login window.
+#include "shell/mainwindow/MainForm.h"
+
+#include "../support/TestLogins.h"
+#include "../support/WindowShot.h"
+#include "connections/connmanager/ZConnManager.h"
+#include "connections/logins/LoginListManager.h"
+#include "connections/loginwindow/LoginWindow.h"
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/findreplace/FindDialog.h"
+#include "foundation/dialogs/EncodingFileDialog.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/options/OptionHandler.h"
+#include "querytab/tabform/TabForm.h"
+#include "shell/about/AboutBox.h"
+#include "shell/actions/MainActionList.h"
+#include "shell/options/OptionFolderEdit.h"
+#include "shell/options/OptionFontEdit.h"
+#include "shell/shortcuts/HotKeyEdit.h"
+#include "shell/shortcuts/KVListView.h"
+#include "shell/shortcuts/ShortcutEditForm.h"
+#include "shell/shortcuts/ShortcutListForm.h"
+#include "shell/startup/StartupLook.h"
+#include "support/MainWindowTestSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FirstImpressionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PrepareMainWindowTest();
+        cm.LogoutDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        if (form)
+            for (int i = 0; i < form->TabCount(); ++i)
+                form->TabAt(i)->Editor().SetModified(false);
+        form.reset();
+        EndMainWindowTest();
+    }
+    // The main window at the size of a first start, shown.
+    void MakeForm()
+    {
+        form = std::make_unique<TMainForm>(cm);
+        form->TerminateApplication = [] {};
+        form->OpenWebAddress = [](const QUrl &) { return true; };
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QAction *Action(const char *name) const { return form->ActionList->Action(QLatin1String(name)); }
+    QAction *MenuItem(const char *name) const
+    {
+        return form->menuBar()->findChild<QAction *>(QLatin1String(name));
+    }
+    void NewTab()
+    {
+        Action("FileNewAction")->trigger();
+        QApplication::processEvents();
+        ASSERT_GT(form->TabCount(), 0);
+    }
+    SqlEditor &Editor() { return form->TabAt(form->CurrentTabIndex())->Editor(); }
+
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope{dialogs};
+    TZConnManager cm;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    const QString platformStyle = QApplication::style()->name();
+    const QPalette platform = QApplication::palette();
+    const auto choose = [&](const char *item) {
+        QAction *a = MenuItem(item);
+        EXPECT_TRUE(a) << item;
+        if (a)
+            a->trigger();
+        QApplication::processEvents();
+        SaveWindowShot(*form, (QByteArray("theme-") + item + ".png").constData());
+        return QApplication::palette();
+    };
+    const QPalette light = choose("StyleLightThemeItem");
+    const QPalette dark = choose("StyleDarkThemeItem");
+    const QPalette windows = choose("StyleWindowsDefaultItem");
+    EXPECT_NE(light.color(QPalette::Window), platform.color(QPalette::Window));
+    EXPECT_NE(light.color(QPalette::Button), platform.color(QPalette::Button));
+    EXPECT_LT(dark.color(QPalette::Window).lightness(), 100);
+    EXPECT_GT(light.color(QPalette::Window).lightness(), 180);
+    // "Windows Default" is the platform's own look again.
+    EXPECT_EQ(windows, platform);
+    EXPECT_EQ(QApplication::style()->name(), platformStyle);
+}
+
+TEST_F(FirstImpressionTest, OptionFoldersHaveAChooser)
+{
+    MakeForm();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("spool"));
+    const QString chosen = dir.filePath("spool");
+    QStringList texts, started;
+    dialogs.AnswerModal([&](QDialog &options) {
+        SaveWindowShot(options, "options.png");
+        for (const char *name : {"DefaultSpoolDir", "DefaultScriptDir", "FavoritesRoot"}) {
+            auto *edit = options.findChild<TOptionFolderEdit *>(name);
+            EXPECT_TRUE(edit) << name << " is no folder edit";
+            if (!edit)
+                continue;
+            edit->setText(dir.path());
+            edit->ChooseAction()->trigger();
+            texts << edit->text();
+        }
+        return int(QDialog::Accepted);
+    });
+    for (int i = 0; i < 3; ++i)
+        dialogs.AnswerModal([&](QDialog &d) {
+            auto &folders = static_cast<QFileDialog &>(d);
+            EXPECT_EQ(folders.fileMode(), QFileDialog::Directory);
+            started << folders.directory().absolutePath();
+            folders.setDirectory(chosen);
+            return int(QDialog::Accepted);
+        });
+    Action("ToolsAppOptionsAction")->trigger();
+    EXPECT_EQ(dialogs.ModalDialogs(),
+              QStringList({"OptionsDlgEx", "FolderDialog", "FolderDialog", "FolderDialog"}));
+    EXPECT_EQ(started, QStringList(3, dir.path()));
+    EXPECT_EQ(texts, QStringList(3, chosen + "/"));
+    EXPECT_EQ(GetOptionHandler()->GetOption("DefaultSpoolDir"), chosen + "/");
+}
+
+TEST_F(FirstImpressionTest, ShortcutEditorWorksFromTheKeyboard)
+{
+    MakeForm();
+    bool editorOpened = false;
+    int editorResult = -1;
+    quint16 typed = 0;
+    form->ExecShortcutList = [&](TShortcutListForm &list) {
+        list.show();
+        QApplication::processEvents();
+        SaveWindowShot(list, "shortcut-list.png");
+        list.ExecEditor = [&](TShortcutEditForm &editor) {
+            editorOpened = true;
+            editor.show();
+            QApplication::processEvents();
+            editor.CommandHotKey->setFocus();
+            QTest::keyClick(editor.CommandHotKey, Qt::Key_F6, Qt::ControlModifier);
+            typed = editor.CommandHotKey->ShortCut();
+            SaveWindowShot(editor, "shortcut-editor.png");
+            // Enter confirms the key, as the Save button would.
+            QTest::keyClick(editor.CommandHotKey, Qt::Key_Return);
+            editorResult = editor.result();
+            return editorResult;
+        };
+        list.ShortcutListView->setFocus();
+        QTreeWidgetItem *row = list.ShortcutListView->topLevelItem(0);
+        list.ShortcutListView->setCurrentItem(row);
+        row->setSelected(true);
+        QTest::keyClick(list.ShortcutListView, Qt::Key_Return);
+        const bool stillOpen = list.isVisible();
+        list.hide();
+        return stillOpen ? int(QDialog::Rejected) : list.result();
+    };
+    Action("ToolsEditShortcutsAction")->trigger();
+    EXPECT_TRUE(editorOpened) << "Enter on the list did not open the editor";
+    EXPECT_NE(typed, 0);
+    EXPECT_EQ(editorResult, int(QDialog::Accepted)) << "Enter in the key box did not confirm";
+}
+
+TEST_F(FirstImpressionTest, HelpAndViewMenusHaveAccessKeys)
+{
+    MakeForm();
+    // Every item of the two menus and their submenus has its own access key.
+    for (const char *menuName : {"HelpMenu", "ViewMenu"}) {
+        QList<QMenu *> menus{form->menuBar()->findChild<QMenu *>(menuName)};
+        ASSERT_TRUE(menus.first()) << menuName;
+        while (!menus.isEmpty()) {
+            QMenu *menu = menus.takeFirst();
+            emit menu->aboutToShow();
+            QSet<QChar> keys;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                if (a->menu())
+                    menus << a->menu();
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+                const QChar letter = a->text().at(a->text().indexOf('&') + 1).toLower();
+                EXPECT_FALSE(keys.contains(letter)) << a->text().toStdString();
+                keys << letter;
+            }
+        }
+    }
+
+    // Alt+H, D reaches the diagnostics.
+    dialogs.AnswerModal([](QDialog &) { return int(QDialog::Accepted); });
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "Alt+H opened no menu";
+    QTest::keyClick(popup, Qt::Key_D);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"ConnDiagnosticsForm"}));
+}
+
+TEST_F(FirstImpressionTest, LoginWindowCentredWithTheOnlyLoginSelected)
+{
+    QTemporaryDir dir;
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin("only", "ODBC", "", QDir(dir.path()));
+    {
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(login.Item.release()));
+    }
+    MakeForm();
+    form->move(230, 140);
+    QApplication::processEvents();
+    QStringList selected;
+    QString user;
+    QRect placed;
+    dialogs.AnswerModal([&](QDialog &d) {
+        placed = d.geometry();
+        d.show();
+        QApplication::processEvents();
+        SaveWindowShot(d, "login.png");
+        auto &w = static_cast<TRivazAForm &>(d);
+        for (QTreeWidgetItem *row : w.LoginListView->selectedItems())
+            selected << row->text(0);
+        user = w.UserName->text();
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    Action("FileLoginAction")->trigger();
+    EXPECT_EQ(selected, QStringList({"only"}));
+    EXPECT_EQ(user, "sqlite");
+    const QPoint offset = placed.center() - form->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << placed.x() << "," << placed.y() << " main " << form->x() << "," << form->y();
+}
+
+} // namespace
