@@ -20,9 +20,9 @@
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/db/DbConnection.h"
-#include "platform/sync/OffThreadCall.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/parser/ScriptStatement.h"
 #include "querytab/rundialogs/BindEditor.h"
@@ -276,7 +276,7 @@ void TScriptRunner::StartRunStatement()
     try {
         TStatementDispatch d;
         try {
-            d = DispatchStatement(S.CurrStatementText, Protocol());
+            d = DispatchStatement(S.CurrStatementText, Protocol(), C.Parser.LiteralRules());
             S.HasDatasetFlag = d.HasDataset;
             if (d.IsLocal()) {
                 S.LocalStatementFlag = true;
