@@ -370,6 +370,31 @@ TEST_F(ScriptRunnerTest, HiddenValuesAreMaskedInEchoAndErrors)
         << host.textView.join("\n").toStdString();
 }
 
+// A hidden value joined to other characters, or named by PROMPT, is masked all the same:
+// in the echo, on the text page, in the spool file, the session pane and the prompt's box.
+TEST_F(ScriptRunnerTest, HiddenValuesJoinedToOtherTextAreMasked)
+{
+    vars.Define("define pw = \"s3cr3t\"", true);
+    state.EchoFlag = true;
+    host.spoolToTextView = true;
+    const QString spoolFile = dir.filePath("hidden.lst");
+    Run(QString("spool %1;\r\nselect 'x_&pw' from t;\r\nselect '&pw.123' from t;\r\n"
+                "prompt value is &pw;\r\nspool off;\r\n")
+            .arg(spoolFile));
+    ASSERT_TRUE(ops->Ran().contains("select 'x_s3cr3t' from t")) << "the server gets the value";
+    QFile f(spoolFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString spooled = QString::fromUtf8(f.readAll());
+    const QString shown = host.log.join("\n") + host.textView.join("\n") + spooled +
+                          host.sessionInfo + dialogs.MessageTexts().join("\n");
+    EXPECT_FALSE(shown.contains("s3cr3t")) << shown.toStdString();
+    for (const char *line : {"SQL> select 'x_********' from t", "SQL> select '********123' from t",
+                             "value is ********"}) {
+        EXPECT_TRUE(host.textView.contains(line)) << line;
+        EXPECT_TRUE(spooled.contains(line)) << line;
+    }
+}
+
 // A Stop given while local statements follow one another ends the run before the next one.
 TEST_F(ScriptRunnerTest, StopBetweenLocalStatements)
 {
