@@ -162,6 +162,10 @@ TEST_F(ScriptRunnerTest, CountsAfterContinueAndStop)
         ASSERT_GE(error, 0) << host.log.join("\n").toStdString();
         EXPECT_TRUE(host.log.at(error + 1).startsWith("Ran 2 of 3. Statement failed"));
         EXPECT_FALSE(host.log.contains("User Canceled script."));
+        // Continue chose to go on: the run ended as planned; Stop ended it at the error.
+        EXPECT_EQ(runner->RunFailure(),
+                  r.cont ? QString()
+                         : QString("Statement 2 failed: ERROR: relation \"bad\" does not exist"));
     }
     EXPECT_EQ(dialogs.ModalDialogs().size(), 2);
 }
@@ -179,6 +183,7 @@ TEST_F(ScriptRunnerTest, IgnoredErrorIsWrittenWhereResultsGo)
 
     EXPECT_TRUE(dialogs.ModalDialogs().isEmpty());
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 3 of 4 statements in "));
+    EXPECT_EQ(runner->RunFailure(), QString()) << "an ignored error is part of a normal run";
     const QString error = "Error: ERROR: permission denied for table t";
     const int at = host.log.indexOf(error);
     ASSERT_GE(at, 0) << host.log.join("\n").toStdString();
@@ -411,6 +416,7 @@ TEST_F(ScriptRunnerTest, StopBetweenLocalStatements)
     Run(text);
     EXPECT_EQ(ranLines, 1);
     EXPECT_TRUE(host.log.contains("User Canceled script."));
+    EXPECT_EQ(runner->RunFailure(), "The run was cancelled.");
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 1 of 1000 statements in "));
 }
 
