@@ -6,6 +6,8 @@
 // are read back through a connection of the test's own.
 //
 // TAVRIMOOR_UPDATE_EXPECTED=1 writes what a run produced into the backend's folder instead.
+#include "ProgramRun.h"
+
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
@@ -32,9 +34,6 @@ using DbTest::Kind;
 using TBackend = TestSupport::TTestBackend;
 
 const QString kSourceDir = QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app");
-// One whole program run on a loaded machine, sanitizers included: a generous bound.
-constexpr int kRunBoundMs = 240000;
-
 // The text of a file with its byte-order mark, if any, kept.
 QString ReadAll(const QString &path)
 {
@@ -221,40 +220,13 @@ protected:
 TEST_P(ProgramScriptRun, ScriptSpoolsExportsAndCommitsThenTheProgramEnds)
 {
     const QString script = WriteScripts();
-    QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.remove(QStringLiteral("TAVRIMOOR_SAMPLE_LOGIN"));
-    // The expected files hold the numbers and the client libraries' messages of one locale,
-    // whatever the caller's.
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(
-        QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"),
-        {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script, QStringLiteral("-x")});
-    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
-    const bool ended = program.waitForFinished(kRunBoundMs);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(30000);
-    }
-    const std::string output = program.readAll().toStdString();
-    ASSERT_TRUE(ended) << "the program did not end by itself (a window waiting for a person?)\n"
-                       << output;
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(program.exitCode(), 0) << output;
+    const ProgramRun::TResult run = ProgramRun::RunScript(key, script);
+    const std::string output = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Started) << output;
+    ASSERT_TRUE(run.Ended) << "the program did not end by itself (a window waiting for a person?)\n"
+                           << output;
+    EXPECT_EQ(run.Status, QProcess::NormalExit) << output;
+    EXPECT_EQ(run.ExitCode, 0) << output;
 
     const QDir work(dir.path());
     for (const char *file : {"run.lst", "rows.csv", "rows.txt", "rows.html", "rows.xml"}) {

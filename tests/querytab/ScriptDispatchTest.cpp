@@ -256,3 +256,54 @@ TEST(ScriptDispatch, ReadOnlyRefusal)
     for (const Row &r : rows)
         EXPECT_EQ(ReadOnlyRefusal(r.text, "POSTGRESQL"), r.message) << r.text;
 }
+
+// Statements each server accepts are read with that server's literal rules: quotes inside its
+// own literal forms split nothing, and a text the rules cannot read still goes to the server.
+TEST(ScriptDispatch, LiteralsOfTheLoginsServer)
+{
+    struct DialectCase
+    {
+        const char *protocol; // driver protocol as the login has it
+        const char *text;
+        C command;
+        const char *argument = nullptr; // checked when set
+    };
+    const DialectCase cases[] = {
+        {"postgresql", "select $$it's$$", C::Sql},
+        {"postgresql", "select $t$ it's x $t$", C::Sql},
+        {"postgresql", "select E'it\\'s'", C::Sql},
+        {"postgresql", "select e'a\\\\' || 'b'", C::Sql},
+        {"postgresql", "do $$\nbegin\n  -- don't\n  perform 1;\nend\n$$", C::Sql},
+        {"postgresql",
+         "create function f() returns int as $body$ select 1 /* it's */ $body$ "
+         "language sql",
+         C::Sql},
+        {"postgresql", "commit", C::Commit},
+        {"postgresql", "prompt $$a b$$", C::Prompt},
+        {"postgresql", "whenever sqlerror continue -- it's", C::Whenever,
+         "whenever sqlerror continue"},
+        {"mysql", "select 'it\\'s'", C::Sql},
+        {"mysql", "select \"dq\\\"x\"", C::Sql},
+        {"mysql", "select 'a\\\\', 'b'", C::Sql},
+        {"mysql", "select $$x", C::Sql},
+        {"mysql", "set feedback on", C::Set},
+        {"mysql", "start transaction", C::StartTransaction},
+        {"firebird", "select 'it''s' from rdb$database", C::Sql},
+        {"firebird", "execute block returns (x varchar(5)) as begin x = 'it''s'; suspend; end",
+         C::Sql},
+        {"firebird", "select $$it's$$ from rdb$database", C::Sql},
+        {"odbc_w", "select 'it''s', \"a\"\"b\"", C::Sql},
+        {"odbc_w", "select 'it\\'s'", C::Sql},
+        {"odbc_w", "rollback", C::Rollback},
+    };
+    for (const DialectCase &c : cases) {
+        const TSqlLiteralRules rules = TSqlLiteralRules::ForProtocol(QLatin1String(c.protocol));
+        TStatementDispatch d;
+        EXPECT_NO_THROW(d = DispatchStatement(QString::fromUtf8(c.text),
+                                              QString::fromLatin1(c.protocol).toUpper(), rules))
+            << c.text << " under " << c.protocol;
+        EXPECT_STREQ(Name(d.Command), Name(c.command)) << c.text << " under " << c.protocol;
+        if (c.argument)
+            EXPECT_EQ(d.Argument, QString::fromUtf8(c.argument)) << c.text;
+    }
+}

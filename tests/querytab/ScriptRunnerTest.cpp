@@ -162,6 +162,10 @@ TEST_F(ScriptRunnerTest, CountsAfterContinueAndStop)
         ASSERT_GE(error, 0) << host.log.join("\n").toStdString();
         EXPECT_TRUE(host.log.at(error + 1).startsWith("Ran 2 of 3. Statement failed"));
         EXPECT_FALSE(host.log.contains("User Canceled script."));
+        // Continue chose to go on: the run ended as planned; Stop ended it at the error.
+        EXPECT_EQ(runner->RunFailure(),
+                  r.cont ? QString()
+                         : QString("Statement 2 failed: ERROR: relation \"bad\" does not exist"));
     }
     EXPECT_EQ(dialogs.ModalDialogs().size(), 2);
 }
@@ -179,6 +183,7 @@ TEST_F(ScriptRunnerTest, IgnoredErrorIsWrittenWhereResultsGo)
 
     EXPECT_TRUE(dialogs.ModalDialogs().isEmpty());
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 3 of 4 statements in "));
+    EXPECT_EQ(runner->RunFailure(), QString()) << "an ignored error is part of a normal run";
     const QString error = "Error: ERROR: permission denied for table t";
     const int at = host.log.indexOf(error);
     ASSERT_GE(at, 0) << host.log.join("\n").toStdString();
@@ -370,6 +375,31 @@ TEST_F(ScriptRunnerTest, HiddenValuesAreMaskedInEchoAndErrors)
         << host.textView.join("\n").toStdString();
 }
 
+// A hidden value joined to other characters, or named by PROMPT, is masked all the same:
+// in the echo, on the text page, in the spool file, the session pane and the prompt's box.
+TEST_F(ScriptRunnerTest, HiddenValuesJoinedToOtherTextAreMasked)
+{
+    vars.Define("define pw = \"s3cr3t\"", true);
+    state.EchoFlag = true;
+    host.spoolToTextView = true;
+    const QString spoolFile = dir.filePath("hidden.lst");
+    Run(QString("spool %1;\r\nselect 'x_&pw' from t;\r\nselect '&pw.123' from t;\r\n"
+                "prompt value is &pw;\r\nspool off;\r\n")
+            .arg(spoolFile));
+    ASSERT_TRUE(ops->Ran().contains("select 'x_s3cr3t' from t")) << "the server gets the value";
+    QFile f(spoolFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString spooled = QString::fromUtf8(f.readAll());
+    const QString shown = host.log.join("\n") + host.textView.join("\n") + spooled +
+                          host.sessionInfo + dialogs.MessageTexts().join("\n");
+    EXPECT_FALSE(shown.contains("s3cr3t")) << shown.toStdString();
+    for (const char *line : {"SQL> select 'x_********' from t", "SQL> select '********123' from t",
+                             "value is ********"}) {
+        EXPECT_TRUE(host.textView.contains(line)) << line;
+        EXPECT_TRUE(spooled.contains(line)) << line;
+    }
+}
+
 // A Stop given while local statements follow one another ends the run before the next one.
 TEST_F(ScriptRunnerTest, StopBetweenLocalStatements)
 {
@@ -386,6 +416,7 @@ TEST_F(ScriptRunnerTest, StopBetweenLocalStatements)
     Run(text);
     EXPECT_EQ(ranLines, 1);
     EXPECT_TRUE(host.log.contains("User Canceled script."));
+    EXPECT_EQ(runner->RunFailure(), "The run was cancelled.");
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 1 of 1000 statements in "));
 }
 

@@ -223,7 +223,9 @@ TEST(VarManagerTest, HiddenDefinitionIsMaskedWhereShown)
     EXPECT_EQ(m.GetCacheVar("PW")->DisplayValue(), "plain");
 }
 
-TEST(VarManagerTest, HiddenValuesAreMaskedAsWholeOccurrencesLongestFirst)
+// Every occurrence is masked, also inside a longer word: a value joined to other text is
+// still the secret.
+TEST(VarManagerTest, HiddenValuesAreMaskedWhereverTheyStandLongestFirst)
 {
     TVarManager m;
     // Defined in an order that puts the short value first by key.
@@ -238,9 +240,9 @@ TEST(VarManagerTest, HiddenValuesAreMaskedAsWholeOccurrencesLongestFirst)
     } cases[] = {
         {"user x pass pass-word1", "user x ******** ********"},
         {"pass-word1", "********"},
-        {"password passes bypass", "password passes bypass"},
+        {"password passes bypass", "********word ********es by********"},
         {"'pass', \"pass\", (pass)", "'********', \"********\", (********)"},
-        {"s3crets 1s3cret s3cret_x s3cret.", "s3crets 1s3cret s3cret_x ********."},
+        {"s3crets 1s3cret s3cret_x s3cret.", "********s 1******** ********_x ********."},
         {"x=p@ss!y p@ss!", "x=********y ********"},
         {"visible stays", "visible stays"},
         {"", ""},

@@ -1,5 +1,7 @@
 #include "ZConnManager.h"
 
+#include "LostTransactions.h"
+
 #include "DriverFiles.h"
 #include "FormatConvert.h"
 
@@ -167,7 +169,10 @@ void TZConnManager::HookConnection(TDbConnection *conn)
     connect(
         conn, &TDbConnection::ConnectionLost, this,
         [this, conn] {
-            FLostTransaction = FTransactionOpen.load() || !conn->AutoCommit();
+            const bool transaction = FTransactionOpen.load() || !conn->AutoCommit();
+            FLostTransaction = transaction;
+            if (transaction)
+                NoteLostTransaction();
             FLostSeen = true;
             FTransactionOpen = false;
         },

@@ -180,11 +180,22 @@ void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWo
             List.append({QString(), 0});
 }
 
-void GetWordsWithPositions(const QString &Text, TSqlWordList &List)
+void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLiteralRules &Rules)
 {
     List.clear();
     const QChar *Begin = Text.constData();
     const QChar *End = Begin + Text.size();
+    // Just past a dollar quote or an E'...' string at Q, or Q: literals only some servers
+    // have, taken whole so that the quotes inside them split nothing.
+    const auto DialectLiteralEnd = [&](const QChar *Q) -> const QChar * {
+        const char16_t C = Q->unicode();
+        if (C == u'$' && Rules.DollarQuotes)
+            return SqlLexDetail::SkipDollarQuoted(Begin, Q, End);
+        if ((C == u'E' || C == u'e') && Rules.EscapeStrings && Q + 1 < End && Q[1] == u'\'' &&
+            !(Q > Begin && IsWordAt(Q - 1, Begin, End)))
+            return SkipStringLiteralPtr(Q, End, Rules);
+        return Q;
+    };
     const QChar *P = Begin;
     for (;;) {
         while (P < End && IsAtOrBelowSpace(*P))
@@ -194,9 +205,19 @@ void GetWordsWithPositions(const QString &Text, TSqlWordList &List)
         const QChar *Start = P;
         QString Word;
         if (*P == u'\'' || *P == u'"') {
-            Word = ExtractQuoted(P, End, *P);
+            if (Rules.BackslashEscapes) {
+                P = SkipEscapedQuotedPtr(P, End, *P);
+                Word = QString(Start + 1, P - Start - 2);
+            } else {
+                Word = ExtractQuoted(P, End, *P);
+            }
+        } else if (const QChar *After = DialectLiteralEnd(P); After != P) {
+            Word = QString(Start, After - Start);
+            P = After;
         } else {
-            while (P < End && !IsAtOrBelowSpace(*P) && *P != u'\'' && *P != u'"')
+            ++P;
+            while (P < End && !IsAtOrBelowSpace(*P) && *P != u'\'' && *P != u'"' &&
+                   DialectLiteralEnd(P) == P)
                 ++P;
             Word = QString(Start, P - Start);
         }
@@ -204,18 +225,21 @@ void GetWordsWithPositions(const QString &Text, TSqlWordList &List)
     }
 }
 
-void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount, bool KeepComments)
+void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount, bool KeepComments,
+                          const TSqlLiteralRules &Rules)
 {
     List.clear();
-    GetWordsWithPositions(KeepComments ? Text : StripSQLComments(Text, true, false, false), List);
+    GetWordsWithPositions(KeepComments ? Text : StripSQLComments(Text, true, false, false, Rules),
+                          List, Rules);
     while (List.size() < MinCount)
         List.append({QString(), 0});
 }
 
-QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments)
+QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments,
+                                  const TSqlLiteralRules &Rules)
 {
     TSqlWordList List;
-    GetStatementWordList(Text, List, 0, KeepComments);
+    GetStatementWordList(Text, List, 0, KeepComments, Rules);
     QStringList Words = WordTexts(List);
     if (Count > 0) {
         if (Words.size() > Count)

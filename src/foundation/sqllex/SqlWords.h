@@ -32,14 +32,19 @@ void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWo
                       bool Pad);
 
 // Clears List and fills it with the words of Text: runs of characters above U+0020, or a
-// quoted text ('...' or "...", taken without its quotes, doubled quotes as one).
-void GetWordsWithPositions(const QString &Text, TSqlWordList &List);
+// quoted text ('...' or "...", taken without its quotes, doubled quotes as one). Under Rules a
+// backslash escapes the next character inside the quotes, and a dollar-quoted text or an
+// E'...' string is one word as written.
+void GetWordsWithPositions(const QString &Text, TSqlWordList &List,
+                           const TSqlLiteralRules &Rules = {});
 
 // The words of a statement, comments stripped first unless KeepComments; empty items are
 // appended until List holds MinCount items.
-void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount, bool KeepComments);
+void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount, bool KeepComments,
+                          const TSqlLiteralRules &Rules = {});
 // The same words as texts; a Count above 0 gives exactly Count items (cut or padded).
-QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments);
+QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments,
+                                  const TSqlLiteralRules &Rules = {});
 
 // Whether Word is a leading part of Keyword at least MinLength characters long (ASCII
 // letters fold). A MinLength below 1 means the keyword's whole length.

@@ -429,7 +429,8 @@ void TScriptCommands::RunPauseCommand(const QString &Statement)
 
 void TScriptCommands::RunPromptCommand(const QString &Statement)
 {
-    const QString text = PromptText(Statement);
+    // A hidden ACCEPT answer named in the prompt is never shown.
+    const QString text = C.Vars.MaskHiddenValues(PromptText(Statement));
     C.Host.SetSessionInfoText(text);
     if (C.Host.SpoolToTextView() || C.Spool.SpoolToText)
         C.Host.AddTextViewLine(text);

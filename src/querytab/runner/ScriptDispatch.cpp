@@ -2,10 +2,12 @@
 
 #include "ScriptCommandParse.h"
 
+#include "foundation/sqllex/SqlLexError.h"
 #include "foundation/sqllex/SqlStatementTests.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringCase.h"
+#include "foundation/strings/StringSearch.h"
 
 #include <QStringList>
 
@@ -42,12 +44,19 @@ bool IsLocalSetOption(const QString &Option)
     return SetOptionOf(Option) != TSetOption::Unknown;
 }
 
-TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol)
+TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol,
+                                     const TSqlLiteralRules &Rules)
 {
     TStatementDispatch d;
     d.Argument = Text;
     // Words of the statement without comments and without its final semicolon.
-    const QStringList words = GetStatementWordArray(StripSQLComments(Text, true), 0, false);
+    QStringList words;
+    try {
+        words = GetStatementWordArray(Text, 0, false, Rules);
+    } catch (const ESqlLexError &) {
+        d.FirstWord = UpperCaseAscii(GetFirstWord(Text.trimmed()));
+        return d;
+    }
     if (words.isEmpty())
         return d;
     const QString w1 = UpperCaseAscii(words.at(0));
@@ -58,8 +67,8 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
         d.Command = Command;
         return d;
     };
-    auto stripped = [&d, &Text](C Command) {
-        d.Argument = StripSQLComments(Text, true);
+    auto stripped = [&d, &Text, &Rules](C Command) {
+        d.Argument = StripSQLComments(Text, true, false, false, Rules);
         d.Command = Command;
         return d;
     };

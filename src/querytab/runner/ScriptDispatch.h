@@ -53,9 +53,12 @@ struct TStatementDispatch
     }
 };
 
-// Recognises a statement (after substitution) by its first words. Protocol is the
-// connection's upper-cased protocol name.
-TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol);
+// Recognises a statement (after substitution) by its first words, read with the literal rules
+// of the login's server. Protocol is the connection's upper-cased protocol name. A statement
+// whose words cannot be read (a literal form these rules do not know) is SQL: the server
+// judges it.
+TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol,
+                                     const TSqlLiteralRules &Rules = {});
 
 // Whether SET with this option word is one of the tab's own settings; any other SET statement
 // (SET TRANSACTION, SET ROLE, ...) goes to the database.

@@ -8,6 +8,7 @@
 #include "ScriptRunHost.h"
 #include "ScriptRunState.h"
 
+#include "connections/connmanager/LostTransactions.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
@@ -20,9 +21,9 @@
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/db/DbConnection.h"
-#include "platform/sync/OffThreadCall.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/parser/ScriptStatement.h"
 #include "querytab/rundialogs/BindEditor.h"
@@ -129,6 +130,9 @@ void TScriptRunner::StartScript()
     }
     FCancelEvent->ResetEvent();
     S.ExitFlag = false;
+    FRunFailure.clear();
+    FLostTransactions = LostTransactionCount();
+    C.Spool.TakeFailure();
     S.actuallyRun = 0;
     S.numStatements = 1;
     S.needsOriginalFlag = false;
@@ -239,6 +243,12 @@ void TScriptRunner::StartRunStatement()
         false);
     S.LocalStatementFlag = false;
     S.StoredProcedureFlag = false;
+    if (TransactionLost()) {
+        // Lost between statements (the keep-alive ping noticed): nothing more runs.
+        EndRunForLostTransaction();
+        ScriptDone();
+        return;
+    }
     S.CurrStatementText = C.Parser.GetStatementText(n - 1);
     const QString preamble = C.Parser.GetStatementPreamble(n - 1);
     if (const TOptionHandler *o = Options(); o && o->Debug)
@@ -250,6 +260,7 @@ void TScriptRunner::StartRunStatement()
             if (!C.Vars.VarList.empty() && !ShowSubstitutionDialog(C.Vars, C.Host.DialogParent())) {
                 --S.actuallyRun;
                 S.ExitFlag = true;
+                NoteRunFailure(QStringLiteral("The run was cancelled."));
             }
             if (!S.ExitFlag) {
                 if (C.Vars.NeedsVars) {
@@ -259,8 +270,9 @@ void TScriptRunner::StartRunStatement()
                 }
                 S.CurrStatementText.replace(QLatin1String("\\&"), QLatin1String("&"));
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             S.ExitFlag = true;
+            NoteRunFailure(MessageOf(e));
         }
     }
     if (S.CurrStatementText.trimmed().isEmpty())
@@ -276,7 +288,7 @@ void TScriptRunner::StartRunStatement()
     try {
         TStatementDispatch d;
         try {
-            d = DispatchStatement(S.CurrStatementText, Protocol());
+            d = DispatchStatement(S.CurrStatementText, Protocol(), C.Parser.LiteralRules());
             S.HasDatasetFlag = d.HasDataset;
             if (d.IsLocal()) {
                 S.LocalStatementFlag = true;
@@ -325,6 +337,7 @@ void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType E
     case seError:
         S.LocalStatementFlag = true;
         FCancelEvent->SetEvent();
+        NoteRunFailure(line);
         C.Host.AddLogLine(line);
         ShowMessageDialog(line, mtInformation, {mbOK});
         break;

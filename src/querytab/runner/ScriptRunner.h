@@ -51,6 +51,10 @@ public:
     std::shared_ptr<TDbDataSet> ShownDataSetOwner() const { return FShownDataSet; }
     // Frees the shown data set once the grid no longer shows it (the tab's "Clear Spreadsheet").
     void ReleaseShownDataSet() { FreeShownDataSet(); }
+    // Why the last run ended before its end or failed on the way (a statement error it did
+    // not ignore, a lost transaction, a failed spool file, a cancel); empty when it ran as
+    // planned, ignored errors included. The first reason is kept.
+    const QString &RunFailure() const { return FRunFailure; }
     // Fills the query's parameters from the bind variables; false when the user backed out.
     bool PrepareBindParams(TDbQuery &Q);
 
@@ -76,6 +80,15 @@ private:
     void WriteStatementOutput(const TTaskResult &R, bool Error, const QString &Feedback,
                               TDbDataSet *Shown);
     void AskAfterError(const TTaskResult &R, bool Cancelled);
+    // Keeps the first reason why the run did not end as planned.
+    void NoteRunFailure(const QString &Reason);
+    // A lost connection took the open transaction with it since the last look.
+    bool TransactionLost();
+    // Says so on the log page, the text page and in the spool file, and ends the run: the
+    // statements after it would run in a new session, outside the transaction they belong to.
+    void EndRunForLostTransaction();
+    // A spool failure since the last look becomes a reason of the run's failure.
+    void NoteSpoolFailure();
     void MoveCaretOn();
     void SetEditorWritable();
 
@@ -86,6 +99,9 @@ private:
     std::shared_ptr<TDbQuery> FCancelQuery;
     std::shared_ptr<TDbDataSet> FShownDataSet;
     TDataGrid::TGridDisplayState FGridDisplayState;
+    QString FRunFailure;
+    // The count of lost transactions at the last look.
+    quint64 FLostTransactions = 0;
     // A statement's start is posted and not yet run.
     bool FStatementPosted = false;
     // RunPostedStatements is running statements one after another.

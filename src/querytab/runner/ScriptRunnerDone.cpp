@@ -9,6 +9,7 @@
 #include "ScriptRunHost.h"
 #include "ScriptRunState.h"
 
+#include "connections/connmanager/LostTransactions.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
@@ -20,6 +21,7 @@
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
@@ -38,6 +40,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <utility>
 
 using namespace ScriptRunnerSupport;
 
@@ -122,6 +125,11 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         else
             C.Host.AddLogLine(QStringLiteral("Ran %1 of %2. ").arg(n).arg(S.numStatements) +
                               feedback + QLatin1Char(' ') + timing);
+        // Whatever the error mode: statement errors may be ignored, a lost transaction not.
+        const bool lostTransaction = TransactionLost();
+        if (lostTransaction)
+            EndRunForLostTransaction();
+        NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
 
@@ -133,8 +141,13 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             S.ScriptOptions = {};
             if (S.IgnoringErrors())
                 S.LocalIgnoreErrorFlag = true;
-            if (!S.LocalIgnoreErrorFlag && !cancelled)
+            if (!S.LocalIgnoreErrorFlag && !cancelled && !lostTransaction) {
                 AskAfterError(R, cancelled);
+                if (S.ExitFlag)
+                    NoteRunFailure(QStringLiteral("Statement %1 failed: %2")
+                                       .arg(n)
+                                       .arg(Masked(OneLine(R.ErrorMessage))));
+            }
         }
 
         S.TotalScriptTime += GetTickDiff(S.bStatementTime, S.eStatementTime);
@@ -155,6 +168,7 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         if (sp && sp != FShownDataSet)
             C.ConnManager->QueueFreeDataSet(std::move(sp));
     } catch (const std::exception &e) {
+        NoteRunFailure(MessageOf(e));
         ShowMessageDialog(MessageOf(e), mtError, {mbOK});
         S.ExitFlag = true;
     }
@@ -223,6 +237,38 @@ void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
         S.ScriptIgnoreErrorsTempFlag = true;
     if (last || !choice.Continue)
         S.ExitFlag = true;
+}
+
+void TScriptRunner::NoteRunFailure(const QString &Reason)
+{
+    if (FRunFailure.isEmpty())
+        FRunFailure = Reason;
+}
+
+bool TScriptRunner::TransactionLost()
+{
+    const quint64 count = LostTransactionCount();
+    return std::exchange(FLostTransactions, count) != count;
+}
+
+void TScriptRunner::EndRunForLostTransaction()
+{
+    const QString text =
+        QStringLiteral("The open transaction was lost: its uncommitted work was rolled back.");
+    C.Host.AddLogLine(text);
+    C.Host.AddTextViewLine(text);
+    C.Host.AddTextViewLine(QString());
+    if (C.Spool.SpoolLine(text))
+        C.Spool.SpoolLine(QString());
+    NoteRunFailure(text);
+    C.State.ExitFlag = true;
+}
+
+void TScriptRunner::NoteSpoolFailure()
+{
+    const QString failure = C.Spool.TakeFailure();
+    if (!failure.isEmpty())
+        NoteRunFailure(failure);
 }
 
 void TScriptRunner::MoveCaretOn()
@@ -318,10 +364,13 @@ void TScriptRunner::ScriptDone()
             C.Host.AddLogLine(QString());
             C.Host.SetStatusBarMessageText(QString(), false);
         }
-        if (FCancelEvent->IsSignalled())
+        NoteSpoolFailure();
+        if (FCancelEvent->IsSignalled()) {
             C.Host.AddLogLine(QStringLiteral("User Canceled script."));
-        else if (S.ScriptOptions.testFlag(soEditMode))
+            NoteRunFailure(QStringLiteral("The run was cancelled."));
+        } else if (S.ScriptOptions.testFlag(soEditMode)) {
             C.Host.StartEditMode(S.CurrStatementText);
+        }
         C.Host.AddLogLine(QStringLiteral(" "));
         C.Host.AutoSizeResultsGrid();
         C.Host.ShowResultsPage(S.ResultsViewPage, false);
@@ -330,9 +379,13 @@ void TScriptRunner::ScriptDone()
         S.ScriptRunType = rtScript;
         S.ScriptOptions = {};
         C.Vars.ArgsUndefine();
-        if (LogoutAtEnd && LogoutAtEnd() && C.ConnManager && C.ConnManager->Logout() &&
-            TerminateApplication)
-            TerminateApplication();
+        if (LogoutAtEnd && LogoutAtEnd()) {
+            // Whoever started the run from the command line learns how it ended.
+            if (!FRunFailure.isEmpty())
+                SetProcessFailure(FRunFailure);
+            if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
+                TerminateApplication();
+        }
     } catch (const std::exception &e) {
         SetEditorWritable();
         S.BusyFlag = false;

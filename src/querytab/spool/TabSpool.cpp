@@ -147,9 +147,10 @@ void TTabSpool::ReportSpoolFailure(QString Message)
 {
     const QString name = LogFile ? LogFile->LogFilename() : CurrentSpoolFilename;
     LogFile.reset();
+    FFailure = QStringLiteral("Spooling stopped: could not write to the spool file %1: %2")
+                   .arg(name, Message);
     if (OnLogLine)
-        OnLogLine(QStringLiteral("Spooling stopped: could not write to the spool file %1: %2")
-                      .arg(name, Message));
+        OnLogLine(FFailure);
 }
 
 bool TTabSpool::SpoolLine(const QString &Text, bool ShowTime)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Raised by SPOOL when the file cannot be made; the runner treats it as a script-command
 // error that stops the run.
@@ -68,6 +69,9 @@ public:
     bool SpoolLine(const QString &Text, bool ShowTime = false);
 
     void SpoolDataSetToFile(ISpoolDataSource &DataSet);
+
+    // The report of the last spool failure since the previous call, emptied by the call.
+    QString TakeFailure() { return std::exchange(FFailure, QString()); }
     void SpoolDataSetToTextView(ISpoolDataSource &DataSet);
 
     // The file a SPOOL argument names: quotes removed, ".lst" added without an extension,
@@ -82,4 +86,6 @@ private:
                       const std::function<bool(const QString &)> &Emit) const;
     // Message by value: it is often the error text of the file this closes.
     void ReportSpoolFailure(QString Message);
+
+    QString FFailure;
 };

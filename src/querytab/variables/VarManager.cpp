@@ -298,15 +298,10 @@ QString TVarManager::MaskHiddenValues(const QString &Text) const
     hidden.removeDuplicates();
     std::stable_sort(hidden.begin(), hidden.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    // A whole occurrence: no word character joins it where its own edge is a word character.
-    const auto wholeAt = [&](qsizetype at, const QString &value) {
-        if (!QStringView(Text).mid(at).startsWith(value))
-            return false;
-        if (at > 0 && isWord(value.front()) && isWord(Text.at(at - 1)))
-            return false;
-        const qsizetype end = at + value.size();
-        return !(end < Text.size() && isWord(value.back()) && isWord(Text.at(end)));
+    // Every occurrence, also one joined to other characters ('x_&pw', '&pw.123'): the value
+    // is secret wherever it stands.
+    const auto occursAt = [&](qsizetype at, const QString &value) {
+        return QStringView(Text).mid(at).startsWith(value);
     };
     QString out;
     out.reserve(Text.size());
@@ -314,7 +309,7 @@ QString TVarManager::MaskHiddenValues(const QString &Text) const
     while (i < Text.size()) {
         const QString *match = nullptr;
         for (const QString &value : hidden) {
-            if (wholeAt(i, value)) {
+            if (occursAt(i, value)) {
                 match = &value;
                 break;
             }

@@ -15,6 +15,7 @@
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/ProcessExitStatus.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
@@ -77,5 +78,5 @@ int RunTavrimoor(int argc, char **argv)
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
     mainWindow.reset();
-    return exitCode;
+    return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
