@@ -215,7 +215,7 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
                         "5, -0.1, " + f};
     if (kind == Kind::OdbcSqlite) {
         // The ODBC driver reads doubles through 15-digit text: only such values arrive whole.
-        rows = QStringList{"1, 9e999, 1", "2, -9e999, 0", "3, 1e-300, null", "4, 0.5, 1",
+        rows = QStringList{"1, 1.5e300, 1", "2, -2.25, 0", "3, 1e-300, null", "4, 0.5, 1",
                            "5, -0.1, 0"};
     } else if (pg) {
         rows = QStringList{

@@ -49,7 +49,9 @@ public:
         // The last partial page.
         while (filler.write(block.constData(), 1) == 1) {
         }
-        return filler.error() == QFileDevice::WriteError;
+        // Qt names ENOSPC a resource error.
+        return filler.error() == QFileDevice::ResourceError ||
+               filler.error() == QFileDevice::WriteError;
     }
 
 private:
