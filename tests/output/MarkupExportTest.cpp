@@ -135,7 +135,7 @@ TEST(XMLExportTest, AwkwardValuesInEveryEncodingPassXmllint)
                                    "<ROWSET name=\"R&amp;D &quot;set&quot;\">\r\n"
                                    "<ROW><first_name><![CDATA[a & b]]></first_name>"
                                    "<_1st><![CDATA[x]]]]><![CDATA[>y<]]></_1st><v></v></ROW>\r\n"
-                                   "<ROW><first_name>€ café</first_name><_1st>line\r\nbreak</_1st>"
+                                   "<ROW><first_name>€ café</first_name><_1st>line&#13;\nbreak</_1st>"
                                    "<v>3") +
                         QLocale().decimalPoint() + QStringLiteral("5</v></ROW>\r\n</ROWSET>\r\n"));
 }

@@ -6,6 +6,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/TabServerTest.h"
 
+#include "../support/FullDisk.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
@@ -18,6 +19,7 @@
 #include "output/export/ExportOptions.h"
 #include "output/export/ExportOptionsForm.h"
 #include "platform/DbTestBackends.h"
+#include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "resultgrid/grid/DataGrid.h"
 
@@ -78,6 +80,18 @@ QString XmlLint(const QString &path)
     p.start(tool, {QStringLiteral("--noout"), path});
     p.waitForFinished(60000);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+// The text an XPath expression gives on the file, as xmllint reads it.
+QString XmlValue(const QString &path, const QString &xpath)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), xpath, path});
+    p.waitForFinished(60000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    if (text.endsWith(u'\n')) // xmllint ends its answer with a line feed
+        text.chop(1);
+    return text;
 }
 
 QString BlobLiteral(Kind kind, const QByteArray &bytes)
@@ -154,6 +168,9 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
     const QString xmlText = QString::fromUtf8(ReadFile(xml));
     EXPECT_TRUE(xmlText.contains("<ROWSET name=\"Rows\">"));
     EXPECT_TRUE(xmlText.contains(text2)) << xmlText.toStdString();
+    // The carriage return reads back as one, not as the line feed readers make of a raw one.
+    EXPECT_EQ(XmlValue(xml, QStringLiteral("string(/ROWSET/ROW[1]/*[2])")),
+              "line1\r\nline2 \"x\", y");
     const QString htmlText = QString::fromUtf8(ReadFile(html));
     EXPECT_TRUE(htmlText.contains("<title>Rows &amp; more</title>"));
     EXPECT_TRUE(htmlText.contains("line2 &quot;x&quot;, y"));
@@ -175,6 +192,93 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
                      .arg(copy, csv2));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString() << "\n" << script.toStdString();
     EXPECT_EQ(ReadDelimited(csv2, QStringLiteral("excel")), csvRows);
+}
+
+// Values at the edges of their types: the INSERT script, replayed into an empty copy (for
+// PostgreSQL in a session of another time zone), gives every value back, compared on the server.
+TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
+{
+    const Kind kind = B().kind;
+    const bool pg = DbTest::UsesPostgres(kind);
+    table = DbTest::UniqueName("tvm_eh");
+    copy = DbTest::UniqueName("tvm_ehc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    QString columns = QStringLiteral("id integer, d %1, b boolean").arg(DbTest::Types(kind).Double);
+    if (pg)
+        columns += QStringLiteral(", z timestamptz, ts timestamp");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("create table %1 (%2)").arg(name, columns));
+    const QString t = kind == Kind::Firebird ? QStringLiteral("true") : QStringLiteral("1");
+    const QString f = kind == Kind::Firebird ? QStringLiteral("false") : QStringLiteral("0");
+    QStringList rows = {"1, -1.7976931348623157e308, " + t, "2, 0.30000000000000004, " + f,
+                        "3, 1e-300, null", "4, 1.7976931348623157e308, " + t,
+                        "5, -0.1, " + f};
+    if (kind == Kind::OdbcSqlite) {
+        // The ODBC driver reads doubles through 15-digit text: only such values arrive whole.
+        rows = QStringList{"1, 1.5e300, 1", "2, -2.25, 0", "3, 1e-300, null", "4, 0.5, 1",
+                           "5, -0.1, 0"};
+    } else if (pg) {
+        rows = QStringList{
+            "1, -1.7976931348623157e308, true, '2024-03-01 12:34:56.123456+05:30', "
+            "'1850-03-01 00:00:00.5'",
+            "2, 0.30000000000000004, false, '1850-03-01 00:00:00+00', '2100-12-31 23:59:59.999999'",
+            "3, 'NaN', null, '2024-07-01 23:00:00.5-07', null",
+            "4, 'Infinity', true, null, '0001-01-01 00:00:00'",
+            "5, '-Infinity', false, '2024-10-27 01:30:00+00', '2024-01-01 00:00:00.000001'"};
+    }
+    for (const QString &row : rows)
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+    const QString names = pg ? QStringLiteral("id, d, b, z, ts") : QStringLiteral("id, d, b");
+    Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+
+    TExportOptions o;
+    o.CurrentExportFormat = efInsertStmts;
+    o.Filename = dir.filePath("edges.sql");
+    o.InsertTableName = copy;
+    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+    tab->ExportAdvanced(o);
+    const QString script = LoadTextFile(o.Filename);
+    ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
+    // A session in another zone reads a time stamp without an offset as its own wall-clock time.
+    const QString zone =
+        pg ? QStringLiteral("select set_config('TimeZone', 'Asia/Kathmandu', false);\r\n")
+           : QString();
+    Run(zone + script);
+
+    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
+                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
+                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
+    QStringList on;
+    for (const QString &c : names.split(QStringLiteral(", ")))
+        on << same.arg(c);
+    TDbQuery q(&Conn());
+    q.SetSQL(QStringLiteral("select a.id from %1 a join %2 c on %3 order by a.id")
+                 .arg(table, copy, on.join(QStringLiteral(" and "))));
+    q.Open();
+    QStringList replayed;
+    for (q.First(); !q.Eof(); q.Next())
+        replayed << q.Fields(0)->AsString();
+    EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"}))
+        << script.toStdString() << "\n" << Log().toStdString();
+}
+
+TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)
+{
+    TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
+    const QString csv = disk.FilePath("old.csv");
+    {
+        QFile old(csv);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old,rows\r\n");
+    }
+    ASSERT_TRUE(disk.Fill());
+    Run(DbTest::Select(B().kind, "1 as n") +
+        QStringLiteral(";\r\nEXPORT CSV '%1';\r\n").arg(csv));
+    EXPECT_EQ(ReadFile(csv), "old,rows\r\n");
+    EXPECT_TRUE(Log().contains("No space left on device")) << Log().toStdString();
 }
 
 TEST_P(TabExportDb, QuickExportOffersTheScriptsEncodingAndBlobSavesItsBytes)

@@ -1,6 +1,7 @@
 #include "querytab/tabform/TabForm.h"
 #include "querytab/tabform/TabStatusBar.h"
 
+#include "../support/FullDisk.h"
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
 #include "support/SavedOptions.h"
@@ -470,6 +471,32 @@ TEST_F(TabFormTest, SaveFileFailureRaisesAndKeepsTheEdit)
     tab->FileInfo.Encoding = TEncoding::UTF8WithoutBOM();
     tab->ScriptText->SetText("select 1");
     EXPECT_THROW(tab->SaveFile(), Exception);
+    EXPECT_TRUE(tab->ScriptText->Modified());
+}
+
+TEST_F(TabFormTest, SaveOnAFullDiskKeepsTheOldFileAndTheEditAndSaysWhy)
+{
+    TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
+    const QString path = disk.FilePath("full.sql");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("select 'old'");
+    }
+    ASSERT_TRUE(disk.Fill());
+    tab->FileInfo.Filename = path;
+    tab->FileInfo.Encoding = TEncoding::UTF8WithoutBOM();
+    tab->ScriptText->SetText("select 'new'");
+    tab->ScriptText->SetModified(true);
+    try {
+        tab->SaveFile();
+        ADD_FAILURE() << "the save reported success";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("No space left on device")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadAll(path), "select 'old'");
     EXPECT_TRUE(tab->ScriptText->Modified());
 }
 

@@ -5,6 +5,7 @@
 #include "support/TabServerTest.h"
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
+#include "../support/FullDisk.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,84 @@ TEST_P(TabSpreadsheetExportDb, ExportExcelFileWritesValuesDatesNullsAndTheQuery)
     EXPECT_EQ(s.Cell("H10").Value.toDouble(), -2);
     EXPECT_FALSE(s.Has("H9"));
     EXPECT_EQ(s.Rows, 10);
+}
+
+// Every value keeps its kind and its digits in both workbook formats: exact decimals and whole
+// numbers a double holds are numbers, the others text; time stamps finer than a millisecond
+// stay dates; doubles read back exactly, -DBL_MAX included.
+TEST_P(TabSpreadsheetExportDb, NumbersDatesAndDecimalsReadBackExactly)
+{
+    const Kind kind = B().kind;
+    const QString edges = DbTest::UniqueName("tvm_xle");
+    drops << DbTest::DropTable(kind, edges);
+    const QString unsignedType =
+        kind == Kind::Mysql ? QStringLiteral("bigint unsigned") : QStringLiteral("numeric(20,0)");
+    const QString stampType =
+        kind == Kind::Mysql ? QStringLiteral("datetime(6)") : QStringLiteral("timestamp(6)");
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("create table %1 (id integer, n numeric(38,10), "
+                                            "t %2, d %3, u %4)")
+                                 .arg(edges, stampType, DbTest::Types(kind).Double, unsignedType));
+    const QString insert = QStringLiteral("insert into %1 values (%2)").arg(edges);
+    DbTest::Ddl(*cm.ZConn(), insert.arg("1, 1234.5, '2024-02-29 13:30:00.123456', "
+                                        "-1.7976931348623157e308, 18446744073709551615"));
+    DbTest::Ddl(*cm.ZConn(),
+                insert.arg("2, 12345678901234567890.1234567890, '2024-02-29 13:30:00.000001', "
+                           "0.30000000000000004, 9007199254740993"));
+    DbTest::Ddl(*cm.ZConn(), insert.arg("3, 0.1, '1999-12-31 23:59:59.5', 1e-300, 4294967296"));
+
+    for (const char *file : {"edges.xlsx", "edges.xls"}) {
+        SCOPED_TRACE(file);
+        const QString path = dir.filePath(QString::fromLatin1(file));
+        Run(QStringLiteral("select id, n, t, d, u from %1 order by id;\r\n"
+                           "EXPORT EXCELFILE NONE '%2' Data;\r\n")
+                .arg(edges, path));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        READ_WORKBOOK_OR_SKIP(book, path);
+        const TSheet &s = book.Sheet("Data");
+        const auto number = [&](const char *cell, double value) {
+            EXPECT_EQ(s.Cell(cell).Kind, "n") << cell;
+            EXPECT_EQ(s.Cell(cell).Value.toDouble(), value) << cell;
+        };
+        const auto text = [&](const char *cell, const char *value) {
+            EXPECT_EQ(s.Cell(cell).Kind, "s") << cell;
+            EXPECT_EQ(s.Cell(cell).Value, QString::fromLatin1(value)) << cell;
+        };
+        number("B2", 1234.5);
+        text("B3", "12345678901234567890.1234567890");
+        number("B4", 0.1);
+        // The readers round a date to the millisecond.
+        for (const auto &[cell, value] :
+             {std::pair{"C2", "2024-02-29T13:30:00.123000"},
+              std::pair{"C3", "2024-02-29T13:30:00"}, std::pair{"C4", "1999-12-31T23:59:59.500000"}}) {
+            EXPECT_EQ(s.Cell(cell).Kind, "d") << cell;
+            EXPECT_EQ(s.Cell(cell).Value, QString::fromLatin1(value)) << cell;
+        }
+        number("D2", -1.7976931348623157e308);
+        number("D3", 0.30000000000000004);
+        number("D4", 1e-300);
+        text("E2", "18446744073709551615");
+        text("E3", "9007199254740993");
+        number("E4", 4294967296.0);
+    }
+}
+
+TEST_P(TabSpreadsheetExportDb, WorkbookOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
+    const QString path = disk.FilePath("old.xlsx");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old workbook");
+    }
+    ASSERT_TRUE(disk.Fill());
+    Run(Select() + QStringLiteral(";\r\nEXPORT EXCELFILE NONE '%1' Data;\r\n").arg(path));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old workbook");
+    EXPECT_TRUE(Log().contains("No space left on device")) << Log().toStdString();
 }
 
 TEST_P(TabSpreadsheetExportDb, QuickExportsAskForAWorkbookFileOrExplainLiveExcel)

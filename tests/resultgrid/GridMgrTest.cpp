@@ -434,8 +434,8 @@ TEST_F(GridMgrTest, InterfaceTypeAndQuotingMap)
     };
     const Case cases[] = {
         {ftSmallint, idtNumber, false}, {ftInteger, idtNumber, false},  {ftFloat, idtNumber, false},
-        {ftLargeint, idtNumber, false}, {ftCurrency, idtString, true},  {ftBCD, idtString, true},
-        {ftFMTBcd, idtString, true},    {ftDate, idtDate, true},        {ftDateTime, idtDate, true},
+        {ftLargeint, idtNumber, false}, {ftCurrency, idtNumber, true},  {ftBCD, idtNumber, true},
+        {ftFMTBcd, idtNumber, true},    {ftDate, idtDate, true},        {ftDateTime, idtDate, true},
         {ftTime, idtString, true},      {ftTimeStamp, idtString, true}, {ftString, idtString, true},
         {ftADT, idtString, false},      {ftArray, idtString, false},
     };

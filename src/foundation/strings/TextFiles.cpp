@@ -50,8 +50,25 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
         file.cancelWriting();
         raiseCreate(FileName, reason);
     }
-    if (!file.commit())
-        raiseCreate(FileName, file.errorString());
+    QString reason;
+    if (!CommitSaveFile(file, &reason))
+        raiseCreate(FileName, reason);
+}
+
+bool CommitSaveFile(QSaveFile &File, QString *Why)
+{
+    if (!File.flush()) {
+        if (Why)
+            *Why = File.errorString();
+        File.cancelWriting();
+        return false;
+    }
+    if (!File.commit()) {
+        if (Why)
+            *Why = File.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString LoadTextFile(const QString &FileName, TEncoding &Encoding)

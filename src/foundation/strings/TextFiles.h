@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSaveFile;
+
 // Whole-file text reading and writing with byte-order marks and content detection, and two
 // small path routines.
 
@@ -11,6 +13,12 @@
 // over it): the encoding's byte-order mark when it has one, then the text. No encoding
 // means ANSI. Raises EInOutError when the file cannot be written; the old file then stays.
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding = {});
+
+// Writes what File still buffers and puts it in place of its target. Qt's commit() can report
+// success when its own last write failed (a full disk), so the flush is checked first. On any
+// failure the writing is abandoned, the target stays as it was, and Why (when given) gets the
+// system's reason ("No space left on device").
+bool CommitSaveFile(QSaveFile &File, QString *Why = nullptr);
 
 // Reads and decodes the whole file: a byte-order mark decides the encoding (and is skipped),
 // else the Encoding passed in, else the content test (ASCII and well-formed UTF-8 read as

@@ -1,5 +1,6 @@
 #include "BufferedWriter.h"
 
+#include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
 
 #include <QFile>
@@ -64,10 +65,12 @@ void TKVBufferedWriter::Flush()
 void TKVBufferedWriter::Commit()
 {
     Flush();
-    if (!FileStream->commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2")
-                              .arg(FFilename, FileStream->errorString()));
+    QString reason;
+    const bool saved = CommitSaveFile(*FileStream, &reason);
     FileStream.reset();
+    if (!saved)
+        throw EInOutError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(FFilename, reason));
 }
 
 void TKVBufferedWriter::WriteToFile(const char *data, qsizetype size)

@@ -2,13 +2,17 @@
 
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
 
 QString TInsertStmtExport::QuoteString(const QString &Text, TSqlLiteralStyle Style)
 {
     QString body = Text;
     const bool backslash = Text.contains(u'\\');
-    if (backslash && Style != TSqlLiteralStyle::Standard)
+    if (backslash && (Style == TSqlLiteralStyle::MySQL || Style == TSqlLiteralStyle::PostgreSQL))
         body.replace(u'\\', QStringLiteral("\\\\"));
     body.replace(u'\'', QStringLiteral("''"));
     const QString prefix =
@@ -17,13 +21,77 @@ QString TInsertStmtExport::QuoteString(const QString &Text, TSqlLiteralStyle Sty
 }
 
 namespace {
+// A double as the server reads back the same value: the shortest digits that do, and the
+// server's own words for what has no digits.
+QString DoubleText(double d, TSqlLiteralStyle Style)
+{
+    if (std::isnan(d))
+        return QStringLiteral("'NaN'");
+    if (std::isinf(d)) {
+        if (Style == TSqlLiteralStyle::PostgreSQL)
+            return d > 0 ? QStringLiteral("'Infinity'") : QStringLiteral("'-Infinity'");
+        // A literal past the range reads as infinity where a column can hold one (SQLite).
+        return d > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+    }
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+QString BoolText(bool b, TSqlLiteralStyle Style)
+{
+    if (Style == TSqlLiteralStyle::PostgreSQL || Style == TSqlLiteralStyle::Firebird)
+        return b ? QStringLiteral("true") : QStringLiteral("false");
+    // MySQL's and SQLite's Booleans are the numbers 1 and 0.
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// "+hh:mm" (or "-hh:mm", with ":ss" where the zone's offset had seconds then) of Zone at the
+// wall-clock time Local.
+QString OffsetText(const QDateTime &Local, const QTimeZone &Zone)
+{
+    const int offset = Zone.offsetFromUtc(QDateTime(Local.date(), Local.time(), Zone));
+    const int seconds = std::abs(offset);
+    QString text = QStringLiteral("%1%2:%3")
+                       .arg(QChar(offset < 0 ? u'-' : u'+'))
+                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (seconds % 60)
+        text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+// A time stamp of a zoned column with its offset; other texts (infinity, BC) as they are.
+QString ZonedText(const QVariant &v, const QTimeZone &Zone)
+{
+    QDateTime local;
+    QString text;
+    if (v.typeId() == QMetaType::QDateTime) {
+        local = v.toDateTime();
+        text = ExportValueText(v);
+    } else {
+        // Microseconds arrive as text: "2024-01-02 03:04:05.123456".
+        text = v.toString();
+        static const QRegularExpression stamp(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}:\\d{2})(\\.\\d+)?$"));
+        const QRegularExpressionMatch m = stamp.match(text);
+        if (!m.hasMatch())
+            return text;
+        local = QDateTime(QDate::fromString(m.captured(1), Qt::ISODate),
+                          QTime::fromString(m.captured(2), Qt::ISODate));
+    }
+    if (!local.isValid())
+        return text;
+    return text + OffsetText(local, Zone);
+}
+
 // A number as SQL reads it: "." as decimal mark, no grouping, no exponent loss.
-QString NumberText(const QVariant &v)
+QString NumberText(const QVariant &v, TSqlLiteralStyle Style)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return DoubleText(v.toDouble(), Style);
+    case QMetaType::Bool:
+        return BoolText(v.toBool(), Style);
     case QMetaType::QString: {
         QString t = v.toString();
         if (QLocale().decimalPoint() == u",") {
@@ -55,12 +123,17 @@ QString TInsertStmtExport::ValueText(int Col, int Row, const QString &NullKeywor
         return QStringLiteral("X'%1'").arg(hex);
     }
     if (!doQuoting)
-        return NumberText(v);
-    QString text;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        text = NumberText(v);
-    else
-        text = ExportValueText(v);
+        return NumberText(v, LiteralStyle);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return NumberText(v, LiteralStyle);
+    default:
+        break;
+    }
+    const QString text = IsZonedColumn && IsZonedColumn(Col) ? ZonedText(v, SessionZone)
+                                                              : ExportValueText(v);
     CheckEncodable(text, Col, Row);
     return QuoteString(text, LiteralStyle);
 }

@@ -2,6 +2,8 @@
 
 #include "BaseExport.h"
 
+#include <QTimeZone>
+
 #include <functional>
 
 // How the logged-in server reads literals.
@@ -10,6 +12,7 @@ enum class TSqlLiteralStyle
     Standard,   // '' doubles a quote; X'..' for bytes
     MySQL,      // a backslash escapes too; X'..'
     PostgreSQL, // a value with a backslash as E'..'; decode('..', 'hex') for bytes
+    Firebird,   // as Standard; Booleans as TRUE/FALSE
 };
 
 // An SQL script of one INSERT per row that restores the exported values: they are read
@@ -33,6 +36,11 @@ public:
     // The stored value of a cell where the grid's unformatted value can still carry a
     // display format; unset: the grid's unformatted value.
     std::function<QVariant(int Col, int Row)> RawValue;
+    // True for columns of time stamps with a time zone: their values are wall-clock times of
+    // SessionZone and are written with its offset, so a session in another zone reads the
+    // same instant.
+    std::function<bool(int Col)> IsZonedColumn;
+    QTimeZone SessionZone = QTimeZone::systemTimeZone();
 
 private:
     QString ValueText(int Col, int Row, const QString &NullKeyword);

@@ -101,7 +101,11 @@ void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)
                                                       "XML cannot carry.")
                                            .arg(row)
                                            .arg(cols.at(i)));
-                if (value.contains(u'&') || value.contains(u'<') || value.contains(u'>')) {
+                if (value.contains(u'\r')) {
+                    // Readers turn a raw CR into a line feed, in sections too: a reference
+                    // keeps it.
+                    value = HTMLEscape(value).replace(u'\r', QStringLiteral("&#13;"));
+                } else if (value.contains(u'&') || value.contains(u'<') || value.contains(u'>')) {
                     // "]]>" would end the section early: split it across two sections.
                     value.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
                     value = QStringLiteral("<![CDATA[") + value + QStringLiteral("]]>");

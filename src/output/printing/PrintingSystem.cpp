@@ -183,10 +183,11 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
         return false;
     }
     QPrintDialog dialog(&printer, Parent);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange;
-    if (PrtDlgAllowSelection)
-        options |= QAbstractPrintDialog::PrintSelection;
-    dialog.setOptions(options);
+    // Qt's own choices stay, printing to a PDF file among them: without an installed printer
+    // it is the only one.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, PrtDlgAllowSelection);
     dialog.setMinMax(1, NumPages);
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, NumPages);
@@ -204,7 +205,11 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
         return false;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ShowMessageDialog(tr("The printer could not be opened."), mtError, {mbOK});
+        ShowMessageDialog(printer.outputFileName().isEmpty()
+                              ? tr("The printer could not be opened.")
+                              : tr("The file \"%1\" could not be written.")
+                                    .arg(printer.outputFileName()),
+                          mtError, {mbOK});
         return false;
     }
     auto endJob = qScopeGuard([&] { painter.end(); });

@@ -1,6 +1,7 @@
 #include "output/spreadsheet/CalcCellValue.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/SpreadCellReader.h"
 #include "resultgrid/gridmgr/FormatSettings.h"
 
 #include <QDateTime>
@@ -43,9 +44,8 @@ std::optional<double> NumberInText(const QString &text)
     const QChar point = TFormatSettings::Current().DecimalSeparator;
     if (point != u'.' && !s.contains(u'.'))
         s.replace(point, u'.');
-    bool ok = false;
-    const double d = QLocale::c().toDouble(s, &ok);
-    return ok ? Finite(d) : std::nullopt;
+    // Digits a double cannot keep stay text.
+    return ExactDecimalDouble(s.toLatin1());
 }
 
 double DaySerial(const QDate &Date, const QTime &Time, const QDate &NullDate)

@@ -6,12 +6,91 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
-// Whole numbers beyond this lose digits as a workbook's double: they land as text.
-constexpr qint64 ExactIntegerLimit = qint64(1) << 53;
+// A plain decimal number as sign, significant digits and the power of ten of the last digit;
+// false when the text is none ("1.50" and "15e-1" read alike).
+struct TDecimal
+{
+    bool Negative = false;
+    QByteArray Digits;
+    int Exponent = 0;
+    bool operator==(const TDecimal &) const = default;
+};
+
+bool ReadDecimal(QByteArrayView t, TDecimal &Out)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    QByteArray digits;
+    bool point = false, sawDigit = false;
+    int exponent = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            sawDigit = true;
+            if (!digits.isEmpty() || c != '0')
+                digits += c;
+            if (point)
+                --exponent;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!sawDigit)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        int value = 0;
+        const auto r = std::from_chars(t.data() + i + 1 + (i + 1 < t.size() && t[i + 1] == '+'),
+                                       t.data() + t.size(), value);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            return false;
+        exponent += value;
+        i = t.size();
+    }
+    if (i != t.size())
+        return false;
+    while (digits.endsWith('0')) {
+        digits.chop(1);
+        ++exponent;
+    }
+    Out.Negative = negative && !digits.isEmpty();
+    Out.Digits = digits;
+    Out.Exponent = digits.isEmpty() ? 0 : exponent;
+    return true;
+}
+
+} // namespace
+
+std::optional<double> ExactDecimalDouble(QByteArrayView Text)
+{
+    TDecimal text, back;
+    if (!ReadDecimal(Text, text))
+        return std::nullopt;
+    double d = 0;
+    const qsizetype skip = !Text.isEmpty() && Text[0] == '+';
+    const auto r = std::from_chars(Text.data() + skip, Text.data() + Text.size(), d);
+    if (r.ec != std::errc() || r.ptr != Text.data() + Text.size() || !std::isfinite(d))
+        return std::nullopt;
+    char buffer[64];
+    // The shortest significant digits (a whole number's fixed form would spell out all of
+    // its digits, also those a reader of the double does not give back).
+    const auto w = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+    if (!ReadDecimal(QByteArrayView(buffer, w.ptr - buffer), back) || !(back == text))
+        return std::nullopt;
+    return d;
+}
+
+namespace {
 
 bool IsDateType(const QVariant &v)
 {
@@ -91,21 +170,21 @@ TSpreadCell TSpreadCellReader::Number(const QVariant &Value)
     if (IsNumberType(Value)) {
         d = Value.toDouble();
         ok = std::isfinite(d);
-        // A whole number with more digits than a double keeps lands as text.
+        // A whole number whose digits the double does not give back lands as text.
         if (Value.typeId() == QMetaType::LongLong)
-            ok =
-                Value.toLongLong() >= -ExactIntegerLimit && Value.toLongLong() <= ExactIntegerLimit;
+            ok = ExactDecimalDouble(QByteArray::number(Value.toLongLong())).has_value();
         else if (Value.typeId() == QMetaType::ULongLong)
-            ok = Value.toULongLong() <= quint64(ExactIntegerLimit);
+            ok = ExactDecimalDouble(QByteArray::number(Value.toULongLong())).has_value();
     } else if (Value.typeId() == QMetaType::QString) {
-        // A formatted number: a number when it reads with the program's decimal separator.
+        // A number with the program's decimal separator (exact decimals come so where it is
+        // the point): a number when the double gives back the same digits, text otherwise.
         QString t = Value.toString().trimmed();
         const bool foreignPoint = FSettings.DecimalSeparator != u'.' && t.contains(u'.');
         t.replace(FSettings.DecimalSeparator, u'.');
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        d = c.toDouble(t, &ok);
-        ok = ok && !foreignPoint && std::isfinite(d);
+        const std::optional<double> exact =
+            foreignPoint ? std::nullopt : ExactDecimalDouble(t.toLatin1());
+        ok = exact.has_value();
+        d = exact.value_or(0);
     }
     if (!ok)
         return Text(ExportValueText(Value), TSheetFormat::General);
@@ -127,6 +206,22 @@ TSpreadCell TSpreadCellReader::DateValue(const QVariant &Value, int Col, int Row
         time = dt.time();
     } else if (Value.typeId() == QMetaType::QDate) {
         date = Value.toDate();
+    } else if (Value.typeId() == QMetaType::QString) {
+        // A time stamp finer than milliseconds arrives as text: the serial keeps the fraction.
+        static const QRegularExpression stamp(QStringLiteral(
+            "^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,9})$"));
+        const QRegularExpressionMatch m = stamp.match(Value.toString());
+        date = m.hasMatch() ? QDate::fromString(m.captured(1), Qt::ISODate) : QDate();
+        const QTime whole(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        if (date.isValid() && whole.isValid() && date >= QDate(1900, 1, 1)) {
+            const double seconds = whole.msecsSinceStartOfDay() / 1000 +
+                                   (QStringLiteral("0.") + m.captured(5)).toDouble();
+            cell.Value = TSheetValue::Date(DateSerial(date, QTime(0, 0)) + seconds / 86400.0);
+            cell.Format = TSheetFormat::DateTime;
+            cell.Shown = FormatDateTime(FSettings.ShortDateFormat + u' ' + FSettings.LongTimeFormat,
+                                        QDateTime(date, whole), FSettings);
+            return cell;
+        }
     }
     // A value that is no date (a server's text for what no date type holds) stays as it came.
     if (!date.isValid())

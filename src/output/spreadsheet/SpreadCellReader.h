@@ -4,7 +4,14 @@
 #include "resultgrid/gridmgr/DataGridInterface.h"
 #include "resultgrid/gridmgr/FormatSettings.h"
 
+#include <QByteArrayView>
 #include <QVariant>
+
+#include <optional>
+
+// The double of a number in the C notation when its shortest digits give back exactly the
+// text's value ("1.50" yes, "0.1000000000000000000001" no); nothing otherwise.
+std::optional<double> ExactDecimalDouble(QByteArrayView Text);
 
 // One grid cell as it lands in a workbook.
 struct TSpreadCell

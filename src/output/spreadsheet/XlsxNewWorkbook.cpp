@@ -143,6 +143,7 @@ int TXlsxNewWorkbook::AddSheet(const QString &Name, int After)
     if (!ws)
         throw EExportError(QStringLiteral("The sheet \"%1\" cannot be added.").arg(Name));
     FSheets.push_back(ws);
+    FExactNumbers.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(FSheets.size()), {}});
     FNames << Name;
     return int(FSheets.size()) - 1;
 }
@@ -233,6 +234,9 @@ void TXlsxNewWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetVal
                 format = number == std::floor(number) ? TSheetFormat::Date : TSheetFormat::DateTime;
         }
         err = worksheet_write_number(ws, r, c, number, FormatOf(format));
+        const QByteArray exact = XlsxExactNumberText(number);
+        if (!exact.isEmpty())
+            FExactNumbers[size_t(SheetIndex)].Cells.insert(CellName(Row, Col).toLatin1(), exact);
         break;
     }
     }
@@ -258,12 +262,21 @@ void TXlsxNewWorkbook::Save()
         throw EExportError(QStringLiteral("The workbook \"%1\" was saved already.").arg(FFilename));
     if (!FSheets.empty())
         worksheet_activate(FSheets[size_t(FActive)]);
+    errno = 0;
     const lxw_error err = workbook_close(FBook); // frees the workbook whatever it answers
+    const int systemError = errno;
     FBook = nullptr;
-    if (err != LXW_NO_ERROR)
-        throw EExportError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(FFilename, LibraryError(err)));
+    if (err != LXW_NO_ERROR) {
+        // The library names a failed write "Zip generic error": the system's reason says more.
+        const bool diskError = systemError == ENOSPC || systemError == EDQUOT ||
+                               systemError == EFBIG || systemError == EIO;
+        throw EExportError(QStringLiteral("Cannot write \"%1\": %2")
+                               .arg(FFilename, diskError ? QString::fromLocal8Bit(
+                                                               std::strerror(systemError))
+                                                         : LibraryError(err)));
+    }
     const QString temp = FTemp.fileName();
+    PatchXlsxNumbers(temp, FExactNumbers, QFile::decodeName(FTmpDir));
     QFile::setPermissions(temp, QFileInfo::exists(FFilename) ? QFile::permissions(FFilename)
                                                              : NewFilePermissions());
     if (std::rename(QFile::encodeName(temp).constData(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/spreadsheet/Workbook.h"
+#include "output/spreadsheet/XlsxNumberPatch.h"
 
 #include <QTemporaryFile>
 
@@ -45,6 +46,8 @@ private:
     QByteArray FTmpDir;
     lxw_workbook *FBook = nullptr;
     std::vector<lxw_worksheet *> FSheets;
+    // By sheet, the numbers the library writes with too few digits, put right at Save.
+    std::vector<TXlsxNumberFixes> FExactNumbers;
     QStringList FNames;
     int FActive = 0;
     lxw_format *FText = nullptr;

@@ -100,6 +100,21 @@ bool TExportGridView::IsBinaryColumn(int DisplayCol) const
     return c && IsBinaryFieldType(TFieldType(c->DataType));
 }
 
+bool TExportGridView::IsZonedColumn(int DisplayCol) const
+{
+    const TColumn *c = Column(DisplayCol);
+    return c && IsZonedField(c->Field);
+}
+
+bool TExportGridView::IsZonedField(const TDbField *Field)
+{
+    if (!Field || !IsDateTimeFieldType(Field->DataType()))
+        return false;
+    const QString type = Field->Desc().TypeName.toLower();
+    return type == QLatin1String("timestamptz") ||
+           type == QLatin1String("timestamp with time zone");
+}
+
 QVariant TExportGridView::GetCellData(int DisplayCol, int DisplayRow, bool Formatted)
 {
     CheckStop();

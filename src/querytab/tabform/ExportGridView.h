@@ -32,6 +32,9 @@ public:
     // FetchBlobs; otherwise as the grid manager's own setting.
     void SetFetchBlobs(bool Value) { FFetchBlobs = Value; }
     bool IsBinaryColumn(int DisplayCol) const;
+    // True for time stamps with a time zone (their values are the session's wall-clock times).
+    bool IsZonedColumn(int DisplayCol) const;
+    static bool IsZonedField(const TDbField *Field);
     // The stored value of a cell, null kept (INSERT scripts).
     QVariant RawValue(int DisplayCol, int DisplayRow);
     // The first value that could not be shown, as the grid manager keeps it.

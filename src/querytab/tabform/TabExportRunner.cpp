@@ -59,6 +59,8 @@ TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol)
         return TSqlLiteralStyle::PostgreSQL;
     if (p.startsWith(QLatin1String("mysql")) || p.startsWith(QLatin1String("mariadb")))
         return TSqlLiteralStyle::MySQL;
+    if (p.startsWith(QLatin1String("firebird")))
+        return TSqlLiteralStyle::Firebird;
     return TSqlLiteralStyle::Standard;
 }
 
@@ -100,6 +102,7 @@ void TTabExportRunner::Run(const TExportOptions &Options)
             TDbField *f = FGridMgr.GetCellField(c, r);
             return !f || f->IsNull() ? QVariant() : f->Value();
         },
+        [this](int c) { return TExportGridView::IsZonedField(FGridMgr.GetCellField(c, 1)); },
         QuoteColumnName)();
 }
 
@@ -126,13 +129,15 @@ std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
     }
     return PrepareText(
         Options, View, [&View](int c) { return View.IsBinaryColumn(c); },
-        [&View](int c, int r) { return View.RawValue(c, r); }, quote);
+        [&View](int c, int r) { return View.RawValue(c, r); },
+        [&View](int c) { return View.IsZonedColumn(c); }, quote);
 }
 
 std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Options,
                                                     IKVGridInterface &Grid,
                                                     std::function<bool(int)> Binary,
                                                     std::function<QVariant(int, int)> Raw,
+                                                    std::function<bool(int)> Zoned,
                                                     std::function<QString(const QString &)> Quote)
 {
     const TExportFormat format = Options.CurrentExportFormat;
@@ -183,6 +188,7 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         e->QuoteColumnName = std::move(Quote);
         e->IsBinaryColumn = std::move(Binary);
         e->RawValue = std::move(Raw);
+        e->IsZonedColumn = std::move(Zoned);
         return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };
     }
     default:

@@ -38,10 +38,11 @@ public:
 
 private:
     bool IsBinaryColumn(int Col) const;
-    // The exporter of a text format over Grid; Binary and Raw serve INSERT scripts.
+    // The exporter of a text format over Grid; Binary, Raw and Zoned serve INSERT scripts.
     std::function<void()> PrepareText(const TExportOptions &Options, IKVGridInterface &Grid,
                                       std::function<bool(int)> Binary,
                                       std::function<QVariant(int, int)> Raw,
+                                      std::function<bool(int)> Zoned,
                                       std::function<QString(const QString &)> Quote);
     TGridMgr &FGridMgr;
 };

@@ -10,6 +10,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
+#include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionsForm.h"
 #include "platform/sync/OffThreadCall.h"
 #include "output/spreadsheet/SpreadExport.h"
@@ -253,7 +254,10 @@ void TTabForm::ExportBlobToFile(QString Filename)
     }
     const QByteArray bytes = field->AsBytes();
     QSaveFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\": %2").arg(Filename, file.errorString()));
+    QString reason;
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (!written)
+        reason = file.errorString();
+    if (!written || !CommitSaveFile(file, &reason))
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(Filename, reason));
 }

@@ -67,6 +67,15 @@ TKVInterfaceDataType GridColumnKind(int FieldType)
     case ftInteger:
     case ftFloat:
     case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftWord:
+    case ftLongWord:
+    case ftSingle:
+    case ftExtended:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
         return idtNumber;
     case ftDate:
     case ftDateTime:

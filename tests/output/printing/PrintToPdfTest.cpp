@@ -6,10 +6,19 @@
 #include "output/printing/SqlTextPrinter.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "output/printing/PrintPreviewForm.h"
+
+#include "../../support/WindowShot.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -18,6 +27,21 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The text of each page of a PDF file, as poppler reads it.
+QStringList PdfPages(const QString &pdf)
+{
+    const QString info = RunPoppler(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    const int pages = m.hasMatch() ? m.captured(1).toInt() : 0;
+    QStringList texts;
+    for (int p = 1; p <= pages; ++p)
+        texts << RunPoppler(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
+                             QStringLiteral("-l"), QString::number(p), pdf, QStringLiteral("-")});
+    return texts;
+}
 
 class PrintToPdfTest : public ::testing::Test
 {
@@ -42,17 +66,7 @@ protected:
         TDialogProviderScope scope(dialogs);
         if (!bps.Print())
             return {};
-        const QString info = RunPoppler(QStringLiteral("pdfinfo"), {pdf});
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-        const int pages = m.hasMatch() ? m.captured(1).toInt() : 0;
-        QStringList texts;
-        for (int p = 1; p <= pages; ++p)
-            texts << RunPoppler(QStringLiteral("pdftotext"),
-                                {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                 QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
-                                 QStringLiteral("-")});
-        return texts;
+        return PdfPages(pdf);
     }
 
     void PrintWith(TSqlTextPrinter &Sql)
@@ -161,6 +175,86 @@ TEST_F(PrintToPdfTest, GridPrintsTitleOnFirstPageAndHeadingsOnEach)
     EXPECT_FALSE(pages[0].contains(QStringLiteral("r42c1")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("r42c1")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r120c2")));
+}
+
+// Without an installed printer the printer is a PDF one without a file: Qt's print dialog
+// offers the file, the user names it, and the PDF is written, from the Print command and from
+// the preview's Print button alike.
+TEST_F(PrintToPdfTest, WithoutAPrinterTheDialogPrintsToTheNamedPdfFile)
+{
+    printer->setOutputFileName(QString());
+    options.FHeaderCenterText = QStringLiteral("{title} - {account}");
+    const auto nameTheFile = [](const QString &file, const char *shot) {
+        return [file, shot](QDialog &d) {
+            d.show(); // as exec shows it: Qt fills in its choices then
+            QCoreApplication::processEvents();
+            auto *printers = d.findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *name = d.findChild<QLineEdit *>(QStringLiteral("filename"));
+            auto *buttons = d.findChild<QDialogButtonBox *>();
+            EXPECT_TRUE(qobject_cast<QPrintDialog *>(&d));
+            if (!printers || !name || !buttons || !buttons->button(QDialogButtonBox::Ok)) {
+                ADD_FAILURE() << "no printer list, file name or OK button in the print dialog";
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(printers->currentText(), QStringLiteral("Print to File (PDF)"));
+            EXPECT_TRUE(name->isEnabled());
+            name->setText(file);
+            SaveWindowShot(d, shot);
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return d.result();
+        };
+    };
+
+    QsciScintilla editor;
+    editor.setText(Script(150));
+    TSqlTextPrinter sql;
+    sql.Assign(editor);
+    PrintWith(sql);
+    const QString sqlPdf = dir.filePath(QStringLiteral("script.pdf"));
+    {
+        TScriptedDialogProvider dialogs;
+        dialogs.AnswerModal(nameTheFile(sqlPdf, "print-dialog.png"));
+        TDialogProviderScope scope(dialogs);
+        EXPECT_TRUE(bps.Print());
+        EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    }
+    const QStringList sqlPages = PdfPages(sqlPdf);
+    ASSERT_GE(sqlPages.size(), 2);
+    EXPECT_EQ(sqlPages.size(), bps.NumPages);
+    EXPECT_TRUE(sqlPages[0].contains(QStringLiteral("Query1 -"))) << sqlPages[0].toStdString();
+    EXPECT_TRUE(sqlPages[0].contains(QStringLiteral("SELECT col1 FROM table1;")));
+    EXPECT_TRUE(sqlPages.last().contains(
+        QStringLiteral("Page %1 of %1").arg(sqlPages.size())));
+
+    // The results, printed from the preview.
+    TFakeGrid grid(120, 3);
+    TKorvaneGridPrinter gridPrinter;
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { gridPrinter.Setup(grid, d, bps); };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { gridPrinter.DrawPage(p, page); };
+    const QString gridPdf = dir.filePath(QStringLiteral("results.pdf"));
+    {
+        TScriptedDialogProvider dialogs;
+        dialogs.AnswerModal([](QDialog &d) {
+            auto *preview = qobject_cast<TKorvanePViewForm *>(&d);
+            EXPECT_TRUE(preview);
+            if (preview)
+                preview->PrintButton->click();
+            return int(QDialog::Accepted);
+        });
+        dialogs.AnswerModal(nameTheFile(gridPdf, "print-dialog-from-preview.png"));
+        TDialogProviderScope scope(dialogs);
+        bps.ShowPreviewModal();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    }
+    const QStringList gridPages = PdfPages(gridPdf);
+    ASSERT_EQ(gridPages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(gridPages[p].contains(QStringLiteral("Head3"))) << p;
+        EXPECT_TRUE(gridPages[p].contains(QStringLiteral("Query1 -"))) << p;
+        EXPECT_TRUE(gridPages[p].contains(QStringLiteral("Page %1 of 3").arg(p + 1))) << p;
+    }
+    EXPECT_TRUE(gridPages[2].contains(QStringLiteral("r120c2")));
 }
 
 } // namespace

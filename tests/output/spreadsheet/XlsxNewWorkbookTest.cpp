@@ -57,6 +57,32 @@ TEST(XlsxNewWorkbookTest, ACellAboveTheRowsWrittenAlreadyRaisesInsteadOfGettingL
     EXPECT_FALSE(s.Has("B2"));
 }
 
+// Doubles read back exactly, also those 16 digits cannot tell apart, on every sheet and among
+// many rows.
+TEST(XlsxNewWorkbookTest, DoublesReadBackExactly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doubles.xlsx");
+    std::unique_ptr<TWorkbook> book = NewXlsxWorkbook(path);
+    const double values[] = {-1.7976931348623157e308, 1.7976931348623157e308,
+                             0.30000000000000004, 1e-300, 0.1, 45351.562500001428};
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const int sheet = book->AddSheet(name);
+        for (int row = 1; row <= 3000; ++row)
+            for (int col = 1; col <= int(std::size(values)); ++col)
+                book->SetCell(sheet, row, col, TSheetValue::Number(values[col - 1]));
+    }
+    book->Save();
+    READ_WORKBOOK_OR_SKIP(read, path);
+    for (const char *name : {"A", "B"})
+        for (const char *row : {"1", "2999", "3000"})
+            for (int col = 0; col < int(std::size(values)); ++col) {
+                const QString cell = QChar(u'A' + col) + QString::fromLatin1(row);
+                EXPECT_EQ(read.Sheet(name).Cell(cell).Value.toDouble(), values[col])
+                    << name << "!" << cell.toStdString();
+            }
+}
+
 TEST(XlsxNewWorkbookTest, SheetsAreAddedAtTheEndUnderFreeValidNames)
 {
     QTemporaryDir dir;
