@@ -62,7 +62,7 @@ fuzz_build() {
 fuzz_exec() {
     local real_failure input
     # Qt's hash seed is random per process; fixed, every run walks the same paths.
-    QT_HASH_SEED=0 "$fuzz_out/$fuzz_name" "$fuzz_out/corpus" -dict="$fuzz_root/tests/fuzz/sql.dict" \
+    QT_HASH_SEED=0 "${fuzz_launch[@]}" "$fuzz_out/$fuzz_name" "$fuzz_out/corpus" -dict="$fuzz_root/tests/fuzz/sql.dict" \
         -max_len=4096 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$fuzz_out/" "$@" 2>"$fuzz_out/fuzz.log" || {
         real_failure=1
@@ -91,14 +91,18 @@ fuzz_run() {
     local runs=${TAVRIMOOR_FUZZ_RUNS:-20000} seed=${TAVRIMOOR_FUZZ_SEED:-1} stored
     stored=$(find "$fuzz_stored" -type f | wc -l)
     echo "$fuzz_name: replaying $stored stored inputs, then $runs runs from seed $seed"
-    # One worker, a fixed seed and a run count instead of a time: the verdict depends on the
-    # commit alone, not on the machine's speed or luck.
-    fuzz_exec -seed="$seed" -runs="$runs"
+    # One worker, a fixed seed and a run count instead of a time, no corpus reloads on a timer,
+    # and fixed addresses (containers of pointers change which branches run): the verdict
+    # depends on the commit alone, not on the machine's speed or luck.
+    fuzz_launch=()
+    setarch "$(uname -m)" -R true 2>/dev/null && fuzz_launch=(setarch "$(uname -m)" -R)
+    fuzz_exec -seed="$seed" -runs="$runs" -reload=0
 }
 
 fuzz_explore() {
     local seconds=${TAVRIMOOR_FUZZ_SECONDS:-600}
     echo "$fuzz_name: exploring with a random seed for ${seconds}s"
+    fuzz_launch=()
     fuzz_exec -seed=0 -max_total_time="$seconds"
 }
 
