@@ -1,6 +1,6 @@
 // Settings store benchmark: writes a settings file with one key of N string values (as a long
-// pair list or string table keeps them), then times a fresh process-wide read of it: opening
-// the key, listing its values and reading each by name. Prints the time and the peak memory.
+// pair list or string table keeps them), then times a fresh read of it (opening the key and
+// listing its values) and reading values by name. Prints the times and the peak memory.
 #include "platform/registry/Registry.h"
 
 #include "../BenchResult.h"
@@ -29,26 +29,34 @@ int main(int argc, char **argv)
         f.write(text);
     }
 
+    // The first read parses the file; then 1,000 values spread over the key are read by name
+    // (names are found ignoring case).
     QElapsedTimer timer;
     timer.start();
     TRegistry reg;
     if (!reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\Big")))
         qFatal("the key was not read");
     const QStringList names = reg.GetValueNames();
-    qsizetype chars = 0;
-    for (const QString &name : names)
-        chars += reg.ReadString(name.toUpper()).size(); // names are found ignoring case
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (names.size() != count || chars == 0)
+    const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
+    if (names.size() != count)
         qFatal("read %lld of %d values", qlonglong(names.size()), count);
-
+    constexpr int lookups = 1000;
+    timer.restart();
+    qsizetype chars = 0;
+    for (int i = 0; i < lookups; ++i)
+        chars += reg.ReadString(names.at(qsizetype(i) * count / lookups).toUpper()).size();
+    const double lookupMs = double(timer.nsecsElapsed()) / 1e6 / lookups;
+    if (chars == 0)
+        qFatal("no value read");
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const double peakMb = double(usage.ru_maxrss) / 1024.0;
-    std::printf("%d values in one key: read in %.3f s, peak memory %.0f MB\n", count, seconds,
-                peakMb);
-    const QByteArray name = "registry_read_" + QByteArray::number(count);
-    BenchResult(name.constData(), seconds, "s", "none");
+    std::printf("%d values in one key: file read in %.3f s, one value by name in %.3f ms, "
+                "peak memory %.0f MB\n",
+                count, readSeconds, lookupMs, peakMb);
+    const QByteArray name = "registry_" + QByteArray::number(count);
+    BenchResult((name + "_read").constData(), readSeconds, "s", "none");
+    BenchResult((name + "_lookup").constData(), lookupMs, "ms", "none");
     BenchResult((name + "_peak").constData(), peakMb, "MB", "none");
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the settings store benchmark: a user settings file with one key of 20,000
-# and one of 100,000 string values in a scratch folder; the time to read the file and every
-# value of the key by name, and the process's peak memory. Optional argument: the value
+# and one of 100,000 string values in a scratch folder; the time to read the file, the time
+# to read one value by name, and the process's peak memory. Optional argument: the value
 # counts (default "20000 100000").
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"

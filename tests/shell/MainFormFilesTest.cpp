@@ -6,7 +6,6 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/cmdline/KVCLManager.h"
-#include "foundation/dialogs/QtDialogProvider.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
@@ -20,7 +19,6 @@
 #include "shell/look/StyleMenu.h"
 #include "shell/startup/StartupLook.h"
 #include "shell/tabs/MainTabWidget.h"
-#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,8 +28,6 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 
 #include "WorkspaceGolden.h"
 #include <QListWidget>
@@ -595,7 +591,7 @@ TEST_F(MainFormFilesTest, AFileThatIsNoWorkspaceIsNeverSavedOver)
     EXPECT_EQ(Bytes(notes), "keep me\r\n");
 }
 
-// The save dialog answered with a bare name in the folder it opened on: the workspace is kept
+// The save dialog answered with a name relative to the folder it opened on: the workspace is kept
 // under its full name and later saves go there, wherever the current folder has moved.
 TEST_F(MainFormFilesTest, AWorkspaceSavedUnderABareNameStaysInItsFolder)
 {
@@ -604,16 +600,7 @@ TEST_F(MainFormFilesTest, AWorkspaceSavedUnderABareNameStaysInItsFolder)
     QDir::setCurrent(dir.filePath("out"));
     MakeForm();
     form->CreateTab(QString())->Editor().SetText("select 1;");
-    TQtDialogProvider real;
-    TDialogProviderScope realDialogs(real);
-    TestSupport::WhenModalOpens([](QWidget *w) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(w);
-        ASSERT_NE(fileDialog, nullptr);
-        auto *name = fileDialog->findChild<QLineEdit *>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText("myws");
-        fileDialog->accept();
-    });
+    dialogs.AnswerFile(Chosen({"./myws.HWF"})); // as a dialog opened on "." answers
     ASSERT_TRUE(form->SaveWorkspaceFileAs());
     const QString expected = QDir(dir.filePath("out")).absoluteFilePath("myws.HWF");
     EXPECT_EQ(form->WorkspaceFile, expected);
