@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,6 +115,49 @@ TEST(Registry, NamesIgnoreCaseAndKeepTheirCase)
     ASSERT_TRUE(reg.OpenKey("mixedkey", false)); // relative to the open key
     EXPECT_EQ(reg.CurrentPath(), "SOFTWARE\\casetest\\mixedkey");
     EXPECT_EQ(reg.ReadString("MyValue"), "two");
+}
+
+// A key of 100,000 values (a long pair list) reads in well under a second on a quiet machine;
+// a lookup that walks the key made it minutes. Names still ignore case and keep it, the file
+// keeps its order, and lookups stay right after a value in the middle goes.
+TEST(Registry, AKeyOfManyValuesIsReadByNameInLinearTime)
+{
+    constexpr int count = 100000;
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\ManyValues]\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=\"v" + QByteArray::number(i) + "\"\n";
+    replaceFile(userFile(), text);
+
+    QElapsedTimer timer;
+    timer.start();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\ManyValues", false));
+    const QStringList names = reg.GetValueNames();
+    ASSERT_EQ(names.size(), count);
+    int found = 0;
+    for (int i = 0; i < count; i += 1) {
+        if (reg.ReadString(names.at(i).toUpper()) == "v" + QString::number(i))
+            ++found;
+    }
+    const qint64 elapsedMs = timer.elapsed();
+    EXPECT_EQ(found, count);
+    EXPECT_LT(elapsedMs, 20000);
+
+    EXPECT_TRUE(reg.DeleteValue("VALUE50000"));
+    reg.WriteString("value70000", "changed");
+    reg.WriteString("Added", "last");
+    EXPECT_EQ(reg.ReadString("value50001"), "v50001");
+    EXPECT_FALSE(reg.ValueExists("Value50000"));
+    const QStringList after = reg.GetValueNames();
+    ASSERT_EQ(after.size(), count);
+    EXPECT_EQ(after.at(49999), "Value49999");
+    EXPECT_EQ(after.at(50000), "Value50001");
+    EXPECT_EQ(after.at(69999), "Value70000"); // its case as first written
+    EXPECT_EQ(after.last(), "Added");
+    const QByteArray written = readFile(userFile());
+    EXPECT_TRUE(written.contains("\"Value70000\"=\"changed\"\n\"Value70001\""));
+    EXPECT_TRUE(written.contains("\"Value99999\"=\"v99999\"\n\"Added\"=\"last\""));
 }
 
 TEST(Registry, KeysValuesAndTypeErrors)

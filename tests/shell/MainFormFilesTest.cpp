@@ -10,10 +10,12 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "foundation/strings/TextFiles.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/files/MRUMenuHandler.h"
+#include "shell/files/WorkspaceFormat.h"
 #include "shell/look/StyleMenu.h"
 #include "shell/startup/StartupLook.h"
 #include "shell/tabs/MainTabWidget.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "WorkspaceGolden.h"
@@ -36,6 +39,13 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -559,4 +569,98 @@ TEST_F(MainFormFilesTest, IconSizeDockMenuCustomizerAndReset)
     MakeForm();
     EXPECT_FALSE(form->MainToolbars()[2]->isHidden());
     EXPECT_EQ(form->MainToolbars()[0]->actions().first()->objectName(), "FileNewAction");
+}
+
+// A file that is not a workspace does not become the open workspace: Save Workspace then asks
+// for a name instead of overwriting it, and it is not offered among the recent workspaces.
+TEST_F(MainFormFilesTest, AFileThatIsNoWorkspaceIsNeverSavedOver)
+{
+    MakeForm();
+    const QString notes = Write("notes.hwf", "keep me\r\n");
+    dialogs.AnswerFile(notes);
+    form->OpenWorkspace1Click();
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"File does not appear to be a valid workspace file: " + notes});
+    EXPECT_TRUE(form->WorkspaceFile.isEmpty());
+    EXPECT_TRUE(form->WorkspaceMRU().MenuNames().isEmpty());
+
+    form->CreateTab(QString())->Editor().SetText("select 1;");
+    dialogs.CancelFile();
+    form->SaveWorkspace1Click();
+    EXPECT_EQ(dialogs.FileDialogs().size(), 2); // asked for a name
+    EXPECT_EQ(Bytes(notes), "keep me\r\n");
+}
+
+// The save dialog answered with a name relative to the folder it opened on: the workspace is kept
+// under its full name and later saves go there, wherever the current folder has moved.
+TEST_F(MainFormFilesTest, AWorkspaceSavedUnderABareNameStaysInItsFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("other"));
+    QDir::setCurrent(dir.filePath("out"));
+    MakeForm();
+    form->CreateTab(QString())->Editor().SetText("select 1;");
+    dialogs.AnswerFile(Chosen({"./myws.HWF"})); // as a dialog opened on "." answers
+    ASSERT_TRUE(form->SaveWorkspaceFileAs());
+    const QString expected = QDir(dir.filePath("out")).absoluteFilePath("myws.HWF");
+    EXPECT_EQ(form->WorkspaceFile, expected);
+
+    QDir::setCurrent(dir.filePath("other"));
+    form->TabAt(0)->Editor().SetText("select 2;");
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    EXPECT_TRUE(Bytes(expected).contains("select 2;"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("other/myws.HWF")));
+}
+
+// Tabs of a workspace naming a FIFO, a device, a folder or a file too large for an editor:
+// each is refused with a message naming why, at once, and the others open.
+TEST_F(MainFormFilesTest, TabsOpenRegularFilesOfAnEditorsSizeOnly)
+{
+    MakeForm();
+    const QString fifo = dir.filePath("pipe.sql");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = dir.filePath("big.sql");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(EditorFileLimitBytes + 1)); // sparse: no disk space taken
+    }
+    const QString plain = Write("plain.sql", "select 1;");
+    QList<TWorkspaceTab> tabs;
+    for (const QString &file : {fifo, QStringLiteral("/dev/zero"), dir.path(), big, plain}) {
+        TWorkspaceTab tab;
+        tab.FileName = file;
+        tabs << tab;
+    }
+    const QString ws = Write("odd.hwf", TWorkspaceFormat::Write(tabs).toUtf8());
+
+    // Before the fix a FIFO held the program for good: let a stuck open go after a while, so
+    // the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 400 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    dialogs.AnswerFile(ws);
+    form->OpenWorkspace1Click();
+    const qint64 elapsedMs = timer.elapsed();
+    done = true;
+    watchdog.join();
+
+    EXPECT_LT(elapsedMs, 15000);
+    const QStringList messages = dialogs.MessageTexts();
+    ASSERT_EQ(messages.size(), 4) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.at(0), "Cannot open file \"" + fifo + "\". It is not a regular file.");
+    EXPECT_EQ(messages.at(1), "Cannot open file \"/dev/zero\". It is not a regular file.");
+    EXPECT_EQ(messages.at(2), "Cannot open file \"" + dir.path() + "\". Is a directory");
+    EXPECT_EQ(messages.at(3),
+              "Cannot open file \"" + big + "\". The file is larger than 256 MB, too large to "
+                                            "open.");
+    ASSERT_EQ(form->TabCount(), 5);
+    EXPECT_EQ(Text(4), "select 1;");
 }

@@ -611,23 +611,24 @@ TEST_F(MainFormTest, HandOverOpensTheFilesOfALaterCopy)
     const QString file = folder.filePath("handed.sql");
     SaveTextFile(QStringLiteral("select 1;"), file);
     const QString missing = folder.filePath("gone.sql");
+    const auto present = [] { return true; };
 
     modifiers = Qt::ShiftModifier;
-    EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
+    EXPECT_FALSE(form->HandOver({folder.path(), {file}}, present));
     EXPECT_EQ(form->TabCount(), 0);
 
     modifiers = Qt::NoModifier;
-    EXPECT_TRUE(form->HandOver({folder.path(), {file, missing}}));
+    EXPECT_TRUE(form->HandOver({folder.path(), {file, missing}}, present));
     EXPECT_EQ(Captions(), QStringList{"handed.sql"});
     EXPECT_EQ(form->TabAt(0)->Editor().Text(), QStringLiteral("select 1;"));
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Couldn't load file: " + missing});
 
     // Nothing to open, or hand-overs switched off in the settings: not handled, so the later
     // copy starts on its own.
-    EXPECT_FALSE(form->HandOver({folder.path(), {}}));
+    EXPECT_FALSE(form->HandOver({folder.path(), {}}, present));
     GetAppManager().WriteBool(QStringLiteral("LocalSettings"),
                               QStringLiteral("SkipInstanceHandler"), true);
-    EXPECT_FALSE(form->HandOver({folder.path(), {file}}));
+    EXPECT_FALSE(form->HandOver({folder.path(), {file}}, present));
     EXPECT_EQ(form->TabCount(), 1);
 }
 

@@ -44,8 +44,12 @@ bool TFileDialogManager::Execute(QWidget *ParentHWND, const QString &aGUID)
     if (!result.accepted || result.files.isEmpty())
         return false;
 
-    FFiles = result.files;
-    FFileName = result.files.first();
+    // A dialog opened on "." may answer "./name": fixed now, while the current folder is
+    // still the one "." meant.
+    FFiles.clear();
+    for (const QString &file : result.files)
+        FFiles << QFileInfo(file).absoluteFilePath();
+    FFileName = FFiles.first();
     FFileTypeIndex = quint32(std::max(1, result.filterIndex));
     if (UseEncoding)
         FEncodingIndex = result.encodingIndex;

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void raiseOpen(const QString &fileName, const QString &reason)
@@ -19,17 +25,57 @@ namespace {
     throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
-// Reads at most maxBytes (all when negative).
-QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1)
+// Opens a regular file for reading. Anything else (a folder, a FIFO, a device such as
+// /dev/zero) is refused before a byte is read: it could block for good or never end. The
+// descriptor is opened without blocking so that a FIFO cannot hold the open itself.
+void openRegular(QFile &file, const QString &fileName)
 {
-    if (QFileInfo(fileName).isDir())
-        raiseOpen(fileName, QStringLiteral("Is a directory"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        raiseOpen(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        raiseOpen(fileName, folder ? QStringLiteral("Is a directory")
+                                   : QStringLiteral("It is not a regular file."));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         raiseOpen(fileName, file.errorString());
-    QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+    }
+}
+
+[[noreturn]] void raiseTooLarge(const QString &fileName, qint64 limit)
+{
+    raiseOpen(fileName, QStringLiteral("The file is larger than %1 MB, too large to open.")
+                            .arg(limit / (1024 * 1024)));
+}
+
+// Reads at most maxBytes (all when negative); more than limit bytes (when not negative) are
+// refused.
+QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit = -1)
+{
+    QFile file;
+    openRegular(file, fileName);
+    if (limit >= 0 && file.size() > limit)
+        raiseTooLarge(fileName, limit);
+    QByteArray bytes;
+    if (maxBytes >= 0)
+        bytes = file.read(maxBytes);
+    else if (limit >= 0)
+        // The file may grow while it is read.
+        bytes = file.read(limit + 1);
+    else
+        bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseOpen(fileName, file.errorString());
+    if (limit >= 0 && bytes.size() > limit)
+        raiseTooLarge(fileName, limit);
     return bytes;
 }
 
@@ -71,9 +117,9 @@ bool CommitSaveFile(QSaveFile &File, QString *Why)
     return true;
 }
 
-QString LoadTextFile(const QString &FileName, TEncoding &Encoding)
+QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes)
 {
-    const QByteArray bytes = readBytes(FileName);
+    const QByteArray bytes = readBytes(FileName, -1, MaxBytes);
     const TEncoding passed = Encoding;
     Encoding = TEncoding();
 

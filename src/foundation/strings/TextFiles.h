@@ -20,11 +20,15 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
 // system's reason ("No space left on device").
 bool CommitSaveFile(QSaveFile &File, QString *Why = nullptr);
 
+// The largest file an editor tab or a workspace opens.
+inline constexpr qint64 EditorFileLimitBytes = qint64(256) * 1024 * 1024;
+
 // Reads and decodes the whole file: a byte-order mark decides the encoding (and is skipped),
 // else the Encoding passed in, else the content test (ASCII and well-formed UTF-8 read as
 // UTF8WithoutBOMEncoding, anything else as ANSI). On return Encoding is the one used.
-// Raises EInOutError when the file cannot be read.
-QString LoadTextFile(const QString &FileName, TEncoding &Encoding);
+// Raises EInOutError when the file cannot be read, is not a regular file (a FIFO or a device
+// would block or never end) or holds more than MaxBytes (when not negative).
+QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes = -1);
 QString LoadTextFile(const QString &FileName);
 
 // The encoding named by a byte-order mark at the start of the file, else ANSI.

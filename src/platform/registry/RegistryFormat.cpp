@@ -115,12 +115,66 @@ void writeKey(QString &out, const TRegKeyNode &node, const QString &path, bool i
 
 } // namespace
 
+namespace {
+
+QString foldedName(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// The item named `name` (ignoring case) through index; the index is rebuilt when it does not
+// match the items (they were changed without it).
+template<typename T>
+T *indexedFind(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
+{
+    const auto rebuild = [&] {
+        index.clear();
+        index.reserve(qsizetype(items.size()));
+        for (size_t i = 0; i < items.size(); ++i)
+            index.insert(foldedName(items[i].name), i);
+    };
+    if (index.size() != qsizetype(items.size()))
+        rebuild();
+    const QString key = foldedName(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = index.constFind(key);
+        if (it == index.constEnd())
+            return nullptr;
+        if (*it < items.size() && sameName(items[*it].name, name))
+            return &items[*it];
+        rebuild(); // stale: once
+    }
+    // Names that fold alike but do not compare equal: the plain walk decides.
+    for (T &item : items)
+        if (sameName(item.name, name))
+            return &item;
+    return nullptr;
+}
+
+template<typename T>
+T &indexedAppend(std::vector<T> &items, QHash<QString, size_t> &index, T item)
+{
+    index.insert(foldedName(item.name), items.size());
+    items.push_back(std::move(item));
+    return items.back();
+}
+
+template<typename T>
+bool indexedRemove(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
+{
+    T *found = indexedFind(items, index, name);
+    if (!found)
+        return false;
+    items.erase(items.begin() + (found - items.data()));
+    index.clear(); // positions after it moved; rebuilt on the next lookup
+    return true;
+}
+
+} // namespace
+
 TRegKeyNode *TRegKeyNode::child(const QString &childName)
 {
-    for (TRegKeyNode &c : children)
-        if (sameName(c.name, childName))
-            return &c;
-    return nullptr;
+    return indexedFind(children, childIndex, childName);
 }
 
 const TRegKeyNode *TRegKeyNode::child(const QString &childName) const
@@ -132,26 +186,17 @@ TRegKeyNode &TRegKeyNode::ensureChild(const QString &childName)
 {
     if (TRegKeyNode *c = child(childName))
         return *c;
-    children.push_back(TRegKeyNode{childName, {}, {}});
-    return children.back();
+    return indexedAppend(children, childIndex, TRegKeyNode{childName, {}, {}, {}, {}});
 }
 
 bool TRegKeyNode::removeChild(const QString &childName)
 {
-    auto it = std::find_if(children.begin(), children.end(),
-                           [&](const TRegKeyNode &c) { return sameName(c.name, childName); });
-    if (it == children.end())
-        return false;
-    children.erase(it);
-    return true;
+    return indexedRemove(children, childIndex, childName);
 }
 
 TRegValueData *TRegKeyNode::value(const QString &valueName)
 {
-    for (TRegValueData &v : values)
-        if (sameName(v.name, valueName))
-            return &v;
-    return nullptr;
+    return indexedFind(values, valueIndex, valueName);
 }
 
 const TRegValueData *TRegKeyNode::value(const QString &valueName) const
@@ -163,18 +208,12 @@ TRegValueData &TRegKeyNode::ensureValue(const QString &valueName)
 {
     if (TRegValueData *v = value(valueName))
         return *v;
-    values.push_back(TRegValueData{valueName, rdString, {}, 0, {}});
-    return values.back();
+    return indexedAppend(values, valueIndex, TRegValueData{valueName, rdString, {}, 0, {}});
 }
 
 bool TRegKeyNode::removeValue(const QString &valueName)
 {
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const TRegValueData &v) { return sameName(v.name, valueName); });
-    if (it == values.end())
-        return false;
-    values.erase(it);
-    return true;
+    return indexedRemove(values, valueIndex, valueName);
 }
 
 const TRegKeyNode *TRegKeyNode::find(const QStringList &path) const

@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,17 @@ struct TRegValueData
     QString raw;       // rdBinary: the text after "=", continuation lines joined
 };
 
+// Values and sub-keys keep their file order and the case of their names; they are found by
+// name, ignoring case, through an index (a key may hold many thousands of values). Change them
+// through the member functions, which keep the index; a stale index is rebuilt on the next
+// lookup.
 struct TRegKeyNode
 {
     QString name;
     std::vector<TRegValueData> values;
     std::vector<TRegKeyNode> children;
+    QHash<QString, size_t> valueIndex; // case-folded name -> position in values
+    QHash<QString, size_t> childIndex; // case-folded name -> position in children
 
     TRegKeyNode *child(const QString &childName);
     const TRegKeyNode *child(const QString &childName) const;

@@ -168,7 +168,7 @@ void TRegistryHive::loadFile(int lockFd)
         if (errno != ENOENT)
             AddRegistryWarning(QStringLiteral("The registry file %1 cannot be read: %2")
                                    .arg(m_fileName, QString::fromLocal8Bit(strerror(errno))));
-        m_tree = TRegKeyNode{m_rootName, {}, {}};
+        m_tree = TRegKeyNode{m_rootName, {}, {}, {}, {}};
         m_identity = before;
         m_loaded = true;
         return;

@@ -31,6 +31,7 @@ TInstanceCheck::TResult TInstanceCheck::Run(const QStringList &arguments,
     TNamedMutexLocker lock(mutex, MutexWaitMs);
     if (!lock.Obtained()) {
         result.Problem = QStringLiteral("Another copy is still handing over.");
+        result.End = !skip;
         return result;
     }
 
@@ -41,9 +42,23 @@ TInstanceCheck::TResult TInstanceCheck::Run(const QStringList &arguments,
             return result;
         const TInstanceHandOver handOver{workingFolder,
                                          HandOverArguments::MakeAbsolute(arguments, workingFolder)};
-        const std::optional<char> reply =
-            client.Exchange(InstanceMessage::Encode(handOver), EffectiveHandOverTimeout());
-        result.HandedOver = reply && *reply > 0;
+        char reply = InstanceMessage::ReplyNotHandled;
+        switch (client.HandOver(InstanceMessage::Encode(handOver), EffectiveHandOverTimeout(),
+                                reply)) {
+        case TInstanceClient::erAnswered:
+            result.HandedOver = reply > 0;
+            result.End = result.HandedOver;
+            break;
+        case TInstanceClient::erNotTaken:
+            break;
+        case TInstanceClient::erLost:
+            // It may have acted on part of it: starting too could open or run things twice.
+            result.End = true;
+            result.ExitCode = 1;
+            result.Problem =
+                QStringLiteral("The running copy ended before it answered the hand-over.");
+            break;
+        }
         return result;
     }
     case TInstanceClient::crRefused:

@@ -8,9 +8,12 @@
 // and hands over its arguments and folder; a socket nobody listens on any more is removed. A
 // copy that does not hand over and finds no running copy becomes the one that listens.
 //
-// Nothing is ever dropped: a copy that cannot get the mutex, cannot reach the running copy,
-// gets no answer within the hand-over timeout or the answer "not handled" starts on its own.
-// An argument beginning with "-s" (either case) means: never hand over.
+// Exactly one copy acts on the arguments. A copy that cannot reach the running copy, whose
+// request is not taken within the hand-over timeout, or that gets the answer "not handled"
+// starts on its own. Once the running copy has taken the request, this copy waits for its
+// answer as long as the running copy lives. A copy that cannot get the mutex in time (another
+// later copy is still handing over) ends without handing over. An argument beginning with
+// "-s" (either case) means: never hand over and never end here.
 class TInstanceCheck
 {
 public:
@@ -19,9 +22,11 @@ public:
 
     struct TResult
     {
-        bool HandedOver = false; // the running copy took the arguments: end with exit code 0
-        int ListenFd = -1;       // a listening socket for TInstanceServer, or -1
-        QString Problem;         // why there is no hand-over at all (no safe folder...)
+        bool HandedOver = false; // the running copy took the arguments and handled them
+        bool End = false;        // end now with ExitCode (also when handed over)
+        int ExitCode = 0;
+        int ListenFd = -1; // a listening socket for TInstanceServer, or -1
+        QString Problem;   // why there is no hand-over (no safe folder...) or why it ends
     };
 
     // arguments: the process's arguments without the program.

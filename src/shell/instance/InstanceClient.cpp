@@ -1,5 +1,7 @@
 #include "InstanceClient.h"
 
+#include "InstanceMessage.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -77,36 +79,65 @@ TInstanceClient::TConnectResult TInstanceClient::Connect(const QString &path)
     return crFailed;
 }
 
-std::optional<char> TInstanceClient::Exchange(const QByteArray &request, int timeoutMs)
+bool TInstanceClient::SendAll(const QByteArray &bytes, const QDeadlineTimer &deadline)
 {
-    if (FFd < 0)
-        return std::nullopt;
-    const QDeadlineTimer deadline(timeoutMs);
     qsizetype sent = 0;
-    while (sent < request.size()) {
+    while (sent < bytes.size()) {
         const ssize_t n =
-            ::send(FFd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            ::send(FFd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             if (!waitReady(FFd, POLLOUT, deadline))
-                return std::nullopt;
+                return false;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+std::optional<char> TInstanceClient::ReceiveByte(const QDeadlineTimer &deadline)
+{
     for (;;) {
-        char reply = 0;
-        const ssize_t n = ::recv(FFd, &reply, 1, 0);
+        char byte = 0;
+        const ssize_t n = ::recv(FFd, &byte, 1, 0);
         if (n == 1)
-            return reply;
+            return byte;
         if (n == 0)
-            return std::nullopt; // closed without an answer: refused
+            return std::nullopt; // closed
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return std::nullopt;
         if (!waitReady(FFd, POLLIN, deadline))
             return std::nullopt;
     }
+}
+
+TInstanceClient::TExchangeResult TInstanceClient::HandOver(const QByteArray &request,
+                                                           int takenTimeoutMs, char &reply)
+{
+    if (FFd < 0)
+        return erNotTaken;
+    const QDeadlineTimer deadline(takenTimeoutMs);
+    if (!SendAll(request, deadline) ||
+        ReceiveByte(deadline) != std::optional<char>(InstanceMessage::ReplyTaken)) {
+        // Closing without Confirm tells the running copy to drop the request.
+        Close();
+        return erNotTaken;
+    }
+    const char confirm = InstanceMessage::Confirm;
+    if (!SendAll(QByteArray(&confirm, 1), QDeadlineTimer(takenTimeoutMs))) {
+        // The running copy went before it could read the confirmation: it acts on nothing.
+        Close();
+        return erNotTaken;
+    }
+    // Committed: the running copy acts now, dialogs and all; wait for as long as it lives.
+    const std::optional<char> answer = ReceiveByte(QDeadlineTimer(QDeadlineTimer::Forever));
+    Close();
+    if (!answer)
+        return erLost;
+    reply = *answer;
+    return erAnswered;
 }
 
 int ListenOnLocalSocket(const QString &path, QString *error)

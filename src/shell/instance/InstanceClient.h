@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <optional>
@@ -24,12 +25,23 @@ public:
     TInstanceClient &operator=(const TInstanceClient &) = delete;
 
     TConnectResult Connect(const QString &path);
-    // Sends the request and waits up to timeoutMs in all for the one-byte answer; empty when
-    // the running copy does not answer in time, closes the connection or cannot be written to.
-    std::optional<char> Exchange(const QByteArray &request, int timeoutMs);
+    enum TExchangeResult
+    {
+        erAnswered, // the running copy took the request and answered (reply set)
+        erNotTaken, // not taken within the time limit, refused or unreachable: nothing acts
+        erLost      // taken, then the connection ended without an answer
+    };
+
+    // The later copy's side of the exchange (InstanceMessage.h): sends the request, waits up
+    // to takenTimeoutMs in all for Taken, confirms and then waits for the answer without a
+    // time limit while the running copy keeps the connection.
+    TExchangeResult HandOver(const QByteArray &request, int takenTimeoutMs, char &reply);
     void Close();
 
 private:
+    bool SendAll(const QByteArray &bytes, const QDeadlineTimer &deadline);
+    std::optional<char> ReceiveByte(const QDeadlineTimer &deadline);
+
     int FFd = -1;
 };
 

@@ -22,13 +22,14 @@ bool InstanceTriggerProcSet()
     return bool(triggerProc());
 }
 
-bool CallInstanceTriggerProc(const TInstanceHandOver &handOver)
+bool CallInstanceTriggerProc(const TInstanceHandOver &handOver,
+                             const TInstanceSenderPresent &senderPresent)
 {
     // A copy: the procedure may replace itself (the main window closing inside it).
     const TInstanceTriggerProc proc = triggerProc();
     if (!proc)
         return false;
     bool handled = false;
-    GuardedCall([&] { handled = proc(handOver); });
+    GuardedCall([&] { handled = proc(handOver, senderPresent); });
     return handled;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -15,18 +16,24 @@ struct TInstanceHandOver
 
     bool operator==(const TInstanceHandOver &) const = default;
 };
+Q_DECLARE_METATYPE(TInstanceHandOver)
 
-// The running copy's hand-over procedure. It runs on the main thread, inside the sender's
-// wait (up to the hand-over timeout), and returns true when it opened something: the sender
-// then ends. False lets the sender start as a copy of its own.
+// The running copy's hand-over procedure. It runs on the main thread, outside any socket
+// signal, while the sender waits for its answer; it returns true when it opened something:
+// the sender then ends. False lets the sender start as a copy of its own. senderPresent tells
+// whether the sender still waits: once it has gone (killed, or ended) nothing more is opened
+// or run for it, since it may be acting on the arguments itself.
 //
 // The main window sets it once it can open files and run scripts in tabs, and clears it
 // (SetInstanceTriggerProc({})) before it is destroyed. Until it is set every hand-over is
 // answered "not handled", so the later copy starts on its own and no file is lost.
-using TInstanceTriggerProc = std::function<bool(const TInstanceHandOver &)>;
+using TInstanceSenderPresent = std::function<bool()>;
+using TInstanceTriggerProc =
+    std::function<bool(const TInstanceHandOver &, const TInstanceSenderPresent &senderPresent)>;
 
 void SetInstanceTriggerProc(TInstanceTriggerProc proc);
 bool InstanceTriggerProcSet();
 // Calls the procedure; false when none is set or it throws (the exception goes to the
 // application's exception handler).
-bool CallInstanceTriggerProc(const TInstanceHandOver &handOver);
+bool CallInstanceTriggerProc(const TInstanceHandOver &handOver,
+                             const TInstanceSenderPresent &senderPresent);

@@ -7,7 +7,7 @@ namespace InstanceMessage {
 namespace {
 
 constexpr char kMark[4] = {'T', 'V', 'H', 'O'};
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2; // 2: the three-step exchange
 
 void appendUInt(QByteArray &out, quint32 value)
 {

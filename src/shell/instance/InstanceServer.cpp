@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 
 const char *const kBufferProperty = "tavrimoorHandOverBytes";
 const char *const kDoneProperty = "tavrimoorHandOverDone"; // answered or refused
+const char *const kTakenProperty = "tavrimoorHandOverTaken"; // read, awaiting the confirmation
 
 QString boundPath(int fd)
 {
@@ -26,6 +28,17 @@ QString boundPath(int fd)
         address.sun_family != AF_UNIX || address.sun_path[0] == 0)
         return {};
     return QFile::decodeName(address.sun_path);
+}
+
+// True when the peer has closed its end (or the socket failed), even before the event loop
+// has noticed: a check that needs no event processing inside a dialog.
+bool peerHungUp(const QLocalSocket *socket)
+{
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0)
+        return true;
+    pollfd entry{fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -95,6 +108,27 @@ void TInstanceServer::ReadFrom(QLocalSocket *socket)
 {
     QByteArray data = socket->property(kBufferProperty).toByteArray();
     data += socket->readAll();
+    const QVariant taken = socket->property(kTakenProperty);
+    if (taken.isValid()) {
+        // Only the one confirmation byte may follow the request.
+        if (data.isEmpty())
+            return;
+        if (data != QByteArray(1, InstanceMessage::Confirm)) {
+            Refuse(socket, QStringLiteral("Something other than a hand-over arrived."));
+            return;
+        }
+        socket->setProperty(kDoneProperty, true);
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        socket->setProperty(kBufferProperty, QVariant());
+        // Not here, inside the socket's signal: the procedure's dialogs run event loops in
+        // which the socket may be deleted.
+        QTimer::singleShot(0, this,
+                           [this, guard = QPointer<QLocalSocket>(socket),
+                            handOver = taken.value<TInstanceHandOver>()] {
+                               Answer(guard, handOver);
+                           });
+        return;
+    }
     TInstanceHandOver handOver;
     switch (InstanceMessage::Decode(data, handOver)) {
     case InstanceMessage::dsIncomplete:
@@ -106,19 +140,41 @@ void TInstanceServer::ReadFrom(QLocalSocket *socket)
     case InstanceMessage::dsComplete:
         break;
     }
-    // Answer once: no more reads and no time limit while the procedure runs (it may ask
-    // questions; the sender's own timeout decides how long it waits).
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->setProperty(kBufferProperty, QVariant());
-    const QPointer<QLocalSocket> guard(socket);
-    guard->setProperty(kDoneProperty, true);
-    const bool handled = CallInstanceTriggerProc(handOver);
-    if (guard) {
+    socket->setProperty(kTakenProperty, QVariant::fromValue(handOver));
+    // A sender that leaves now, before confirming, starts on its own: drop its request.
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        if (!socket->property(kDoneProperty).toBool()) {
+            socket->setProperty(kDoneProperty, true);
+            emit HandOverDropped(socket->property(kTakenProperty).value<TInstanceHandOver>());
+        }
+    });
+    if (socket->state() != QLocalSocket::ConnectedState) {
+        socket->setProperty(kDoneProperty, true);
+        emit HandOverDropped(handOver);
+        return;
+    }
+    const char reply = InstanceMessage::ReplyTaken;
+    socket->write(&reply, 1);
+    socket->flush();
+}
+
+void TInstanceServer::Answer(QPointer<QLocalSocket> socket, const TInstanceHandOver &handOver)
+{
+    const auto senderPresent = [socket] {
+        return socket && socket->state() == QLocalSocket::ConnectedState && !peerHungUp(socket);
+    };
+    if (!senderPresent()) {
+        emit HandOverDropped(handOver);
+        return;
+    }
+    const bool handled = CallInstanceTriggerProc(handOver, senderPresent);
+    if (socket && socket->state() == QLocalSocket::ConnectedState) {
         const char reply =
             handled ? InstanceMessage::ReplyHandled : InstanceMessage::ReplyNotHandled;
-        guard->write(&reply, 1);
-        guard->flush();
-        guard->disconnectFromServer();
+        socket->write(&reply, 1);
+        socket->flush();
+        socket->disconnectFromServer();
     }
     emit HandOverAnswered(handOver, handled);
 }

@@ -102,12 +102,16 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     UpdateMainCaption();
     UpdateTransactionActions();
 
+    // Later copies hand their files over from now on, also while the post-start-up login
+    // window is up: a copy started meanwhile must not become a second running copy.
+    SetInstanceTriggerProc([this](const TInstanceHandOver &h, const TInstanceSenderPresent &p) {
+        return HandOver(h, p);
+    });
+
     // The post-start-up step runs once the window is shown and the event loop runs.
     QTimer::singleShot(20, this, [this] {
         if (!FPostStartupDone)
             WMPostStartup();
-        // Later copies hand their files over once tabs can take them.
-        SetInstanceTriggerProc([this](const TInstanceHandOver &h) { return HandOver(h); });
     });
 }
 
@@ -219,6 +223,12 @@ void TMainForm::LoadMainWindowState()
                                         QStringLiteral("FindOptions"));
     });
     LoadStoredShortcuts();
+}
+
+void TMainForm::SaveState()
+{
+    SaveMainWindowState();
+    SaveToolbars();
 }
 
 void TMainForm::SaveMainWindowState()

@@ -65,6 +65,8 @@ public:
     void WMPostStartup();
     void LoadMainWindowState();
     void SaveMainWindowState();
+    // The window state and the toolbar layout, as at exit.
+    void SaveState();
     // The close request: false keeps the program running.
     bool FormCloseQuery();
     // Hides the completion and argument pop-ups, each unless it holds the focus itself (any
@@ -203,7 +205,7 @@ public:
     void UpdateMainCaption();
     void IdleTimerTimer();
     // A later copy's files and script; true when something opened (the sender then ends).
-    bool HandOver(const TInstanceHandOver &handOver);
+    bool HandOver(const TInstanceHandOver &handOver, const std::function<bool()> &senderPresent);
     // The option "WorkspaceExtension" upper-cased with its dot.
     QString WorkspaceExtension() const;
     // Enables, checks and hints the commands for the window's state (the action list's update).

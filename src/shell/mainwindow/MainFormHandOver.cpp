@@ -9,8 +9,10 @@
 #include "shell/instance/InstanceHandOver.h"
 
 // What a later copy of the program handed over: its files open in new tabs and its "-a" script
-// runs in one; the window comes to the front when something opened.
-bool TMainForm::HandOver(const TInstanceHandOver &handOver)
+// runs in one; the window comes to the front when something opened. Once the sender has gone
+// (the user answered a question after killing it) nothing more opens or runs for it.
+bool TMainForm::HandOver(const TInstanceHandOver &handOver,
+                         const std::function<bool()> &senderPresent)
 {
     const THandOverPlan plan =
         PlanHandOver(handOver, WorkspaceExtension(),
@@ -23,14 +25,17 @@ bool TMainForm::HandOver(const TInstanceHandOver &handOver)
         ShowMessageDialog(QStringLiteral("Couldn't load file: ") + missing, mtInformation, {mbOK},
                           mbOK, this);
     ResetTabScanAnswers();
-    for (const THandOverPlan::TFile &file : plan.Open)
+    for (const THandOverPlan::TFile &file : plan.Open) {
+        if (!senderPresent())
+            return plan.Handled();
         GuardedCall([&] {
             if (file.Workspace)
                 OpenWorkspaceFile(file.FileName);
             else
                 CreateTab(file.FileName);
         });
-    if (!plan.Script.isEmpty()) {
+    }
+    if (!plan.Script.isEmpty() && senderPresent()) {
         GuardedCall([&] {
             if (TTabForm *tab = CreateTab(plan.Script)) {
                 tab->State.ScriptRunType = rtScript;

@@ -15,6 +15,7 @@
 #include "shell/files/WorkspaceFormat.h"
 #include "shell/tabs/MainTabWidget.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTabBar>
 
@@ -48,7 +49,7 @@ static void PrepareWorkspaceDialog(TFileDialogManager &Dialog, const QString &Cu
                                    const QString &Extension)
 {
     const QFileInfo file(Current);
-    Dialog.SetDefaultFolder(Current.isEmpty() ? QStringLiteral(".") : file.absolutePath());
+    Dialog.SetDefaultFolder(Current.isEmpty() ? QDir::currentPath() : file.absolutePath());
     Dialog.SetFileName(Current.isEmpty() ? QString() : file.fileName());
     Dialog.SetFileTypeList(
         QStringLiteral("Halvor Workspace Files (*%1)|*%1|All Files (*.*)|*.*").arg(Extension));
@@ -73,25 +74,33 @@ void TMainForm::OpenWorkspace1Click()
 
 void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> Encoding)
 {
-    // A copy: the name may be the open workspace's own, which closing the tabs clears.
-    const QString FileName = Name;
+    // A copy: the name may be the open workspace's own, which closing the tabs clears. A
+    // relative name is fixed now: later saves must not follow the current folder.
+    const QString FileName = Name.isEmpty() ? QString() : QFileInfo(Name).absoluteFilePath();
     if (FileName.isEmpty() || !CloseAllTabs())
         return;
     TTempCursor busy(Qt::WaitCursor);
     TUpdatesSuspended suspended(MainPageControl);
     TEncoding used = Encoding.value_or(TEncoding());
-    const QString text = LoadTextFile(FileName, used);
+    const QString text = LoadTextFile(FileName, used, EditorFileLimitBytes);
 
     WorkspaceFile = FileName;
     WorkspaceFileInfo.Clear();
     WorkspaceFileInfo.Filename = FileName;
     WorkspaceFileInfo.Encoding = used;
     WorkspaceFileInfo.IsReadonly = !QFileInfo(QFileInfo(FileName).canonicalFilePath()).isWritable();
+    const TWorkspaceReadResult read = TWorkspaceFormat::Read(text);
+    if (!read.Valid) {
+        // Not a workspace: it must not become the open one, which Save Workspace would
+        // overwrite without asking.
+        WorkspaceFile.clear();
+        WorkspaceFileInfo.Clear();
+    }
     UpdateMainCaption();
-    FWorkspaceMRU->AddMRUFilename(FileName);
+    if (read.Valid)
+        FWorkspaceMRU->AddMRUFilename(FileName);
     ResetTabScanAnswers();
 
-    const TWorkspaceReadResult read = TWorkspaceFormat::Read(text);
     for (const TWorkspaceTab &t : read.Tabs) {
         TTabForm *tab = CreateTab(t.FileName);
         if (!tab)
@@ -132,7 +141,8 @@ bool TMainForm::SaveWorkspaceFileAs()
     dialog.UseEncoding = false;
     if (!dialog.Execute(this))
         return false;
-    WorkspaceFile = dialog.FileName();
+    // Saved later into the folder chosen now, whatever the current folder is then.
+    WorkspaceFile = QFileInfo(dialog.FileName()).absoluteFilePath();
     WorkspaceFileInfo.Filename = WorkspaceFile;
     return SaveWorkspaceFile();
 }

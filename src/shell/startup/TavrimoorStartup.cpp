@@ -4,6 +4,7 @@
 #include "ProcessObjects.h"
 #include "RegistryWarningsNotice.h"
 #include "SampleLogin.h"
+#include "SessionEnd.h"
 #include "ShellExceptionHandler.h"
 #include "StartupLook.h"
 #include "StartupProbe.h"
@@ -19,9 +20,12 @@
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
+#include "shell/mainwindow/MainForm.h"
 
 #include <QDir>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -41,8 +45,11 @@ int RunTavrimoor(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const TInstanceCheck::TResult instance = TInstanceCheck::Run(arguments, QDir::currentPath());
-    if (instance.HandedOver)
-        return 0;
+    if (instance.End) {
+        if (!instance.HandedOver && !instance.Problem.isEmpty())
+            std::fprintf(stderr, "tavrimoor: %s\n", qUtf8Printable(instance.Problem));
+        return instance.ExitCode;
+    }
 
     TTavrimoorApplication app(argc, argv);
     if (!instance.Problem.isEmpty())
@@ -73,8 +80,16 @@ int RunTavrimoor(int argc, char **argv)
     }
     SetApplicationMainWindow(mainWindow.get());
     StartupProbe::WatchFirstPaint(mainWindow.get());
+    // The end of the desktop session asks as Exit does; SIGTERM keeps the window's state.
+    std::unique_ptr<TSessionEnd> sessionEnd;
+    if (auto *form = qobject_cast<TMainForm *>(mainWindow.get())) {
+        sessionEnd = std::make_unique<TSessionEnd>(TSessionEnd::StepsFor(*form));
+        sessionEnd->WatchSessionManager();
+        sessionEnd->WatchTerminateSignal();
+    }
     mainWindow->show();
     const int exitCode = app.exec();
+    sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
     mainWindow.reset();
