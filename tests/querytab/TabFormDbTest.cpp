@@ -236,6 +236,39 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
     EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
 }
 
+// Stop while a large result is being walked: the run reports the rows walked so far, as a
+// stopped walk, not a failed statement.
+TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
+{
+    tab->Editor().SetText(DbTest::HugeResult(B().kind) + ";\r\n");
+    tab->State.ScriptRunType = rtScript;
+    tab->RunQuery();
+    QElapsedTimer t;
+    t.start();
+    while (!tab->isBusy() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Long enough for rows to arrive, far too short for the hundred million.
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    tab->SQLBreak();
+    QElapsedTimer stop;
+    stop.start();
+    while (tab->isBusy() && stop.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(tab->isBusy());
+    const QString log = tab->LogLines().Lines().join("\n");
+    static const QRegularExpression walked(QStringLiteral("Query returned (\\d+) records"));
+    const QRegularExpressionMatch m = walked.match(log);
+    ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+    EXPECT_GT(m.captured(1).toLongLong(), 0) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Statement failed"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("cancelled."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script."))) << log.toStdString();
+    // The connection is usable at once.
+    Run(DbTest::Select(B().kind, "1") + ";");
+    EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
+}
+
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the
 // blob column, each read back from the server; then results that cannot be edited.
 TEST_P(TabFormDb, RunAndEditWritesEveryKindOfChangeBack)

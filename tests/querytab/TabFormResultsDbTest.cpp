@@ -26,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -200,6 +202,50 @@ TEST_P(TabFormResultsDb, CommandsDuringARunLeaveTheNextResultWhole)
         EXPECT_EQ(ShownIds(), "1,2,3,4,5,6,7,8") << c.name;
         EXPECT_EQ(Grid().GetCellText(3, 8, false), "n8") << c.name;
     }
+}
+
+// Logout with results kept (the main window's logout asks each tab for cached mode): the
+// tab's query keeps its fetched rows past the connection, so the grid goes on showing what it
+// showed (sorted, formatted) from those rows themselves, without a copy, and frees them when
+// the spreadsheet is cleared.
+TEST_P(TabFormResultsDb, LogoutKeepsTheFetchedRowsThemselvesUntilCleared)
+{
+    Run(QStringLiteral("select id, grp, name, case when id = 3 then null else id * 1.5 end as x "
+                       "from %1 order by id;")
+            .arg(table));
+    bool clear = false, allow = true;
+    tab->GridManager.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 1; r <= Grid().DataRowCount(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 4; ++c)
+                cells << Grid().GetCellText(c, r, false);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList expected = shown();
+    ASSERT_EQ(expected.value(0).section(QLatin1Char('|'), 0, 0), "8");
+    const std::weak_ptr<TDbDataSet> fetched = tab->ScriptRunner->ShownDataSetOwner();
+    ASSERT_FALSE(fetched.expired());
+
+    tab->PutDataGridInCachedMode();
+    ASSERT_TRUE(cm.Logout());
+    ASSERT_TRUE(cm.QueryManager().WaitForIdle(10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(Grid().UsingDataCache()) << "no copy of the cells";
+    EXPECT_EQ(shown(), expected);
+    EXPECT_FALSE(fetched.expired()) << "the grid shows the fetched rows";
+    tab->ClearSpreadsheet();
+    // (freed off the main thread)
+    QElapsedTimer freeing;
+    freeing.start();
+    while (!fetched.expired() && freeing.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(fetched.expired()) << "clearing frees them";
+    cm.Login(key, password); // for the table's drop
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsDb,

@@ -243,6 +243,18 @@ void TDbQuery::Open()
                         break;
                 }
             }
+        } catch (const EDbError &e) {
+            // The layer's own stop between rows (HY008) after rows arrived, asked for by the
+            // caller: a stopped walk that keeps those rows, as the drivers whose cursor does not
+            // raise it report one.
+            const bool stopped = e.SqlState() == QLatin1String("HY008") && m_rowHook &&
+                                 m_store->RowCount() > 0 && !m_rowHook(m_store->RowCount());
+            if (!stopped) {
+                cursor->Close();
+                Close();
+                throw;
+            }
+            m_fetchStopped = true;
         } catch (...) {
             cursor->Close();
             Close();
