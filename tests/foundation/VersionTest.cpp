@@ -129,8 +129,10 @@ TEST(Version, ReportsHaveTheirHeadingsAndLines)
 
     // A percent sign in the display name stays as it is.
     const QString program = GetProgramInfoReport("Tavrimoor 100%");
+    const QString released =
+        ProgramReleaseDate().isEmpty() ? QString() : " - " + ProgramReleaseDate();
     EXPECT_EQ(program, "Program Information:\r\n\r\n  Tavrimoor 100% Version: " +
-                           ProgramFileVersion() + " (64bit)\r\n" +
+                           ProgramFileVersion() + " (64bit)" + released + "\r\n" +
 #if defined(__SANITIZE_ADDRESS__)
                            "  Memory Leak Checking: On\r\n" +
 #endif

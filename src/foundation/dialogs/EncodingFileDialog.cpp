@@ -16,9 +16,6 @@ TEncodingFileDialog::TEncodingFileDialog(const TFileDialogRequest &request, QWid
     const bool save = request.kind == TFileDialogRequest::Save;
     setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setWindowTitle(save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-    // The display names carry their patterns already ("SQL Files (*.sql)"); the patterns
-    // appended for filtering stay out of sight.
-    setOption(QFileDialog::HideNameFilterDetails, true);
     if (save) {
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::DontConfirmOverwrite, !request.overwriteWarning);
