@@ -218,6 +218,7 @@ TEST_F(FirstImpressionTest, HelpAndViewMenusHaveAccessKeys)
     }
 
     // Alt+H, D reaches the diagnostics.
+    const qsizetype shownBefore = dialogs.ModalDialogs().size();
     dialogs.AnswerModal([](QDialog &) { return int(QDialog::Accepted); });
     QTest::keyClick(form.get(), Qt::Key_H, Qt::AltModifier);
     QApplication::processEvents();
@@ -225,7 +226,9 @@ TEST_F(FirstImpressionTest, HelpAndViewMenusHaveAccessKeys)
     ASSERT_TRUE(popup) << "Alt+H opened no menu";
     QTest::keyClick(popup, Qt::Key_D);
     QApplication::processEvents();
-    EXPECT_EQ(dialogs.ModalDialogs(), QStringList({"ConnDiagnosticsForm"}));
+    // (Diagnostics asks for a login first when none is open.)
+    EXPECT_TRUE(dialogs.ModalDialogs().mid(shownBefore).contains("ConnDiagnosticsForm"))
+        << dialogs.ModalDialogs().join(", ").toStdString();
 }
 
 TEST_F(FirstImpressionTest, LoginWindowCentredWithTheOnlyLoginSelected)

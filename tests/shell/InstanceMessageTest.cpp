@@ -39,7 +39,7 @@ TEST(InstanceMessage, ForeignOrDamagedBytesAreRefused)
 {
     const QByteArray good = Encode({QStringLiteral("/w"), {QStringLiteral("/w/a.sql")}});
     QByteArray otherVersion = good;
-    otherVersion[7] = 2;
+    otherVersion[7] = char(99);
     QByteArray hugeCount = Encode({QStringLiteral("/w"), {}});
     qToBigEndian<quint32>(0x7fffffff, hugeCount.data() + hugeCount.size() - 4);
     QByteArray badUtf8 = Encode({QStringLiteral("/w"), {QStringLiteral("ab")}});
