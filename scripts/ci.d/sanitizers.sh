@@ -50,15 +50,17 @@ if [[ -z "${TAVRIMOOR_SANITIZE_ALL:-}" && $cores -lt 4 ]]; then
     for f in "${folders[@]}"; do targets+=(--target "test_$f"); done
     cmake --build "$build" -j "$jobs" "${targets[@]}"
     labels="^($(IFS='|'; echo "${folders[*]}"))\$"
-    # The repeat and many-process stress tests run minutes each when instrumented; the plain
-    # run keeps them. Many of the rest wait on servers, so three tests share two cores.
-    skip='FormatterCorpusLayout|ManyLocalStatementsKeepTheStackFlat|ProcessesWritingAtOnce|SixteenProcesses'
+    # Many of the tests wait on servers, so three tests share two cores.
     ctest_jobs=$((cores * 3 / 2))
 else
     cmake --build "$build" -j "$jobs"
     labels=
 fi
 built=$SECONDS
+
+# The repeat and many-process stress tests and the timed ones run minutes each when
+# instrumented, and a timing limit means nothing there; the plain run keeps them.
+skip='FormatterCorpusLayout|ManyLocalStatementsKeepTheStackFlat|ProcessesWritingAtOnce|SixteenProcesses|InLinearTime'
 
 export QT_QPA_PLATFORM=offscreen
 args=(--test-dir "$build" --output-on-failure -j "${TAVRIMOOR_CTEST_JOBS:-${ctest_jobs:-$(nproc)}}" --timeout 900)

@@ -147,8 +147,10 @@ TEST_F(FirstImpressionTest, OptionFoldersHaveAChooser)
             return int(QDialog::Accepted);
         });
     Action("ToolsAppOptionsAction")->trigger();
-    EXPECT_EQ(dialogs.ModalDialogs(),
-              QStringList({"OptionsDlgEx", "FolderDialog", "FolderDialog", "FolderDialog"}));
+    // The first start's login window may come first, depending on timing.
+    QStringList shown = dialogs.ModalDialogs();
+    shown.removeAll(QStringLiteral("RivazAForm"));
+    EXPECT_EQ(shown, QStringList({"OptionsDlgEx", "FolderDialog", "FolderDialog", "FolderDialog"}));
     EXPECT_EQ(started, QStringList(3, dir.path()));
     EXPECT_EQ(texts, QStringList(3, chosen + "/"));
     EXPECT_EQ(GetOptionHandler()->GetOption("DefaultSpoolDir"), chosen + "/");
