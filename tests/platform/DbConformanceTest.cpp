@@ -383,6 +383,58 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
     EXPECT_EQ(one.Fields(0)->AsInteger(), 1);
 }
 
+// A stop whose server obeys while the client is slow to read what was already sent (a busy
+// machine, a slow link): the rows on their way take longer than the grace time to arrive, yet
+// the link is kept, since they keep arriving; the statement ends as stopped and the session
+// goes on.
+TEST_P(DbConformance, StopWhileRowsStillArriveKeepsTheConnection)
+{
+    if (kind != Kind::Pg && kind != Kind::Mysql)
+        GTEST_SKIP() << "only sessions that read the rest of a stopped result after the stop";
+    TFreezableRelay relay(props.HostName, props.Port);
+    ASSERT_NE(relay.Port(), 0);
+    TDbConnectionProperties p = props;
+    p.HostName = QStringLiteral("127.0.0.1");
+    p.Port = relay.Port();
+    TDbConnection c;
+    c.SetProperties(p);
+    c.SetAbortGraceMs(100);
+    c.Connect();
+    relay.Slow(16384); // about 1.6 MB a second: the socket buffers' worth takes over 100 ms
+
+    TDbQuery q(&c);
+    q.SetSQL(HugeResult(kind));
+    std::atomic<int> rows{0};
+    q.SetRowHook([&](int n) {
+        rows = n;
+        return true;
+    });
+    std::atomic<bool> done{false};
+    ErrorSeen error;
+    std::thread worker([&] {
+        try {
+            q.Open();
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.SqlState = e.SqlState();
+            error.IsLost = dynamic_cast<const EDbConnectionLost *>(&e) != nullptr;
+        }
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return rows.load() > 1000; }));
+    c.AbortOperation();
+    const bool ended = WaitUntil([&] { return done.load(); }, 60000);
+    relay.Slow(0);
+    worker.join();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(error.IsLost) << error.Message.toStdString();
+    EXPECT_TRUE(c.Connected());
+    TDbQuery one(&c);
+    one.SetSQL(Select(kind, QStringLiteral("1 AS one")));
+    one.Open();
+    EXPECT_EQ(one.Fields(0)->AsInteger(), 1);
+}
+
 TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
 {
     if (kind == Kind::OdbcSqlite)

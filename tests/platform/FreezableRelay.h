@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     // New connections are accepted but wait, unserved, until Thaw; then they are served (a
     // server slow to take a login).
     void DelayNewConnections() { m_delayNew = true; }
+    // What the server sends reaches the clients at most bytesPerTick every 10 ms (0: at once),
+    // as over a slow link or to a busy client.
+    void Slow(int bytesPerTick) { m_slow = bytesPerTick; }
     void Thaw()
     {
         m_frozen = false;
@@ -142,10 +146,15 @@ private:
             if (!fromServer)
                 m_toServer += n;
             for (ssize_t done = 0; done < n && !m_stop;) {
-                const ssize_t w = ::send(to, buf + done, size_t(n - done), MSG_NOSIGNAL);
+                const int slow = fromServer ? m_slow.load() : 0;
+                const size_t piece = slow > 0 ? std::min(size_t(slow), size_t(n - done))
+                                              : size_t(n - done);
+                const ssize_t w = ::send(to, buf + done, piece, MSG_NOSIGNAL);
                 if (w <= 0)
                     return;
                 done += w;
+                if (slow > 0)
+                    ::usleep(10000);
             }
         }
         ::shutdown(to, SHUT_WR);
@@ -159,6 +168,7 @@ private:
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
     std::atomic<int> m_epoch{0};
+    std::atomic<int> m_slow{0};
     std::function<void()> m_onHeld;
     std::mutex m_mutex;
     std::vector<int> m_fds;

@@ -233,7 +233,8 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     // The connection is usable at once.
     Run(DbTest::Select(B().kind, "1") + ";");
-    EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
+    const QString after = tab->LogLines().Lines().join("\n");
+    EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
 }
 
 // Stop while a large result is being walked: the run reports the rows walked so far, as a
@@ -266,7 +267,8 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
     EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script."))) << log.toStdString();
     // The connection is usable at once.
     Run(DbTest::Select(B().kind, "1") + ";");
-    EXPECT_TRUE(tab->LogLines().Lines().join("\n").contains("Query returned 1 records"));
+    const QString after = tab->LogLines().Lines().join("\n");
+    EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
 }
 
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the

@@ -225,6 +225,7 @@ void TDbConnection::AbortWatch()
     QElapsedTimer waited;
     waited.start();
     qint64 graceFrom = -1;
+    quint64 progress = SessionProgress();
     bool ended = false, stopped = false, retryTaken = false;
     while (!ended && !stopped) {
         if (graceFrom < 0) {
@@ -232,6 +233,12 @@ void TDbConnection::AbortWatch()
             if (m_inFlight->Count == 0 || waited.elapsed() >= m_abortGraceMs)
                 graceFrom = waited.elapsed();
         }
+        // A session still reading what the server sent is alive: the grace starts again.
+        const quint64 now = SessionProgress();
+        if (graceFrom >= 0 && now != progress &&
+            waited.elapsed() < kAbortReadingLimitMs)
+            graceFrom = waited.elapsed();
+        progress = now;
         if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
             break;
         // Asked again until the operation ends: quickly until the session takes it, then now
@@ -260,6 +267,12 @@ void TDbConnection::AbortWatch()
     }
     std::lock_guard state(m_abortStateMutex);
     m_abortBusy = false;
+}
+
+quint64 TDbConnection::SessionProgress()
+{
+    QMutexLocker abortLock(&m_abortMutex);
+    return m_liveSession ? m_liveSession->Progress() : 0;
 }
 
 void TDbConnection::StopAbortWatch()

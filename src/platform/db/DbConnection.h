@@ -82,8 +82,10 @@ public:
     // Asks the server to stop the statement running on another thread. Never throws and never
     // waits on the network: a request that needs its own connection to the server is sent from a
     // helper thread (the answer is then true). When the running operation has not ended
-    // AbortGraceMs after the request reached the server, the server is taken for frozen: the
-    // session's link is cut and the operation ends with EDbConnectionLost. A stop while the
+    // AbortGraceMs after the request reached the server and the session read nothing more in
+    // that time (a busy machine may take long to read the rows already sent), the server is
+    // taken for frozen: the session's link is cut and the operation ends with
+    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop while the
     // operation is still on its way to its statement holds for that statement. False when no
     // operation runs and there is nothing to stop, or the request failed.
     bool AbortOperation();
@@ -150,6 +152,7 @@ private:
     void NoteFailure();
     void DropSession();
     void AbortWatch();
+    quint64 SessionProgress();
     void StopAbortWatch();
 
     TDbConnectionProperties m_props;
@@ -184,6 +187,7 @@ private:
     bool m_abortRetry = false;
     quint64 m_abortSerial = 0;
     int m_abortGraceMs = 5000;
+    static constexpr qint64 kAbortReadingLimitMs = 60000;
 };
 
 template <typename F> auto TDbConnection::Guard(F &&f) -> decltype(f())

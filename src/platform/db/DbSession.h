@@ -36,6 +36,10 @@ public:
     // Breaks the link to the server at once, from any thread, so that a call blocked on a server
     // that no longer answers returns with EDbConnectionLost. Default: not available.
     virtual void ShutdownLink() noexcept {}
+    // A count that grows while the session reads what the server still sends after a stop
+    // (the rows already on their way), read from any thread: a session whose count grows is
+    // slow, not frozen. Default: no count kept.
+    virtual quint64 Progress() const noexcept { return 0; }
 
     // A transaction is open on the server: one the connection knows of (recorded), or one the
     // user's own SQL began. Backends that cannot tell trust the record.

@@ -123,6 +123,7 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
         store.EndRow();
         ++stored;
     }
+    m_session.NoteProgress();
     return stored;
 }
 
@@ -149,8 +150,10 @@ void TMysqlCursor::Close() noexcept
         if (m_mayCancel && !m_done && !m_session.IsClosed())
             m_session.Cancel();
         if (!m_done)
-            while (m_session.Api().fetchRow(m_res))
+            while (m_session.Api().fetchRow(m_res)) {
                 ++m_discarded;
+                m_session.NoteProgress();
+            }
         m_session.Api().freeResult(m_res);
         m_res = nullptr;
     }

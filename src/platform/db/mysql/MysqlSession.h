@@ -70,6 +70,8 @@ public:
     [[noreturn]] void Fail();
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(TMysqlCursor *cursor);
+    quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
+    void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     // forKill: the short-lived connection of a stop request, with short time limits.
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<TMysqlApi> m_api;
     MYSQL *m_my = nullptr;
     std::atomic<bool> m_lost{false};
+    std::atomic<quint64> m_progress{0};
     QString m_serverVersion;
     // The server's lower_case_table_names: 0 names kept and compared exactly, 1 stored in lower
     // case, 2 kept as written but compared in lower case.

@@ -120,6 +120,7 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
             m_session.Fail(next);
         }
     }
+    m_session.NoteProgress();
     return stored;
 }
 
@@ -136,6 +137,7 @@ void TPgCursor::Drain(bool afterCancel) noexcept
         if (api.resultStatus(r) == PGRES_SINGLE_TUPLE)
             m_discarded += api.ntuples(r);
         api.clear(r);
+        m_session.NoteProgress();
         if (afterCancel && m_discarded > kDrainLimit) {
             // The stop came late (or not at all): the rest is not read. This happens only
             // outside a transaction, so no pending work is lost with the old server session

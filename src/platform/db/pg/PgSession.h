@@ -62,6 +62,8 @@ public:
     // Replaces the server session by a new one with the same settings (outside a transaction
     // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
     void Renew() noexcept;
+    quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
+    void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     void Exec(const char *sql);
@@ -92,4 +94,5 @@ private:
     bool m_readOnly = false;
     TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
+    std::atomic<quint64> m_progress{0};
 };
