@@ -1,6 +1,8 @@
 #include "QueryManagerDbSupport.h"
 #include "QueryManagerFake.h"
 
+#include "../platform/FreezableRelay.h"
+
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
 
@@ -189,4 +191,63 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     EXPECT_EQ(r.RecordsWalked, 1);
 
     conn.ExecuteDirect(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+}
+
+// The server restarts while a script runs with its errors ignored: the statement after the
+// loss waits for it (asking again after growing pauses) instead of failing at once, and a
+// stop ends the wait.
+TEST(QueryManagerDb, ReconnectWaitsForARestartingServer)
+{
+    auto props = PgTestProperties();
+    if (!props)
+        GTEST_SKIP() << "TAVRIMOOR_TEST_PG is not set";
+    TFreezableRelay relay(props->HostName, props->Port);
+    ASSERT_NE(relay.Port(), 0);
+    props->HostName = QStringLiteral("127.0.0.1");
+    props->Port = relay.Port();
+    TDbWorkerFixture f(*props);
+    ASSERT_TRUE(f.Error.isEmpty()) << f.Error.toStdString();
+    QObject context;
+    auto probe = std::make_shared<TDbQuery>(&f.Connection());
+    probe->SetSQL(QStringLiteral("SELECT 1"));
+    auto run = [&](std::shared_ptr<TManualResetEvent> cancel = {}) {
+        std::optional<TTaskResult> result;
+        f.Manager.QueueQuery(probe, 0, TTaskDoneMethod(&context, [&](TTaskResult &r) {
+                                 result = r;
+                             }),
+                             cancel);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return result.has_value(); }, 60000));
+        return result.value_or(TTaskResult());
+    };
+    ASSERT_EQ(run().FeedbackType, fbComplete);
+
+    relay.Down(true);
+    TTaskResult r = run(); // the loss shows when the session is used
+    EXPECT_EQ(r.FeedbackType, fbError);
+    std::thread restart([&] {
+        ::usleep(1200 * 1000);
+        relay.Down(false);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    r = run();
+    restart.join();
+    EXPECT_EQ(r.FeedbackType, fbComplete) << r.ErrorMessage.toStdString();
+    EXPECT_EQ(r.RecordsWalked, 1);
+    EXPECT_GE(waited.elapsed(), 1000);
+
+    // Down again: a stop ends the wait at once.
+    relay.Down(true);
+    run();
+    auto cancel = std::make_shared<TManualResetEvent>();
+    std::thread stop([&] {
+        ::usleep(300 * 1000);
+        cancel->SetEvent();
+    });
+    waited.restart();
+    r = run(cancel);
+    stop.join();
+    EXPECT_NE(r.FeedbackType, fbComplete);
+    EXPECT_LT(waited.elapsed(), 2000);
+    relay.Down(false);
 }

@@ -109,7 +109,10 @@ public:
     }
 
     TDbConnection *Connection() override { return nullptr; }
-    void EnsureConnected(TDbQuery *query) override { Note("connect", query); }
+    void EnsureConnected(TDbQuery *query, const std::function<bool()> &) override
+    {
+        Note("connect", query);
+    }
     QString Protocol(TDbQuery *query) override
     {
         auto it = Statements.find(query);

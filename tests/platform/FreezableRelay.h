@@ -78,6 +78,17 @@ public:
     // What the server sends reaches the clients at most bytesPerTick every 10 ms (0: at once),
     // as over a slow link or to a busy client.
     void Slow(int bytesPerTick) { m_slow = bytesPerTick; }
+    // Down: the server is gone (restarting): open connections are cut, new ones closed at
+    // once. Up again: new connections are served.
+    void Down(bool down)
+    {
+        m_down = down;
+        if (!down)
+            return;
+        std::lock_guard lock(m_mutex);
+        for (int fd : m_fds)
+            ::shutdown(fd, SHUT_RDWR);
+    }
     void Thaw()
     {
         m_frozen = false;
@@ -109,6 +120,10 @@ private:
             if (client < 0)
                 continue;
             Keep(client);
+            if (m_down) {
+                ::shutdown(client, SHUT_RDWR);
+                continue;
+            }
             while (m_delayNew && !m_stop)
                 ::usleep(10000);
             if (m_frozen && m_freezeNew) {
@@ -164,7 +179,8 @@ private:
     int m_port = 0;
     int m_listen = -1;
     int m_localPort = 0;
-    std::atomic<bool> m_stop{false}, m_frozen{false}, m_freezeNew{false}, m_delayNew{false};
+    std::atomic<bool> m_stop{false}, m_frozen{false}, m_freezeNew{false}, m_delayNew{false},
+        m_down{false};
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
     std::atomic<int> m_epoch{0};

@@ -9,7 +9,11 @@
 #include "shared/tasks/SProcInfo.h"
 #include "shared/tasks/TaskResultMetaData.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QThread>
+
+#include <iterator>
 
 namespace {
 
@@ -41,19 +45,48 @@ TDbQueryTaskOps::~TDbQueryTaskOps()
     }
 }
 
-void TDbQueryTaskOps::EnsureConnected(TDbQuery *query)
+void TDbQueryTaskOps::ConnectOnce(TDbConnection &connection)
+{
+    // Checked and connected under the lock, so a login on the main thread cannot interleave.
+    QMutexLocker lock(&connection.Mutex());
+    if (connection.Connected())
+        return;
+    if (connection.IsClosed())
+        connection.Reconnect();
+    else
+        connection.Connect();
+}
+
+void TDbQueryTaskOps::EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled)
 {
     TDbConnection *connection = query ? query->Connection() : nullptr;
     if (!connection)
         return;
-    // Checked and connected under the lock, so a login on the main thread cannot interleave.
-    QMutexLocker lock(&connection->Mutex());
-    if (connection->Connected())
-        return;
-    if (connection->IsClosed())
-        connection->Reconnect();
-    else
-        connection->Connect();
+    const int pauses = m_reconnectGaveUp ? 0 : int(std::size(kReconnectPausesMs));
+    for (int attempt = 0;; ++attempt) {
+        try {
+            ConnectOnce(*connection);
+            m_reconnectGaveUp = false;
+            return;
+        } catch (const EDbDriverLoadError &) {
+            throw; // no pause brings a missing client library
+        } catch (const EDbUsageError &) {
+            throw;
+        } catch (const EDbError &) {
+            if (attempt >= pauses) {
+                m_reconnectGaveUp = true;
+                throw;
+            }
+        }
+        // Outside the lock, so that the main thread is never held by the pause.
+        QElapsedTimer paused;
+        paused.start();
+        while (paused.elapsed() < kReconnectPausesMs[attempt]) {
+            if (cancelled && cancelled())
+                return; // the caller sees the cancel and runs nothing
+            QThread::msleep(20);
+        }
+    }
 }
 
 QString TDbQueryTaskOps::Protocol(TDbQuery *query)

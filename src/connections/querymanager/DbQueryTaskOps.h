@@ -13,7 +13,7 @@ public:
     ~TDbQueryTaskOps() override;
 
     TDbConnection *Connection() override { return m_connection.get(); }
-    void EnsureConnected(TDbQuery *query) override;
+    void EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled) override;
     QString Protocol(TDbQuery *query) override;
     void Open(TDbQuery *query, int recLimit,
               const std::function<bool(int rowsFetched)> &rowHook) override;
@@ -27,6 +27,15 @@ public:
     // character backslash are escaped).
     static QString ExactNamePattern(const QString &name);
 
+    // Pauses between attempts to connect again, about eight seconds in all.
+    static constexpr int kReconnectPausesMs[] = {250, 500, 1000, 2000, 4000};
+
 private:
+    // Connects when not connected.
+    static void ConnectOnce(TDbConnection &connection);
+
     std::unique_ptr<TDbConnection> m_connection;
+    // The last round of attempts failed: the next statement asks once, without pauses, so
+    // that a script on a server that stays down does not wait at every statement.
+    bool m_reconnectGaveUp = false;
 };

@@ -224,7 +224,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         return;
 
     try {
-        FOps->EnsureConnected(data.Query.get());
+        FOps->EnsureConnected(data.Query.get(), cancelled);
         if (cancelled())
             return;
 

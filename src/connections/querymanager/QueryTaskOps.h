@@ -25,8 +25,10 @@ public:
     // The connection the items use (owned by the implementation); may be none in tests.
     virtual TDbConnection *Connection() = 0;
 
-    // When the query has a connection that is not connected (dropped), connects it again.
-    virtual void EnsureConnected(TDbQuery *query) = 0;
+    // When the query has a connection that is not connected (dropped), connects it again. A
+    // server that refuses (restarting) is asked again after growing pauses for some seconds,
+    // until cancelled says stop.
+    virtual void EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled) = 0;
     // Upper-cased protocol of the query's connection ("POSTGRESQL"); empty when none.
     virtual QString Protocol(TDbQuery *query) = 0;
     // Opens the query and fetches its rows; rowHook is called after each row with the rows so

@@ -44,7 +44,7 @@ public:
     }
 
     TDbConnection *Connection() override { return FConnection; }
-    void EnsureConnected(TDbQuery *) override {}
+    void EnsureConnected(TDbQuery *, const std::function<bool()> &) override {}
     QString Protocol(TDbQuery *) override { return QStringLiteral("ODBC_W"); }
     void Open(TDbQuery *query, int, const std::function<bool(int)> &rowHook) override
     {
