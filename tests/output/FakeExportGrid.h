@@ -31,6 +31,10 @@ public:
     {
         return DisplayCol - 1 < Types.size() ? Types.at(DisplayCol - 1) : idtString;
     }
+    bool HasDisplayFormat(int DisplayCol) const override
+    {
+        return DisplayCol - 1 < DisplayFormats.size() && DisplayFormats.at(DisplayCol - 1);
+    }
     int GetColMaxLength(int, int) override { return 10; }
     QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override
     {
@@ -56,6 +60,8 @@ public:
     QList<QList<QVariant>> Rows;
     QList<TAlignment> Alignments;
     QList<TKVInterfaceDataType> Types;
+    // Columns with a display format: their unformatted cells are that format's text.
+    QList<bool> DisplayFormats;
     // What a formatted read gives for a stored value (a grid's display text); unset: as stored.
     std::function<QVariant(const QVariant &)> FormattedText;
     int Reads = 0;

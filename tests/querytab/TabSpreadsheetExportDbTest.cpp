@@ -147,11 +147,7 @@ TEST_P(TabSpreadsheetExportDb, NumbersDatesAndDecimalsReadBackExactly)
         ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
         READ_WORKBOOK_OR_SKIP(book, path);
         const TSheet &s = book.Sheet("Data");
-        // Under a decimal-comma locale the exact decimals still arrive as text (a known gap).
-        const bool commaLocale = QLocale().decimalPoint() != QLatin1String(".");
         const auto number = [&](const char *cell, double value) {
-            if (commaLocale && cell[0] == 'B')
-                return;
             EXPECT_EQ(s.Cell(cell).Kind, "n") << cell;
             EXPECT_EQ(s.Cell(cell).Value.toDouble(), value) << cell;
         };

@@ -160,7 +160,7 @@ TSpreadCell TSpreadCellReader::Shown(int Col, int Row)
     return Text(ExportValueText(FGrid.GetCellData(Col, Row, true)), TSheetFormat::General);
 }
 
-TSpreadCell TSpreadCellReader::Number(const QVariant &Value)
+TSpreadCell TSpreadCellReader::Number(const QVariant &Value, bool FormatText)
 {
     TSpreadCell cell;
     if (Value.isNull())
@@ -176,11 +176,15 @@ TSpreadCell TSpreadCellReader::Number(const QVariant &Value)
         else if (Value.typeId() == QMetaType::ULongLong)
             ok = ExactDecimalDouble(QByteArray::number(Value.toULongLong())).has_value();
     } else if (Value.typeId() == QMetaType::QString) {
-        // A number with the program's decimal separator (exact decimals come so where it is
-        // the point): a number when the double gives back the same digits, text otherwise.
+        // An exact decimal: a number when the double gives back the same digits, text
+        // otherwise. Its own digits have a point; a display format's text has the program's
+        // decimal separator, where a point would be a thousands separator.
         QString t = Value.toString().trimmed();
-        const bool foreignPoint = FSettings.DecimalSeparator != u'.' && t.contains(u'.');
-        t.replace(FSettings.DecimalSeparator, u'.');
+        bool foreignPoint = false;
+        if (FormatText) {
+            foreignPoint = FSettings.DecimalSeparator != u'.' && t.contains(u'.');
+            t.replace(FSettings.DecimalSeparator, u'.');
+        }
         const std::optional<double> exact =
             foreignPoint ? std::nullopt : ExactDecimalDouble(t.toLatin1());
         ok = exact.has_value();
@@ -258,7 +262,7 @@ TSpreadCell TSpreadCellReader::Read(int Col, int Row, TKVInterfaceDataType Kind)
     }
     switch (Kind) {
     case idtNumber:
-        return Number(value);
+        return Number(value, FGrid.HasDisplayFormat(Col));
     case idtDate:
         return DateValue(value, Col, Row);
     default:

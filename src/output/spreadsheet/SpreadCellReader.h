@@ -47,7 +47,9 @@ public:
 
 private:
     TSpreadCell Text(const QString &Text, TSheetFormat Format) const;
-    TSpreadCell Number(const QVariant &Value);
+    // FormatText: a text value is a display format's text in the program's separators, else
+    // the value's own digits with a point.
+    TSpreadCell Number(const QVariant &Value, bool FormatText = false);
     TSpreadCell DateValue(const QVariant &Value, int Col, int Row);
     TSpreadCell Shown(int Col, int Row);
     QString NumberText(double Value) const;

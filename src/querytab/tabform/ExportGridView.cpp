@@ -94,6 +94,12 @@ TKVInterfaceDataType TExportGridView::GetColDataType(int DisplayCol) const
     return GridColumnKind(c ? c->DataType : -1);
 }
 
+bool TExportGridView::HasDisplayFormat(int DisplayCol) const
+{
+    const TColumn *c = Column(DisplayCol);
+    return c && !c->Format.isEmpty();
+}
+
 bool TExportGridView::IsBinaryColumn(int DisplayCol) const
 {
     const TColumn *c = Column(DisplayCol);

@@ -49,6 +49,7 @@ public:
     QString GetHeading(int DisplayCol) override;
     TAlignment GetHeadingAlignment(int ACol) const override;
     TKVInterfaceDataType GetColDataType(int DisplayCol) const override;
+    bool HasDisplayFormat(int DisplayCol) const override;
     int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
     QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
     QString GetCellText(int DisplayCol, int DisplayRow) override;

@@ -30,6 +30,10 @@ public:
     virtual QString GetHeading(int DisplayCol) = 0;
     virtual TAlignment GetHeadingAlignment(int ACol) const = 0;
     virtual TKVInterfaceDataType GetColDataType(int DisplayCol) const = 0;
+    // The column shows its values through a display format the user set, so that even its
+    // unformatted cells are that format's text (in the program's separators), not the
+    // value's own digits.
+    virtual bool HasDisplayFormat(int DisplayCol) const { return false; }
     virtual int GetColMaxLength(int ACol, int MaxRowsToCheck) = 0;
     virtual QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) = 0;
     virtual QString GetCellText(int DisplayCol, int DisplayRow) = 0;

@@ -103,6 +103,7 @@ public:
     TAlignment GetHeadingAlignment(int ACol) const override;
     // Decimals and currency answer idtString, as exports expect.
     TKVInterfaceDataType GetColDataType(int DisplayCol) const override;
+    bool HasDisplayFormat(int DisplayCol) const override;
     int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
     QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
     QString GetCellText(int DisplayCol, int DisplayRow) override;

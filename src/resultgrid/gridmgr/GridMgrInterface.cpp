@@ -65,6 +65,12 @@ TKVInterfaceDataType TGridMgr::GetColDataType(int DisplayCol) const
     return GridColumnKind(ColType(DataGrid, DisplayCol));
 }
 
+bool TGridMgr::HasDisplayFormat(int DisplayCol) const
+{
+    const TColInfo *ci = DataGrid ? DataGrid->GetColInfo(DisplayCol, citDisplay) : nullptr;
+    return ci && !ci->DisplayFormatString.isEmpty();
+}
+
 int TGridMgr::GetColMaxLength(int ACol, int MaxRowsToCheck)
 {
     if (!DataGrid)

@@ -55,6 +55,7 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
         double number; // K::Number, K::Date
         QString text;  // K::Text
         F format;
+        bool displayFormat = false; // the column has a display format
     };
     const Case cases[] = {
         {"text, formatted, CR LF as LF", QStringLiteral("a\r\nb\nc"), idtString, K::Text, 0,
@@ -64,17 +65,16 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
         {"whole number", 42, idtNumber, K::Number, 42, {}, F::General},
         {"floating point", 2.5, idtNumber, K::Number, 2.5, {}, F::General},
         {"null number stays empty", QVariant(), idtNumber, K::Blank, 0, {}, F::General},
-        {"formatted number with the decimal comma",
-         QStringLiteral("1,5"),
-         idtNumber,
-         K::Number,
-         1.5,
-         {},
-         F::General},
-        {"a point is no decimal mark here", QStringLiteral("1.5"), idtNumber, K::Text, 0, "1.5",
-         F::General},
-        {"grouped number stays as it came", QStringLiteral("1.234,5"), idtNumber, K::Text, 0,
-         "1.234,5", F::General},
+        {"exact decimal: its own digits have a point", QStringLiteral("1234.5"), idtNumber,
+         K::Number, 1234.5, {}, F::General},
+        {"exact decimal a double cannot hold", QStringLiteral("12345678901234567890.1234567890"),
+         idtNumber, K::Text, 0, "12345678901234567890.1234567890", F::General},
+        {"display format: the decimal comma", QStringLiteral("1,5"), idtNumber, K::Number, 1.5,
+         {}, F::General, true},
+        {"display format: a point is no decimal mark", QStringLiteral("1.5"), idtNumber, K::Text,
+         0, "1.5", F::General, true},
+        {"display format: grouped number stays as it came", QStringLiteral("1.234,5"), idtNumber,
+         K::Text, 0, "1.234,5", F::General, true},
         {"no number at all", QStringLiteral("12abc"), idtNumber, K::Text, 0, "12abc", F::General},
         {"2^53 still exact",
          qlonglong(1) << 53,
@@ -115,6 +115,7 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
     };
     for (const Case &c : cases) {
         TOneCell one(c.value, c.kind);
+        one.grid.DisplayFormats = {c.displayFormat};
         TSpreadCellReader reader(one.grid, GermanSettings());
         const TSpreadCell cell = reader.Read(1, 1, c.kind);
         EXPECT_EQ(cell.Value.kind, c.outKind) << c.what;
