@@ -295,6 +295,63 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
     }
 }
 
+// A stop that reaches an operation while an earlier statement of it is still open (a
+// SQLite interrupt then finds nothing to stop, and the next statement starts afresh): the
+// long statement that follows still ends.
+TEST_P(DbConformance, AStopDuringAnEarlierStatementHoldsForTheNextOne)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the other sessions' stops reach the server or hold for the operation";
+    std::atomic<bool> firstOpen{false}, stopAsked{false}, done{false};
+    ErrorSeen error;
+    std::thread worker([&] {
+        QMutexLocker lock(&conn->Mutex());
+        try {
+            auto drain = [](IDbCursor &c) {
+                QVector<TDbStorage> storage;
+                for (const TDbColumnDesc &d : c.Columns())
+                    storage.append(StorageForFieldType(d.DataType));
+                TDbRowStore sink(storage);
+                while (c.Fetch(sink, 64) > 0)
+                    sink.Clear();
+            };
+            {
+                std::unique_ptr<IDbCursor> first =
+                    conn->Session().Execute(Select(kind, QStringLiteral("1 AS one")), {}, 0);
+                firstOpen = true;
+                while (!stopAsked)
+                    QThread::msleep(5);
+                first->Close();
+            }
+            std::unique_ptr<IDbCursor> c = conn->Session().Execute(LongStatement(kind), {}, 0);
+            drain(*c);
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.SqlState = e.SqlState();
+            error.NativeCode = e.NativeCode();
+        }
+        done = true;
+    });
+    while (!firstOpen && !done)
+        QThread::msleep(5);
+    EXPECT_TRUE(conn->AbortOperation());
+    stopAsked = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    const bool stoppedInTime = done;
+    while (!done) {
+        conn->AbortOperation();
+        QThread::msleep(100);
+    }
+    worker.join();
+    EXPECT_TRUE(stoppedInTime);
+    EXPECT_TRUE(error.SqlState == QLatin1String("HY008") || IsCancellation(kind, error))
+        << error.Message.toStdString() << " [" << error.SqlState.toStdString() << "]";
+    EXPECT_EQ(SelectInt("5 AS five"), 5);
+}
+
 TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
 {
     auto q = Query(HugeResult(kind));

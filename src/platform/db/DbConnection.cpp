@@ -181,7 +181,7 @@ bool TDbConnection::AbortOperation()
             }).detach();
         } else {
             answer = m_liveSession->Cancel();
-            retry = !answer;
+            retry = !answer || m_liveSession->CancelNeedsRepeating();
         }
     }
     std::lock_guard state(m_abortStateMutex);

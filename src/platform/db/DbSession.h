@@ -33,6 +33,10 @@ public:
     // that may outlive the session. Empty: Cancel never waits on the network and is called
     // directly.
     virtual std::function<bool()> CancelRequest() { return {}; }
+    // A stop request can be lost when it comes just before the statement starts working
+    // (SQLite forgets an interrupt that finds nothing running): the connection repeats it
+    // until the operation ends.
+    virtual bool CancelNeedsRepeating() const { return false; }
     // Breaks the link to the server at once, from any thread, so that a call blocked on a server
     // that no longer answers returns with EDbConnectionLost. Default: not available.
     virtual void ShutdownLink() noexcept {}

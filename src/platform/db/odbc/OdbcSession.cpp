@@ -522,6 +522,12 @@ bool TOdbcSession::Cancel() noexcept
     return true;
 }
 
+bool TOdbcSession::CancelNeedsRepeating() const
+{
+    QMutexLocker lock(&m_cancelMutex);
+    return m_sqliteDb != nullptr;
+}
+
 void TOdbcSession::ExecuteRetrying(SQLHSTMT stmt, const std::function<SQLRETURN()> &run)
 {
     QElapsedTimer timer;

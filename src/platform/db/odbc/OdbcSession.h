@@ -58,6 +58,7 @@ public:
     void StatementEnded(SQLHSTMT stmt);
     // A stop was asked for since the running call began.
     bool CancelRequested() const { return m_cancelRequested.load(); }
+    bool CancelNeedsRepeating() const override;
     // Throws the error of a stopped call.
     [[noreturn]] static void ThrowCancelled();
     // SQLite through its ODBC driver: values come as text and are typed by the layer.
