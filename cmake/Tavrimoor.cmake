@@ -3,6 +3,40 @@
 
 set(TAVRIMOOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Files compiled on their own in a batched build: each has a file-local name (a helper, a
+# constant, a fixture) that a neighbour in its batch defines too.
+set(TAVRIMOOR_OWN_UNIT_SOURCES
+    src/foundation/cmdline/KVCLManager.cpp
+    src/foundation/lists/KVStringTable.cpp
+    src/foundation/lists/KorvaneNVPList.cpp
+    src/foundation/settings/WinDirs.cpp
+    src/output/spreadsheet/NativeExcelExport.cpp
+    src/output/spreadsheet/XlsWorkbook.cpp
+    src/output/spreadsheet/XlsxSheetPatcher.cpp
+    tests/app/ProgramScriptRunTest.cpp
+    tests/connections/ConnManagerKeepAwakeTest.cpp
+    tests/connections/ConnManagerOdbcTest.cpp
+    tests/connections/LoginWindowTest.cpp
+    tests/editoraids/SqlEditorTest.cpp
+    tests/output/printing/PageOptionsTest.cpp
+    tests/output/printing/PreviewFormTest.cpp
+    tests/output/spreadsheet/XlsxNewWorkbookTest.cpp
+    tests/querytab/BindVarTest.cpp
+    tests/querytab/ScriptDispatchTest.cpp
+    tests/querytab/TabExportLiveDbTest.cpp
+    tests/querytab/TabFormTest.cpp
+    tests/resultgrid/CellViewWindowTest.cpp
+    tests/resultgrid/GridScrollTest.cpp
+    tests/shell/MainActionsTourTest.cpp
+    tests/shell/MainFormFavouritesTest.cpp
+    tests/shell/MainFormFindTest.cpp)
+function(tavrimoor_own_units)
+    foreach(f IN LISTS TAVRIMOOR_OWN_UNIT_SOURCES)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${f}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+endfunction()
+
 # tavrimoor_library(<folder> [DEPS <targets>...])
 # Creates the library target "tavrimoor_<folder>" from every source below src/<folder>.
 function(tavrimoor_library folder)
@@ -20,6 +54,7 @@ function(tavrimoor_library folder)
     endforeach()
     if(has_code)
         add_library(${target} STATIC ${sources})
+        tavrimoor_own_units()
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
         target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})
@@ -44,6 +79,7 @@ function(tavrimoor_test_suite folder)
     endif()
     set(target test_${folder})
     add_executable(${target} ${sources})
+    tavrimoor_own_units()
     target_link_libraries(${target} PRIVATE tavrimoor_test_support ${ARG_DEPS}
         GTest::gtest GTest::gmock Qt6::Test)
     target_compile_options(${target} PRIVATE ${TAVRIMOOR_WARNINGS})

@@ -75,7 +75,7 @@ bool ProcessRuns(pid_t Pid)
     return Pid > 0 && ::kill(Pid, 0) == 0;
 }
 
-beans::PropertyValue Property(const char *Name, const uno::Any &Value)
+beans::PropertyValue OfficeProperty(const char *Name, const uno::Any &Value)
 {
     beans::PropertyValue p;
     p.Name = OUString::createFromAscii(Name);
@@ -181,8 +181,8 @@ std::unique_ptr<ICalcDocument> TUnoCalcOffice::LoadDocument(const QString &Url, 
         // A template's macros do not run when we open it.
         const beans::PropertyValue props[] = {
             // A headless office has no window to show; its shown documents crash it.
-            Property("Hidden", uno::Any(Hidden || FHeadless)),
-            Property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE))};
+            OfficeProperty("Hidden", uno::Any(Hidden || FHeadless)),
+            OfficeProperty("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE))};
         Reference<lang::XComponent> component = loader->loadComponentFromURL(
             ToOU(Url), "_blank", 0, uno::Sequence<beans::PropertyValue>(props, 2));
         if (!component.is())

@@ -18,7 +18,7 @@ namespace {
 
 constexpr mode_t kTempMode = 0600;
 
-QByteArray local(const QString &path)
+QByteArray encodedPath(const QString &path)
 {
     return QFile::encodeName(path);
 }
@@ -67,7 +67,7 @@ TReplacingFile::~TReplacingFile()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_tempName.isEmpty())
-        ::unlink(local(m_tempName).constData());
+        ::unlink(encodedPath(m_tempName).constData());
 }
 
 QString TReplacingFile::nextTempName() const
@@ -86,7 +86,7 @@ bool TReplacingFile::Open(QString *error)
 {
     if (m_kind == UnnamedWherePossible) {
         const QString folder = QFileInfo(m_fileName).absolutePath();
-        m_fd = ::open(local(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kTempMode);
+        m_fd = ::open(encodedPath(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kTempMode);
         if (m_fd >= 0) {
             ::fchmod(m_fd, kTempMode); // exactly, whatever the umask
             return true;
@@ -99,7 +99,7 @@ bool TReplacingFile::Open(QString *error)
 bool TReplacingFile::openNamed(QString *error)
 {
     const QString name = nextTempName();
-    m_fd = ::open(local(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kTempMode);
+    m_fd = ::open(encodedPath(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kTempMode);
     if (m_fd < 0) {
         *error = failure(name);
         return false;
@@ -121,12 +121,12 @@ bool TReplacingFile::Write(const QByteArray &data, QString *error)
 bool TReplacingFile::nameUnnamed(QString *error)
 {
     const QString name = nextTempName();
-    if (::linkat(m_fd, "", AT_FDCWD, local(name).constData(), AT_EMPTY_PATH) == 0) {
+    if (::linkat(m_fd, "", AT_FDCWD, encodedPath(name).constData(), AT_EMPTY_PATH) == 0) {
         m_tempName = name;
         return true;
     }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, local(name).constData(),
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encodedPath(name).constData(),
                  AT_SYMLINK_FOLLOW) == 0) {
         m_tempName = name;
         return true;
@@ -151,7 +151,7 @@ bool TReplacingFile::Commit(QString *error)
     if (m_tempName.isEmpty() && !nameUnnamed(error))
         return false;
     ::fchmod(m_fd, m_finalMode);
-    if (::rename(local(m_tempName).constData(), local(m_fileName).constData()) != 0) {
+    if (::rename(encodedPath(m_tempName).constData(), encodedPath(m_fileName).constData()) != 0) {
         *error = failure(m_fileName);
         return false;
     }
@@ -176,6 +176,6 @@ void TReplacingFile::RemoveLeftovers(const QString &fileName)
         // Only a process that is gone for sure: one of another user still answers EPERM.
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
-        ::unlink(local(folder.filePath(name)).constData());
+        ::unlink(encodedPath(folder.filePath(name)).constData());
     }
 }
