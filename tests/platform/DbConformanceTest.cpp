@@ -32,6 +32,33 @@ protected:
         q->Open();
         return q->Fields(0)->AsInteger();
     }
+    // Reads a cursor to its end.
+    static void ReadAll(IDbCursor &c)
+    {
+        QVector<TDbStorage> storage;
+        for (const TDbColumnDesc &d : c.Columns())
+            storage.append(StorageForFieldType(d.DataType));
+        TDbRowStore sink(storage);
+        while (c.Fetch(sink, 64) > 0)
+            sink.Clear();
+    }
+    // Joins a worker whose long statement was asked to stop; true when it ended within a
+    // minute. A lost stop would leave it running for minutes, so after that minute it is
+    // stopped for good (the test has failed by then).
+    bool JoinStopped(std::thread &worker, const std::atomic<bool> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 60000)
+            QThread::msleep(20);
+        const bool stoppedInTime = done;
+        while (!done) {
+            conn->AbortOperation();
+            QThread::msleep(100);
+        }
+        worker.join();
+        return stoppedInTime;
+    }
 };
 
 TEST_P(DbConformance, TypesAndNullsRoundTrip)
@@ -255,14 +282,7 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
                 if (throughQuery) {
                     q->Open();
                 } else {
-                    std::unique_ptr<IDbCursor> c =
-                        conn->Session().Execute(LongStatement(kind), {}, 0);
-                    QVector<TDbStorage> storage;
-                    for (const TDbColumnDesc &d : c->Columns())
-                        storage.append(StorageForFieldType(d.DataType));
-                    TDbRowStore sink(storage);
-                    while (c->Fetch(sink, 64) > 0)
-                        sink.Clear();
+                    ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
                 }
             } catch (const EDbError &e) {
                 error.Message = e.Message();
@@ -275,19 +295,7 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
             QThread::msleep(5);
         EXPECT_TRUE(conn->AbortOperation());
         stopAsked = true;
-        // A lost stop would leave the statement running for minutes: after a minute, stop it
-        // for good (the test has failed by then).
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && waited.elapsed() < 60000)
-            QThread::msleep(20);
-        const bool stoppedInTime = done;
-        while (!done) {
-            conn->AbortOperation();
-            QThread::msleep(100);
-        }
-        worker.join();
-        EXPECT_TRUE(stoppedInTime);
+        EXPECT_TRUE(JoinStopped(worker, done));
         EXPECT_TRUE(error.SqlState == QLatin1String("HY008") || IsCancellation(kind, error))
             << error.Message.toStdString() << " [" << error.SqlState.toStdString() << "]";
         // The stop was for that operation only.
@@ -307,14 +315,6 @@ TEST_P(DbConformance, AStopDuringAnEarlierStatementHoldsForTheNextOne)
     std::thread worker([&] {
         QMutexLocker lock(&conn->Mutex());
         try {
-            auto drain = [](IDbCursor &c) {
-                QVector<TDbStorage> storage;
-                for (const TDbColumnDesc &d : c.Columns())
-                    storage.append(StorageForFieldType(d.DataType));
-                TDbRowStore sink(storage);
-                while (c.Fetch(sink, 64) > 0)
-                    sink.Clear();
-            };
             {
                 std::unique_ptr<IDbCursor> first =
                     conn->Session().Execute(Select(kind, QStringLiteral("1 AS one")), {}, 0);
@@ -323,8 +323,7 @@ TEST_P(DbConformance, AStopDuringAnEarlierStatementHoldsForTheNextOne)
                     QThread::msleep(5);
                 first->Close();
             }
-            std::unique_ptr<IDbCursor> c = conn->Session().Execute(LongStatement(kind), {}, 0);
-            drain(*c);
+            ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
         } catch (const EDbError &e) {
             error.Message = e.Message();
             error.SqlState = e.SqlState();
@@ -336,17 +335,7 @@ TEST_P(DbConformance, AStopDuringAnEarlierStatementHoldsForTheNextOne)
         QThread::msleep(5);
     EXPECT_TRUE(conn->AbortOperation());
     stopAsked = true;
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    const bool stoppedInTime = done;
-    while (!done) {
-        conn->AbortOperation();
-        QThread::msleep(100);
-    }
-    worker.join();
-    EXPECT_TRUE(stoppedInTime);
+    EXPECT_TRUE(JoinStopped(worker, done));
     EXPECT_TRUE(error.SqlState == QLatin1String("HY008") || IsCancellation(kind, error))
         << error.Message.toStdString() << " [" << error.SqlState.toStdString() << "]";
     EXPECT_EQ(SelectInt("5 AS five"), 5);
