@@ -214,9 +214,10 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
                         "3, 1e-300, null", "4, 1.7976931348623157e308, " + t,
                         "5, -0.1, " + f};
     if (kind == Kind::OdbcSqlite) {
-        // The ODBC driver reads doubles through 15-digit text: only such values arrive whole.
-        rows = QStringList{"1, 1.5e300, 1", "2, -2.25, 0", "3, 1e-300, null", "4, 0.5, 1",
-                           "5, -0.1, 0"};
+        // The ODBC driver reads doubles through 15-digit text: only such values arrive whole,
+        // and the largest doubles, whose text rounds past them.
+        rows = QStringList{"1, -1.7976931348623157e308, 1", "2, -2.25, 0", "3, 1e-300, null",
+                           "4, 1.7976931348623157e308, 1", "5, -0.1, 0"};
     } else if (pg) {
         rows = QStringList{
             "1, -1.7976931348623157e308, true, '2024-03-01 12:34:56.123456+05:30', "

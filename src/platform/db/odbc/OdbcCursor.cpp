@@ -12,6 +12,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace {
 QString FromW(const SQLWCHAR *s, qsizetype chars)
@@ -122,6 +125,15 @@ bool ParseDouble(const char *p, qsizetype n, double *v)
     if (n == 0 || !((p[0] >= '0' && p[0] <= '9') || p[0] == '-' || p[0] == '.'))
         return false; // (from_chars would take "inf" and "nan")
     const auto r = std::from_chars(p, p + n, *v);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == p + n) {
+        // The driver writes doubles with 15 digits, which rounds the largest ones past the
+        // largest double: such a text stands for it, not for an infinity. (A text too small
+        // for a double is the smallest one the driver rounded, read as the nearest.)
+        *v = std::strtod(std::string(p, size_t(n)).c_str(), nullptr);
+        if (std::isinf(*v))
+            *v = std::copysign(std::numeric_limits<double>::max(), *v);
+        return true;
+    }
     return r.ec == std::errc() && r.ptr == p + n && std::isfinite(*v);
 }
 
