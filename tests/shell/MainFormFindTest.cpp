@@ -256,6 +256,7 @@ TEST_F(MainFormFindTest, CtrlFAndF3FollowTheFocus)
     TFind &dlg = *form->FindDialog();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Mode(), frmFind);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Find"));
     EXPECT_EQ(dlg.SearchText(), QStringLiteral("cust_id"));
     // With a search text F3 searches at once (no results line: nothing shown when found).
     dlg.SetUserChoices({frucDown});
@@ -267,6 +268,7 @@ TEST_F(MainFormFindTest, CtrlFAndF3FollowTheFocus)
     // Ctrl+H with a selection offers the selected text.
     form->Replace1Click();
     EXPECT_EQ(dlg.Mode(), frmReplace);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Replace"));
     EXPECT_EQ(dlg.SearchText(), QStringLiteral("cust_id"));
     EXPECT_EQ(gridFinds + gridFindNexts, 0);
 
