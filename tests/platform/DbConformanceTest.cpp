@@ -32,6 +32,16 @@ protected:
         q->Open();
         return q->Fields(0)->AsInteger();
     }
+    // Connects c to the test server through relay, with the given stop grace time.
+    void ConnectThrough(const TFreezableRelay &relay, TDbConnection &c, int graceMs)
+    {
+        TDbConnectionProperties p = props;
+        p.HostName = QStringLiteral("127.0.0.1");
+        p.Port = relay.Port();
+        c.SetProperties(p);
+        c.SetAbortGraceMs(graceMs);
+        c.Connect();
+    }
     // Reads a cursor to its end.
     static void ReadAll(IDbCursor &c)
     {
@@ -372,13 +382,8 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
         GTEST_SKIP() << "ODBC sessions have no link to cut";
     TFreezableRelay relay(props.HostName, props.Port);
     ASSERT_NE(relay.Port(), 0);
-    TDbConnectionProperties p = props;
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Port = relay.Port();
     TDbConnection c;
-    c.SetProperties(p);
-    c.SetAbortGraceMs(2000);
-    c.Connect();
+    ConnectThrough(relay, c, 2000);
     std::atomic<bool> abortReturned{false}, heldBeforeReturn{false};
     // The stop's own connection may reach the relay a moment before the stop returns; what
     // counts is that the stop returns while that connection is still held, well inside the
@@ -439,13 +444,8 @@ TEST_P(DbConformance, StopWhileRowsStillArriveKeepsTheConnection)
         GTEST_SKIP() << "only sessions that read the rest of a stopped result after the stop";
     TFreezableRelay relay(props.HostName, props.Port);
     ASSERT_NE(relay.Port(), 0);
-    TDbConnectionProperties p = props;
-    p.HostName = QStringLiteral("127.0.0.1");
-    p.Port = relay.Port();
     TDbConnection c;
-    c.SetProperties(p);
-    c.SetAbortGraceMs(100);
-    c.Connect();
+    ConnectThrough(relay, c, 100);
     relay.Slow(16384); // about 1.6 MB a second: the socket buffers' worth takes over 100 ms
 
     TDbQuery q(&c);

@@ -61,6 +61,25 @@ protected:
     TabFormDb() : TTabServerTest("tvm_tab") {}
 
     QStringList Log() const { return WithoutTimings(tab->LogLines().Lines()); }
+    // Runs statement as a script, stops it the given time after the run began (as the Stop
+    // button does) and waits up to a minute for the run to end.
+    void RunAndStopAfter(const QString &statement, int ms)
+    {
+        tab->Editor().SetText(statement + ";\r\n");
+        tab->State.ScriptRunType = rtScript;
+        tab->RunQuery();
+        QElapsedTimer t;
+        t.start();
+        while (!tab->isBusy() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        tab->SQLBreak();
+        QElapsedTimer stop;
+        stop.start();
+        while (tab->isBusy() && stop.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 };
 
 } // namespace
@@ -211,21 +230,8 @@ TEST_P(TabFormDb, SpoolInEachEncodingAndHostCommands)
 
 TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
 {
-    tab->Editor().SetText(DbTest::LongStatement(B().kind) + ";\r\n");
-    tab->State.ScriptRunType = rtScript;
-    tab->RunQuery();
-    QElapsedTimer t;
-    t.start();
-    while (!tab->isBusy() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Give the statement time to reach the server, then stop it.
-    while (t.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QElapsedTimer stop;
-    stop.start();
-    tab->SQLBreak();
-    while (tab->isBusy() && stop.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunAndStopAfter(DbTest::LongStatement(B().kind), 500);
     ASSERT_FALSE(tab->isBusy());
     const QStringList log = tab->LogLines().Lines();
     EXPECT_TRUE(log.contains(QStringLiteral("User Canceled script.")))
@@ -241,21 +247,8 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
 // stopped walk, not a failed statement.
 TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
 {
-    tab->Editor().SetText(DbTest::HugeResult(B().kind) + ";\r\n");
-    tab->State.ScriptRunType = rtScript;
-    tab->RunQuery();
-    QElapsedTimer t;
-    t.start();
-    while (!tab->isBusy() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Long enough for rows to arrive, far too short for the hundred million.
-    while (t.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    tab->SQLBreak();
-    QElapsedTimer stop;
-    stop.start();
-    while (tab->isBusy() && stop.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunAndStopAfter(DbTest::HugeResult(B().kind), 1500);
     ASSERT_FALSE(tab->isBusy());
     const QString log = tab->LogLines().Lines().join("\n");
     static const QRegularExpression walked(QStringLiteral("Query returned (\\d+) records"));
