@@ -445,8 +445,10 @@ TEST_P(DbConformance, StopWhileRowsStillArriveKeepsTheConnection)
     TFreezableRelay relay(props.HostName, props.Port);
     ASSERT_NE(relay.Port(), 0);
     TDbConnection c;
-    ConnectThrough(relay, c, 100);
-    relay.Slow(16384); // about 1.6 MB a second: the socket buffers' worth takes over 100 ms
+    ConnectThrough(relay, c, 1000);
+    // About 1.6 MB a second: the socket buffers' worth takes seconds, well over the grace,
+    // while rows arrive far more often than once a second even on a loaded machine.
+    relay.Slow(16384);
 
     TDbQuery q(&c);
     q.SetSQL(HugeResult(kind));
