@@ -91,6 +91,78 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
+// Share of a picture's visible pixels that carry colour: grey outlines have none.
+double ColouredShare(const QIcon &Icon)
+{
+    const QImage image = Icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    int visible = 0, coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            ++visible;
+            if (c.hsvSaturation() > 90 && c.value() > 60)
+                ++coloured;
+        }
+    return visible ? double(coloured) / visible : 0;
+}
+
+TEST_F(FirstImpressionTest, FirstStartShowsEveryRunAndTransactionButtonInColour)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    SaveWindowShot(*form, "first-start.png");
+    for (QToolBar *bar : form->MainToolbars()) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_TRUE(bar->isVisible());
+        // The extension button ("»") shows only when buttons overflow.
+        for (QToolButton *b : bar->findChildren<QToolButton *>("qt_toolbar_ext_button"))
+            EXPECT_FALSE(b->isVisible());
+    }
+    QToolBar *bar = form->findChild<QToolBar *>("ScriptRunToolbar");
+    ASSERT_TRUE(bar);
+    for (const char *name :
+         {"ScriptRunAction", "ScriptRunFromCaretAction", "ScriptRunSingleAction",
+          "ScriptRunSelectionAction", "ScriptRunEditAction", "ScriptRunEditSingleAction",
+          "ScriptStopAction", "ScriptStartTransactionAction", "ScriptCommitAction",
+          "ScriptRollbackAction"}) {
+        SCOPED_TRACE(name);
+        QWidget *button = bar->widgetForAction(Action(name));
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(bar->rect().contains(button->geometry()));
+        EXPECT_TRUE(form->rect().contains(QRect(button->mapTo(form.get(), QPoint()),
+                                                button->size())));
+        EXPECT_GT(ColouredShare(Action(name)->icon()), 0.15);
+    }
+}
+
+TEST_F(FirstImpressionTest, TheUsersToolbarRowsComeBackAtTheNextStart)
+{
+    const auto tops = [this] {
+        QList<int> t;
+        for (const char *name : {"MainToolbar", "ScriptRunToolbar", "ToolToolbar"})
+            t << form->findChild<QToolBar *>(name)->geometry().top();
+        return t;
+    };
+    MakeForm();
+    // The user drags the script and the tools toolbars onto rows of their own.
+    for (const char *name : {"ScriptRunToolbar", "ToolToolbar"}) {
+        QToolBar *bar = form->findChild<QToolBar *>(name);
+        if (!form->toolBarBreak(bar))
+            form->insertToolBarBreak(bar);
+    }
+    QApplication::processEvents();
+    const QList<int> placed = tops();
+    ASSERT_LT(placed[0], placed[1]);
+    ASSERT_LT(placed[1], placed[2]);
+    form.reset();
+
+    MakeForm();
+    EXPECT_EQ(tops(), placed);
+}
+
 TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
 {
     MakeForm();

@@ -125,6 +125,11 @@ void TMainForm::ArrangeToolbarsSpTBXItemClick()
 {
     // Rows are told apart by their top edge; each row is re-added in order with a break
     // before the next, which closes the gaps within and between rows.
+    // Until the window is first shown every toolbar stands at the top edge: arranging then
+    // (the icon size applied at start-up) would pile all rows into one, dropping the first
+    // start's two rows and the rows of a stored layout. A layout not shown has no gaps yet.
+    if (!isVisible())
+        return;
     QList<TToolbarPlace> places;
     QList<QToolBar *> hidden;
     for (QToolBar *bar : MainToolbars()) {
