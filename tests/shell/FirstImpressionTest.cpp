@@ -84,6 +84,14 @@ protected:
         ASSERT_GT(form->TabCount(), 0);
     }
     SqlEditor &Editor() { return form->TabAt(form->CurrentTabIndex())->Editor(); }
+    // The first start opens the login window soon after the window shows (answered here as
+    // Escape would); scripted answers given before it would go to that window.
+    void SettleFirstLogin()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return dialogs.ModalDialogs().contains(QStringLiteral("RivazAForm")); },
+            5000));
+    }
 
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
@@ -106,6 +114,15 @@ double ColouredShare(const QIcon &Icon)
                 ++coloured;
         }
     return visible ? double(coloured) / visible : 0;
+}
+
+// The face and point size the editor draws its text with (Scintilla's first text style).
+QFont DrawnFont(const SqlEditor &Editor)
+{
+    char face[256] = {};
+    Editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, 0UL, static_cast<void *>(face));
+    return QFont(QString::fromUtf8(face),
+                 int(Editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 0UL)));
 }
 
 TEST_F(FirstImpressionTest, FirstStartShowsEveryRunAndTransactionButtonInColour)
@@ -161,6 +178,56 @@ TEST_F(FirstImpressionTest, TheUsersToolbarRowsComeBackAtTheNextStart)
 
     MakeForm();
     EXPECT_EQ(tops(), placed);
+}
+
+TEST_F(FirstImpressionTest, EditorFontIsFixedPitchAndTheFontDialogStartsOnIt)
+{
+    // A stored face that is not installed never turns the SQL editor proportional.
+    GetOptionHandler()->SetOption("EditorFont2", "\"No Such Face Here\",11,[],clWindowText,0");
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    EXPECT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << Editor().font().family().toStdString();
+    EXPECT_EQ(Editor().font().pointSize(), 11);
+    EXPECT_EQ(DrawnFont(Editor()).family(), Editor().font().family());
+    EXPECT_EQ(DrawnFont(Editor()).pointSize(), 11);
+
+    // The default face ("Courier New" where "Consolas" is missing): the font dialog starts on
+    // the face the editor shows, and a new size alone keeps it fixed pitch.
+    for (const int size : {14, 9}) {
+        SCOPED_TRACE(size);
+        GetOptionHandler()->SetOption("EditorFont2", TOptionHandler::EditorFontDefault());
+        ASSERT_NO_FATAL_FAILURE(NewTab());
+        const QString shown = QFontInfo(Editor().font()).family();
+        EXPECT_TRUE(QFontInfo(Editor().font()).fixedPitch()) << shown.toStdString();
+        EXPECT_EQ(DrawnFont(Editor()).family(), Editor().font().family());
+        QString started;
+        dialogs.AnswerModal([](QDialog &options) {
+            auto *font = options.findChild<TOptionFontEdit *>("EditorFont2");
+            EXPECT_TRUE(font);
+            if (!font)
+                return int(QDialog::Rejected);
+            font->actions().first()->trigger();
+            return int(QDialog::Accepted);
+        });
+        dialogs.AnswerModal([&](QDialog &d) {
+            auto &dialog = static_cast<QFontDialog &>(d);
+            started = dialog.currentFont().family();
+            QFont resized = dialog.currentFont();
+            resized.setPointSize(size);
+            dialog.setCurrentFont(resized);
+            return int(QDialog::Accepted);
+        });
+        const qsizetype before = dialogs.ModalDialogs().size();
+        Action("ToolsAppOptionsAction")->trigger();
+        EXPECT_EQ(dialogs.ModalDialogs().mid(before), QStringList({"OptionsDlgEx", "FontDialog"}));
+        EXPECT_EQ(started, shown);
+        EXPECT_TRUE(QFontInfo(Editor().font()).fixedPitch())
+            << Editor().font().family().toStdString();
+        EXPECT_EQ(QFontInfo(Editor().font()).family(), shown);
+        EXPECT_EQ(Editor().font().pointSize(), size);
+        EXPECT_EQ(DrawnFont(Editor()).pointSize(), size);
+    }
 }
 
 TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)

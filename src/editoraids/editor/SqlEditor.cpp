@@ -767,6 +767,9 @@ void SqlEditor::SetEditorFont(const QFont &requested)
 {
     const QFont font = InstalledEditorFont(requested);
     setFont(font);
+    // While a lexer draws the text QScintilla leaves the widget's font alone; a later lexer,
+    // the cell viewers and the error dialog take the editor's font from there.
+    QWidget::setFont(font);
     if (m_lexer)
         m_lexer->SetBaseFont(font);
     m_lineNumberDigits = 0;
