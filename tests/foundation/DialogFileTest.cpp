@@ -247,6 +247,22 @@ TEST(DialogFile, FilterTextsBecomeDialogFilters)
 {
     EXPECT_EQ(ParseFileTypeList("A|*.a|B|*.b|odd").size(), 2);
     EXPECT_TRUE(ParseFileTypeList("").isEmpty());
-    EXPECT_EQ(NameFilterOf("Scripts", "*.sql;*.txt"), "Scripts (*.sql *.txt)");
-    EXPECT_EQ(NameFilterOf("All Files", "*.*"), "All Files (*)");
+    // Each filter shows its patterns once, the ones it filters by, whether or not the name
+    // carried them already.
+    const struct
+    {
+        const char *Name, *Mask, *Filter;
+    } cases[] = {
+        {"Scripts", "*.sql;*.txt", "Scripts (*.sql *.txt)"},
+        {"All Files", "*.*", "All Files (*)"},
+        {"Comma Delimited (*.csv)", "*.csv", "Comma Delimited (*.csv)"},
+        {"All Files (*.*)", "*.*", "All Files (*)"},
+        {"Scripts (*.SQL; *.txt)", "*.txt;*.sql", "Scripts (*.txt *.sql)"},
+        {"Shared libraries", "*.so *.so.*", "Shared libraries (*.so *.so.*)"},
+        // A bracket that is not the same patterns is part of the name.
+        {"SQL Files (*.sql)", "*.sql;*.ddl", "SQL Files (*.sql) (*.sql *.ddl)"},
+        {"Text (tab delimited)", "*.txt", "Text (tab delimited) (*.txt)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NameFilterOf(c.Name, c.Mask), c.Filter) << c.Name;
 }

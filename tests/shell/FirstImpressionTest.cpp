@@ -230,6 +230,61 @@ TEST_F(FirstImpressionTest, EditorFontIsFixedPitchAndTheFontDialogStartsOnIt)
     }
 }
 
+TEST_F(FirstImpressionTest, SmallTexts)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+
+    // A command without a tab says so for a while, or until a tab is there.
+    form->PassingStatusMs = 50;
+    Action("HelpDiagnosticsAction")->trigger();
+    ASSERT_EQ(form->StatusText(), "Please create a tab first.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->StatusText().isEmpty(); }, 3000))
+        << form->StatusText().toStdString();
+    form->PassingStatusMs = 60000;
+    Action("HelpDiagnosticsAction")->trigger();
+    ASSERT_EQ(form->StatusText(), "Please create a tab first.");
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    EXPECT_NE(form->StatusText(), "Please create a tab first.");
+
+    // An empty editor has no horizontal scroll bar, also once a long line is gone: deleted,
+    // or the tab emptied (Shift with File > New).
+    QScrollBar *across = Editor().horizontalScrollBar();
+    QApplication::processEvents();
+    EXPECT_FALSE(across->isVisible());
+    for (const bool emptyTab : {false, true}) {
+        SCOPED_TRACE(emptyTab ? "tab emptied" : "text deleted");
+        Editor().setFocus();
+        QTest::keyClicks(&Editor(), QString(400, 'x'));
+        QApplication::processEvents();
+        ASSERT_TRUE(across->isVisible());
+        if (emptyTab) {
+            form->KeyState = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+            dialogs.AnswerMessage(mrNo);
+            Action("FileNewAction")->trigger();
+            form->KeyState = [] { return Qt::KeyboardModifiers(); };
+        } else {
+            QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&Editor(), Qt::Key_Delete);
+        }
+        ASSERT_TRUE(Editor().text().isEmpty());
+        // (The bar follows at the next paint.)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !across->isVisible(); }, 2000));
+    }
+
+    // The open dialog's file types show their patterns once.
+    dialogs.CancelFile();
+    Action("FileOpenAction")->trigger();
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    TEncodingFileDialog open(dialogs.FileDialogs().first(), form.get());
+    EXPECT_EQ(open.nameFilters(),
+              QStringList({"SQL Files (*.sql)", "Text Files (*.txt)", "All Files (*)"}));
+    const auto *types = open.findChild<QComboBox *>("fileTypeCombo");
+    ASSERT_TRUE(types);
+    for (int i = 0; i < types->count(); ++i)
+        EXPECT_EQ(types->itemText(i).count('('), 1) << types->itemText(i).toStdString();
+}
+
 TEST_F(FirstImpressionTest, EachThemeLooksAsItsName)
 {
     MakeForm();

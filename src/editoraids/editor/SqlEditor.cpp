@@ -184,6 +184,8 @@ void SqlEditor::setDocumentText(const QString &text)
     if (readOnly)
         send(SCI_SETREADONLY, 0);
     send(SCI_CLEARALL);
+    // A new text is as wide as its own lines.
+    send(SCI_SETSCROLLWIDTH, 1);
     // Room to type in: otherwise the first edits of a large text reallocate its buffers.
     send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
@@ -1492,6 +1494,12 @@ void SqlEditor::onUpdateUi(int updated)
 {
     if (!(updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
         return;
+    // The tracked scroll width only ever grows: once the text is gone it starts again, or the
+    // empty editor would keep the scroll bar of a long line deleted.
+    if ((updated & SC_UPDATE_CONTENT) && send(SCI_GETLENGTH) == 0 && send(SCI_GETSCROLLWIDTH) > 1) {
+        send(SCI_SETSCROLLWIDTH, 1);
+        send(SCI_SETXOFFSET, 0);
+    }
     const TBufferCoord caret = CaretXY();
     const bool selAvail = SelAvail();
     int changes = 0;

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList)
 {
@@ -16,6 +17,22 @@ QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList)
     return filters;
 }
 
+namespace {
+
+// The patterns of a list as a set to compare: "*.*" is every file, as "*" is.
+QStringList NameFilterPatternKeys(const QString &list)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    QStringList keys;
+    for (const QString &p : list.split(separators, Qt::SkipEmptyParts))
+        keys << (p == QLatin1String("*.*") ? QStringLiteral("*") : p.toLower());
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
+} // namespace
+
 QString NameFilterOf(const QString &displayName, const QString &mask)
 {
     QStringList patterns;
@@ -25,7 +42,16 @@ QString NameFilterOf(const QString &displayName, const QString &mask)
     }
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
-    return displayName + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString list = patterns.join(QLatin1Char(' '));
+    // A name that shows its patterns already ("SQL Files (*.sql)") loses that copy: the dialog
+    // shows the text as given and filters by its last bracketed list, which comes next.
+    QString name = displayName.trimmed();
+    const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && name.endsWith(QLatin1Char(')')) &&
+        NameFilterPatternKeys(name.mid(open + 1, name.size() - open - 2)) ==
+            NameFilterPatternKeys(list))
+        name = name.left(open).trimmed();
+    return name + QLatin1String(" (") + list + QLatin1Char(')');
 }
 
 int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName)

@@ -11,8 +11,9 @@
 // odd last part is ignored.
 QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList);
 
-// The filter of the dialog for one pair: "Text Files (*.txt)". Masks are separated by ";" in
-// the filter text; "*.*" means every file.
+// The filter of the dialog for one pair: "Text Files (*.txt)", also for the name "Text Files
+// (*.txt)", which shows its patterns already. Masks are separated by ";" in the filter text;
+// "*.*" means every file.
 QString NameFilterOf(const QString &displayName, const QString &mask);
 
 // The 1-based filter index whose mask names the file's extension (letter case ignored), else

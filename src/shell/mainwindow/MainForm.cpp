@@ -166,6 +166,9 @@ void TMainForm::BuildWidgets()
     StatusBarLabel = new QLabel(QStringLiteral("Welcome to Tavrimoor!"), this);
     StatusBarLabel->setObjectName(QStringLiteral("StatusBarLabel"));
     statusBar()->addWidget(StatusBarLabel, 1);
+    FPassingStatusTimer = new QTimer(this);
+    FPassingStatusTimer->setSingleShot(true);
+    connect(FPassingStatusTimer, &QTimer::timeout, this, [this] { SetStatus(QString()); });
 
     IdleTimer = new QTimer(this);
     IdleTimer->setInterval(1000);
@@ -430,7 +433,15 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::SetStatus(const QString &Text)
 {
+    // A new text outlives the passing one it replaces.
+    FPassingStatusTimer->stop();
     StatusBarLabel->setText(Text);
+}
+
+void TMainForm::SetPassingStatus(const QString &Text)
+{
+    SetStatus(Text);
+    FPassingStatusTimer->start(PassingStatusMs);
 }
 
 QString TMainForm::StatusText() const

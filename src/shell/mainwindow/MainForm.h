@@ -218,6 +218,9 @@ public:
     void StatusbarTextChanged(const QString &Text);
     void ApplicationException(const std::exception &E);
     QString StatusText() const;
+    // How long the text of a command that could not act ("Please create a tab first.") stays
+    // in the status bar, unless another text replaces it first; tests shorten it.
+    int PassingStatusMs = 6000;
 
     // --- ITabInfoInterface ---
     bool GetStopEnabled() const override;
@@ -416,6 +419,8 @@ private:
     bool FileExists(const QString &Name) const;
     QString BaseFolder() const;
     void SetStatus(const QString &Text);
+    // A text about the moment only: it clears itself after PassingStatusMs.
+    void SetPassingStatus(const QString &Text);
 
     TZConnManager &FConn;
     TTabCounter FCounter;
@@ -424,6 +429,7 @@ private:
     QWidget *RightPanel;
     QLabel *StatusBarLabel;
     QTimer *IdleTimer;
+    QTimer *FPassingStatusTimer;
     bool FShown = false;
     bool FPostStartupDone = false;
     bool FClosing = false;

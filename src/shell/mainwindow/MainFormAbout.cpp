@@ -66,7 +66,7 @@ QStringList TMainForm::DiagnosticsReportLines()
                                  GetFontDescription(tab->Editor().font()),
                                  GetFontDescription(grid.Font)};
     } else {
-        SetStatus(NoTabStatus());
+        SetPassingStatus(NoTabStatus());
     }
     lines << DiagnosticsMiscLines(fonts, o.GetOption(QStringLiteral("DefaultDataDateFormat")),
                                   o.GetOption(QStringLiteral("DefaultDataTimeFormat")));

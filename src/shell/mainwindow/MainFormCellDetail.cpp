@@ -15,5 +15,5 @@ void TMainForm::ShowTextEditor()
     if (tab && tab->isGridInEditMode())
         tab->ShowTextEditor();
     else if (tab) // the key would do nothing visible: say why
-        SetStatus(QStringLiteral("The text editor works on a record in edit mode."));
+        SetPassingStatus(QStringLiteral("The text editor works on a record in edit mode."));
 }

@@ -53,5 +53,5 @@ void TMainForm::PasteCSVFromClipboard()
         }
     }
     // The key would do nothing visible: say why.
-    SetStatus(QStringLiteral("Click into a result grid to paste comma-separated values."));
+    SetPassingStatus(QStringLiteral("Click into a result grid to paste comma-separated values."));
 }

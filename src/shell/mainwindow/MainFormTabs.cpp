@@ -130,7 +130,7 @@ TTabForm *TMainForm::CreateTab(const QString &aName, std::optional<TEncoding> Re
 TTabForm *TMainForm::GetCurrentTabForm(bool ExceptionOnBusy)
 {
     if (MainPageControl->currentIndex() < 0) {
-        SetStatus(NoTabStatus());
+        SetPassingStatus(NoTabStatus());
         return nullptr;
     }
     TTabForm *tab = TabAt(MainPageControl->currentIndex());
@@ -211,7 +211,7 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
     const int index = MainPageControl->currentIndex();
     TTabForm *tab = index >= 0 ? TabAt(index) : nullptr;
     if (!tab) {
-        SetStatus(NoTabStatus());
+        SetPassingStatus(NoTabStatus());
         return mrCancel;
     }
     int result = mrYes;
