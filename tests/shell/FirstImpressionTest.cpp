@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -348,6 +349,30 @@ TEST_F(FirstImpressionTest, OptionFoldersHaveAChooser)
     EXPECT_EQ(started, QStringList(3, dir.path()));
     EXPECT_EQ(texts, QStringList(3, chosen + "/"));
     EXPECT_EQ(GetOptionHandler()->GetOption("DefaultSpoolDir"), chosen + "/");
+}
+
+TEST_F(FirstImpressionTest, OptionsShowNoCaptionWithoutItsControl)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    QStringList orphans;
+    int rows = 0;
+    dialogs.AnswerModal([&](QDialog &options) {
+        for (const QFormLayout *layout : options.findChildren<QFormLayout *>())
+            for (int r = 0; r < layout->rowCount(); ++r) {
+                const QLayoutItem *label = layout->itemAt(r, QFormLayout::LabelRole);
+                const QLayoutItem *field = layout->itemAt(r, QFormLayout::FieldRole);
+                if (!label || !label->widget() || !field || !field->widget())
+                    continue;
+                ++rows;
+                if (!label->widget()->isHidden() && field->widget()->isHidden())
+                    orphans << label->widget()->property("text").toString();
+            }
+        return int(QDialog::Rejected);
+    });
+    Action("ToolsAppOptionsAction")->trigger();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(orphans.join(", ").toStdString(), "");
 }
 
 TEST_F(FirstImpressionTest, ShortcutEditorWorksFromTheKeyboard)

@@ -67,6 +67,7 @@ public:
         FForm->addRow(caption, w);
         return w;
     }
+    void HideRow(QWidget *field) { FForm->setRowVisible(field, false); }
     QComboBox *Combo(const QString &name, const QString &caption, const QStringList &items)
     {
         auto *w = Bind(new QComboBox(FBox), name);
@@ -330,7 +331,8 @@ void TOptionsDlgEx::BuildPages()
             g.Combo(QStringLiteral("ColumnInfo"), QStringLiteral("Column info:"),
                     {QStringLiteral("Columns Only"), QStringLiteral("Cols & Primary Key"),
                      QStringLiteral("Cols, PK & Indexes")});
-        info->setVisible(false);
+        // Not offered: the row goes, caption and all.
+        g.HideRow(info);
         g.Combo(QStringLiteral("TableCasePastes"), QStringLiteral("Table names:"),
                 {QStringLiteral("Uppercase"), QStringLiteral("Lowercase"),
                  QStringLiteral("Unchanged")});
