@@ -22,6 +22,7 @@
 #include "shell/shortcuts/KVListView.h"
 #include "shell/shortcuts/ShortcutEditForm.h"
 #include "shell/shortcuts/ShortcutListForm.h"
+#include "shell/startup/SampleLogin.h"
 #include "shell/startup/StartupLook.h"
 #include "support/MainWindowTestSetup.h"
 
@@ -92,6 +93,27 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return dialogs.ModalDialogs().contains(QStringLiteral("RivazAForm")); },
             5000));
+    }
+
+    // The DB Type list of the login window that the first start opens: its items and the type
+    // it shows.
+    void FirstLoginTypes(QStringList &Items, QString &Shown)
+    {
+        dialogs.AnswerModal([&](QDialog &d) {
+            EXPECT_EQ(d.objectName(), "RivazAForm");
+            auto *w = qobject_cast<TRivazAForm *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < w->ProtocolComboBox->count(); ++i)
+                Items << w->ProtocolComboBox->itemText(i);
+            Shown = w->ProtocolComboBox->currentText();
+            d.show();
+            SaveWindowShot(d, "first-login.png");
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        MakeForm();
+        ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
     }
 
     TScriptedDialogProvider dialogs;
@@ -229,6 +251,34 @@ TEST_F(FirstImpressionTest, EditorFontIsFixedPitchAndTheFontDialogStartsOnIt)
         EXPECT_EQ(Editor().font().pointSize(), size);
         EXPECT_EQ(DrawnFont(Editor()).pointSize(), size);
     }
+}
+
+// A first start without saved logins offers every database type and shows the first, never a
+// blank DB Type box.
+TEST_F(FirstImpressionTest, FirstLoginWindowShowsADatabaseType)
+{
+    QStringList items;
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(FirstLoginTypes(items, shown));
+    EXPECT_EQ(items, cm.ProtocolMap().Keys());
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(shown, items.first());
+}
+
+// With the sample login that ./run.sh adds on a machine without logins, the type is the
+// sample's.
+TEST_F(FirstImpressionTest, FirstLoginWindowShowsTheSampleLoginsType)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(SampleLogin::AddWhenNoLogins(cm.LoginListManager(), dir.filePath("s.sqlite"),
+                                             &error))
+        << error.toStdString();
+    QStringList items;
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(FirstLoginTypes(items, shown));
+    EXPECT_EQ(items, cm.ProtocolMap().Keys());
+    EXPECT_EQ(shown, "ODBC");
 }
 
 TEST_F(FirstImpressionTest, SmallTexts)

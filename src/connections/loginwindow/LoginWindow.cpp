@@ -323,7 +323,10 @@ void TRivazAForm::SetProtocols(const QStringList &DisplayNames)
     const QString present = ProtocolComboBox->currentText();
     ProtocolComboBox->clear();
     ProtocolComboBox->addItems(DisplayNames);
-    ProtocolComboBox->setCurrentIndex(ProtocolComboBox->findText(present, Qt::MatchFixedString));
+    // Without a type to keep (a first start has no last login) the list shows its first type:
+    // a drop-down list that offers types never opens blank.
+    const int kept = ProtocolComboBox->findText(present, Qt::MatchFixedString);
+    ProtocolComboBox->setCurrentIndex(kept >= 0 || DisplayNames.isEmpty() ? kept : 0);
 }
 
 void TRivazAForm::showEvent(QShowEvent *event)

@@ -38,6 +38,8 @@ public:
 
     static QSize DesignSize() { return {710, 511}; }
 
+    // The types of the DB Type list; the type shown stays when the new list has it, else the
+    // first is shown.
     void SetProtocols(const QStringList &DisplayNames);
     // Reads the settings (the first time also sort, last login, columns and widths) and
     // chooses the first focus; Execute runs it before the window shows.
