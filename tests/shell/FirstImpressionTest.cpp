@@ -10,6 +10,7 @@
 #include "connections/loginwindow/LoginWindow.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/findreplace/FindDialog.h"
+#include "foundation/CommaText.h"
 #include "foundation/dialogs/EncodingFileDialog.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -25,6 +26,7 @@
 #include "shell/startup/SampleLogin.h"
 #include "shell/startup/StartupLook.h"
 #include "support/MainWindowTestSetup.h"
+#include "platform/registry/Registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,12 +39,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +283,60 @@ TEST_F(FirstImpressionTest, FirstLoginWindowShowsTheSampleLoginsType)
     ASSERT_NO_FATAL_FAILURE(FirstLoginTypes(items, shown));
     EXPECT_EQ(items, cm.ProtocolMap().Keys());
     EXPECT_EQ(shown, "ODBC");
+}
+
+// The Editor page names the face the editor really draws (a stored face that is not installed
+// shows as its fixed-pitch stand-in), and neither the page nor the font dialog accepted as it
+// opened changes what is stored, even through "Ok & Save as Defaults".
+TEST_F(FirstImpressionTest, EditorPageShowsTheDrawnFaceAndStoresOnlyWhatTheUserChanged)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    for (const QString &stored :
+         {QStringLiteral("\"No Such Face Here\",11,[fsBold],clWindowText,0"),
+          TOptionHandler::EditorFontDefault()}) {
+        SCOPED_TRACE(stored.toStdString());
+        GetOptionHandler()->SetOption("EditorFont2", stored);
+        ASSERT_NO_FATAL_FAILURE(NewTab());
+        const QString drawn = DrawnFont(Editor()).family();
+        QStringList onPage, afterDialog;
+        dialogs.AnswerModal([&](QDialog &options) {
+            auto *font = options.findChild<TOptionFontEdit *>("EditorFont2");
+            QPushButton *saveAll = nullptr;
+            for (QPushButton *b : options.findChildren<QPushButton *>())
+                if (b->text() == "Ok && &Save as Defaults")
+                    saveAll = b;
+            EXPECT_TRUE(font && saveAll);
+            if (!font || !saveAll)
+                return int(QDialog::Rejected);
+            onPage = CommaTextSplit(font->text(), TCommaTextMode::NonStrict);
+            // The page as the user opens it from the topic list.
+            auto *topics = options.findChild<QTreeWidget *>("TopicsTreeView");
+            const auto editorTopic = topics->findItems("Editor", Qt::MatchExactly);
+            if (!editorTopic.isEmpty())
+                topics->setCurrentItem(editorTopic.first());
+            EXPECT_TRUE(font->isVisibleTo(&options));
+            options.show();
+            SaveWindowShot(options, "options-editor.png");
+            font->actions().first()->trigger();
+            afterDialog = CommaTextSplit(font->text(), TCommaTextMode::NonStrict);
+            saveAll->click();
+            return options.result();
+        });
+        dialogs.AnswerModal([](QDialog &) { return int(QDialog::Accepted); });
+        const qsizetype before = dialogs.ModalDialogs().size();
+        Action("ToolsAppOptionsAction")->trigger();
+        EXPECT_EQ(dialogs.ModalDialogs().mid(before), QStringList({"OptionsDlgEx", "FontDialog"}));
+        ASSERT_GE(onPage.size(), 2);
+        EXPECT_EQ(onPage.first(), drawn);
+        EXPECT_EQ(onPage.at(1), CommaTextSplit(stored, TCommaTextMode::NonStrict).at(1));
+        EXPECT_EQ(afterDialog, onPage);
+        EXPECT_EQ(GetOptionHandler()->GetOption("EditorFont2"), stored);
+        EXPECT_FALSE(GetOptionHandler()->GetOptionModifiedFlag("EditorFont2"));
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(GetOptionHandler()->RegKey() + "\\Options"));
+        EXPECT_EQ(reg.ReadString("EditorFont2"), stored);
+    }
 }
 
 TEST_F(FirstImpressionTest, SmallTexts)

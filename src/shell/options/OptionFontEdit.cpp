@@ -1,9 +1,8 @@
 #include "OptionFontEdit.h"
 
+#include "FontOptionText.h"
 #include "OptionButtonIcon.h"
 
-#include "editoraids/editor/EditorFontFallback.h"
-#include "foundation/CommaText.h"
 #include "foundation/dialogs/DialogProvider.h"
 
 #include <QAction>
@@ -20,23 +19,30 @@ TOptionFontEdit::TOptionFontEdit(QWidget *parent) : QLineEdit(parent)
     connect(pick, &QAction::triggered, this, &TOptionFontEdit::ChooseFont);
 }
 
+void TOptionFontEdit::SetFontText(const QString &Text)
+{
+    FText = Text;
+    ShowFont();
+}
+
+void TOptionFontEdit::SetMonospace(bool Value)
+{
+    FMonospace = Value;
+    ShowFont();
+}
+
+void TOptionFontEdit::ShowFont()
+{
+    setText(FontOptionText::Shown(FText, FMonospace));
+}
+
 void TOptionFontEdit::ChooseFont()
 {
-    // Name and size come from the dialog; the styles, colour and character set stay.
-    QStringList parts = CommaTextSplit(text(), TCommaTextMode::NonStrict);
-    const QFont stored(parts.value(0), parts.value(1).toInt() > 0 ? parts.value(1).toInt() : 10);
     // The dialog starts on the face shown, not on the first face of its list when the stored
-    // one is not installed.
-    QFontDialog dialog(FMonospace ? InstalledEditorFont(stored) : InstalledFont(stored), this);
+    // one is not installed. Name and size come from the dialog.
+    QFontDialog dialog(FontOptionText::Drawn(FText, FMonospace), this);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
-    const QFont chosen = dialog.currentFont();
-    while (parts.size() < 5)
-        parts << (parts.size() == 2   ? QStringLiteral("[]")
-                  : parts.size() == 3 ? QStringLiteral("clWindowText")
-                                      : QStringLiteral("0"));
-    parts[0] = chosen.family();
-    parts[1] = QString::number(chosen.pointSize() > 0 ? chosen.pointSize() : 10);
-    setText(CommaTextJoin(parts, TCommaTextMode::NonStrict));
+    SetFontText(FontOptionText::AfterChoice(FText, dialog.currentFont(), FMonospace));
 }
