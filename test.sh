@@ -41,6 +41,12 @@ run_cleanups() {
 }
 trap run_cleanups EXIT
 
+# The checks build a tree of their own, lightly optimised and without debug information: it
+# compiles in two thirds of the optimised build's time and runs the same tests. ./run.sh and the
+# benchmarks keep the optimised build in build/.
+export TAVRIMOOR_BUILD_DIR=${TAVRIMOOR_BUILD_DIR:-$root/build/check}
+export TAVRIMOOR_BUILD_FLAGS=${TAVRIMOOR_BUILD_FLAGS--O1 -DNDEBUG}
+
 stage install
 "$root/scripts/install-deps.sh"
 stage build
@@ -62,7 +68,7 @@ done
 stage tests
 status=0
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" --timeout 600 || status=1
+ctest --test-dir "$TAVRIMOOR_BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 || status=1
 
 # Extra checks (fuzzing and the like), each a script that exits non-zero on failure. The
 # servers keep running for them.

@@ -12,8 +12,13 @@ export CCACHE_NOHASHDIR=1
 # The plain and the sanitizer trees together outgrow ccache's 5 GB default, which would evict
 # one tree while the other builds.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
+# TAVRIMOOR_BUILD_FLAGS: compile flags in place of the build type's (./test.sh's check build).
+type_args=(-DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}")
+if [[ -n "${TAVRIMOOR_BUILD_FLAGS:-}" ]]; then
+    type_args=(-DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="$TAVRIMOOR_BUILD_FLAGS"
+               -DCMAKE_CXX_FLAGS="$TAVRIMOOR_BUILD_FLAGS")
+fi
+cmake -S "$root" -B "$build" -G Ninja "${type_args[@]}" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # Sources are collected by globbing; when a new header with Q_OBJECT arrives, the moc step's
