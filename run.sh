@@ -5,8 +5,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 echo "Tavrimoor: checking the packages it needs (the first time, installing them takes a few minutes)."
 "$root/scripts/install-deps.sh"
 if [[ ! -x "${TAVRIMOOR_BUILD_DIR:-$root/build}/app/tavrimoor" ]]; then
-    echo "Tavrimoor: building the program. The first build compiles about 500 files: up to an" \
-        "hour on 2 cores, about 15 minutes on 8; later starts rebuild only what changed."
+    echo "Tavrimoor: building the program. The first build takes about 10 minutes on 2 cores" \
+        "(less on more); later starts rebuild only what changed."
 fi
 # Only the program: ./test.sh builds the tests and benchmarks.
 "$root/scripts/build.sh" tavrimoor_program
