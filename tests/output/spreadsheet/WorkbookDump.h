@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookKeep.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -51,6 +53,7 @@ inline QByteArray Run(const QString &Python, const QString &Script, const QStrin
 
 inline QJsonObject Dump(const QString &Python, const QString &File, QString *Error)
 {
+    WorkbookKeep::ForTheOffice(File);
     const QByteArray json = Run(Python, QStringLiteral("workbook_dump.py"), {File}, Error);
     return Error->isEmpty() ? QJsonDocument::fromJson(json).object() : QJsonObject();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookKeep.h"
+
 // A workbook file as python3 reads it back (tests/output/spreadsheet/read_workbook.py: openpyxl
 // for .xlsx, xlrd for .xls), for tests that check what an export wrote.
 #include <QHash>
@@ -82,6 +84,7 @@ inline QString Python()
 
 inline TBook Read(const QString &Path)
 {
+    WorkbookKeep::ForTheOffice(Path);
     TBook book;
     QProcess p;
     p.start(
