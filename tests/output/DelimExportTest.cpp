@@ -107,8 +107,18 @@ TEST(DelimExportTest, AnsiIsWindows1252NotLatin1)
         {QStringLiteral("façade ÿ"), QByteArray("fa\xE7"
                                                 "ade \xFF\r\n")},
         {QStringLiteral("€ – “x”"), QByteArray("\x80 \x96 \x93x\x94\r\n")},
+        // Every character the code page places from 0x80 to 0x9F.
+        {QString::fromUtf16(u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160"
+                            u"\u2039\u0152\u017D\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                            u"\u02DC\u2122\u0161\u203A\u0153\u017E\u0178"),
+         QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94"
+                    "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F\r\n")},
+        // Quoted for the qualifier, the separator and the line break, whatever the code page.
+        {QStringLiteral("\"€\",\r\n\u00A0ÿ"), QByteArray("\"\"\"\x80\"\",\r\n\xA0\xFF\"\r\n")},
         {QString(QChar(0x0080)), QByteArray()}, // a C1 control: no place in the code page
         {QStringLiteral("Ā"), QByteArray()},
+        {QStringLiteral("€ x 😀"), QByteArray()}, // beyond the BMP
+        {QStringLiteral("a,\"\u2026\u03A9"), QByteArray()}, // found in a field to be quoted
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {

@@ -314,6 +314,35 @@ TEST_F(DbValuesDataSet, MicrosecondsAreKeptInValuesAndTexts)
     EXPECT_EQ(t->AsString(), QStringLiteral("13:14:15.1"));
 }
 
+TEST(DbValues, TimeStampTextIsQtsIsoDateAndTheClock)
+{
+    // The date part is Qt's ISO text at every year, including the edges it will not write.
+    const int64_t day = 86400LL * 1000000LL;
+    const struct
+    {
+        QDate date;
+        int64_t usecs; // of the day
+        bool trim;
+        QString clock;
+    } cases[] = {
+        {QDate(1970, 1, 1), 0, true, "00:00:00"},
+        {QDate(2024, 2, 29), 45296123456, true, "12:34:56.123456"},
+        {QDate(2024, 2, 29), 45296120000, true, "12:34:56.12"},
+        {QDate(2024, 2, 29), 45296120000, false, "12:34:56.120"},
+        {QDate(1, 1, 1), 1, false, "00:00:00.000001"},
+        {QDate(9999, 12, 31), day - 1, true, "23:59:59.999999"},
+        {QDate(10000, 1, 1), 0, true, "00:00:00"},
+        {QDate(-1, 12, 31), 5000000, true, "00:00:05"},
+        {QDate(-4713, 1, 1), 0, true, "00:00:00"},
+    };
+    for (const auto &c : cases) {
+        const int64_t usecs = int64_t(TDbRowStore::DaysFromDate(c.date)) * day + c.usecs;
+        EXPECT_EQ(DbTimeText::DateTimeText(usecs, c.trim),
+                  c.date.toString(Qt::ISODate) + u' ' + c.clock)
+            << c.date.toString().toStdString();
+    }
+}
+
 TEST(DbValues, FloatParametersGivenAsTextStayExactDecimals)
 {
     REQUIRE_COMMA_LOCALE(locale);

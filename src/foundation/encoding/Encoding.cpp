@@ -1,6 +1,5 @@
 #include "Encoding.h"
 
-#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtGlobal>
@@ -15,7 +14,9 @@ namespace {
 struct AnsiTable
 {
     std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, uchar> fromUnicode;
+    // Byte of each UTF-16 unit from 0x80 on, 0 where the code page has none: one look-up a
+    // character when exports check and encode every cell.
+    std::array<uchar, 0x10000> fromUnicode{};
     bool available = false;
 
     AnsiTable()
@@ -36,7 +37,7 @@ struct AnsiTable
         for (int i = 0; i < 256; ++i) {
             toUnicode[i] = decoded.at(i).unicode();
             if (i >= 0x80)
-                fromUnicode.insert(toUnicode[i], uchar(i));
+                fromUnicode[toUnicode[i]] = uchar(i);
         }
     }
 };
@@ -60,8 +61,8 @@ QByteArray ansiBytes(QStringView text)
         }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i; // one character outside the BMP: one substitute
-        const auto it = table.fromUnicode.constFind(c);
-        out.append(it == table.fromUnicode.cend() ? '?' : char(*it));
+        const uchar b = table.fromUnicode[c];
+        out.append(b ? char(b) : '?');
     }
     return out;
 }
@@ -146,7 +147,7 @@ bool TEncoding::IsAnsiText(QStringView text)
 {
     const AnsiTable &table = ansiTable();
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80 && !table.fromUnicode.contains(c.unicode()))
+        if (c.unicode() >= 0x80 && !table.fromUnicode[c.unicode()])
             return false;
     }
     return true;

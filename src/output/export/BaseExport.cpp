@@ -166,24 +166,39 @@ void TFileExport::AppendEncoded(QByteArray &Out, QStringView Text) const
         return;
     }
     if (Encoding.kind() == TEncoding::Kind::Ansi) {
-        // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: byte for unit.
-        Out.resize(start + Text.size());
-        char *d = Out.data() + start;
-        for (const QChar c : Text) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
-                Out.resize(start);
-                Out.append(Encoding.GetBytes(Text));
-                return;
-            }
-            *d++ = char(u);
-        }
+        if (!AppendLatin1(Out, Text))
+            Out.append(Encoding.GetBytes(Text));
         return;
     }
     Out.append(Encode(Text.toString()));
 }
 
-void TFileExport::CheckEncodable(const QString &Text, int Col, int Row) const
+bool TFileExport::AppendLatin1(QByteArray &Out, QStringView Text)
+{
+    // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: byte for unit.
+    const qsizetype start = Out.size();
+    Out.resize(start + Text.size());
+    char *d = Out.data() + start;
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+            Out.resize(start);
+            return false;
+        }
+        *d++ = char(u);
+    }
+    return true;
+}
+
+void TFileExport::AppendCell(QByteArray &Out, QStringView Text, int Col, int Row) const
+{
+    if (Encoding.kind() == TEncoding::Kind::Ansi && AppendLatin1(Out, Text))
+        return; // Latin-1 text is all in the code page
+    CheckEncodable(Text, Col, Row);
+    AppendEncoded(Out, Text);
+}
+
+void TFileExport::CheckEncodable(QStringView Text, int Col, int Row) const
 {
     if (Encoding.kind() != TEncoding::Kind::Ansi && !Encoding.isNull())
         return;
@@ -200,6 +215,11 @@ QString TFileExport::CellText(int Col, int Row, bool Formatted)
     QString text = ExportValueText(FGrid->GetCellData(Col, Row, Formatted));
     CheckEncodable(text, Col, Row);
     return text;
+}
+
+QString TFileExport::UncheckedCellText(int Col, int Row)
+{
+    return ExportValueText(FGrid->GetCellData(Col, Row, true));
 }
 
 QString TFileExport::HeadingText(int Col)

@@ -81,11 +81,18 @@ protected:
     QByteArray Encode(const QString &Text) const;
     // Encodes checked text onto the end of Out without a byte array of its own.
     void AppendEncoded(QByteArray &Out, QStringView Text) const;
+    // Appends Text byte for unit when it is all Latin-1, else leaves Out as it was: false.
+    static bool AppendLatin1(QByteArray &Out, QStringView Text);
     // The text of a cell (or the heading for Row 0); stops the export naming the place when
     // the encoding cannot hold it.
     QString CellText(int Col, int Row, bool Formatted = true);
+    // CellText without the check, for a writer that encodes the text through AppendCell.
+    QString UncheckedCellText(int Col, int Row);
+    // AppendEncoded for cell text that was not checked: ANSI checks in the same pass and
+    // stops the export as CheckEncodable would.
+    void AppendCell(QByteArray &Out, QStringView Text, int Col, int Row) const;
     QString HeadingText(int Col);
-    void CheckEncodable(const QString &Text, int Col, int Row) const;
+    void CheckEncodable(QStringView Text, int Col, int Row) const;
 
     std::unique_ptr<TKVBufferedWriter> KVBufferedWriter;
 };

@@ -53,7 +53,7 @@ void TDelimExport::Execute(const QString &Filename)
     OpenWriter(Filename, Append);
     try {
         WritePreamble();
-        // The fixed characters of a line are checked once; every cell is checked as read.
+        // The fixed characters of a line are checked once; every cell as it is encoded.
         CheckEncodable(FieldDelimiter + FieldQualifier + RecordDelimiter, 0, -1);
         const QByteArray lineEnd = Encode(RecordDelimiter);
         const QList<int> cols = ExportColumns();
@@ -74,15 +74,19 @@ void TDelimExport::Execute(const QString &Filename)
             for (qsizetype i = 0; i < cols.size(); ++i) {
                 if (i > 0)
                     AppendEncoded(line, FieldDelimiter);
-                const QString field = CellText(cols.at(i), row);
+                // Checked as it is encoded; doubling the checked qualifier adds nothing new.
+                const int col = cols.at(i);
+                const QString field = UncheckedCellText(col, row);
                 if (qualifier.isEmpty() || !NeedsQualifier(field, i == 0)) {
-                    AppendEncoded(line, field);
+                    AppendCell(line, field, col, row);
                     continue;
                 }
                 AppendEncoded(line, qualifier);
-                AppendEncoded(line, field.contains(FieldQualifier)
-                                        ? QString(field).replace(FieldQualifier, doubled)
-                                        : field);
+                AppendCell(line,
+                           field.contains(FieldQualifier)
+                               ? QString(field).replace(FieldQualifier, doubled)
+                               : field,
+                           col, row);
                 AppendEncoded(line, qualifier);
             }
             line.append(lineEnd);

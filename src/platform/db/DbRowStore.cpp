@@ -4,10 +4,35 @@
 #include "DbTimeText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace {
 constexpr uint32_t kChunkBytes = 1u << 20;
+// Chunks after the first are larger and in huge pages: filling fresh memory page by page
+// costs more than copying the rows into it (a million rows touch some 20,000 small pages).
+// A small result keeps its one small chunk.
+constexpr uint32_t kHugePageBytes = 2u << 20;
+constexpr uint32_t kLargeChunkBytes = 2 * kHugePageBytes;
+
+uint8_t *AllocRowChunk(uint32_t bytes, bool huge)
+{
+    void *p = nullptr;
+    if (huge) {
+        p = std::aligned_alloc(kHugePageBytes, bytes);
+#ifdef MADV_HUGEPAGE
+        if (p)
+            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the pages are small
+#endif
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<uint8_t *>(p);
+}
 constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
 constexpr qint64 kEpochJulianDay = 2440588;
 
@@ -285,8 +310,9 @@ uint64_t TDbRowStore::Commit()
         else if (isExact(c))
             size += 4 + m_varPos[size_t(c)].second;
     if (m_chunks.empty() || m_chunkSize.back() - m_chunkUsed.back() < size) {
-        const uint32_t chunk = std::max(kChunkBytes, size);
-        m_chunks.emplace_back(new uint8_t[chunk]);
+        const bool huge = !m_chunks.empty();
+        const uint32_t chunk = std::max(huge ? kLargeChunkBytes : kChunkBytes, size);
+        m_chunks.emplace_back(AllocRowChunk(chunk, huge));
         m_chunkSize.push_back(chunk);
         m_chunkUsed.push_back(0);
     }

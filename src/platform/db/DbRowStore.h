@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -132,7 +133,11 @@ private:
     int m_bitmapBytes = 0;
     int m_exactBytes = 0; // exact-text bitmap: present when a column can hold exact text
     int m_fixedBytes = 0; // bitmaps + slots
-    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
+    struct TChunkFree
+    {
+        void operator()(uint8_t *p) const noexcept { std::free(p); }
+    };
+    std::vector<std::unique_ptr<uint8_t[], TChunkFree>> m_chunks; // malloc'ed
     std::vector<uint32_t> m_chunkUsed;
     std::vector<uint32_t> m_chunkSize;
     std::vector<uint64_t> m_index;                       // chunk << 32 | offset

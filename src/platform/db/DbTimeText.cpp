@@ -252,11 +252,13 @@ void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64
         store.SetExactText(col, p, int(len));
 }
 
-QString TimeText(int64_t usecsOfDay, bool trim)
+namespace {
+
+// Writes the clock part of TimeText into buf (room for 15 characters); returns its length.
+int WriteClockText(char *buf, int64_t usecsOfDay, bool trim)
 {
     const int64_t secs = usecsOfDay / 1000000;
     const int64_t frac = usecsOfDay % 1000000;
-    char buf[24];
     const int h = int(secs / 3600), m = int(secs / 60 % 60), s = int(secs % 60);
     buf[0] = char('0' + h / 10);
     buf[1] = char('0' + h % 10);
@@ -281,7 +283,15 @@ QString TimeText(int64_t usecsOfDay, bool trim)
         for (int i = 0; i < digits; ++i, scale /= 10)
             buf[n++] = char('0' + frac / scale % 10);
     }
-    return QString::fromLatin1(buf, n);
+    return n;
+}
+
+} // namespace
+
+QString TimeText(int64_t usecsOfDay, bool trim)
+{
+    char buf[24];
+    return QString::fromLatin1(buf, WriteClockText(buf, usecsOfDay, trim));
 }
 
 QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
@@ -292,8 +302,29 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
         rest += kUsecsPerDay;
         --days;
     }
-    return TDbRowStore::DateFromDays(int32_t(days)).toString(Qt::ISODate) + QLatin1Char(' ') +
-           TimeText(rest, trim);
+    const QDate date = TDbRowStore::DateFromDays(int32_t(days));
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    // Exports and the grid ask for this text once a cell: four-digit years are written here,
+    // as Qt's ISO form writes them; the rest keep Qt's text (empty beyond four digits).
+    if (y < 1 || y > 9999) {
+        char buf[24];
+        return date.toString(Qt::ISODate) + QLatin1Char(' ') +
+               QLatin1StringView(buf, WriteClockText(buf, rest, trim));
+    }
+    char buf[40];
+    buf[0] = char('0' + y / 1000);
+    buf[1] = char('0' + y / 100 % 10);
+    buf[2] = char('0' + y / 10 % 10);
+    buf[3] = char('0' + y % 10);
+    buf[4] = '-';
+    buf[5] = char('0' + m / 10);
+    buf[6] = char('0' + m % 10);
+    buf[7] = '-';
+    buf[8] = char('0' + d / 10);
+    buf[9] = char('0' + d % 10);
+    buf[10] = ' ';
+    return QString::fromLatin1(buf, 11 + WriteClockText(buf + 11, rest, trim));
 }
 
 } // namespace DbTimeText
