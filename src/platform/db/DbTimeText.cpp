@@ -254,20 +254,23 @@ void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64
 
 namespace {
 
+void PutTwoDigits(char *at, int value)
+{
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+}
+
 // Writes the clock part of TimeText into buf (room for 15 characters); returns its length.
 int WriteClockText(char *buf, int64_t usecsOfDay, bool trim)
 {
     const int64_t secs = usecsOfDay / 1000000;
     const int64_t frac = usecsOfDay % 1000000;
     const int h = int(secs / 3600), m = int(secs / 60 % 60), s = int(secs % 60);
-    buf[0] = char('0' + h / 10);
-    buf[1] = char('0' + h % 10);
+    PutTwoDigits(buf, h);
     buf[2] = ':';
-    buf[3] = char('0' + m / 10);
-    buf[4] = char('0' + m % 10);
+    PutTwoDigits(buf + 3, m);
     buf[5] = ':';
-    buf[6] = char('0' + s / 10);
-    buf[7] = char('0' + s % 10);
+    PutTwoDigits(buf + 6, s);
     int n = 8;
     int digits = trim ? 6 : (frac % 1000 == 0 ? 3 : 6);
     if (trim) {
@@ -313,16 +316,12 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
                QLatin1StringView(buf, WriteClockText(buf, rest, trim));
     }
     char buf[40];
-    buf[0] = char('0' + y / 1000);
-    buf[1] = char('0' + y / 100 % 10);
-    buf[2] = char('0' + y / 10 % 10);
-    buf[3] = char('0' + y % 10);
+    PutTwoDigits(buf, y / 100);
+    PutTwoDigits(buf + 2, y % 100);
     buf[4] = '-';
-    buf[5] = char('0' + m / 10);
-    buf[6] = char('0' + m % 10);
+    PutTwoDigits(buf + 5, m);
     buf[7] = '-';
-    buf[8] = char('0' + d / 10);
-    buf[9] = char('0' + d % 10);
+    PutTwoDigits(buf + 8, d);
     buf[10] = ' ';
     return QString::fromLatin1(buf, 11 + WriteClockText(buf + 11, rest, trim));
 }
