@@ -195,9 +195,17 @@ bool TDbConnection::AbortOperation()
     const quint64 serial = m_mutex.Serial();
     m_stopSerial = serial;
     if (m_abortBusy) {
-        // The running operation is watched already.
-        if (retry && m_abortSerial == serial)
-            m_abortRetry = true;
+        if (m_abortSerial == serial) {
+            // The running operation is watched already.
+            if (retry)
+                m_abortRetry = true;
+        } else {
+            // The watch's operation has ended and this one holds the lock: it watches this one
+            // from now on, with a grace time of its own.
+            m_abortSerial = serial;
+            m_abortRetry = retry;
+            m_abortHandedOver = true;
+        }
         return true;
     }
     if (m_abortThread.joinable())
@@ -206,6 +214,7 @@ bool TDbConnection::AbortOperation()
     m_stopWatch = false;
     m_abortRetry = retry;
     m_abortSerial = serial;
+    m_abortHandedOver = false;
     m_abortThread = std::thread([this] { AbortWatch(); });
     return true;
 }
@@ -222,51 +231,67 @@ void TDbConnection::AbortWatch()
     // the server obeys; a server that does not answer at all gets its link cut. The grace time
     // counts from the request's delivery (a busy machine may take a while to open the
     // connection it needs), or from when the delivery itself took a grace time.
-    QElapsedTimer waited;
-    waited.start();
-    qint64 graceFrom = -1;
-    quint64 progress = SessionProgress();
-    bool ended = false, stopped = false, retryTaken = false;
-    while (!ended && !stopped) {
-        if (graceFrom < 0) {
-            std::lock_guard lock(m_inFlight->Mutex);
-            if (m_inFlight->Count == 0 || waited.elapsed() >= m_abortGraceMs)
-                graceFrom = waited.elapsed();
-        }
-        // A session still reading what the server sent is alive: the grace starts again.
-        const quint64 now = SessionProgress();
-        if (graceFrom >= 0 && now != progress &&
-            waited.elapsed() < kAbortReadingLimitMs)
-            graceFrom = waited.elapsed();
-        progress = now;
-        if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
-            break;
-        // Asked again until the operation ends: quickly until the session takes it, then now
-        // and then (a statement may take a stop only once it runs on the server).
-        bool retry = false;
+    for (;;) {
+        quint64 watched = 0;
         {
             std::lock_guard state(m_abortStateMutex);
-            retry = m_abortRetry && m_mutex.Serial() == m_abortSerial;
+            watched = m_abortSerial;
+            m_abortHandedOver = false;
         }
-        if (retry) {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 graceFrom = -1;
+        quint64 progress = SessionProgress();
+        bool ended = false, stopped = false, handedOver = false, retryTaken = false;
+        while (!ended && !stopped && !handedOver) {
+            if (graceFrom < 0) {
+                std::lock_guard lock(m_inFlight->Mutex);
+                if (m_inFlight->Count == 0 || waited.elapsed() >= m_abortGraceMs)
+                    graceFrom = waited.elapsed();
+            }
+            // A session still reading what the server sent is alive: the grace starts again.
+            const quint64 now = SessionProgress();
+            if (graceFrom >= 0 && now != progress && waited.elapsed() < kAbortReadingLimitMs)
+                graceFrom = waited.elapsed();
+            progress = now;
+            if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
+                break;
+            // Asked again until the operation ends: quickly until the session takes it, then
+            // now and then (a statement may take a stop only once it runs on the server).
+            bool retry = false;
+            {
+                std::lock_guard state(m_abortStateMutex);
+                retry = m_abortRetry && m_mutex.Serial() == m_abortSerial;
+            }
+            if (retry) {
+                QMutexLocker abortLock(&m_abortMutex);
+                if (m_liveSession && m_liveSession->Cancel())
+                    retryTaken = true;
+            }
+            if (m_mutex.tryLock(retry && !retryTaken ? 10 : 100)) {
+                m_mutex.unlock();
+                ended = true;
+            }
+            // The operation let go of the lock and a later one holds it: that one was not
+            // stopped (unless a stop hands the watch over to it).
+            if (m_mutex.Serial() != watched)
+                ended = true;
+            std::lock_guard state(m_abortStateMutex);
+            stopped = m_stopWatch;
+            handedOver = m_abortHandedOver;
+        }
+        if (!ended && !stopped && !handedOver) {
             QMutexLocker abortLock(&m_abortMutex);
-            if (m_liveSession && m_liveSession->Cancel())
-                retryTaken = true;
-        }
-        if (m_mutex.tryLock(retry && !retryTaken ? 10 : 100)) {
-            m_mutex.unlock();
-            ended = true;
+            if (m_liveSession && m_mutex.Serial() == watched)
+                m_liveSession->ShutdownLink();
         }
         std::lock_guard state(m_abortStateMutex);
-        stopped = m_stopWatch;
+        // A stop for the next operation that came meanwhile is watched from now on.
+        if (!m_abortHandedOver || m_stopWatch) {
+            m_abortBusy = false;
+            return;
+        }
     }
-    if (!ended && !stopped) {
-        QMutexLocker abortLock(&m_abortMutex);
-        if (m_liveSession)
-            m_liveSession->ShutdownLink();
-    }
-    std::lock_guard state(m_abortStateMutex);
-    m_abortBusy = false;
 }
 
 quint64 TDbConnection::SessionProgress()

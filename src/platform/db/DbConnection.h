@@ -185,7 +185,10 @@ private:
     // The session answered "nothing runs" while an operation held the lock: the watch asks
     // again until the operation's statement starts, or the operation ends.
     bool m_abortRetry = false;
+    // The operation watched (the lock's serial). A stop for a later operation that comes while
+    // the watch is still busy with an earlier one that has ended hands the watch over to it.
     quint64 m_abortSerial = 0;
+    bool m_abortHandedOver = false;
     int m_abortGraceMs = 5000;
     static constexpr qint64 kAbortReadingLimitMs = 60000;
 };
