@@ -313,6 +313,51 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
     }
 }
 
+// Two operations back to back, each stopped before its statement starts: the second stop
+// comes while the watch of the first may still be busy, and holds for the second's statement.
+TEST_P(DbConformance, AStopRightAfterAnEarlierStoppedOperationHoldsForTheNext)
+{
+    if (kind != Kind::OdbcSqlite && kind != Kind::OdbcPg)
+        GTEST_SKIP() << "the other sessions' stops are kept by the query, which runs no statement";
+    std::atomic<int> phase{0};
+    std::atomic<bool> done{false};
+    ErrorSeen error;
+    const auto waitFor = [&phase](int p) {
+        while (phase < p)
+            QThread::msleep(1);
+    };
+    std::thread worker([&] {
+        TDbOperationLock &lock = conn->Mutex();
+        lock.lock();
+        phase = 1;
+        waitFor(2);
+        // Let go and take the lock again at once, before the first stop's watch has seen it.
+        lock.unlock();
+        lock.lock();
+        phase = 3;
+        waitFor(4);
+        try {
+            ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.SqlState = e.SqlState();
+            error.NativeCode = e.NativeCode();
+        }
+        lock.unlock();
+        done = true;
+    });
+    waitFor(1);
+    EXPECT_TRUE(conn->AbortOperation());
+    phase = 2;
+    waitFor(3);
+    EXPECT_TRUE(conn->AbortOperation());
+    phase = 4;
+    EXPECT_TRUE(JoinStopped(worker, done));
+    EXPECT_TRUE(error.SqlState == QLatin1String("HY008") || IsCancellation(kind, error))
+        << error.Message.toStdString() << " [" << error.SqlState.toStdString() << "]";
+    EXPECT_EQ(SelectInt("5 AS five"), 5);
+}
+
 // A stop that reaches an operation while an earlier statement of it is still open (a
 // SQLite interrupt then finds nothing to stop, and the next statement starts afresh): the
 // long statement that follows still ends.
