@@ -21,10 +21,13 @@ uint8_t *AllocRowChunk(uint32_t bytes, bool huge)
 {
     void *p = nullptr;
     if (huge) {
-        p = std::aligned_alloc(kHugePageBytes, bytes);
+        // aligned_alloc takes whole multiples of the alignment only (a row larger than a chunk
+        // asks for any size).
+        const size_t whole = (size_t(bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        p = std::aligned_alloc(kHugePageBytes, whole);
 #ifdef MADV_HUGEPAGE
         if (p)
-            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the pages are small
+            madvise(p, whole, MADV_HUGEPAGE); // a hint: without it the pages are small
 #endif
     } else {
         p = std::malloc(bytes);
