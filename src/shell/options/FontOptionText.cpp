@@ -35,11 +35,11 @@ QString AfterChoice(const QString &Text, const QFont &Chosen, bool Editor)
         size == started.pointSize())
         return Text;
     QStringList parts = CommaTextSplit(Text, TCommaTextMode::NonStrict);
-    while (parts.size() < 5)
-        parts << (parts.size() < 2    ? QString()
-                  : parts.size() == 2 ? QStringLiteral("[]")
-                  : parts.size() == 3 ? QStringLiteral("clWindowText")
-                                      : QStringLiteral("0"));
+    // A short text takes the stored form's defaults for styles, colour and character set.
+    static const QStringList defaults = {QString(), QString(), QStringLiteral("[]"),
+                                         QStringLiteral("clWindowText"), QStringLiteral("0")};
+    while (parts.size() < defaults.size())
+        parts << defaults.at(parts.size());
     parts[0] = Chosen.family();
     parts[1] = QString::number(size);
     return CommaTextJoin(parts, TCommaTextMode::NonStrict);
