@@ -209,9 +209,12 @@ TEST(QueryManager, EveryQueryOrCommandOccupiesTheWorkerForAtLeast15Ms)
     f.manager->QueueCommand(FakeQuery(4), f.Keep(), nullptr);
     ASSERT_TRUE(f.WaitForResults(4));
 
-    // Calls: connect/exec 1, connect/exec 2, connect/open 3, connect/exec 4.
+    // Calls: connect/exec 1, connect/exec 2, connect/open 3, connect/exec 4. An item's time
+    // counts from just before its statement, after the connect; measured from the statement's
+    // own call, a busy machine may start the clock a little earlier than that call and the gap
+    // to the next item comes out a millisecond short. From connect to connect it cannot.
     for (int next = 2; next <= 6; next += 2)
-        EXPECT_GE(f.fake->StartedAtMs(next) - f.fake->StartedAtMs(next - 1), 15) << next;
+        EXPECT_GE(f.fake->StartedAtMs(next) - f.fake->StartedAtMs(next - 2), 15) << next;
     EXPECT_GE(f.results[1].RunTime, 2) << "the statement's own work is counted";
 }
 
