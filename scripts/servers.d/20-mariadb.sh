@@ -1,4 +1,7 @@
 # Sourced by test.sh: a throw-away MariaDB server on a loopback port, run as "mysql".
+# No test statement runs for two minutes; one a test leaves behind on a cut link (the server
+# goes on until it next writes to the client) ends then instead of taking a core for the rest
+# of the run.
 my_dir=$scratch/mariadb
 mkdir -p "$my_dir/data"
 chown -R mysql:mysql "$my_dir"
@@ -9,6 +12,7 @@ mariadb-install-db --no-defaults --user=mysql --datadir="$my_dir/data" --auth-ro
 runuser -u mysql -- mariadbd --no-defaults --datadir="$my_dir/data" --socket="$my_dir/mysqld.sock" \
     --pid-file="$my_dir/mysqld.pid" --port="$my_port" --bind-address=127.0.0.1 --skip-name-resolve \
     --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=64M --max-connections=300 \
+    --max-statement-time=120 \
     --log-error="$my_dir/error.log" >"$my_dir/stdout.log" 2>&1 &
 on_exit "kill \$(cat '$my_dir/mysqld.pid' 2>/dev/null) 2>/dev/null; sleep 1"
 for _ in $(seq 1 60); do

@@ -10,6 +10,7 @@
 #include "platform/db/DbStoredProc.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,24 @@ protected:
         c.SetProperties(p);
         c.SetAbortGraceMs(graceMs);
         c.Connect();
+    }
+    // Stops the long statement wherever it still runs on the server. A link cut by the
+    // client leaves the server at work: MariaDB notices the lost client only when it next
+    // writes, which a join running for hours does not do, and would take a core from every
+    // later test. (The other servers end such a statement themselves.)
+    void EndLongStatementsLeftOnTheServer()
+    {
+        if (kind != Kind::Mysql)
+            return;
+        auto left = Query(QStringLiteral("SELECT id FROM information_schema.processlist "
+                                         "WHERE info = '%1' AND id <> CONNECTION_ID()")
+                              .arg(LongStatement(kind)));
+        left->Open();
+        QStringList ids;
+        for (; !left->Eof(); left->Next())
+            ids << left->Fields(0)->AsString();
+        for (const QString &id : ids)
+            Query(QStringLiteral("KILL QUERY %1").arg(id))->ExecSQL();
     }
     // Reads a cursor to its end.
     static void ReadAll(IDbCursor &c)
@@ -427,6 +446,7 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
         GTEST_SKIP() << "ODBC sessions have no link to cut";
     TFreezableRelay relay(props.HostName, props.Port);
     ASSERT_NE(relay.Port(), 0);
+    const auto cleanUp = qScopeGuard([this] { EndLongStatementsLeftOnTheServer(); });
     TDbConnection c;
     ConnectThrough(relay, c, 2000);
     std::atomic<bool> abortReturned{false}, heldBeforeReturn{false};
