@@ -1,5 +1,6 @@
 #include "TavrimoorStartup.h"
 
+#include "ImageFormatWarmUp.h"
 #include "MainWindowFactory.h"
 #include "ProcessObjects.h"
 #include "RegistryWarningsNotice.h"
@@ -52,6 +53,7 @@ int RunTavrimoor(int argc, char **argv)
     }
 
     TTavrimoorApplication app(argc, argv);
+    TImageFormatWarmUp imageFormats;
     if (!instance.Problem.isEmpty())
         qWarning("Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
     QApplication::setFont(StartupLook::CappedDefaultFont(QApplication::font()));

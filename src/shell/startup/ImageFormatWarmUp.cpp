@@ -1,0 +1,38 @@
+#include "ImageFormatWarmUp.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+
+// A 1x1 PNG: enough for a reader to go through the plugins as an icon file does.
+const unsigned char kOnePixelPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f,
+    0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60,
+    0x60, 0x60, 0xf8, 0x0f, 0x00, 0x01, 0x04, 0x01, 0x00, 0x5f, 0xe5, 0xc3, 0x4b, 0x00, 0x00,
+    0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+} // namespace
+
+bool TImageFormatWarmUp::ReadSamplePng()
+{
+    QByteArray bytes(reinterpret_cast<const char *>(kOnePixelPng), int(sizeof kOnePixelPng));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // With a format named and detection on, the reader asks each plugin before its own PNG
+    // reader: the same path an icon file takes.
+    QImageReader reader(&buffer, "png");
+    const QImage image = reader.read();
+    return !image.isNull() && image.width() == 1;
+}
+
+TImageFormatWarmUp::TImageFormatWarmUp() : FThread([] { ReadSamplePng(); }) {}
+
+TImageFormatWarmUp::~TImageFormatWarmUp()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
