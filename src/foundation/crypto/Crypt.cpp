@@ -1,13 +1,12 @@
 #include "Crypt.h"
 
+#include "BotanCipher.h"
 #include "HexDigit.h"
 #include "foundation/encoding/Encoding.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>
 
-#include <botan/block_cipher.h>
-#include <botan/hash.h>
 
 #include <memory>
 
@@ -30,35 +29,32 @@ uint8_t *ptr(Bytes &b)
 
 // The passphrase's UTF-16LE bytes are the key when there are at most 32 of them, else their
 // SHA-1 digest; Twofish pads a short key with zero bytes to 128, 192 or 256 bits.
-std::unique_ptr<Botan::BlockCipher> makeCipher(const QString &key)
+std::unique_ptr<TBotanBlockCipher> makeCipher(const QString &key)
 {
     if (key.isEmpty())
         throw ECryptError(QStringLiteral("The encryption passphrase is empty."));
     Bytes seed(reinterpret_cast<const char *>(key.utf16()), key.size() * 2);
     if (seed.size() > 32) {
-        auto sha1 = Botan::HashFunction::create_or_throw("SHA-1");
-        sha1->update(ptr(seed), size_t(seed.size()));
-        const auto digest = sha1->final();
-        seed = Bytes(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
+        seed = BotanHash("SHA-1", seed);
     }
     const qsizetype keyLength = seed.size() <= 16 ? 16 : seed.size() <= 24 ? 24 : 32;
     seed.append(Bytes(keyLength - seed.size(), char(0)));
-    auto cipher = Botan::BlockCipher::create_or_throw("Twofish");
-    cipher->set_key(ptr(seed), size_t(seed.size()));
+    auto cipher = std::make_unique<TBotanBlockCipher>("Twofish");
+    cipher->SetKey(ptr(seed), size_t(seed.size()));
     return cipher;
 }
 
-Bytes encryptBlock(const Botan::BlockCipher &cipher, const Bytes &in)
+Bytes encryptBlock(const TBotanBlockCipher &cipher, const Bytes &in)
 {
     Bytes out(kBlock, char(0));
-    cipher.encrypt(ptr(in), ptr(out));
+    cipher.Encrypt(ptr(in), ptr(out));
     return out;
 }
 
-Bytes decryptBlock(const Botan::BlockCipher &cipher, const Bytes &in)
+Bytes decryptBlock(const TBotanBlockCipher &cipher, const Bytes &in)
 {
     Bytes out(kBlock, char(0));
-    cipher.decrypt(ptr(in), ptr(out));
+    cipher.Decrypt(ptr(in), ptr(out));
     return out;
 }
 
@@ -75,7 +71,7 @@ Bytes ivFromNonce(const Bytes &nonce)
     return nonce + Bytes(kBlock - kNonce, char(0));
 }
 
-Bytes encryptBody(const Botan::BlockCipher &cipher, const Bytes &iv, const Bytes &plain)
+Bytes encryptBody(const TBotanBlockCipher &cipher, const Bytes &iv, const Bytes &plain)
 {
     const qsizetype length = plain.size();
     Bytes out;
@@ -109,7 +105,7 @@ Bytes encryptBody(const Botan::BlockCipher &cipher, const Bytes &iv, const Bytes
     return out;
 }
 
-Bytes decryptBody(const Botan::BlockCipher &cipher, const Bytes &iv, const Bytes &body)
+Bytes decryptBody(const TBotanBlockCipher &cipher, const Bytes &iv, const Bytes &body)
 {
     const qsizetype length = body.size();
     Bytes out;

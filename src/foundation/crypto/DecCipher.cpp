@@ -1,8 +1,7 @@
 #include "DecCipher.h"
 
+#include "BotanCipher.h"
 #include "platform/Exception.h"
-
-#include <botan/block_cipher.h>
 
 namespace {
 
@@ -47,14 +46,14 @@ QByteArray DecKdfx(const THashFunction &hash, const QByteArray &data, const QByt
     return result;
 }
 
-TDecBlowfishCbcx::TDecBlowfishCbcx() : m_cipher(Botan::BlockCipher::create_or_throw("Blowfish")) {}
+TDecBlowfishCbcx::TDecBlowfishCbcx() : m_cipher(std::make_unique<TBotanBlockCipher>("Blowfish")) {}
 
 TDecBlowfishCbcx::~TDecBlowfishCbcx() = default;
 
 QByteArray TDecBlowfishCbcx::encryptBlock(const QByteArray &block) const
 {
     QByteArray out(BlockSize, char(0));
-    m_cipher->encrypt(bytes(block), bytes(out));
+    m_cipher->Encrypt(bytes(block), bytes(out));
     return out;
 }
 
@@ -62,7 +61,7 @@ void TDecBlowfishCbcx::Init(const QByteArray &key, unsigned char filler)
 {
     if (key.isEmpty() || key.size() > KeySize)
         throw Exception(QStringLiteral("Invalid key length."));
-    m_cipher->set_key(bytes(key), size_t(key.size()));
+    m_cipher->SetKey(bytes(key), size_t(key.size()));
     m_feedback = encryptBlock(QByteArray(BlockSize, char(filler)));
 }
 
@@ -93,7 +92,7 @@ QByteArray TDecBlowfishCbcx::Decode(const QByteArray &cipher)
     for (; i + BlockSize <= cipher.size(); i += BlockSize) {
         const QByteArray block = cipher.mid(i, BlockSize);
         QByteArray plain(BlockSize, char(0));
-        m_cipher->decrypt(bytes(block), bytes(plain));
+        m_cipher->Decrypt(bytes(block), bytes(plain));
         for (int k = 0; k < BlockSize; ++k)
             out[i + k] = char(plain[k] ^ m_feedback[k]);
         m_feedback = block;

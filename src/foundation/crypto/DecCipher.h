@@ -5,9 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace Botan {
-class BlockCipher;
-}
+class TBotanBlockCipher;
 
 // Building blocks of the oldest stored password form: the derivation that turned a password
 // and a salt into cipher key bytes, and Blowfish in the chained mode with its check value.
@@ -39,6 +37,6 @@ public:
 private:
     QByteArray encryptBlock(const QByteArray &block) const;
 
-    std::unique_ptr<Botan::BlockCipher> m_cipher;
+    std::unique_ptr<TBotanBlockCipher> m_cipher;
     QByteArray m_feedback;
 };
