@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+static_assert(sizeof(TAVRIMOOR_BOTAN_LIBRARY) > 1, "the build names the library to open");
+
 namespace {
 
 // The entry points of the library's C interface that the ciphers use.
