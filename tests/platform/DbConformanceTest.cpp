@@ -43,23 +43,25 @@ protected:
         c.SetAbortGraceMs(graceMs);
         c.Connect();
     }
-    // Stops the long statement wherever it still runs on the server. A link cut by the
-    // client leaves the server at work: MariaDB notices the lost client only when it next
-    // writes, which a join running for hours does not do, and would take a core from every
-    // later test. (The other servers end such a statement themselves.)
-    void EndLongStatementsLeftOnTheServer()
+    // The server's number for c's session where the test may leave a statement running
+    // (MariaDB), else empty.
+    QString SessionIdToEnd(TDbConnection &c)
     {
         if (kind != Kind::Mysql)
-            return;
-        auto left = Query(QStringLiteral("SELECT id FROM information_schema.processlist "
-                                         "WHERE info = '%1' AND id <> CONNECTION_ID()")
-                              .arg(LongStatement(kind)));
-        left->Open();
-        QStringList ids;
-        for (; !left->Eof(); left->Next())
-            ids << left->Fields(0)->AsString();
-        for (const QString &id : ids)
-            Query(QStringLiteral("KILL QUERY %1").arg(id))->ExecSQL();
+            return QString();
+        TDbQuery id(&c);
+        id.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
+        id.Open();
+        return id.Fields(0)->AsString();
+    }
+    // Stops what that session still runs. A link cut by the client leaves the server at work:
+    // MariaDB notices the lost client only when it next writes, which a join running for hours
+    // does not do, and would take a core from every later test. (The other servers end such a
+    // statement themselves.) Only this session: other tests run long statements meanwhile.
+    void EndStatementLeftOnTheServer(const QString &sessionId)
+    {
+        if (!sessionId.isEmpty())
+            Query(QStringLiteral("KILL QUERY %1").arg(sessionId.toLongLong()))->ExecSQL();
     }
     // Reads a cursor to its end.
     static void ReadAll(IDbCursor &c)
@@ -446,9 +448,10 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
         GTEST_SKIP() << "ODBC sessions have no link to cut";
     TFreezableRelay relay(props.HostName, props.Port);
     ASSERT_NE(relay.Port(), 0);
-    const auto cleanUp = qScopeGuard([this] { EndLongStatementsLeftOnTheServer(); });
     TDbConnection c;
     ConnectThrough(relay, c, 2000);
+    const QString sessionId = SessionIdToEnd(c);
+    const auto cleanUp = qScopeGuard([&] { EndStatementLeftOnTheServer(sessionId); });
     std::atomic<bool> abortReturned{false}, heldBeforeReturn{false};
     // The stop's own connection may reach the relay a moment before the stop returns; what
     // counts is that the stop returns while that connection is still held, well inside the
