@@ -2,6 +2,7 @@
 
 #include "BackgroundWorker.h"
 
+#include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
 #include "shared/tasks/SProcInfo.h"
@@ -11,6 +12,8 @@
 #include <QThread>
 
 #include <unistd.h>
+
+#include <mutex>
 
 namespace {
 
@@ -225,6 +228,13 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
 
     try {
         FOps->EnsureConnected(data.Query.get(), cancelled);
+        // The connection is held from this check to the statement's end. Stop sets the cancel
+        // event before it asks the connection to stop, so a stop that finds the connection
+        // free is seen here, and one that finds it held stops the statement; released between
+        // the two, a stop could reach the server before the statement and be lost.
+        std::unique_lock<TDbOperationLock> hold;
+        if (TDbConnection *connection = data.Query ? data.Query->Connection() : nullptr)
+            hold = std::unique_lock<TDbOperationLock>(connection->Mutex());
         if (cancelled())
             return;
 
@@ -248,6 +258,8 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
                 return !cancelled();
             });
             const qint64 totalNs = watch.nsecsElapsed();
+            if (hold.owns_lock())
+                hold.unlock(); // the rest of the item's time leaves the connection free
             if (firstRow)
                 runNs = totalNs;
             fetchNs = totalNs - runNs;
@@ -255,6 +267,8 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         } else {
             rows = FOps->ExecSQL(data.Query.get());
             runNs = watch.nsecsElapsed();
+            if (hold.owns_lock())
+                hold.unlock();
             SleepRest(runNs);
         }
         result.RunTime = runNs / 1000000;
