@@ -1,10 +1,14 @@
 #include "QueryManagerFake.h"
 
 #include "connections/metadata/DBBaseMetaInfo.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
 
 #include <gtest/gtest.h>
 
+#include <QMutexLocker>
 #include <QObject>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -132,6 +136,37 @@ TEST(QueryManager, CancelEventSetBeforeTheItemRuns)
         EXPECT_TRUE(r.ErrorMessage.isEmpty());
     }
     EXPECT_EQ(f.results[0].Query, FakeQuery(1));
+}
+
+// A stop that comes while the connection is busy elsewhere, once the item has connected: the
+// statement must not start. Holding the connection here keeps the item between its connect
+// and its statement while Stop sets the cancel event and finds the connection taken.
+TEST(QueryManager, AStopWhileTheItemWaitsForTheConnectionKeepsTheStatementFromStarting)
+{
+    Fixture f;
+    TDbConnection connection;
+    for (const bool query : {true, false}) {
+        SCOPED_TRACE(query ? "query" : "command");
+        f.results.clear();
+        auto q = std::make_shared<TDbQuery>(&connection);
+        f.fake->Statements[q.get()] = TFakeStatement().WithRows(1).WithAffected(1);
+        auto cancel = std::make_shared<TManualResetEvent>();
+        {
+            QMutexLocker held(&connection.Mutex());
+            const qsizetype callsBefore = f.fake->Calls().size();
+            if (query)
+                f.manager->QueueQuery(q, 0, f.Keep(), cancel);
+            else
+                f.manager->QueueCommand(q, f.Keep(), cancel);
+            ASSERT_TRUE(ProcessEventsUntil([&] { return f.fake->Calls().size() > callsBefore; }));
+            QThread::msleep(50); // on to the connection, which this thread holds
+            cancel->SetEvent();
+        }
+        ASSERT_TRUE(f.WaitForResults(1));
+        EXPECT_EQ(f.results[0].FeedbackType, fbCanceled);
+        EXPECT_FALSE(f.fake->Calls().last().startsWith(query ? "open" : "exec"))
+            << f.fake->Calls().join(", ").toStdString();
+    }
 }
 
 TEST(QueryManager, CancelEventSetDuringTheFetchEndsTheWalk)
