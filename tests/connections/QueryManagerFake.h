@@ -109,6 +109,13 @@ public:
     }
 
     TDbConnection *Connection() override { return nullptr; }
+    // The stand-ins have no connection; a test that gives a real query one lists it here.
+    std::map<TDbQuery *, TDbConnection *> Connections;
+    TDbConnection *ConnectionOf(TDbQuery *query) override
+    {
+        auto it = Connections.find(query);
+        return it == Connections.end() ? nullptr : it->second;
+    }
     void EnsureConnected(TDbQuery *query, const std::function<bool()> &) override
     {
         Note("connect", query);

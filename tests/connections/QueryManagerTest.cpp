@@ -150,6 +150,7 @@ TEST(QueryManager, AStopWhileTheItemWaitsForTheConnectionKeepsTheStatementFromSt
         f.results.clear();
         auto q = std::make_shared<TDbQuery>(&connection);
         f.fake->Statements[q.get()] = TFakeStatement().WithRows(1).WithAffected(1);
+        f.fake->Connections[q.get()] = &connection;
         auto cancel = std::make_shared<TManualResetEvent>();
         {
             QMutexLocker held(&connection.Mutex());

@@ -57,6 +57,11 @@ void TDbQueryTaskOps::ConnectOnce(TDbConnection &connection)
         connection.Connect();
 }
 
+TDbConnection *TDbQueryTaskOps::ConnectionOf(TDbQuery *query)
+{
+    return query ? query->Connection() : nullptr;
+}
+
 void TDbQueryTaskOps::EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled)
 {
     TDbConnection *connection = query ? query->Connection() : nullptr;

@@ -13,6 +13,7 @@ public:
     ~TDbQueryTaskOps() override;
 
     TDbConnection *Connection() override { return m_connection.get(); }
+    TDbConnection *ConnectionOf(TDbQuery *query) override;
     void EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled) override;
     QString Protocol(TDbQuery *query) override;
     void Open(TDbQuery *query, int recLimit,

@@ -233,7 +233,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         // free is seen here, and one that finds it held stops the statement; released between
         // the two, a stop could reach the server before the statement and be lost.
         std::unique_lock<TDbOperationLock> hold;
-        if (TDbConnection *connection = data.Query ? data.Query->Connection() : nullptr)
+        if (TDbConnection *connection = FOps->ConnectionOf(data.Query.get()))
             hold = std::unique_lock<TDbOperationLock>(connection->Mutex());
         if (cancelled())
             return;

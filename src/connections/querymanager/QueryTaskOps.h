@@ -25,6 +25,10 @@ public:
     // The connection the items use (owned by the implementation); may be none in tests.
     virtual TDbConnection *Connection() = 0;
 
+    // The connection the query runs on, held by the worker from its last stop check to the
+    // statement's end; may be none in tests.
+    virtual TDbConnection *ConnectionOf(TDbQuery *query) = 0;
+
     // When the query has a connection that is not connected (dropped), connects it again. A
     // server that refuses (restarting) is asked again after growing pauses for some seconds,
     // until cancelled says stop.

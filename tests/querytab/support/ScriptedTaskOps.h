@@ -44,6 +44,8 @@ public:
     }
 
     TDbConnection *Connection() override { return FConnection; }
+    // Statements never reach the connection, so the worker holds none for them.
+    TDbConnection *ConnectionOf(TDbQuery *) override { return nullptr; }
     void EnsureConnected(TDbQuery *, const std::function<bool()> &) override {}
     QString Protocol(TDbQuery *) override { return QStringLiteral("ODBC_W"); }
     void Open(TDbQuery *query, int, const std::function<bool(int)> &rowHook) override
