@@ -1,10 +1,9 @@
 #include "BotanCipher.h"
 
 #include "Crypt.h"
+#include "platform/db/DbLibrary.h"
 
 #include <botan/ffi.h>
-
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -28,41 +27,29 @@ struct TBotanApi
     QString Problem; // why the library cannot be used; empty when it can
 };
 
-template <typename T> bool bind(void *lib, T &fn, const char *name, QString &problem)
-{
-    fn = reinterpret_cast<T>(dlsym(lib, name));
-    if (!fn && problem.isEmpty())
-        problem = QStringLiteral("The cryptography library \"%1\" lacks the function %2.")
-                      .arg(QStringLiteral(TAVRIMOOR_BOTAN_LIBRARY), QString::fromLatin1(name));
-    return fn != nullptr;
-}
-
 // Opened once for the whole process and never closed.
 const TBotanApi &Api()
 {
     static TBotanApi api;
     static std::once_flag once;
     std::call_once(once, [] {
-        dlerror();
-        void *lib = dlopen(TAVRIMOOR_BOTAN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char *why = dlerror();
-            api.Problem = QStringLiteral("The cryptography library \"%1\" cannot be loaded: %2")
-                              .arg(QStringLiteral(TAVRIMOOR_BOTAN_LIBRARY),
-                                   QString::fromLocal8Bit(why ? why : "unknown error"));
-            return;
+        static TDbLibrary library;
+        try {
+            library.Load(QStringLiteral(TAVRIMOOR_BOTAN_LIBRARY));
+            library.Bind(api.CipherInit, "botan_block_cipher_init");
+            library.Bind(api.CipherDestroy, "botan_block_cipher_destroy");
+            library.Bind(api.CipherSetKey, "botan_block_cipher_set_key");
+            library.Bind(api.CipherEncrypt, "botan_block_cipher_encrypt_blocks");
+            library.Bind(api.CipherDecrypt, "botan_block_cipher_decrypt_blocks");
+            library.Bind(api.HashInit, "botan_hash_init");
+            library.Bind(api.HashDestroy, "botan_hash_destroy");
+            library.Bind(api.HashUpdate, "botan_hash_update");
+            library.Bind(api.HashFinal, "botan_hash_final");
+            library.Bind(api.HashOutputLength, "botan_hash_output_length");
+        } catch (const Exception &e) {
+            api.Problem =
+                QStringLiteral("The cryptography library cannot be used. %1").arg(e.Message());
         }
-        QString &p = api.Problem;
-        bind(lib, api.CipherInit, "botan_block_cipher_init", p);
-        bind(lib, api.CipherDestroy, "botan_block_cipher_destroy", p);
-        bind(lib, api.CipherSetKey, "botan_block_cipher_set_key", p);
-        bind(lib, api.CipherEncrypt, "botan_block_cipher_encrypt_blocks", p);
-        bind(lib, api.CipherDecrypt, "botan_block_cipher_decrypt_blocks", p);
-        bind(lib, api.HashInit, "botan_hash_init", p);
-        bind(lib, api.HashDestroy, "botan_hash_destroy", p);
-        bind(lib, api.HashUpdate, "botan_hash_update", p);
-        bind(lib, api.HashFinal, "botan_hash_final", p);
-        bind(lib, api.HashOutputLength, "botan_hash_output_length", p);
     });
     if (!api.Problem.isEmpty())
         throw ECryptError(api.Problem);
@@ -100,14 +87,12 @@ void TBotanBlockCipher::SetKey(const uint8_t *key, size_t length)
 
 void TBotanBlockCipher::Encrypt(const uint8_t *in, uint8_t *out) const
 {
-    check(Api().CipherEncrypt(static_cast<botan_block_cipher_t>(m_cipher), in, out, 1),
-          "encrypt");
+    check(Api().CipherEncrypt(static_cast<botan_block_cipher_t>(m_cipher), in, out, 1), "encrypt");
 }
 
 void TBotanBlockCipher::Decrypt(const uint8_t *in, uint8_t *out) const
 {
-    check(Api().CipherDecrypt(static_cast<botan_block_cipher_t>(m_cipher), in, out, 1),
-          "decrypt");
+    check(Api().CipherDecrypt(static_cast<botan_block_cipher_t>(m_cipher), in, out, 1), "decrypt");
 }
 
 QByteArray BotanHash(const char *algorithm, const QByteArray &data)
