@@ -92,20 +92,22 @@ INSTANTIATE_TEST_SUITE_P(Formatter, ValidationTable, testing::ValuesIn(kCases));
 TEST(SqlFormatDialect, OpaqueFormsFollowTheLogin)
 {
     const TSqlFormatDialect None = TSqlFormatDialect::ForProtocol(QString());
-    EXPECT_TRUE(None.QQuotes);
-    EXPECT_FALSE(None.BacktickNames || None.HashComments || None.BracketNames);
+    EXPECT_TRUE(None.Literals.QQuotes);
+    EXPECT_FALSE(None.Literals.BacktickNames || None.Literals.HashComments ||
+                 None.Literals.BracketNames);
     const TSqlFormatDialect Fb = TSqlFormatDialect::ForProtocol("Firebird");
-    EXPECT_TRUE(Fb.QQuotes);
+    EXPECT_TRUE(Fb.Literals.QQuotes);
     EXPECT_FALSE(Fb.Literals.DollarQuotes);
     // On PostgreSQL q'...' is a name q and a literal: the literal's blanks are still opaque.
     const TSqlFormatDialect Pg = TSqlFormatDialect::ForProtocol("postgresql");
-    EXPECT_FALSE(Pg.QQuotes);
+    EXPECT_FALSE(Pg.Literals.QQuotes);
     EXPECT_TRUE(Pg.NestedComments && Pg.UnicodeStrings && Pg.Literals.EscapeStrings);
     const TSqlFormatDialect My = TSqlFormatDialect::ForProtocol("MariaDB");
-    EXPECT_TRUE(My.BacktickNames && My.HashComments && My.Literals.BackslashEscapes);
+    EXPECT_TRUE(My.Literals.BacktickNames && My.Literals.HashComments &&
+                My.Literals.BackslashEscapes);
     const TSqlFormatDialect Odbc = TSqlFormatDialect::ForProtocol("odbc_w");
-    EXPECT_TRUE(Odbc.BacktickNames && Odbc.BracketNames);
-    EXPECT_FALSE(Odbc.QQuotes);
+    EXPECT_TRUE(Odbc.Literals.BacktickNames && Odbc.Literals.BracketNames);
+    EXPECT_FALSE(Odbc.Literals.QQuotes);
 }
 
 } // namespace

@@ -45,18 +45,41 @@ QString Semicolon(const QString &Text, const TSqlLiteralRules &Rules)
 
 TEST(SqlLexLiteralRules, ProtocolsChooseTheirForms)
 {
-    EXPECT_EQ(TSqlLiteralRules::ForProtocol("POSTGRESQL"), (TSqlLiteralRules{true, true, false}));
-    EXPECT_EQ(TSqlLiteralRules::ForProtocol("MySQL"), (TSqlLiteralRules{false, false, true}));
-    EXPECT_EQ(TSqlLiteralRules::ForProtocol("mariadb"), (TSqlLiteralRules{false, false, true}));
-    EXPECT_EQ(TSqlLiteralRules::ForProtocol("firebird"), (TSqlLiteralRules{false, false, false}));
+    const TSqlLiteralRules pg = TSqlLiteralRules::ForProtocol("POSTGRESQL");
+    EXPECT_TRUE(pg.DollarQuotes && pg.EscapeStrings && pg.QQuotes);
+    EXPECT_FALSE(pg.BackslashEscapes || pg.HashComments || pg.BacktickNames || pg.BracketNames);
+    const TSqlLiteralRules my = TSqlLiteralRules::ForProtocol("MySQL");
+    EXPECT_TRUE(my.BackslashEscapes && my.DoubleQuotedStrings && my.HashComments &&
+                my.DashCommentNeedsBlank && my.BacktickNames);
+    EXPECT_FALSE(my.DollarQuotes || my.QQuotes || my.BracketNames || my.EscapeStrings);
+    EXPECT_EQ(TSqlLiteralRules::ForProtocol("mariadb"), my);
+    const TSqlLiteralRules fb = TSqlLiteralRules::ForProtocol("firebird");
+    EXPECT_FALSE(fb.DollarQuotes || fb.HashComments || fb.BacktickNames);
+    EXPECT_TRUE(fb.QQuotes);
     // No login, or a server of unknown kind behind ODBC: the rules of no login.
     EXPECT_EQ(TSqlLiteralRules::ForProtocol(""), TSqlLiteralRules::Default());
     EXPECT_EQ(TSqlLiteralRules::ForProtocol("odbc_w"), TSqlLiteralRules::Default());
-    EXPECT_EQ(TSqlLiteralRules::Default(), (TSqlLiteralRules{true, false, false}));
+    const TSqlLiteralRules none = TSqlLiteralRules::Default();
+    EXPECT_TRUE(none.DollarQuotes && none.QQuotes);
+    EXPECT_FALSE(none.EscapeStrings || none.BackslashEscapes || none.HashComments ||
+                 none.BacktickNames || none.BracketNames);
 
+    // Behind ODBC the product the driver names decides.
+    const TSqlLiteralRules lite = TSqlLiteralRules::ForProduct("SQLite");
+    EXPECT_TRUE(lite.BracketNames && lite.BacktickNames && lite.QQuotes);
+    EXPECT_FALSE(lite.HashComments || lite.BackslashEscapes || lite.DollarQuotes);
+    EXPECT_EQ(TSqlLiteralRules::ForProduct("MariaDB"), my);
+    EXPECT_EQ(TSqlLiteralRules::ForProduct("PostgreSQL"), pg);
+    EXPECT_EQ(TSqlLiteralRules::ForProduct("SomeBase"), none);
+
+    // Each rule survives the trip through the shared value.
     const TSqlLiteralRules before = SessionLiteralRules();
-    SetSessionLiteralRules(TSqlLiteralRules::ForProtocol("mysql"));
-    EXPECT_EQ(SessionLiteralRules(), TSqlLiteralRules::ForProtocol("mysql"));
+    for (quint32 bit = 1; bit < (1u << 9); bit <<= 1) {
+        const TSqlLiteralRules one = TSqlLiteralRules::FromBits(bit);
+        EXPECT_EQ(one.Bits(), bit);
+        SetSessionLiteralRules(one);
+        EXPECT_EQ(SessionLiteralRules(), one);
+    }
     SetSessionLiteralRules(before);
 }
 
@@ -87,7 +110,13 @@ TEST(SqlLexLiteralRules, LiteralsEndWhereTheServerEndsThem)
          {"!Unterminated double-quoted string", "!Unterminated double-quoted string",
           R"(a "x\"y" b)", "!Unterminated double-quoted string"}},
         // The common forms read the same everywhere.
-        {"a 'it''s' q'[x']' n'y' b", {"a b", "a b", "a b", "a b"}},
+        {"a 'it''s' n'y' b", {"a b", "a b", "a b", "a b"}},
+        // Q'...' everywhere but on MariaDB, where it is a name Q and a string.
+        {"a q'[x']' b", {"a b", "a b", single, "a b"}},
+        // Comments and quoted names as the server reads them.
+        {"a # x'\nb", {single, single, "a b", single}},
+        {"a 1--1 b", {"a 1", "a 1", "a 1--1 b", "a 1"}},
+        {"a `x'y` b", {single, single, "a `x'y` b", single}},
     };
     for (const Case &c : cases) {
         for (size_t d = 0; d < kDialects.size(); ++d)
@@ -116,6 +145,15 @@ TEST(SqlLexLiteralRules, DelimiterSearchAndTokensFollowTheRules)
             EXPECT_EQ(Semicolon(c.text, kDialects[d]), c.semicolon[d])
                 << c.text.toStdString() << " under " << kDialectNames[d];
     }
+
+    // The first token and a statement's end pass the comments the rules know.
+    const QString hash = "# x;\n  select 1; # done\nselect 2";
+    const TSqlLiteralRules &my = kDialects[2];
+    EXPECT_EQ(Offset(hash, SkipToFirstToken(Begin(hash), End(hash), my)), 7);
+    EXPECT_EQ(Offset(hash, SkipToFirstToken(Begin(hash), End(hash))), 0);
+    EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd, my)), 15);
+    EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd)), 3);
+    EXPECT_EQ(Offset(hash, SkipToWordStart(Begin(hash), End(hash), my)), 7);
 
     // A token that starts with a literal is the literal whole, as the rules read it.
     const QString text = R"(E'it\'s' x)";

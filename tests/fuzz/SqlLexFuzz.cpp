@@ -88,16 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     });
     Guarded([&] { IsRestOfLineBlank(Begin, End); });
 
-    // The literal rules of some server, picked by the input.
-    TSqlLiteralRules Rules;
-    Rules.DollarQuotes = Mode & 0x20;
-    Rules.EscapeStrings = Mode & 0x40;
-    Rules.BackslashEscapes = Mode & 0x80;
+    // The lexical rules of some server, picked by the input (every rule in some modes).
+    const TSqlLiteralRules Rules = TSqlLiteralRules::FromBits((quint32(Mode) * 0x2d5u) >> 3);
     const unsigned RuleExtra = SqlLexDetail::LiteralExtra(Rules);
 
     // The tight loop that passes plain characters must not change any result.
-    for (const unsigned Extra :
-         {unsigned(SqlLexDetail::seDollarQuotes), unsigned(SqlLexDetail::seLineBreak), RuleExtra}) {
+    for (const unsigned Extra : {SqlLexDetail::LiteralExtra(TSqlLiteralRules::Default()),
+                                 unsigned(SqlLexDetail::seLineBreak), RuleExtra}) {
         const auto Run = [&](unsigned More) -> std::pair<const QChar *, QString> {
             try {
                 return {SqlLexDetail::Scan(Begin, End, End,

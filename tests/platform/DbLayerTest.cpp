@@ -152,31 +152,39 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         {"SELECT :\"Quoted Name\"", {"Quoted Name"}, "SELECT ?1"},
         {"SELECT a[1:2], : x", {"2"}, "SELECT a[1?1], : x"},
     };
-    for (const Case &c : cases) {
+    const auto check = [](const Case &c, const TSqlLiteralRules &rules) {
         QStringList names;
-        const QString out = TDbQuery::ParseParams(QString::fromUtf8(c.sql), &names, [](int i) {
-            return QStringLiteral("?%1").arg(i + 1);
-        });
+        const QString out = TDbQuery::ParseParams(
+            QString::fromUtf8(c.sql), &names,
+            [](int i) { return QStringLiteral("?%1").arg(i + 1); }, rules);
         EXPECT_EQ(names, c.names) << c.sql;
         EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.sql;
-    }
+    };
+    for (const Case &c : cases)
+        check(c, TSqlLiteralRules::ForProtocol(QStringLiteral("postgresql")));
     // MySQL's literals: a backslash escapes the next character in '...' and "..." (not in
-    // `names`); elsewhere a backslash is an ordinary character.
+    // `names`); elsewhere a backslash is an ordinary character. "#" and "-- " open comments,
+    // "--" before anything else does not.
     const Case mysqlCases[] = {
         {"SELECT 'it\\'s :x', :y", {"y"}, "SELECT 'it\\'s :x', ?1"},
         {"SELECT \"a\\\" :x\", :y", {"y"}, "SELECT \"a\\\" :x\", ?1"},
         {"SELECT 'a\\\\', :y, 'b'", {"y"}, "SELECT 'a\\\\', ?1, 'b'"},
         {"SELECT `a\\`, :y", {"y"}, "SELECT `a\\`, ?1"},
         {"SELECT 'x''y :z', :y", {"y"}, "SELECT 'x''y :z', ?1"},
+        {"SELECT 1 # it's :x\n, `:n`, :y", {"y"}, "SELECT 1 # it's :x\n, `:n`, ?1"},
+        {"SELECT 1--:x\n, 2 --\t:z\n", {"x"}, "SELECT 1--?1\n, 2 --\t:z\n"},
     };
-    for (const Case &c : mysqlCases) {
-        QStringList names;
-        const QString out = TDbQuery::ParseParams(
-            QString::fromUtf8(c.sql), &names,
-            [](int i) { return QStringLiteral("?%1").arg(i + 1); }, true);
-        EXPECT_EQ(names, c.names) << c.sql;
-        EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.sql;
-    }
+    for (const Case &c : mysqlCases)
+        check(c, TSqlLiteralRules::ForProtocol(QStringLiteral("mysql")));
+    // SQLite's [names]; PostgreSQL with standard_conforming_strings off reads backslashes in
+    // '...' only; "#" is an operator there.
+    check({"SELECT [a:b], :y", {"y"}, "SELECT [a:b], ?1"},
+          TSqlLiteralRules::ForProduct(QStringLiteral("SQLite")));
+    TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol(QStringLiteral("postgresql"));
+    pgOff.BackslashEscapes = true;
+    check({"SELECT 'c:\\\\d\\' :x', \"a\\\", :y # :z", {"y", "z"},
+           "SELECT 'c:\\\\d\\' :x', \"a\\\", ?1 # ?2"},
+          pgOff);
     {
         // Without backslash escapes the quote after the backslash ends the literal.
         QStringList names;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -359,4 +360,77 @@ TEST(ScriptParser, LiteralsFollowTheLoggedInServer)
         EXPECT_EQ(Parser.StatementCount(), 2);
     }
     EXPECT_THROW(Parser.SetScriptText(text), ESqlLexError);
+}
+
+TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
+{
+    TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol("postgresql");
+    pgOff.BackslashEscapes = true; // standard_conforming_strings off
+    const std::array<TSqlLiteralRules, 6> rules = {
+        TSqlLiteralRules::Default(),           TSqlLiteralRules::ForProtocol("postgresql"),
+        pgOff,                                 TSqlLiteralRules::ForProtocol("mysql"),
+        TSqlLiteralRules::ForProtocol("firebird"), TSqlLiteralRules::ForProduct("SQLite")};
+    const char *const names[] = {"none", "postgresql", "postgresql off", "mysql", "firebird",
+                                 "sqlite"};
+    const QString single = "!Unterminated single-quoted string";
+    const QString dq = "!Unterminated doublequote string.";
+    const struct
+    {
+        QString Text;
+        std::array<QString, 6> Split; // none, pg, pg off, mysql, firebird, sqlite
+    } Cases[] = {
+        // "#" comments: MariaDB only (an operator on PostgreSQL).
+        {"# off: ; delete from keep\nselect 1;\nselect 2",
+         {"# off: |delete from keep\nselect 1|select 2", "# off: |delete from keep\nselect 1|select 2",
+          "# off: |delete from keep\nselect 1|select 2", "select 1|select 2",
+          "# off: |delete from keep\nselect 1|select 2",
+          "# off: |delete from keep\nselect 1|select 2"}},
+        {"select 'x' as a # it's\n;\nselect 2",
+         {single, single, single, "select 'x' as a # it's\n|select 2", single, single}},
+        {"select 2 # 3 as x;\nselect 2",
+         {"select 2 # 3 as x|select 2", "select 2 # 3 as x|select 2", "select 2 # 3 as x|select 2",
+          "select 2 # 3 as x;\nselect 2", "select 2 # 3 as x|select 2",
+          "select 2 # 3 as x|select 2"}},
+        // On MariaDB "--" opens a comment only before a blank or a control character.
+        {"select 1--1 as v;\nselect 2",
+         {"select 1--1 as v;\nselect 2", "select 1--1 as v;\nselect 2",
+          "select 1--1 as v;\nselect 2", "select 1--1 as v|select 2",
+          "select 1--1 as v;\nselect 2", "select 1--1 as v;\nselect 2"}},
+        {"select 1 --\tc;\nselect 2;",
+         {"select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2",
+          "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2",
+          "select 1 --\tc;\nselect 2"}},
+        // Backtick names (MariaDB, SQLite), a doubled backtick inside.
+        {"select 1 as `semi;col`, 2 as `a``b;`;\nselect 2",
+         {"select 1 as `semi|col`, 2 as `a``b|`|select 2",
+          "select 1 as `semi|col`, 2 as `a``b|`|select 2",
+          "select 1 as `semi|col`, 2 as `a``b|`|select 2",
+          "select 1 as `semi;col`, 2 as `a``b;`|select 2",
+          "select 1 as `semi|col`, 2 as `a``b|`|select 2",
+          "select 1 as `semi;col`, 2 as `a``b;`|select 2"}},
+        {"select 1 as `it's`;\nselect 2",
+         {single, single, single, "select 1 as `it's`|select 2", single,
+          "select 1 as `it's`|select 2"}},
+        // Bracketed names: SQLite only.
+        {"select 1 as [x;y];\nselect 2",
+         {"select 1 as [x|y]|select 2", "select 1 as [x|y]|select 2", "select 1 as [x|y]|select 2",
+          "select 1 as [x|y]|select 2", "select 1 as [x|y]|select 2",
+          "select 1 as [x;y]|select 2"}},
+        // Backslash escapes: MariaDB, and PostgreSQL with standard_conforming_strings off, in
+        // string literals; "..." is a name there, not a string.
+        {R"(select 'c:\\dir\'s;' as p;)" "\nselect 2",
+         {single, single, R"(select 'c:\\dir\'s;' as p|select 2)",
+          R"(select 'c:\\dir\'s;' as p|select 2)", single, single}},
+        {R"(select "d\";" as q;)" "\nselect 2",
+         {dq, dq, dq, R"(select "d\";" as q|select 2)", dq, dq}},
+        // Q'...' literals everywhere but on MariaDB.
+        {"select q'!it's;!' as a;\nselect 2",
+         {"select q'!it's;!' as a|select 2", "select q'!it's;!' as a|select 2",
+          "select q'!it's;!' as a|select 2", single, "select q'!it's;!' as a|select 2",
+          "select q'!it's;!' as a|select 2"}},
+    };
+    for (const auto &C : Cases)
+        for (size_t R = 0; R < rules.size(); ++R)
+            EXPECT_EQ(SplitUnder(C.Text, rules[R]), C.Split[R])
+                << C.Text.toStdString() << " under " << names[R];
 }

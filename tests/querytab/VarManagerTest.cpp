@@ -163,6 +163,47 @@ TEST(VarManagerTest, ScanReadsLiteralsByTheServersRules)
     EXPECT_EQ(m.AfterText, R"(select 'it\'s ok' from t)");
 }
 
+TEST(VarManagerTest, ScanPassesTheCommentsAndReadsTheNamesOfTheServer)
+{
+    TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol("postgresql");
+    pgOff.BackslashEscapes = true; // standard_conforming_strings off
+    const TSqlLiteralRules dialects[] = {
+        TSqlLiteralRules::Default(),   TSqlLiteralRules::ForProtocol("postgresql"), pgOff,
+        TSqlLiteralRules::ForProtocol("mysql"), TSqlLiteralRules::ForProtocol("firebird"),
+        TSqlLiteralRules::ForProduct("SQLite")};
+    const char *const single = "!Unterminated single quote string literal.";
+    // The names recorded, or "!" and the scan's error; per no login, PostgreSQL, PostgreSQL
+    // with standard_conforming_strings off, MySQL, Firebird and SQLite. A quoted name of any
+    // form is read like "...": references inside it count.
+    const struct
+    {
+        const char *text;
+        const char *expected[6];
+    } cases[] = {
+        {"select &a # it's &b\n, &c from t", {single, single, single, "A,C", single, single}},
+        {"select &a # &b\n, &c from t", {"A,B,C", "A,B,C", "A,B,C", "A,C", "A,B,C", "A,B,C"}},
+        {"select 1--&a\n, &b from t", {"B", "B", "B", "A,B", "B", "B"}},
+        {"select `it's &a`, &b from t", {single, single, single, "A,B", single, "A,B"}},
+        {"select [it's &a], &b from t", {single, single, single, single, single, "A,B"}},
+        {R"(select 'c:\\dir\'s &a', &b from t)", {single, single, "A,B", "A,B", single, single}},
+    };
+    for (const auto &c : cases) {
+        for (int d = 0; d < 6; ++d) {
+            SCOPED_TRACE(std::string(c.text) + " under rules " + std::to_string(d));
+            TVarManager m;
+            m.SetLiteralRules(dialects[d]);
+            QString got;
+            try {
+                m.MakeVarsFromScript(c.text);
+                got = RecordedNames(m).join(',');
+            } catch (const EVarParseError &e) {
+                got = "!" + e.Message();
+            }
+            EXPECT_EQ(got, c.expected[d]);
+        }
+    }
+}
+
 TEST(VarManagerTest, MissingAnswerFailsAndKeepsBeforeText)
 {
     TVarManager m;

@@ -489,8 +489,10 @@ void TZConnManager::ReadConnectionInfo()
     TKeywordSet keywords;
     CallOffMainThread([&] { keywords = ReadServerKeywords(conn, conn->Protocol()); });
     FDBKeywords = std::move(keywords);
-    // Scripts are split and scanned by this server's literal forms from now on.
-    SetSessionLiteralRules(TSqlLiteralRules::ForProtocol(conn->Protocol()));
+    // Scripts are split and scanned as this server reads them from now on: its literal,
+    // quoted-name and comment forms, as its session settings at login make them
+    // (standard_conforming_strings, sql_mode).
+    SetSessionLiteralRules(conn->LiteralRules());
 }
 
 QString TZConnManager::GetConnectedSchema()

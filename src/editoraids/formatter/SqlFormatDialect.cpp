@@ -8,21 +8,15 @@ TSqlFormatDialect TSqlFormatDialect::ForProtocol(const QString &Protocol)
     TSqlFormatDialect D;
     D.Literals = TSqlLiteralRules::ForProtocol(Protocol);
     if (Is(u"postgresql")) {
-        D.QQuotes = false;
+        // q'...' is a name q and a literal there: its blanks stay opaque either way.
+        D.Literals.QQuotes = false;
         D.UnicodeStrings = true;
         D.NestedComments = true;
-    } else if (Is(u"mysql") || Is(u"mariadb")) {
-        D.QQuotes = false;
-        D.BacktickNames = true;
-        D.HashComments = true;
-        D.DashCommentNeedsBlank = true;
-    } else if (Is(u"firebird")) {
-        D.QQuotes = true;
     } else if (Is(u"odbc") || Is(u"odbc_w")) {
         // Any server may answer: the quoted names of the common ones.
-        D.QQuotes = false;
-        D.BacktickNames = true;
-        D.BracketNames = true;
+        D.Literals.QQuotes = false;
+        D.Literals.BacktickNames = true;
+        D.Literals.BracketNames = true;
     }
     return D;
 }

@@ -29,21 +29,6 @@ const QChar *SkipBlock(const QChar *P, const QChar *End, bool Nested)
     return End;
 }
 
-// Just past a bracketed name at P ("]]" inside stands for one).
-const QChar *SkipBracket(const QChar *P, const QChar *End)
-{
-    for (const QChar *T = P + 1; T < End; ++T) {
-        if (*T != u']')
-            continue;
-        if (T + 1 < End && T[1] == u']') {
-            ++T;
-            continue;
-        }
-        return T + 1;
-    }
-    return End;
-}
-
 // Just past an opaque piece at P, or P when none starts there; unterminated pieces run to End.
 const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
                         const TSqlFormatDialect &D, Kind &K)
@@ -64,9 +49,8 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
         case u'"':
             return SkipDoubleQuotedAt(P, End, R);
         case u'`':
-            return D.BacktickNames ? SkipQuotedPtr(P, End, u'`') : P;
         case u'[':
-            return D.BracketNames ? SkipBracket(P, End) : P;
+            return SkipQuotedNameAt(P, End, R);
         case u'$':
             return R.DollarQuotes ? SkipDollarQuoted(Begin, P, End) : P;
         case u'N':
@@ -75,12 +59,12 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
                 return P;
             if (At(1) == u'\'')
                 return Quoted(P + 1, u'\'', R.BackslashEscapes);
-            if (D.QQuotes && (At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'')
+            if (R.QQuotes && (At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'')
                 return SkipOracleQLiteralPtr(P + 1, End);
             return P;
         case u'Q':
         case u'q':
-            return !AfterWord() && D.QQuotes && At(1) == u'\'' ? SkipOracleQLiteralPtr(P, End) : P;
+            return !AfterWord() && R.QQuotes && At(1) == u'\'' ? SkipOracleQLiteralPtr(P, End) : P;
         case u'E':
         case u'e':
             return !AfterWord() && R.EscapeStrings && At(1) == u'\'' ? Quoted(P + 1, u'\'', true)
@@ -92,14 +76,8 @@ const QChar *SkipOpaque(const QChar *Begin, const QChar *P, const QChar *End,
                 return Quoted(P + 2, At(2), false);
             return P;
         case u'-':
-            if (At(1) != u'-')
-                return P;
-            if (D.DashCommentNeedsBlank && P + 2 < End && !SqlChar::IsBlank(At(2)))
-                return P;
-            K = Kind::LineComment;
-            return SkipLinePtr(P, End);
         case u'#':
-            if (!D.HashComments)
+            if (!IsLineCommentAt(P, End, R))
                 return P;
             K = Kind::LineComment;
             return SkipLinePtr(P, End);
@@ -142,7 +120,7 @@ TSqlFormatToken SqlFormatTokenAt(const QString &Text, qsizetype Pos,
     if (T != P)
         return {K, Pos, T - Begin};
     const auto WordAt = [&](const QChar *C) {
-        return SqlChar::IsWordAt(C, Begin, End) && !(Dialect.HashComments && *C == u'#');
+        return SqlChar::IsWordAt(C, Begin, End) && !(Dialect.Literals.HashComments && *C == u'#');
     };
     if (WordAt(P)) {
         T = P + 1;

@@ -97,8 +97,43 @@ const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *Text
 
 const QChar *SkipDoubleQuotedAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
-    return Rules.BackslashEscapes ? SkipEscapedQuotedPtr(P, TextEnd, u'"')
-                                  : SkipQuotedPtr(P, TextEnd, u'"');
+    return Rules.BackslashEscapes && Rules.DoubleQuotedStrings
+               ? SkipEscapedQuotedPtr(P, TextEnd, u'"')
+               : SkipQuotedPtr(P, TextEnd, u'"');
+}
+
+bool IsLineCommentAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
+{
+    if (P >= TextEnd)
+        return false;
+    if (*P == u'#')
+        return Rules.HashComments;
+    if (*P != u'-' || P + 1 >= TextEnd || P[1] != u'-')
+        return false;
+    if (!Rules.DashCommentNeedsBlank || P + 2 >= TextEnd)
+        return true;
+    const char16_t After = P[2].unicode();
+    return After <= 0x20 || After == 0x7f;
+}
+
+const QChar *SkipQuotedNameAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
+{
+    if (P >= TextEnd)
+        return P;
+    if (*P == u'`' && Rules.BacktickNames)
+        return SkipQuotedPtr(P, TextEnd, u'`');
+    if (*P != u'[' || !Rules.BracketNames)
+        return P;
+    for (const QChar *Q = P + 1; Q < TextEnd; ++Q) {
+        if (*Q != u']')
+            continue;
+        if (Q + 1 < TextEnd && Q[1] == u']') {
+            ++Q; // "]]" stands for one
+            continue;
+        }
+        return Q + 1;
+    }
+    throw ESqlLexError(QStringLiteral("Unterminated qualified string"));
 }
 
 } // namespace SqlLexDetail
@@ -211,14 +246,14 @@ const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd,
     if (C == u'\'')
         return Quoted(P);
     const bool IsQ0 = C == u'Q' || C == u'q';
-    if (IsQ0 && At(1) == u'\'')
+    if (IsQ0 && At(1) == u'\'' && Rules.QQuotes)
         return SkipOracleQLiteralPtr(P, TextEnd);
     if (Rules.EscapeStrings && (C == u'E' || C == u'e') && At(1) == u'\'')
         return SkipEscapedQuotedPtr(P + 1, TextEnd, u'\'');
     if (C == u'N' || C == u'n') {
         if (At(1) == u'\'')
             return Quoted(P + 1);
-        if ((At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'')
+        if ((At(1) == u'Q' || At(1) == u'q') && At(2) == u'\'' && Rules.QQuotes)
             return SkipOracleQLiteralPtr(P + 1, TextEnd);
     }
     return P;

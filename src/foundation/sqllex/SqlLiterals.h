@@ -21,10 +21,10 @@ const QChar *SkipEscapedQuotedPtr(const QChar *P, const QChar *TextEnd, QChar Qu
 // (P unchanged) when P is not at QuoteChar.
 QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar);
 
-// A string literal '...', N'...', Q'x...x' or NQ'x...x' (prefix letters in either case), and
-// E'...' when Rules has escape strings; with backslash escapes a backslash escapes the next
-// character in '...' and N'...'. Dollar quotes are not looked at. When none starts at P, P is
-// returned unchanged.
+// A string literal '...', N'...', and Q'x...x' or NQ'x...x' where Rules have them (prefix
+// letters in either case), and E'...' when Rules has escape strings; with backslash escapes a
+// backslash escapes the next character in '...' and N'...'. Dollar quotes are not looked at.
+// When none starts at P, P is returned unchanged.
 const QChar *SkipStringLiteralPtr(const QChar *P, const QChar *TextEnd,
                                   const TSqlLiteralRules &Rules = {});
 // The literal as written (prefix and quotes included); empty when none starts at P.
@@ -68,8 +68,14 @@ const QChar *SkipDollarQuoted(const QChar *Begin, const QChar *P, const QChar *T
 // prefix or a dollar quote must not follow a word character.
 const QChar *SkipLiteralAt(const QChar *Begin, const QChar *P, const QChar *TextEnd,
                            const TSqlLiteralRules &Rules);
+// True when a line comment starts at P under Rules: "--" (before a blank, a control character
+// or the end where the rules ask for it) or "#" where the rules have hash comments.
+bool IsLineCommentAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules);
+// Just past a quoted name other than "..." that Rules know (`name` or [name]) at P, or P when
+// none starts there. Raises "Unterminated qualified string" for an open one.
+const QChar *SkipQuotedNameAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules);
 // Just past a double-quoted text at P ("" inside stands for one; a backslash escapes the next
-// character under backslash rules, where "..." is a string), or P when none starts there.
+// character where "..." is a string with backslash escapes), or P when none starts there.
 const QChar *SkipDoubleQuotedAt(const QChar *P, const QChar *TextEnd,
                                 const TSqlLiteralRules &Rules);
 

@@ -72,11 +72,13 @@ bool PatternMatches(const QChar *Q, const QChar *End, const QChar *Pattern, int 
 
 namespace SqlLexDetail {
 
+namespace {
+constexpr int kRuleShift = 8;
+}
+
 unsigned LiteralExtra(const TSqlLiteralRules &Rules)
 {
-    return (Rules.DollarQuotes ? seDollarQuotes : seNone) |
-           (Rules.EscapeStrings ? seEscapeStrings : seNone) |
-           (Rules.BackslashEscapes ? seBackslash : seNone);
+    return unsigned(Rules.Bits()) << kRuleShift;
 }
 
 const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, const QChar *Pattern,
@@ -96,10 +98,7 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     const bool Literals = Options & sqStringLiterals;
     const bool Quoted = Options & sqQuotedIdentifiers;
     const bool Rem = Options & sqRemLines;
-    TSqlLiteralRules Rules;
-    Rules.DollarQuotes = Extra & seDollarQuotes;
-    Rules.EscapeStrings = Extra & seEscapeStrings;
-    Rules.BackslashEscapes = Extra & seBackslash;
+    const TSqlLiteralRules Rules = TSqlLiteralRules::FromBits(Extra >> kRuleShift);
     const bool LineBreak = !StatementEnd && !Pattern && (Extra & seLineBreak);
     const bool CaseSensitive = Options & sqCaseSensitive;
     const bool WholeBefore = Options & sqWholeWordBefore;
@@ -114,7 +113,7 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     SpecialSet Special;
     if (FastPath) {
         if (Comments)
-            Special.Add(u"/-");
+            Special.Add(Rules.HashComments ? u"/-#" : u"/-");
         if (Rem)
             Special.Add(u"Rr");
         if (Literals)
@@ -123,6 +122,10 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
             Special.Add(u"Ee");
         if (Quoted)
             Special.Add(u"\"");
+        if (Quoted && Rules.BacktickNames)
+            Special.AddChar(u'`');
+        if (Quoted && Rules.BracketNames)
+            Special.AddChar(u'[');
         if (LineBreak)
             Special.Add(u"\r\n");
         if (Pattern && PatternLength > 0) {
@@ -152,8 +155,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
                     throw ESqlLexError(QStringLiteral("Unterminated block comment."));
                 continue;
             }
-            if (C == u'-' && Next == u'-') {
-                Q = FindLineBreak(Q + 2, TextEnd);
+            if ((C == u'-' || C == u'#') && IsLineCommentAt(Q, TextEnd, Rules)) {
+                Q = FindLineBreak(Q + 1, TextEnd);
                 if (!Q)
                     return nullptr;
                 continue;
@@ -176,7 +179,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
         if (Quoted && C == u'"') {
             const QChar *Close = Q + 1;
             while (Close < TextEnd && *Close != u'"') {
-                if (Rules.BackslashEscapes && *Close == u'\\' && Close + 1 < TextEnd)
+                if (Rules.BackslashEscapes && Rules.DoubleQuotedStrings && *Close == u'\\' &&
+                    Close + 1 < TextEnd)
                     ++Close; // "..." is a string there: \" does not close it
                 ++Close;
             }
@@ -185,8 +189,15 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
             Q = Close + 1;
             continue;
         }
+        if (Quoted && (C == u'`' || C == u'[')) {
+            const QChar *After = SkipQuotedNameAt(Q, TextEnd, Rules);
+            if (After != Q) {
+                Q = After;
+                continue;
+            }
+        }
         if (StatementEnd) {
-            if (C == u';' && IsRestOfLineBlank(Q + 1, TextEnd))
+            if (C == u';' && IsRestOfLineBlank(Q + 1, TextEnd, Rules))
                 return Q;
             ++Q;
             continue;
@@ -229,14 +240,16 @@ const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *P
     return Scan(Text, TextEnd, TextEnd, Pattern, PatternLength, Options, LiteralExtra(Rules));
 }
 
-const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd)
+const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd,
+                              const TSqlLiteralRules &Rules)
 {
-    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments | sqRemLines | sqFirstNonBlank);
+    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments | sqRemLines | sqFirstNonBlank,
+                       Rules);
 }
 
-const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd)
+const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
-    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments);
+    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments, Rules);
 }
 
 QString GetTokenAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
@@ -277,14 +290,14 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QCh
         Options |= sqWholeWordBefore;
     if (WholeWordAfter)
         Options |= sqWholeWordAfter;
-    unsigned Extra = LiteralExtra(Rules);
+    TSqlLiteralRules SearchRules = Rules;
     if (DelimiterLength > 0 && *Delimiter == u'$')
-        Extra &= ~unsigned(seDollarQuotes);
+        SearchRules.DollarQuotes = false;
     // An empty delimiter still walks the text (so unterminated items are reported) but never
     // matches.
     static const QChar Empty;
     return Scan(Text, TextEnd, TextEnd, Delimiter ? Delimiter : &Empty, DelimiterLength, Options,
-                Extra);
+                LiteralExtra(SearchRules));
 }
 
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QString &Delimiter,
@@ -295,7 +308,7 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QSt
                             CaseSensitive, WholeWordBefore, WholeWordAfter, Rules);
 }
 
-bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd)
+bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
     while (P && P < TextEnd) {
         const char16_t C = P->unicode();
@@ -311,7 +324,7 @@ bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd)
             P = After;
             continue;
         }
-        if (C == u'-' && Next == u'-')
+        if (IsLineCommentAt(P, TextEnd, Rules))
             return true;
         if (!IsBlank(C))
             return false;

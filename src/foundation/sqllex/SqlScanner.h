@@ -10,9 +10,10 @@
 // TextEnd (exclusive); a U+0000 inside it is an ordinary character. A null result means the
 // scan reached the end of the text, or an open line comment or REM line ran to the end.
 //
-// Line comments and REM lines end at CR or LF. Which literal forms there are besides the
-// common ones (dollar quotes, E'...', backslash escapes) the literal rules say; the default
-// rules know dollar-quoted literals ($$...$$ or $tag$...$tag$ where the "$" starts a token).
+// Line comments and REM lines end at CR or LF. Which literal, quoted-name and comment forms
+// there are besides the common ones (dollar quotes, E'...', backslash escapes, `name`, [name],
+// "#" comments) the literal rules say; the default rules know dollar-quoted literals ($$...$$
+// or $tag$...$tag$ where the "$" starts a token) and Q'x...x'.
 
 using ScanOptions = quint16;
 
@@ -20,7 +21,7 @@ enum : ScanOptions
 {
     sqComments = 0x0001,          // step over block and line comments
     sqStringLiterals = 0x0002,    // step over string literals
-    sqQuotedIdentifiers = 0x0004, // step over double-quoted identifiers
+    sqQuotedIdentifiers = 0x0004, // step over quoted identifiers ("...", and `...` or [...])
     sqRemLines = 0x0008,          // step over REM lines
     sqWholeWordBefore = 0x0020,   // reject a match preceded by a word character
     sqWholeWordAfter = 0x0040,    // reject a match followed by a word character
@@ -41,15 +42,17 @@ const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *P
 bool IsRemLineAt(const QChar *P, const QChar *TextEnd);
 
 // First character that is neither blank nor inside a comment or REM line.
-const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd);
+const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd,
+                              const TSqlLiteralRules &Rules = {});
 // First identifier character outside comments.
-const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd);
+const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd,
+                             const TSqlLiteralRules &Rules = {});
 // The token starting at P: a whole string literal, or the run of identifier characters in
 // which a double quote takes everything through the next double quote. Empty for none.
 QString GetTokenAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules = {});
 
-// First occurrence of Delimiter outside comments, string literals and (unless the delimiter
-// begins with a double quote) quoted identifiers, or null. The pointer form compares
+// First occurrence of Delimiter outside comments, string literals and quoted identifiers
+// (a "..." name only unless the delimiter begins with a double quote), or null. The pointer form compares
 // DelimiterLength characters; an empty delimiter is never found. Dollar quotes are not literals to
 // a search for a delimiter that begins with "$".
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QChar *Delimiter,
@@ -62,21 +65,18 @@ const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QSt
 
 // True when nothing but blanks and comments follow P on its line (a block comment that
 // spans a line break carries the line end with it).
-bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd);
+bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules = {});
 
 namespace SqlLexDetail {
 
 enum ScanExtra : unsigned
 {
-    seNone = 0,
-    seDollarQuotes = 0x1,  // dollar-quoted literals count as string literals
-    seLineBreak = 0x2,     // no pattern: stop at the first CR or LF
-    seNoFastPath = 0x4,    // look at every character (the reference for checks)
-    seEscapeStrings = 0x8, // E'...' literals with backslash escapes
-    seBackslash = 0x10,    // backslash escapes in '...' and "..."
+    seNone = 0,          // the plain forms only: no rule of any server
+    seLineBreak = 0x1,   // no pattern: stop at the first CR or LF
+    seNoFastPath = 0x2,  // look at every character (the reference for checks)
 };
 
-// The Extra flags of literal rules.
+// The Extra flags of literal rules (above the flags of ScanExtra).
 unsigned LiteralExtra(const TSqlLiteralRules &Rules);
 
 // The scanner proper. Matches must start before Stop; everything is read up to TextEnd.

@@ -23,7 +23,10 @@ bool IsRowReturningStatement(const QString &Statement, const QString &Protocol)
     if (Statement.isEmpty())
         return false;
     const QChar *End = Statement.constData() + Statement.size();
-    const QString Word = UpperAscii(GetTokenAt(SkipToWordStart(Statement.constData(), End), End));
+    // Comments as the server reads them ("#" lines on MariaDB).
+    const TSqlLiteralRules Rules = TSqlLiteralRules::ForProtocol(Protocol);
+    const QString Word =
+        UpperAscii(GetTokenAt(SkipToWordStart(Statement.constData(), End, Rules), End, Rules));
     if (Word == u"SELECT" || Word == u"WITH")
         return true;
     if (Protocol == u"ORACLE")

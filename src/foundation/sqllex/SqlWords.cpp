@@ -102,15 +102,18 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
                 continue;
             }
         }
-        if (C == u'"') {
-            const QChar *After = SkipDoubleQuotedAt(P, End, Rules);
-            Add(P, After);
-            AtLineStart = false;
-            P = After;
-            continue;
+        if (C == u'"' || C == u'`' || C == u'[') {
+            const QChar *After =
+                C == u'"' ? SkipDoubleQuotedAt(P, End, Rules) : SkipQuotedNameAt(P, End, Rules);
+            if (After != P) {
+                Add(P, After);
+                AtLineStart = false;
+                P = After;
+                continue;
+            }
         }
-        if (C == u'-' && Next == u'-') {
-            P = SkipLinePtr(P + 2, End);
+        if ((C == u'-' || C == u'#') && IsLineCommentAt(P, End, Rules)) {
+            P = SkipLinePtr(P + 1, End);
             AddSpace();
             AtLineStart = true;
             continue;
@@ -185,12 +188,14 @@ void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLi
     List.clear();
     const QChar *Begin = Text.constData();
     const QChar *End = Begin + Text.size();
-    // Just past a dollar quote or an E'...' string at Q, or Q: literals only some servers
-    // have, taken whole so that the quotes inside them split nothing.
+    // Just past a dollar quote, an E'...' string or a `name` or [name] at Q, or Q: forms only
+    // some servers have, taken whole so that the quotes inside them split nothing.
     const auto DialectLiteralEnd = [&](const QChar *Q) -> const QChar * {
         const char16_t C = Q->unicode();
         if (C == u'$' && Rules.DollarQuotes)
             return SqlLexDetail::SkipDollarQuoted(Begin, Q, End);
+        if (C == u'`' || C == u'[')
+            return SqlLexDetail::SkipQuotedNameAt(Q, End, Rules);
         if ((C == u'E' || C == u'e') && Rules.EscapeStrings && Q + 1 < End && Q[1] == u'\'' &&
             !(Q > Begin && IsWordAt(Q - 1, Begin, End)))
             return SkipStringLiteralPtr(Q, End, Rules);
@@ -205,7 +210,7 @@ void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLi
         const QChar *Start = P;
         QString Word;
         if (*P == u'\'' || *P == u'"') {
-            if (Rules.BackslashEscapes) {
+            if (Rules.BackslashEscapes && (*P == u'\'' || Rules.DoubleQuotedStrings)) {
                 P = SkipEscapedQuotedPtr(P, End, *P);
                 Word = QString(Start + 1, P - Start - 2);
             } else {

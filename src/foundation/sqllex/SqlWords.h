@@ -33,8 +33,8 @@ void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWo
 
 // Clears List and fills it with the words of Text: runs of characters above U+0020, or a
 // quoted text ('...' or "...", taken without its quotes, doubled quotes as one). Under Rules a
-// backslash escapes the next character inside the quotes, and a dollar-quoted text or an
-// E'...' string is one word as written.
+// backslash escapes the next character inside the quotes, and a dollar-quoted text, an E'...'
+// string, a `name` or a [name] is one word as written.
 void GetWordsWithPositions(const QString &Text, TSqlWordList &List,
                            const TSqlLiteralRules &Rules = {});
 

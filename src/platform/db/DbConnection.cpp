@@ -60,6 +60,7 @@ void TDbConnection::Connect()
             m_liveSession = nullptr;
             throw;
         }
+        m_literalRules = session->LiteralRules().Bits();
         m_session = std::move(session);
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = m_session.get();
@@ -106,6 +107,12 @@ void TDbConnection::Reconnect()
         DropSession();
     }
     Connect();
+}
+
+TSqlLiteralRules TDbConnection::LiteralRules() const
+{
+    return m_hasSession ? TSqlLiteralRules::FromBits(m_literalRules.load())
+                        : TSqlLiteralRules::ForProtocol(m_props.Protocol);
 }
 
 bool TDbConnection::Connected() const

@@ -4,6 +4,7 @@
 #include "DbDatabaseInfo.h"
 #include "DbMetadataKind.h"
 #include "DbOperationLock.h"
+#include "DbSqlLexRules.h"
 
 #include <QMutex>
 #include <QObject>
@@ -115,6 +116,9 @@ public:
     // A metadata result set (TDbMetadataKind lists the columns); owned by the caller.
     std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind, const TDbMetadataArgs &args);
     TDbDatabaseInfo DatabaseInfo();
+    // How the server reads literals, quoted names and comments, as its session said at connect
+    // (the protocol's usual rules while not connected). Never waits for the lock.
+    TSqlLiteralRules LiteralRules() const;
     // Nothing is cached between calls at present; kept for callers that clear caches.
     void ClearMetadataCache() {}
 
@@ -166,6 +170,7 @@ private:
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_explicitTransaction{false};
     std::atomic<bool> m_hasSession{false};
+    std::atomic<quint32> m_literalRules{0}; // the session's TSqlLiteralRules::Bits()
     std::atomic<bool> m_lost{false};
     bool m_lostReported = false;
     // Stop requests on their way (each sent from a detached thread, which may outlive this).

@@ -36,59 +36,70 @@ TDbQuery::TDbQuery(TDbConnection *connection) : m_connection(connection) {}
 TDbQuery::~TDbQuery() = default;
 
 QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
-                              const std::function<QString(int)> &placeholder, bool backslashEscapes)
+                              const std::function<QString(int)> &placeholder,
+                              const TSqlLiteralRules &rules)
 {
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
     int count = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            // Literal or quoted name; a doubled quote stays inside. E'...' also has backslash
-            // escapes, and so has every string literal where the server says so.
-            const bool backslash =
-                (backslashEscapes && c != QLatin1Char('`')) ||
-                (c == QLatin1Char('\'') && i > 0 &&
-                 (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                 (i < 2 || !IsNameChar(sql[i - 2])));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (backslash && sql[j] == QLatin1Char('\\')) {
+    // Copies the text from i up to j (exclusive) unchanged.
+    const auto keep = [&](qsizetype j) {
+        out += QStringView(sql).mid(i, j - i);
+        i = j;
+    };
+    // Just past the quoted text at i closed by close, with doubled closing marks inside.
+    const auto quotedEnd = [&](QChar close, bool backslash) {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (backslash && sql[j] == QLatin1Char('\\')) {
+                j += 2;
+                continue;
+            }
+            if (sql[j] == close) {
+                if (j + 1 < n && sql[j + 1] == close) {
                     j += 2;
                     continue;
                 }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
+                break;
             }
-            j = std::min(j + 1, n);
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            j = j < 0 ? n : j;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('$') && (i == 0 || !IsNameChar(sql[i - 1]))) {
+            ++j;
+        }
+        return std::min(j + 1, n);
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('\'')) {
+            // E'...' has backslash escapes, and so has every string literal where the server
+            // says so.
+            const bool escape = rules.EscapeStrings && i > 0 &&
+                                (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                                (i < 2 || !IsNameChar(sql[i - 2]));
+            keep(quotedEnd(c, rules.BackslashEscapes || escape));
+        } else if (c == QLatin1Char('"')) {
+            keep(quotedEnd(c, rules.BackslashEscapes && rules.DoubleQuotedStrings));
+        } else if ((c == QLatin1Char('`') && rules.BacktickNames) ||
+                   (c == QLatin1Char('[') && rules.BracketNames)) {
+            keep(quotedEnd(c == QLatin1Char('[') ? QLatin1Char(']') : c, false));
+        } else if ((c == QLatin1Char('-') && next == QLatin1Char('-') &&
+                    (!rules.DashCommentNeedsBlank || i + 2 == n || sql[i + 2].unicode() <= 0x20 ||
+                     sql[i + 2].unicode() == 0x7f)) ||
+                   (c == QLatin1Char('#') && rules.HashComments)) {
+            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            keep(j < 0 ? n : j);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            keep(j < 0 ? n : j + 2);
+        } else if (c == QLatin1Char('$') && rules.DollarQuotes &&
+                   (i == 0 || !IsNameChar(sql[i - 1]))) {
             const qsizetype j = SkipDollarQuote(sql, i);
             if (j == i) {
                 out += c;
                 ++i;
             } else {
-                out += QStringView(sql).mid(i, j - i);
-                i = j;
+                keep(j);
             }
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && (sql[i + 1] == QLatin1Char(':') || sql[i + 1] == QLatin1Char('='))) {
@@ -137,18 +148,15 @@ void TDbQuery::SetSQL(const QString &sql)
 
 void TDbQuery::SetConnection(TDbConnection *connection)
 {
-    const bool before = BackslashEscapes();
+    const TSqlLiteralRules before = LiteralRules();
     m_connection = connection;
-    if (BackslashEscapes() != before)
+    if (!(LiteralRules() == before))
         RebuildParams();
 }
 
-bool TDbQuery::BackslashEscapes() const
+TSqlLiteralRules TDbQuery::LiteralRules() const
 {
-    // MariaDB and MySQL read a backslash in a string literal as an escape (unless the session
-    // turned that off with NO_BACKSLASH_ESCAPES, which this does not follow).
-    return m_connection && m_connection->Properties().Protocol.compare(QLatin1String("mysql"),
-                                                                       Qt::CaseInsensitive) == 0;
+    return m_connection ? m_connection->LiteralRules() : TSqlLiteralRules::Default();
 }
 
 void TDbQuery::RebuildParams()
@@ -157,7 +165,7 @@ void TDbQuery::RebuildParams()
         return;
     QStringList names;
     ParseParams(
-        m_sql, &names, [](int) { return QStringLiteral("?"); }, BackslashEscapes());
+        m_sql, &names, [](int) { return QStringLiteral("?"); }, LiteralRules());
     TDbParams old = std::move(m_params);
     m_params.Clear();
     QSet<QString> seen;
@@ -181,7 +189,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     QString text = m_sql;
     if (m_paramCheck)
         text = ParseParams(
-            m_sql, &names, [&](int i) { return session.Placeholder(i); }, BackslashEscapes());
+            m_sql, &names, [&](int i) { return session.Placeholder(i); }, LiteralRules());
     QVector<TDbBoundValue> values;
     for (const QString &name : names) {
         TDbParam &p = m_params.ParamByName(name);

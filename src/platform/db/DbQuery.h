@@ -2,6 +2,7 @@
 
 #include "DbDataSet.h"
 #include "DbParams.h"
+#include "DbSqlLexRules.h"
 
 #include <QPointer>
 
@@ -83,12 +84,12 @@ public:
     void EndEditBatch() override;
 
     // Splits ":name" parameters out of a text: returns the text with each parameter replaced
-    // through placeholder(i) (i counts occurrences) and the names in occurrence order.
-    // backslashEscapes: a backslash inside a quoted string escapes the next character (MySQL's
-    // literals); without it only E'...' literals have backslash escapes.
+    // through placeholder(i) (i counts occurrences) and the names in occurrence order. Nothing
+    // inside a literal, a quoted name or a comment is a parameter; rules say which of those the
+    // server knows and where a backslash escapes the next character.
     static QString ParseParams(const QString &sql, QStringList *names,
                                const std::function<QString(int)> &placeholder,
-                               bool backslashEscapes = false);
+                               const TSqlLiteralRules &rules = TSqlLiteralRules::Default());
 
 protected:
     void WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified) override;
@@ -99,7 +100,8 @@ protected:
 
 private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
-    bool BackslashEscapes() const;
+    // The rules of the query's server (the default ones without a connection).
+    TSqlLiteralRules LiteralRules() const;
     void RebuildParams();
     void ResolveKey();
     QVector<QVariant> KeyValues(int row) const;

@@ -5,6 +5,7 @@
 #include "DbDatabaseInfo.h"
 #include "DbMetadataKind.h"
 #include "DbProcParamDesc.h"
+#include "DbSqlLexRules.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     // Client library file actually loaded.
     virtual QString LibraryPath() const = 0;
     virtual TDbDatabaseInfo DatabaseInfo() = 0;
+    // How the server reads literals, quoted names and comments in this session (its settings
+    // as they were at connect). Called once, right after Connect.
+    virtual TSqlLiteralRules LiteralRules() = 0;
     virtual QString CurrentCatalog() = 0;
     virtual QString CurrentSchema() = 0;
 

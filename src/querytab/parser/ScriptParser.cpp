@@ -29,12 +29,22 @@ qsizetype ChangeKeywordLength(const QChar *P, const QChar *End)
     return 0;
 }
 
-// The first line break from P on that lies before Stop and outside literals and comments.
+// A delimiter-change or START line belongs to the client: no server's forms apply there
+// (DELIMITER $$ is common).
+TSqlLiteralRules ClientLineRules()
+{
+    TSqlLiteralRules Rules;
+    Rules.DollarQuotes = false;
+    return Rules;
+}
+
+// The first line break from P on that lies before Stop and outside literals and comments of a
+// client line.
 const QChar *LineBreakBefore(const QChar *P, const QChar *Stop, const QChar *End)
 {
     using namespace SqlLexDetail;
     return Scan(P, Stop, End, nullptr, 0, sqComments | sqStringLiterals | sqQuotedIdentifiers,
-                seLineBreak);
+                seLineBreak | LiteralExtra(ClientLineRules()));
 }
 
 // Where a START or "@" command at P ends when its line has no delimiter before Stop (the
@@ -142,9 +152,7 @@ void TScriptParser::Parse()
         throw ESqlLexError(QStringLiteral("Script text is too long."));
 
     const TSqlLiteralRules Rules = LiteralRules();
-    // A delimiter-change line belongs to the client: no server's literal forms apply there.
-    TSqlLiteralRules LineRules;
-    LineRules.DollarQuotes = false;
+    const TSqlLiteralRules LineRules = ClientLineRules();
     QString Delimiter = QStringLiteral(";");
     const QChar *Begin = FScriptText.constData();
     const QChar *End = Begin + FScriptText.size();
@@ -152,22 +160,20 @@ void TScriptParser::Parse()
     qsizetype Pos = 0; // where the scan for the next statement begins (0-based)
 
     while (Pos < Size) {
-        const QChar *Q = SkipToFirstToken(Begin + Pos, End);
+        const QChar *Q = SkipToFirstToken(Begin + Pos, End, Rules);
         if (!Q)
             break;
         const qsizetype DelimLength = Delimiter.size();
 
         if (const qsizetype K = ChangeKeywordLength(Q, End)) {
             // A delimiter change: the new delimiter runs to the old delimiter or to the line
-            // break, whichever comes first. The line is a client command: dollar signs in it
-            // are plain text (DELIMITER $$ is common).
+            // break, whichever comes first.
             const QChar *R = Q + K;
-            const QChar *B = Scan(R, End, End, nullptr, 0,
-                                  sqComments | sqStringLiterals | sqQuotedIdentifiers, seLineBreak);
-            const QChar *D = DelimLength > 0
-                                 ? Scan(R, B ? B : End, End, Delimiter.constData(),
-                                        int(DelimLength), SearchOptionsFor(Delimiter), seNone)
-                                 : nullptr;
+            const QChar *B = LineBreakBefore(R, End, End);
+            const QChar *D = DelimLength > 0 ? Scan(R, B ? B : End, End, Delimiter.constData(),
+                                                    int(DelimLength), SearchOptionsFor(Delimiter),
+                                                    LiteralExtra(LineRules))
+                                             : nullptr;
             if (D == R)
                 D = R + DelimLength;
             const QChar *E = D;

@@ -14,8 +14,9 @@
 // which lines beginning "DELIMITER " or "SET TERM " change. Comments, string literals and
 // quoted identifiers are stepped over by the SQL lexical routines, whose ESqlLexError for an
 // unterminated item leaves the parse (statements found so far stay, Parsed() stays false).
-// Literals follow the logged-in server's literal rules unless rules were set on the parser;
-// delimiter-change lines are client commands and always read with the plain rules.
+// Literals, quoted names and comments follow the logged-in server's rules unless rules were
+// set on the parser; delimiter-change lines are client commands and always read with the plain
+// rules.
 class TScriptParser
 {
 public:

@@ -64,16 +64,20 @@ const QChar *LiteralEnd(const QChar *Begin, const QChar *P, const QChar *End,
     if ((Kind == u'N' || Kind == u'n') && P + 1 < End && (P[1] == u'Q' || P[1] == u'q'))
         Kind = P[1];
     try {
-        return Kind == u'"' ? SqlLexDetail::SkipDoubleQuotedAt(P, End, Rules)
-                            : SqlLexDetail::SkipLiteralAt(Begin, P, End, Rules);
+        if (Kind == u'"')
+            return SqlLexDetail::SkipDoubleQuotedAt(P, End, Rules);
+        if (Kind == u'`' || Kind == u'[')
+            return SqlLexDetail::SkipQuotedNameAt(P, End, Rules);
+        return SqlLexDetail::SkipLiteralAt(Begin, P, End, Rules);
     } catch (const ESqlLexError &) {
-        RaiseUnterminated(Kind);
+        // A `name` or [name] is a quoted name like "...".
+        RaiseUnterminated(Kind == u'`' || Kind == u'[' ? QChar(u'"') : Kind);
     }
 }
 
 // Walks a statement as substitution sees it: references count in plain text, in string
-// literals (in every form the literal rules know) and in quoted names, not in comments; "\&"
-// is none. Literals end where the lexical routines say, so the scan and the script parser
+// literals and in quoted names (in every form the literal rules know), not in comments (those
+// the rules know too: "#" lines on MariaDB); "\&" is none. Literals end where the lexical routines say, so the scan and the script parser
 // agree. OnRef gets the 1-based position of the first ampersand and returns where the walk
 // goes on.
 template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRules &Rules, F OnRef)
@@ -97,7 +101,7 @@ template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRul
     int i = 1;
     while (i >= 1 && i <= n) {
         const QChar c = Text.at(i - 1);
-        if (c == u'-' && CharAt(Text, i + 1) == u'-') {
+        if ((c == u'-' || c == u'#') && SqlLexDetail::IsLineCommentAt(Begin + (i - 1), End, Rules)) {
             SkipLineAtPos(Text, i);
             continue;
         }

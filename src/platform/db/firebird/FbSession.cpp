@@ -382,6 +382,11 @@ TDbDatabaseInfo TFbSession::DatabaseInfo()
     return i;
 }
 
+TSqlLiteralRules TFbSession::LiteralRules()
+{
+    return TSqlLiteralRules::ForProtocol(QStringLiteral("firebird"));
+}
+
 void TFbSession::Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params)
 {
     for (int i = 0; i < params.size(); ++i) {

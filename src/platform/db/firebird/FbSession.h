@@ -37,6 +37,7 @@ public:
     QString ServerVersion() const override { return m_serverVersion; }
     QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
     TDbDatabaseInfo DatabaseInfo() override;
+    TSqlLiteralRules LiteralRules() override;
     QString CurrentCatalog() override { return QString(); }
     QString CurrentSchema() override { return QString(); }
 

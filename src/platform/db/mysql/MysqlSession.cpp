@@ -157,9 +157,15 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_lost = false;
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
-        const auto lowerCase = Query(QStringLiteral("SELECT @@lower_case_table_names"), {});
-        m_lowerCaseTableNames =
-            lowerCase.isEmpty() || lowerCase[0].isEmpty() ? 0 : lowerCase[0][0].toInt();
+        const auto settings =
+            Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode"), {});
+        const QVector<QVariant> row = settings.value(0);
+        m_lowerCaseTableNames = row.value(0).toInt();
+        // The session's SQL mode decides how its literals read.
+        const QStringList mode = row.value(1).toString().toUpper().split(u',');
+        m_literalRules = TSqlLiteralRules::ForProtocol(QStringLiteral("mysql"));
+        m_literalRules.BackslashEscapes = !mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+        m_literalRules.DoubleQuotedStrings = !mode.contains(QLatin1String("ANSI_QUOTES"));
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
@@ -393,6 +399,11 @@ TDbDatabaseInfo TMysqlSession::DatabaseInfo()
     return i;
 }
 
+TSqlLiteralRules TMysqlSession::LiteralRules()
+{
+    return m_literalRules;
+}
+
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
                                    QVector<int> *longParams) const
 {
@@ -412,9 +423,12 @@ QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundVal
     while (i < n) {
         const char c = in[i];
         if (c == '\'' || c == '"' || c == '`') {
+            // The marks inside are text; the session's SQL mode says where a backslash escapes.
+            const bool backslash = m_literalRules.BackslashEscapes &&
+                                   (c == '\'' || (c == '"' && m_literalRules.DoubleQuotedStrings));
             qsizetype j = i + 1;
             while (j < n) {
-                if (in[j] == '\\' && c != '`') {
+                if (in[j] == '\\' && backslash) {
                     j += 2;
                     continue;
                 }
@@ -430,8 +444,8 @@ QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundVal
             j = qMin(j + 1, n);
             out += in.mid(i, j - i);
             i = j;
-        } else if ((c == '-' && i + 2 < n && in[i + 1] == '-' &&
-                    (in[i + 2] == ' ' || in[i + 2] == '\t')) ||
+        } else if ((c == '-' && i + 1 < n && in[i + 1] == '-' &&
+                    (i + 2 == n || uchar(in[i + 2]) <= 0x20 || in[i + 2] == 0x7f)) ||
                    c == '#') {
             qsizetype j = in.indexOf('\n', i);
             j = j < 0 ? n : j;

@@ -43,6 +43,7 @@ public:
     QString ServerVersion() const override { return m_serverVersion; }
     QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
     TDbDatabaseInfo DatabaseInfo() override;
+    TSqlLiteralRules LiteralRules() override;
     QString CurrentCatalog() override;
     QString CurrentSchema() override { return QString(); }
 
@@ -99,6 +100,7 @@ private:
     // The server's lower_case_table_names: 0 names kept and compared exactly, 1 stored in lower
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
+    TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
     TMysqlCursor *m_active = nullptr;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;

@@ -660,6 +660,12 @@ TDbDatabaseInfo TOdbcSession::DatabaseInfo()
     return i;
 }
 
+TSqlLiteralRules TOdbcSession::LiteralRules()
+{
+    // The server behind the driver decides ([name] on SQLite, `name` and "#" on MariaDB).
+    return TSqlLiteralRules::ForProduct(m_dbms);
+}
+
 QString TOdbcSession::CurrentCatalog()
 {
     return Info(SQL_DATABASE_NAME);

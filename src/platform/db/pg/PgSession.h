@@ -36,6 +36,7 @@ public:
     QString ServerVersion() const override;
     QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
     TDbDatabaseInfo DatabaseInfo() override;
+    TSqlLiteralRules LiteralRules() override;
     QString CurrentCatalog() override;
     QString CurrentSchema() override;
 

@@ -1,0 +1,174 @@
+// Scripts split the way the logged-in server reads them, through the real program ("-u -a -x")
+// on each server, the table read back with the server's own client: MariaDB's "#" comments,
+// "--" before a blank only, backtick names and backslash escapes; SQLite's [names]; PostgreSQL
+// with standard_conforming_strings off for the login's user.
+#include "ProgramRun.h"
+#include "ServerClient.h"
+
+#include "../support/TestLogins.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+using TBackend = TestSupport::TTestBackend;
+
+class ProgramScriptLexis : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        if (B().kind == Kind::Firebird)
+            GTEST_SKIP() << "Firebird knows none of these forms (the lexical tables cover it)";
+        ASSERT_TRUE(dir.isValid());
+        key = DbTest::UniqueName("tvm_lexis_login");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
+        if (!login.Item)
+            GTEST_SKIP() << login.Skip.toStdString();
+        server = B().kind == Kind::OdbcSqlite ? QDir(dir.path()).filePath(QStringLiteral("t.db"))
+                                              : TestSupport::serverText(B().variable);
+        table = DbTest::UniqueName("tvm_lexis");
+        QString setup = QStringLiteral("create table %1 (id integer not null primary key, "
+                                       "name varchar(40));\n"
+                                       "insert into %1 (id, name) values (1, 'Ada');\n"
+                                       "insert into %1 (id, name) values (2, 'Bob');\n"
+                                       "insert into %1 (id, name) values (3, 'Cy');\n")
+                            .arg(table);
+        if (B().kind == Kind::Pg) {
+            // The login's own user reads strings with standard_conforming_strings off.
+            role = table + QStringLiteral("_user");
+            setup += QStringLiteral("create role %1 login password 'lexis_pw';\n"
+                                    "alter role %1 set standard_conforming_strings = off;\n"
+                                    "grant all on %2 to %1;\n")
+                         .arg(role, table);
+            login.Item->Username = role;
+            login.Password = QStringLiteral("lexis_pw");
+        }
+        const ServerClient::TOutput made = ServerClient::Run(B().kind, server, setup);
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        login.Item->SetPassword(login.Password);
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(login.Item.release()));
+    }
+    void TearDown() override
+    {
+        if (table.isEmpty() || server.isEmpty())
+            return;
+        QString drop = QStringLiteral("drop table %1;\n").arg(table);
+        if (!role.isEmpty())
+            drop += QStringLiteral("drop role %1;\n").arg(role);
+        ServerClient::Run(B().kind, server, drop);
+    }
+    const TBackend &B() const { return GetParam(); }
+
+    // Runs Body (each "{T}" standing for the table) through the program with statement errors
+    // ignored, so that a misread statement shows in the rows, and returns the rows as the
+    // server's client reads them, "id|name" each, a blank apart.
+    QString RunAndRead(const QString &body)
+    {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("script.sql"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // The spool file tells what the server said of each statement.
+        const QString spool = QDir(dir.path()).filePath(QStringLiteral("run.lst"));
+        QString text = QStringLiteral("WHENEVER SQLERROR CONTINUE;\nSET FEEDBACK ON;\nSPOOL '%1';\n")
+                           .arg(spool) +
+                       body;
+        f.write(text.replace(QStringLiteral("{T}"), table).toUtf8());
+        f.close();
+        const ProgramRun::TResult run = ProgramRun::RunScript(key, path);
+        QFile spooled(spool);
+        said = (run.Output + run.Errors +
+                (spooled.open(QIODevice::ReadOnly) ? QString::fromUtf8(spooled.readAll())
+                                                   : QString()))
+                   .toStdString();
+        EXPECT_TRUE(run.Ended) << said;
+        EXPECT_EQ(run.ExitCode, 0) << said;
+        const QString select =
+            B().kind == Kind::Mysql
+                ? QStringLiteral("select concat(id, '|', name) from %1 order by id;\n")
+                : QStringLiteral("select id || '|' || name from %1 order by id;\n");
+        const ServerClient::TOutput read = ServerClient::Run(B().kind, server, select.arg(table));
+        EXPECT_TRUE(read.Ok) << read.Text.toStdString();
+        return read.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    }
+
+    QTemporaryDir dir;
+    QString key;
+    QString server;
+    QString table;
+    QString role;
+    std::string said; // what the last run printed
+};
+
+const QString kBefore = QStringLiteral("1|Ada 2|Bob 3|Cy");
+
+// "#" opens a comment on MariaDB only.
+using ProgramScriptLexisMariaDb = ProgramScriptLexis;
+
+// A statement the user commented out with "#" does not run: the mariadb client runs nothing
+// there.
+TEST_P(ProgramScriptLexisMariaDb, StatementCommentedOutDoesNotRun)
+{
+    EXPECT_EQ(RunAndRead(QStringLiteral("# old clean-up, disabled: ; delete from {T} where id > 1\n"
+                                        ";\n"))
+                  .toStdString(),
+              kBefore.toStdString())
+        << said;
+}
+
+// Each statement reaches the server whole, as its own client cuts the script.
+TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
+{
+    QString body;
+    QString added;
+    switch (B().kind) {
+    case Kind::Mysql:
+        body = QStringLiteral(
+            "insert into {T} (id, name) values (4, 'x') # it's :x\n"
+            ";\n"
+            "insert into {T} (id, name) values (5, 'c:\\\\dir\\'s');\n"
+            "insert into {T} (id, name) values (6, \"d\\\";q\");\n"
+            "insert into {T} (id, name) select 1--1 + 6, `it's` from (select 'minus' as `it's`) "
+            "as `semi;col`;\n"
+            "insert into {T} (id, name) values (9, '#no comment'); # done; delete from {T}\n");
+        added = QStringLiteral(" 4|x 5|c:\\dir's 6|d\";q 8|minus 9|#no comment");
+        break;
+    case Kind::OdbcSqlite:
+        // The SQLite driver refuses a statement with a ";" outside '...' and "..." (row 7):
+        // what matters is that no piece of it runs on its own.
+        body = QStringLiteral(
+            "insert into {T} (id, name) select 4, 'bt' as `it's`;\n"
+            "insert into {T} (id, name) select 5, 'br' as [it's];\n"
+            "insert into {T} (id, name) values (6, 'q');\n"
+            "insert into {T} (id, name) select 7, 'x' as [x;delete from {T} where id < 4;y];\n"
+            "insert into {T} (id, name) values (8, '# -- kept');\n");
+        added = QStringLiteral(" 4|bt 5|br 6|q 8|# -- kept");
+        break;
+    default: // PostgreSQL, standard_conforming_strings off for the login's user
+        body = QStringLiteral("insert into {T} (id, name) values (4, 'c:\\\\dir\\'s :x');\n"
+                              "insert into {T} (id, name) values (5, E'e\\\\x');\n"
+                              "insert into {T} (id, name) select 7 # 1, 'it''s # no comment';\n");
+        added = QStringLiteral(" 4|c:\\dir's :x 5|e\\x 6|it's # no comment");
+        break;
+    }
+    EXPECT_EQ(RunAndRead(body).toStdString(), (kBefore + added).toStdString()) << said;
+}
+
+const auto kName = [](const testing::TestParamInfo<TBackend> &info) {
+    return std::string(info.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptLexis, testing::ValuesIn(TestSupport::kTestBackends),
+                         kName);
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptLexisMariaDb,
+                         testing::Values(TestSupport::kTestBackends[1]), kName);
+
+} // namespace
