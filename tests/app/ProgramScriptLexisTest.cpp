@@ -79,17 +79,18 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // The spool file tells what the server said of each statement.
         const QString spool = QDir(dir.path()).filePath(QStringLiteral("run.lst"));
-        QString text = QStringLiteral("WHENEVER SQLERROR CONTINUE;\nSET FEEDBACK ON;\nSPOOL '%1';\n")
-                           .arg(spool) +
-                       body;
+        QString text =
+            QStringLiteral("WHENEVER SQLERROR CONTINUE;\nSET FEEDBACK ON;\nSPOOL '%1';\n")
+                .arg(spool) +
+            body;
         f.write(text.replace(QStringLiteral("{T}"), table).toUtf8());
         f.close();
         const ProgramRun::TResult run = ProgramRun::RunScript(key, path);
         QFile spooled(spool);
-        said = (run.Output + run.Errors +
-                (spooled.open(QIODevice::ReadOnly) ? QString::fromUtf8(spooled.readAll())
-                                                   : QString()))
-                   .toStdString();
+        said =
+            (run.Output + run.Errors +
+             (spooled.open(QIODevice::ReadOnly) ? QString::fromUtf8(spooled.readAll()) : QString()))
+                .toStdString();
         EXPECT_TRUE(run.Ended) << said;
         EXPECT_EQ(run.ExitCode, 0) << said;
         const QString select =
@@ -139,8 +140,10 @@ TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
             "insert into {T} (id, name) values (6, \"d\\\";q\");\n"
             "insert into {T} (id, name) select 1--1 + 6, `it's` from (select 'minus' as `it's`) "
             "as `semi;col`;\n"
+            "insert into {T} (id, name) values (7, 'seven') # no :bind, no &subst\n"
+            ";\n"
             "insert into {T} (id, name) values (9, '#no comment'); # done; delete from {T}\n");
-        added = QStringLiteral(" 4|x 5|c:\\dir's 6|d\";q 8|minus 9|#no comment");
+        added = QStringLiteral(" 4|x 5|c:\\dir's 6|d\";q 7|seven 8|minus 9|#no comment");
         break;
     case Kind::OdbcSqlite:
         // The SQLite driver refuses a statement with a ";" outside '...' and "..." (row 7):

@@ -19,6 +19,7 @@ struct TOutput
 // Runs Sql with the client of Kind. Server is the connection text of the server
 // ("host=... port=... dbname=... user=... password=..."), or the database file for SQLite.
 // Rows come back one a line, without headings; a row of one column is its value as written.
+// The connection values hold no blanks (the test servers' texts never do).
 inline TOutput Run(DbTest::Kind kind, const QString &server, const QString &sql)
 {
     const auto key = [&](const char *name) {
@@ -30,15 +31,17 @@ inline TOutput Run(DbTest::Kind kind, const QString &server, const QString &sql)
     switch (kind) {
     case DbTest::Kind::Pg:
         program = QStringLiteral("psql");
-        args = {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", key("host"), "-p",
-                key("port"), "-U", key("user"), "-d", key("dbname")};
+        args = QStringLiteral("-X -q -A -t -v ON_ERROR_STOP=1 -h %1 -p %2 -U %3 -d %4")
+                   .arg(key("host"), key("port"), key("user"), key("dbname"))
+                   .split(u' ');
         env.insert(QStringLiteral("PGPASSWORD"), key("password"));
         break;
     case DbTest::Kind::Mysql:
         program = QStringLiteral("mariadb");
         // Batch output, raw: a backslash in a value comes back as it is stored.
-        args = {"-N", "-B", "-r", "-h", key("host"), "-P", key("port"), "-u", key("user"),
-                "-D", key("dbname")};
+        args = QStringLiteral("-N -B -r -h %1 -P %2 -u %3 -D %4")
+                   .arg(key("host"), key("port"), key("user"), key("dbname"))
+                   .split(u' ');
         env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
         break;
     case DbTest::Kind::OdbcSqlite:

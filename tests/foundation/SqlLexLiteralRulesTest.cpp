@@ -151,7 +151,8 @@ TEST(SqlLexLiteralRules, DelimiterSearchAndTokensFollowTheRules)
     const TSqlLiteralRules &my = kDialects[2];
     EXPECT_EQ(Offset(hash, SkipToFirstToken(Begin(hash), End(hash), my)), 7);
     EXPECT_EQ(Offset(hash, SkipToFirstToken(Begin(hash), End(hash))), 0);
-    EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd, my)), 15);
+    EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd, my)),
+              15);
     EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd)), 3);
     EXPECT_EQ(Offset(hash, SkipToWordStart(Begin(hash), End(hash), my)), 7);
 

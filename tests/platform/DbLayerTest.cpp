@@ -182,7 +182,8 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
           TSqlLiteralRules::ForProduct(QStringLiteral("SQLite")));
     TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol(QStringLiteral("postgresql"));
     pgOff.BackslashEscapes = true;
-    check({"SELECT 'c:\\\\d\\' :x', \"a\\\", :y # :z", {"y", "z"},
+    check({"SELECT 'c:\\\\d\\' :x', \"a\\\", :y # :z",
+           {"y", "z"},
            "SELECT 'c:\\\\d\\' :x', \"a\\\", ?1 # ?2"},
           pgOff);
     {

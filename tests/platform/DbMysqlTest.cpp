@@ -175,6 +175,36 @@ TEST_F(DbMysql, ParametersAndRowsAffected)
     EXPECT_EQ(unset->Fields(0)->AsInteger(), 0);
 }
 
+// The session's SQL mode decides how its literals read: what the connection reports at
+// connect, and what a session in another mode does with a backslash.
+TEST_F(DbMysql, LiteralRulesFollowTheSqlMode)
+{
+    auto mode = Query(QStringLiteral("SELECT @@sql_mode"));
+    mode->Open();
+    const QString connectMode = mode->Fields(0)->AsString();
+    mode->Close();
+    EXPECT_EQ(conn->LiteralRules(), TMysqlSession::LiteralRulesOf(connectMode));
+    EXPECT_EQ(TMysqlSession::LiteralRulesOf(QString()),
+              TSqlLiteralRules::ForProtocol(QStringLiteral("mysql")));
+
+    conn->ExecuteDirect(QStringLiteral("SET SESSION sql_mode = 'ANSI,NO_BACKSLASH_ESCAPES'"));
+    mode->Open();
+    const TSqlLiteralRules rules = TMysqlSession::LiteralRulesOf(mode->Fields(0)->AsString());
+    mode->Close();
+    EXPECT_FALSE(rules.BackslashEscapes || rules.DoubleQuotedStrings);
+    EXPECT_TRUE(rules.HashComments && rules.BacktickNames);
+    // The server agrees: 'c:\' ends at its second quote and ":x" after it is a parameter.
+    QStringList names;
+    const QString text = TDbQuery::ParseParams(
+        QStringLiteral("SELECT 'c:\\' AS p, :x AS v"), &names,
+        [](int) { return QStringLiteral("?"); }, rules);
+    ASSERT_EQ(names, QStringList{QStringLiteral("x")});
+    auto q = Query(QString(text).replace(QLatin1Char('?'), QStringLiteral("'v'")));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("c:\\"));
+    EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("v"));
+}
+
 TEST_F(DbMysql, TransactionsAndIsolation)
 {
     const QString t = CreateTable("tvm_my_tx", QStringLiteral("id int primary key"));

@@ -366,12 +366,14 @@ TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
 {
     TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol("postgresql");
     pgOff.BackslashEscapes = true; // standard_conforming_strings off
-    const std::array<TSqlLiteralRules, 6> rules = {
-        TSqlLiteralRules::Default(),           TSqlLiteralRules::ForProtocol("postgresql"),
-        pgOff,                                 TSqlLiteralRules::ForProtocol("mysql"),
-        TSqlLiteralRules::ForProtocol("firebird"), TSqlLiteralRules::ForProduct("SQLite")};
-    const char *const names[] = {"none", "postgresql", "postgresql off", "mysql", "firebird",
-                                 "sqlite"};
+    const std::array<TSqlLiteralRules, 6> rules = {TSqlLiteralRules::Default(),
+                                                   TSqlLiteralRules::ForProtocol("postgresql"),
+                                                   pgOff,
+                                                   TSqlLiteralRules::ForProtocol("mysql"),
+                                                   TSqlLiteralRules::ForProtocol("firebird"),
+                                                   TSqlLiteralRules::ForProduct("SQLite")};
+    const char *const names[] = {"none",  "postgresql", "postgresql off",
+                                 "mysql", "firebird",   "sqlite"};
     const QString single = "!Unterminated single-quoted string";
     const QString dq = "!Unterminated doublequote string.";
     const struct
@@ -381,7 +383,8 @@ TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
     } Cases[] = {
         // "#" comments: MariaDB only (an operator on PostgreSQL).
         {"# off: ; delete from keep\nselect 1;\nselect 2",
-         {"# off: |delete from keep\nselect 1|select 2", "# off: |delete from keep\nselect 1|select 2",
+         {"# off: |delete from keep\nselect 1|select 2",
+          "# off: |delete from keep\nselect 1|select 2",
           "# off: |delete from keep\nselect 1|select 2", "select 1|select 2",
           "# off: |delete from keep\nselect 1|select 2",
           "# off: |delete from keep\nselect 1|select 2"}},
@@ -394,12 +397,11 @@ TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
         // On MariaDB "--" opens a comment only before a blank or a control character.
         {"select 1--1 as v;\nselect 2",
          {"select 1--1 as v;\nselect 2", "select 1--1 as v;\nselect 2",
-          "select 1--1 as v;\nselect 2", "select 1--1 as v|select 2",
-          "select 1--1 as v;\nselect 2", "select 1--1 as v;\nselect 2"}},
+          "select 1--1 as v;\nselect 2", "select 1--1 as v|select 2", "select 1--1 as v;\nselect 2",
+          "select 1--1 as v;\nselect 2"}},
         {"select 1 --\tc;\nselect 2;",
          {"select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2",
-          "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2",
-          "select 1 --\tc;\nselect 2"}},
+          "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2", "select 1 --\tc;\nselect 2"}},
         // Backtick names (MariaDB, SQLite), a doubled backtick inside.
         {"select 1 as `semi;col`, 2 as `a``b;`;\nselect 2",
          {"select 1 as `semi|col`, 2 as `a``b|`|select 2",
@@ -418,10 +420,12 @@ TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
           "select 1 as [x;y]|select 2"}},
         // Backslash escapes: MariaDB, and PostgreSQL with standard_conforming_strings off, in
         // string literals; "..." is a name there, not a string.
-        {R"(select 'c:\\dir\'s;' as p;)" "\nselect 2",
+        {R"(select 'c:\\dir\'s;' as p;)"
+         "\nselect 2",
          {single, single, R"(select 'c:\\dir\'s;' as p|select 2)",
           R"(select 'c:\\dir\'s;' as p|select 2)", single, single}},
-        {R"(select "d\";" as q;)" "\nselect 2",
+        {R"(select "d\";" as q;)"
+         "\nselect 2",
          {dq, dq, dq, R"(select "d\";" as q|select 2)", dq, dq}},
         // Q'...' literals everywhere but on MariaDB.
         {"select q'!it's;!' as a;\nselect 2",

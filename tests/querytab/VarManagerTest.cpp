@@ -167,10 +167,12 @@ TEST(VarManagerTest, ScanPassesTheCommentsAndReadsTheNamesOfTheServer)
 {
     TSqlLiteralRules pgOff = TSqlLiteralRules::ForProtocol("postgresql");
     pgOff.BackslashEscapes = true; // standard_conforming_strings off
-    const TSqlLiteralRules dialects[] = {
-        TSqlLiteralRules::Default(),   TSqlLiteralRules::ForProtocol("postgresql"), pgOff,
-        TSqlLiteralRules::ForProtocol("mysql"), TSqlLiteralRules::ForProtocol("firebird"),
-        TSqlLiteralRules::ForProduct("SQLite")};
+    const TSqlLiteralRules dialects[] = {TSqlLiteralRules::Default(),
+                                         TSqlLiteralRules::ForProtocol("postgresql"),
+                                         pgOff,
+                                         TSqlLiteralRules::ForProtocol("mysql"),
+                                         TSqlLiteralRules::ForProtocol("firebird"),
+                                         TSqlLiteralRules::ForProduct("SQLite")};
     const char *const single = "!Unterminated single quote string literal.";
     // The names recorded, or "!" and the scan's error; per no login, PostgreSQL, PostgreSQL
     // with standard_conforming_strings off, MySQL, Firebird and SQLite. A quoted name of any

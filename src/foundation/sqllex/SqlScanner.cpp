@@ -243,8 +243,7 @@ const QChar *ScanSQLText(const QChar *Text, const QChar *TextEnd, const QChar *P
 const QChar *SkipToFirstToken(const QChar *Text, const QChar *TextEnd,
                               const TSqlLiteralRules &Rules)
 {
-    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments | sqRemLines | sqFirstNonBlank,
-                       Rules);
+    return ScanSQLText(Text, TextEnd, nullptr, 0, sqComments | sqRemLines | sqFirstNonBlank, Rules);
 }
 
 const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd, const TSqlLiteralRules &Rules)

@@ -52,9 +52,9 @@ const QChar *SkipToWordStart(const QChar *Text, const QChar *TextEnd,
 QString GetTokenAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules = {});
 
 // First occurrence of Delimiter outside comments, string literals and quoted identifiers
-// (a "..." name only unless the delimiter begins with a double quote), or null. The pointer form compares
-// DelimiterLength characters; an empty delimiter is never found. Dollar quotes are not literals to
-// a search for a delimiter that begins with "$".
+// (a "..." name only unless the delimiter begins with a double quote), or null. The pointer form
+// compares DelimiterLength characters; an empty delimiter is never found. Dollar quotes are not
+// literals to a search for a delimiter that begins with "$".
 const QChar *FindSQLDelimiter(const QChar *Text, const QChar *TextEnd, const QChar *Delimiter,
                               int DelimiterLength, bool CaseSensitive = false,
                               bool WholeWordBefore = false, bool WholeWordAfter = false,
@@ -71,9 +71,9 @@ namespace SqlLexDetail {
 
 enum ScanExtra : unsigned
 {
-    seNone = 0,          // the plain forms only: no rule of any server
-    seLineBreak = 0x1,   // no pattern: stop at the first CR or LF
-    seNoFastPath = 0x2,  // look at every character (the reference for checks)
+    seNone = 0,         // the plain forms only: no rule of any server
+    seLineBreak = 0x1,  // no pattern: stop at the first CR or LF
+    seNoFastPath = 0x2, // look at every character (the reference for checks)
 };
 
 // The Extra flags of literal rules (above the flags of ScanExtra).

@@ -74,9 +74,10 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         if (c == QLatin1Char('\'')) {
             // E'...' has backslash escapes, and so has every string literal where the server
             // says so.
-            const bool escape = rules.EscapeStrings && i > 0 &&
-                                (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                                (i < 2 || !IsNameChar(sql[i - 2]));
+            const bool escape =
+                rules.EscapeStrings && i > 0 &&
+                (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                (i < 2 || !IsNameChar(sql[i - 2]));
             keep(quotedEnd(c, rules.BackslashEscapes || escape));
         } else if (c == QLatin1Char('"')) {
             keep(quotedEnd(c, rules.BackslashEscapes && rules.DoubleQuotedStrings));

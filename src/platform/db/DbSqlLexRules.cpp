@@ -8,10 +8,14 @@ using Flag = bool TSqlLiteralRules::*;
 
 // Bit I of Bits() is field I of this list.
 constexpr std::array<Flag, 9> kFlags = {
-    &TSqlLiteralRules::DollarQuotes,        &TSqlLiteralRules::EscapeStrings,
-    &TSqlLiteralRules::BackslashEscapes,    &TSqlLiteralRules::DoubleQuotedStrings,
-    &TSqlLiteralRules::QQuotes,             &TSqlLiteralRules::HashComments,
-    &TSqlLiteralRules::DashCommentNeedsBlank, &TSqlLiteralRules::BacktickNames,
+    &TSqlLiteralRules::DollarQuotes,
+    &TSqlLiteralRules::EscapeStrings,
+    &TSqlLiteralRules::BackslashEscapes,
+    &TSqlLiteralRules::DoubleQuotedStrings,
+    &TSqlLiteralRules::QQuotes,
+    &TSqlLiteralRules::HashComments,
+    &TSqlLiteralRules::DashCommentNeedsBlank,
+    &TSqlLiteralRules::BacktickNames,
     &TSqlLiteralRules::BracketNames,
 };
 

@@ -170,10 +170,10 @@ void TScriptParser::Parse()
             // break, whichever comes first.
             const QChar *R = Q + K;
             const QChar *B = LineBreakBefore(R, End, End);
-            const QChar *D = DelimLength > 0 ? Scan(R, B ? B : End, End, Delimiter.constData(),
-                                                    int(DelimLength), SearchOptionsFor(Delimiter),
-                                                    LiteralExtra(LineRules))
-                                             : nullptr;
+            const QChar *D =
+                DelimLength > 0 ? Scan(R, B ? B : End, End, Delimiter.constData(), int(DelimLength),
+                                       SearchOptionsFor(Delimiter), LiteralExtra(LineRules))
+                                : nullptr;
             if (D == R)
                 D = R + DelimLength;
             const QChar *E = D;

@@ -77,9 +77,9 @@ const QChar *LiteralEnd(const QChar *Begin, const QChar *P, const QChar *End,
 
 // Walks a statement as substitution sees it: references count in plain text, in string
 // literals and in quoted names (in every form the literal rules know), not in comments (those
-// the rules know too: "#" lines on MariaDB); "\&" is none. Literals end where the lexical routines say, so the scan and the script parser
-// agree. OnRef gets the 1-based position of the first ampersand and returns where the walk
-// goes on.
+// the rules know too: "#" lines on MariaDB); "\&" is none. Literals end where the lexical routines
+// say, so the scan and the script parser agree. OnRef gets the 1-based position of the first
+// ampersand and returns where the walk goes on.
 template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRules &Rules, F OnRef)
 {
     const QChar *Begin = Text.constData();
@@ -101,7 +101,8 @@ template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRul
     int i = 1;
     while (i >= 1 && i <= n) {
         const QChar c = Text.at(i - 1);
-        if ((c == u'-' || c == u'#') && SqlLexDetail::IsLineCommentAt(Begin + (i - 1), End, Rules)) {
+        if ((c == u'-' || c == u'#') &&
+            SqlLexDetail::IsLineCommentAt(Begin + (i - 1), End, Rules)) {
             SkipLineAtPos(Text, i);
             continue;
         }

@@ -161,11 +161,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
             Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode"), {});
         const QVector<QVariant> row = settings.value(0);
         m_lowerCaseTableNames = row.value(0).toInt();
-        // The session's SQL mode decides how its literals read.
-        const QStringList mode = row.value(1).toString().toUpper().split(u',');
-        m_literalRules = TSqlLiteralRules::ForProtocol(QStringLiteral("mysql"));
-        m_literalRules.BackslashEscapes = !mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
-        m_literalRules.DoubleQuotedStrings = !mode.contains(QLatin1String("ANSI_QUOTES"));
+        m_literalRules = LiteralRulesOf(row.value(1).toString());
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
@@ -402,6 +398,15 @@ TDbDatabaseInfo TMysqlSession::DatabaseInfo()
 TSqlLiteralRules TMysqlSession::LiteralRules()
 {
     return m_literalRules;
+}
+
+TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
+{
+    const QStringList mode = sqlMode.toUpper().split(u',');
+    TSqlLiteralRules r = TSqlLiteralRules::ForProtocol(QStringLiteral("mysql"));
+    r.BackslashEscapes = !mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+    r.DoubleQuotedStrings = !mode.contains(QLatin1String("ANSI_QUOTES"));
+    return r;
 }
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,

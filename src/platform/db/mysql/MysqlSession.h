@@ -44,6 +44,9 @@ public:
     QString LibraryPath() const override { return m_api->Library.ResolvedPath(); }
     TDbDatabaseInfo DatabaseInfo() override;
     TSqlLiteralRules LiteralRules() override;
+    // How a session in this SQL mode (@@sql_mode) reads literals: NO_BACKSLASH_ESCAPES and
+    // ANSI_QUOTES ("..." is a name) change them.
+    static TSqlLiteralRules LiteralRulesOf(const QString &sqlMode);
     QString CurrentCatalog() override;
     QString CurrentSchema() override { return QString(); }
 

@@ -429,8 +429,8 @@ TSqlLiteralRules TPgSession::LiteralRules()
     TSqlLiteralRules R = TSqlLiteralRules::ForProtocol(QStringLiteral("postgresql"));
     // With standard_conforming_strings off the server reads a backslash in '...' as an escape
     // (every server since 9.1 reports the setting at connect).
-    const char *Standard = m_conn ? m_api->parameterStatus(m_conn, "standard_conforming_strings")
-                                  : nullptr;
+    const char *Standard =
+        m_conn ? m_api->parameterStatus(m_conn, "standard_conforming_strings") : nullptr;
     R.BackslashEscapes = Standard && qstrcmp(Standard, "off") == 0;
     return R;
 }
