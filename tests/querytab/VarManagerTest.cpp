@@ -12,6 +12,19 @@ QStringList RecordedNames(const TVarManager &M)
     return r;
 }
 
+// The names a scan under Rules records (comma list), or "!" and the scan's error.
+QString RecordedUnder(const TSqlLiteralRules &Rules, const char *Text)
+{
+    TVarManager m;
+    m.SetLiteralRules(Rules);
+    try {
+        m.MakeVarsFromScript(Text);
+    } catch (const EVarParseError &e) {
+        return "!" + e.Message();
+    }
+    return RecordedNames(m).join(',');
+}
+
 // Answers every recorded occurrence of a name as the substitution dialog does on OK.
 void Answer(TVarManager &M, const QString &Key, const QString &Value)
 {
@@ -138,21 +151,10 @@ TEST(VarManagerTest, ScanReadsLiteralsByTheServersRules)
          {"M", "M", "M", "M"}},
         {"select nq'[&m]', q'<&n>' from t", {"M,N", "M,N", "M,N", "M,N"}},
     };
-    for (const auto &c : cases) {
-        for (int d = 0; d < 4; ++d) {
-            SCOPED_TRACE(std::string(c.text) + " under rules " + std::to_string(d));
-            TVarManager m;
-            m.SetLiteralRules(dialects[d]);
-            QString got;
-            try {
-                m.MakeVarsFromScript(c.text);
-                got = RecordedNames(m).join(',');
-            } catch (const EVarParseError &e) {
-                got = "!" + e.Message();
-            }
-            EXPECT_EQ(got, c.expected[d]);
-        }
-    }
+    for (const auto &c : cases)
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ(RecordedUnder(dialects[d], c.text), c.expected[d])
+                << c.text << " under rules " << d;
 
     // The substituted text keeps the literal as the server reads it.
     TVarManager m;
@@ -189,21 +191,10 @@ TEST(VarManagerTest, ScanPassesTheCommentsAndReadsTheNamesOfTheServer)
         {"select [it's &a], &b from t", {single, single, single, single, single, "A,B"}},
         {R"(select 'c:\\dir\'s &a', &b from t)", {single, single, "A,B", "A,B", single, single}},
     };
-    for (const auto &c : cases) {
-        for (int d = 0; d < 6; ++d) {
-            SCOPED_TRACE(std::string(c.text) + " under rules " + std::to_string(d));
-            TVarManager m;
-            m.SetLiteralRules(dialects[d]);
-            QString got;
-            try {
-                m.MakeVarsFromScript(c.text);
-                got = RecordedNames(m).join(',');
-            } catch (const EVarParseError &e) {
-                got = "!" + e.Message();
-            }
-            EXPECT_EQ(got, c.expected[d]);
-        }
-    }
+    for (const auto &c : cases)
+        for (int d = 0; d < 6; ++d)
+            EXPECT_EQ(RecordedUnder(dialects[d], c.text), c.expected[d])
+                << c.text << " under rules " << d;
 }
 
 TEST(VarManagerTest, MissingAnswerFailsAndKeepsBeforeText)
