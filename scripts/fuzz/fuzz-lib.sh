@@ -115,12 +115,12 @@ fuzz_target() {
     case $1 in
     sqllex)
         fuzz_prepare sql-lex-fuzz "$dir/sqllex" "$fuzz_root/tests/fuzz/corpus/sqllex"
-        fuzz_build "$fuzz_root"/src/foundation/sqllex/*.cpp \
+        fuzz_build "$fuzz_root"/src/foundation/sqllex/*.cpp "$fuzz_root/src/platform/db/DbSqlLexRules.cpp" \
             "$fuzz_root/src/querytab/parser/ScriptParser.cpp" "$fuzz_root/tests/fuzz/SqlLexFuzz.cpp"
         ;;
     formatter)
         fuzz_prepare sql-format-fuzz "$dir/formatter" "$fuzz_root/tests/fuzz/corpus/formatter"
-        fuzz_build "$fuzz_root"/src/foundation/sqllex/*.cpp \
+        fuzz_build "$fuzz_root"/src/foundation/sqllex/*.cpp "$fuzz_root/src/platform/db/DbSqlLexRules.cpp" \
             "$fuzz_root"/src/editoraids/formatter/SqlFormat*.cpp \
             "$fuzz_root/src/editoraids/formatter/KSQLFormatter.cpp" \
             "$fuzz_root/tests/fuzz/SqlFormatterFuzz.cpp"
