@@ -3,6 +3,7 @@
 // The real program run as a scheduler runs it: "-u:<login> -a:<script> -x", offscreen, in a
 // home folder of its own, ending by itself.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -81,6 +82,27 @@ inline TResult Run(const QProcessEnvironment &env, const QString &folder,
     r.Output = QString::fromUtf8(program.readAllStandardOutput());
     r.Errors = QString::fromUtf8(program.readAllStandardError());
     return r;
+}
+
+// Starts the program and waits until its main window has painted; false when it did not.
+inline bool StartUntilPainted(QProcess &program, QProcessEnvironment env, const QString &folder,
+                              const QStringList &arguments)
+{
+    env.insert(QStringLiteral("TAVRIMOOR_STARTUP_PROBE"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.start(ProgramPath(), arguments);
+    if (!program.waitForStarted(30000))
+        return false;
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("tavrimoor-startup: painted") && waited.elapsed() < 60000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(200);
+        out += program.readAllStandardOutput();
+    }
+    return out.contains("tavrimoor-startup: painted");
 }
 
 inline TResult RunScript(const QString &loginKey, const QString &script)

@@ -250,13 +250,7 @@ TEST(ProgramSecondStart, AMinusXStartRunsItsScriptOnItsOwnLoginInACopyOfItsOwn)
     } drop{QStringLiteral("drop table %1").arg(table)};
 
     ProgramRun::THome home;
-    QProcessEnvironment probed = home.Env;
-    probed.insert(QStringLiteral("TAVRIMOOR_STARTUP_PROBE"), QStringLiteral("1"));
     QProcess first;
-    first.setProcessEnvironment(probed);
-    first.setWorkingDirectory(home.Path());
-    first.start(ProgramRun::ProgramPath(), {QStringLiteral("-u:") + pgKey});
-    ASSERT_TRUE(first.waitForStarted(30000));
     struct TEnd
     {
         QProcess &P;
@@ -266,15 +260,9 @@ TEST(ProgramSecondStart, AMinusXStartRunsItsScriptOnItsOwnLoginInACopyOfItsOwn)
             P.waitForFinished(30000);
         }
     } endFirst{first};
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("tavrimoor-startup: painted") && waited.elapsed() < 60000 &&
-           first.state() == QProcess::Running) {
-        first.waitForReadyRead(500);
-        out += first.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("tavrimoor-startup: painted")) << first.readAllStandardError().data();
+    ASSERT_TRUE(ProgramRun::StartUntilPainted(first, home.Env, home.Path(),
+                                              {QStringLiteral("-u:") + pgKey}))
+        << first.readAllStandardError().data();
 
     const QString script = dir.filePath(QStringLiteral("insert.sql"));
     auto runSecond = [&](const QString &sql) {
@@ -315,23 +303,12 @@ TEST(ProgramCommandLine, ThePasswordLeavesTheProcessArguments)
     const QString script = dir.filePath(QStringLiteral("script.sql"));
     WriteFile(script, QStringLiteral("select pg_sleep(3);\n"));
     ProgramRun::THome home;
-    QProcessEnvironment probed = home.Env;
-    probed.insert(QStringLiteral("TAVRIMOOR_STARTUP_PROBE"), QStringLiteral("1"));
     QProcess program;
-    program.setProcessEnvironment(probed);
-    program.setWorkingDirectory(home.Path());
-    program.start(ProgramRun::ProgramPath(),
-                  {QStringLiteral("-u:") + key, QStringLiteral("-p:") + password,
-                   QStringLiteral("-a:") + script, QStringLiteral("-x")});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("tavrimoor-startup: painted") && waited.elapsed() < 60000 &&
-           program.state() == QProcess::Running) {
-        program.waitForReadyRead(200);
-        out += program.readAllStandardOutput();
-    }
+    ASSERT_TRUE(ProgramRun::StartUntilPainted(
+        program, home.Env, home.Path(),
+        {QStringLiteral("-u:") + key, QStringLiteral("-p:") + password,
+         QStringLiteral("-a:") + script, QStringLiteral("-x")}))
+        << program.readAllStandardError().data();
     // What /proc shows to anyone while the script runs.
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.processId()));
     const QString arguments =

@@ -278,6 +278,22 @@ protected:
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -2;
     }
 
+    // Starts a later copy and waits until the running copy records `kind` for it.
+    bool startLaterUntilRecorded(QProcess &later, const QString &program, const QStringList &args,
+                                 const QString &kind)
+    {
+        later.setProcessEnvironment(env);
+        later.setWorkingDirectory(dir.filePath("work"));
+        later.start(program, args);
+        if (!later.waitForStarted(30000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!recordHas(kind) && waited.elapsed() < 60000)
+            QThread::msleep(20);
+        return recordHas(kind);
+    }
+
     int runSender(const QStringList &args) { return runSender(args, env); }
     int runSender(const QStringList &args, const QProcessEnvironment &environment)
     {
@@ -392,15 +408,7 @@ TEST_F(InstanceHandOverTest, ACopyThatDiesBeforeAnsweringIsReplaced)
 {
     startReceiver("slow");
     QProcess later;
-    later.setProcessEnvironment(env);
-    later.setWorkingDirectory(dir.filePath("work"));
-    later.start(TestSupport::executablePath(), {"--tavrimoor-child=instance-sender", "a.sql"});
-    ASSERT_TRUE(later.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!recordHas("trigger") && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(recordHas("trigger"));
+    ASSERT_TRUE(startLaterUntilRecorded(later, TestSupport::executablePath(), {"--tavrimoor-child=instance-sender", "a.sql"}, "trigger"));
     receiver.kill();
     receiver.waitForFinished(30000);
     ASSERT_TRUE(later.waitForFinished(60000));
@@ -489,15 +497,7 @@ TEST_F(InstanceHandOverTest, AnsweringAHandOverQuestionAfterTheSenderWentKeepsTh
     b.close();
 
     QProcess later;
-    later.setProcessEnvironment(env);
-    later.setWorkingDirectory(dir.filePath("work"));
-    later.start(programPath(), {"missing.sql", "b.sql"});
-    ASSERT_TRUE(later.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!recordHas("box") && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(recordHas("box"));
+    ASSERT_TRUE(startLaterUntilRecorded(later, programPath(), {"missing.sql", "b.sql"}, "box"));
     later.kill();
     later.waitForFinished(30000);
     QFile(answer).open(QIODevice::WriteOnly);
