@@ -278,6 +278,22 @@ protected:
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -2;
     }
 
+    // Starts a later copy and waits until the running copy records `kind` for it.
+    bool startLaterUntilRecorded(QProcess &later, const QString &program, const QStringList &args,
+                                 const QString &kind)
+    {
+        later.setProcessEnvironment(env);
+        later.setWorkingDirectory(dir.filePath("work"));
+        later.start(program, args);
+        if (!later.waitForStarted(30000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!recordHas(kind) && waited.elapsed() < 60000)
+            QThread::msleep(20);
+        return recordHas(kind);
+    }
+
     int runSender(const QStringList &args) { return runSender(args, env); }
     int runSender(const QStringList &args, const QProcessEnvironment &environment)
     {
@@ -336,12 +352,12 @@ TEST_F(InstanceHandOverTest, TheProgramHandsItsFilesOverAsAbsoluteNamesAndExitsW
     startReceiver("record");
     const QString program = QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor");
     ASSERT_TRUE(QFile::exists(program));
-    EXPECT_EQ(runLaterCopy(program, {"a.sql", "sub/b c.sql", "-a:run.sql", "-x"}, env), 0);
+    EXPECT_EQ(runLaterCopy(program, {"a.sql", "sub/b c.sql", "-a:run.sql", "-m"}, env), 0);
     const QString work = dir.filePath("work");
     const QList<QStringList> lines = recordAfterAnswer();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), (QStringList{"trigger", work, work + "/a.sql", work + "/sub/b c.sql",
-                                          "-a:" + work + "/run.sql", "-x"}));
+                                          "-a:" + work + "/run.sql", "-m"}));
     EXPECT_EQ(lines.last(), (QStringList{"answered", "1"}));
 }
 
@@ -367,6 +383,36 @@ TEST_F(InstanceHandOverTest, MinusSInAnyFormStartsASecondCopyWithoutHandingOver)
     const QList<QStringList> lines = recordAfterAnswer();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).value(2), dir.filePath("work/a.sql"));
+}
+
+// A "-x" start ends with its own script's status, and a script runs on the login its command
+// line names: neither is handed to the running copy. A "-x" copy never listens either, so no
+// later start hands its files to a copy about to end. Plain files are still handed over.
+TEST_F(InstanceHandOverTest, AMinusXStartOrAScriptWithALoginRunsInACopyOfItsOwn)
+{
+    EXPECT_EQ(runSender({"-a:run.sql", "-x"}), kRunsOn) << "no running copy: it does not listen";
+    startReceiver("record");
+    EXPECT_EQ(runSender({"-u:maria", "-a:run.sql", "-x"}), kRunsOn);
+    EXPECT_EQ(runSender({"-X", "a.sql"}), kRunsOn);
+    EXPECT_EQ(runSender({"-u:maria", "-a:run.sql"}), kRunsOn);
+    EXPECT_TRUE(readRecord().isEmpty());
+    EXPECT_EQ(runSender({"-u:maria", "a.sql"}), kHandedOver);
+    const QList<QStringList> lines = recordAfterAnswer();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).value(3), dir.filePath("work/a.sql"));
+}
+
+// The running copy dies after taking the request and before answering: its socket is left
+// behind, and the later copy takes its place instead of failing.
+TEST_F(InstanceHandOverTest, ACopyThatDiesBeforeAnsweringIsReplaced)
+{
+    startReceiver("slow");
+    QProcess later;
+    ASSERT_TRUE(startLaterUntilRecorded(later, TestSupport::executablePath(), {"--tavrimoor-child=instance-sender", "a.sql"}, "trigger"));
+    receiver.kill();
+    receiver.waitForFinished(30000);
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitCode(), kRunsOnAndListens) << later.readAllStandardError().toStdString();
 }
 
 TEST_F(InstanceHandOverTest, APeerOfAnotherUserIsRefusedAndTheLaterCopyRunsOn)
@@ -451,15 +497,7 @@ TEST_F(InstanceHandOverTest, AnsweringAHandOverQuestionAfterTheSenderWentKeepsTh
     b.close();
 
     QProcess later;
-    later.setProcessEnvironment(env);
-    later.setWorkingDirectory(dir.filePath("work"));
-    later.start(programPath(), {"missing.sql", "b.sql"});
-    ASSERT_TRUE(later.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!recordHas("box") && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_TRUE(recordHas("box"));
+    ASSERT_TRUE(startLaterUntilRecorded(later, programPath(), {"missing.sql", "b.sql"}, "box"));
     later.kill();
     later.waitForFinished(30000);
     QFile(answer).open(QIODevice::WriteOnly);

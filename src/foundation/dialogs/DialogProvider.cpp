@@ -3,6 +3,7 @@
 #include "foundation/dialogs/QtDialogProvider.h"
 
 #include <QDialog>
+#include <QVariant>
 
 static IDialogProvider *installedProvider = nullptr;
 
@@ -24,4 +25,19 @@ IDialogProvider *SetDialogProvider(IDialogProvider *provider)
 int ExecDialog(QDialog &dialog)
 {
     return GetDialogProvider().ExecModal(dialog);
+}
+
+static const char *const kUnattendedResult = "tavrimoorUnattendedResult";
+
+void SetUnattendedResult(QDialog &dialog, int result)
+{
+    dialog.setProperty(kUnattendedResult, result);
+}
+
+std::optional<int> UnattendedResultOf(const QDialog &dialog)
+{
+    const QVariant result = dialog.property(kUnattendedResult);
+    if (!result.isValid())
+        return std::nullopt;
+    return result.toInt();
 }

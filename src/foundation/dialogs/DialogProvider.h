@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QDialog;
 
 // Every modal question of the program (message boxes, one-line input, file choice and any
@@ -38,6 +40,9 @@ struct TInputQueryRequest
     QString prompt;
     QString value;
     QPointer<QWidget> formToCenterOn;
+    // `value` is a default the caller was given (ACCEPT ... DEFAULT): a run no one can answer
+    // takes it instead of ending.
+    bool valueIsDefault = false;
 };
 
 // A file choice, filled by the file-dialog managers.
@@ -97,6 +102,11 @@ IDialogProvider *SetDialogProvider(IDialogProvider *provider);
 
 // Runs a modal window through the provider; what every subsystem calls instead of exec().
 int ExecDialog(QDialog &dialog);
+
+// Marks a modal window that a run no one can answer may close with `result` as it stands (a
+// prompt filled with a default the caller was given). Unmarked windows are cancelled there.
+void SetUnattendedResult(QDialog &dialog, int result);
+std::optional<int> UnattendedResultOf(const QDialog &dialog);
 
 // Installs a provider for the lifetime of the scope and restores the previous one after.
 class TDialogProviderScope

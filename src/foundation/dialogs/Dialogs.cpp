@@ -99,13 +99,14 @@ void SetDialogButtonCaptions(TMessageForm &form, const QStringList &captions)
 }
 
 bool ShowInputQuery(const QString &caption, const QString &prompt, QString &value,
-                    QWidget *formToCenterOn)
+                    QWidget *formToCenterOn, bool valueIsDefault)
 {
     TInputQueryRequest request;
     request.caption = caption;
     request.prompt = prompt;
     request.value = value;
     request.formToCenterOn = formToCenterOn;
+    request.valueIsDefault = valueIsDefault;
     return GetDialogProvider().InputQuery(request, value);
 }
 

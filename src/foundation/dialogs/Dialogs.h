@@ -32,8 +32,9 @@ int ShowCustomMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButt
 void SetDialogButtonCaptions(TMessageForm &form, const QStringList &captions);
 
 // One-line input: true with `value` set on OK; false with `value` untouched otherwise.
+// valueIsDefault: `value` is a default a run no one can answer takes.
 bool ShowInputQuery(const QString &caption, const QString &prompt, QString &value,
-                    QWidget *formToCenterOn = nullptr);
+                    QWidget *formToCenterOn = nullptr, bool valueIsDefault = false);
 
 // Top-left point for a window of w x h centred on `form` (none: the main window; neither: the
 // primary screen) and pulled back inside the work area of that form's screen.

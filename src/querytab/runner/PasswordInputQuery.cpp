@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 bool PasswordInputQuery(const QString &Caption, const QString &Prompt, QString &Value,
-                        QWidget *Parent)
+                        QWidget *Parent, bool ValueIsDefault)
 {
     QDialog dialog(Parent);
     dialog.setObjectName(QStringLiteral("PasswordInputQuery"));
@@ -46,6 +46,8 @@ bool PasswordInputQuery(const QString &Caption, const QString &Prompt, QString &
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     CenterFormOnForm(&dialog, ApplicationMainForm(), true);
+    if (ValueIsDefault)
+        SetUnattendedResult(dialog, QDialog::Accepted);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return false;
     Value = edit->text();

@@ -153,7 +153,8 @@ TAcceptCommand ParseAcceptCommand(const QString &Text)
     };
     if (promptAt >= 0)
         result.Prompt = partFrom(promptAt, {defaultAt, hideAt});
-    if (defaultAt >= 0)
+    result.HasDefault = defaultAt >= 0;
+    if (result.HasDefault)
         result.Default = partFrom(defaultAt, {promptAt, noPromptAt, hideAt});
     result.Hide = hideAt >= 0;
     return result;

@@ -53,6 +53,7 @@ struct TAcceptCommand
     QString Name;
     QString Prompt;  // quotes as written
     QString Default; // quotes as written
+    bool HasDefault = false;
     bool Hide = false;
 };
 

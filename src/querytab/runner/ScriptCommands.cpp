@@ -63,9 +63,11 @@ void TScriptCommands::RunAcceptCommand(const QString &Text)
     const TAcceptCommand accept = ParseAcceptCommand(Text);
     const QString caption = QStringLiteral("Accept prompt variable value");
     QString value = accept.Default;
-    const bool ok = accept.Hide
-                        ? PasswordInputQuery(caption, accept.Prompt, value, C.Host.DialogParent())
-                        : ShowInputQuery(caption, accept.Prompt, value, C.Host.DialogParent());
+    // Its DEFAULT is the answer of a run no one can answer.
+    const bool ok = accept.Hide ? PasswordInputQuery(caption, accept.Prompt, value,
+                                                     C.Host.DialogParent(), accept.HasDefault)
+                                : ShowInputQuery(caption, accept.Prompt, value,
+                                                 C.Host.DialogParent(), accept.HasDefault);
     if (!ok)
         throw EScriptError(QStringLiteral("User canceled Accept command:"), seError);
     // The answer is the value as typed: quotes, "--" and "=" are part of it.

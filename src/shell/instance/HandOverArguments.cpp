@@ -15,6 +15,18 @@ bool HasSkipSwitch(const QStringList &arguments)
     return false;
 }
 
+bool RunsItsOwnScript(const QStringList &arguments)
+{
+    const TKVCLManager parsed(arguments);
+    return parsed.CLParamExists(QStringLiteral("x")) ||
+           (parsed.CLParamExists(QStringLiteral("u")) && parsed.CLParamExists(QStringLiteral("a")));
+}
+
+bool EndsWithItsScript(const QStringList &arguments)
+{
+    return TKVCLManager(arguments).CLParamExists(QStringLiteral("x"));
+}
+
 QStringList MakeAbsolute(const QStringList &arguments, const QString &workingFolder)
 {
     const QDir folder(workingFolder);

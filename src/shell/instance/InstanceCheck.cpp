@@ -22,7 +22,11 @@ TInstanceCheck::TResult TInstanceCheck::Run(const QStringList &arguments,
                                             const QString &workingFolder)
 {
     TResult result;
-    const bool skip = HandOverArguments::HasSkipSwitch(arguments);
+    // A "-x" run hands nothing over and takes nothing over: it needs neither socket nor mutex.
+    if (HandOverArguments::EndsWithItsScript(arguments))
+        return result;
+    const bool skip =
+        HandOverArguments::HasSkipSwitch(arguments) || HandOverArguments::RunsItsOwnScript(arguments);
     const QString path = InstancePaths::SocketPath(&result.Problem);
     if (path.isEmpty())
         return result;
@@ -36,8 +40,8 @@ TInstanceCheck::TResult TInstanceCheck::Run(const QStringList &arguments,
     }
 
     TInstanceClient client;
-    switch (client.Connect(path)) {
-    case TInstanceClient::crConnected: {
+    TInstanceClient::TConnectResult connected = client.Connect(path);
+    if (connected == TInstanceClient::crConnected) {
         if (skip)
             return result;
         const TInstanceHandOver handOver{workingFolder,
@@ -48,25 +52,32 @@ TInstanceCheck::TResult TInstanceCheck::Run(const QStringList &arguments,
         case TInstanceClient::erAnswered:
             result.HandedOver = reply > 0;
             result.End = result.HandedOver;
-            break;
+            return result;
         case TInstanceClient::erNotTaken:
-            break;
+            return result;
         case TInstanceClient::erLost:
-            // It may have acted on part of it: starting too could open or run things twice.
+            // A copy that died leaves its socket behind, and nothing of what it opened lives
+            // on: this copy takes its place. One that lives on may have acted on part of it:
+            // starting too could open or run things twice.
+            connected = client.Connect(path);
+            client.Close();
+            if (connected == TInstanceClient::crRefused || connected == TInstanceClient::crNoServer)
+                break;
             result.End = true;
             result.ExitCode = 1;
             result.Problem =
                 QStringLiteral("The running copy ended before it answered the hand-over.");
-            break;
+            return result;
         }
-        return result;
     }
+    switch (connected) {
     case TInstanceClient::crRefused:
         // Left behind by a copy that died: nobody can answer on it.
         ::unlink(QFile::encodeName(path).constData());
         break;
     case TInstanceClient::crNoServer:
         break;
+    case TInstanceClient::crConnected:
     case TInstanceClient::crFailed:
         return result;
     }

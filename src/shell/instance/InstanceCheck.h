@@ -11,9 +11,11 @@
 // Exactly one copy acts on the arguments. A copy that cannot reach the running copy, whose
 // request is not taken within the hand-over timeout, or that gets the answer "not handled"
 // starts on its own. Once the running copy has taken the request, this copy waits for its
-// answer as long as the running copy lives. A copy that cannot get the mutex in time (another
-// later copy is still handing over) ends without handing over. An argument beginning with
-// "-s" (either case) means: never hand over and never end here.
+// answer as long as the running copy lives; when that copy dies meanwhile, this one takes its
+// place. A copy that cannot get the mutex in time (another later copy is still handing over)
+// ends without handing over. An argument beginning with "-s" (either case), and a script
+// with a login ("-u" and "-a"), mean: never hand over and never end here. A "-x" copy runs
+// its own script and ends with it: it neither hands over nor listens.
 class TInstanceCheck
 {
 public:

@@ -87,6 +87,7 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
                           [this] { HideAllPopups(QStringLiteral("Focus Change"), false); });
     SetApplicationMainWindow(this);
 
+    FStartFolder = QDir::currentPath();
     LoadMainWindowState();
     BuildLookMenus();
     LoadToolbars();
@@ -291,7 +292,7 @@ QString TMainForm::BaseFolder() const
     if (Opt().GetBooleanOption(QStringLiteral("FavAsDefault")) &&
         !Opt().GetOption(QStringLiteral("FavoritesRoot")).isEmpty())
         return Opt().GetOption(QStringLiteral("FavoritesRoot"));
-    return QDir::currentPath();
+    return FStartFolder;
 }
 
 void TMainForm::WMPostStartup()

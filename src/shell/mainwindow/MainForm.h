@@ -435,6 +435,9 @@ private:
     bool FClosing = false;
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
+    // The folder the program was started in: relative command-line names are taken against
+    // it, not against the folder a script last changed to ("LocalDir").
+    QString FStartFolder;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
     QMetaObject::Connection FFocusWatch; // the focus changes that hide the pop-ups
 

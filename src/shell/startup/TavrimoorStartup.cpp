@@ -5,6 +5,7 @@
 #include "ProcessObjects.h"
 #include "RegistryWarningsNotice.h"
 #include "SampleLogin.h"
+#include "SecretArguments.h"
 #include "SessionEnd.h"
 #include "ShellExceptionHandler.h"
 #include "StartupLook.h"
@@ -12,6 +13,7 @@
 #include "TavrimoorApplication.h"
 
 #include "foundation/cmdline/KVCLManager.h"
+#include "foundation/dialogs/UnattendedDialogProvider.h"
 #include "foundation/help/HelpKeyFilter.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/FormPosition.h"
@@ -27,6 +29,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -53,6 +56,15 @@ int RunTavrimoor(int argc, char **argv)
     }
 
     TTavrimoorApplication app(argc, argv);
+    // Parsed once; then the password values leave the arguments every local user can read.
+    const TKVCLManager *commandLine = CLManager();
+    SecretArguments::Hide(argc, argv);
+    // A "-x" run where no person sees the screen never waits for an answer.
+    TUnattendedDialogProvider unattended;
+    std::optional<TDialogProviderScope> unattendedScope;
+    if (commandLine->CLParamExists(QStringLiteral("x")) &&
+        !TUnattendedDialogProvider::DisplayIsVisible())
+        unattendedScope.emplace(unattended);
     TImageFormatWarmUp imageFormats;
     if (!instance.Problem.isEmpty())
         qWarning("Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
@@ -90,7 +102,7 @@ int RunTavrimoor(int argc, char **argv)
         sessionEnd->WatchTerminateSignal();
     }
     mainWindow->show();
-    const int exitCode = app.exec();
+    const int exitCode = unattended.Ending() ? ProcessExitStatus() : app.exec();
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
