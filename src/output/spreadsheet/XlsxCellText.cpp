@@ -25,7 +25,7 @@ bool NeedsEscape(char16_t u)
 void AppendEscape(QByteArray &Out, char16_t u)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const char e[] = {'_', 'x', hex[(u >> 12) & 15], hex[(u >> 8) & 15], hex[(u >> 4) & 15],
+    const char e[] = {'_',         'x', hex[(u >> 12) & 15], hex[(u >> 8) & 15], hex[(u >> 4) & 15],
                       hex[u & 15], '_'};
     Out.append(e, sizeof e);
 }

@@ -29,7 +29,8 @@ constexpr zip_uint32_t CompressionLevel = 6;
 
 const char NewXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char NewMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char NewRelNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char NewRelNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char NewPartType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 // The permissions a new file gets from the process's umask (read from /proc: asking umask()
@@ -287,9 +288,10 @@ void TXlsxNewWorkbook::Save()
 
     addBytes("[Content_Types].xml", types);
     addBytes("_rels/.rels",
-             NewXmlHead + QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                                  "package/2006/relationships\"><Relationship Id=\"rId1\" "
-                                  "Type=\"") +
+             NewXmlHead +
+                 QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                            "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                            "Type=\"") +
                  NewRelNamespace +
                  "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     addBytes("xl/workbook.xml", WorkbookXml());

@@ -34,8 +34,7 @@ void AppendCellName(QByteArray &Out, int Row, int Col)
 
 TXlsxSheetStream::TXlsxSheetStream(const QString &Name, const QString &SpillFolder)
     : FName(Name), FSpillFolder(SpillFolder)
-{
-}
+{}
 
 void TXlsxSheetStream::BeginCell(int Row, int Col, int Style)
 {
