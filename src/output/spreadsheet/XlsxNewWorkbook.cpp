@@ -7,25 +7,20 @@
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/XlsxSheetStream.h"
 #include "output/spreadsheet/ZipPartSource.h"
+#include "output/spreadsheet/ZipWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-
-#include <zip.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <list>
 
 namespace {
 
 constexpr int MaxCellText = 32767;
 constexpr double MaxColumnWidth = 255;
-// zlib's default level, as spreadsheet programs pack their files (libzip's own default is 9).
-constexpr zip_uint32_t CompressionLevel = 6;
 
 const char NewXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char NewMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -94,7 +89,6 @@ TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
         throw EExportError(
             QStringLiteral("Cannot write \"%1\": %2").arg(Filename, FTemp.errorString()));
     FTemp.close();
-    FStyles.Load(QByteArray());
 }
 
 TXlsxNewWorkbook::~TXlsxNewWorkbook() = default;
@@ -143,16 +137,37 @@ void TXlsxNewWorkbook::SetActiveSheet(int Index)
 
 void TXlsxNewWorkbook::SetDateFormats(const QString &DateFormat, const QString &DateTimeFormat)
 {
-    FStyles.SetDateFormats(DateFormat, DateTimeFormat);
-    std::fill(std::begin(FStyleOf), std::end(FStyleOf), -1);
+    FDateFormat = DateFormat;
+    FDateTimeFormat = DateTimeFormat;
 }
 
 int TXlsxNewWorkbook::Style(TSheetFormat Format)
 {
-    int &style = FStyleOf[int(Format)];
-    if (style < 0)
-        style = FStyles.Resolve(0, Format);
-    return style;
+    // The cell formats of StylesXml, in the order of TSheetFormat.
+    return int(Format);
+}
+
+QByteArray TXlsxNewWorkbook::StylesXml() const
+{
+    QByteArray xml = NewXmlHead;
+    xml += QByteArray("<styleSheet xmlns=\"") + NewMainNamespace +
+           "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"" +
+           Attribute(FDateFormat) + "\"/><numFmt numFmtId=\"165\" formatCode=\"" +
+           Attribute(FDateTimeFormat) +
+           "\"/></numFmts>"
+           "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
+           "</font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+           "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\">"
+           "<border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"4\">";
+    for (const char *numFmt : {"0", "49", "164", "165"})
+        xml += QByteArray("<xf numFmtId=\"") + numFmt +
+               "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"" +
+               (numFmt[0] == '0' ? "" : " applyNumberFormat=\"1\"") + "/>";
+    xml += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+           "builtinId=\"0\"/></cellStyles></styleSheet>";
+    return xml;
 }
 
 void TXlsxNewWorkbook::CellFailure(int SheetIndex, int Row, int Col, const QString &Why) const
@@ -233,37 +248,6 @@ void TXlsxNewWorkbook::Save()
     if (FSheets.empty())
         AddSheet(QStringLiteral("Sheet1"));
     const QString temp = FTemp.fileName();
-    int error = 0;
-    zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw EExportError(QStringLiteral("Cannot write \"%1\": %2").arg(FFilename, why));
-    }
-    // What the sources read must live until the archive is closed.
-    std::list<TZipPartSource> parts;
-    auto discard = qScopeGuard([za] { zip_discard(za); });
-    auto fail = [&](const QString &Why) {
-        throw EExportError(QStringLiteral("Cannot write \"%1\": %2").arg(FFilename, Why));
-    };
-    auto add = [&](const QByteArray &Name, TZipPartSource &Part) {
-        zip_source_t *source = Part.Source(za);
-        if (!source)
-            fail(QString::fromUtf8(zip_strerror(za)));
-        const zip_int64_t index = zip_file_add(za, Name.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(QString::fromUtf8(zip_strerror(za)));
-        }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) < 0)
-            fail(QString::fromUtf8(zip_strerror(za)));
-    };
-    auto addBytes = [&](const QByteArray &Name, const QByteArray &Bytes) {
-        parts.emplace_back().AddBytes(Bytes);
-        add(Name, parts.back());
-    };
 
     QByteArray types = NewXmlHead;
     types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -286,6 +270,12 @@ void TXlsxNewWorkbook::Save()
     rels += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(FSheets.size() + 1)) +
             "\" Type=\"" + NewRelNamespace + "/styles\" Target=\"styles.xml\"/></Relationships>";
 
+    TZipWriter zip(temp, FFilename);
+    auto addBytes = [&zip](const QByteArray &Name, const QByteArray &Bytes) {
+        TZipPartSource part;
+        part.AddBytes(Bytes);
+        zip.Add(Name, part);
+    };
     addBytes("[Content_Types].xml", types);
     addBytes("_rels/.rels",
              NewXmlHead +
@@ -296,17 +286,15 @@ void TXlsxNewWorkbook::Save()
                  "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     addBytes("xl/workbook.xml", WorkbookXml());
     addBytes("xl/_rels/workbook.xml.rels", rels);
-    addBytes("xl/styles.xml", FStyles.Write(QByteArray()));
+    addBytes("xl/styles.xml", StylesXml());
     for (size_t i = 0; i < FSheets.size(); ++i) {
-        FSheets[i]->Finish(int(i) == FActive, parts.emplace_back());
-        add(SheetPart(i), parts.back());
+        TZipPartSource part;
+        FSheets[i]->Finish(int(i) == FActive, part);
+        zip.Add(SheetPart(i), part);
+        FSheets[i]->Discard();
     }
-    if (zip_close(za) < 0)
-        fail(QString::fromUtf8(zip_strerror(za)));
-    discard.dismiss();
+    zip.Finish();
     FSaved = true;
-    for (const auto &sheet : FSheets)
-        sheet->Discard();
     QFile::setPermissions(temp, QFileInfo::exists(FFilename) ? QFile::permissions(FFilename)
                                                              : NewFilePermissions());
     if (std::rename(QFile::encodeName(temp).constData(),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "output/spreadsheet/Workbook.h"
-#include "output/spreadsheet/XlsxStyleTable.h"
 
 #include <QTemporaryFile>
 
@@ -36,16 +35,17 @@ public:
 
 private:
     TXlsxSheetStream &Sheet(int Index) const;
-    int Style(TSheetFormat Format);
+    static int Style(TSheetFormat Format);
     void CheckOpen() const;
     [[noreturn]] void CellFailure(int Sheet, int Row, int Col, const QString &Why) const;
     QByteArray WorkbookXml() const;
+    QByteArray StylesXml() const;
 
     QString FFilename;
     QString FFolder;
     QTemporaryFile FTemp;
-    TXlsxStyleTable FStyles;
-    int FStyleOf[4] = {-1, -1, -1, -1}; // by TSheetFormat
+    QString FDateFormat = QStringLiteral("yyyy-mm-dd");
+    QString FDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
     std::vector<std::unique_ptr<TXlsxSheetStream>> FSheets;
     int FActive = 0;
     bool FSaved = false;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype SpillSize = 64 * 1024;
+constexpr qsizetype SpillSize = 16 * 1024;
 
 void AppendInt(QByteArray &Out, int Value)
 {
@@ -106,7 +106,7 @@ void TXlsxSheetStream::EndRow()
                 FOut.append(QByteArrayView(FRowXml).sliced(FCells[i].Start, FCells[i].Length));
     }
     FOut.append("</row>", 6);
-    FRowXml.clear();
+    FRowXml.resize(0); // keeps the buffers for the next row
     FCells.clear();
     FInOrder = true;
     if (FOut.size() >= SpillSize)
@@ -128,7 +128,7 @@ void TXlsxSheetStream::Spill()
     }
     if (FSpill->write(FOut) != FOut.size())
         SpillFailed();
-    FOut.clear();
+    FOut.resize(0);
 }
 
 void TXlsxSheetStream::Finish(bool TabSelected, TZipPartSource &Part)
@@ -178,6 +178,7 @@ void TXlsxSheetStream::Finish(bool TabSelected, TZipPartSource &Part)
         Part.AddBytes(foot);
     } else {
         Part.AddBytes(head + FOut + foot);
-        FOut.clear();
     }
+    FOut = QByteArray();
+    FRowXml = QByteArray();
 }
