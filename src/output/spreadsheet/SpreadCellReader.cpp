@@ -102,12 +102,12 @@ void ParseFineStamp(QStringView Text, QDate &Date, QTime &Whole, double &Fractio
     Date = QDate(fields[0], fields[1], fields[2]);
 }
 
-// A serial of the last day a workbook holds that its time rounded up to the next day (23:59:59
-// and a fraction past 0.99999999 of the day) stays on that day: a serial of 2958466 or more is
-// past what spreadsheet programs read.
+// A time on the last day a workbook holds stays on that day: a serial of 2958466 or more (a
+// fraction of a second rounding up to the next day) reads as an error or as the year 10000, and
+// readers that keep milliseconds round anything past the day's last millisecond up.
 double LastInstantCapped(const QDate &Date, double Serial)
 {
-    constexpr double lastInstant = 2958465.99999999;
+    constexpr double lastInstant = 2958465.0 + 86399999.0 / 86400000.0;
     return Date == QDate(9999, 12, 31) ? std::min(Serial, lastInstant) : Serial;
 }
 

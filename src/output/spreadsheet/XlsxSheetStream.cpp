@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype SpillSize = 16 * 1024;
+constexpr qsizetype SpillSize = 8 * 1024;
 
 void AppendInt(QByteArray &Out, int Value)
 {

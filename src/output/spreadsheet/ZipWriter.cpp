@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr int BufferSize = 16 * 1024;
+constexpr int BufferSize = 8 * 1024;
+// zlib's default level; one step below its default memory (192 KB instead of 256 KB: exports run
+// beside a large result) costs a fraction of a percent of the packed size.
+constexpr int MemoryLevel = 7;
 constexpr quint64 Max32 = 0xFFFFFFFFu;
 // Below this an entry's packed size surely fits 32 bits too (deflate adds a little at worst).
 constexpr quint64 Small = 0xFF000000u;
@@ -93,8 +96,8 @@ void TZipWriter::Add(const QByteArray &Name, TZipPartSource &Data)
     Write(head);
 
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MemoryLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
         Fail(QStringLiteral("out of memory"));
     struct TEnd
     {

@@ -8,9 +8,9 @@
 
 class TZipPartSource;
 
-// Writes a new zip archive entry by entry, each deflated as it is read (zlib's default level
-// and memory), with the Zip64 records an entry or archive beyond 4 GB needs. Failures raise
-// EExportError "Cannot write "<Shown>": <the system's reason>".
+// Writes a new zip archive entry by entry, each deflated as it is read, with the Zip64 records an
+// entry or archive beyond 4 GB needs. Failures raise EExportError "Cannot write "<Shown>": <the
+// system's reason>".
 class TZipWriter
 {
 public:
