@@ -247,6 +247,8 @@ void TXlsxNewWorkbook::Save()
     CheckOpen();
     if (FSheets.empty())
         AddSheet(QStringLiteral("Sheet1"));
+    // Spent whatever happens: the sheets' rows are packed once.
+    FSaved = true;
     const QString temp = FTemp.fileName();
 
     QByteArray types = NewXmlHead;
@@ -294,7 +296,6 @@ void TXlsxNewWorkbook::Save()
         FSheets[i]->Discard();
     }
     zip.Finish();
-    FSaved = true;
     QFile::setPermissions(temp, QFileInfo::exists(FFilename) ? QFile::permissions(FFilename)
                                                              : NewFilePermissions());
     if (std::rename(QFile::encodeName(temp).constData(),

@@ -42,8 +42,10 @@ void TXlsxSheetStream::BeginCell(int Row, int Col, int Style)
         EndRow();
         FRow = Row;
     }
-    if (FMinRow == 0)
-        FMinRow = FMaxRow = Row, FMinCol = FMaxCol = Col;
+    if (FMinRow == 0) {
+        FMinRow = Row;
+        FMinCol = FMaxCol = Col;
+    }
     FMaxRow = Row;
     FMinCol = qMin(FMinCol, Col);
     FMaxCol = qMax(FMaxCol, Col);
