@@ -267,6 +267,84 @@ TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)
     }
 }
 
+// Files made to stall or mislead the reader: each is kept aside with the one warning, promptly,
+// and the program goes on with the rest, writing a clean file no larger than needed.
+TEST(Registry, HostileFileIsKeptAsideQuicklyAndTheGoodPartGoesOn)
+{
+    const QByteArray good = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Dmg]\n\"Good\"=\"yes\"\n";
+    QByteArray deep = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < 20000; ++i)
+        deep += "\\a";
+    deep += "]\n\"V\"=\"x\"\n";
+    QByteArray huge = good;
+    while (huge.size() <= kMaxRegistryFileBytes)
+        huge +=
+            "\"Value" + QByteArray::number(huge.size()) + "\"=\"" + QByteArray(100, 'v') + "\"\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+        bool keepsGood;
+    };
+    const QByteArray keyLine = "[HKEY_CURRENT_USER\\Software\\";
+    const Case cases[] = {
+        {"key nested 20,000 levels deep", good + deep, true},
+        {"key nested one level too deep",
+         good + "[HKEY_CURRENT_USER" + QByteArray("\\a").repeated(kMaxRegistryKeyDepth + 1) + "]\n",
+         true},
+        {"value line beyond the limit",
+         good + "\"Big\"=\"" + QByteArray(kMaxRegistryLineChars + 1, 'x') + "\"\n", true},
+        {"file beyond the limit", huge, false},
+        {"NUL in a key name", good + keyLine + "Nu" + QByteArray(1, '\0') + "l]\n\"V\"=\"x\"\n",
+         true},
+        {"control character in a key name", good + keyLine + "Ctl\x01]\n\"V\"=\"x\"\n", true},
+        {"key name over 255 characters", good + keyLine + QByteArray(256, 'n') + "]\n", true},
+        {"empty name inside a key path", good + keyLine + "\\Gap]\n\"V\"=\"x\"\n", true},
+        {"key path ending in a backslash", good + keyLine + "Trail\\]\n\"V\"=\"x\"\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRegistryWarnings();
+        const qsizetype copiesBefore = damagedCopies().size();
+        replaceFile(userFile(), c.content);
+        QElapsedTimer clock;
+        clock.start();
+        TRegistry reg;
+        EXPECT_EQ(reg.OpenKeyReadOnly("\\Software\\Dmg") && reg.ReadString("Good") == "yes",
+                  c.keepsGood);
+        // No key of the hostile line was made, under any name.
+        TRegistry tree;
+        EXPECT_EQ(tree.GetKeyNames(), c.keepsGood ? QStringList{"Software"} : QStringList());
+        if (c.keepsGood && tree.OpenKeyReadOnly("\\Software"))
+            EXPECT_EQ(tree.GetKeyNames(), QStringList{"Dmg"});
+        EXPECT_EQ(RegistryWarnings().size(), 1);
+        ASSERT_EQ(damagedCopies().size(), copiesBefore + 1);
+
+        // The program goes on: a write lands in a clean file that holds only what was read.
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Dmg", true));
+        reg.WriteString("Later", "ok");
+        EXPECT_LT(clock.elapsed(), 20000);
+        const QByteArray written = readFile(userFile());
+        EXPECT_TRUE(ParseRegistryText(written, "HKEY_CURRENT_USER").errors.isEmpty());
+        EXPECT_LT(written.size(), 4096);
+        EXPECT_EQ(RegistryWarnings().size(), 1);
+    }
+}
+
+// Keys the file could not give back are never made.
+TEST(Registry, KeysBeyondTheFilesLimitsAreNotCreated)
+{
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\" + QString(256, u'k'), true));
+    EXPECT_TRUE(reg.OpenKey("\\Software\\" + QString(255, u'k'), true));
+    EXPECT_FALSE(
+        reg.OpenKey("\\" + QStringLiteral("d\\").repeated(kMaxRegistryKeyDepth + 1), true));
+    EXPECT_TRUE(reg.OpenKey("\\" + QStringLiteral("d\\").repeated(kMaxRegistryKeyDepth), true));
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\Software\\x") + QChar(0x7F), true));
+    EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
+}
+
 // A file cut at a line end still parses; the closing line tells that it is incomplete.
 TEST(Registry, CutShortFileIsKeptAsideAndReported)
 {

@@ -145,6 +145,7 @@ void TNativeExcelExport::Execute()
         ++row;
     }
     ForEachRow([&](int gridRow) {
+        reader.FillShown = row <= AutoFitLastRow;
         for (int i = 0; i < cols.size(); ++i) {
             const TSpreadCell cell = reader.Read(cols.at(i), gridRow, kinds.at(i));
             book->SetCell(sheet, row, startCol + i, cell.Value, cell.Format);

@@ -6,8 +6,8 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -67,6 +67,48 @@ bool ReadDecimal(QByteArrayView t, TDecimal &Out)
     Out.Digits = digits;
     Out.Exponent = digits.isEmpty() ? 0 : exponent;
     return true;
+}
+
+// "yyyy-mm-dd hh:mm:ss.f" with 1 to 9 digits of the second: the date, the whole time and the
+// fraction of the second; Date stays invalid for any other text.
+void ParseFineStamp(QStringView Text, QDate &Date, QTime &Whole, double &Fraction)
+{
+    static const char shape[] = "dddd-dd-dd dd:dd:dd.";
+    const qsizetype head = qsizetype(sizeof shape) - 1;
+    if (Text.size() <= head || Text.size() > head + 9)
+        return;
+    char digits[32] = "0.";
+    int fields[6] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        if (i >= head) {
+            if (!digit)
+                return;
+            digits[2 + (i - head)] = char(c);
+        } else if (shape[i] == 'd') {
+            if (!digit)
+                return;
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else if (c != char16_t(shape[i])) {
+            return;
+        } else {
+            ++field;
+        }
+    }
+    Whole = QTime(fields[3], fields[4], fields[5]);
+    std::from_chars(digits, digits + 2 + (Text.size() - head), Fraction);
+    Date = QDate(fields[0], fields[1], fields[2]);
+}
+
+// A time on the last day a workbook holds stays on that day: a serial of 2958466 or more (a
+// fraction of a second rounding up to the next day) reads as an error or as the year 10000, and
+// readers that keep milliseconds round anything past the day's last millisecond up.
+double LastInstantCapped(const QDate &Date, double Serial)
+{
+    constexpr double lastInstant = 2958465.0 + 86399999.0 / 86400000.0;
+    return Date == QDate(9999, 12, 31) ? std::min(Serial, lastInstant) : Serial;
 }
 
 } // namespace
@@ -193,7 +235,8 @@ TSpreadCell TSpreadCellReader::Number(const QVariant &Value, bool FormatText)
     if (!ok)
         return Text(ExportValueText(Value), TSheetFormat::General);
     cell.Value = TSheetValue::Number(d);
-    cell.Shown = NumberText(d);
+    if (FillShown)
+        cell.Shown = NumberText(d);
     return cell;
 }
 
@@ -212,29 +255,33 @@ TSpreadCell TSpreadCellReader::DateValue(const QVariant &Value, int Col, int Row
         date = Value.toDate();
     } else if (Value.typeId() == QMetaType::QString) {
         // A time stamp finer than milliseconds arrives as text: the serial keeps the fraction.
-        static const QRegularExpression stamp(QStringLiteral(
-            "^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,9})$"));
-        const QRegularExpressionMatch m = stamp.match(Value.toString());
-        date = m.hasMatch() ? QDate::fromString(m.captured(1), Qt::ISODate) : QDate();
-        const QTime whole(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        QTime whole;
+        double fraction = 0;
+        date = QDate();
+        ParseFineStamp(Value.toString(), date, whole, fraction);
         if (date.isValid() && whole.isValid() && date >= QDate(1900, 1, 1)) {
-            const double seconds = whole.msecsSinceStartOfDay() / 1000 +
-                                   (QStringLiteral("0.") + m.captured(5)).toDouble();
-            cell.Value = TSheetValue::Date(DateSerial(date, QTime(0, 0)) + seconds / 86400.0);
+            const double seconds = whole.msecsSinceStartOfDay() / 1000 + fraction;
+            cell.Value = TSheetValue::Date(
+                LastInstantCapped(date, DateSerial(date, QTime(0, 0)) + seconds / 86400.0));
             cell.Format = TSheetFormat::DateTime;
-            cell.Shown = FormatDateTime(FSettings.ShortDateFormat + u' ' + FSettings.LongTimeFormat,
-                                        QDateTime(date, whole), FSettings);
+            if (FillShown)
+                cell.Shown =
+                    FormatDateTime(FSettings.ShortDateFormat + u' ' + FSettings.LongTimeFormat,
+                                   QDateTime(date, whole), FSettings);
             return cell;
         }
     }
     // A value that is no date (a server's text for what no date type holds) stays as it came.
     if (!date.isValid())
         return Text(ExportValueText(Value), TSheetFormat::General);
-    if (date < QDate(1900, 1, 1))
+    // No workbook counts days before 1900 or after 9999.
+    if (date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
         return Shown(Col, Row);
     const bool hasTime = time.isValid() && time.msecsSinceStartOfDay() != 0;
-    cell.Value = TSheetValue::Date(DateSerial(date, time));
+    cell.Value = TSheetValue::Date(LastInstantCapped(date, DateSerial(date, time)));
     cell.Format = hasTime ? TSheetFormat::DateTime : TSheetFormat::Date;
+    if (!FillShown)
+        return cell;
     const QString format = hasTime ? FSettings.ShortDateFormat + u' ' + FSettings.LongTimeFormat
                                    : FSettings.ShortDateFormat;
     cell.Shown =

@@ -35,6 +35,9 @@ public:
 
     // An empty text becomes an empty cell instead of an empty string.
     bool EmptyStringsAsNulls = false;
+    // Whether Shown is filled for numbers and dates (formatting them costs more than the rest
+    // of the read; columns are fitted by the first rows only).
+    bool FillShown = true;
 
     TSpreadCell Read(int Col, int Row, TKVInterfaceDataType Kind);
 

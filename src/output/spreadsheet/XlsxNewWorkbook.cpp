@@ -1,13 +1,16 @@
 #include "output/spreadsheet/XlsxNewWorkbook.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/KVExcelUtils.h"
 #include "output/spreadsheet/SheetNames.h"
 #include "output/spreadsheet/WorkbookRules.h"
+#include "output/spreadsheet/XlsxSheetPatcher.h"
+#include "output/spreadsheet/XlsxSheetStream.h"
+#include "output/spreadsheet/ZipPartSource.h"
+#include "output/spreadsheet/ZipWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cmath>
@@ -19,10 +22,11 @@ namespace {
 constexpr int MaxCellText = 32767;
 constexpr double MaxColumnWidth = 255;
 
-QString LibraryError(lxw_error Error)
-{
-    return QString::fromUtf8(lxw_strerror(Error));
-}
+const char NewXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const char NewMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char NewRelNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char NewPartType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 // The permissions a new file gets from the process's umask (read from /proc: asking umask()
 // means changing it for a moment, which other threads could see).
@@ -54,33 +58,14 @@ QFileDevice::Permissions NewFilePermissions()
     return p;
 }
 
-bool IsHex(QChar c)
+QByteArray Attribute(const QString &Value)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    return Value.toHtmlEscaped().toUtf8();
 }
 
-// A text as the file stores it: spreadsheet programs read "_xHHHH_" as the character HHHH,
-// so such a sequence in the text gets its underscore escaped ("_x005F_"); and a NUL, which
-// would end the C string, becomes its own escape.
-QString EscapedText(const QString &Text)
+QByteArray SheetPart(size_t Index)
 {
-    if (!Text.contains(QLatin1String("_x")) && !Text.contains(QChar(0)))
-        return Text;
-    QString out;
-    out.reserve(Text.size() + 16);
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (c == QChar(0)) {
-            out += QLatin1String("_x0000_");
-            continue;
-        }
-        if (c == u'_' && i + 6 < Text.size() && Text.at(i + 1) == u'x' && IsHex(Text.at(i + 2)) &&
-            IsHex(Text.at(i + 3)) && IsHex(Text.at(i + 4)) && IsHex(Text.at(i + 5)) &&
-            Text.at(i + 6) == u'_')
-            out += QLatin1String("_x005F");
-        out += c;
-    }
-    return out;
+    return "xl/worksheets/sheet" + QByteArray::number(qulonglong(Index + 1)) + ".xml";
 }
 
 } // namespace
@@ -96,187 +81,221 @@ TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
     const QFileInfo given(Filename);
     FFilename = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
     const QFileInfo target(FFilename);
-    FTemp.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+    // The rows wait beside the target too: /tmp may be memory.
+    FFolder = target.absolutePath();
+    FTemp.setFileTemplate(FFolder + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral(".XXXXXX"));
     if (!FTemp.open())
         throw EExportError(
             QStringLiteral("Cannot write \"%1\": %2").arg(Filename, FTemp.errorString()));
     FTemp.close();
-    // The rows wait beside the target too: /tmp may be memory.
-    FTmpDir = QFile::encodeName(target.absolutePath());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = FTmpDir.data();
-    FBook = workbook_new_opt(QFile::encodeName(FTemp.fileName()).constData(), &options);
-    if (!FBook)
-        throw EExportError(QStringLiteral("Cannot start the workbook \"%1\".").arg(Filename));
 }
 
-TXlsxNewWorkbook::~TXlsxNewWorkbook()
-{
-    // Abandoned: the rows' temporary files go, nothing is written (FTemp removes its file).
-    if (FBook)
-        lxw_workbook_free(FBook);
-}
+TXlsxNewWorkbook::~TXlsxNewWorkbook() = default;
 
-lxw_worksheet *TXlsxNewWorkbook::Sheet(int Index) const
+void TXlsxNewWorkbook::CheckOpen() const
 {
-    if (!FBook)
+    if (FSaved)
         throw EExportError(QStringLiteral("The workbook \"%1\" was saved already.").arg(FFilename));
+}
+
+TXlsxSheetStream &TXlsxNewWorkbook::Sheet(int Index) const
+{
+    CheckOpen();
     if (Index < 0 || Index >= int(FSheets.size()))
         throw EExportError(
             QStringLiteral("The workbook \"%1\" has no sheet %2.").arg(FFilename).arg(Index + 1));
-    return FSheets[size_t(Index)];
+    return *FSheets[size_t(Index)];
+}
+
+QStringList TXlsxNewWorkbook::SheetNames() const
+{
+    QStringList names;
+    for (const auto &s : FSheets)
+        names << s->Name();
+    return names;
 }
 
 int TXlsxNewWorkbook::AddSheet(const QString &Name, int After)
 {
-    if (!FBook)
-        throw EExportError(QStringLiteral("The workbook \"%1\" was saved already.").arg(FFilename));
+    CheckOpen();
     CheckSheetName(Name);
-    if (FNames.contains(Name, Qt::CaseInsensitive))
+    if (SheetNames().contains(Name, Qt::CaseInsensitive))
         throw EExportError(QStringLiteral("The workbook already has a sheet \"%1\".").arg(Name));
     if (After != -1 && After != int(FSheets.size()) - 1)
         throw EExportError(
             QStringLiteral("A new .xlsx workbook adds sheets only after its last one."));
-    lxw_worksheet *ws = workbook_add_worksheet(FBook, Name.toUtf8().constData());
-    if (!ws)
-        throw EExportError(QStringLiteral("The sheet \"%1\" cannot be added.").arg(Name));
-    FSheets.push_back(ws);
-    FExactNumbers.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(FSheets.size()), {}});
-    FNames << Name;
+    FSheets.push_back(std::make_unique<TXlsxSheetStream>(Name, FFolder));
     return int(FSheets.size()) - 1;
 }
 
 void TXlsxNewWorkbook::SetActiveSheet(int Index)
 {
     Sheet(Index);
-    // Marked on the sheet only at Save: activating two sheets would select both.
     FActive = Index;
 }
 
 void TXlsxNewWorkbook::SetDateFormats(const QString &DateFormat, const QString &DateTimeFormat)
 {
-    FDateCode = DateFormat;
-    FDateTimeCode = DateTimeFormat;
-    FDate = FDateTime = nullptr;
+    FDateFormat = DateFormat;
+    FDateTimeFormat = DateTimeFormat;
 }
 
-lxw_format *TXlsxNewWorkbook::NumberFormat(const QString &Code)
+int TXlsxNewWorkbook::Style(TSheetFormat Format)
 {
-    lxw_format *f = workbook_add_format(FBook);
-    if (!f)
-        throw EExportError(QStringLiteral("Out of memory for a cell format."));
-    format_set_num_format(f, Code.toUtf8().constData());
-    return f;
+    // The cell formats of StylesXml, in the order of TSheetFormat.
+    return int(Format);
 }
 
-lxw_format *TXlsxNewWorkbook::FormatOf(TSheetFormat Format)
+QByteArray TXlsxNewWorkbook::StylesXml() const
 {
-    switch (Format) {
-    case TSheetFormat::Text:
-        return FText ? FText : (FText = NumberFormat(QStringLiteral("@")));
-    case TSheetFormat::Date:
-        return FDate ? FDate : (FDate = NumberFormat(FDateCode));
-    case TSheetFormat::DateTime:
-        return FDateTime ? FDateTime : (FDateTime = NumberFormat(FDateTimeCode));
-    case TSheetFormat::General:
-        break;
-    }
-    return nullptr;
+    QByteArray xml = NewXmlHead;
+    xml += QByteArray("<styleSheet xmlns=\"") + NewMainNamespace +
+           "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"" +
+           Attribute(FDateFormat) + "\"/><numFmt numFmtId=\"165\" formatCode=\"" +
+           Attribute(FDateTimeFormat) +
+           "\"/></numFmts>"
+           "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
+           "</font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+           "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\">"
+           "<border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"4\">";
+    for (const char *numFmt : {"0", "49", "164", "165"})
+        xml += QByteArray("<xf numFmtId=\"") + numFmt +
+               "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"" +
+               (numFmt[0] == '0' ? "" : " applyNumberFormat=\"1\"") + "/>";
+    xml += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+           "builtinId=\"0\"/></cellStyles></styleSheet>";
+    return xml;
 }
 
-void TXlsxNewWorkbook::CellFailure(int SheetIndex, int Row, int Col, int Error) const
+void TXlsxNewWorkbook::CellFailure(int SheetIndex, int Row, int Col, const QString &Why) const
 {
-    throw EExportError(
-        QStringLiteral("Cell %1 of sheet \"%2\" cannot be written: %3")
-            .arg(CellName(Row, Col), FNames.value(SheetIndex), LibraryError(lxw_error(Error))));
+    throw EExportError(QStringLiteral("Cell %1 of sheet \"%2\" cannot be written: %3")
+                           .arg(CellName(Row, Col), FSheets[size_t(SheetIndex)]->Name(), Why));
 }
 
 void TXlsxNewWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetValue &Value,
                                TSheetFormat Format)
 {
-    lxw_worksheet *ws = Sheet(SheetIndex);
-    if (Row < 1 || Col < 1 || Row > LXW_ROW_MAX || Col > LXW_COL_MAX)
-        CellFailure(SheetIndex, Row, Col, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-    const lxw_row_t r = lxw_row_t(Row - 1);
-    const lxw_col_t c = lxw_col_t(Col - 1);
-    lxw_error err = LXW_NO_ERROR;
+    TXlsxSheetStream &sheet = Sheet(SheetIndex);
+    if (Row < 1 || Col < 1 || Row > XlsxLimits.MaxRows || Col > XlsxLimits.MaxCols)
+        CellFailure(SheetIndex, Row, Col,
+                    QStringLiteral("a sheet has rows 1 to 1,048,576 and columns A to XFD."));
+    if (!sheet.Accepts(Row))
+        CellFailure(SheetIndex, Row, Col,
+                    QStringLiteral("the rows below it were written already."));
     switch (Value.kind) {
     case TSheetValue::Kind::Blank:
-        if (lxw_format *f = FormatOf(Format))
-            err = worksheet_write_blank(ws, r, c, f);
+        if (Format != TSheetFormat::General)
+            sheet.AddBlank(Row, Col, Style(Format));
         break;
     case TSheetValue::Kind::Text:
         if (Value.text.size() > MaxCellText)
             throw EExportError(
                 QStringLiteral("The text for cell %1 of sheet \"%2\" has %3 characters; a "
                                "workbook cell holds at most 32,767.")
-                    .arg(CellName(Row, Col), FNames.value(SheetIndex))
+                    .arg(CellName(Row, Col), sheet.Name())
                     .arg(Value.text.size()));
-        if (Value.text.isEmpty()) {
-            if (lxw_format *f = FormatOf(Format))
-                err = worksheet_write_blank(ws, r, c, f);
-        } else {
-            const QString text = EscapedText(Value.text);
-            err = worksheet_write_string(ws, r, c, text.toUtf8().constData(), FormatOf(Format));
-        }
+        if (!Value.text.isEmpty())
+            sheet.AddText(Row, Col, Style(Format), Value.text);
+        else if (Format != TSheetFormat::General)
+            sheet.AddBlank(Row, Col, Style(Format));
         break;
     case TSheetValue::Kind::Number:
     case TSheetValue::Kind::Date: {
         if (!std::isfinite(Value.number))
             throw EExportError(QStringLiteral("Cell %1 of sheet \"%2\" gets no finite number.")
-                                   .arg(CellName(Row, Col), FNames.value(SheetIndex)));
+                                   .arg(CellName(Row, Col), sheet.Name()));
         const double number = CellNumber(Value);
         TSheetFormat format = Format;
-        if (Value.kind == TSheetValue::Kind::Date) {
-            if (format == TSheetFormat::General)
-                format = number == std::floor(number) ? TSheetFormat::Date : TSheetFormat::DateTime;
-        }
-        err = worksheet_write_number(ws, r, c, number, FormatOf(format));
-        const QByteArray exact = XlsxExactNumberText(number);
-        if (!exact.isEmpty())
-            FExactNumbers[size_t(SheetIndex)].Cells.insert(CellName(Row, Col).toLatin1(), exact);
+        if (Value.kind == TSheetValue::Kind::Date && format == TSheetFormat::General)
+            format = number == std::floor(number) ? TSheetFormat::Date : TSheetFormat::DateTime;
+        sheet.AddNumber(Row, Col, Style(format), number);
         break;
     }
     }
-    if (err != LXW_NO_ERROR)
-        CellFailure(SheetIndex, Row, Col, err);
 }
 
 void TXlsxNewWorkbook::SetColumnWidth(int SheetIndex, int Col, double Width)
 {
-    lxw_worksheet *ws = Sheet(SheetIndex);
-    if (Col < 1 || Col > LXW_COL_MAX)
-        CellFailure(SheetIndex, 1, Col, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-    const lxw_col_t c = lxw_col_t(Col - 1);
-    const lxw_error err =
-        worksheet_set_column(ws, c, c, qBound(0.0, Width, MaxColumnWidth), nullptr);
-    if (err != LXW_NO_ERROR)
-        CellFailure(SheetIndex, 1, Col, err);
+    TXlsxSheetStream &sheet = Sheet(SheetIndex);
+    if (Col < 1 || Col > XlsxLimits.MaxCols)
+        CellFailure(SheetIndex, 1, Col,
+                    QStringLiteral("a sheet has rows 1 to 1,048,576 and columns A to XFD."));
+    sheet.SetWidth(Col, StoredColumnWidth(qBound(0.0, Width, MaxColumnWidth)));
+}
+
+QByteArray TXlsxNewWorkbook::WorkbookXml() const
+{
+    QByteArray xml = NewXmlHead;
+    xml += QByteArray("<workbook xmlns=\"") + NewMainNamespace + "\" xmlns:r=\"" + NewRelNamespace +
+           "\"><bookViews><workbookView activeTab=\"" + QByteArray::number(FActive) +
+           "\"/></bookViews><sheets>";
+    for (size_t i = 0; i < FSheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(qulonglong(i + 1));
+        xml += "<sheet name=\"" + Attribute(FSheets[i]->Name()) + "\" sheetId=\"" + n +
+               "\" r:id=\"rId" + n + "\"/>";
+    }
+    xml += "</sheets></workbook>";
+    return xml;
 }
 
 void TXlsxNewWorkbook::Save()
 {
-    if (!FBook)
-        throw EExportError(QStringLiteral("The workbook \"%1\" was saved already.").arg(FFilename));
-    if (!FSheets.empty())
-        worksheet_activate(FSheets[size_t(FActive)]);
-    errno = 0;
-    const lxw_error err = workbook_close(FBook); // frees the workbook whatever it answers
-    const int systemError = errno;
-    FBook = nullptr;
-    if (err != LXW_NO_ERROR) {
-        // The library names a failed write "Zip generic error": the system's reason says more.
-        const bool diskError = systemError == ENOSPC || systemError == EDQUOT ||
-                               systemError == EFBIG || systemError == EIO;
-        throw EExportError(QStringLiteral("Cannot write \"%1\": %2")
-                               .arg(FFilename, diskError ? QString::fromLocal8Bit(
-                                                               std::strerror(systemError))
-                                                         : LibraryError(err)));
-    }
+    CheckOpen();
+    if (FSheets.empty())
+        AddSheet(QStringLiteral("Sheet1"));
+    // Spent whatever happens: the sheets' rows are packed once.
+    FSaved = true;
     const QString temp = FTemp.fileName();
-    PatchXlsxNumbers(temp, FExactNumbers, QFile::decodeName(FTmpDir));
+
+    QByteArray types = NewXmlHead;
+    types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+             QByteArray(NewPartType) + "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" " +
+             "ContentType=\"" + NewPartType + "styles+xml\"/>";
+    QByteArray rels = NewXmlHead;
+    rels += "<Relationships "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (size_t i = 0; i < FSheets.size(); ++i) {
+        types += "<Override PartName=\"/" + SheetPart(i) + "\" ContentType=\"" + NewPartType +
+                 "worksheet+xml\"/>";
+        rels += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(i + 1)) + "\" Type=\"" +
+                NewRelNamespace + "/worksheet\" Target=\"" + SheetPart(i).mid(3) + "\"/>";
+    }
+    types += "</Types>";
+    rels += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(FSheets.size() + 1)) +
+            "\" Type=\"" + NewRelNamespace + "/styles\" Target=\"styles.xml\"/></Relationships>";
+
+    TZipWriter zip(temp, FFilename);
+    auto addBytes = [&zip](const QByteArray &Name, const QByteArray &Bytes) {
+        TZipPartSource part;
+        part.AddBytes(Bytes);
+        zip.Add(Name, part);
+    };
+    addBytes("[Content_Types].xml", types);
+    addBytes("_rels/.rels",
+             NewXmlHead +
+                 QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                            "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                            "Type=\"") +
+                 NewRelNamespace +
+                 "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    addBytes("xl/workbook.xml", WorkbookXml());
+    addBytes("xl/_rels/workbook.xml.rels", rels);
+    addBytes("xl/styles.xml", StylesXml());
+    for (size_t i = 0; i < FSheets.size(); ++i) {
+        TZipPartSource part;
+        FSheets[i]->Finish(int(i) == FActive, part);
+        zip.Add(SheetPart(i), part);
+        FSheets[i]->Discard();
+    }
+    zip.Finish();
     QFile::setPermissions(temp, QFileInfo::exists(FFilename) ? QFile::permissions(FFilename)
                                                              : NewFilePermissions());
     if (std::rename(QFile::encodeName(temp).constData(),

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "output/spreadsheet/Workbook.h"
-#include "output/spreadsheet/XlsxNumberPatch.h"
 
 #include <QTemporaryFile>
 
+#include <memory>
 #include <vector>
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+class TXlsxSheetStream;
 
-// A new .xlsx written by libxlsxwriter in its constant-memory mode: each sheet keeps only its
-// current row in memory and the rows before it in a temporary file. The workbook is written
-// to a temporary file beside the target and renamed over it by Save; without Save nothing
-// reaches the target.
+// A new .xlsx written as its cells arrive: each sheet part is streamed row by row into a
+// temporary file beside the target (only the current row is in memory), and Save packs the
+// parts into a temporary package there and renames it over the target; without Save nothing
+// reaches the target. Numbers are written in their shortest exact form.
 class TXlsxNewWorkbook : public TWorkbook
 {
 public:
@@ -23,10 +21,10 @@ public:
     TXlsxNewWorkbook(const TXlsxNewWorkbook &) = delete;
     TXlsxNewWorkbook &operator=(const TXlsxNewWorkbook &) = delete;
 
-    QStringList SheetNames() const override { return FNames; }
+    QStringList SheetNames() const override;
     int ActiveSheet() const override { return FActive; }
-    // Sheets can only be added at the end (After -1 or the last sheet): the writer has no
-    // way to reorder them.
+    // Sheets can only be added at the end (After -1 or the last sheet): each part is written
+    // as it is filled.
     int AddSheet(const QString &Name, int After = -1) override;
     void SetActiveSheet(int Sheet) override;
     void SetDateFormats(const QString &DateFormat, const QString &DateTimeFormat) override;
@@ -36,23 +34,19 @@ public:
     void Save() override;
 
 private:
-    lxw_worksheet *Sheet(int Index) const;
-    lxw_format *FormatOf(TSheetFormat Format);
-    lxw_format *NumberFormat(const QString &Code);
-    [[noreturn]] void CellFailure(int Sheet, int Row, int Col, int Error) const;
+    TXlsxSheetStream &Sheet(int Index) const;
+    static int Style(TSheetFormat Format);
+    void CheckOpen() const;
+    [[noreturn]] void CellFailure(int Sheet, int Row, int Col, const QString &Why) const;
+    QByteArray WorkbookXml() const;
+    QByteArray StylesXml() const;
 
     QString FFilename;
+    QString FFolder;
     QTemporaryFile FTemp;
-    QByteArray FTmpDir;
-    lxw_workbook *FBook = nullptr;
-    std::vector<lxw_worksheet *> FSheets;
-    // By sheet, the numbers the library writes with too few digits, put right at Save.
-    std::vector<TXlsxNumberFixes> FExactNumbers;
-    QStringList FNames;
+    QString FDateFormat = QStringLiteral("yyyy-mm-dd");
+    QString FDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    std::vector<std::unique_ptr<TXlsxSheetStream>> FSheets;
     int FActive = 0;
-    lxw_format *FText = nullptr;
-    lxw_format *FDate = nullptr;
-    lxw_format *FDateTime = nullptr;
-    QString FDateCode = QStringLiteral("yyyy-mm-dd");
-    QString FDateTimeCode = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    bool FSaved = false;
 };

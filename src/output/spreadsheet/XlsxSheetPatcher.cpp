@@ -4,6 +4,7 @@
 #include "output/spreadsheet/CellSpool.h"
 #include "output/spreadsheet/KVExcelUtils.h"
 #include "output/spreadsheet/WorkbookRules.h"
+#include "output/spreadsheet/XlsxCellText.h"
 #include "output/spreadsheet/XlsxStyleTable.h"
 
 #include <QIODevice>
@@ -68,35 +69,6 @@ QString NumberText(double Value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
     return QString::fromLatin1(buffer, result.ptr - buffer);
-}
-
-bool IsHex(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Characters XML cannot carry go as _xHHHH_, and a text that already looks like such an escape
-// keeps its underscore by escaping it, so readers give back exactly what was written.
-QString EscapeXString(const QString &Text)
-{
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        const char16_t u = c.unicode();
-        if (u == u'_' && i + 6 < Text.size() && Text.at(i + 1) == u'x' && IsHex(Text.at(i + 2)) &&
-            IsHex(Text.at(i + 3)) && IsHex(Text.at(i + 4)) && IsHex(Text.at(i + 5)) &&
-            Text.at(i + 6) == u'_') {
-            out += QStringLiteral("_x005F_");
-        } else if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) {
-            // (A carriage return too: as a character it would be read back as a line feed.)
-            out += QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') +
-                   u'_';
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool ParseRange(const QString &Ref, int &Row1, int &Col1, int &Row2, int &Col2)

@@ -24,13 +24,14 @@ QString setFailed(const QString &name)
     return QStringLiteral("Failed to set data for '%1'").arg(name);
 }
 
-// Key names hold no line breaks or other control characters: each key is one line of the file.
+// Only keys the file can give back: each key is one line of it, within its limits.
 bool validPath(const QStringList &path)
 {
+    if (path.size() > kMaxRegistryKeyDepth)
+        return false;
     for (const QString &part : path)
-        for (QChar c : part)
-            if (c.unicode() < 0x20)
-                return false;
+        if (!RegistryKeyNameProblem(part).isEmpty())
+            return false;
     return true;
 }
 

@@ -88,7 +88,9 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &out)
     return false; // no closing quote: the line was cut
 }
 
-void writeKey(QString &out, const TRegKeyNode &node, const QString &path, bool isRoot)
+// path is the key's full path; it grows and shrinks as the walk goes, so the text written
+// stays linear in the number of blocks.
+void writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot)
 {
     if (!isRoot || !node.values.empty()) {
         out += u'[' + path + QStringLiteral("]\n");
@@ -109,13 +111,19 @@ void writeKey(QString &out, const TRegKeyNode &node, const QString &path, bool i
         }
         out += u'\n';
     }
-    for (const TRegKeyNode &child : node.children)
-        writeKey(out, child, path + u'\\' + child.name, false);
+    for (const TRegKeyNode &child : node.children) {
+        const qsizetype length = path.size();
+        path += u'\\' + child.name;
+        writeKey(out, child, path, false);
+        path.truncate(length);
+    }
 }
 
 } // namespace
 
 namespace {
+
+constexpr int kListedErrors = 20;
 
 QString foldedName(const QString &name)
 {
@@ -124,7 +132,7 @@ QString foldedName(const QString &name)
 
 // The item named `name` (ignoring case) through index; the index is rebuilt when it does not
 // match the items (they were changed without it).
-template<typename T>
+template <typename T>
 T *indexedFind(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
 {
     const auto rebuild = [&] {
@@ -151,15 +159,14 @@ T *indexedFind(std::vector<T> &items, QHash<QString, size_t> &index, const QStri
     return nullptr;
 }
 
-template<typename T>
-T &indexedAppend(std::vector<T> &items, QHash<QString, size_t> &index, T item)
+template <typename T> T &indexedAppend(std::vector<T> &items, QHash<QString, size_t> &index, T item)
 {
     index.insert(foldedName(item.name), items.size());
     items.push_back(std::move(item));
     return items.back();
 }
 
-template<typename T>
+template <typename T>
 bool indexedRemove(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
 {
     T *found = indexedFind(items, index, name);
@@ -240,12 +247,32 @@ TRegKeyNode &TRegKeyNode::ensure(const QStringList &path)
     return *node;
 }
 
+QString RegistryKeyNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an empty key name");
+    if (name.size() > kMaxRegistryKeyNameChars)
+        return QStringLiteral("a key name over %1 characters").arg(kMaxRegistryKeyNameChars);
+    for (const QChar c : name) {
+        if (c == u'\\')
+            return QStringLiteral("a backslash in a key name");
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("a control character in a key name");
+    }
+    return QString();
+}
+
 TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootName)
 {
     TRegParseResult result;
     result.root.name = rootName;
     if (data.isEmpty())
         return result;
+    if (data.size() > kMaxRegistryFileBytes) {
+        result.errors << QStringLiteral("the file is larger than %1 MB")
+                             .arg(kMaxRegistryFileBytes / (1024 * 1024));
+        return result;
+    }
 
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(data);
@@ -259,14 +286,24 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     bool headerSeen = false;
     bool openingSeen = false;
     bool closingSeen = false;
+    qsizetype unlisted = 0;
     auto error = [&](qsizetype index, const QString &what) {
-        result.errors << QStringLiteral("line %1: %2").arg(index + 1).arg(what);
+        if (result.errors.size() < kListedErrors)
+            result.errors << QStringLiteral("line %1: %2").arg(index + 1).arg(what);
+        else
+            ++unlisted;
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(u'\r'))
             line.chop(1);
+        if (line.size() > kMaxRegistryLineChars) {
+            error(i, QStringLiteral("a line over %1 characters").arg(kMaxRegistryLineChars));
+            if (line.trimmed().startsWith(u'['))
+                current = nullptr; // its values have no key to go to
+            continue;
+        }
         const QString trimmed = line.trimmed();
         // Leading blanks are layout only (indented values read like the others).
         qsizetype indent = 0;
@@ -292,12 +329,26 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
                 error(i, QStringLiteral("unreadable key line"));
                 continue;
             }
-            QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(u'\\', Qt::SkipEmptyParts);
-            if (parts.isEmpty() || !sameName(parts.first(), rootName)) {
+            QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(u'\\');
+            if (!sameName(parts.first(), rootName)) {
                 error(i, QStringLiteral("key outside %1").arg(rootName));
                 continue;
             }
             parts.removeFirst();
+            if (parts.size() > kMaxRegistryKeyDepth) {
+                error(
+                    i,
+                    QStringLiteral("a key nested deeper than %1 levels").arg(kMaxRegistryKeyDepth));
+                continue;
+            }
+            QString problem;
+            for (const QString &part : std::as_const(parts))
+                if (problem = RegistryKeyNameProblem(part); !problem.isEmpty())
+                    break;
+            if (!problem.isEmpty()) {
+                error(i, problem);
+                continue;
+            }
             current = &result.root.ensure(parts);
             continue;
         }
@@ -366,13 +417,16 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         result.errors << QStringLiteral("no registry header");
     if (openingSeen && !closingSeen)
         result.errors << QStringLiteral("the file is cut short: its closing line is missing");
+    if (unlisted > 0)
+        result.errors << QStringLiteral("%1 more unreadable lines").arg(unlisted);
     return result;
 }
 
 QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName)
 {
     QString out = kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
-    writeKey(out, root, rootName, true);
+    QString path = rootName;
+    writeKey(out, root, path, true);
     out += kClosingLine + u'\n';
     return out.toUtf8();
 }

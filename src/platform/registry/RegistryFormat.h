@@ -28,6 +28,18 @@
 // inside texts are written as \n, \r and \0 so that every value stays on one line. Values of
 // other types ("hex:...") are kept verbatim.
 
+// What a file may hold, as the registry itself allows: a file or a line beyond these, a key
+// nested deeper, a key name longer or holding a control character, or a key path with an empty
+// name in it does not read. Reading stays linear in the file's size.
+constexpr qsizetype kMaxRegistryFileBytes = 32 * 1024 * 1024;
+constexpr qsizetype kMaxRegistryLineChars = 1024 * 1024;
+constexpr int kMaxRegistryKeyDepth = 512;
+constexpr qsizetype kMaxRegistryKeyNameChars = 255;
+
+// Why a key name cannot be stored (empty, too long, a backslash or a control character);
+// empty when it can.
+QString RegistryKeyNameProblem(const QString &name);
+
 struct TRegValueData
 {
     QString name; // empty: the key's default value
@@ -72,5 +84,6 @@ struct TRegParseResult
 };
 
 // rootName is "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"; keys of other roots are errors.
+// Only the first errors are listed, followed by how many more there were.
 TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootName);
 QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName);

@@ -61,11 +61,12 @@ private:
     int m_fd;
 };
 
+// Reads up to one byte past what a registry file may hold: enough to tell that it is too large.
 bool readAll(int fd, QByteArray &out)
 {
     out.clear();
     char buffer[65536];
-    for (;;) {
+    while (out.size() <= kMaxRegistryFileBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -75,6 +76,7 @@ bool readAll(int fd, QByteArray &out)
             return true;
         out.append(buffer, n);
     }
+    return true;
 }
 
 } // namespace

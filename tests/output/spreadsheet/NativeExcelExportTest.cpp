@@ -275,6 +275,35 @@ TEST(NativeExcelExportTest, AnyOtherNameGetsAnExcel97Workbook)
     }
 }
 
+// The last day a workbook holds keeps its dates in both formats, also a time whose serial would
+// round up to the next day; a later date lands as text.
+TEST(NativeExcelExportTest, TheLastDayOfYear9999StaysOnItsDay)
+{
+    FakeExportGrid grid({"when"}, {{"9999-12-31 23:59:59.999999"},
+                                   {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
+                                   {QDate(9999, 12, 31)},
+                                   {"9999-12-31 12:00:00.5"},
+                                   {QDateTime(QDate(10000, 1, 1), QTime(0, 0))}});
+    grid.Types = {idtDate};
+    for (const char *name : {"last.xlsx", "last.xls"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        TNativeExcelExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = dir.filePath(name);
+        EXECUTE_OR_SKIP(e);
+        READ_WORKBOOK_OR_SKIP(book, e.SaveToFilename);
+        const TSheet &s = book.Sheet("Sheet1");
+        EXPECT_EQ(s.Cell("A2").Value, "9999-12-31T23:59:59.999000");
+        EXPECT_EQ(s.Cell("A3").Value, "9999-12-31T23:59:59.999000");
+        EXPECT_EQ(s.Cell("A4").Value, "9999-12-31T00:00:00");
+        EXPECT_EQ(s.Cell("A5").Value, "9999-12-31T12:00:00.500000");
+        EXPECT_EQ(s.Cell("A6").Kind, "s");
+        EXPECT_TRUE(s.Cell("A6").Value.toString().contains("10000"))
+            << s.Cell("A6").Value.toString().toStdString();
+    }
+}
+
 TEST(NativeExcelExportTest, RefusalsComeBeforeAnythingIsWritten)
 {
     QTemporaryDir dir;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -64,8 +66,12 @@ TEST(XlsxNewWorkbookTest, DoublesReadBackExactly)
     QTemporaryDir dir;
     const QString path = dir.filePath("doubles.xlsx");
     std::unique_ptr<TWorkbook> book = NewXlsxWorkbook(path);
-    const double values[] = {-1.7976931348623157e308, 1.7976931348623157e308,
-                             0.30000000000000004, 1e-300, 0.1, 45351.562500001428};
+    const double values[] = {
+        -1.7976931348623157e308,  1.7976931348623157e308, 0.1 + 0.2, 1e-300, 0.1,
+        45351.562500001428,
+        4.9406564584124654e-324,  // the smallest denormal
+        -2.2250738585072009e-308, // the largest denormal
+        1797321600.1234567};
     for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
         const int sheet = book->AddSheet(name);
         for (int row = 1; row <= 3000; ++row)
@@ -78,8 +84,9 @@ TEST(XlsxNewWorkbookTest, DoublesReadBackExactly)
         for (const char *row : {"1", "2999", "3000"})
             for (int col = 0; col < int(std::size(values)); ++col) {
                 const QString cell = QChar(u'A' + col) + QString::fromLatin1(row);
-                EXPECT_EQ(read.Sheet(name).Cell(cell).Value.toDouble(), values[col])
-                    << name << "!" << cell.toStdString();
+                const double back = read.Sheet(name).Cell(cell).Value.toDouble();
+                EXPECT_EQ(std::memcmp(&back, &values[col], sizeof back), 0)
+                    << name << "!" << cell.toStdString() << " " << back;
             }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <vector>
+
+// The data of one zip entry read from byte arrays and files one after the other, so a large
+// part written in pieces goes into the archive without being put together first.
+class TZipPartSource
+{
+public:
+    void AddBytes(const QByteArray &Bytes);
+    void AddFile(const QString &Path);
+
+    qint64 Size() const;
+    // Up to Length bytes (0 at the end); -1 on a read error, with ErrorString set.
+    qint64 Read(char *Data, qint64 Length);
+    QString ErrorString() const { return FError; }
+
+private:
+    struct TPiece
+    {
+        QByteArray Bytes;
+        QString Path; // a file when not empty
+        qint64 Size = 0;
+    };
+
+    std::vector<TPiece> FPieces;
+    size_t FPiece = 0;
+    qint64 FOffset = 0; // within the current piece
+    QFile FFile;
+    QString FError;
+};
