@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -107,6 +108,69 @@ QString BackslashText(Kind kind)
 {
     return kind == Kind::Mysql ? QStringLiteral("'back\\\\slash ''quoted'' Ωμέγα 名前'")
                                : QStringLiteral("'back\\slash ''quoted'' Ωμέγα 名前'");
+}
+
+// Runs Script with the server's own client (psql, mariadb, isql-fb, sqlite3), stopping at its
+// first error; answers the client's complaint, empty when all went in.
+QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqliteFile,
+                         const QString &script)
+{
+    QMap<QString, QString> server;
+    for (const QString &pair : TestSupport::serverText(variable.toLatin1().constData())
+                                   .split(u' ', Qt::SkipEmptyParts))
+        server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    QString tool;
+    QStringList args;
+    QByteArray input = script.toUtf8();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    switch (kind) {
+    case Kind::OdbcSqlite:
+        tool = QStringLiteral("sqlite3");
+        args = QStringList{QStringLiteral("-bail"), sqliteFile};
+        break;
+    case Kind::Mysql:
+        tool = QStringLiteral("mariadb");
+        args = QStringList{"-h" + server["host"], "-P" + server["port"], "-u" + server["user"],
+                           server["dbname"]};
+        env.insert(QStringLiteral("MYSQL_PWD"), server["password"]);
+        break;
+    case Kind::Firebird:
+        tool = QStringLiteral("isql-fb");
+        args = QStringList{QStringLiteral("-q"),
+                           QStringLiteral("-b"),
+                           QStringLiteral("-user"),
+                           server["user"],
+                           QStringLiteral("-password"),
+                           server["password"],
+                           server["host"] + u'/' + server["port"] + u':' + server["dbname"]};
+        input += "\ncommit;\n";
+        break;
+    default:
+        tool = QStringLiteral("psql");
+        args = QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                           QStringLiteral("ON_ERROR_STOP=1"),
+                           QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                               .arg(server["host"], server["port"], server["dbname"],
+                                    server["user"])};
+        env.insert(QStringLiteral("PGPASSWORD"), server["password"]);
+        break;
+    }
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return tool + QStringLiteral(" is not installed");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return tool + QStringLiteral(" did not finish");
+    const QString output = QString::fromUtf8(p.readAll());
+    // isql-fb may report a failed statement and still end well.
+    if (p.exitCode() != 0 || output.contains(QLatin1String("Statement failed")) ||
+        output.contains(QLatin1String("ERROR")))
+        return tool + QStringLiteral(": ") + output;
+    return QString();
 }
 
 class TabExportDb : public TTabServerTest
@@ -262,6 +326,64 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
         replayed << q.Fields(0)->AsString();
     EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"}))
         << script.toStdString() << "\n" << Log().toStdString();
+}
+
+// Single-precision values at their edges and doubles a driver reads through text: the INSERT
+// script, replayed with the server's own client into an empty copy, gives every value back,
+// compared on the server; the grid shows the value the script writes.
+TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_es");
+    copy = DbTest::UniqueName("tvm_esc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    const QString single = kind == Kind::Pg ? QStringLiteral("real") : QStringLiteral("float");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("create table %1 (id integer, s %2, d %3)")
+                                     .arg(name, kind == Kind::OdbcSqlite ? "real" : single,
+                                          DbTest::Types(kind).Double));
+    // The largest singles, one past 2^24 (held as 2^24), the smallest normal single; the
+    // largest doubles; SQLite's infinities, which its driver gives as the text "Inf".
+    QStringList rows = {"1, 3.4028234e38, 0.30000000000000004", "2, 16777217, -0.1",
+                        "3, 1.17549435e-38, -1.7976931348623157e308",
+                        "4, -3.4028234e38, 1.7976931348623157e308", "5, 0.1, 1e-300"};
+    if (kind == Kind::OdbcSqlite)
+        rows = QStringList{"1, 9e999, -2.25", "2, -9e999, 9e999", "3, 1.5, -1.7976931348623157e308",
+                           "4, 0.1, 1.7976931348623157e308", "5, null, -9e999"};
+    for (const QString &row : rows)
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+    Run(QStringLiteral("select id, s, d from %1 order by id;\r\n").arg(table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+    if (kind != Kind::OdbcSqlite) // the single the server holds, not its six-digit text
+        EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "16777216");
+
+    TExportOptions o;
+    o.CurrentExportFormat = efInsertStmts;
+    o.Filename = dir.filePath("singles.sql");
+    o.InsertTableName = copy;
+    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+    tab->ExportAdvanced(o);
+    const QString script = LoadTextFile(o.Filename);
+    ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
+    EXPECT_FALSE(script.contains(u'\'')) << script.toStdString(); // numbers, never texts
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+
+    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
+                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
+                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
+    QString check = QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and %3 and %4")
+                        .arg(table, copy, same.arg("s"), same.arg("d"));
+    if (kind == Kind::OdbcSqlite) // the same storage class too: an infinity is no text
+        check += QStringLiteral(" and typeof(a.s) = typeof(c.s) and typeof(a.d) = typeof(c.d)");
+    TDbQuery q(&Conn());
+    q.SetSQL(check + QStringLiteral(" order by a.id"));
+    q.Open();
+    QStringList replayed;
+    for (q.First(); !q.Eof(); q.Next())
+        replayed << q.Fields(0)->AsString();
+    EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"})) << script.toStdString();
 }
 
 TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)
