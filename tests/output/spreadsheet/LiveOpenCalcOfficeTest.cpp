@@ -8,14 +8,12 @@
 #include "output/spreadsheet/LiveOpenCalcExport.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -238,11 +236,10 @@ TEST_F(LiveOpenCalcOfficeTest, CloseAfterSaveWithoutATargetEndsTheOfficeItStarte
     e.SetGrid(&grid);
     e.CloseAfterSave = true;
     e.Execute();
-    // The office holds its profile's lock file while it runs.
+    // The office holds its profile's lock file while it runs. It has ended when the export
+    // returns: an office started next on the profile would otherwise hand its work to the
+    // ending one, whose documents then fail to save.
     const QString lock = qEnvironmentVariable("TAVRIMOOR_CALC_PROFILE") + "/.lock";
-    QDeadlineTimer deadline(60000);
-    while (QFileInfo::exists(lock) && !deadline.hasExpired())
-        QThread::msleep(100);
     EXPECT_FALSE(QFileInfo::exists(lock)) << "the office still runs";
 }
 
