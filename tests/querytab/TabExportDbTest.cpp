@@ -6,6 +6,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/TabServerTest.h"
 
+#include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/FullDisk.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -352,10 +353,27 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
                            "4, 0.1, 1.7976931348623157e308", "5, null, -9e999"};
     for (const QString &row : rows)
         DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
-    Run(QStringLiteral("select id, s, d from %1 order by id;\r\n").arg(table));
+    const QString xlsx = dir.filePath("singles.xlsx"), xls = dir.filePath("singles.xls");
+    Run(QStringLiteral("select id, s, d from %1 order by id;\r\n"
+                       "EXPORT EXCELFILE NONE '%2' Data;\r\nEXPORT EXCELFILE NONE '%3' Data;\r\n")
+            .arg(table, xlsx, xls));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
     if (kind != Kind::OdbcSqlite) // the single the server holds, not its six-digit text
         EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "16777216");
+    // Finite values go into workbooks as numbers (SQLite's were all text beside an infinity).
+    const QStringList finite = kind == Kind::OdbcSqlite
+                                   ? QStringList{"B4", "B5", "C2", "C4", "C5"}
+                                   : QStringList{"B2", "B3", "B4", "B5", "B6",
+                                                 "C2", "C3", "C4", "C5", "C6"};
+    for (const QString &file : {xlsx, xls}) {
+        const WorkbookReadBack::TBook book = WorkbookReadBack::Read(file);
+        if (book.Skip)
+            continue;
+        ASSERT_TRUE(book.Error.isEmpty()) << book.Error.toStdString();
+        for (const QString &cell : finite)
+            EXPECT_EQ(book.Sheet("Data").Cells.value(cell).Kind.toStdString(), "n")
+                << file.toStdString() << " " << cell.toStdString();
+    }
 
     TExportOptions o;
     o.CurrentExportFormat = efInsertStmts;
