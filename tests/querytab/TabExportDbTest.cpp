@@ -174,10 +174,42 @@ QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqli
     return QString();
 }
 
+// "Column <col> of a and c hold the same value" as the server says it, nulls alike.
+QString SameValue(Kind kind, const QString &col)
+{
+    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
+                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
+                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
+    return same.arg(col);
+}
+
 class TabExportDb : public TTabServerTest
 {
 protected:
     TabExportDb() : TTabServerTest("tvm_exp") {}
+
+    // The INSERT script of the tab's results for the copy table, in UTF-8.
+    QString InsertScript(const QString &Name)
+    {
+        TExportOptions o;
+        o.CurrentExportFormat = efInsertStmts;
+        o.Filename = dir.filePath(Name);
+        o.InsertTableName = copy;
+        o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+        tab->ExportAdvanced(o);
+        return LoadTextFile(o.Filename);
+    }
+    // The first column of each row the query gives.
+    QStringList FirstColumn(const QString &Sql)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(Sql);
+        q.Open();
+        QStringList values;
+        for (q.First(); !q.Eof(); q.Next())
+            values << q.Fields(0)->AsString();
+        return values;
+    }
 
     QString table, copy;
 };
@@ -241,13 +273,7 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
     EXPECT_TRUE(htmlText.contains("line2 &quot;x&quot;, y"));
 
     // The INSERT script restores the same rows into the empty copy.
-    TExportOptions o;
-    o.CurrentExportFormat = efInsertStmts;
-    o.Filename = dir.filePath("a.sql");
-    o.InsertTableName = copy;
-    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
-    tab->ExportAdvanced(o);
-    const QString script = LoadTextFile(o.Filename);
+    const QString script = InsertScript("a.sql");
     ASSERT_TRUE(script.contains("insert into " + copy)) << script.toStdString();
     EXPECT_FALSE(grid.FetchBlobs); // given back after the export
     const QString csv2 = dir.filePath("b.csv");
@@ -298,13 +324,7 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
     Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
 
-    TExportOptions o;
-    o.CurrentExportFormat = efInsertStmts;
-    o.Filename = dir.filePath("edges.sql");
-    o.InsertTableName = copy;
-    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
-    tab->ExportAdvanced(o);
-    const QString script = LoadTextFile(o.Filename);
+    const QString script = InsertScript("edges.sql");
     ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
     // A session in another zone reads a time stamp without an offset as its own wall-clock time.
     const QString zone =
@@ -312,20 +332,12 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
            : QString();
     Run(zone + script);
 
-    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
-                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
-                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
     QStringList on;
     for (const QString &c : names.split(QStringLiteral(", ")))
-        on << same.arg(c);
-    TDbQuery q(&Conn());
-    q.SetSQL(QStringLiteral("select a.id from %1 a join %2 c on %3 order by a.id")
-                 .arg(table, copy, on.join(QStringLiteral(" and "))));
-    q.Open();
-    QStringList replayed;
-    for (q.First(); !q.Eof(); q.Next())
-        replayed << q.Fields(0)->AsString();
-    EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"}))
+        on << SameValue(kind, c);
+    EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on %3 order by a.id")
+                              .arg(table, copy, on.join(QStringLiteral(" and ")))),
+              QStringList({"1", "2", "3", "4", "5"}))
         << script.toStdString() << "\n" << Log().toStdString();
 }
 
@@ -375,33 +387,20 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
                 << file.toStdString() << " " << cell.toStdString();
     }
 
-    TExportOptions o;
-    o.CurrentExportFormat = efInsertStmts;
-    o.Filename = dir.filePath("singles.sql");
-    o.InsertTableName = copy;
-    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
-    tab->ExportAdvanced(o);
-    const QString script = LoadTextFile(o.Filename);
+    const QString script = InsertScript("singles.sql");
     ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
     EXPECT_FALSE(script.contains(u'\'')) << script.toStdString(); // numbers, never texts
     const QString failed =
         ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
 
-    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
-                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
-                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
     QString check = QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and %3 and %4")
-                        .arg(table, copy, same.arg("s"), same.arg("d"));
+                        .arg(table, copy, SameValue(kind, "s"), SameValue(kind, "d"));
     if (kind == Kind::OdbcSqlite) // the same storage class too: an infinity is no text
         check += QStringLiteral(" and typeof(a.s) = typeof(c.s) and typeof(a.d) = typeof(c.d)");
-    TDbQuery q(&Conn());
-    q.SetSQL(check + QStringLiteral(" order by a.id"));
-    q.Open();
-    QStringList replayed;
-    for (q.First(); !q.Eof(); q.Next())
-        replayed << q.Fields(0)->AsString();
-    EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"})) << script.toStdString();
+    EXPECT_EQ(FirstColumn(check + QStringLiteral(" order by a.id")),
+              QStringList({"1", "2", "3", "4", "5"}))
+        << script.toStdString();
 }
 
 TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)
