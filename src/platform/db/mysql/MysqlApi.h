@@ -52,6 +52,7 @@ struct TMysqlApi
     decltype(&::mysql_stmt_bind_result) stmtBindResult;
     decltype(&::mysql_stmt_fetch) stmtFetch;
     decltype(&::mysql_stmt_fetch_column) stmtFetchColumn;
+    decltype(&::mysql_stmt_param_count) stmtParamCount;
     // Optional: per-thread setup for threads that only send a cancel request.
     decltype(&::mysql_thread_init) threadInit = nullptr;
     decltype(&::mysql_thread_end) threadEnd = nullptr;

@@ -511,9 +511,11 @@ std::unique_ptr<IDbCursor> TMysqlSession::ExecuteForSingles(const QByteArray &sq
     MYSQL_STMT *stmt = m_api->stmtInit(m_my);
     if (!stmt)
         return nullptr;
-    // A statement that cannot be prepared runs as text, which reports what is wrong with it.
+    // A statement that cannot be prepared runs as text, which reports what is wrong with it;
+    // so does one with a "?" of its own, which a prepared statement would take for a parameter.
     MYSQL_RES *meta = nullptr;
-    if (m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0)
+    if (m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
+        m_api->stmtParamCount(stmt) == 0)
         meta = m_api->stmtResultMetadata(stmt);
     bool single = false;
     if (meta) {
