@@ -4,7 +4,7 @@ column, value, kind, number format) and the column widths that were set.
 
 Office Open XML is read with openpyxl, Excel 97-2003 with xlrd, an OpenDocument spreadsheet
 (.ods) from its content.xml: texts whole (blanks, tabs and line breaks as the markup gives
-them), numbers from their stored value. Exit code 3 when the module needed is missing, so a
+them), numbers from their stored value, whose own text stands in the number format's place. Exit code 3 when the module needed is missing, so a
 test can skip."""
 import datetime
 import json
