@@ -35,6 +35,8 @@ namespace {
 
 // Starting an office with a new profile takes a while on a slow machine.
 constexpr int StartSeconds = 90;
+// An office asked to end writes its profile and ends; on a busy machine that takes seconds.
+constexpr int EndSeconds = 60;
 
 // The office's program folder: TAVRIMOOR_OFFICE_PROGRAM_DIR, the one this module was built
 // against, or the folder of the soffice found on the path.
@@ -210,5 +212,11 @@ void TUnoCalcOffice::Terminate()
     FDesktop.clear();
     FRemote.clear();
     FPipe.clear();
+    // terminate() answers before the office has ended. An office started meanwhile on the same
+    // profile would hand its work to the ending one, whose documents then fail to load or save
+    // ("Io Abort"): wait for ours to be gone.
+    const QDeadlineTimer deadline(EndSeconds * 1000);
+    while (ProcessRuns(FPid) && !deadline.hasExpired())
+        QThread::msleep(50);
     FPid = 0;
 }

@@ -81,34 +81,33 @@ bool WriteAll(const QString &path, const QString &text)
            f.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-class ExportValuesRun : public testing::TestWithParam<TLocaleCase>
+// Runs Query and its four text exports through the program under the case's locale and
+// answers the files as read_exports.py reads them back; Skip set when there is no server.
+QJsonObject RunExports(const TLocaleCase &lc, const QString &query, QString *skip)
 {
-};
-
-TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
-{
-    const TLocaleCase &lc = GetParam();
     QTemporaryDir dir, home;
-    ASSERT_TRUE(dir.isValid() && home.isValid());
+    EXPECT_TRUE(dir.isValid() && home.isValid());
     const QString key = DbTest::UniqueName("tvm_exp_login");
     TestSupport::TTestLogin login =
         TestSupport::MakeTestLogin(key, "PostgreSQL", "TAVRIMOOR_TEST_PG", QDir(dir.path()));
-    if (!login.Item)
-        GTEST_SKIP() << login.Skip.toStdString();
+    if (!login.Item) {
+        *skip = login.Skip;
+        return {};
+    }
     login.Item->SetPassword(login.Password);
     TLoginListManager store;
     store.Load();
-    ASSERT_TRUE(store.Add(login.Item.release()));
+    EXPECT_TRUE(store.Add(login.Item.release()));
 
     const QDir work(dir.path());
     const QString script = work.filePath(QStringLiteral("export.sql"));
-    QString text = QString::fromLatin1(kQuery) + QStringLiteral(";\n");
+    QString text = query + QStringLiteral(";\n");
     for (const char *line : {"EXPORT CSV '%1/v.csv';", "EXPORT TAB '%1/v.txt';",
                              "EXPORT HTML '%1/v.html' 'Values';", "EXPORT XML '%1/v.xml' v;"})
         text += QString::fromLatin1(line).arg(work.absolutePath()) + QLatin1Char('\n');
-    ASSERT_TRUE(WriteAll(script, text));
+    EXPECT_TRUE(WriteAll(script, text));
 
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,25 +128,40 @@ TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
     program.start(
         QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"),
         {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script, QStringLiteral("-x")});
-    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    EXPECT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
     const bool ended = program.waitForFinished(kRunBoundMs);
     if (!ended) {
         program.kill();
         program.waitForFinished(30000);
     }
     const std::string output = program.readAll().toStdString();
-    ASSERT_TRUE(ended) << output;
-    ASSERT_EQ(program.exitCode(), 0) << output;
+    EXPECT_TRUE(ended) << output;
+    EXPECT_EQ(program.exitCode(), 0) << output;
 
     QProcess reader;
     reader.start(QStringLiteral("python3"),
                  {kSourceDir + QStringLiteral("/read_exports.py"),
                   work.filePath(QStringLiteral("v.csv")), work.filePath(QStringLiteral("v.txt")),
                   work.filePath(QStringLiteral("v.html")), work.filePath(QStringLiteral("v.xml"))});
-    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_TRUE(reader.waitForFinished(60000));
     const QByteArray json = reader.readAllStandardOutput();
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString() << output;
-    const QJsonObject files = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString() << output;
+    return QJsonDocument::fromJson(json).object();
+}
+
+class ExportValuesRun : public testing::TestWithParam<TLocaleCase>
+{
+};
+
+TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
+{
+    const TLocaleCase &lc = GetParam();
+    QString skip;
+    const QJsonObject files = RunExports(lc, QString::fromLatin1(kQuery), &skip);
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    ASSERT_FALSE(HasFailure());
+    const QByteArray json = QJsonDocument(files).toJson(QJsonDocument::Compact);
 
     for (const char *format : {"csv", "tab", "html", "xml"}) {
         SCOPED_TRACE(format);
@@ -166,6 +180,39 @@ TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
                     << "row " << r + 1 << " column " << c + 1 << ": \"" << cell.toStdString()
                     << "\", expected " << lc.rows[r][c];
             }
+        }
+    }
+}
+
+// Doubles whose 15 digits would not read back as a finite number of the same sign (the
+// largest ones round past the largest double) are written in their shortest exact digits;
+// the others keep 15 digits.
+TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
+{
+    const TLocaleCase &lc = GetParam();
+    QString skip;
+    const QJsonObject files = RunExports(
+        lc,
+        QStringLiteral("select float8 '1.7976931348623157e308' as hi, "
+                       "float8 '-1.7976931348623157e308' as lo, float8 '4.9e-324' as tiny, "
+                       "float8 '0.30000000000000004' as third"),
+        &skip);
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    ASSERT_FALSE(HasFailure());
+    const QString point = QString::fromLatin1(lc.name) == "de_DE" ? "," : ".";
+    const QStringList expected = {"1.7976931348623157e+308", "-1.7976931348623157e+308",
+                                  "4.94065645841247e-324", "0.3"};
+    for (const char *format : {"csv", "tab", "html", "xml"}) {
+        SCOPED_TRACE(format);
+        const QJsonArray rows = files.value(QLatin1String(format)).toArray();
+        ASSERT_EQ(rows.size(), 2);
+        const QJsonArray cells = rows.at(1).toArray();
+        ASSERT_EQ(cells.size(), expected.size());
+        for (qsizetype c = 0; c < expected.size(); ++c) {
+            QString want = expected.at(c);
+            want.replace(u'.', point);
+            EXPECT_EQ(cells.at(c).toString().toStdString(), want.toStdString()) << "column " << c + 1;
         }
     }
 }

@@ -122,6 +122,61 @@ TEST_F(DbMysql, TypesAndNullsRoundTrip)
     EXPECT_TRUE(f("i")->IsNull());
 }
 
+// A result with a FLOAT column comes over the binary protocol: the single arrives as the server
+// holds it (the text protocol gives six digits: 16777216 as 16777200), and every other column
+// reads as it does over the text protocol.
+TEST_F(DbMysql, SinglesArriveWholeAndOtherColumnsAsOverText)
+{
+    const QString t = CreateTable(
+        "tvm_my_single",
+        QStringLiteral("id int primary key, f float, f2 float(7,3), d double, n decimal(30,10), "
+                       "ubig bigint unsigned, bits bit(10), yr year, tm time(6), ts datetime(6), "
+                       "dt date, e enum('one','two'), j json, s varchar(300), bin blob, "
+                       "z int(6) zerofill"));
+    const QString big = QString(200, u'x') + QStringLiteral(" é✓");
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 16777217, 1234.567, 0.30000000000000004, "
+                        "-12345678901234567890.0123456789, 18446744073709551615, b'1000000001', "
+                        "2024, '-838:59:59.999999', '2024-02-29 13:14:15.000001', '1000-01-01', "
+                        "'two', '{\"a\": [1, 2.5]}', '%2', x'00FF27', 42)")
+             .arg(t, big));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (2, 3.4028234e38, -0.001, -1.7976931348623157e308, "
+                        "0, 0, b'0', 1901, '00:00:00', '9999-12-31 23:59:59.999999', "
+                        "'9999-12-31', 'one', 'null', '', '', 0)")
+             .arg(t));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 (id, f) VALUES (3, 1.17549435e-38)").arg(t));
+    const QString others = QStringLiteral("id, f2, d, n, ubig, bits, yr, tm, ts, dt, e, j, s, bin, z");
+    auto text = Query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(others, t));
+    auto binary = Query(QStringLiteral("SELECT %1, f FROM %2 ORDER BY id").arg(others, t));
+    text->Open();
+    binary->Open();
+    ASSERT_EQ(binary->RecordCount(), 3);
+    ASSERT_EQ(text->RecordCount(), 3);
+    const float singles[] = {16777216.0f, 3.40282347e38f, 1.17549435e-38f};
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < text->FieldCount(); ++c) {
+            const TDbField *a = text->Fields(c), *b = binary->Fields(c);
+            SCOPED_TRACE(a->FieldName().toStdString() + " row " + std::to_string(row + 1));
+            EXPECT_EQ(a->DataType(), b->DataType());
+            EXPECT_EQ(a->IsNull(), b->IsNull());
+            EXPECT_EQ(a->Value(), b->Value()) << a->AsString().toStdString() << " | "
+                                              << b->AsString().toStdString();
+        }
+        const TDbField *f = binary->FieldByName(QStringLiteral("f"));
+        EXPECT_EQ(f->DataType(), ftFloat);
+        EXPECT_EQ(f->AsFloat(), double(singles[row])) << row + 1;
+        text->Next();
+        binary->Next();
+    }
+    // A statement the server cannot prepare still says what is wrong with it.
+    auto bad = Query(QStringLiteral("SELECT f FROM %1 WHERE no_such_column = 1").arg(t));
+    try {
+        bad->Open();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const EDbError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("no_such_column"))) << e.Message().toStdString();
+    }
+}
+
 TEST_F(DbMysql, ParametersAndRowsAffected)
 {
     const QString t =

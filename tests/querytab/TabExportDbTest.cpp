@@ -6,6 +6,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/TabServerTest.h"
 
+#include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/FullDisk.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -109,10 +111,105 @@ QString BackslashText(Kind kind)
                                : QStringLiteral("'back\\slash ''quoted'' Ωμέγα 名前'");
 }
 
+// Runs Script with the server's own client (psql, mariadb, isql-fb, sqlite3), stopping at its
+// first error; answers the client's complaint, empty when all went in.
+QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqliteFile,
+                         const QString &script)
+{
+    QMap<QString, QString> server;
+    for (const QString &pair : TestSupport::serverText(variable.toLatin1().constData())
+                                   .split(u' ', Qt::SkipEmptyParts))
+        server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    QString tool;
+    QStringList args;
+    QByteArray input = script.toUtf8();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    switch (kind) {
+    case Kind::OdbcSqlite:
+        tool = QStringLiteral("sqlite3");
+        args = QStringList{QStringLiteral("-bail"), sqliteFile};
+        break;
+    case Kind::Mysql:
+        tool = QStringLiteral("mariadb");
+        args = QStringList{"-h" + server["host"], "-P" + server["port"], "-u" + server["user"],
+                           server["dbname"]};
+        env.insert(QStringLiteral("MYSQL_PWD"), server["password"]);
+        break;
+    case Kind::Firebird:
+        tool = QStringLiteral("isql-fb");
+        args = QStringList{QStringLiteral("-q"),
+                           QStringLiteral("-b"),
+                           QStringLiteral("-user"),
+                           server["user"],
+                           QStringLiteral("-password"),
+                           server["password"],
+                           server["host"] + u'/' + server["port"] + u':' + server["dbname"]};
+        input += "\ncommit;\n";
+        break;
+    default:
+        tool = QStringLiteral("psql");
+        args = QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                           QStringLiteral("ON_ERROR_STOP=1"),
+                           QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                               .arg(server["host"], server["port"], server["dbname"],
+                                    server["user"])};
+        env.insert(QStringLiteral("PGPASSWORD"), server["password"]);
+        break;
+    }
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return tool + QStringLiteral(" is not installed");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return tool + QStringLiteral(" did not finish");
+    const QString output = QString::fromUtf8(p.readAll());
+    // isql-fb may report a failed statement and still end well.
+    if (p.exitCode() != 0 || output.contains(QLatin1String("Statement failed")) ||
+        output.contains(QLatin1String("ERROR")))
+        return tool + QStringLiteral(": ") + output;
+    return QString();
+}
+
+// "Column <col> of a and c hold the same value" as the server says it, nulls alike.
+QString SameValue(Kind kind, const QString &col)
+{
+    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
+                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
+                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
+    return same.arg(col);
+}
+
 class TabExportDb : public TTabServerTest
 {
 protected:
     TabExportDb() : TTabServerTest("tvm_exp") {}
+
+    // The INSERT script of the tab's results for the copy table, in UTF-8.
+    QString InsertScript(const QString &Name)
+    {
+        TExportOptions o;
+        o.CurrentExportFormat = efInsertStmts;
+        o.Filename = dir.filePath(Name);
+        o.InsertTableName = copy;
+        o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+        tab->ExportAdvanced(o);
+        return LoadTextFile(o.Filename);
+    }
+    // The first column of each row the query gives.
+    QStringList FirstColumn(const QString &Sql)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(Sql);
+        q.Open();
+        QStringList values;
+        for (q.First(); !q.Eof(); q.Next())
+            values << q.Fields(0)->AsString();
+        return values;
+    }
 
     QString table, copy;
 };
@@ -176,13 +273,7 @@ TEST_P(TabExportDb, ExportCommandsReadBackAndAnInsertScriptRestoresTheRows)
     EXPECT_TRUE(htmlText.contains("line2 &quot;x&quot;, y"));
 
     // The INSERT script restores the same rows into the empty copy.
-    TExportOptions o;
-    o.CurrentExportFormat = efInsertStmts;
-    o.Filename = dir.filePath("a.sql");
-    o.InsertTableName = copy;
-    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
-    tab->ExportAdvanced(o);
-    const QString script = LoadTextFile(o.Filename);
+    const QString script = InsertScript("a.sql");
     ASSERT_TRUE(script.contains("insert into " + copy)) << script.toStdString();
     EXPECT_FALSE(grid.FetchBlobs); // given back after the export
     const QString csv2 = dir.filePath("b.csv");
@@ -233,13 +324,7 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
     Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
 
-    TExportOptions o;
-    o.CurrentExportFormat = efInsertStmts;
-    o.Filename = dir.filePath("edges.sql");
-    o.InsertTableName = copy;
-    o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
-    tab->ExportAdvanced(o);
-    const QString script = LoadTextFile(o.Filename);
+    const QString script = InsertScript("edges.sql");
     ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
     // A session in another zone reads a time stamp without an offset as its own wall-clock time.
     const QString zone =
@@ -247,21 +332,75 @@ TEST_P(TabExportDb, InsertScriptReplaysEdgeValuesExactly)
            : QString();
     Run(zone + script);
 
-    const QString same = kind == Kind::Mysql        ? QStringLiteral("a.%1 <=> c.%1")
-                         : kind == Kind::OdbcSqlite ? QStringLiteral("a.%1 is c.%1")
-                                                    : QStringLiteral("a.%1 is not distinct from c.%1");
     QStringList on;
     for (const QString &c : names.split(QStringLiteral(", ")))
-        on << same.arg(c);
-    TDbQuery q(&Conn());
-    q.SetSQL(QStringLiteral("select a.id from %1 a join %2 c on %3 order by a.id")
-                 .arg(table, copy, on.join(QStringLiteral(" and "))));
-    q.Open();
-    QStringList replayed;
-    for (q.First(); !q.Eof(); q.Next())
-        replayed << q.Fields(0)->AsString();
-    EXPECT_EQ(replayed, QStringList({"1", "2", "3", "4", "5"}))
+        on << SameValue(kind, c);
+    EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on %3 order by a.id")
+                              .arg(table, copy, on.join(QStringLiteral(" and ")))),
+              QStringList({"1", "2", "3", "4", "5"}))
         << script.toStdString() << "\n" << Log().toStdString();
+}
+
+// Single-precision values at their edges and doubles a driver reads through text: the INSERT
+// script, replayed with the server's own client into an empty copy, gives every value back,
+// compared on the server; the grid shows the value the script writes.
+TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_es");
+    copy = DbTest::UniqueName("tvm_esc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    const QString single = kind == Kind::Pg ? QStringLiteral("real") : QStringLiteral("float");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("create table %1 (id integer, s %2, d %3)")
+                                     .arg(name, kind == Kind::OdbcSqlite ? "real" : single,
+                                          DbTest::Types(kind).Double));
+    // The largest singles, one past 2^24 (held as 2^24), the smallest normal single; the
+    // largest doubles; SQLite's infinities, which its driver gives as the text "Inf".
+    QStringList rows = {"1, 3.4028234e38, 0.30000000000000004", "2, 16777217, -0.1",
+                        "3, 1.17549435e-38, -1.7976931348623157e308",
+                        "4, -3.4028234e38, 1.7976931348623157e308", "5, 0.1, 1e-300"};
+    if (kind == Kind::OdbcSqlite)
+        rows = QStringList{"1, 9e999, -2.25", "2, -9e999, 9e999", "3, 1.5, -1.7976931348623157e308",
+                           "4, 0.1, 1.7976931348623157e308", "5, null, -9e999"};
+    for (const QString &row : rows)
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+    const QString xlsx = dir.filePath("singles.xlsx"), xls = dir.filePath("singles.xls");
+    Run(QStringLiteral("select id, s, d from %1 order by id;\r\n"
+                       "EXPORT EXCELFILE NONE '%2' Data;\r\nEXPORT EXCELFILE NONE '%3' Data;\r\n")
+            .arg(table, xlsx, xls));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+    if (kind != Kind::OdbcSqlite) // the single the server holds, not its six-digit text
+        EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "16777216");
+    // Finite values go into workbooks as numbers (SQLite's were all text beside an infinity).
+    const QStringList finite = kind == Kind::OdbcSqlite
+                                   ? QStringList{"B4", "B5", "C2", "C4", "C5"}
+                                   : QStringList{"B2", "B3", "B4", "B5", "B6",
+                                                 "C2", "C3", "C4", "C5", "C6"};
+    for (const QString &file : {xlsx, xls}) {
+        const WorkbookReadBack::TBook book = WorkbookReadBack::Read(file);
+        if (book.Skip)
+            continue;
+        ASSERT_TRUE(book.Error.isEmpty()) << book.Error.toStdString();
+        for (const QString &cell : finite)
+            EXPECT_EQ(book.Sheet("Data").Cells.value(cell).Kind.toStdString(), "n")
+                << file.toStdString() << " " << cell.toStdString();
+    }
+
+    const QString script = InsertScript("singles.sql");
+    ASSERT_EQ(script.count(QStringLiteral("insert into ")), rows.size()) << script.toStdString();
+    EXPECT_FALSE(script.contains(u'\'')) << script.toStdString(); // numbers, never texts
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+
+    QString check = QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and %3 and %4")
+                        .arg(table, copy, SameValue(kind, "s"), SameValue(kind, "d"));
+    if (kind == Kind::OdbcSqlite) // the same storage class too: an infinity is no text
+        check += QStringLiteral(" and typeof(a.s) = typeof(c.s) and typeof(a.d) = typeof(c.d)");
+    EXPECT_EQ(FirstColumn(check + QStringLiteral(" order by a.id")),
+              QStringList({"1", "2", "3", "4", "5"}))
+        << script.toStdString();
 }
 
 TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)

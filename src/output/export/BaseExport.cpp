@@ -2,6 +2,8 @@
 
 #include "BufferedWriter.h"
 
+#include "foundation/strings/FloatText.h"
+
 #include "resultgrid/gridmgr/DataGridInterface.h"
 #include "resultgrid/rangeselect/GridRangeInfo.h"
 
@@ -55,7 +57,7 @@ QString ExportValueText(const QVariant &Value)
         return Value.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString t = QString::number(Value.toDouble(), 'g', 15);
+        QString t = FloatText::Significant15(Value.toDouble());
         const QString point = QLocale().decimalPoint();
         if (point != u".")
             t.replace(u'.', point);

@@ -52,7 +52,8 @@ protected:
 };
 
 // The text of a cell value as every text export writes it: null empty, whole numbers in
-// decimal, floating point with up to 15 significant digits and the locale's decimal mark,
+// decimal, floating point with up to 15 significant digits (more where 15 would not read back
+// as a finite number of the same sign) and the locale's decimal mark,
 // dates in ISO form, Booleans as "True"/"False".
 QString ExportValueText(const QVariant &Value);
 

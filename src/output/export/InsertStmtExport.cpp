@@ -1,5 +1,6 @@
 #include "InsertStmtExport.h"
 
+#include "foundation/strings/FloatText.h"
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
 #include <QDateTime>
@@ -21,9 +22,10 @@ QString TInsertStmtExport::QuoteString(const QString &Text, TSqlLiteralStyle Sty
 }
 
 namespace {
-// A double as the server reads back the same value: the shortest digits that do, and the
+// A double as the server reads back the same value: the shortest digits that do (for a
+// single-precision column, those the server turns back into the same single), and the
 // server's own words for what has no digits.
-QString DoubleText(double d, TSqlLiteralStyle Style)
+QString DoubleText(double d, TSqlLiteralStyle Style, bool Single)
 {
     if (std::isnan(d))
         return QStringLiteral("'NaN'");
@@ -33,7 +35,7 @@ QString DoubleText(double d, TSqlLiteralStyle Style)
         // A literal past the range reads as infinity where a column can hold one (SQLite).
         return d > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
     }
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    return Single ? FloatText::Single(float(d)) : FloatText::Shortest(d);
 }
 
 QString BoolText(bool b, TSqlLiteralStyle Style)
@@ -84,12 +86,12 @@ QString ZonedText(const QVariant &v, const QTimeZone &Zone)
 }
 
 // A number as SQL reads it: "." as decimal mark, no grouping, no exponent loss.
-QString NumberText(const QVariant &v, TSqlLiteralStyle Style)
+QString NumberText(const QVariant &v, TSqlLiteralStyle Style, bool Single)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return DoubleText(v.toDouble(), Style);
+        return DoubleText(v.toDouble(), Style, Single || v.typeId() == QMetaType::Float);
     case QMetaType::Bool:
         return BoolText(v.toBool(), Style);
     case QMetaType::QString: {
@@ -122,13 +124,14 @@ QString TInsertStmtExport::ValueText(int Col, int Row, const QString &NullKeywor
             return QStringLiteral("decode('%1', 'hex')").arg(hex);
         return QStringLiteral("X'%1'").arg(hex);
     }
+    const bool single = IsSingleColumn && IsSingleColumn(Col);
     if (!doQuoting)
-        return NumberText(v, LiteralStyle);
+        return NumberText(v, LiteralStyle, single);
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-        return NumberText(v, LiteralStyle);
+        return NumberText(v, LiteralStyle, single);
     default:
         break;
     }

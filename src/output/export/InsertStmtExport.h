@@ -41,6 +41,9 @@ public:
     // same instant.
     std::function<bool(int Col)> IsZonedColumn;
     QTimeZone SessionZone = QTimeZone::systemTimeZone();
+    // True for columns of single-precision floating point: their values are written in the
+    // digits that give back the same single, which the double's digits may not.
+    std::function<bool(int Col)> IsSingleColumn;
 
 private:
     QString ValueText(int Col, int Row, const QString &NullKeyword);

@@ -15,9 +15,9 @@ bool IsNameChar(QChar c)
     return IsNameStart(c) || c.isDigit() || c == u'-' || c == u'.' ||
            c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
 }
+} // namespace
 
-// The place of the first character XML 1.0 cannot carry, or -1.
-qsizetype BadXmlChar(const QString &Text)
+qsizetype TXMLExport::BadXmlChar(const QString &Text)
 {
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const char16_t c = Text.at(i).unicode();
@@ -37,7 +37,6 @@ qsizetype BadXmlChar(const QString &Text)
     }
     return -1;
 }
-} // namespace
 
 QString TXMLExport::ElementName(const QString &Heading)
 {

@@ -1,11 +1,13 @@
 #include "output/spreadsheet/CalcCellValue.h"
 
 #include "output/export/BaseExport.h"
+#include "output/export/XMLExport.h"
 #include "output/spreadsheet/SpreadCellReader.h"
 #include "resultgrid/gridmgr/FormatSettings.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <exception>
@@ -53,9 +55,28 @@ double DaySerial(const QDate &Date, const QTime &Time, const QDate &NullDate)
     return double(NullDate.daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
 
+// A time stamp finer than milliseconds arrives as its text: its serial keeps the fraction.
+std::optional<double> SerialOfText(const QString &Text, const QDate &NullDate)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d{1,9})?$"));
+    const QRegularExpressionMatch m = stamp.match(Text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    const QTime whole(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    if (!date.isValid() || !whole.isValid())
+        return std::nullopt;
+    const double seconds = whole.msecsSinceStartOfDay() / 1000 +
+                           (m.captured(5).isEmpty() ? 0.0 : (u'0' + m.captured(5)).toDouble());
+    return double(NullDate.daysTo(date)) + seconds / 86400.0;
+}
+
 std::optional<double> SerialOf(const QVariant &v, const QDate &NullDate)
 {
     switch (v.typeId()) {
+    case QMetaType::QString:
+        return SerialOfText(v.toString(), NullDate);
     case QMetaType::QDate:
         return v.toDate().isValid() ? std::optional<double>(DaySerial(v.toDate(), {0, 0}, NullDate))
                                     : std::nullopt;
@@ -96,10 +117,8 @@ QString ShownText(IKVGridInterface &Grid, int Col, int Row)
     return s;
 }
 
-} // namespace
-
-TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
-                          const QDate &NullDate)
+TSheetValue Read(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
+                 const QDate &NullDate)
 {
     try {
         if (Kind == idtString)
@@ -108,4 +127,19 @@ TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterface
     } catch (const std::exception &) {
         return TSheetValue::Text(ShownText(Grid, Col, Row));
     }
+}
+
+} // namespace
+
+TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
+                          const QDate &NullDate)
+{
+    TSheetValue v = Read(Grid, Col, Row, Kind, NullDate);
+    // The office would drop such a character without a word.
+    if (v.kind == TSheetValue::Kind::Text && TXMLExport::BadXmlChar(v.text) >= 0)
+        throw EExportError(
+            QStringLiteral("Row %1, column %2 holds a control character Calc cannot carry.")
+                .arg(Row)
+                .arg(Col));
+    return v;
 }

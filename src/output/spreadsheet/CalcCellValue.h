@@ -7,7 +7,9 @@
 
 // The value a grid cell sends to a Calc document, by the column's kind: texts as the grid shows
 // them with CR LF made LF (an empty text stays an empty text), numbers as numbers, dates and
-// times as day numbers counted from NullDate; a null becomes an empty text. A cell whose read
-// raises goes as the grid shows it. Answers Text or Number only.
+// times (time stamps finer than milliseconds too, which arrive as text) as day numbers counted
+// from NullDate; a null becomes an empty text. A cell whose read raises goes as the grid shows
+// it. Answers Text or Number only; a text with a character the office cannot hold raises
+// EExportError naming the cell.
 TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
                           const QDate &NullDate);

@@ -1,5 +1,6 @@
 #include "output/spreadsheet/LiveOpenCalcExport.h"
 
+#include "output/export/XMLExport.h"
 #include "output/spreadsheet/CalcCellValue.h"
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
@@ -232,8 +233,14 @@ void TLiveOpenCalcExport::Execute()
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols.at(i);
             const int sheetCol = startCol + i;
-            if (ExportHeaders)
-                doc->SetCellText(sheet, startRow, sheetCol, FGrid->GetHeading(c));
+            if (ExportHeaders) {
+                const QString heading = FGrid->GetHeading(c);
+                if (TXMLExport::BadXmlChar(heading) >= 0)
+                    throw EExportError(QStringLiteral("The heading of column %1 holds a control "
+                                                      "character Calc cannot carry.")
+                                           .arg(c));
+                doc->SetCellText(sheet, startRow, sheetCol, heading);
+            }
             const TKVInterfaceDataType kind = kindOf(c);
             int top = firstData;
             ForEachRow([&](int row) {

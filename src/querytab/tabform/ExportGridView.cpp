@@ -112,6 +112,18 @@ bool TExportGridView::IsZonedColumn(int DisplayCol) const
     return c && IsZonedField(c->Field);
 }
 
+const TDbField *TExportGridView::ColumnField(int DisplayCol) const
+{
+    const TColumn *c = Column(DisplayCol);
+    return c ? c->Field : nullptr;
+}
+
+bool TExportGridView::IsSingleField(const TDbField *Field)
+{
+    // Every driver describes a single by the seven digits it holds.
+    return Field && Field->DataType() == ftFloat && Field->Desc().Precision == 7;
+}
+
 bool TExportGridView::IsZonedField(const TDbField *Field)
 {
     if (!Field || !IsDateTimeFieldType(Field->DataType()))

@@ -35,6 +35,10 @@ public:
     // True for time stamps with a time zone (their values are the session's wall-clock times).
     bool IsZonedColumn(int DisplayCol) const;
     static bool IsZonedField(const TDbField *Field);
+    // True for single-precision floating point (its doubles hold a single's value).
+    static bool IsSingleField(const TDbField *Field);
+    // The field behind a column, none for a column without one.
+    const TDbField *ColumnField(int DisplayCol) const;
     // The stored value of a cell, null kept (INSERT scripts).
     QVariant RawValue(int DisplayCol, int DisplayRow);
     // The first value that could not be shown, as the grid manager keeps it.

@@ -102,8 +102,7 @@ void TTabExportRunner::Run(const TExportOptions &Options)
             TDbField *f = FGridMgr.GetCellField(c, r);
             return !f || f->IsNull() ? QVariant() : f->Value();
         },
-        [this](int c) { return TExportGridView::IsZonedField(FGridMgr.GetCellField(c, 1)); },
-        QuoteColumnName)();
+        [this](int c) -> const TDbField * { return FGridMgr.GetCellField(c, 1); }, QuoteColumnName)();
 }
 
 std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
@@ -130,14 +129,14 @@ std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
     return PrepareText(
         Options, View, [&View](int c) { return View.IsBinaryColumn(c); },
         [&View](int c, int r) { return View.RawValue(c, r); },
-        [&View](int c) { return View.IsZonedColumn(c); }, quote);
+        [&View](int c) { return View.ColumnField(c); }, quote);
 }
 
 std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Options,
                                                     IKVGridInterface &Grid,
                                                     std::function<bool(int)> Binary,
                                                     std::function<QVariant(int, int)> Raw,
-                                                    std::function<bool(int)> Zoned,
+                                                    std::function<const TDbField *(int)> FieldOf,
                                                     std::function<QString(const QString &)> Quote)
 {
     const TExportFormat format = Options.CurrentExportFormat;
@@ -188,7 +187,12 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         e->QuoteColumnName = std::move(Quote);
         e->IsBinaryColumn = std::move(Binary);
         e->RawValue = std::move(Raw);
-        e->IsZonedColumn = std::move(Zoned);
+        e->IsZonedColumn = [FieldOf](int c) {
+            return TExportGridView::IsZonedField(FieldOf(c));
+        };
+        e->IsSingleColumn = [FieldOf](int c) {
+            return TExportGridView::IsSingleField(FieldOf(c));
+        };
         return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };
     }
     default:

@@ -6,6 +6,7 @@
 #include <functional>
 
 class IKVGridInterface;
+class TDbField;
 class TExportGridView;
 class TGridMgr;
 
@@ -42,7 +43,7 @@ private:
     std::function<void()> PrepareText(const TExportOptions &Options, IKVGridInterface &Grid,
                                       std::function<bool(int)> Binary,
                                       std::function<QVariant(int, int)> Raw,
-                                      std::function<bool(int)> Zoned,
+                                      std::function<const TDbField *(int)> FieldOf,
                                       std::function<QString(const QString &)> Quote);
     TGridMgr &FGridMgr;
 };

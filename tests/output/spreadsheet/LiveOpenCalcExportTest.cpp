@@ -1,4 +1,5 @@
 #include "FakeCalcOffice.h"
+#include "WorkbookReadBack.h" // (its PrintTo shows texts in failures)
 #include "output/FakeExportGrid.h"
 
 #include "output/spreadsheet/CalcOfficeModule.h"
@@ -15,12 +16,6 @@
 
 #include <cmath>
 #include <stdexcept>
-
-// Failures show texts, not UTF-16 code units (found through QString's namespace).
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,23 +1,25 @@
 // Drives a real office through the office link module. Runs only where the Calc stage
 // (scripts/ci.d/calc.sh) sets TAVRIMOOR_CALC_MODULE; elsewhere each test skips.
 #include "output/FakeExportGrid.h"
+#include "WorkbookReadBack.h"
 
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
 #include "output/spreadsheet/LiveOpenCalcExport.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -112,6 +114,63 @@ TEST_F(LiveOpenCalcOfficeTest, DatesShowAsDatesAndTextsKeepTheirZeros)
     }
 }
 
+// Read back from the saved file: texts whole, doubles exact, time stamps as dates whether they
+// carry milliseconds or microseconds (which arrive as text). The office's own writers (as of
+// LibreOffice 7.4) keep 15 digits of a number in .ods and .xlsx, and hundredths of a second in
+// the date values of .ods; .xls keeps the double.
+TEST_F(LiveOpenCalcOfficeTest, ValuesGoInWholeAndOneKindPerColumn)
+{
+    const double numbers[] = {0.30000000000000004, 1.7976931348623157e308, 123456789.12345679};
+    FakeExportGrid grid({"txt", "num", "stamp"},
+                        {{"a\tb", numbers[0], QDateTime(QDate(2024, 3, 1), QTime(13, 30, 0, 123))},
+                         {"  two\r\nlines  ", numbers[1],
+                          QStringLiteral("2024-03-01 13:30:00.123456")},
+                         {"x", numbers[2], QStringLiteral("1950-01-02 00:00:00.000001")}});
+    grid.Types = {idtString, idtNumber, idtDate};
+    for (const QString name : {"values.ods", "values.xlsx", "values.xls"}) {
+        SCOPED_TRACE(name.toStdString());
+        const bool ods = name.endsWith(".ods"), xls = name.endsWith(".xls");
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = folder + u'/' + name;
+        e.Execute();
+        READ_WORKBOOK_OR_SKIP(book, e.SaveToFilename);
+        const WorkbookReadBack::TSheet &sheet = book.Sheet(book.Sheets.value(0));
+        EXPECT_EQ(sheet.Cells.value("A2").Value.toString(), "a\tb");
+        EXPECT_EQ(sheet.Cells.value("A3").Value.toString(), "  two\nlines  ");
+        for (int row = 2; row <= 4; ++row) {
+            const WorkbookReadBack::TCell number = sheet.Cells.value("B" + QString::number(row));
+            EXPECT_EQ(number.Kind, "n") << row;
+            const double want = numbers[row - 2];
+            // (which writes the largest double whole)
+            const double fifteen = std::strtod(QByteArray::number(want, 'g', 15).constData(), nullptr);
+            EXPECT_EQ(number.Value.toDouble(), !xls && std::isfinite(fifteen) ? fifteen : want)
+                << row;
+            EXPECT_EQ(sheet.Cells.value("C" + QString::number(row)).Kind, "d") << row;
+        }
+        EXPECT_TRUE(sheet.Cells.value("C3").Value.toString().startsWith(
+            ods ? "2024-03-01T13:30:00.12" : "2024-03-01T13:30:00.123"))
+            << sheet.Cells.value("C3").Value.toString().toStdString();
+    }
+}
+
+TEST_F(LiveOpenCalcOfficeTest, ACharacterTheDocumentCannotHoldIsRefused)
+{
+    FakeExportGrid grid({"txt"}, {{"ok"}, {QStringLiteral("bell\u0001")}});
+    grid.Types = {idtString};
+    TLiveOpenCalcExport e;
+    e.SetGrid(&grid);
+    e.SaveToFilename = folder + QStringLiteral("/control.ods");
+    e.CloseAfterSave = true;
+    try {
+        e.Execute();
+        ADD_FAILURE() << "the export went on";
+    } catch (const Exception &x) {
+        EXPECT_EQ(x.Message(), "Row 2, column 1 holds a control character Calc cannot carry.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(e.SaveToFilename));
+}
+
 TEST_F(LiveOpenCalcOfficeTest, ATemplatePathWithBlanksAndHashIsFilled)
 {
     const QString templ = folder + QStringLiteral("/my template #2.ods");
@@ -177,11 +236,10 @@ TEST_F(LiveOpenCalcOfficeTest, CloseAfterSaveWithoutATargetEndsTheOfficeItStarte
     e.SetGrid(&grid);
     e.CloseAfterSave = true;
     e.Execute();
-    // The office holds its profile's lock file while it runs.
+    // The office holds its profile's lock file while it runs. It has ended when the export
+    // returns: an office started next on the profile would otherwise hand its work to the
+    // ending one, whose documents then fail to save.
     const QString lock = qEnvironmentVariable("TAVRIMOOR_CALC_PROFILE") + "/.lock";
-    QDeadlineTimer deadline(60000);
-    while (QFileInfo::exists(lock) && !deadline.hasExpired())
-        QThread::msleep(100);
     EXPECT_FALSE(QFileInfo::exists(lock)) << "the office still runs";
 }
 

@@ -3,7 +3,7 @@
 #include "WorkbookKeep.h"
 
 // A workbook file as python3 reads it back (tests/output/spreadsheet/read_workbook.py: openpyxl
-// for .xlsx, xlrd for .xls), for tests that check what an export wrote.
+// for .xlsx, xlrd for .xls, the content of an .ods), for tests that check what an export wrote.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>

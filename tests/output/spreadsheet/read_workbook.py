@@ -2,8 +2,10 @@
 on, and per sheet every cell that holds a value or a number format other than General (row,
 column, value, kind, number format) and the column widths that were set.
 
-Office Open XML is read with openpyxl, Excel 97-2003 with xlrd. Exit code 3 when the module
-needed is missing, so a test can skip."""
+Office Open XML is read with openpyxl, Excel 97-2003 with xlrd, an OpenDocument spreadsheet
+(.ods) from its content.xml: texts whole (blanks, tabs and line breaks as the markup gives
+them), numbers from their stored value, whose own text stands in the number format's place. Exit code 3 when the module needed is missing, so a
+test can skip."""
 import datetime
 import json
 import sys
@@ -84,11 +86,73 @@ def read_xls(path):
     return out
 
 
+def read_ods(path):
+    import xml.etree.ElementTree as ET
+    import zipfile
+    ns = {"table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+          "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+          "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0"}
+
+    def q(prefix, name):
+        return "{%s}%s" % (ns[prefix], name)
+
+    def text_of(element):
+        out = element.text or ""
+        for child in element:
+            if child.tag == q("text", "s"):
+                out += " " * int(child.get(q("text", "c"), "1"))
+            elif child.tag == q("text", "tab"):
+                out += "\t"
+            elif child.tag == q("text", "line-break"):
+                out += "\n"
+            else:
+                out += text_of(child)
+            out += child.tail or ""
+        return out
+
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("content.xml"))
+    out = {"format": "ods", "sheets": [], "active": 0, "selected": [], "data": {},
+           "defined_names": []}
+    kinds = {"float": "n", "percentage": "n", "currency": "n", "date": "d", "time": "d",
+             "boolean": "b", "string": "s"}
+    for table in root.iter(q("table", "table")):
+        name = table.get(q("table", "name"))
+        out["sheets"].append(name)
+        cells = []
+        row = 0
+        for r in table.iter(q("table", "table-row")):
+            for _ in range(int(r.get(q("table", "number-rows-repeated"), "1"))):
+                row += 1
+                col = 0
+                for c in r:
+                    repeat = int(c.get(q("table", "number-columns-repeated"), "1"))
+                    kind = c.get(q("office", "value-type"))
+                    for _ in range(repeat):
+                        col += 1
+                        if kind is None:
+                            continue
+                        if kind in ("float", "percentage", "currency"):
+                            value = float(c.get(q("office", "value")))
+                        elif kind == "date":
+                            value = c.get(q("office", "date-value"))
+                        else:
+                            value = "\n".join(text_of(p) for p in c.findall(q("text", "p")))
+                        cells.append([row, col, value, kinds.get(kind, "?"),
+                                      c.get(q("office", "value"), "")])
+                if row > 10000:
+                    break
+        out["data"][name] = {"cells": cells, "widths": {}, "merged": []}
+    return out
+
+
 def main():
     path = sys.argv[1]
     with open(path, "rb") as f:
         head = f.read(8)
-    if head.startswith(b"PK"):
+    if head.startswith(b"PK") and path.lower().endswith(".ods"):
+        out = read_ods(path)
+    elif head.startswith(b"PK"):
         out = read_xlsx(path)
     elif head.startswith(b"\xD0\xCF\x11\xE0"):
         out = read_xls(path)

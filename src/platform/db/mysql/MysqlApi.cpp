@@ -42,6 +42,11 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.Bind(api.stmtErrNo, "mysql_stmt_errno");
         l.Bind(api.stmtError, "mysql_stmt_error");
         l.Bind(api.stmtSqlState, "mysql_stmt_sqlstate");
+        l.Bind(api.stmtResultMetadata, "mysql_stmt_result_metadata");
+        l.Bind(api.stmtBindResult, "mysql_stmt_bind_result");
+        l.Bind(api.stmtFetch, "mysql_stmt_fetch");
+        l.Bind(api.stmtFetchColumn, "mysql_stmt_fetch_column");
+        l.Bind(api.stmtParamCount, "mysql_stmt_param_count");
         l.BindOptional(api.threadInit, "mysql_thread_init");
         l.BindOptional(api.threadEnd, "mysql_thread_end");
         l.BindOptional(api.getSocket, "mysql_get_socket");

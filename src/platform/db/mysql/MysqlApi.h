@@ -37,7 +37,8 @@ struct TMysqlApi
     decltype(&::mysql_get_client_info) clientInfo;
     decltype(&::mysql_get_server_info) serverInfo;
     decltype(&::mysql_real_escape_string) escape;
-    // Prepared statements: only for values too large for the statement text.
+    // Prepared statements: for values too large for the statement text, and for results with
+    // single-precision columns, which only the binary protocol gives whole.
     decltype(&::mysql_stmt_init) stmtInit;
     decltype(&::mysql_stmt_prepare) stmtPrepare;
     decltype(&::mysql_stmt_bind_param) stmtBindParam;
@@ -47,6 +48,11 @@ struct TMysqlApi
     decltype(&::mysql_stmt_errno) stmtErrNo;
     decltype(&::mysql_stmt_error) stmtError;
     decltype(&::mysql_stmt_sqlstate) stmtSqlState;
+    decltype(&::mysql_stmt_result_metadata) stmtResultMetadata;
+    decltype(&::mysql_stmt_bind_result) stmtBindResult;
+    decltype(&::mysql_stmt_fetch) stmtFetch;
+    decltype(&::mysql_stmt_fetch_column) stmtFetchColumn;
+    decltype(&::mysql_stmt_param_count) stmtParamCount;
     // Optional: per-thread setup for threads that only send a cancel request.
     decltype(&::mysql_thread_init) threadInit = nullptr;
     decltype(&::mysql_thread_end) threadEnd = nullptr;

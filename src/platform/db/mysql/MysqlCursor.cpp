@@ -22,7 +22,7 @@ bool TMysqlCursor::NextResultSet()
     for (;;) {
         m_res = api.useResult(my);
         if (m_res) {
-            Describe();
+            Describe(api, m_res, m_columns, m_storage, m_bits);
             return true;
         }
         if (api.fieldCount(my) != 0)
@@ -40,14 +40,14 @@ bool TMysqlCursor::NextResultSet()
     }
 }
 
-void TMysqlCursor::Describe()
+void TMysqlCursor::Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
+                            QVector<TDbStorage> &storage, QVector<bool> &bits)
 {
-    const TMysqlApi &api = m_session.Api();
-    const unsigned n = api.numFields(m_res);
-    const MYSQL_FIELD *fields = api.fetchFields(m_res);
-    m_columns.clear();
-    m_storage.clear();
-    m_bits.clear();
+    const unsigned n = api.numFields(res);
+    const MYSQL_FIELD *fields = api.fetchFields(res);
+    columns.clear();
+    storage.clear();
+    bits.clear();
     for (unsigned i = 0; i < n; ++i) {
         const MYSQL_FIELD &f = fields[i];
         TDbColumnDesc d;
@@ -61,9 +61,9 @@ void TMysqlCursor::Describe()
             d.BaseTable = QString::fromUtf8(f.org_table, int(f.org_table_length));
             d.BaseColumn = QString::fromUtf8(f.org_name, int(f.org_name_length));
         }
-        m_columns.append(d);
-        m_storage.append(StorageForFieldType(d.DataType));
-        m_bits.append(f.type == MYSQL_TYPE_BIT);
+        columns.append(d);
+        storage.append(StorageForFieldType(d.DataType));
+        bits.append(f.type == MYSQL_TYPE_BIT);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <mariadb/mysql.h>
 
 class TMysqlSession;
+struct TMysqlApi;
 
 // Rows of one statement streamed from the server (unbuffered result: rows are read from the
 // connection as they are fetched, never all at once).
@@ -23,10 +24,13 @@ public:
     void Close() noexcept override;
     qint64 RowsDiscarded() const override { return m_discarded; }
 
+    // The columns of a result, how the store keeps each, and which are BIT(n) (raw bytes).
+    static void Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
+                         QVector<TDbStorage> &storage, QVector<bool> &bits);
+
 private:
     // Moves to the next result with rows, noting the counts of results without; false at the end.
     bool NextResultSet();
-    void Describe();
     // Reads and drops every result still pending on the connection.
     void Drain() noexcept;
 

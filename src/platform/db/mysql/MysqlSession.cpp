@@ -2,6 +2,7 @@
 
 #include "MysqlCursor.h"
 #include "MysqlLongValues.h"
+#include "MysqlStmtCursor.h"
 #include "MysqlTypes.h"
 
 #include "platform/db/DbBufferedCursor.h"
@@ -48,9 +49,8 @@ QString DatabaseArg(const QString &catalog, const QString &schema)
 {
     return !catalog.isEmpty() ? catalog : schema;
 }
-// A statement that only reads (stopping it early changes nothing): its first keyword, after
-// blanks, comments and opening parentheses.
-bool IsReadingStatement(const QByteArray &sql)
+// The first keyword of a statement, after blanks, comments and opening parentheses, in capitals.
+QByteArray FirstKeyword(const QByteArray &sql)
 {
     qsizetype i = 0;
     const qsizetype n = sql.size();
@@ -73,9 +73,22 @@ bool IsReadingStatement(const QByteArray &sql)
     qsizetype j = i;
     while (j < n && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z')))
         ++j;
-    const QByteArray word = sql.mid(i, j - i).toUpper();
+    return sql.mid(i, j - i).toUpper();
+}
+
+// A statement that only reads (stopping it early changes nothing).
+bool IsReadingStatement(const QByteArray &sql)
+{
+    const QByteArray word = FirstKeyword(sql);
     return word == "SELECT" || word == "WITH" || word == "SHOW" || word == "DESC" ||
            word == "DESCRIBE" || word == "EXPLAIN" || word == "VALUES" || word == "TABLE";
+}
+
+// A statement whose result columns are the query's own (so may be single-precision).
+bool IsQuery(const QByteArray &sql)
+{
+    const QByteArray word = FirstKeyword(sql);
+    return word == "SELECT" || word == "WITH" || word == "VALUES" || word == "TABLE";
 }
 } // namespace
 
@@ -237,7 +250,7 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
     throw EDbError(msg, state, int(code));
 }
 
-void TMysqlSession::CursorClosed(TMysqlCursor *cursor)
+void TMysqlSession::CursorClosed(IDbCursor *cursor)
 {
     if (m_active == cursor)
         m_active = nullptr;
@@ -499,11 +512,43 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
                                });
+    if (std::unique_ptr<IDbCursor> binary = ExecuteForSingles(text)) {
+        m_active = binary.get();
+        return binary;
+    }
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
     m_active = cursor.get();
     return cursor;
+}
+
+std::unique_ptr<IDbCursor> TMysqlSession::ExecuteForSingles(const QByteArray &sql)
+{
+    if (!IsQuery(sql))
+        return nullptr;
+    MYSQL_STMT *stmt = m_api->stmtInit(m_my);
+    if (!stmt)
+        return nullptr;
+    // A statement that cannot be prepared runs as text, which reports what is wrong with it;
+    // so does one with a "?" of its own, which a prepared statement would take for a parameter.
+    MYSQL_RES *meta = nullptr;
+    if (m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
+        m_api->stmtParamCount(stmt) == 0)
+        meta = m_api->stmtResultMetadata(stmt);
+    bool single = false;
+    if (meta) {
+        const MYSQL_FIELD *fields = m_api->fetchFields(meta);
+        for (unsigned i = 0, n = m_api->numFields(meta); i < n && !single; ++i)
+            single = fields[i].type == MYSQL_TYPE_FLOAT;
+    }
+    if (!single) {
+        if (meta)
+            m_api->freeResult(meta);
+        m_api->stmtClose(stmt);
+        return nullptr;
+    }
+    return std::make_unique<TMysqlStmtCursor>(*this, stmt, meta);
 }
 
 QVector<QVector<QVariant>> TMysqlSession::Query(const QString &sql,

@@ -8,10 +8,9 @@
 
 #include <atomic>
 
-class TMysqlCursor;
-
-// A session of the MariaDB/MySQL client library. Statements go over the text protocol;
-// parameter values are sent as literals escaped by the client library for the connection's
+// A session of the MariaDB/MySQL client library. Statements go over the text protocol, except
+// reading statements whose result has single-precision columns (the binary protocol gives those
+// whole, the text protocol in six digits); parameter values are sent as literals escaped by the client library for the connection's
 // character set (or as hexadecimal literals for bytes), never as SQL text of their own.
 class TMysqlSession : public IDbSession
 {
@@ -73,7 +72,7 @@ public:
     // Throws the connection's current error (EDbConnectionLost when the link is gone).
     [[noreturn]] void Fail();
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
-    void CursorClosed(TMysqlCursor *cursor);
+    void CursorClosed(IDbCursor *cursor);
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -85,6 +84,9 @@ private:
     static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
                      unsigned long id) noexcept;
     void Exec(const QByteArray &sql);
+    // The statement prepared and run over the binary protocol when its result has a
+    // single-precision column; null (nothing run) otherwise or when it cannot be prepared.
+    std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     struct ProcInfo
@@ -104,7 +106,7 @@ private:
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
     TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
-    TMysqlCursor *m_active = nullptr;
+    IDbCursor *m_active = nullptr;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;
     TDbConnectionProperties m_props;

@@ -65,6 +65,8 @@ QByteArray IntText(int64_t v)
 
 QByteArray DoubleText(double v)
 {
+    if (std::isinf(v)) // SQLite's words for the infinities
+        return v > 0 ? QByteArrayLiteral("Inf") : QByteArrayLiteral("-Inf");
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest exact form
     return QByteArray(buf, int(r.ptr - buf));
@@ -135,6 +137,19 @@ bool ParseDouble(const char *p, qsizetype n, double *v)
         return true;
     }
     return r.ec == std::errc() && r.ptr == p + n && std::isfinite(*v);
+}
+
+// A value of a floating-point column: its digits, or SQLite's text for an infinity.
+bool ParseReal(const char *p, qsizetype n, double *v)
+{
+    if (ParseDouble(p, n, v))
+        return true;
+    const QByteArrayView text(p, n);
+    if (text != "Inf" && text != "-Inf")
+        return false;
+    *v = text[0] == '-' ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    return true;
 }
 
 bool ParseDate(const char *p, qsizetype n, int32_t *days)
@@ -473,7 +488,7 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
                 Retype(store, c, TDbStorage::Int64);
             break;
         case TDbStorage::Double:
-            ok = ParseDouble(p, len, &v[c].d);
+            ok = ParseReal(p, len, &v[c].d);
             break;
         case TDbStorage::Date:
             ok = ParseDate(p, len, &days);
