@@ -433,6 +433,10 @@ private:
     bool FShown = false;
     bool FPostStartupDone = false;
     bool FClosing = false;
+    // A login is under way: the schema browser is refreshed once it has read the connection's
+    // schema, not at the connect, which comes before.
+    bool FLoginRunning = false;
+    bool FRefreshAfterLogin = false;
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     std::function<void(const std::exception &)> FPreviousExceptionHandler;
