@@ -241,10 +241,12 @@ void TMainForm::SaveMainWindowState()
         app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
         const QList<int> sizes = MainSplitter->sizes();
         const int total = sizes.value(0) + sizes.value(1);
-        if (RightPanel->isVisible() && total > 0)
+        // At exit the window is already hidden: what counts is whether the pane is shown in it.
+        const bool paneShown = RightPanel->isVisibleTo(this);
+        if (paneShown && total > 0)
             app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
                              sizes.value(0) * 100 / total);
-        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), RightPanel->isVisible());
+        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
         app.SaveFormStateEx(this);
         SaveFavouriteMenuChecks();
         if (!app.RegKey().isEmpty())
@@ -385,7 +387,7 @@ void TMainForm::WMPostStartup()
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
         Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
         GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false)) {
-        if (!RightPanel->isVisible())
+        if (!RightPanel->isVisibleTo(this))
             SQLBuilderButtonClick(); // shows the pane and makes the browser
     }
     IdleTimer->start();
