@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -431,6 +432,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        QString hint = static_cast<QStatusTipEvent *>(event)->tip();
+        hint.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        SetStatus(hint.isEmpty() ? QStringLiteral(" ") : hint);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::SetStatus(const QString &Text)

@@ -401,6 +401,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A command's hint shows in the status label; no hint leaves it blank.
+    bool event(QEvent *event) override;
 
 private:
     void BuildWidgets();
