@@ -19,6 +19,8 @@
 #include "shell/actions/MainActionList.h"
 #include "shell/options/OptionFolderEdit.h"
 #include "shell/options/OptionFontEdit.h"
+#include "shell/options/OptionsDialog.h"
+#include "shell/scratch/ScratchForm.h"
 #include "shell/shortcuts/HotKeyEdit.h"
 #include "shell/shortcuts/KVListView.h"
 #include "shell/shortcuts/ShortcutEditForm.h"
@@ -33,6 +35,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFormLayout>
@@ -594,6 +597,117 @@ TEST_F(FirstImpressionTest, LoginWindowCentredWithTheOnlyLoginSelected)
     const QPoint offset = placed.center() - form->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 2)
         << placed.x() << "," << placed.y() << " main " << form->x() << "," << form->y();
+}
+
+// The About box and the scratch window open centred on the main window, at the size they show.
+TEST_F(FirstImpressionTest, AboutAndScratchOpenCentredOnTheWindow)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    // Small enough that both windows fit on the screen when centred on it.
+    form->resize(620, 470);
+    form->move(90, 60);
+    QApplication::processEvents();
+    QRect about;
+    dialogs.AnswerModal([&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        about = d.frameGeometry();
+        SaveWindowShot(d, "about.png");
+        d.hide();
+        return int(QDialog::Accepted);
+    });
+    Action("HelpAboutAction")->trigger();
+    ASSERT_FALSE(about.isNull());
+    // Centred before it is shown, so within the frame the window gets then.
+    const int frame = 8;
+    const QPoint centre = form->frameGeometry().center();
+    EXPECT_LE((about.center() - centre).manhattanLength(), frame)
+        << "about at " << about.x() << "," << about.y() << " " << about.width() << "x"
+        << about.height();
+
+    Action("ViewScratchDataAction")->trigger();
+    QWidget *scratch = form->ScratchForm();
+    ASSERT_TRUE(scratch && scratch->isVisible());
+    QApplication::processEvents();
+    SaveWindowShot(*scratch, "scratch.png");
+    EXPECT_LE((scratch->frameGeometry().center() - centre).manhattanLength(), frame)
+        << "scratch at " << scratch->x() << "," << scratch->y() << " " << scratch->width() << "x"
+        << scratch->height() << " main " << form->frameGeometry().x() << "," << form->frameGeometry().y()
+        << " " << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+}
+
+// A command's hint shows in the status line while its menu item is current; once there is
+// no hint the line is blank, not the greeting of the start.
+TEST_F(FirstImpressionTest, MenuHintsShowInTheStatusLineAndNoHintLeavesItBlank)
+{
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    QAction *fileMenu = form->menuBar()->actions().value(0);
+    ASSERT_TRUE(fileMenu && fileMenu->menu());
+    form->menuBar()->setActiveAction(fileMenu);
+    QMenu *menu = fileMenu->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QAction *current = menu->activeAction();
+    ASSERT_TRUE(current);
+    ASSERT_FALSE(current->statusTip().isEmpty());
+    EXPECT_EQ(form->StatusText(), current->statusTip());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusText(), " ");
+}
+
+// Save As adds the extension of the chosen file type as the type shows it.
+TEST_F(FirstImpressionTest, SaveAsAddsTheChosenTypesExtension)
+{
+    // The default extension as the options dialog stores it.
+    GetOptionHandler()->SetOption(QStringLiteral("FilterFileExtension"), QStringLiteral("SQL"));
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    ASSERT_NO_FATAL_FAILURE(NewTab());
+    dialogs.CancelFile();
+    Action("FileSaveAsAction")->trigger();
+    ASSERT_EQ(dialogs.FileDialogs().size(), 1);
+    QTemporaryDir dir;
+    const auto saveAs = [&](int typeDowns) {
+        TEncodingFileDialog save(dialogs.FileDialogs().first(), form.get());
+        save.setDirectory(dir.path());
+        auto *types = save.findChild<QComboBox *>("fileTypeCombo");
+        EXPECT_TRUE(types);
+        if (!types)
+            return QString();
+        for (int i = 0; i < typeDowns; ++i)
+            QTest::keyClick(types, Qt::Key_Down); // as the user picks another type
+        save.selectFile(QStringLiteral("report"));
+        static_cast<QDialog &>(save).accept();
+        return QFileInfo(save.selectedFiles().value(0)).fileName();
+    };
+    EXPECT_EQ(saveAs(0), "report.sql");
+    EXPECT_EQ(saveAs(1), "report.txt");
+}
+
+// The options' samples show one fixed moment: 15 March 1967, 14:11:59.123.
+TEST_F(FirstImpressionTest, DateAndTimeSamplesShowTheFixedMoment)
+{
+    GetOptionHandler()->SetOption(QStringLiteral("DefaultDataDateFormat"),
+                                  QStringLiteral("dd/mm/yyyy"));
+    GetOptionHandler()->SetOption(QStringLiteral("DefaultDataTimeFormat"),
+                                  QStringLiteral("hh:nn:ss.zzz"));
+    MakeForm();
+    ASSERT_NO_FATAL_FAILURE(SettleFirstLogin());
+    QString date, time;
+    dialogs.AnswerModal([&](QDialog &d) {
+        auto &options = static_cast<TOptionsDlgEx &>(d);
+        date = options.DateSample();
+        time = options.TimeSample();
+        return int(QDialog::Rejected);
+    });
+    Action("ToolsAppOptionsAction")->trigger();
+    EXPECT_EQ(date, "15/03/1967");
+    EXPECT_EQ(time, "14:11:59.123");
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 // Theme names and styles, the stored toolbar layout and the packing of toolbar rows.
 #include "shell/look/StyleMenu.h"
 #include "shell/look/ToolbarLayout.h"
+#include "shell/actions/RunIcons.h"
+#include "shell/startup/StartupLook.h"
 
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +104,39 @@ TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
     EXPECT_EQ(TToolbarArrange::Rows(places),
               (QList<QStringList>{{"Run", "Main"}, {"Print"}, {"Editor", "Tools"}}));
     EXPECT_TRUE(TToolbarArrange::Rows({}).isEmpty());
+}
+
+// The caret's bar that tells "Run script from cursor", "Run one statement" and "Run and edit
+// one statement" from the plain Run arrow shows on the dark toolbar as on the light one.
+TEST(Look, RunIconsShowTheirBarOnEveryToolbar)
+{
+    struct Case
+    {
+        const char *Action;
+        int BarLeft; // the bar's columns at 24 pixels
+    };
+    const Case cases[] = {{"ScriptRunFromCaretAction", 3},
+                          {"ScriptRunSingleAction", 19},
+                          {"ScriptRunEditSingleAction", 14}};
+    for (const char *style : {"Charcoal Dark Slate", "Luna", "Windows"}) {
+        const QColor face = StartupLook::PaletteForStyle(QLatin1String(style)).color(QPalette::Button);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(style) + " " + c.Action);
+            QImage shown(24, 24, QImage::Format_ARGB32);
+            shown.fill(face);
+            QPainter p(&shown);
+            p.drawPixmap(0, 0, DrawnRunIcon(QLatin1String(c.Action)).pixmap(24, 24));
+            p.end();
+            int standingOut = 0;
+            for (int y = 5; y < 19; ++y)
+                for (int x = c.BarLeft; x < c.BarLeft + 2; ++x) {
+                    const QColor px = shown.pixelColor(x, y);
+                    const int diff = std::max({std::abs(px.red() - face.red()),
+                                               std::abs(px.green() - face.green()),
+                                               std::abs(px.blue() - face.blue())});
+                    standingOut += diff >= 60;
+                }
+            EXPECT_GE(standingOut, 24);
+        }
+    }
 }

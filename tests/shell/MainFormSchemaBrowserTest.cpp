@@ -9,6 +9,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "platform/registry/Registry.h"
 #include "shell/actions/MainActionList.h"
+#include "support/RegistryReadBack.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,24 +119,40 @@ TEST_F(MainFormSchemaBrowserTest, NoBuilderDisablesTheCommand)
     GetOptionHandler()->SetOption(QStringLiteral("NoBuilder"), QStringLiteral("0"), true);
 }
 
-// A browser left open reopens at start-up when "RememberSQLBuilderOpen" asks for it.
+// A browser open at File > Exit is stored as open and reopens at the next start when
+// "RememberSQLBuilderOpen" asks for it.
 TEST_F(MainFormSchemaBrowserTest, ReopensAtStartUpWhenRemembered)
 {
-    f9->trigger();
-    ASSERT_TRUE(pane->isVisible());
-    form->SaveMainWindowState();
-    form.reset();
-    for (const bool remember : {true, false}) {
-        GetOptionHandler()->SetOption(QStringLiteral("RememberSQLBuilderOpen"),
-                                      remember ? "1" : "0");
+    const QString settings = QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings");
+    GetOptionHandler()->SetOption(QStringLiteral("RememberSQLBuilderOpen"), "1");
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open at exit" : "closed at exit");
+        if (pane->isVisible() != open)
+            f9->trigger();
+        form->ActionList->Action(QStringLiteral("FileExitAction"))->trigger();
+        ASSERT_FALSE(form->isVisible());
+        form.reset();
+        EXPECT_EQ(StoredUserValue(settings, QStringLiteral("SQLBuilderShowing")),
+                  open ? "1" : "0");
         form = std::make_unique<TMainForm>(cm);
         form->show();
         form->WMPostStartup();
         QApplication::processEvents();
-        EXPECT_EQ(form->SchemaBrowser() != nullptr, remember);
-        EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(), remember);
-        form.reset();
+        pane = form->findChild<QWidget *>(QStringLiteral("RightPanel"));
+        f9 = form->ActionList->Action(QStringLiteral("ViewSQLBuilderAction"));
+        EXPECT_EQ(pane->isVisible(), open);
+        EXPECT_EQ(form->SchemaBrowser() != nullptr, open);
     }
+    // Without "RememberSQLBuilderOpen" it stays closed, whatever was stored.
+    f9->trigger();
+    form->ActionList->Action(QStringLiteral("FileExitAction"))->trigger();
+    form.reset();
+    GetOptionHandler()->SetOption(QStringLiteral("RememberSQLBuilderOpen"), "0");
+    form = std::make_unique<TMainForm>(cm);
+    form->show();
+    form->WMPostStartup();
+    QApplication::processEvents();
+    EXPECT_EQ(form->SchemaBrowser(), nullptr);
 }
 
 } // namespace

@@ -34,7 +34,13 @@ TEncodingFileDialog::TEncodingFileDialog(const TFileDialogRequest &request, QWid
     QString extension = request.defaultExtension;
     if (extension.startsWith(QLatin1Char('.')))
         extension.remove(0, 1);
-    setDefaultSuffix(extension);
+    // A name typed without an extension takes the chosen file type's, as that type shows it;
+    // the default extension serves the types that name none ("All Files").
+    const auto followFilter = [this, extension](const QString &filter) {
+        setDefaultSuffix(SuffixForNameFilter(filter, extension));
+    };
+    followFilter(selectedNameFilter());
+    connect(this, &QFileDialog::filterSelected, this, followFilter);
     setDirectory(request.folder.isEmpty() ? QDir::currentPath() : request.folder);
     if (!request.fileName.isEmpty())
         selectFile(request.fileName);

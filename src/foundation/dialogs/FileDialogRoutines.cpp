@@ -54,6 +54,22 @@ QString NameFilterOf(const QString &displayName, const QString &mask)
     return name + QLatin1String(" (") + list + QLatin1Char(')');
 }
 
+QString SuffixForNameFilter(const QString &nameFilter, const QString &defaultExtension)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString list = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1)
+                                                   : nameFilter;
+    const QString first = list.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (!first.startsWith(QLatin1String("*.")))
+        return defaultExtension;
+    const QString extension = first.mid(2);
+    if (extension.isEmpty() || extension.contains(QLatin1Char('*')) ||
+        extension.contains(QLatin1Char('?')) || extension.contains(QLatin1Char('[')))
+        return defaultExtension;
+    return extension;
+}
+
 int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName)
 {
     if (fileName.contains(QChar(0)))

@@ -16,6 +16,11 @@ QList<QPair<QString, QString>> ParseFileTypeList(const QString &fileTypeList);
 // "*.*" means every file.
 QString NameFilterOf(const QString &displayName, const QString &mask);
 
+// The extension a save dialog adds to a name typed without one while this filter ("SQL Files
+// (*.sql)") is chosen: the first pattern's extension as the filter writes it, or
+// defaultExtension when that pattern names no single extension ("*", "*.*", "*.sq?").
+QString SuffixForNameFilter(const QString &nameFilter, const QString &defaultExtension);
+
 // The 1-based filter index whose mask names the file's extension (letter case ignored), else
 // the one holding ".*", else 1. A name holding a NUL character raises EInOutError.
 int FileTypeIndexForFile(const QString &fileTypeList, const QString &fileName);

@@ -81,6 +81,14 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     layout->addWidget(middle);
     layout->addWidget(Button1, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Filled before the box is placed: it is centred at the size it shows.
+    TInfoVersion v;
+    v.Execute();
+    VersionLabel->setText(VersionText(v.MajorMinor(), v.Build()));
+    ReleaseDateLabel->setText(v.ReleaseDate());
+    CopyrightLabel->setText(QStringLiteral("Copyright \u00A9 ") + v.LegalCopyright());
+    adjustSize();
 }
 
 QString TAboutBox::VersionText(const QString &MajorMinor, const QString &Build)
@@ -91,11 +99,6 @@ QString TAboutBox::VersionText(const QString &MajorMinor, const QString &Build)
 
 void TAboutBox::showEvent(QShowEvent *event)
 {
-    TInfoVersion v;
-    v.Execute();
-    VersionLabel->setText(VersionText(v.MajorMinor(), v.Build()));
-    ReleaseDateLabel->setText(v.ReleaseDate());
-    CopyrightLabel->setText(QStringLiteral("Copyright \u00A9 ") + v.LegalCopyright());
     QDialog::showEvent(event);
     MakeFullyVisible(this);
 }

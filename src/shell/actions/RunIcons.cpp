@@ -13,7 +13,6 @@ const QColor kGreen(46, 160, 67), kGreenEdge(24, 105, 40);
 const QColor kRed(214, 52, 48), kRedEdge(150, 28, 26);
 const QColor kBlue(45, 112, 200), kBlueEdge(25, 70, 140);
 const QColor kOrange(230, 130, 30), kOrangeEdge(160, 85, 10);
-const QColor kDark(60, 60, 60);
 
 // Shapes are drawn on a 24-unit square and scaled to each size.
 using TDraw = std::function<void(QPainter &)>;
@@ -30,10 +29,11 @@ void Triangle(QPainter &p, qreal left, qreal width)
     p.drawPath(path);
 }
 
+// The caret's bar, in a colour that stands out on the light and the dark toolbars alike.
 void Bar(QPainter &p, qreal x)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kDark);
+    p.setPen(QPen(kBlueEdge, 0.8));
+    p.setBrush(kBlue);
     p.drawRect(QRectF(x, 4, 2.5, 16));
 }
 

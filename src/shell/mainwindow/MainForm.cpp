@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -242,10 +243,12 @@ void TMainForm::SaveMainWindowState()
         app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
         const QList<int> sizes = MainSplitter->sizes();
         const int total = sizes.value(0) + sizes.value(1);
-        if (RightPanel->isVisible() && total > 0)
+        // At exit the window is already hidden: what counts is whether the pane is shown in it.
+        const bool paneShown = RightPanel->isVisibleTo(this);
+        if (paneShown && total > 0)
             app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
                              sizes.value(0) * 100 / total);
-        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), RightPanel->isVisible());
+        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
         app.SaveFormStateEx(this);
         SaveFavouriteMenuChecks();
         if (!app.RegKey().isEmpty())
@@ -386,7 +389,7 @@ void TMainForm::WMPostStartup()
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
         Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
         GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false)) {
-        if (!RightPanel->isVisible())
+        if (!RightPanel->isVisibleTo(this))
             SQLBuilderButtonClick(); // shows the pane and makes the browser
     }
     IdleTimer->start();
@@ -430,6 +433,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        QString hint = static_cast<QStatusTipEvent *>(event)->tip();
+        hint.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        SetStatus(hint.isEmpty() ? QStringLiteral(" ") : hint);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::SetStatus(const QString &Text)

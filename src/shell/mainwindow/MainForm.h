@@ -401,6 +401,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A command's hint shows in the status label; no hint leaves it blank.
+    bool event(QEvent *event) override;
 
 private:
     void BuildWidgets();
@@ -433,6 +435,10 @@ private:
     bool FShown = false;
     bool FPostStartupDone = false;
     bool FClosing = false;
+    // A login is under way: the schema browser is refreshed once it has read the connection's
+    // schema, not at the connect, which comes before.
+    bool FLoginRunning = false;
+    bool FRefreshAfterLogin = false;
     QPointer<TTabForm> FLastTab;
     QString FLastStartFile;
     // The folder the program was started in: relative command-line names are taken against

@@ -330,7 +330,7 @@ TMainActionState TMainForm::FillActionState() const
     s.StopEnabled = GetStopEnabled();
     s.WorkspaceOpen = !WorkspaceFile.isEmpty();
     s.IconSize = GetOptionHandler()->GetIntegerOption(QStringLiteral("IconSize"), 1);
-    s.SchemaBrowserVisible = RightPanel->isVisible();
+    s.SchemaBrowserVisible = RightPanel->isVisibleTo(this);
     s.FavAutoRun = FFavAutoRun;
     s.FavOpenIntoCurrentTab = FFavOpenIntoCurrentTab;
     s.NoBuilder = GetOptionHandler() &&

@@ -4,6 +4,7 @@
 #include "MainCaption.h"
 #include "TransactionActions.h"
 
+#include "connections/aliases/AliasManager.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "editoraids/completion/TypingPopupForm.h"
@@ -21,9 +22,23 @@
 #include <QLabel>
 #include <QTabBar>
 
+#include <utility>
+
 void TMainForm::DoLogin(const QString &LoginKey, const QString &LoginPw)
 {
     DisconnectEditorPopups(); // their lists belong to the session that ends
+    FLoginRunning = true;
+    FRefreshAfterLogin = false;
+    struct TLoginEnd
+    {
+        TMainForm &Form;
+        ~TLoginEnd()
+        {
+            Form.FLoginRunning = false;
+            if (std::exchange(Form.FRefreshAfterLogin, false))
+                Form.RefreshSchemaBrowser();
+        }
+    } end{*this};
     FConn.Login(LoginKey, LoginPw);
 }
 
@@ -66,10 +81,8 @@ void TMainForm::Disconnect1Click()
         else if (tab && !tab->GridManager.IsGridRetainingData())
             tab->ClearSpreadsheet();
     DisconnectEditorPopups();
-    if (FConn.Logout()) {
+    if (FConn.Logout())
         UpdateMainCaption();
-        DisconnectSchemaBrowser();
-    }
 }
 
 bool TMainForm::TransactionRefused(bool Start)
@@ -177,15 +190,25 @@ void TMainForm::ConnectionOpened()
 {
     UpdateTransactionActions();
     UpdateMainCaption();
+    // The aliases of the saved login in use, stored as they are made.
+    const TLoginItem *item = FConn.LoginItem();
+    GetAliasManager().Setup(GetAppManager().RegKey(), item ? item->KeyName() : QString());
+    // A login lists the new connection's objects once it has read the connected schema; a
+    // reconnect at once.
+    if (FLoginRunning)
+        FRefreshAfterLogin = true;
+    else
+        RefreshSchemaBrowser();
     update();
     MainPageControl->tabBar()->update();
-    RefreshSchemaBrowser(); // a login (or a reconnect) lists the new connection's objects
 }
 
 void TMainForm::ConnectionClosed()
 {
     if (FClosing || !MainPageControl)
         return;
+    // Nothing of the session that ends stays in the browser: objects, columns nor alias.
+    DisconnectSchemaBrowser();
     if (FConn.Connected())
         for (int i = 0; i < TabCount(); ++i)
             if (TTabForm *tab = TabAt(i); tab && !tab->GridManager.IsGridRetainingData())

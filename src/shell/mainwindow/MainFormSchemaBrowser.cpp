@@ -17,7 +17,7 @@
 
 void TMainForm::SQLBuilderButtonClick()
 {
-    if (RightPanel->isVisible()) {
+    if (RightPanel->isVisibleTo(this)) {
         const int i = CurrentTabIndex();
         if (TTabForm *tab = i >= 0 ? TabAt(i) : nullptr;
             tab && tab->ScriptText && tab->ScriptText->isVisible())

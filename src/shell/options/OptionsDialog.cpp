@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -530,7 +531,10 @@ QString Sample(const QString &format, bool isDate)
     const TFormatSettings &fs = TFormatSettings::Current();
     const QString f =
         format.trimmed().isEmpty() ? (isDate ? fs.ShortDateFormat : fs.LongTimeFormat) : format;
-    return FormatDateTime(f, QDateTime::currentDateTime(), fs);
+    // One fixed moment, so that every part of a format shows: a day above 12, a time after noon
+    // with seconds and milliseconds.
+    static const QDateTime sample(QDate(1967, 3, 15), QTime(14, 11, 59, 123));
+    return FormatDateTime(f, sample, fs);
 }
 } // namespace
 

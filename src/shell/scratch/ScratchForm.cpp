@@ -87,6 +87,8 @@ TScratchForm::TScratchForm(ITabInfoInterface &TabInfo, QWidget *MainWindow)
         DataGridDblClick(DataGrid->mapFromGlobal(QCursor::pos()));
     };
     resize(500, 350);
+    // Centred on the main window until a stored placement says otherwise.
+    CenterFormOnForm(this, FMainWindow, true);
     GetAppManager().LoadFormStateEx(this, TFormStateOptions(fsoPosition | fsoSize | fsoMaximized));
 }
 
