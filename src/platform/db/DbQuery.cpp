@@ -151,13 +151,22 @@ bool TDbQuery::BackslashEscapes() const
                                                                        Qt::CaseInsensitive) == 0;
 }
 
+QString TDbQuery::ParseOwnParams(QStringList *names,
+                                 const std::function<QString(int)> &placeholder) const
+{
+    if (m_paramTextEnd < 0 || m_paramTextEnd >= m_sql.size())
+        return ParseParams(m_sql, names, placeholder, BackslashEscapes());
+    QString text = ParseParams(m_sql.left(m_paramTextEnd), names, placeholder, BackslashEscapes());
+    text += QStringView(m_sql).mid(m_paramTextEnd);
+    return text;
+}
+
 void TDbQuery::RebuildParams()
 {
     if (!m_paramCheck)
         return;
     QStringList names;
-    ParseParams(
-        m_sql, &names, [](int) { return QStringLiteral("?"); }, BackslashEscapes());
+    ParseOwnParams(&names, [](int) { return QStringLiteral("?"); });
     TDbParams old = std::move(m_params);
     m_params.Clear();
     QSet<QString> seen;
@@ -180,8 +189,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     QStringList names;
     QString text = m_sql;
     if (m_paramCheck)
-        text = ParseParams(
-            m_sql, &names, [&](int i) { return session.Placeholder(i); }, BackslashEscapes());
+        text = ParseOwnParams(&names, [&](int i) { return session.Placeholder(i); });
     QVector<TDbBoundValue> values;
     for (const QString &name : names) {
         TDbParam &p = m_params.ParamByName(name);
