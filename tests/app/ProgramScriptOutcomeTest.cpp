@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,51 @@ protected:
         return ReadAll(QDir(dir.path()).filePath(QStringLiteral("run.lst")));
     }
 
+    // What the server's own client (mariadb, isql-fb) prints for a query: its rows, one a
+    // line, the values apart by blanks.
+    QStringList ClientRows(const QString &sql) const
+    {
+        QMap<QString, QString> parts;
+        for (const QString &pair :
+             TestSupport::serverText(B().variable).split(u' ', Qt::SkipEmptyParts))
+            parts.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), parts.value(QStringLiteral("password")));
+        client.setProcessEnvironment(env);
+        QByteArray input;
+        if (B().kind == Kind::Mysql) {
+            client.start(QStringLiteral("mariadb"),
+                         {QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), parts["host"],
+                          QStringLiteral("-P"), parts["port"], QStringLiteral("-u"), parts["user"],
+                          QStringLiteral("-D"), parts["dbname"], QStringLiteral("-N"),
+                          QStringLiteral("-B"), QStringLiteral("-e"), sql});
+        } else {
+            client.start(QStringLiteral("isql-fb"),
+                         {QStringLiteral("-q"), QStringLiteral("-user"), parts["user"],
+                          QStringLiteral("-password"), parts["password"],
+                          parts["host"] + u'/' + parts["port"] + u':' + parts["dbname"]});
+            input = ("set heading off;\n" + sql + ";\n").toUtf8();
+        }
+        EXPECT_TRUE(client.waitForStarted(30000)) << client.errorString().toStdString();
+        client.write(input);
+        client.closeWriteChannel();
+        EXPECT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        QStringList rows;
+        for (const QString &line : QString::fromUtf8(client.readAllStandardOutput()).split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                rows << line.simplified();
+        return rows;
+    }
+    // The test table's rows as the server's client prints them, "|" apart.
+    std::string ClientTable() const
+    {
+        return ClientRows(QStringLiteral("select id, name from %1 order by id").arg(table))
+            .join(u'|')
+            .toStdString();
+    }
+
     QTemporaryDir dir;
     QString key;
     QString database;
@@ -207,6 +253,72 @@ TEST_P(ProgramScriptOutcome, LostTransactionEndsTheRunWithAFailingStatus)
     EXPECT_TRUE(spooled.contains(kLost)) << spooled.toStdString();
     EXPECT_FALSE(spooled.contains(QLatin1String("Transaction committed"))) << spooled.toStdString();
     EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
+}
+
+// Firebird's EXECUTE BLOCK: one without RETURNS runs as a command; a bind variable in its
+// header is bound; one with RETURNS opens its rows; with binding on, a body's ":x" is the
+// block's own variable in both.
+TEST_P(ProgramScriptOutcome, FirebirdBlocksRunAsCommandsOrQueries)
+{
+    if (B().kind != Kind::Firebird)
+        GTEST_SKIP() << "EXECUTE BLOCK is Firebird's";
+    const ProgramRun::TResult run = ProgramRun::RunScript(
+        key, WriteScript(QStringLiteral(
+                 "SET BINDING ON;\n"
+                 "VARIABLE v INTEGER;\n"
+                 "VARIABLE v = 8;\n"
+                 "SET TERM ^ ;\n"
+                 "execute block as declare variable x integer = 5; begin\n"
+                 "  insert into &tbl (id, name) values (:x, 'block');\n"
+                 "end^\n"
+                 "execute block (v integer = :v) as begin\n"
+                 "  insert into &tbl (id, name) values (:v, 'header');\n"
+                 "end^\n"
+                 "execute block returns (n integer) as declare variable k integer = 70;\n"
+                 "begin n = :k + 7; suspend; end^\n"
+                 "SET TERM ; ^\n")));
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    const QString spooled = Spooled();
+    EXPECT_FALSE(spooled.contains(QLatin1String("Error:"))) << spooled.toStdString();
+    EXPECT_TRUE(spooled.split(QStringLiteral("\r\n")).contains(QStringLiteral("77 ")) ||
+                spooled.split(QStringLiteral("\r\n")).contains(QStringLiteral("77")))
+        << spooled.toStdString();
+    EXPECT_EQ(ClientTable(), "1 Ada|5 block|8 header");
+}
+
+// A MariaDB CALL whose arguments are no bind variables runs in the script's session, so the
+// session variable it sets is there for the next statement; one with a bind variable still
+// fills that variable through the procedure path.
+TEST_P(ProgramScriptOutcome, MariaDbCallSetsTheSessionsVariables)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "session variables (@r) are MariaDB's and MySQL's";
+    const QString proc = table + QStringLiteral("_p");
+    Connect();
+    DbTest::Ddl(conn, QStringLiteral("create procedure %1(in a int, out r int) set r = a * 2")
+                          .arg(proc));
+    conn.Disconnect();
+    const ProgramRun::TResult run = ProgramRun::RunScript(
+        key, WriteScript(QStringLiteral("DEFINE proc = %1;\n"
+                                        "call &proc(21, @r);\n"
+                                        "insert into &tbl (id, name) values (10, @r);\n"
+                                        "select @r as r;\n"
+                                        "VARIABLE b INTEGER;\n"
+                                        "call &proc(4, :b);\n"
+                                        "insert into &tbl (id, name) values (11, :b);\n"
+                                        "PRINT b;\n")
+                             .arg(proc)));
+    const std::string said = (run.Output + run.Errors).toStdString();
+    Connect();
+    DbTest::Ddl(conn, QStringLiteral("drop procedure %1").arg(proc));
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    const QString spooled = Spooled();
+    EXPECT_FALSE(spooled.contains(QLatin1String("Error:"))) << spooled.toStdString();
+    EXPECT_TRUE(spooled.contains(QLatin1String("b integer = 8"))) << spooled.toStdString();
+    EXPECT_EQ(ClientTable(), "1 Ada|10 42|11 8");
 }
 
 // A spool file the disk refuses (/dev/full: "No space left on device") fails the run.

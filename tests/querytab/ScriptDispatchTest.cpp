@@ -159,7 +159,8 @@ TEST(ScriptDispatch, TransactionForms)
         Check(c);
 }
 
-// EXECUTE BLOCK is a row-returning query on Firebird and a procedure call elsewhere.
+// EXECUTE BLOCK is SQL on Firebird, a row-returning query only with RETURNS, and its body's
+// ":name" are no bind variables; elsewhere it is a procedure call.
 TEST(ScriptDispatch, ExecuteBlockPerProtocol)
 {
     const char *block = "EXECUTE BLOCK RETURNS (n INT) AS BEGIN n = 1; SUSPEND; END";
@@ -185,6 +186,84 @@ TEST(ScriptDispatch, ExecuteBlockPerProtocol)
     EXPECT_EQ(DispatchStatement("EXEC BLOCK", "FIREBIRD").Command, C::StoredProc);
     EXPECT_TRUE(DispatchStatement("EXECR p", "POSTGRESQL").HasDataset);
     EXPECT_FALSE(DispatchStatement("EXEC p", "POSTGRESQL").HasDataset);
+}
+
+TEST(ScriptDispatch, FirebirdBlockHeader)
+{
+    struct Row
+    {
+        const char *text;
+        bool returnsRows;
+        const char *header; // the text bind variables are looked for in; null: all of it
+    };
+    const Row rows[] = {
+        {"execute block as declare x int = 1; begin insert into t values (:x); end", false,
+         "execute block "},
+        {"EXECUTE BLOCK (v INT = :v) AS BEGIN INSERT INTO t VALUES (:v); END", false,
+         "EXECUTE BLOCK (v INT = :v) "},
+        {"execute block (v int = :v)\r\nreturns (has int)as begin has = :v; suspend; end", true,
+         "execute block (v int = :v)\r\nreturns (has int)"},
+        // RETURNS and AS in comments, literals and quoted names, or inside other words, are
+        // not the header's.
+        {"execute block /* returns (n int) as */ as begin insert into t values ('returns'); end",
+         false, "execute block /* returns (n int) as */ "},
+        {"execute block (\"AS\" int = :a) as begin end", false,
+         "execute block (\"AS\" int = :a) "},
+        {"execute block -- returns\r\nas begin end", false, "execute block -- returns\r\n"},
+        {"execute block as begin end -- returns", false, "execute block "},
+        {"execute block returns (n int) as begin n = 1; suspend; end", true,
+         "execute block returns (n int) "},
+        {"execute block (x_as int = :x)", false, nullptr}, // no body: all of it
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromUtf8(r.text);
+        const TStatementDispatch d = DispatchStatement(text, "FIREBIRD");
+        EXPECT_STREQ(Name(d.Command), "Sql") << r.text;
+        EXPECT_EQ(d.HasDataset, r.returnsRows) << r.text;
+        EXPECT_EQ(ChooseQueueOperation(text, "", "FIREBIRD", d.HasDataset),
+                  r.returnsRows ? TQueueOperation::Query : TQueueOperation::Command)
+            << r.text;
+        if (r.header)
+            EXPECT_EQ(text.left(d.BindTextEnd), QString::fromUtf8(r.header)) << r.text;
+        else
+            EXPECT_EQ(d.BindTextEnd, -1) << r.text;
+    }
+    // Other statements look for bind variables everywhere.
+    EXPECT_EQ(DispatchStatement("select :x from rdb$database", "FIREBIRD").BindTextEnd, -1);
+}
+
+// A MySQL or MariaDB CALL whose arguments name no bind variable runs in the session as SQL; one
+// with a bind variable or a result variable, EXEC, CALLR, and CALL on other servers take the
+// procedure path.
+TEST(ScriptDispatch, SessionCallOnMysql)
+{
+    struct Row
+    {
+        const char *protocol;
+        const char *text;
+        C command;
+    };
+    const Row rows[] = {
+        {"MYSQL", "call p(21, @r)", C::Sql},
+        {"MYSQL", "CALL p", C::Sql},
+        {"MYSQL", "call p('a:b', 'it\\'s', x=1) -- :c", C::Sql},
+        {"MYSQL", "call p(21, :r)", C::StoredProc},
+        {"MYSQL", "call :r := f(1)", C::StoredProc},
+        {"MYSQL", "exec p(21, @r)", C::StoredProc},
+        {"MYSQL", "callr p(21, @r)", C::StoredProcRows},
+        {"POSTGRESQL", "call p(21, null)", C::StoredProc},
+        {"FIREBIRD", "call p(21)", C::StoredProc},
+        {"ODBC_W", "call p(21)", C::StoredProc},
+    };
+    for (const Row &r : rows) {
+        const TStatementDispatch d =
+            DispatchStatement(QString::fromUtf8(r.text), r.protocol,
+                              TSqlLiteralRules::ForProtocol(QLatin1String(r.protocol)));
+        EXPECT_STREQ(Name(d.Command), Name(r.command)) << r.text << " under " << r.protocol;
+        EXPECT_FALSE(d.HasDataset && d.Command == C::Sql) << r.text;
+    }
+    // A session call is a command.
+    EXPECT_EQ(ChooseQueueOperation("call p(21, @r)", "", "MYSQL", false), TQueueOperation::Command);
 }
 
 // The handlers get the text the runner promises them.

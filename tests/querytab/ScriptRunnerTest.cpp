@@ -26,8 +26,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -398,6 +400,59 @@ TEST_F(ScriptRunnerTest, HiddenValuesJoinedToOtherTextAreMasked)
         EXPECT_TRUE(host.textView.contains(line)) << line;
         EXPECT_TRUE(spooled.contains(line)) << line;
     }
+}
+
+// A hidden ACCEPT answer stays masked in the spool file wherever it travels: into a bind
+// variable that PRINT shows, a TTITLE, a statement the server gets (BTITLE is one), and a
+// variable DEFINEd from it, also after the hidden variable itself is undefined.
+TEST_F(ScriptRunnerTest, HiddenValuesStayMaskedWhereverTheyTravel)
+{
+    dialogs.AnswerModal([](QDialog &d) {
+        d.findChild<QLineEdit *>("ValueEdit")->setText("s3cr3t");
+        return int(QDialog::Accepted);
+    });
+    dialogs.AnswerMessage(mrOk); // PROMPT's box
+    ops->Statements["select n from t"].Rows = 2;
+    state.EchoFlag = true;
+    host.spoolToTextView = true;
+    const QString spoolFile = dir.filePath("travel.lst");
+    Run(QString("spool %1;\r\n"
+                "accept pw prompt 'Password' hide;\r\n"
+                "variable b varchar2(30);\r\n"
+                "variable b = 'x&pw';\r\n"
+                "print b;\r\n"
+                "ttitle left 'Report &pw';\r\n"
+                "select n from t;\r\n"
+                "btitle 'Footer &pw';\r\n"
+                "define y = \"&pw\";\r\n"
+                "define z = :b;\r\n"
+                "undefine pw;\r\n"
+                "prompt y is &y, z is &z;\r\n"
+                "print b;\r\n"
+                "print;\r\n"
+                "select '&y' from t;\r\n"
+                "spool off;\r\n")
+            .arg(spoolFile));
+    ASSERT_TRUE(ops->Ran().contains("select 's3cr3t' from t")) << "the server gets the value";
+    EXPECT_EQ(vars.GetBindVarValue("b"), "xs3cr3t");
+    QFile f(spoolFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString spooled = QString::fromUtf8(f.readAll());
+    const QString shown = spooled + host.textView.join("\n") + host.log.join("\n") +
+                          host.sessionInfo + dialogs.MessageTexts().join("\n");
+    EXPECT_FALSE(shown.contains("s3cr3t")) << shown.toStdString();
+    const QStringList lines = spooled.split("\r\n");
+    for (const char *line : {"b varchar2(30) = x********", "Report ********",
+                             "SQL> btitle 'Footer ********'", "y is ********, z is x********",
+                             "SQL> select '********' from t"})
+        EXPECT_TRUE(lines.contains(line)) << line << " in\n" << spooled.toStdString();
+    EXPECT_EQ(lines.count("b varchar2(30) = x********"), 2);
+    // The rows the server returned are the user's own and stay as they are.
+    EXPECT_TRUE(lines.contains("1 ") || lines.contains("1")) << spooled.toStdString();
+    // The defined variables that hold the value are hidden in the define editor too.
+    ASSERT_NE(vars.GetCacheVar("Y"), nullptr);
+    EXPECT_TRUE(vars.GetCacheVar("Y")->FHidden);
+    EXPECT_TRUE(vars.GetCacheVar("Z")->FHidden);
 }
 
 // A Stop given while local statements follow one another ends the run before the next one.

@@ -160,13 +160,22 @@ TSqlLiteralRules TDbQuery::LiteralRules() const
     return m_connection ? m_connection->LiteralRules() : TSqlLiteralRules::Default();
 }
 
+QString TDbQuery::ParseOwnParams(QStringList *names,
+                                 const std::function<QString(int)> &placeholder) const
+{
+    if (m_paramTextEnd < 0 || m_paramTextEnd >= m_sql.size())
+        return ParseParams(m_sql, names, placeholder, LiteralRules());
+    QString text = ParseParams(m_sql.left(m_paramTextEnd), names, placeholder, LiteralRules());
+    text += QStringView(m_sql).mid(m_paramTextEnd);
+    return text;
+}
+
 void TDbQuery::RebuildParams()
 {
     if (!m_paramCheck)
         return;
     QStringList names;
-    ParseParams(
-        m_sql, &names, [](int) { return QStringLiteral("?"); }, LiteralRules());
+    ParseOwnParams(&names, [](int) { return QStringLiteral("?"); });
     TDbParams old = std::move(m_params);
     m_params.Clear();
     QSet<QString> seen;
@@ -189,8 +198,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     QStringList names;
     QString text = m_sql;
     if (m_paramCheck)
-        text = ParseParams(
-            m_sql, &names, [&](int i) { return session.Placeholder(i); }, LiteralRules());
+        text = ParseOwnParams(&names, [&](int i) { return session.Placeholder(i); });
     QVector<TDbBoundValue> values;
     for (const QString &name : names) {
         TDbParam &p = m_params.ParamByName(name);

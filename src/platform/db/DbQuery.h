@@ -30,6 +30,9 @@ public:
     void SetSQL(const QString &sql);
     bool ParamCheck() const { return m_paramCheck; }
     void SetParamCheck(bool on) { m_paramCheck = on; }
+    // With ParamCheck, parameters are looked for only in the first end characters of the text
+    // (-1: all of it); the rest goes to the server as written. Set before SetSQL.
+    void SetParamTextEnd(qsizetype end) { m_paramTextEnd = end; }
     TDbParams &Params() { return m_params; }
 
     // Rows asked from the server at a time (0: the backend's default).
@@ -102,6 +105,9 @@ private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
     // The rules of the query's server (the default ones without a connection).
     TSqlLiteralRules LiteralRules() const;
+    // Parameters only up to the parameter text's end (see SetParamTextEnd).
+    QString ParseOwnParams(QStringList *names,
+                           const std::function<QString(int)> &placeholder) const;
     void RebuildParams();
     void ResolveKey();
     QVector<QVariant> KeyValues(int row) const;
@@ -114,6 +120,7 @@ private:
     QPointer<TDbConnection> m_connection;
     QString m_sql;
     bool m_paramCheck = true;
+    qsizetype m_paramTextEnd = -1;
     TDbParams m_params;
     int m_fetchRow = 0;
     TRowHook m_rowHook;

@@ -235,9 +235,9 @@ TClearCommand ParseClearCommand(const QString &Statement)
 
 // ---------------------------------------------------------------- EXECUTE and CALL
 
-TSProcCall ParseStoredProcCall(const QString &Statement)
+TSProcCall ParseStoredProcCall(const QString &Statement, const TSqlLiteralRules &Rules)
 {
-    QString text = GetTextAfterFirstWord(StripSQLComments(Statement, true));
+    QString text = GetTextAfterFirstWord(StripSQLComments(Statement, true, false, false, Rules));
     TSProcCall result;
     // Only an "=" before the argument list assigns a result: one inside an argument ("x=1")
     // is part of that argument.

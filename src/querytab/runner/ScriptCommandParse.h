@@ -2,6 +2,7 @@
 
 #include "querytab/variables/ColSettingsObj.h"
 
+#include "foundation/sqllex/SqlLiteralRules.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
@@ -103,7 +104,7 @@ struct TSProcCall
 };
 
 // Raises "Stored procedure name not found in EXEC/CALL statement." without a name.
-TSProcCall ParseStoredProcCall(const QString &Statement);
+TSProcCall ParseStoredProcCall(const QString &Statement, const TSqlLiteralRules &Rules = {});
 
 // ---- HOST text or $text
 struct THostCommand

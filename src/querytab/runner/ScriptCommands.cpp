@@ -372,7 +372,8 @@ void TScriptCommands::PrintBindVariable(const QString &Name)
     TBindObj *bind = C.Vars.GetBindVarObjectByName(Name);
     if (!bind) {
         AddTextViewTimeLines();
-        C.Host.AddTextViewLine(QStringLiteral("Bind var \"%1\" has not been declared.").arg(Name));
+        C.Host.AddTextViewLine(C.Vars.MaskHiddenValues(
+            QStringLiteral("Bind var \"%1\" has not been declared.").arg(Name)));
         C.State.ResultsViewPage = TextPage;
         C.Host.ScrollTextViewToEnd();
         return;
@@ -390,8 +391,9 @@ void TScriptCommands::PrintBindVariable(const QString &Name)
         C.State.ResultsViewPage = QStringLiteral("ShowPage");
         return;
     }
-    const QString line =
-        bind->FName + u' ' + bind->FType.toLower() + QStringLiteral(" = ") + bind->FValue;
+    // A value set from a hidden ACCEPT answer is printed masked.
+    const QString line = C.Vars.MaskHiddenValues(bind->FName + u' ' + bind->FType.toLower() +
+                                                 QStringLiteral(" = ") + bind->FValue);
     AddTextViewTimeLines();
     C.Host.AddTextViewLine(line);
     if (C.Spool.IsSpooling()) {
@@ -408,8 +410,9 @@ void TScriptCommands::PrintAllBindVariables()
         C.Host.AddTextViewLine(QStringLiteral("No bind variables have been declared."));
     for (const auto &item : C.Vars.BindVarList) {
         const TBindObj &bind = *item.second;
-        C.Host.AddTextViewLine(bind.FName + QStringLiteral(": ") + bind.FType.toLower() +
-                               QStringLiteral(" = ") + bind.FValue);
+        C.Host.AddTextViewLine(C.Vars.MaskHiddenValues(bind.FName + QStringLiteral(": ") +
+                                                       bind.FType.toLower() +
+                                                       QStringLiteral(" = ") + bind.FValue));
     }
     C.State.ResultsViewPage = TextPage;
 }

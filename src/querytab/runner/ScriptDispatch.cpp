@@ -3,6 +3,7 @@
 #include "ScriptCommandParse.h"
 
 #include "foundation/sqllex/SqlLexError.h"
+#include "foundation/sqllex/SqlScanner.h"
 #include "foundation/sqllex/SqlStatementTests.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
@@ -10,6 +11,8 @@
 #include "foundation/strings/StringSearch.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,48 @@ bool IsPlainTransactionEnd(const QStringList &Words)
 QString TextAfterWord(const QString &Text, const QString &Word)
 {
     return TrimChars(TrimBlanks(Text.mid(Word.size() + 1)), TSysCharSet{u':'}, 0);
+}
+
+// Where a keyword of a statement stands as a whole word outside comments, literals and quoted
+// names, searching from From up to End; -1 when it does not.
+qsizetype FindKeyword(const QString &Text, qsizetype From, qsizetype End, QStringView Keyword,
+                      const TSqlLiteralRules &Rules)
+{
+    const QChar *begin = Text.constData();
+    const QChar *at =
+        ScanSQLText(begin + From, begin + End, Keyword.data(), int(Keyword.size()),
+                    sqComments | sqStringLiterals | sqQuotedIdentifiers | sqWholeWordBefore |
+                        sqWholeWordAfter,
+                    Rules);
+    return at ? at - begin : -1;
+}
+
+// Firebird's EXECUTE BLOCK [(inputs)] [RETURNS (outputs)] AS body: it returns rows only with
+// RETURNS, and its inputs may be bind variables while the body's ":name" are its own
+// variables.
+void ReadExecuteBlock(const QString &Text, const TSqlLiteralRules &Rules, TStatementDispatch &D)
+{
+    const qsizetype body = FindKeyword(Text, 0, Text.size(), u"AS", Rules);
+    const qsizetype headerEnd = body < 0 ? Text.size() : body;
+    D.HasDataset = FindKeyword(Text, 0, headerEnd, u"RETURNS", Rules) >= 0;
+    D.BindTextEnd = body;
+}
+
+// A MySQL or MariaDB CALL whose arguments name no bind variable (and which assigns no result)
+// runs in the session as written, so that its session variables (@r) are the user's.
+bool IsSessionCall(const QString &Text, const QString &Protocol, const TSqlLiteralRules &Rules)
+{
+    if (Protocol != QLatin1String("MYSQL"))
+        return false;
+    try {
+        const TSProcCall call = ParseStoredProcCall(Text, Rules);
+        if (!call.ResultVarName.isEmpty())
+            return false;
+        return std::none_of(call.Arguments.begin(), call.Arguments.end(),
+                            [](const QString &Arg) { return Arg.startsWith(u':'); });
+    } catch (const std::exception &) {
+        return false; // the procedure path reports it
+    }
 }
 
 } // namespace
@@ -94,9 +139,11 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     if (Abbreviates(w1, "EXECUTE", 4) || Abbreviates(w1, "CALL", 4)) {
         if (Protocol == QLatin1String("FIREBIRD") && w1 == QLatin1String("EXECUTE") &&
             w2 == QLatin1String("BLOCK")) {
-            d.HasDataset = true;
+            ReadExecuteBlock(Text, Rules, d);
             return set(C::Sql);
         }
+        if (w1 == QLatin1String("CALL") && IsSessionCall(Text, Protocol, Rules))
+            return set(C::Sql);
         return set(C::StoredProc);
     }
     if (Abbreviates(w1, "EXECR", 5) || Abbreviates(w1, "CALLR", 5)) {

@@ -38,8 +38,11 @@ struct TStatementDispatch
 {
     TScriptCommand Command = TScriptCommand::Sql;
     // The statement returns rows although the returns-rows test says no (EXECR, CALLR,
-    // EXECUTE BLOCK on Firebird).
+    // EXECUTE BLOCK ... RETURNS on Firebird).
     bool HasDataset = false;
+    // Bind variables are looked for only in this many leading characters of the statement
+    // (-1: all of it): the body of a Firebird EXECUTE BLOCK names its own variables.
+    qsizetype BindTextEnd = -1;
     // The text the command's handler receives.
     QString Argument;
     // First word, upper-cased (empty when the statement has none).

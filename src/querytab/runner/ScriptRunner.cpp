@@ -411,7 +411,8 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         FCommands.RunStartCommand(text);
         break;
     case Cmd::TTitle:
-        C.Spool.RunTTitleCommand(text);
+        // The title is written into the spool file above each result.
+        C.Spool.RunTTitleCommand(Masked(text));
         break;
     case Cmd::Undefine:
         C.Vars.Undefine(text);
@@ -471,6 +472,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         PrepareGridForRun();
         S.bStatementTime = GetTickCount();
         q->SetParamCheck(S.BindingFlag);
+        q->SetParamTextEnd(D.BindTextEnd);
         q->SetSQL(S.CurrStatementText);
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));

@@ -293,14 +293,9 @@ QString TVarManager::MaskedAfterText() const
 QString TVarManager::MaskHiddenValues(const QString &Text) const
 {
     // Longest first, so a hidden value inside a longer one never leaves part of that one.
-    QStringList hidden;
-    for (const auto &item : VarCacheList) {
-        if (item.second->FHidden && !item.second->FValue.isEmpty())
-            hidden << item.second->FValue;
-    }
+    QStringList hidden = FSecretValues;
     if (hidden.isEmpty())
         return Text;
-    hidden.removeDuplicates();
     std::stable_sort(hidden.begin(), hidden.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
     // Every occurrence, also one joined to other characters ('x_&pw', '&pw.123'): the value
@@ -339,7 +334,15 @@ bool TVarManager::AddCacheVar(const QString &aVarName, const QString &aVarValue,
     }
     slot->FValue = aVarValue;
     slot->FHidden = Hidden;
+    if (Hidden && !aVarValue.isEmpty() && !FSecretValues.contains(aVarValue))
+        FSecretValues << aVarValue;
     return true;
+}
+
+bool TVarManager::HoldsSecret(const QString &Value) const
+{
+    return std::any_of(FSecretValues.begin(), FSecretValues.end(),
+                       [&Value](const QString &Secret) { return Value.contains(Secret); });
 }
 
 TCacheObj *TVarManager::GetCacheVar(const QString &aVarName) const
@@ -368,7 +371,11 @@ void TVarManager::Define(const QString &aStatement, bool Hidden)
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
     }
+    const bool derived = !Hidden && HoldsSecret(value);
     AddCacheVar(name, value, Hidden);
+    // Hidden from the define editor; the secret inside is masked elsewhere already.
+    if (derived)
+        GetCacheVar(name)->FHidden = true;
 }
 
 void TVarManager::Undefine(const QString &aStatement)

@@ -72,13 +72,15 @@ public:
     // BeforeText with the answers and defined values put in, hidden values masked: what may be
     // shown or echoed of the statement. AfterText is not changed.
     QString MaskedAfterText() const;
-    // Text with every hidden value replaced by the mask: for log lines, echoes and error texts
-    // that may quote a value (a database error naming the value it rejected).
+    // Text with every value ever entered hidden replaced by the mask: for log lines, echoes,
+    // PRINT and title lines and error texts that may quote a value (a database error naming
+    // the value it rejected).
     QString MaskHiddenValues(const QString &Text) const;
     // A hidden definition (a hidden prompt's answer) is never shown in clear; defining the
-    // name again without Hidden makes it an ordinary variable.
+    // name again without Hidden makes it an ordinary variable (its old value stays masked).
     bool AddCacheVar(const QString &aVarName, const QString &aVarValue, bool Hidden = false);
     TCacheObj *GetCacheVar(const QString &aVarName) const;
+    // A variable defined from a hidden value (DEFINE y = "&pw", DEFINE y = :b) is hidden too.
     void Define(const QString &aStatement, bool Hidden = false);
     void Undefine(const QString &aStatement);
     void ArgsDefine(const QString &scriptline);
@@ -119,7 +121,11 @@ public:
 
 private:
     std::optional<TSqlLiteralRules> FLiteralRules;
+    // Every value entered hidden, for the tab's life: after UNDEFINE or a new definition of
+    // its variable, bind variables and variables defined from it may still hold it.
+    QStringList FSecretValues;
 
     int BindVarIndex(const QString &aVarName) const;
     QString BuildAfterText(bool Masked) const;
+    bool HoldsSecret(const QString &Value) const;
 };
