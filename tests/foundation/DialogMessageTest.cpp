@@ -278,9 +278,11 @@ TEST(DialogMessage, LongMessagesWrapWithinASmallScreen)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     child.setProcessEnvironment(env);
+    child.setWorkingDirectory(dir.path()); // an earlier test may have removed the current one
     child.start(TestSupport::executablePath(), {QStringLiteral("--tavrimoor-child=long-messages")});
     ASSERT_TRUE(child.waitForFinished(60000));
-    const QString seen = QString::fromUtf8(child.readAllStandardOutput());
+    const QString seen = QString::fromUtf8(child.readAllStandardOutput()) +
+                         QString::fromUtf8(child.readAllStandardError());
     EXPECT_TRUE(seen.startsWith(QStringLiteral("screen 640x480"))) << seen.toStdString();
     EXPECT_EQ(seen.count(QStringLiteral("box ")), 3) << seen.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << seen.toStdString();
