@@ -501,6 +501,7 @@ TEST_P(MainFormDb, EmptyNumberAndTruthValueCellsAreNull)
     // out) pasted over the first record's.
     QApplication::clipboard()->setText(QStringLiteral("\t\t"));
     grid.MoveCurrentCell(2, 1, true, true);
+    form->UpdateMainActions(); // as the idle update does: Paste knows the clipboard's text
     Keys(&grid, Qt::Key_V, Qt::ControlModifier);
     Keys(&grid, Qt::Key_Down);
     EXPECT_FALSE(grid.RowEditing());
