@@ -7,15 +7,22 @@
 #include "foundation/help/EBookHelpViewer.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "support/WindowShot.h"
 
 #include <functional>
 
@@ -108,10 +115,10 @@ TEST(DialogMessage, TitleIconAndTextFollowTheType)
     TMessageForm error(request);
     EXPECT_EQ(error.windowTitle(), "Error");
     EXPECT_NE(error.findChild<QLabel *>("Image"), nullptr);
-    EXPECT_EQ(error.MessageLabel()->text(), "Line one\nLine two");
-    // The whole text fits: the label is as tall as its wrapped text needs.
-    EXPECT_GE(error.MessageLabel()->height(),
-              error.MessageLabel()->heightForWidth(error.MessageLabel()->width()));
+    EXPECT_EQ(error.MessageText()->toPlainText(), "Line one\nLine two");
+    // The whole text fits: the text is as tall as its wrapped lines need.
+    EXPECT_GE(error.MessageText()->viewport()->height(),
+              error.MessageText()->document()->size().height());
 
     request.type = mtCustom;
     TMessageForm custom(request);
@@ -206,4 +213,77 @@ TEST(DialogMessage, ProviderReceivesEveryParameterAndItsAnswerIsReturned)
     EXPECT_EQ(dialogs.Messages().at(3).title, "Transaction");
     EXPECT_EQ(dialogs.Unscripted(), 3);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+namespace {
+
+// In a child on a small screen: boxes with a word wider than the screen, a long paragraph and
+// many lines. Each box must lie on the screen with its OK button, its text wrapped (scrolled
+// only when taller than the screen). Prints what it saw; exits 0 when all held.
+int showLongMessages(const QStringList &)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTextStream out(stdout);
+    out << "screen " << area.width() << "x" << area.height() << "\n";
+    const QString digits = QStringLiteral("9") + QString(999, u'8');
+    const QString texts[] = {
+        QStringLiteral("Couldn't update record:\r\n'") + digits +
+            QStringLiteral("' is not a valid FMTBcd value."),
+        QStringLiteral("line\n").repeated(200),
+        QStringLiteral("A sentence of some words that goes on. ").repeated(15),
+    };
+    int failures = 0;
+    for (const QString &text : texts) {
+        WhenModalOpens([&](QWidget *w) {
+            auto *form = qobject_cast<TMessageForm *>(w);
+            QPushButton *ok = form ? form->Button(mbOK) : nullptr;
+            if (!ok) {
+                ++failures;
+                return;
+            }
+            const QRect frame = form->frameGeometry();
+            const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            QTextEdit *message = form->MessageText();
+            const bool shown = area.contains(frame) && area.contains(button);
+            const bool tall = text.count(u'\n') > 100;
+            const bool whole =
+                message->document()->size().height() <= message->viewport()->height();
+            out << "box " << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
+                << frame.y() << (shown ? " on" : " OFF") << " the screen, text "
+                << (whole ? "whole" : "scrolled") << "\n";
+            if (!shown || whole == tall)
+                ++failures;
+            SaveWindowShot(*form, tall ? "long-message-lines.png" : "long-message.png");
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        ShowMessageDialog(text, mtWarning, {mbOK});
+    }
+    out.flush();
+    return failures;
+}
+TAVRIMOOR_TEST_CHILD("long-messages", showLongMessages);
+
+} // namespace
+
+TEST(DialogMessage, LongMessagesWrapWithinASmallScreen)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640, "height": 480,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(dir.path()); // an earlier test may have removed the current one
+    child.start(TestSupport::executablePath(), {QStringLiteral("--tavrimoor-child=long-messages")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString seen = QString::fromUtf8(child.readAllStandardOutput()) +
+                         QString::fromUtf8(child.readAllStandardError());
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("screen 640x480"))) << seen.toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("box ")), 3) << seen.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << seen.toStdString();
 }

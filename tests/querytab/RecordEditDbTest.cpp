@@ -4,6 +4,8 @@
 #include "querytab/tabform/TabStatusBar.h"
 #include "support/TabServerTest.h"
 
+#include "../support/ServerClient.h"
+
 #include "output/export/ExportTypes.h"
 #include "platform/db/DbQuery.h"
 #include "resultgrid/cellview/CellViewerWindows.h"
@@ -105,6 +107,20 @@ protected:
         QApplication::processEvents();
     }
     bool EditorShown() { return G().InplaceEditor() && G().InplaceEditor()->Visible(); }
+    // F2 on the cell, the editor's text selected and typed over.
+    void TypeInto(int col, int row, const QString &text)
+    {
+        Goto(col, row);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown()) << col << "," << row;
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        Type(text);
+    }
+    QStringList Client(const QString &sql)
+    {
+        return TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db")));
+    }
     void RunForEdit(const QString &sql)
     {
         tab->State.ScriptOptions = soEditMode;
@@ -309,6 +325,80 @@ TEST_P(RecordEditDb, ExportsReadTheRecordsNotTheInsertRow)
     }
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines.mid(1), (QStringList{"1,", "2,x", "3,y"}));
+}
+
+TEST_P(RecordEditDb, TypedTimeStampsKeepTheDigitsTheColumnHolds)
+{
+    RunForEdit(QStringLiteral("select id, ts from %1 order by id").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    // A record changed with six digits of a second, a new one typed with four.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 3, QStringLiteral("2024-02-29 13:45:06.123456")));
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    const int insertRow = G().RowCount() - 1;
+    ASSERT_NO_FATAL_FAILURE(TypeInto(1, insertRow, QStringLiteral("4")));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, insertRow, QStringLiteral("1999-12-31 23:59:59.9876")));
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(G().RowEditing()) << Pane().toStdString();
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+
+    // Firebird holds four digits, the others six (MariaDB prints all six, SQLite keeps text
+    // with all six).
+    const QStringList expected =
+        kind == Kind::Firebird
+            ? QStringList{"2024-02-29 13:45:06.1234", "1999-12-31 23:59:59.9876"}
+        : kind == Kind::Pg
+            ? QStringList{"2024-02-29 13:45:06.123456", "1999-12-31 23:59:59.9876"}
+            : QStringList{"2024-02-29 13:45:06.123456", "1999-12-31 23:59:59.987600"};
+    EXPECT_EQ(Client(QStringLiteral("select ts from %1 where id >= 3 order by id").arg(table)),
+              expected);
+    // The rows not edited are as they were.
+    EXPECT_EQ(SameAsReference(QStringLiteral("ts")), (QList<int>{1, 2}));
+}
+
+TEST_P(RecordEditDb, ANumberOfAThousandDigitsIsWrittenAsTyped)
+{
+    // The most digits each column type holds exactly.
+    struct Column
+    {
+        QString type;
+        int digits;
+    };
+    const Column c = kind == Kind::Pg         ? Column{"numeric", 1000}
+                     : kind == Kind::Mysql    ? Column{"decimal(65,0)", 65}
+                     : kind == Kind::Firebird ? Column{"numeric(18,0)", 18}
+                                              : Column{"numeric", 15};
+    const QString numbers = DbTest::UniqueName("tvm_rnum");
+    drops << DbTest::DropTable(kind, numbers);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, d %2)")
+                            .arg(numbers, c.type));
+    Conn().ExecuteDirect(QStringLiteral("insert into %1 (id, d) values (1, 0)").arg(numbers));
+    Conn().ExecuteDirect(QStringLiteral("insert into %1 (id, d) values (2, 0)").arg(numbers));
+    RunForEdit(QStringLiteral("select id, d from %1 order by id").arg(numbers));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+
+    const QString held = QStringLiteral("7") + QString(c.digits - 1, u'3');
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 1, held));
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Client(QStringLiteral("select d from %1 where id = 1").arg(numbers)),
+              QStringList{held});
+
+    // Past any double: a decimal column's server has the typed text to take or refuse, never
+    // the program's own refusal.
+    const QString thousand = QStringLiteral("9") + QString(999, u'8');
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 2, thousand));
+    Key(Qt::Key_Up);
+    for (const QString &m : dialogs.MessageTexts())
+        EXPECT_FALSE(m.contains(QStringLiteral("FMTBcd"))) << m.right(200).toStdString();
+    if (kind == Kind::Pg) {
+        EXPECT_FALSE(G().RowEditing());
+        EXPECT_EQ(Client(QStringLiteral("select d from %1 where id = 2").arg(numbers)),
+                  QStringList{thousand});
+    }
+    if (G().RowEditing())
+        Key(Qt::Key_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -614,6 +614,7 @@ TEST_F(TabFormTest, OptionsReachEditorAndGrid)
     EXPECT_TRUE(e->Options() & eoKeepCaretX);
     EXPECT_EQ(tab->ResultsGrid().NullText(), "<null>");
     EXPECT_FALSE(tab->ResultsGrid().ShowSortButtons);
+    EXPECT_FALSE(tab->GridManager.ShowSortButtonsOption);
     EXPECT_TRUE(tab->GridManager.FetchBlobs);
     EXPECT_FALSE(tab->GridManager.AutoAlign);
     EXPECT_FALSE(tab->State.ScriptScanForVarsFlag);

@@ -6,6 +6,7 @@
 
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -21,10 +22,16 @@
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
+#include "shell/actions/MainActionList.h"
 #include "shell/tabs/MainTabWidget.h"
+
+#include "../support/ServerClient.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -131,9 +138,58 @@ protected:
         ASSERT_TRUE(WaitForEvents([&] { return !tab.isBusy(); }, kServerBoundMs)) << "the run did not end";
     }
 
+    // Triggers a main window command as its menu item or key does, when it is enabled.
+    void Command(const char *name)
+    {
+        form->UpdateMainActions();
+        QAction *action = form->ActionList->Action(QLatin1String(name));
+        ASSERT_TRUE(action) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+        QApplication::processEvents();
+    }
+    void Keys(QWidget *target, Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(target, key, mods);
+        QApplication::processEvents();
+    }
+    // A table of one column per kind of cell, run with Ctrl+E into an editable grid.
+    void EditTable()
+    {
+        table = DbTest::UniqueName("tvm_medit");
+        const QString ddl = QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "b boolean, i integer, n numeric(10,2), s "
+                                           "varchar(10))")
+                                .arg(table);
+        tab = form->TabAt(0);
+        Run(*tab, ddl + ";\r\ninsert into " + table + " values (1, true, 5, 1.50, 'a');\r\n" +
+                      "insert into " + table + " values (2, null, null, null, 'b');\r\n" +
+                      "insert into " + table + " values (3, false, 7, 2.25, 'c');\r\n" +
+                      (B().kind == Kind::Firebird ? "commit;\r\n" : ""));
+        tab->Editor().SetText("select id, b, i, n, s from " + table + " order by id;");
+        Command("ScriptRunEditAction");
+        ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+        ASSERT_EQ(tab->ResultsGrid().GridMode(), gmEditInsert)
+            << dialogs.MessageTexts().join("\n").toStdString();
+        QApplication::setActiveWindow(form.get());
+        tab->ResultsGrid().setFocus();
+        QApplication::processEvents();
+    }
+    QStringList Client(const QString &sql)
+    {
+        return TestSupport::ClientRows(B().kind, sql.arg(table), dir.filePath("t.db"));
+    }
+    void DropTable()
+    {
+        if (!table.isEmpty() && cm->Connected())
+            cm->ZConn()->ExecuteDirect(DbTest::DropTable(B().kind, table));
+    }
+
     QTemporaryDir dir;
     QString password;
     QString key;
+    QString table;
+    TTabForm *tab = nullptr;
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     std::unique_ptr<TZConnManager> cm;
@@ -406,3 +462,112 @@ TEST_P(MainFormDb, FormatSQLTextFollowsTheLogin)
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });
+
+
+TEST_P(MainFormDb, CopiesInEditModeLeaveOutTheInsertRow)
+{
+    LoginWithTabs();
+    ASSERT_NO_FATAL_FAILURE(EditTable());
+    TDataGrid &grid = tab->ResultsGrid();
+    auto copiedLines = [] {
+        QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.last(), QString()); // every line ends in a line break
+        lines.removeLast();
+        return lines;
+    };
+    // Edit > Copy Results > Copy All.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Command("EditGridCopyAllAction");
+    const QStringList all = copiedLines();
+    ASSERT_EQ(all.size(), 3) << all.join("|").toStdString();
+    EXPECT_EQ(all.last().left(2), QStringLiteral("3\t"));
+    // Null cells copy out as empty ones.
+    EXPECT_EQ(all[1], QStringLiteral("2\t\t\t\tb"));
+
+    // Ctrl+A, Ctrl+C in the grid.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Keys(&grid, Qt::Key_A, Qt::ControlModifier);
+    Keys(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copiedLines(), all);
+    DropTable();
+}
+
+TEST_P(MainFormDb, EmptyNumberAndTruthValueCellsAreNull)
+{
+    LoginWithTabs();
+    ASSERT_NO_FATAL_FAILURE(EditTable());
+    TDataGrid &grid = tab->ResultsGrid();
+    // Empty truth value, integer and decimal cells (as the second record's null ones copy
+    // out) pasted over the first record's.
+    QApplication::clipboard()->setText(QStringLiteral("\t\t"));
+    grid.MoveCurrentCell(2, 1, true, true);
+    form->UpdateMainActions(); // as the idle update does: Paste knows the clipboard's text
+    Keys(&grid, Qt::Key_V, Qt::ControlModifier);
+    Keys(&grid, Qt::Key_Down);
+    EXPECT_FALSE(grid.RowEditing());
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Client("select count(*) from %1 where id = 1 and b is null and i is null and n is "
+                     "null and s = 'a'"),
+              QStringList{"1"});
+
+    // The third record's truth value and integer erased in place.
+    for (int col : {2, 3}) {
+        grid.MoveCurrentCell(col, 3, true, true);
+        Keys(&grid, Qt::Key_F2);
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+        QWidget *editor = QApplication::focusWidget();
+        Keys(editor, Qt::Key_A, Qt::ControlModifier);
+        Keys(editor, Qt::Key_Backspace);
+        Keys(editor, Qt::Key_Tab);
+    }
+    Keys(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_FALSE(grid.RowEditing());
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Client("select count(*) from %1 where id = 3 and b is null and i is null and s = "
+                     "'c'"),
+              QStringList{"1"});
+    DropTable();
+}
+
+TEST_P(MainFormDb, ThemeSwitchKeepsCaptionsClearOfTheSortBoxes)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "a window matter: SQLite is enough";
+    LoginWithTabs();
+    ASSERT_NO_FATAL_FAILURE(EditTable());
+    TDataGrid &grid = tab->ResultsGrid();
+    // Each caption and the sort box beside it (when shown) fit in the column.
+    auto expectCaptionsFit = [&](const char *when) {
+        for (int c = 1; c <= grid.DataColCount(); ++c) {
+            const int box = grid.ShowSortButtons ? grid.SortButtonWidth() + grid.CellMarginHorz : 0;
+            EXPECT_LE(grid.GetTextWidth(grid.GetColCaption(c, citDisplay)) + box,
+                      grid.ColWidths(c))
+                << when << ", column " << c;
+        }
+    };
+    auto theme = [&](const char *item) {
+        QAction *a = form->findChild<QAction *>(QLatin1String(item));
+        ASSERT_TRUE(a) << item;
+        a->trigger();
+        QApplication::processEvents();
+    };
+    // Edit mode shows no sort boxes, whatever the theme.
+    expectCaptionsFit("edit mode");
+    ASSERT_NO_FATAL_FAILURE(theme("StyleDarkThemeItem"));
+    EXPECT_FALSE(grid.ShowSortButtons);
+    expectCaptionsFit("edit mode, a theme chosen");
+    SaveWindowShot(*form, "theme-edit-mode.png");
+
+    // Browsing: the boxes stay, beside the captions.
+    Command("ScriptRunAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_EQ(grid.GridMode(), gmBrowse);
+    ASSERT_TRUE(grid.ShowSortButtons);
+    expectCaptionsFit("browsing");
+    ASSERT_NO_FATAL_FAILURE(theme("StyleWindowsDefaultItem"));
+    EXPECT_TRUE(grid.ShowSortButtons);
+    expectCaptionsFit("browsing, a theme chosen");
+    DropTable();
+}

@@ -3,6 +3,19 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
+QString FixedPitchFamily()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch())
+        return system.family();
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && QFontDatabase::isSmoothlyScalable(family) &&
+            !QFontDatabase::isPrivateFamily(family))
+            return family;
+    }
+    return system.family();
+}
+
 QFont InstalledFont(const QFont &Requested)
 {
     QFont font = Requested;
@@ -22,6 +35,6 @@ QFont InstalledEditorFont(const QFont &Requested)
         font.setFamily(substitute.family());
         return font;
     }
-    font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    font.setFamily(FixedPitchFamily());
     return font;
 }

@@ -122,6 +122,7 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     setUtf8(true);
     m_map.Attach();
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamily(FixedPitchFamily());
     fixed.setPointSize(10);
     setFont(fixed);
     setEolMode(EolWindows);

@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -55,11 +59,22 @@ TMessageForm::TMessageForm(const TMessageDialogRequest &request, QWidget *parent
         m_icon->setObjectName(QStringLiteral("Image"));
         m_icon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(IconSize, IconSize));
     }
-    m_message = new QLabel(request.text, this);
+    m_message = new QTextEdit(this);
     m_message->setObjectName(QStringLiteral("Message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
+    m_message->setFrameShape(QFrame::NoFrame);
+    m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_message->document()->setDocumentMargin(0);
+    m_message->setReadOnly(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_message->setFocusPolicy(Qt::ClickFocus);
+    // Drawn as a label: on the window's ground in its text colour.
+    m_message->viewport()->setAutoFillBackground(false);
+    QPalette textColours = m_message->palette();
+    textColours.setColor(QPalette::Text, textColours.color(QPalette::WindowText));
+    m_message->setPalette(textColours);
+    m_message->setPlainText(request.text);
 
     for (int b = 0; b < MsgDlgBtnCount; ++b) {
         const auto kind = TMsgDlgBtn(b);
@@ -103,15 +118,29 @@ void TMessageForm::LayoutControls(bool hasIcon)
                                                    int(m_buttons.size() - 1) * ButtonSpacing;
 
     // The text wraps at half the screen's width, as long lines of a message would otherwise
-    // make a box wider than the screen.
+    // make a box wider than the screen; a box taller than the screen scrolls its text.
     const QScreen *screen = ScreenOfWidget(parentWidget());
-    const int maxTextWidth =
-        std::max(200, (screen ? screen->availableGeometry().width() : 800) / 2);
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(800, 600);
+    const int maxTextWidth = std::max(200, area.width() / 2);
     const int textLeft = Margin + (hasIcon ? IconSize + Margin : 0);
-    QRect textRect = metrics.boundingRect(QRect(0, 0, maxTextWidth, 100000),
-                                          Qt::TextWordWrap | Qt::TextExpandTabs, m_message->text());
-    const int textWidth = std::max(textRect.width(), 1) + 2;
-    const int textHeight = std::max(m_message->heightForWidth(textWidth), textRect.height());
+    // Measured on a document of its own: the edit lays its own out for its present width.
+    QTextDocument doc;
+    doc.setDefaultFont(m_message->font());
+    doc.setDocumentMargin(0);
+    doc.setDefaultTextOption(m_message->document()->defaultTextOption());
+    doc.setPlainText(m_message->toPlainText());
+    doc.setTextWidth(maxTextWidth);
+    int textWidth = std::max(int(std::ceil(doc.idealWidth())), 1) + 2;
+    doc.setTextWidth(textWidth);
+    int textHeight = int(std::ceil(doc.size().height()));
+    const int maxTextHeight =
+        std::max(metrics.lineSpacing() * 3, area.height() - ButtonHeight - 4 * Margin - 4 -
+                                                style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    if (textHeight > maxTextHeight) {
+        textHeight = maxTextHeight;
+        m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        textWidth += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
 
     const int contentWidth = std::max(textLeft + textWidth + Margin, rowWidth + 2 * Margin);
     const int textBlockHeight = std::max(hasIcon ? IconSize : 0, textHeight);

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 // The message box window: an icon for the type, the text, and the buttons in their fixed order
 // on one row. Each button closes the box with its modal result, except Help, which opens the
@@ -22,7 +23,9 @@ public:
     // The buttons in display order, and the one for a given kind (nullptr when absent).
     QList<QPushButton *> Buttons() const { return m_buttons; }
     QPushButton *Button(TMsgDlgBtn kind) const;
-    QLabel *MessageLabel() const { return m_message; }
+    // The message: read-only, selectable, wrapped at word boundaries or, for a word wider than
+    // the box may grow (a long number in an error), anywhere.
+    QTextEdit *MessageText() const { return m_message; }
     int HelpContext() const { return m_helpContext; }
 
     // The window to centre on when the box is shown (none: where the platform puts it).
@@ -39,7 +42,7 @@ private:
     void LayoutControls(bool hasIcon);
 
     QLabel *m_icon = nullptr;
-    QLabel *m_message = nullptr;
+    QTextEdit *m_message = nullptr;
     QList<QPushButton *> m_buttons;
     QList<TMsgDlgBtn> m_kinds;
     int m_helpContext = 0;

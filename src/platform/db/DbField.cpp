@@ -478,11 +478,11 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
     }
     case TDbStorage::Text:
         if (type == ftFMTBcd || type == ftBCD) {
-            // Exact decimal text, checked in the C notation ("NaN" and "Infinity" included).
+            // Exact decimal text, checked in the C notation ("NaN" and "Infinity" included),
+            // and sent as it is, however many digits it has.
             const QString t = fromText ? text : value.toString();
             const QByteArray latin = t.toLatin1();
-            double d;
-            if (!DbTextParse::ParseDouble(latin.constData(), latin.size(), d))
+            if (!DbTextParse::IsNumberText(latin.constData(), latin.size()))
                 BadValue(value.toString(), type);
             return t;
         }

@@ -60,6 +60,18 @@ inline bool ParseDouble(const char *p, int64_t len, double &out)
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// Whether the whole text is a number in the C notation, however large or small: a decimal of
+// a thousand digits is one, though no double holds it.
+inline bool IsNumberText(const char *p, int64_t len)
+{
+    const char *end = p + len;
+    if (len > 1 && p[0] == '+' && p[1] != '-')
+        ++p;
+    double d;
+    const std::from_chars_result r = std::from_chars(p, end, d);
+    return (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) && r.ptr == end;
+}
+
 // Days of a month (1 to 12) of a year of the proleptic Gregorian calendar (1 BC is year 0).
 inline int DaysInMonth(int64_t y, int64_t m)
 {

@@ -66,8 +66,7 @@ void TTabForm::PullOptions(bool FirstTime)
 
     GridManager.AutoAlign = on("AutoAlign");
     FResultsGrid->SetNullText(o.GetOption(QStringLiteral("NullText")));
-    FResultsGrid->ShowSortButtons = on("ShowSortButtons");
-    GridManager.ShowSortButtonsOption = FResultsGrid->ShowSortButtons;
+    GridManager.ApplyShowSortButtonsOption(on("ShowSortButtons"));
     FResultsGrid->ShowCellEllipses = on("ShowCellEllipses");
     GridManager.FetchBlobs = on("FetchBlobs");
 

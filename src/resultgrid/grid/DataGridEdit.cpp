@@ -47,9 +47,7 @@ QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
     switch (GetSelectionType()) {
     case stCols:
         src.ColSpans = FSelectedCols.Spans();
-        // Every record, not the empty insert row below them.
-        src.RowSpans = {{FixedRows(), FModel.GridMode == gmEditInsert ? FModel.DataRowCount
-                                                                      : RowCount() - 1}};
+        src.RowSpans = {{FixedRows(), RowCount() - 1}};
         break;
     case stRows:
         src.ColSpans = {{FixedCols(), ColCount() - 1}};
@@ -61,6 +59,15 @@ QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
         src.RowSpans = {{r.Top, r.Bottom}};
         break;
     }
+    }
+    // The empty insert row below the records is no record: copies leave it out, as exports do.
+    if (FModel.GridMode == gmEditInsert && !FModel.Transposed) {
+        const int last = RowCount() - 2;
+        std::vector<std::pair<int, int>> rows;
+        for (auto [first, end] : src.RowSpans)
+            if (first <= last)
+                rows.emplace_back(first, std::min(end, last));
+        src.RowSpans = std::move(rows);
     }
     return FormatCopy(src, CopyOptions);
 }

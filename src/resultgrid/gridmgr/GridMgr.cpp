@@ -185,6 +185,14 @@ void TGridMgr::SetDataSet(TDbDataSet *Value, int ARecLimit, bool ForceBrowseMode
         DataGrid->ShowSortButtons = !editMode && ShowSortButtonsOption;
 }
 
+void TGridMgr::ApplyShowSortButtonsOption(bool Value)
+{
+    ShowSortButtonsOption = Value;
+    if (DataGrid)
+        DataGrid->ShowSortButtons = Value && FDisplayMode == dmDataSet && FDataSet &&
+                                    DataGrid->GridMode() == gmBrowse;
+}
+
 QString TGridMgr::EditRefusal(const TDbDataSet &DataSet)
 {
     if (!DataSet.ModifiableKnown())

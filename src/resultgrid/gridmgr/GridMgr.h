@@ -52,6 +52,9 @@ public:
     bool FetchBlobs = false;
     bool BlobsAsHex = true;
     bool ShowSortButtonsOption = true; // the option "ShowSortButtons"
+    // Takes the option anew (options or theme applied): the buttons show only on a bound data
+    // set in browse mode; a grid showing its own copy, or nothing, keeps its captions clear.
+    void ApplyShowSortButtonsOption(bool Value);
     // An export reads the rows on another thread: sorting and record edits are refused.
     bool RowsHeld = false;
     QString DataSetError;

@@ -15,6 +15,13 @@ bool IsEditDateType(TFieldType t)
     return t == ftDate || t == ftTime || t == ftDateTime;
 }
 
+// A type no empty text is a value of: an empty cell there is null, which is also how a null
+// of it copies out.
+bool EmptyIsNull(TFieldType t)
+{
+    return t == ftBoolean || IsNumericFieldType(t);
+}
+
 QString ErrorText(const std::exception &e)
 {
     const auto *own = dynamic_cast<const Exception *>(&e);
@@ -41,20 +48,20 @@ QString ShownPattern(const TDbField *f)
     }
 }
 
-// A typed time with its fraction to the microsecond, cut to the column's precision, as the
-// servers read it; empty when milliseconds hold it.
+// A typed time with its fraction cut to the digits the column holds, written with just those
+// digits (Firebird reads no more than its four); empty when milliseconds hold it.
 QString MicrosecondText(const TDbField *f, const QDateTime &dt, int &usecs)
 {
     const int scale = f->Scale();
-    if (scale > 0 && scale < 6) {
-        int cut = 1;
-        for (int i = scale; i < 6; ++i)
-            cut *= 10;
-        usecs -= usecs % cut;
-    }
+    const int digits = scale > 0 && scale < 6 ? scale : 6;
+    int cut = 1;
+    for (int i = digits; i < 6; ++i)
+        cut *= 10;
+    usecs -= usecs % cut;
     if (usecs % 1000 == 0 || f->DataType() == ftDate)
         return QString();
-    const QString fraction = QStringLiteral(".%1").arg(usecs, 6, 10, QLatin1Char('0'));
+    const QString fraction =
+        QStringLiteral(".%1").arg(usecs / cut, digits, 10, QLatin1Char('0'));
     const QString time = dt.time().toString(QStringLiteral("HH:mm:ss")) + fraction;
     if (f->DataType() == ftTime)
         return time;
@@ -106,7 +113,8 @@ QString DecimalFromLocal(const QString &text)
 
 // One modified column into its field. An insert clears a column holding the null marker
 // first; an update tests the marker only for plain columns, so a date column becomes null
-// through an empty value and a large object is cleared before a chosen file is loaded.
+// through an empty value and a large object is cleared before a chosen file is loaded. An
+// empty number or truth value is null.
 void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
 {
     if (nullMarker && !update) {
@@ -125,7 +133,7 @@ void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
             f->Clear();
         else
             WriteDate(f, ci.NewEditValue, update);
-    } else if (nullMarker) {
+    } else if (nullMarker || (ci.NewEditValue.isEmpty() && EmptyIsNull(f->DataType()))) {
         f->Clear();
     } else if (f->DataType() == ftFMTBcd || f->DataType() == ftBCD) {
         f->SetAsString(DecimalFromLocal(ci.NewEditValue));
