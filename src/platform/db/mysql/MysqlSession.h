@@ -31,6 +31,7 @@ public:
     bool Cancel() noexcept override;
     std::function<bool()> CancelRequest() override;
     bool TransactionOpen(bool recorded) override;
+    bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -81,6 +82,8 @@ private:
     static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
                      unsigned long id) noexcept;
     void Exec(const QByteArray &sql);
+    // Notes the transaction state just before a request goes out.
+    void NoteTransactionState();
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     struct ProcInfo
@@ -100,6 +103,7 @@ private:
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
     TMysqlCursor *m_active = nullptr;
+    bool m_transactionAtRequest = false;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;
     TDbConnectionProperties m_props;
