@@ -19,6 +19,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/SqlErrorDlg.h"
+#include "querytab/runner/ScriptRunner.h"
 #include "querytab/tabform/TabForm.h"
 #include "querytab/tabform/TabStatusBar.h"
 #include "shell/tabs/MainTabWidget.h"
@@ -100,12 +101,19 @@ protected:
         if (!login.Item)
             GTEST_SKIP() << login.Skip.toStdString();
         password = login.Password;
+        if (B().kind == Kind::OdbcSqlite) {
+            // The same database file as the login's.
+            TDbConnectionProperties p;
+            p.Protocol = QStringLiteral("odbc_w");
+            p.Database = login.Item->Database;
+            own.SetProperties(p);
+        } else {
+            QString skip;
+            own.SetProperties(DbTest::Properties(B().kind, dir, &skip));
+        }
         TLoginListManager store;
         store.Load();
         ASSERT_TRUE(store.Add(login.Item.release()));
-        QString skip;
-        if (B().kind != Kind::OdbcSqlite)
-            own.SetProperties(DbTest::Properties(B().kind, dir, &skip));
         cm = std::make_unique<TZConnManager>();
         cm->LogoutDelayMs = 0;
     }
@@ -228,6 +236,35 @@ TEST_P(MainFormScriptEndDb, LostTransactionEndsTheRunWhateverTheAnswer)
     EXPECT_EQ(tab->StatusBar->ScriptMessagePanel->text(), "Done, ran 3 of 7 statements.");
     EXPECT_EQ(commits, 0);
     EXPECT_NE(form->StatusText(), "Transaction committed.");
+}
+
+// WHENEVER SQLERROR EXIT 3 in a command-line run: the error box still offers Continue, but Enter
+// presses Stop; nothing after the error runs and the program is to end with status 3.
+TEST_P(MainFormScriptEndDb, WheneverSqlErrorExitEndsTheRunOnEnterWithItsStatus)
+{
+    MakeTable();
+    Login({"-x"});
+    TTabForm *tab = form->TabAt(0);
+    ASSERT_NE(tab, nullptr);
+    const int before = ProcessExitStatus();
+    bool continueOffered = false;
+    dialogs.AnswerModal([&](QDialog &d) {
+        continueOffered = static_cast<TSQLErrorDlg &>(d).ContinueButton->isEnabled();
+        d.show();
+        QWidget *focus = d.focusWidget();
+        QTest::keyClick(focus ? focus : &d, Qt::Key_Return);
+        return d.result();
+    });
+    Run(*tab, QStringLiteral("WHENEVER SQLERROR EXIT 3;\r\nselect * from tvm_no_such_table;\r\n"
+                             "insert into %1 values (5);\r\n")
+                  .arg(table));
+    EXPECT_TRUE(continueOffered);
+    EXPECT_EQ(Ids(), QStringList()) << Log(*tab).toStdString();
+    EXPECT_EQ(tab->ScriptRunner->RunFailureStatus(), 3);
+    EXPECT_EQ(terminations, 1);
+    // The status is the process's first failure's (each test runs in a process of its own).
+    if (before == 0)
+        EXPECT_EQ(ProcessExitStatus(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MainFormScriptEndDb,

@@ -55,6 +55,8 @@ public:
     // not ignore, a lost transaction, a failed spool file, a cancel); empty when it ran as
     // planned, ignored errors included. The first reason is kept.
     const QString &RunFailure() const { return FRunFailure; }
+    // The exit status that failure gives a command-line run.
+    int RunFailureStatus() const { return FRunFailureStatus; }
     // Fills the query's parameters from the bind variables; false when the user backed out.
     bool PrepareBindParams(TDbQuery &Q);
 
