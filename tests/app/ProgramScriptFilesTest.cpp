@@ -9,7 +9,6 @@
 #include "connections/logins/LoginListManager.h"
 #include "platform/DbTestBackends.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbQuery.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,12 +59,9 @@ protected:
 
     qlonglong Rows()
     {
-        TDbQuery q(&conn);
-        q.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
-        q.Open();
-        const qlonglong n = q.Fields(0)->AsString().toLongLong();
-        q.Close();
-        return n;
+        return DbTest::FirstColumn(conn, QStringLiteral("select count(*) from %1").arg(table))
+            .value(0)
+            .toLongLong();
     }
     // Runs Body with errors ignored, after a result of Rows rows; an insert follows it.
     ProgramRun::TResult RunIgnoringErrors(const QString &body, int rows)

@@ -241,8 +241,10 @@ TEST(RunDialogTest, SqlErrorDialogOnLastStatementOffersOnlyStop)
     // error (Continue still offered).
     for (const bool stopByDefault : {false, true}) {
         SCOPED_TRACE(stopByDefault);
-        dialogs.AnswerModal([](QDialog &d) {
+        dialogs.AnswerModal([stopByDefault](QDialog &d) {
             d.show();
+            if (stopByDefault)
+                Screenshot(d, "sql-error-exit-mode");
             QWidget *focus = d.focusWidget();
             QTest::keyClick(focus ? focus : &d, Qt::Key_Return);
             return d.result();

@@ -6,6 +6,7 @@
 
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -16,7 +17,6 @@
 #include "platform/DbTestBackends.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/SqlErrorDlg.h"
 #include "querytab/runner/ScriptRunner.h"
@@ -79,12 +79,7 @@ TLostCase LostCaseOf(Kind kind)
 
 qlonglong FirstNumber(TDbConnection &conn, const QString &sql)
 {
-    TDbQuery q(&conn);
-    q.SetSQL(sql);
-    q.Open();
-    const qlonglong n = q.Eof() ? -1 : q.Fields(0)->AsString().toLongLong();
-    q.Close();
-    return n;
+    return DbTest::FirstColumn(conn, sql).value(0, QStringLiteral("-1")).toLongLong();
 }
 
 class MainFormScriptEndDb : public testing::TestWithParam<TBackend>
@@ -148,14 +143,7 @@ protected:
     }
     QStringList Ids()
     {
-        TDbQuery q(&own);
-        q.SetSQL(QStringLiteral("select id from %1 order by id").arg(table));
-        q.Open();
-        QStringList ids;
-        for (q.First(); !q.Eof(); q.Next())
-            ids << q.Fields(0)->AsString();
-        q.Close();
-        return ids;
+        return DbTest::FirstColumn(own, QStringLiteral("select id from %1 order by id").arg(table));
     }
     void Run(TTabForm &tab, const QString &text)
     {
@@ -218,6 +206,7 @@ TEST_P(MainFormScriptEndDb, LostTransactionEndsTheRunWhateverTheAnswer)
         auto &e = static_cast<TSQLErrorDlg &>(d);
         shown = e.errorText->toPlainText();
         continueOffered = e.ContinueButton->isEnabled();
+        SaveWindowShot(e, "sql-error-lost-transaction.png");
         e.ContinueButton->click();
         return d.result();
     });
