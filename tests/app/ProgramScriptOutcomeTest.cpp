@@ -127,14 +127,8 @@ protected:
     {
         if (!conn.Connected())
             Connect();
-        TDbQuery q(&conn);
-        q.SetSQL(QStringLiteral("select id from %1 order by id").arg(table));
-        q.Open();
-        QStringList ids;
-        for (q.First(); !q.Eof(); q.Next())
-            ids << q.Fields(0)->AsString();
-        q.Close();
-        return ids;
+        return DbTest::FirstColumn(conn,
+                                   QStringLiteral("select id from %1 order by id").arg(table));
     }
 
     // The script with this run's folder, table and a defined x above Body.

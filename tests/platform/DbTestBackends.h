@@ -343,6 +343,19 @@ inline void Ddl(TDbConnection &conn, const QString &sql)
     }
 }
 
+// The first column of a query's rows, as text.
+inline QStringList FirstColumn(TDbConnection &conn, const QString &sql)
+{
+    TDbQuery q(&conn);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList values;
+    for (q.First(); !q.Eof(); q.Next())
+        values << q.Fields(0)->AsString();
+    q.Close();
+    return values;
+}
+
 // Runs the statements that undo a test, reconnecting first when the session was lost; one that
 // fails is passed over.
 template <typename Run> void RunDrops(TDbConnection &conn, const QStringList &drops, Run run)

@@ -211,7 +211,7 @@ TEST(RunDialogTest, SqlErrorDialogOnLastStatementOffersOnlyStop)
         Screenshot(d, "sql-error-last");
         return int(QDialog::Accepted);
     });
-    TSqlErrorChoice last = ShowSqlErrorDialog("ORA-1: boom", "Monospace", false);
+    TSqlErrorChoice last = ShowSqlErrorDialog("ORA-1: boom", "Monospace", false, false);
     EXPECT_FALSE(last.Continue);
 
     dialogs.AnswerModal([](QDialog &d) {
@@ -227,7 +227,7 @@ TEST(RunDialogTest, SqlErrorDialogOnLastStatementOffersOnlyStop)
         e.ContinueButton->click();
         return d.result();
     });
-    TSqlErrorChoice next = ShowSqlErrorDialog("ERROR: relation missing", "", true);
+    TSqlErrorChoice next = ShowSqlErrorDialog("ERROR: relation missing", "", true, false);
     EXPECT_TRUE(next.Continue);
     EXPECT_TRUE(next.IgnoreAll);
 
@@ -235,7 +235,23 @@ TEST(RunDialogTest, SqlErrorDialogOnLastStatementOffersOnlyStop)
         static_cast<TSQLErrorDlg &>(d).StopButton->click();
         return d.result();
     });
-    EXPECT_FALSE(ShowSqlErrorDialog("x", "", true).Continue);
+    EXPECT_FALSE(ShowSqlErrorDialog("x", "", true, false).Continue);
+
+    // Enter presses the default button: Continue, or Stop when the script asked to end at an
+    // error (Continue still offered).
+    for (const bool stopByDefault : {false, true}) {
+        SCOPED_TRACE(stopByDefault);
+        dialogs.AnswerModal([stopByDefault](QDialog &d) {
+            d.show();
+            if (stopByDefault)
+                Screenshot(d, "sql-error-exit-mode");
+            QWidget *focus = d.focusWidget();
+            QTest::keyClick(focus ? focus : &d, Qt::Key_Return);
+            return d.result();
+        });
+        const TSqlErrorChoice enter = ShowSqlErrorDialog("x", "", true, stopByDefault);
+        EXPECT_EQ(enter.Continue, !stopByDefault);
+    }
 }
 
 TEST(RunDialogTest, GridCopyTextAndLimit)

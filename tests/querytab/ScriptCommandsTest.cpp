@@ -167,26 +167,43 @@ TEST_F(ScriptCommandsTest, SetErrorsAndWheneverSwitchIgnoringErrors)
     commands.RunSetCommand("SET ERRORS ON");
     EXPECT_FALSE(state.IgnoringErrors());
 
+    // Exit: an error ends the run by default, a command-line run with Status; -1: the exit
+    // mode as it was (EXIT 7 before each case).
     struct Case
     {
         const char *Text;
         bool Before, After;
         const char *Error;
+        int Exit = 0;
+        int Status = 1;
     };
     const Case cases[] = {
         {"WHENEVER SQLERROR CONTINUE", false, true, ""},
         {"whenever sqlerror continue none", false, true, ""},
-        {"WHENEVER SQLERROR EXIT", true, false, ""},
-        {"WHENEVER SQLERROR EXIT SQL.SQLCODE", true, false, ""},
-        {"WHENEVER OSERROR CONTINUE", false, false, ""},
-        {"WHENEVER SQLERR CONTINUE", false, false, ""}, // SQLERROR is written in full
-        {"WHENEVER SQLERROR", true, true, "WHENEVER statement should have at least three parts:"},
+        {"WHENEVER SQLERROR EXIT", true, false, "", 1},
+        {"WHENEVER SQLERROR EXIT 3", true, false, "", 1, 3},
+        {"whenever sqlerror exit 0 rollback", true, false, "", 1, 0},
+        {"WHENEVER SQLERROR EXIT SUCCESS", true, false, "", 1, 0},
+        {"WHENEVER SQLERROR EXIT WARNING COMMIT", true, false, "", 1, 2},
+        {"WHENEVER SQLERROR EXIT FAILURE", true, false, "", 1},
+        // A status a process cannot end with (256 would read as success) is a plain failure.
+        {"WHENEVER SQLERROR EXIT 256", true, false, "", 1},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE", true, false, "", 1},
+        {"WHENEVER OSERROR CONTINUE", false, false, "", -1, 7},
+        {"WHENEVER SQLERR CONTINUE", false, false, "", -1, 7}, // SQLERROR is written in full
+        {"WHENEVER SQLERROR", true, true, "WHENEVER statement should have at least three parts:",
+         -1, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);
         state.ScriptIgnoreErrorsTempFlag = c.Before;
+        state.SqlErrorExit = true;
+        state.SqlErrorExitStatus = 7;
         EXPECT_EQ(ErrorOf([&] { commands.RunWheneverCommand(c.Text); }), QString(c.Error));
         EXPECT_EQ(state.ScriptIgnoreErrorsTempFlag, c.After);
+        EXPECT_EQ(state.SqlErrorExit, c.Exit != 0);
+        if (state.SqlErrorExit)
+            EXPECT_EQ(state.SqlErrorExitStatus, c.Status);
     }
 }
 

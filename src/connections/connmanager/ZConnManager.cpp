@@ -169,7 +169,8 @@ void TZConnManager::HookConnection(TDbConnection *conn)
     connect(
         conn, &TDbConnection::ConnectionLost, this,
         [this, conn] {
-            const bool transaction = FTransactionOpen.load() || !conn->AutoCommit();
+            const bool transaction =
+                FTransactionOpen.load() || !conn->AutoCommit() || conn->LostInTransaction();
             FLostTransaction = transaction;
             if (transaction)
                 NoteLostTransaction();

@@ -91,7 +91,7 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
         raiseCreate(FileName, file.errorString());
     const QByteArray preamble = encoding.GetPreamble();
     const QByteArray body = encoding.GetBytes(Text);
-    if (file.write(preamble) != preamble.size() || file.write(body) != body.size()) {
+    if (!WriteAll(file, preamble) || !WriteAll(file, body)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         raiseCreate(FileName, reason);
@@ -101,9 +101,28 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
         raiseCreate(FileName, reason);
 }
 
+bool WriteAll(QIODevice &File, QByteArrayView Data)
+{
+    qsizetype done = 0;
+    bool retried = false;
+    while (done < Data.size()) {
+        const qint64 n = File.write(Data.data() + done, Data.size() - done);
+        if (n > 0) {
+            done += qsizetype(n);
+            retried = false;
+            continue;
+        }
+        if (retried)
+            return false;
+        retried = true;
+    }
+    return true;
+}
+
 bool CommitSaveFile(QSaveFile &File, QString *Why)
 {
-    if (!File.flush()) {
+    // A flush the disk cut short gives no reason; the second one meets the system's error.
+    if (!File.flush() && !File.flush()) {
         if (Why)
             *Why = File.errorString();
         File.cancelWriting();

@@ -2,8 +2,10 @@
 
 #include "foundation/encoding/Encoding.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
 class QSaveFile;
 
 // Whole-file text reading and writing with byte-order marks and content detection, and two
@@ -13,6 +15,12 @@ class QSaveFile;
 // over it): the encoding's byte-order mark when it has one, then the text. No encoding
 // means ANSI. Raises EInOutError when the file cannot be written; the old file then stays.
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding = {});
+
+// Writes all of Data to File; false when the device refused part of it, with File's
+// errorString() the system's reason. A write that the disk cut short (the disk filled up
+// part-way) carries no reason of its own, so the rest is tried once more to meet the
+// system's error ("No space left on device") instead of Qt's "Unknown error".
+bool WriteAll(QIODevice &File, QByteArrayView Data);
 
 // Writes what File still buffers and puts it in place of its target. Qt's commit() can report
 // success when its own last write failed (a full disk), so the flush is checked first. On any

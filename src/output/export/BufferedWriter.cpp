@@ -76,7 +76,7 @@ void TKVBufferedWriter::Commit()
 void TKVBufferedWriter::WriteToFile(const char *data, qsizetype size)
 {
     ++FFileWrites;
-    if (FileStream->write(data, size) != size)
+    if (!WriteAll(*FileStream, QByteArrayView(data, size)))
         throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2")
                               .arg(FFilename, FileStream->errorString()));
 }

@@ -2,6 +2,7 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/BiffBytes.h"
+#include "foundation/strings/TextFiles.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -171,7 +172,7 @@ void TXlsSheetWriter::Spill()
             throw EExportError(
                 QStringLiteral("Cannot create a temporary file: %1").arg(FFile->errorString()));
     }
-    if (FFile->write(FOut.data(), qint64(FOut.size())) != qint64(FOut.size()))
+    if (!WriteAll(*FFile, QByteArrayView(FOut.data(), qsizetype(FOut.size()))))
         throw EExportError(
             QStringLiteral("Cannot write a temporary file: %1").arg(FFile->errorString()));
     FOut.clear();

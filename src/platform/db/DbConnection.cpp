@@ -142,6 +142,8 @@ void TDbConnection::NoteFailure()
     // Called with the lock held after a backend call threw.
     if (m_session && m_session->IsClosed() && !m_lostReported) {
         m_lostReported = true;
+        m_lostInTransaction = m_explicitTransaction || !m_props.AutoCommit ||
+                              m_session->TransactionOpenAtLastRequest();
         m_lost = true;
         m_explicitTransaction = false;
         ++m_generation;

@@ -103,6 +103,9 @@ public:
     // A transaction is open: one begun with StartTransaction, or with AutoCommit off. Never
     // waits for the lock.
     bool InTransaction() const;
+    // The session last lost had a transaction open: one the connection knows of, or one the
+    // user's own SQL began as far as the client library could tell. Set before ConnectionLost.
+    bool LostInTransaction() const { return m_lostInTransaction; }
 
     // Runs a statement directly (no parameters, rows dropped); returns the rows affected.
     qint64 ExecuteDirect(const QString &sql);
@@ -172,6 +175,7 @@ private:
     std::atomic<bool> m_hasSession{false};
     std::atomic<quint32> m_literalRules{0}; // the session's TSqlLiteralRules::Bits()
     std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_lostInTransaction{false};
     bool m_lostReported = false;
     // Stop requests on their way (each sent from a detached thread, which may outlive this).
     struct TRequestsInFlight

@@ -49,6 +49,11 @@ public:
     // A transaction is open on the server: one the connection knows of (recorded), or one the
     // user's own SQL began. Backends that cannot tell trust the record.
     virtual bool TransactionOpen(bool recorded) { return recorded; }
+    // A transaction was open on the server when the session last sent it a request, as far as
+    // the client library tells without a round trip (a BEGIN the user typed included). Read
+    // once the session is lost, when the server can no longer be asked. Backends that cannot
+    // tell answer false and the connection's record stands.
+    virtual bool TransactionOpenAtLastRequest() const { return false; }
 
     virtual void SetAutoCommit(bool on) = 0;
     virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;

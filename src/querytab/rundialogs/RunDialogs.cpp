@@ -44,10 +44,10 @@ bool ShowDefineEditor(TVarManager &VarManager, QWidget *Parent)
 }
 
 TSqlErrorChoice ShowSqlErrorDialog(const QString &ErrorText, const QString &FontName,
-                                   bool CanContinue, QWidget *Parent)
+                                   bool CanContinue, bool StopByDefault, QWidget *Parent)
 {
     TSQLErrorDlg dialog(Parent);
-    dialog.Setup(ErrorText, FontName, CanContinue);
+    dialog.Setup(ErrorText, FontName, CanContinue, StopByDefault);
     CenterFormOnForm(&dialog, ApplicationMainForm(), true);
     TSqlErrorChoice choice;
     choice.Continue = ExecDialog(dialog) == QDialog::Accepted && CanContinue;

@@ -23,6 +23,8 @@ struct TSqlErrorChoice
 };
 
 // Shows a statement's error. Without CanContinue (the run's last statement, a single
-// statement, a run already ending) only Stop is offered.
+// statement, a run already ending) only Stop is offered; StopByDefault makes Stop the default
+// button while Continue is offered.
 TSqlErrorChoice ShowSqlErrorDialog(const QString &ErrorText, const QString &FontName,
-                                   bool CanContinue, QWidget *Parent = nullptr);
+                                   bool CanContinue, bool StopByDefault,
+                                   QWidget *Parent = nullptr);

@@ -49,7 +49,8 @@ TSQLErrorDlg::TSQLErrorDlg(QWidget *parent) : QDialog(parent)
     WrapCheckBoxClick();
 }
 
-void TSQLErrorDlg::Setup(const QString &ErrorText, const QString &FontName, bool CanContinue)
+void TSQLErrorDlg::Setup(const QString &ErrorText, const QString &FontName, bool CanContinue,
+                         bool StopByDefault)
 {
     if (!FontName.isEmpty()) {
         QFont font = errorText->font();
@@ -59,9 +60,10 @@ void TSQLErrorDlg::Setup(const QString &ErrorText, const QString &FontName, bool
     errorText->setPlainText(ErrorText);
     ContinueButton->setEnabled(CanContinue);
     IgnoreAllErrors->setEnabled(CanContinue);
-    ContinueButton->setDefault(CanContinue);
-    StopButton->setDefault(!CanContinue);
-    (CanContinue ? ContinueButton : StopButton)->setFocus();
+    const bool continueByDefault = CanContinue && !StopByDefault;
+    ContinueButton->setDefault(continueByDefault);
+    StopButton->setDefault(!continueByDefault);
+    (continueByDefault ? ContinueButton : StopButton)->setFocus();
 }
 
 void TSQLErrorDlg::WrapCheckBoxClick()
@@ -75,5 +77,5 @@ void TSQLErrorDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     MakeFullyVisible(this);
-    (ContinueButton->isEnabled() ? ContinueButton : StopButton)->setFocus();
+    (ContinueButton->isDefault() ? ContinueButton : StopButton)->setFocus();
 }

@@ -15,8 +15,10 @@ public:
     explicit TSQLErrorDlg(QWidget *parent = nullptr);
 
     // Shows the error; without CanContinue (last statement, single statement, run ending) only
-    // Stop is offered.
-    void Setup(const QString &ErrorText, const QString &FontName, bool CanContinue);
+    // Stop is offered. StopByDefault makes Stop the button that Enter presses even when
+    // Continue is offered (the script asked to end at an error).
+    void Setup(const QString &ErrorText, const QString &FontName, bool CanContinue,
+               bool StopByDefault = false);
 
     QPlainTextEdit *errorText = nullptr;
     QCheckBox *IgnoreAllErrors = nullptr;

@@ -429,7 +429,7 @@ TVariableCommand ParseVariableCommand(const QString &Text)
 
 // ---------------------------------------------------------------- WHENEVER, PAUSE, PROMPT
 
-std::optional<bool> ParseWheneverCommand(const QString &Text)
+std::optional<TWheneverSqlError> ParseWheneverCommand(const QString &Text)
 {
     const QStringList words = GetStatementWordArray(Text, 5, true);
     if (words.at(2).isEmpty())
@@ -437,7 +437,24 @@ std::optional<bool> ParseWheneverCommand(const QString &Text)
                            seError);
     if (!Is(words.at(1), "SQLERROR"))
         return std::nullopt;
-    return words.at(2).compare(QLatin1String("CONTINUE"), Qt::CaseInsensitive) == 0;
+    TWheneverSqlError result;
+    const auto word = [&](int i, const char *keyword) {
+        return words.at(i).compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+    };
+    result.Ignore = word(2, "CONTINUE");
+    result.Exit = word(2, "EXIT");
+    if (result.Exit) {
+        bool number = false;
+        const int code = words.at(3).toInt(&number);
+        // A status outside a process's range would read as another one (256 as success).
+        if (number && code >= 0 && code <= 255)
+            result.ExitStatus = code;
+        else if (word(3, "SUCCESS"))
+            result.ExitStatus = 0;
+        else if (word(3, "WARNING"))
+            result.ExitStatus = 2;
+    }
+    return result;
 }
 
 QString PauseText(const QString &Statement)

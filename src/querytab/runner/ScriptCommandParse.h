@@ -159,9 +159,19 @@ struct TVariableCommand
 TVariableCommand ParseVariableCommand(const QString &Text);
 
 // ---- WHENEVER condition action
-// The new "ignore errors" state, or none when the condition is not SQLERROR. Raises
-// EScriptError "WHENEVER statement should have at least three parts:" without a third word.
-std::optional<bool> ParseWheneverCommand(const QString &Text);
+// What WHENEVER SQLERROR asks for a failing statement.
+struct TWheneverSqlError
+{
+    bool Ignore = false; // CONTINUE
+    // EXIT [n | SUCCESS | FAILURE | WARNING]: the error ends the run unless the user says
+    // otherwise, and a command-line run ends with ExitStatus (FAILURE, 1, when no code or no
+    // code from 0 to 255 is given).
+    bool Exit = false;
+    int ExitStatus = 1;
+};
+// None when the condition is not SQLERROR. Raises EScriptError "WHENEVER statement should have
+// at least three parts:" without a third word.
+std::optional<TWheneverSqlError> ParseWheneverCommand(const QString &Text);
 
 // ---- PAUSE and PROMPT: the text shown.
 QString PauseText(const QString &Statement);

@@ -421,8 +421,11 @@ void TScriptCommands::PrintAllBindVariables()
 
 void TScriptCommands::RunWheneverCommand(const QString &Text)
 {
-    if (const std::optional<bool> ignore = ParseWheneverCommand(Text))
-        C.State.ScriptIgnoreErrorsTempFlag = *ignore;
+    if (const std::optional<TWheneverSqlError> sqlError = ParseWheneverCommand(Text)) {
+        C.State.ScriptIgnoreErrorsTempFlag = sqlError->Ignore;
+        C.State.SqlErrorExit = sqlError->Exit;
+        C.State.SqlErrorExitStatus = sqlError->ExitStatus;
+    }
 }
 
 void TScriptCommands::RunPauseCommand(const QString &Statement)

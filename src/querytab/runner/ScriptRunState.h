@@ -42,6 +42,10 @@ struct TScriptRunState
     // (HEADING, FEEDBACK, EMBEDDED, NOSEPARATORS, ENCODING) live in TTabSpool.
     bool ScriptIgnoreErrorsFlag = false;     // main window's toggle
     bool ScriptIgnoreErrorsTempFlag = false; // this run (SET ERRORS, WHENEVER, error dialog)
+    // WHENEVER SQLERROR EXIT (this run): the error dialog ends the run by default, and a
+    // command-line run that ends at an error exits with SqlErrorExitStatus.
+    bool SqlErrorExit = false;
+    int SqlErrorExitStatus = 1;
     bool ScriptScanForVarsFlag = true;       // SET DEFINE/SCAN
     bool ScriptPromptForBindVars = false;    // SET BINDPROMPTING
     bool BindingFlag = true;                 // SET BINDING

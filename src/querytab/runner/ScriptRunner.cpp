@@ -131,12 +131,15 @@ void TScriptRunner::StartScript()
     FCancelEvent->ResetEvent();
     S.ExitFlag = false;
     FRunFailure.clear();
+    FRunFailureStatus = 1;
     FLostTransactions = LostTransactionCount();
     C.Spool.TakeFailure();
     S.actuallyRun = 0;
     S.numStatements = 1;
     S.needsOriginalFlag = false;
     S.ScriptIgnoreErrorsTempFlag = false;
+    S.SqlErrorExit = false;
+    S.SqlErrorExitStatus = 1;
     S.ResultsViewPage = kShowPage;
     SqlEditor &editor = C.Host.Editor();
     if (GetEditorTextLength(editor) == 0) {
@@ -384,7 +387,14 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         C.Vars.Define(text);
         break;
     case Cmd::Export:
-        FCommands.RunExportCommand(text);
+        // A file the script was to write and did not write fails the run, whatever the error
+        // mode; the error itself goes on as any statement's.
+        try {
+            FCommands.RunExportCommand(text);
+        } catch (const std::exception &e) {
+            NoteRunFailure(QStringLiteral("EXPORT failed: ") + OneLine(MessageOf(e)));
+            throw;
+        }
         break;
     case Cmd::Host:
         FCommands.RunHostCommand(D.Argument);

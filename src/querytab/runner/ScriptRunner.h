@@ -55,6 +55,8 @@ public:
     // not ignore, a lost transaction, a failed spool file, a cancel); empty when it ran as
     // planned, ignored errors included. The first reason is kept.
     const QString &RunFailure() const { return FRunFailure; }
+    // The exit status that failure gives a command-line run.
+    int RunFailureStatus() const { return FRunFailureStatus; }
     // Fills the query's parameters from the bind variables; false when the user backed out.
     bool PrepareBindParams(TDbQuery &Q);
 
@@ -79,9 +81,11 @@ private:
     QString Masked(const QString &Text) const;
     void WriteStatementOutput(const TTaskResult &R, bool Error, const QString &Feedback,
                               TDbDataSet *Shown);
-    void AskAfterError(const TTaskResult &R, bool Cancelled);
-    // Keeps the first reason why the run did not end as planned.
-    void NoteRunFailure(const QString &Reason);
+    // The SQL error dialog; a lost transaction offers Stop only and says why.
+    void AskAfterError(const TTaskResult &R, bool TransactionWasLost);
+    // Keeps the first reason why the run did not end as planned, with the exit status it
+    // gives a command-line run.
+    void NoteRunFailure(const QString &Reason, int Status = 1);
     // A lost connection took the open transaction with it since the last look.
     bool TransactionLost();
     // Says so on the log page, the text page and in the spool file, and ends the run: the
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<TDbDataSet> FShownDataSet;
     TDataGrid::TGridDisplayState FGridDisplayState;
     QString FRunFailure;
+    int FRunFailureStatus = 1;
     // The count of lost transactions at the last look.
     quint64 FLostTransactions = 0;
     // A statement's start is posted and not yet run.

@@ -141,12 +141,14 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             S.ScriptOptions = {};
             if (S.IgnoringErrors())
                 S.LocalIgnoreErrorFlag = true;
-            if (!S.LocalIgnoreErrorFlag && !cancelled && !lostTransaction) {
-                AskAfterError(R, cancelled);
+            // A lost transaction has ended the run already: the box says why, with Stop only.
+            if (!S.LocalIgnoreErrorFlag && !cancelled) {
+                AskAfterError(R, lostTransaction);
                 if (S.ExitFlag)
                     NoteRunFailure(QStringLiteral("Statement %1 failed: %2")
                                        .arg(n)
-                                       .arg(Masked(OneLine(R.ErrorMessage))));
+                                       .arg(Masked(OneLine(R.ErrorMessage))),
+                                   S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
             }
         }
 
@@ -218,9 +220,8 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
               [this](ISpoolDataSource &Data) { C.Spool.SpoolDataSetToFile(Data); });
 }
 
-void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
+void TScriptRunner::AskAfterError(const TTaskResult &R, bool TransactionWasLost)
 {
-    Q_UNUSED(Cancelled);
     TScriptRunState &S = C.State;
     const bool last = S.currStatementNum == S.numStatements;
     const bool canContinue = !S.ExitFlag && !last && S.ScriptRunType != rtSingleStatement;
@@ -230,8 +231,11 @@ void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
         } catch (...) {
         }
     }
+    QString text = Masked(R.ErrorMessage);
+    if (TransactionWasLost)
+        text += QStringLiteral("\r\n\r\n") + kLostTransactionText;
     const TSqlErrorChoice choice =
-        ShowSqlErrorDialog(Masked(R.ErrorMessage), C.Host.Editor().font().family(), canContinue,
+        ShowSqlErrorDialog(text, C.Host.Editor().font().family(), canContinue, S.SqlErrorExit,
                            C.Host.DialogParent());
     if (choice.IgnoreAll)
         S.ScriptIgnoreErrorsTempFlag = true;
@@ -239,10 +243,12 @@ void TScriptRunner::AskAfterError(const TTaskResult &R, bool Cancelled)
         S.ExitFlag = true;
 }
 
-void TScriptRunner::NoteRunFailure(const QString &Reason)
+void TScriptRunner::NoteRunFailure(const QString &Reason, int Status)
 {
-    if (FRunFailure.isEmpty())
-        FRunFailure = Reason;
+    if (!FRunFailure.isEmpty())
+        return;
+    FRunFailure = Reason;
+    FRunFailureStatus = Status;
 }
 
 bool TScriptRunner::TransactionLost()
@@ -253,8 +259,7 @@ bool TScriptRunner::TransactionLost()
 
 void TScriptRunner::EndRunForLostTransaction()
 {
-    const QString text =
-        QStringLiteral("The open transaction was lost: its uncommitted work was rolled back.");
+    const QString &text = kLostTransactionText;
     C.Host.AddLogLine(text);
     C.Host.AddTextViewLine(text);
     C.Host.AddTextViewLine(QString());
@@ -382,7 +387,7 @@ void TScriptRunner::ScriptDone()
         if (LogoutAtEnd && LogoutAtEnd()) {
             // Whoever started the run from the command line learns how it ended.
             if (!FRunFailure.isEmpty())
-                SetProcessFailure(FRunFailure);
+                SetProcessFailure(FRunFailure, FRunFailureStatus);
             if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
                 TerminateApplication();
         }

@@ -11,6 +11,8 @@
 namespace ScriptRunnerSupport {
 
 inline const QString kShowPage = QStringLiteral("ShowPage");
+inline const QString kLostTransactionText =
+    QStringLiteral("The open transaction was lost: its uncommitted work was rolled back.");
 
 inline TTaskResult LocalResult(const QString &Name, TFeedbackType Feedback,
                                const QString &ErrorMessage = QString())

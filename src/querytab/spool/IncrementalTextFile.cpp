@@ -1,6 +1,7 @@
 #include "IncrementalTextFile.h"
 
 #include "foundation/encoding/EncodingManager.h"
+#include "foundation/strings/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ bool TIncrementalTextFile::Open()
         if (!FFileStream->isSequential() && !FFileStream->resize(0))
             return Fail(FFileStream->errorString());
         const QByteArray preamble = FEncoding.GetPreamble();
-        if (!preamble.isEmpty() && FFileStream->write(preamble) != preamble.size())
+        if (!WriteAll(*FFileStream, preamble))
             return Fail(FFileStream->errorString());
     }
     FCreated = true;
@@ -134,7 +135,7 @@ bool TIncrementalTextFile::Add(const QString &AMessage)
     const QByteArray bytes = FEncoding.GetBytes(AMessage);
     if (!FFileStream->isSequential())
         FFileStream->seek(FFileStream->size());
-    if (FFileStream->write(bytes) != bytes.size())
+    if (!WriteAll(*FFileStream, bytes))
         return Fail(FFileStream->errorString());
     struct stat st
     {

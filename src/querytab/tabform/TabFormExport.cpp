@@ -255,7 +255,7 @@ void TTabForm::ExportBlobToFile(QString Filename)
     const QByteArray bytes = field->AsBytes();
     QSaveFile file(Filename);
     QString reason;
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, bytes);
     if (!written)
         reason = file.errorString();
     if (!written || !CommitSaveFile(file, &reason))

@@ -50,10 +50,11 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.BindOptional(api.threadInit, "mysql_thread_init");
         l.BindOptional(api.threadEnd, "mysql_thread_end");
         l.BindOptional(api.getSocket, "mysql_get_socket");
+        l.BindOptional(api.getInfo, "mariadb_get_infov");
         using ClientVersionFn = unsigned long (*)();
         ClientVersionFn clientVersion = nullptr;
         l.BindOptional(clientVersion, "mysql_get_client_version");
-        if (!l.Find("mariadb_get_infov") && clientVersion && clientVersion() >= 80000)
+        if (!api.getInfo && clientVersion && clientVersion() >= 80000)
             api.pluginDirOption = 16;
         // The library's global state must be set up once before threads use it.
         if (api.serverInit(0, nullptr, nullptr) != 0)

@@ -58,6 +58,9 @@ struct TMysqlApi
     decltype(&::mysql_thread_end) threadEnd = nullptr;
     // Optional: the connection's socket (to cut a link to a server that no longer answers).
     decltype(&::mysql_get_socket) getSocket = nullptr;
+    // Optional (MariaDB's library only): what the client knows of the session, read without a
+    // round trip (the server's status flags of the last answer).
+    decltype(&::mariadb_get_infov) getInfo = nullptr;
     // The value of MYSQL_PLUGIN_DIR for this library: MySQL 8 client libraries dropped options
     // that come before it in the MariaDB (and older MySQL) numbering.
     int pluginDirOption = MYSQL_PLUGIN_DIR;

@@ -262,12 +262,24 @@ void TMysqlSession::Exec(const QByteArray &sql)
     c->Close();
 }
 
+void TMysqlSession::NoteTransactionState()
+{
+    // The status flags of the server's last answer; a BEGIN the user typed shows there.
+    unsigned int status = 0;
+    if (m_api->getInfo && m_my &&
+        m_api->getInfo(m_my, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
+        m_transactionAtRequest = (status & SERVER_STATUS_IN_TRANS) != 0;
+    else
+        m_transactionAtRequest = false;
+}
+
 void TMysqlSession::Ping()
 {
     if (!m_my || m_lost)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
+    NoteTransactionState();
     if (m_api->ping(m_my) != 0)
         Fail();
 }
@@ -506,6 +518,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
+    NoteTransactionState();
     QVector<int> longParams;
     const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params, &longParams);
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams,

@@ -30,6 +30,7 @@ public:
     bool Cancel() noexcept override;
     std::function<bool()> CancelRequest() override;
     bool TransactionOpen(bool recorded) override;
+    bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -87,6 +88,8 @@ private:
     // The statement prepared and run over the binary protocol when its result has a
     // single-precision column; null (nothing run) otherwise or when it cannot be prepared.
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
+    // Notes the transaction state just before a request goes out.
+    void NoteTransactionState();
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     struct ProcInfo
@@ -107,6 +110,7 @@ private:
     int m_lowerCaseTableNames = 0;
     TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
     IDbCursor *m_active = nullptr;
+    bool m_transactionAtRequest = false;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;
     TDbConnectionProperties m_props;

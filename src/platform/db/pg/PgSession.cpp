@@ -286,11 +286,19 @@ void TPgSession::Exec(const char *sql)
 {
     if (m_active)
         m_active->Close();
+    NoteTransactionState();
     PGresult *r = m_api->exec(m_conn, sql);
     const ExecStatusType st = r ? m_api->resultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
         Fail(r);
     m_api->clear(r);
+}
+
+void TPgSession::NoteTransactionState()
+{
+    const PGTransactionStatusType status =
+        m_conn ? m_api->transactionStatus(m_conn) : PQTRANS_UNKNOWN;
+    m_transactionAtRequest = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 void TPgSession::CursorClosed(TPgCursor *cursor)
@@ -467,6 +475,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     const bool mayCancel =
         m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
     const QByteArray text = sql.toUtf8();
+    NoteTransactionState();
     int ok = 0;
     if (params.isEmpty()) {
         ok = m_api->sendQuery(m_conn, text.constData());

@@ -24,6 +24,7 @@ public:
     bool Cancel() noexcept override;
     std::function<bool()> CancelRequest() override;
     bool TransactionOpen(bool recorded) override;
+    bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -74,6 +75,8 @@ private:
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     void EnsureTransaction();
+    // Notes the transaction state just before a request goes out.
+    void NoteTransactionState();
     std::shared_ptr<PGcancel> NewCancel();
     struct ProcInfo
     {
@@ -95,5 +98,6 @@ private:
     bool m_readOnly = false;
     TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
+    bool m_transactionAtRequest = false;
     std::atomic<quint64> m_progress{0};
 };
