@@ -132,6 +132,11 @@ const TUnattendedCase kUnattendedCases[] = {
     {"Pause", "PAUSE Check the rows;\nselect 1 as n %FROM%;\n", 1, "Check the rows (answered Cancel",
      nullptr},
     {"UndefinedArgument", "select &1 as n %FROM%;\n", 1, "select &1 as n", nullptr},
+    // The error mode's own status, not the generic one, and nothing after the error runs.
+    {"WheneverSqlErrorExit",
+     "WHENEVER SQLERROR EXIT 3;\nselect * from tvm_no_such_table;\nSPOOL '%WORK%/out.lst';\n"
+     "select 1 as n %FROM%;\nSPOOL OFF;\n",
+     3, "tvm_no_such_table", nullptr},
     {"OpenTransactionAtTheEnd", "START TRANSACTION;\nselect 1 as n %FROM%;\n", 1,
      "existing transaction.  What would you like to do with it? (answered Cancel", nullptr},
 };
@@ -188,6 +193,8 @@ TEST_P(ProgramUnattended, NoDialogWaitsForAnAnswer)
             EXPECT_TRUE(ReadFile(work + QStringLiteral("/out.lst"))
                             .contains(QString::fromLatin1(c.Spooled)))
                 << ReadFile(work + QStringLiteral("/out.lst")).toStdString();
+        else // nothing after the end ran
+            EXPECT_FALSE(QFile::exists(work + QStringLiteral("/out.lst")));
     }
 }
 
