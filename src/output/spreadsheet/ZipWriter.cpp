@@ -7,6 +7,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr int BufferSize = 8 * 1024;
@@ -56,8 +59,12 @@ void TZipWriter::Fail(const QString &Why) const
 
 void TZipWriter::Write(const char *Data, qint64 Length)
 {
-    if (FFile.write(Data, Length) != Length)
-        Fail(FFile.errorString());
+    if (FFile.write(Data, Length) != Length) {
+        // The file is unbuffered, so errno is the write's own: the system's words in the user's
+        // language (Qt's text for a full disk is English only).
+        const int error = errno;
+        Fail(error ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString());
+    }
 }
 
 void TZipWriter::Write(const QByteArray &Bytes)
