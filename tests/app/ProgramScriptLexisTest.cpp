@@ -3,7 +3,7 @@
 // "--" before a blank only, backtick names and backslash escapes; SQLite's [names]; PostgreSQL
 // with standard_conforming_strings off for the login's user.
 #include "ProgramRun.h"
-#include "ServerClient.h"
+#include "../support/ServerClient.h"
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
@@ -51,7 +51,7 @@ protected:
             login.Item->Username = role;
             login.Password = QStringLiteral("lexis_pw");
         }
-        const ServerClient::TOutput made = ServerClient::Run(B().kind, server, setup);
+        const TestSupport::TClientOutput made = TestSupport::ClientRun(B().kind, server, setup);
         ASSERT_TRUE(made.Ok) << made.Text.toStdString();
         login.Item->SetPassword(login.Password);
         TLoginListManager store;
@@ -65,7 +65,7 @@ protected:
         QString drop = QStringLiteral("drop table %1;\n").arg(table);
         if (!role.isEmpty())
             drop += QStringLiteral("drop role %1;\n").arg(role);
-        ServerClient::Run(B().kind, server, drop);
+        TestSupport::ClientRun(B().kind, server, drop);
     }
     const TBackend &B() const { return GetParam(); }
 
@@ -97,7 +97,7 @@ protected:
             B().kind == Kind::Mysql
                 ? QStringLiteral("select concat(id, '|', name) from %1 order by id;\n")
                 : QStringLiteral("select id || '|' || name from %1 order by id;\n");
-        const ServerClient::TOutput read = ServerClient::Run(B().kind, server, select.arg(table));
+        const TestSupport::TClientOutput read = TestSupport::ClientRun(B().kind, server, select.arg(table));
         EXPECT_TRUE(read.Ok) << read.Text.toStdString();
         return read.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     }

@@ -5,67 +5,96 @@
 #include "TestSupport.h"
 #include "platform/DbTestBackends.h"
 
-#include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 namespace TestSupport {
 
-// The first column of each row of Sql as the client prints it, without padding; an error text
-// of the client when it failed. SqliteFile names the database for SQLite.
+struct TClientOutput
+{
+    bool Ok = false;
+    QString Text; // stdout, or what went wrong
+};
+
+// Runs the script Sql with the client of Kind. Server is the connection text of the server
+// ("host=... port=... dbname=... user=... password=..."), or the database file for SQLite.
+// Rows come back one a line, without headings. The connection values hold no blanks (the test
+// servers' texts never do).
+inline TClientOutput ClientRun(DbTest::Kind Kind, const QString &Server, const QString &Sql)
+{
+    const auto key = [&](const char *name) {
+        return DbTest::PgKeyword(Server, QString::fromLatin1(name));
+    };
+    QString program;
+    QStringList args;
+    QString input = Sql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    switch (Kind) {
+    case DbTest::Kind::Pg:
+        program = QStringLiteral("psql");
+        args = QStringLiteral("-X -q -A -t -v ON_ERROR_STOP=1 -h %1 -p %2 -U %3 -d %4")
+                   .arg(key("host"), key("port"), key("user"), key("dbname"))
+                   .split(u' ');
+        env.insert(QStringLiteral("PGPASSWORD"), key("password"));
+        break;
+    case DbTest::Kind::Mysql:
+        program = QStringLiteral("mariadb");
+        // Batch output, raw: a backslash in a value comes back as it is stored.
+        args = QStringLiteral("-N -B -r -h %1 -P %2 -u %3 -D %4")
+                   .arg(key("host"), key("port"), key("user"), key("dbname"))
+                   .split(u' ');
+        env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
+        break;
+    case DbTest::Kind::Firebird:
+        program = QStringLiteral("isql-fb");
+        args = {"-q", "-bail", "-user", key("user"), "-password", key("password"),
+                key("host") + "/" + key("port") + ":" + key("dbname")};
+        input = QStringLiteral("set heading off;\n") + Sql;
+        break;
+    case DbTest::Kind::OdbcSqlite:
+        program = QStringLiteral("sqlite3");
+        args = {"-bail", Server};
+        break;
+    default:
+        return {false, QStringLiteral("no client for this server")};
+    }
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(program, args);
+    if (!client.waitForStarted(30000))
+        return {false, program + QStringLiteral(": ") + client.errorString()};
+    client.write(input.toUtf8());
+    client.closeWriteChannel();
+    if (!client.waitForFinished(60000)) {
+        client.kill();
+        client.waitForFinished();
+        return {false, program + QStringLiteral(" did not end")};
+    }
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        return {false, program + QStringLiteral(" failed: ") + err + out};
+    return {true, out};
+}
+
+// The first column of each row of the statement Sql as the client prints it, without padding;
+// an error text of the client when it failed. SqliteFile names the database for SQLite.
 inline QStringList ClientRows(DbTest::Kind Kind, const QString &Sql, const QString &SqliteFile)
 {
-    auto parts = [](const char *variable) {
-        QMap<QString, QString> p;
-        for (const QString &pair : serverText(variable).split(u' ', Qt::SkipEmptyParts))
-            p.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        return p;
-    };
-    QProcess client;
-    QStringList args;
-    QString program, input;
-    switch (Kind) {
-    case DbTest::Kind::Pg: {
-        const auto p = parts("TAVRIMOOR_TEST_PG");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), p.value("password"));
-        client.setProcessEnvironment(env);
-        program = QStringLiteral("psql");
-        args = {"-X", "-A", "-t", "-h", p.value("host"), "-p", p.value("port"), "-U",
-                p.value("user"), "-d", p.value("dbname"), "-c", Sql};
-        break;
-    }
-    case DbTest::Kind::Mysql: {
-        const auto p = parts("TAVRIMOOR_TEST_MYSQL");
-        program = QStringLiteral("mariadb");
-        args = {"-N", "-B", "-r", "-h", p.value("host"), "-P", p.value("port"), "-u",
-                p.value("user"), "-p" + p.value("password"), p.value("dbname"), "-e", Sql};
-        break;
-    }
-    case DbTest::Kind::Firebird: {
-        const auto p = parts("TAVRIMOOR_TEST_FB");
-        program = QStringLiteral("isql-fb");
-        args = {"-q", "-user", p.value("user"), "-password", p.value("password"),
-                p.value("host") + "/" + p.value("port") + ":" + p.value("dbname")};
-        input = QStringLiteral("set heading off;\n") + Sql + QStringLiteral(";\n");
-        break;
-    }
-    default:
-        program = QStringLiteral("sqlite3");
-        args = {SqliteFile, Sql};
-        break;
-    }
-    client.start(program, args);
-    if (!input.isEmpty())
-        client.write(input.toUtf8());
-    client.closeWriteChannel();
-    if (!client.waitForFinished(60000))
-        return {QStringLiteral("%1 did not finish").arg(program)};
-    if (client.exitCode() != 0)
-        return {QString::fromUtf8(client.readAllStandardError())};
+    QString server = SqliteFile;
+    if (Kind == DbTest::Kind::Pg)
+        server = serverText("TAVRIMOOR_TEST_PG");
+    else if (Kind == DbTest::Kind::Mysql)
+        server = serverText("TAVRIMOOR_TEST_MYSQL");
+    else if (Kind == DbTest::Kind::Firebird)
+        server = serverText("TAVRIMOOR_TEST_FB");
+    const TClientOutput run = ClientRun(Kind, server, Sql + QStringLiteral(";\n"));
+    if (!run.Ok)
+        return {run.Text};
     QStringList rows;
-    for (const QString &line : QString::fromUtf8(client.readAllStandardOutput()).split(u'\n')) {
+    for (const QString &line : run.Text.split(u'\n')) {
         const QString row = line.trimmed();
         if (!row.isEmpty() || Kind != DbTest::Kind::Firebird)
             rows << row;
