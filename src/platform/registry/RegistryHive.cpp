@@ -206,19 +206,22 @@ void TRegistryHive::loadFile(int lockFd)
     } else if (currentIdentity() == before) {
         const QString aside = moveAside();
         if (!aside.isEmpty()) {
-            AddRegistryWarning(
-                QStringLiteral("The registry file %1 could not be read completely (%2); it was "
-                               "kept as %3 and the program goes on with what could be read.")
-                    .arg(m_fileName, parsed.errors.join(QStringLiteral("; ")), aside));
+            // What could be read is written back before the warning goes out, so whoever
+            // reads the warning finds the file in its new state.
             QString error;
-            if (writeFile(parsed.root, &error)) {
+            const bool written = writeFile(parsed.root, &error);
+            if (written) {
                 const quint64 generation = readGeneration(lockFd) + 1;
                 if (::pwrite(lockFd, &generation, sizeof generation, 0) < 0) {
                     // A read-only lock file only costs other copies a re-read by file identity.
                 }
-            } else {
-                AddRegistryWarning(error);
             }
+            AddRegistryWarning(
+                QStringLiteral("The registry file %1 could not be read completely (%2); it was "
+                               "kept as %3 and the program goes on with what could be read.")
+                    .arg(m_fileName, parsed.errors.join(QStringLiteral("; ")), aside));
+            if (!written)
+                AddRegistryWarning(error);
             m_tree = std::move(parsed.root);
             m_identity = currentIdentity();
             m_loaded = true;
