@@ -7,12 +7,13 @@
 #include "output/spreadsheet/XlsxCellText.h"
 #include "output/spreadsheet/XlsxStyleTable.h"
 
+#include "foundation/strings/FloatText.h"
+
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -62,13 +63,6 @@ int WorksheetOrder(QStringView Local)
                                       "tableParts",
                                       "extLst"};
     return int(order.indexOf(Local.toString()));
-}
-
-QString NumberText(double Value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 bool ParseRange(const QString &Ref, int &Row1, int &Col1, int &Row2, int &Col2)
@@ -359,7 +353,7 @@ void TXlsxSheetPatcher::WriteCell(QXmlStreamWriter &Writer, int Row, const TSpoo
         Writer.writeEndElement();
         Writer.writeEndElement();
     } else if (Cell.Value.kind != TSheetValue::Kind::Blank) {
-        Writer.writeTextElement(FPrefix + QStringLiteral("v"), NumberText(CellNumber(Cell.Value)));
+        Writer.writeTextElement(FPrefix + QStringLiteral("v"), FloatText::Shortest(CellNumber(Cell.Value)));
     }
     Writer.writeEndElement();
 }
@@ -377,7 +371,7 @@ void TXlsxSheetPatcher::WriteCols(QXmlStreamWriter &Writer, TXmlNode Cols)
     }
     for (auto it = FWidths.cbegin(); it != FWidths.cend(); ++it) {
         const int c = it.key();
-        const QString width = NumberText(StoredColumnWidth(it.value()));
+        const QString width = FloatText::Shortest(StoredColumnWidth(it.value()));
         qsizetype i = 0;
         for (; i < cols.size(); ++i) {
             const int min = cols[i].Attribute(QStringLiteral("min")).toInt();
