@@ -77,8 +77,6 @@ protected:
             DbTest::Ddl(conn, QStringLiteral("create function %1(a real, out r real) "
                                              "language sql as 'select a'")
                                   .arg(out));
-            drops << QStringLiteral("drop function %1").arg(rows)
-                  << QStringLiteral("drop function %1").arg(out);
             break;
         case Kind::Mysql:
             DbTest::Ddl(conn, QStringLiteral("create procedure %1() select id, f from %2 "
@@ -87,8 +85,6 @@ protected:
             DbTest::Ddl(conn, QStringLiteral("create procedure %1(in a float, out r float) "
                                              "set r = a")
                                   .arg(out));
-            drops << QStringLiteral("drop procedure %1").arg(rows)
-                  << QStringLiteral("drop procedure %1").arg(out);
             break;
         default:
             DbTest::Ddl(conn, QStringLiteral("create procedure %1 returns (id integer, f float) "
@@ -98,10 +94,11 @@ protected:
             DbTest::Ddl(conn, QStringLiteral("create procedure %1(a float) returns (r float) "
                                              "as begin r = a; end")
                                   .arg(out));
-            drops << QStringLiteral("drop procedure %1").arg(rows)
-                  << QStringLiteral("drop procedure %1").arg(out);
             break;
         }
+        const QString routine = pg ? QStringLiteral("function") : QStringLiteral("procedure");
+        drops << QStringLiteral("drop %1 %2").arg(routine, rows)
+              << QStringLiteral("drop %1 %2").arg(routine, out);
     }
     void TearDown() override
     {
