@@ -324,6 +324,49 @@ TEST_F(DbFirebird, ProcedureCallsReturnOutputValues)
     EXPECT_THROW(missing.SetStoredProcName(UniqueName("tvm_nothing")), EDbError);
 }
 
+// FLOAT values arrive as the double their fewest digits read as (not the widened single's
+// noise: 0.1 as 0.100000001490116), in a query, a procedure's outputs and its rows; the largest
+// single in digits the server takes back (its own shortest digits lie past it).
+TEST_F(DbFirebird, SinglesKeepTheirDigits)
+{
+    const QString t = CreateTable("tvm_fb_single", QStringLiteral("id integer, f float"));
+    const char *const values[] = {"0.1", "19.99", "16777217", "3.4028234e38", "1.17549435e-38",
+                                  "-1234.567", "NULL"};
+    const QVariant singles[] = {0.1,           19.99,     16777216.0, 3.4028234e38,
+                                1.1754944e-38, -1234.567, QVariant()};
+    for (int i = 0; i < 7; ++i)
+        Ddl(QStringLiteral("INSERT INTO %1 VALUES (%2, %3)").arg(t).arg(i).arg(values[i]));
+    const QString rows = UniqueName("tvm_fb_srows"), out = UniqueName("tvm_fb_sout");
+    Ddl(QStringLiteral("CREATE PROCEDURE %1 RETURNS (f float) AS BEGIN FOR SELECT f FROM %2 "
+                       "ORDER BY id INTO :f DO SUSPEND; END")
+            .arg(rows, t));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + rows);
+    Ddl(QStringLiteral("CREATE PROCEDURE %1(a float) RETURNS (r float) AS BEGIN r = a; END")
+            .arg(out));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + out);
+
+    auto q = Query(QStringLiteral("SELECT f FROM %1 ORDER BY id").arg(t));
+    q->Open();
+    TDbStoredProc s(conn.get());
+    s.SetStoredProcName(rows);
+    s.Open();
+    for (TDbDataSet *set : {static_cast<TDbDataSet *>(q.get()), static_cast<TDbDataSet *>(&s)}) {
+        ASSERT_EQ(set->RecordCount(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const TDbField *f = set->Fields(0);
+            EXPECT_EQ(f->IsNull(), singles[i].isNull()) << values[i];
+            if (!f->IsNull())
+                EXPECT_EQ(f->Value(), singles[i]) << values[i] << ": " << f->AsString().toStdString();
+            set->Next();
+        }
+    }
+    TDbStoredProc p(conn.get());
+    p.SetStoredProcName(out);
+    p.Params().ParamByName(QStringLiteral("a")).SetValue(0.1);
+    p.ExecProc();
+    EXPECT_EQ(p.Params().ParamByName(QStringLiteral("r")).Value(), QVariant(0.1));
+}
+
 TEST_F(DbFirebird, MetadataOfEveryKind)
 {
     const QString base = UniqueName("tvmmeta").remove(QLatin1Char('_'));

@@ -8,12 +8,16 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/db/DbBufferedCursor.h"
+#include "platform/db/mysql/MysqlCursor.h"
 #include "platform/db/mysql/MysqlSession.h"
+#include "platform/db/mysql/MysqlStmtCursor.h"
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -123,8 +127,8 @@ TEST_F(DbMysql, TypesAndNullsRoundTrip)
 }
 
 // A result with a FLOAT column comes over the binary protocol: the single arrives as the server
-// holds it (the text protocol gives six digits: 16777216 as 16777200), and every other column
-// reads as it does over the text protocol.
+// holds it (the text protocol gives six digits: 16777216 as 16777200), kept as the double its
+// fewest digits read as, and every other column reads as it does over the text protocol.
 TEST_F(DbMysql, SinglesArriveWholeAndOtherColumnsAsOverText)
 {
     const QString t = CreateTable(
@@ -143,29 +147,46 @@ TEST_F(DbMysql, SinglesArriveWholeAndOtherColumnsAsOverText)
                         "0, 0, b'0', 1901, '00:00:00', '9999-12-31 23:59:59.999999', "
                         "'9999-12-31', 'one', 'null', '', '', 0)")
              .arg(t));
-    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 (id, f) VALUES (3, 1.17549435e-38)").arg(t));
-    const QString others = QStringLiteral("id, f2, d, n, ubig, bits, yr, tm, ts, dt, e, j, s, bin, z");
-    auto text = Query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(others, t));
-    auto binary = Query(QStringLiteral("SELECT %1, f FROM %2 ORDER BY id").arg(others, t));
-    text->Open();
-    binary->Open();
-    ASSERT_EQ(binary->RecordCount(), 3);
-    ASSERT_EQ(text->RecordCount(), 3);
-    const float singles[] = {16777216.0f, 3.40282347e38f, 1.17549435e-38f};
-    for (int row = 0; row < 3; ++row) {
-        for (int c = 0; c < text->FieldCount(); ++c) {
-            const TDbField *a = text->Fields(c), *b = binary->Fields(c);
-            SCOPED_TRACE(a->FieldName().toStdString() + " row " + std::to_string(row + 1));
-            EXPECT_EQ(a->DataType(), b->DataType());
-            EXPECT_EQ(a->IsNull(), b->IsNull());
-            EXPECT_EQ(a->Value(), b->Value()) << a->AsString().toStdString() << " | "
-                                              << b->AsString().toStdString();
-        }
-        const TDbField *f = binary->FieldByName(QStringLiteral("f"));
-        EXPECT_EQ(f->DataType(), ftFloat);
-        EXPECT_EQ(f->AsFloat(), double(singles[row])) << row + 1;
-        text->Next();
-        binary->Next();
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 (id, f, f2) VALUES (3, 1.17549435e-38, 19.99)").arg(t));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 (id, f, f2) VALUES (4, 0.1, 0.1)").arg(t));
+    const QByteArray sql = QStringLiteral("SELECT id, f2, d, n, ubig, bits, yr, tm, ts, dt, e, j, "
+                                          "s, bin, z, f FROM %1 ORDER BY id")
+                               .arg(t)
+                               .toUtf8();
+    QVector<QVector<QVariant>> text, binary;
+    QVector<TDbColumnDesc> textColumns, binaryColumns;
+    {
+        QMutexLocker lock(&conn->Mutex());
+        auto &session = dynamic_cast<TMysqlSession &>(conn->Session());
+        ASSERT_EQ(session.Api().realQuery(session.Handle(), sql.constData(), sql.size()), 0);
+        TMysqlCursor overText(session, true);
+        textColumns = overText.Columns();
+        text = TDbBufferedCursor::ReadAll(overText);
+        std::unique_ptr<IDbCursor> overBinary = session.Execute(QString::fromUtf8(sql), {}, 0);
+        EXPECT_NE(dynamic_cast<TMysqlStmtCursor *>(overBinary.get()), nullptr);
+        binaryColumns = overBinary->Columns();
+        binary = TDbBufferedCursor::ReadAll(*overBinary);
+    }
+    ASSERT_EQ(text.size(), 4);
+    ASSERT_EQ(binary.size(), 4);
+    ASSERT_EQ(textColumns.size(), binaryColumns.size());
+    const int f = int(textColumns.size()) - 1;
+    for (int c = 0; c < f; ++c) {
+        SCOPED_TRACE(textColumns[c].Name.toStdString());
+        EXPECT_EQ(textColumns[c].DataType, binaryColumns[c].DataType);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(text[row][c], binary[row][c]) << "row " << row + 1 << ": "
+                                                    << text[row][c].toString().toStdString()
+                                                    << " | "
+                                                    << binary[row][c].toString().toStdString();
+    }
+    // The text protocol's six digits, and the singles the server holds in their own digits.
+    EXPECT_EQ(text[0][f].toDouble(), 16777200.0);
+    const double singles[] = {16777216, 3.4028234e38, 1.1754944e-38, 0.1};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(binaryColumns[f].DataType, ftFloat);
+        EXPECT_EQ(binaryColumns[f].Precision, 7);
+        EXPECT_EQ(binary[row][f].toDouble(), singles[row]) << row + 1;
     }
     // A statement the server cannot prepare still says what is wrong with it.
     auto bad = Query(QStringLiteral("SELECT f FROM %1 WHERE no_such_column = 1").arg(t));
@@ -371,6 +392,109 @@ TEST_F(DbMysql, ProcedureCallsReturnOutputValues)
     auto next = Query(QStringLiteral("SELECT 3 AS three"));
     next->Open();
     EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+// A procedure's rows (through a call statement or the procedure path), its single output and
+// a function's single keep the single's digits as a query's do; the text protocol would give
+// six (16777216 as 16777200).
+TEST_F(DbMysql, SinglesOfProceduresAndFunctionsKeepTheirDigits)
+{
+    const QString t = CreateTable("tvm_my_psingle", QStringLiteral("id int, f float"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 0.1), (2, 16777217), "
+                                       "(3, 3.4028234e38), (4, NULL)")
+                            .arg(t));
+    const QString rows = UniqueName("tvm_my_prows"), out = UniqueName("tvm_my_pout"),
+                  fn = UniqueName("tvm_my_fsingle");
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1() BEGIN UPDATE %2 SET id = id WHERE id = 1; "
+                       "SELECT id, f FROM %2 ORDER BY id; END")
+            .arg(rows, t));
+    drops.append(QStringLiteral("DROP PROCEDURE IF EXISTS ") + rows);
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE PROCEDURE %1(IN a float, OUT r float(7,3)) SET r = a").arg(out));
+    drops.append(QStringLiteral("DROP PROCEDURE IF EXISTS ") + out);
+    conn->ExecuteDirect(
+        QStringLiteral("CREATE FUNCTION %1() RETURNS float DETERMINISTIC RETURN 19.99").arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+
+    const QVariant singles[] = {0.1, 16777216.0, 3.4028234e38, QVariant()};
+    auto check = [&](TDbDataSet &set) {
+        ASSERT_EQ(set.RecordCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            const TDbField *f = set.FieldByName(QStringLiteral("f"));
+            EXPECT_EQ(f->IsNull(), singles[row].isNull()) << row + 1;
+            if (!f->IsNull())
+                EXPECT_EQ(f->Value(), singles[row]) << row + 1 << ": " << f->AsString().toStdString();
+            set.Next();
+        }
+    };
+    auto call = Query(QStringLiteral("CALL %1()").arg(rows));
+    call->Open();
+    check(*call);
+    TDbStoredProc p(conn.get());
+    p.SetStoredProcName(rows);
+    p.Open();
+    check(p);
+
+    TDbStoredProc o(conn.get());
+    o.SetStoredProcName(out);
+    o.Params().ParamByName(QStringLiteral("a")).SetValue(1.5);
+    o.ExecProc();
+    EXPECT_EQ(o.Params().ParamByName(QStringLiteral("r")).Value(), QVariant(1.5));
+    o.Params().ParamByName(QStringLiteral("a")).SetValue(1234.567);
+    o.ExecProc();
+    EXPECT_EQ(o.Params().ParamByName(QStringLiteral("r")).Value(), QVariant(1234.567));
+
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    f.ExecProc();
+    EXPECT_EQ(f.Params()[0].Value(), QVariant(19.99));
+
+    // The session is in step after the calls.
+    auto next = Query(QStringLiteral("SELECT 3 AS three"));
+    next->Open();
+    EXPECT_EQ(next->Fields(0)->AsInteger(), 3);
+}
+
+// A statement over the binary protocol that fails while its rows are read says what the server
+// said, as the text protocol does; the session goes on.
+TEST_F(DbMysql, ErrorsAmongTheRowsOfABinaryResultKeepTheServersWords)
+{
+    const QString t = CreateTable("tvm_my_ferr", QStringLiteral("id int, f float"));
+    conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (1, 0.5), (2, 1.5)").arg(t));
+    const QString fn = UniqueName("tvm_my_fsignal");
+    conn->ExecuteDirect(QStringLiteral("CREATE FUNCTION %1(a int) RETURNS int DETERMINISTIC BEGIN "
+                                       "IF a = 2 THEN SIGNAL SQLSTATE '45001' SET MESSAGE_TEXT = "
+                                       "'tvm second row', MYSQL_ERRNO = 1644; END IF; "
+                                       "RETURN a; END")
+                            .arg(fn));
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+    const struct
+    {
+        QString sql;
+        int code;
+        const char *state, *text;
+    } cases[] = {
+        {QStringLiteral("SELECT f, (SELECT id FROM %1) AS s FROM %1").arg(t), 1242, "21000",
+         "Subquery returns more than 1 row"},
+        {QStringLiteral("SELECT f, %2(id) AS s FROM %1 ORDER BY id").arg(t, fn), 1644, "45001",
+         "tvm second row"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        auto q = Query(c.sql);
+        try {
+            q->Open();
+            ADD_FAILURE() << "the error was lost";
+        } catch (const EDbError &e) {
+            EXPECT_EQ(e.NativeCode(), c.code);
+            EXPECT_EQ(e.SqlState().toStdString(), c.state);
+            EXPECT_EQ(e.Message().toStdString(), c.text);
+        }
+        auto next = Query(QStringLiteral("SELECT f FROM %1 ORDER BY id").arg(t));
+        next->Open();
+        EXPECT_EQ(next->RecordCount(), 2);
+    }
 }
 
 TEST_F(DbMysql, MetadataOfEveryKind)

@@ -1,5 +1,7 @@
 #include "FbTypes.h"
 
+#include "platform/db/DbSingle.h"
+
 #include <cstring>
 
 namespace FbTypes {
@@ -262,7 +264,7 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, const XSQLVAR &v,
         integer = Read<__int128>(p);
         break;
     case SQL_FLOAT:
-        store.SetDouble(col, double(Read<float>(p)));
+        store.SetDouble(col, DbSingle::AsDouble(Read<float>(p)));
         return;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:

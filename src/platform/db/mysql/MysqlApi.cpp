@@ -47,6 +47,9 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.Bind(api.stmtFetch, "mysql_stmt_fetch");
         l.Bind(api.stmtFetchColumn, "mysql_stmt_fetch_column");
         l.Bind(api.stmtParamCount, "mysql_stmt_param_count");
+        l.Bind(api.stmtFieldCount, "mysql_stmt_field_count");
+        l.Bind(api.stmtAffectedRows, "mysql_stmt_affected_rows");
+        l.Bind(api.stmtNextResult, "mysql_stmt_next_result");
         l.BindOptional(api.threadInit, "mysql_thread_init");
         l.BindOptional(api.threadEnd, "mysql_thread_end");
         l.BindOptional(api.getSocket, "mysql_get_socket");

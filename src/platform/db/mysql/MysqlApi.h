@@ -38,7 +38,8 @@ struct TMysqlApi
     decltype(&::mysql_get_server_info) serverInfo;
     decltype(&::mysql_real_escape_string) escape;
     // Prepared statements: for values too large for the statement text, and for results with
-    // single-precision columns, which only the binary protocol gives whole.
+    // single-precision columns (queries, procedure calls), which only the binary protocol gives
+    // whole.
     decltype(&::mysql_stmt_init) stmtInit;
     decltype(&::mysql_stmt_prepare) stmtPrepare;
     decltype(&::mysql_stmt_bind_param) stmtBindParam;
@@ -53,6 +54,10 @@ struct TMysqlApi
     decltype(&::mysql_stmt_fetch) stmtFetch;
     decltype(&::mysql_stmt_fetch_column) stmtFetchColumn;
     decltype(&::mysql_stmt_param_count) stmtParamCount;
+    // The results of a procedure call, one after the other.
+    decltype(&::mysql_stmt_field_count) stmtFieldCount;
+    decltype(&::mysql_stmt_affected_rows) stmtAffectedRows;
+    decltype(&::mysql_stmt_next_result) stmtNextResult;
     // Optional: per-thread setup for threads that only send a cancel request.
     decltype(&::mysql_thread_init) threadInit = nullptr;
     decltype(&::mysql_thread_end) threadEnd = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbSessionSupport.h"
+#include "platform/db/DbSingle.h"
 
 #include <QFileInfo>
 
@@ -538,17 +539,20 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
 
 std::unique_ptr<IDbCursor> TMysqlSession::ExecuteForSingles(const QByteArray &sql)
 {
-    if (!IsQuery(sql))
+    // A call's results are known only once it ran: all of them come over the binary protocol.
+    const bool call = FirstKeyword(sql) == "CALL";
+    if (!call && !IsQuery(sql))
         return nullptr;
     MYSQL_STMT *stmt = m_api->stmtInit(m_my);
     if (!stmt)
         return nullptr;
     // A statement that cannot be prepared runs as text, which reports what is wrong with it;
     // so does one with a "?" of its own, which a prepared statement would take for a parameter.
-    MYSQL_RES *meta = nullptr;
-    if (m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
-        m_api->stmtParamCount(stmt) == 0)
-        meta = m_api->stmtResultMetadata(stmt);
+    const bool prepared = m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
+                          m_api->stmtParamCount(stmt) == 0;
+    if (prepared && call)
+        return std::make_unique<TMysqlStmtCursor>(*this, stmt, nullptr, false);
+    MYSQL_RES *meta = prepared ? m_api->stmtResultMetadata(stmt) : nullptr;
     bool single = false;
     if (meta) {
         const MYSQL_FIELD *fields = m_api->fetchFields(meta);
@@ -561,7 +565,7 @@ std::unique_ptr<IDbCursor> TMysqlSession::ExecuteForSingles(const QByteArray &sq
         m_api->stmtClose(stmt);
         return nullptr;
     }
-    return std::make_unique<TMysqlStmtCursor>(*this, stmt, meta);
+    return std::make_unique<TMysqlStmtCursor>(*this, stmt, meta, true);
 }
 
 QVector<QVector<QVariant>> TMysqlSession::Query(const QString &sql,
@@ -635,8 +639,13 @@ std::unique_ptr<IDbCursor> TMysqlSession::CallProcedure(const QString &schema, c
     const QString target = QuoteName(info.schema) + QLatin1Char('.') + QuoteName(info.name);
     QVector<QVariant> outputs(info.params.size());
     auto typed = [&](int i, const QVariant &v) {
-        const TFieldType t = info.params[i].DataType;
-        return v.isNull() || t == ftUnknown ? v : TDbField::ConvertTo(t, v);
+        const TDbProcParamDesc &d = info.params[i];
+        if (v.isNull() || d.DataType == ftUnknown)
+            return v;
+        // A single comes back through a session variable, which holds it widened to a double.
+        if (d.DataType == ftFloat && d.TypeName.startsWith(QLatin1String("float"), Qt::CaseInsensitive))
+            return QVariant(DbSingle::AsDouble(float(TDbField::ConvertTo(ftFloat, v).toDouble())));
+        return TDbField::ConvertTo(d.DataType, v);
     };
     if (info.function) {
         QStringList marks;

@@ -9,9 +9,10 @@
 #include <atomic>
 
 // A session of the MariaDB/MySQL client library. Statements go over the text protocol, except
-// reading statements whose result has single-precision columns (the binary protocol gives those
-// whole, the text protocol in six digits); parameter values are sent as literals escaped by the client library for the connection's
-// character set (or as hexadecimal literals for bytes), never as SQL text of their own.
+// procedure calls and reading statements whose result has single-precision columns (the binary
+// protocol gives those whole, the text protocol in six digits); parameter values are sent as
+// literals escaped by the client library for the connection's character set (or as hexadecimal
+// literals for bytes), never as SQL text of their own.
 class TMysqlSession : public IDbSession
 {
 public:
@@ -85,8 +86,9 @@ private:
     static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
                      unsigned long id) noexcept;
     void Exec(const QByteArray &sql);
-    // The statement prepared and run over the binary protocol when its result has a
-    // single-precision column; null (nothing run) otherwise or when it cannot be prepared.
+    // The statement prepared and run over the binary protocol when it is a procedure call or
+    // its result has a single-precision column; null (nothing run) otherwise or when it cannot
+    // be prepared.
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
     // Notes the transaction state just before a request goes out.
     void NoteTransactionState();

@@ -4,13 +4,59 @@
 #include "MysqlSession.h"
 #include "MysqlTypes.h"
 
+#include "platform/db/DbSingle.h"
+
 namespace {
 // Room for any number or time text; longer texts are fetched again in full.
 constexpr size_t kFirstTextSize = 64;
 } // namespace
 
-TMysqlStmtCursor::TMysqlStmtCursor(TMysqlSession &session, MYSQL_STMT *stmt, MYSQL_RES *meta)
-    : m_session(session), m_stmt(stmt), m_meta(meta)
+TMysqlStmtCursor::TMysqlStmtCursor(TMysqlSession &session, MYSQL_STMT *stmt, MYSQL_RES *meta,
+                                   bool mayCancel)
+    : m_session(session), m_stmt(stmt), m_meta(meta), m_mayCancel(mayCancel)
+{
+    try {
+        if (m_session.Api().stmtExecute(m_stmt) != 0)
+            FailStatement();
+        if (!m_meta && !NextResultSet()) {
+            Release();
+            return;
+        }
+        Describe();
+        Bind();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+TMysqlStmtCursor::~TMysqlStmtCursor()
+{
+    Close();
+}
+
+bool TMysqlStmtCursor::NextResultSet()
+{
+    const TMysqlApi &api = m_session.Api();
+    for (;;) {
+        if (api.stmtFieldCount(m_stmt) != 0) {
+            m_meta = api.stmtResultMetadata(m_stmt);
+            if (!m_meta)
+                FailStatement();
+            return true;
+        }
+        const my_ulonglong n = api.stmtAffectedRows(m_stmt);
+        if (n != my_ulonglong(-1))
+            m_rowsAffected = qint64(n);
+        const int next = api.stmtNextResult(m_stmt);
+        if (next > 0)
+            FailStatement();
+        if (next < 0)
+            return false;
+    }
+}
+
+void TMysqlStmtCursor::Describe()
 {
     const TMysqlApi &api = m_session.Api();
     TMysqlCursor::Describe(api, m_meta, m_columns, m_storage, m_bits);
@@ -23,19 +69,22 @@ TMysqlStmtCursor::TMysqlStmtCursor(TMysqlSession &session, MYSQL_STMT *stmt, MYS
     for (size_t c = 0; c < n; ++c)
         if (!m_single[c])
             m_values[c].text.resize(kFirstTextSize);
-    try {
-        if (api.stmtExecute(m_stmt) != 0)
-            FailStatement();
-        Bind();
-    } catch (...) {
-        Release();
-        throw;
-    }
 }
 
-TMysqlStmtCursor::~TMysqlStmtCursor()
+void TMysqlStmtCursor::ReadLaterResults()
 {
-    Close();
+    // The status of a call comes last and may carry the call's error; any further result
+    // with rows is read off with the next.
+    for (;;) {
+        const int next = m_session.Api().stmtNextResult(m_stmt);
+        if (next > 0)
+            FailStatement();
+        if (next < 0)
+            return;
+        const my_ulonglong n = m_session.Api().stmtAffectedRows(m_stmt);
+        if (m_session.Api().stmtFieldCount(m_stmt) == 0 && n != my_ulonglong(-1))
+            m_rowsAffected = qint64(n);
+    }
 }
 
 void TMysqlStmtCursor::Bind()
@@ -65,6 +114,10 @@ void TMysqlStmtCursor::FailStatement()
 {
     const TMysqlApi &api = m_session.Api();
     const unsigned code = api.stmtErrNo(m_stmt);
+    // An error the server sends among the rows (a subquery of several rows, a SIGNAL in a
+    // function) is kept by the library on the connection, not on the statement.
+    if (code == 0)
+        m_session.Fail();
     const QString msg = QString::fromUtf8(api.stmtError(m_stmt));
     const QString state = QString::fromLatin1(api.stmtSqlState(m_stmt));
     m_session.Fail(code, msg, state);
@@ -99,6 +152,12 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
     while (stored < maxRows) {
         const int rc = api.stmtFetch(m_stmt);
         if (rc == MYSQL_NO_DATA) {
+            try {
+                ReadLaterResults();
+            } catch (...) {
+                Release();
+                throw;
+            }
             Release();
             break;
         }
@@ -117,7 +176,7 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
             if (v.isNull)
                 store.SetNull(c);
             else if (m_single[size_t(c)])
-                store.SetDouble(c, double(v.single));
+                store.SetDouble(c, DbSingle::AsDouble(v.single));
             else if (m_bits[c])
                 MysqlTypes::DecodeBits(store, c, m_storage[c], v.text.data(), v.length);
             else
@@ -146,8 +205,8 @@ void TMysqlStmtCursor::Release() noexcept
 void TMysqlStmtCursor::Close() noexcept
 {
     if (m_stmt && !m_done) {
-        // As for the text protocol: stop the statement, then read off what is on its way.
-        if (!m_session.IsClosed())
+        // As for the text protocol: stop a query, then read off what is on its way.
+        if (m_mayCancel && !m_session.IsClosed())
             m_session.Cancel();
         for (;;) {
             const int rc = m_session.Api().stmtFetch(m_stmt);
@@ -155,6 +214,8 @@ void TMysqlStmtCursor::Close() noexcept
                 break;
             ++m_discarded;
             m_session.NoteProgress();
+        }
+        while (m_session.Api().stmtNextResult(m_stmt) == 0) {
         }
     }
     Release();

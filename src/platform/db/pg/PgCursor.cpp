@@ -61,6 +61,7 @@ void TPgCursor::Describe(PGresult *res)
     const int n = api.nfields(res);
     m_columns.clear();
     m_storage.clear();
+    m_single.clear();
     for (int i = 0; i < n; ++i) {
         TDbColumnDesc d;
         d.Name = QString::fromUtf8(api.fname(res, i));
@@ -72,6 +73,7 @@ void TPgCursor::Describe(PGresult *res)
         }
         m_columns.append(d);
         m_storage.append(StorageForFieldType(d.DataType));
+        m_single.append(api.ftype(res, i) == PgTypes::kFloat4Oid);
     }
 }
 
@@ -92,7 +94,8 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
                     store.SetNull(c);
                 else
                     PgTypes::Decode(store, c, m_storage[c], m_columns[c].DataType,
-                                    api.getvalue(r, row, c), api.getlength(r, row, c));
+                                    api.getvalue(r, row, c), api.getlength(r, row, c),
+                                    m_single[c]);
             }
             store.EndRow();
         }

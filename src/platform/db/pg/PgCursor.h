@@ -31,6 +31,7 @@ private:
     bool m_mayCancel;
     QVector<TDbColumnDesc> m_columns;
     QVector<TDbStorage> m_storage;
+    QVector<bool> m_single; // real (float4) columns
     PGresult *m_pending = nullptr; // a row not yet stored
     bool m_done = false;
     qint64 m_rowsAffected = -1;

@@ -1,5 +1,6 @@
 #include "PgTypes.h"
 
+#include "platform/db/DbSingle.h"
 #include "platform/db/DbTextParse.h"
 #include "platform/db/DbTimeText.h"
 
@@ -292,7 +293,7 @@ inline bool ParseMoney(const char *p, int len, double &v)
 } // namespace
 
 void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *p,
-            int len)
+            int len, bool single)
 {
     switch (storage) {
     case TDbStorage::Bool:
@@ -316,6 +317,10 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         // (money in another notation or past a double's digits) keeps the server's text.
         double v = 0;
         const bool ok = type == ftCurrency ? ParseMoney(p, len, v) : ParseDouble(p, len, v);
+        // The server's shortest digits of the largest single lie past it, where other servers
+        // (and a file loaded into them) refuse them.
+        if (ok && single)
+            v = DbSingle::AsDouble(float(v));
         store.SetDouble(col, v);
         if (!ok)
             store.SetExactText(col, p, len);

@@ -14,8 +14,13 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &desc);
 unsigned ParamOid(TFieldType type);
 // Text (or binary for bytea) of a parameter value; binary set for bytea.
 QByteArray ParamText(const QVariant &value, bool *binary);
-// Decodes one value in text format into the store; an unreadable value is stored as null.
+// The type of single-precision columns (real).
+constexpr unsigned kFloat4Oid = 700;
+
+// Decodes one value in text format into the store; an unreadable value is stored as null. A
+// single (real) is kept as the other servers' singles are (DbSingle), whatever digits the
+// server wrote.
 void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *text,
-            int len);
+            int len, bool single = false);
 
 } // namespace PgTypes
