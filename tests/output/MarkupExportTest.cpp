@@ -174,6 +174,17 @@ TEST(InsertStmtExportTest, QuoteStringKeepsDatabaseTextInsideItsLiteral)
         {"a\\b", TSqlLiteralStyle::PostgreSQL, "E'a\\\\b'"},
         {"it's", TSqlLiteralStyle::PostgreSQL, "'it''s'"},
         {"", TSqlLiteralStyle::MySQL, "''"},
+        // Line breaks and NULs never raw: clients reading lines would change them.
+        {QStringLiteral("a\\b\r\n").append(QChar(0)), TSqlLiteralStyle::MySQL,
+         "'a\\\\b\\r\\n\\0'"},
+        {"a\\'); drop table t; --", TSqlLiteralStyle::MySQLNoBackslash,
+         "'a\\''); drop table t; --'"},
+        {"x\r\ny\\", TSqlLiteralStyle::MySQLNoBackslash,
+         "concat('x', char(13,10 using utf8mb4), 'y\\')"},
+        {"\r\n", TSqlLiteralStyle::Standard, "char(13,10)"},
+        {"it's", TSqlLiteralStyle::Firebird, "'it''s'"},
+        {"Ω\r\n", TSqlLiteralStyle::Firebird, "_utf8 x'CEA90D0A'"},
+        {"a\r\nb", TSqlLiteralStyle::PostgreSQL, "'a\r\nb'"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TInsertStmtExport::QuoteString(c.text, c.style), c.literal)

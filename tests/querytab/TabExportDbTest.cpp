@@ -15,18 +15,21 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionHandler.h"
 #include "output/export/ExportOptions.h"
 #include "output/export/ExportOptionsForm.h"
 #include "platform/DbTestBackends.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/mysql/MysqlSession.h"
 #include "platform/registry/Registry.h"
 #include "resultgrid/grid/DataGrid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -114,7 +117,7 @@ QString BackslashText(Kind kind)
 // Runs Script with the server's own client (psql, mariadb, isql-fb, sqlite3), stopping at its
 // first error; answers the client's complaint, empty when all went in.
 QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqliteFile,
-                         const QString &script)
+                         const QString &script, const QStringList &extraArgs = {})
 {
     QMap<QString, QString> server;
     for (const QString &pair : TestSupport::serverText(variable.toLatin1().constData())
@@ -131,20 +134,32 @@ QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqli
         break;
     case Kind::Mysql:
         tool = QStringLiteral("mariadb");
-        args = QStringList{"-h" + server["host"], "-P" + server["port"], "-u" + server["user"],
-                           server["dbname"]};
+        // The script is UTF-8, as it says to the client.
+        args = extraArgs + QStringList{QStringLiteral("--default-character-set=utf8mb4"),
+                                       "-h" + server["host"], "-P" + server["port"],
+                                       "-u" + server["user"], server["dbname"]};
         env.insert(QStringLiteral("MYSQL_PWD"), server["password"]);
         break;
     case Kind::Firebird:
         tool = QStringLiteral("isql-fb");
         args = QStringList{QStringLiteral("-q"),
                            QStringLiteral("-b"),
+                           QStringLiteral("-ch"),
+                           QStringLiteral("UTF8"),
                            QStringLiteral("-user"),
                            server["user"],
                            QStringLiteral("-password"),
                            server["password"],
                            server["host"] + u'/' + server["port"] + u':' + server["dbname"]};
         input += "\ncommit;\n";
+        {
+            // From a file, as a script is run: isql reads standard input many times slower.
+            QFile file(QFileInfo(sqliteFile).dir().filePath(QStringLiteral("replay.sql")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
+                return QStringLiteral("cannot write ") + file.fileName();
+            args << QStringLiteral("-i") << file.fileName();
+            input.clear();
+        }
         break;
     default:
         tool = QStringLiteral("psql");
@@ -172,6 +187,24 @@ QString ReplayWithClient(Kind kind, const QString &variable, const QString &sqli
         output.contains(QLatin1String("ERROR")))
         return tool + QStringLiteral(": ") + output;
     return QString();
+}
+
+// "Column <col> of a and c hold the same bytes", nulls alike: no collation that ignores case
+// or trailing blanks.
+QString SameBytes(Kind kind, const QString &col)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("binary a.%1 <=> binary c.%1").arg(col);
+    case Kind::OdbcSqlite:
+        return QStringLiteral("a.%1 is c.%1 and typeof(a.%1) = typeof(c.%1)").arg(col);
+    case Kind::Firebird:
+        return QStringLiteral("a.%1 is not distinct from c.%1 and "
+                              "octet_length(a.%1) is not distinct from octet_length(c.%1)")
+            .arg(col);
+    default:
+        return QStringLiteral("a.%1 is not distinct from c.%1").arg(col);
+    }
 }
 
 // "Column <col> of a and c hold the same value" as the server says it, nulls alike.
@@ -209,6 +242,83 @@ protected:
         for (q.First(); !q.Eof(); q.Next())
             values << q.Fields(0)->AsString();
         return values;
+    }
+
+    // Texts with line breaks, backslashes and NULs, bytes, values past Firebird's literal and
+    // statement limits, and MariaDB's BIT: the INSERT script, replayed with the server's own
+    // client (ClientArgs added) into an empty copy, gives every value back, compared on the
+    // server.
+    void ReplayTextsAndBytes(const QStringList &ClientArgs)
+    {
+        const Kind kind = B().kind;
+        const DbTest::TypeNames t = DbTest::Types(kind);
+        table = DbTest::UniqueName("tvm_et");
+        copy = DbTest::UniqueName("tvm_etc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        const bool my = kind == Kind::Mysql;
+        const QString bits = my ? QStringLiteral(", x bit(64), y bit(5)") : QString();
+        // MariaDB's text and blob hold 64 KB.
+        const QString text = my ? QStringLiteral("mediumtext") : t.Text;
+        const QString blob = my ? QStringLiteral("mediumblob") : t.Blob;
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, t %2, b %3%4)")
+                                    .arg(name, text, blob, bits));
+        QString longText; // with a character of two UTF-16 units that no part may cut
+        while (longText.size() < 70000)
+            longText += QStringLiteral("Ωμέγα 名前 \U0001F600 it's\r\n");
+        QByteArray longBytes(100000, '\0');
+        for (int i = 0; i < longBytes.size(); ++i)
+            longBytes[i] = char(i * 7 + i / 256);
+        struct Row
+        {
+            QVariant text, bytes;
+            QString bits; // x and y, MariaDB only
+        };
+        QList<Row> rows = {
+            {QStringLiteral("line1\r\nline2\n\rend\r"), QByteArray::fromHex("000D0A5C27FF"),
+             "18446744073709551615, 31"},
+            {QStringLiteral("a\\b 'q' \\' \\\\n\\0 Ωμέγα"), QVariant(), "5, 5"},
+            {longText, longBytes, "9223372036854775808, 1"},
+            {QStringLiteral(""), QByteArray(""), "0, 0"},
+            {QVariant(), QVariant(), "null, null"},
+        };
+        if (my) // a NUL: the mariadb client refuses a file holding one
+            rows << Row{QStringLiteral("nul").append(QChar(0)).append(u"end"), QVariant(), "1, 2"};
+        if (kind == Kind::Firebird) // past the 10 MB a statement may hold, as hexadecimal text
+            rows << Row{QVariant(), QByteArray(5500000, '\x5A'), QString()};
+        for (int i = 0; i < rows.size(); ++i) {
+            TDbQuery q(&Conn());
+            q.SetSQL(QStringLiteral("insert into %1 (id, t, b) values (:id, :t, :b)").arg(table));
+            q.Params().ParamByName(QStringLiteral("id")).SetValue(i + 1);
+            q.Params().ParamByName(QStringLiteral("t")).SetValue(rows[i].text);
+            q.Params().ParamByName(QStringLiteral("b")).SetValue(rows[i].bytes);
+            q.ExecSQL();
+            if (my)
+                DbTest::Ddl(Conn(), QStringLiteral("update %1 set x = %2, y = %3 where id = %4")
+                                        .arg(table, rows[i].bits.section(u',', 0, 0),
+                                             rows[i].bits.section(u',', 1))
+                                        .arg(i + 1));
+        }
+        const QString names = my ? QStringLiteral("id, t, b, x, y") : QStringLiteral("id, t, b");
+        Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+
+        const QString script = InsertScript("texts.sql");
+        const QString failed = ReplayWithClient(kind, QString::fromLatin1(B().variable),
+                                                dir.filePath("t.db"), script, ClientArgs);
+        ASSERT_TRUE(failed.isEmpty()) << failed.left(2000).toStdString() << "\n"
+                                      << script.left(2000).toStdString();
+        QStringList on;
+        for (const QString &c : names.split(QStringLiteral(", ")).mid(1))
+            on << SameBytes(kind, c);
+        QStringList all;
+        for (int i = 1; i <= rows.size(); ++i)
+            all << QString::number(i);
+        EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                             "%3 order by a.id")
+                                  .arg(table, copy, on.join(QStringLiteral(" and ")))),
+                  all)
+            << script.left(2000).toStdString();
     }
 
     QString table, copy;
@@ -401,6 +511,20 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
     EXPECT_EQ(FirstColumn(check + QStringLiteral(" order by a.id")),
               QStringList({"1", "2", "3", "4", "5"}))
         << script.toStdString();
+
+    ReplayTextsAndBytes({});
+    if (kind != Kind::Mysql)
+        return;
+    // Again in a session that reads no backslash escapes, with the rules a login reads from
+    // such a session. (The test user may not grant a user of its own a mode at connect, and
+    // a server-wide mode would reach tests running beside this one.)
+    Conn().ExecuteDirect(
+        QStringLiteral("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+    SetSessionLiteralRules(TMysqlSession::LiteralRulesOf(
+        FirstColumn(QStringLiteral("select @@session.sql_mode")).value(0)));
+    ReplayTextsAndBytes({QStringLiteral("--init-command=set sql_mode = "
+                                        "concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")});
+    SetSessionLiteralRules(Conn().LiteralRules());
 }
 
 TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)

@@ -7,18 +7,13 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 QString TInsertStmtExport::QuoteString(const QString &Text, TSqlLiteralStyle Style)
 {
-    QString body = Text;
-    const bool backslash = Text.contains(u'\\');
-    if (backslash && (Style == TSqlLiteralStyle::MySQL || Style == TSqlLiteralStyle::PostgreSQL))
-        body.replace(u'\\', QStringLiteral("\\\\"));
-    body.replace(u'\'', QStringLiteral("''"));
-    const QString prefix =
-        Style == TSqlLiteralStyle::PostgreSQL && backslash ? QStringLiteral("E") : QString();
-    return prefix + u'\'' + body + u'\'';
+    return SqlLiterals::Text(Text, Style);
 }
 
 namespace {
@@ -107,38 +102,135 @@ QString NumberText(const QVariant &v, TSqlLiteralStyle Style, bool Single)
         return ExportValueText(v);
     }
 }
+bool IsDigits(const QString &Text)
+{
+    return !Text.isEmpty() &&
+           std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Firebird takes statements of up to 10 MB; a UTF-16 unit is at most three bytes of UTF-8.
+constexpr qsizetype kFirebirdStatementUnits = 3000000;
+// Where a row's later statements find the row its INSERT wrote.
+const QString kFirebirdRowKey =
+    QStringLiteral("rdb$get_context('USER_TRANSACTION', 'TAVRIMOOR_ROW')");
+
+qsizetype PartsSize(const QStringList &Parts)
+{
+    qsizetype n = 40 * Parts.size(); // " || ", a cast and a group's brackets a part
+    for (const QString &p : Parts)
+        n += p.size();
+    return n;
+}
 } // namespace
 
-QString TInsertStmtExport::ValueText(int Col, int Row, const QString &NullKeyword)
+QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullKeyword,
+                                          bool &Binary)
 {
+    Binary = false;
     bool doQuoting = true;
     FGrid->GetInsertStmtText(Col, Row, doQuoting); // clears doQuoting for numeric columns
     const QVariant v = RawValue ? RawValue(Col, Row) : FGrid->GetCellData(Col, Row, false);
     if (v.isNull())
-        return NullKeyword;
+        return {NullKeyword};
     if (IsBinaryColumn && IsBinaryColumn(Col)) {
+        Binary = true;
         const QString hex = v.typeId() == QMetaType::QByteArray
                                 ? QString::fromLatin1(v.toByteArray().toHex().toUpper())
                                 : v.toString();
-        if (LiteralStyle == TSqlLiteralStyle::PostgreSQL)
-            return QStringLiteral("decode('%1', 'hex')").arg(hex);
-        return QStringLiteral("X'%1'").arg(hex);
+        return SqlLiterals::ByteParts(hex, LiteralStyle);
+    }
+    if (IsBitColumn && IsBitColumn(Col) && v.typeId() != QMetaType::Bool) {
+        const QString digits = ExportValueText(v);
+        if (IsDigits(digits))
+            return {digits};
     }
     const bool single = IsSingleColumn && IsSingleColumn(Col);
     if (!doQuoting)
-        return NumberText(v, LiteralStyle, single);
+        return {NumberText(v, LiteralStyle, single)};
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-        return NumberText(v, LiteralStyle, single);
+        return {NumberText(v, LiteralStyle, single)};
     default:
         break;
     }
     const QString text = IsZonedColumn && IsZonedColumn(Col) ? ZonedText(v, SessionZone)
                                                               : ExportValueText(v);
     CheckEncodable(text, Col, Row);
-    return QuoteString(text, LiteralStyle);
+    return SqlLiterals::TextParts(text, LiteralStyle);
+}
+
+void TInsertStmtExport::WriteRow(const QString &TableName, const QStringList &Names,
+                                 const QString &ColumnList, const QList<QStringList> &Values,
+                                 const QList<bool> &Binary)
+{
+    const bool upper = UppercaseKeywords;
+    const QString insert = upper ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 : QStringLiteral("insert into %1 (%2) values (%3)");
+    const qsizetype n = Values.size();
+    QList<qsizetype> sizes(n);
+    qsizetype total = insert.size() + TableName.size() + ColumnList.size() + 200;
+    for (qsizetype i = 0; i < n; ++i)
+        total += sizes[i] = PartsSize(Values[i]);
+    // Values too long for one statement: the longest go in with their first part only.
+    QList<bool> later(n, false);
+    if (LiteralStyle == TSqlLiteralStyle::Firebird && total > kFirebirdStatementUnits) {
+        QList<qsizetype> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return sizes[a] > sizes[b]; });
+        for (qsizetype i : order) {
+            if (total <= kFirebirdStatementUnits)
+                break;
+            if (Values[i].size() < 2)
+                continue;
+            later[i] = true;
+            total -= sizes[i] - Values[i].first().size();
+        }
+    }
+    QStringList values;
+    for (qsizetype i = 0; i < n; ++i)
+        values << (later[i] ? Values[i].first()
+                            : SqlLiterals::Join(Values[i], LiteralStyle, Binary[i]));
+    QString statement = insert.arg(TableName, ColumnList, values.join(u','));
+    if (!later.contains(true)) {
+        WriteText(statement + u';', true);
+        return;
+    }
+    const QString keep = QStringLiteral("rdb$set_context('USER_TRANSACTION', 'TAVRIMOOR_ROW', "
+                                        "rdb$db_key)");
+    WriteText(statement + (upper ? QStringLiteral(" RETURNING ") : QStringLiteral(" returning ")) +
+                  keep + u';',
+              true);
+    const QString update = upper ? QStringLiteral("UPDATE %1 SET %2 = %2 || %3 WHERE "
+                                                  "RDB$DB_KEY = %4;")
+                                 : QStringLiteral("update %1 set %2 = %2 || %3 where "
+                                                  "rdb$db_key = %4;");
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!later[i])
+            continue;
+        QStringList batch;
+        qsizetype size = 0;
+        const auto flush = [&] {
+            if (!batch.isEmpty())
+                WriteText(update.arg(TableName, Names[i],
+                                     SqlLiterals::Concat(
+                                         SqlLiterals::AsLargeObjects(batch, Binary[i]),
+                                         LiteralStyle),
+                                     kFirebirdRowKey),
+                          true);
+            batch.clear();
+            size = 0;
+        };
+        for (qsizetype p = 1; p < Values[i].size(); ++p) {
+            if (size + Values[i][p].size() > kFirebirdStatementUnits)
+                flush();
+            batch << Values[i][p];
+            size += Values[i][p].size() + 40; // " || ", a cast and a group's brackets
+        }
+        flush();
+    }
 }
 
 void TInsertStmtExport::Execute(const QString &Filename, const QString &TableName)
@@ -148,11 +240,8 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
         WritePreamble();
         QString nullKeyword =
             UseDefaultForNullFields ? QStringLiteral("default") : QStringLiteral("null");
-        QString format = QStringLiteral("insert into %1 (%2) values (%3);");
-        if (UppercaseKeywords) {
+        if (UppercaseKeywords)
             nullKeyword = nullKeyword.toUpper();
-            format = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);");
-        }
         const QList<int> cols = ExportColumns();
         QStringList names;
         for (int c : cols) {
@@ -161,12 +250,17 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
         }
         const QString columnList = names.join(u',');
         CheckEncodable(columnList + TableName, 0, 0);
-        QStringList values;
+        QList<QStringList> values;
+        QList<bool> binary;
         ForEachRow([&](int row) {
             values.clear();
-            for (int c : cols)
-                values.append(ValueText(c, row, nullKeyword));
-            WriteText(format.arg(TableName, columnList, values.join(u',')), true);
+            binary.clear();
+            for (int c : cols) {
+                bool bytes = false;
+                values.append(ValueParts(c, row, nullKeyword, bytes));
+                binary.append(bytes);
+            }
+            WriteRow(TableName, names, columnList, values, binary);
         });
         CommitWriter();
     } catch (...) {

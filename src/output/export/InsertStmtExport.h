@@ -1,23 +1,17 @@
 #pragma once
 
 #include "BaseExport.h"
+#include "SqlLiterals.h"
 
 #include <QTimeZone>
 
 #include <functional>
 
-// How the logged-in server reads literals.
-enum class TSqlLiteralStyle
-{
-    Standard,   // '' doubles a quote; X'..' for bytes
-    MySQL,      // a backslash escapes too; X'..'
-    PostgreSQL, // a value with a backslash as E'..'; decode('..', 'hex') for bytes
-    Firebird,   // as Standard; Booleans as TRUE/FALSE
-};
-
 // An SQL script of one INSERT per row that restores the exported values: they are read
 // unformatted, numbers with "." and no grouping, dates in ISO form, null as the keyword,
-// bytes as the server's hexadecimal literal.
+// bytes as the server's hexadecimal literal. Every statement is one the server's own client
+// reads back exactly: on Firebird a row too long for one statement is inserted with the start
+// of its longest values, which statements after it complete.
 class TInsertStmtExport : public TFileExport
 {
 public:
@@ -44,7 +38,14 @@ public:
     // True for columns of single-precision floating point: their values are written in the
     // digits that give back the same single, which the double's digits may not.
     std::function<bool(int Col)> IsSingleColumn;
+    // True for MySQL's BIT columns: their values are written as numbers, since a quoted value
+    // is read as the bits of its characters.
+    std::function<bool(int Col)> IsBitColumn;
 
 private:
-    QString ValueText(int Col, int Row, const QString &NullKeyword);
+    // A value as the parts of its literal (several only for a long value on Firebird);
+    // Binary tells bytes from text.
+    QStringList ValueParts(int Col, int Row, const QString &NullKeyword, bool &Binary);
+    void WriteRow(const QString &TableName, const QStringList &Names, const QString &ColumnList,
+                  const QList<QStringList> &Values, const QList<bool> &Binary);
 };

@@ -124,6 +124,13 @@ bool TExportGridView::IsSingleField(const TDbField *Field)
     return Field && Field->DataType() == ftFloat && Field->Desc().Precision == 7;
 }
 
+bool TExportGridView::IsBitField(const TDbField *Field)
+{
+    return Field && Field->Desc().TypeName.compare(QLatin1String("BIT"), Qt::CaseInsensitive) == 0 &&
+           (Field->DataType() == ftBoolean || Field->DataType() == ftLargeint ||
+            Field->DataType() == ftFMTBcd);
+}
+
 bool TExportGridView::IsZonedField(const TDbField *Field)
 {
     if (!Field || !IsDateTimeFieldType(Field->DataType()))

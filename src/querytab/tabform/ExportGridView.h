@@ -37,6 +37,8 @@ public:
     static bool IsZonedField(const TDbField *Field);
     // True for single-precision floating point (its doubles hold a single's value).
     static bool IsSingleField(const TDbField *Field);
+    // True for MySQL's BIT (its values are numbers).
+    static bool IsBitField(const TDbField *Field);
     // The field behind a column, none for a column without one.
     const TDbField *ColumnField(int DisplayCol) const;
     // The stored value of a cell, null kept (INSERT scripts).

@@ -52,13 +52,13 @@ void PrepareExport(E &e, const TExportOptions &o, IKVGridInterface &grid, int bu
 }
 } // namespace
 
-TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol)
+TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol, bool BackslashEscapes)
 {
     const QString p = Protocol.toLower();
     if (p.startsWith(QLatin1String("postgres")))
         return TSqlLiteralStyle::PostgreSQL;
     if (p.startsWith(QLatin1String("mysql")) || p.startsWith(QLatin1String("mariadb")))
-        return TSqlLiteralStyle::MySQL;
+        return BackslashEscapes ? TSqlLiteralStyle::MySQL : TSqlLiteralStyle::MySQLNoBackslash;
     if (p.startsWith(QLatin1String("firebird")))
         return TSqlLiteralStyle::Firebird;
     return TSqlLiteralStyle::Standard;
@@ -193,6 +193,7 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         e->IsSingleColumn = [FieldOf](int c) {
             return TExportGridView::IsSingleField(FieldOf(c));
         };
+        e->IsBitColumn = [FieldOf](int c) { return TExportGridView::IsBitField(FieldOf(c)); };
         return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };
     }
     default:

@@ -48,5 +48,6 @@ private:
     TGridMgr &FGridMgr;
 };
 
-// The literal style of a protocol name ("postgresql", "mysql", ...).
-TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol);
+// The literal style of a protocol name ("postgresql", "mysql", ...) in a session that reads
+// a backslash in a literal as an escape or not (MySQL's sql_mode).
+TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol, bool BackslashEscapes = true);

@@ -10,6 +10,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
+#include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionsForm.h"
 #include "platform/sync/OffThreadCall.h"
@@ -154,7 +155,9 @@ void TTabForm::ExportAdvancedButtonClick()
 void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 {
     if (ConnManager) {
-        ExportRunner->LiteralStyle = LiteralStyleForProtocol(ConnManager->GetProtocol());
+        // Literals as the session read them at login, as the script parser does.
+        ExportRunner->LiteralStyle = LiteralStyleForProtocol(
+            ConnManager->GetProtocol(), SessionLiteralRules().BackslashEscapes);
         TZConnManager *conn = ConnManager;
         ExportRunner->QuoteColumnName = [conn](const QString &name) {
             return conn->IdentQuote(name, iqColumn, ccUnchanged);
