@@ -252,8 +252,8 @@ TEST_P(ProgramScriptRun, ScriptSpoolsExportsAndCommitsThenTheProgramEnds)
 // caret line by line over such lines took about half a second a statement.
 TEST_P(ProgramScriptRun, StatementsOnLongLinesRunAtTheServersPace)
 {
-    const int statements = 60;
-    const QString padding = QStringLiteral("/* %1 */").arg(QString(50000, QLatin1Char('x')));
+    const int statements = 100;
+    const QString padding = QStringLiteral("/* %1 */").arg(QString(80000, QLatin1Char('x')));
     QString text;
     for (int i = 0; i < statements; ++i)
         text += QStringLiteral("insert into %1 (id, name) values (%2, %3'n');\n")
@@ -273,8 +273,8 @@ TEST_P(ProgramScriptRun, StatementsOnLongLinesRunAtTheServersPace)
     Connect();
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1 where id >= 100").arg(table)),
               QStringList{QString::number(statements)});
-    // About 2 s here; the caret that followed each statement needed more than 30 s.
-    EXPECT_LT(ms, 15000) << "the run took " << ms << " ms";
+    // About 3 s here; the caret that followed each statement needed more than 40 s.
+    EXPECT_LT(ms, 12000) << "the run took " << ms << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptRun, testing::ValuesIn(TestSupport::kTestBackends),
