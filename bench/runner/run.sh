@@ -4,11 +4,15 @@
 #     worker's 15 ms pacing and psql's own per-statement time;
 #  2. 100,000 DEFINE lines (local statements) beside psql running 100,000 \set lines;
 #  3. a 1,000,000-row query spooled to a file with SET FEEDBACK and HEADING ON beside
-#     psql -At -o file, with the peak memory of both.
+#     psql -At -o file, with the peak memory of both;
+#  4. big scripts through the real program ("-u -a -x", offscreen) beside psql -f on the same
+#     files: 1,000 INSERTs of 250 rows each (54 MB, one statement a line) and nine INSERTs of
+#     1 MB on one line; with the pace of the first and of the last 100 statements of the big
+#     file (each row takes the server's clock as it is inserted).
 # Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional argument: the row count of 3.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
-bench_build bench_runner
+bench_build bench_runner tavrimoor
 bench_server pg
 rows=${1:-1000000}
 bench_pg_env
@@ -57,6 +61,80 @@ psql_sp=$((t1 - t0))
 lines_ours=$(wc -l <"$scratch/ours.lst")
 lines_psql=$(wc -l <"$scratch/psql.out")
 
+# 4. big scripts through the real program
+mkdir -p "$scratch/registry" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+program() {
+    TAVRIMOOR_REGISTRY="$scratch/registry" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" \
+        XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" "$build/app/tavrimoor" "$@" 2>"$scratch/program.err"
+}
+TAVRIMOOR_REGISTRY="$scratch/registry" "$runner" --save-login "$scratch/unused.db"
+big_n=1000 big_rows=250
+awk -v n=$big_n -v r=$big_rows 'BEGIN {
+    pad = sprintf("%180s", ""); gsub(/ /, "x", pad); id = 0
+    for (s = 0; s < n; s++) {
+        line = "insert into tvm_bench_big (id, txt, val) values "
+        for (k = 0; k < r; k++) {
+            id++
+            line = line (k ? ", " : "") "(" id ", '"'"'row " id " " pad "'"'"', " id ".5)"
+        }
+        print line ";"
+    }
+}' >"$scratch/big.sql"
+awk 'BEGIN {
+    pad = sprintf("%180s", ""); gsub(/ /, "y", pad); id = 0
+    for (s = 0; s < 9; s++) {
+        line = "insert into tvm_bench_big (id, txt, val) values "; first = 1
+        while (length(line) < 1000000) {
+            id++
+            line = line (first ? "" : ", ") "(" id ", '"'"'row " id " " pad "'"'"', " id ".5)"; first = 0
+        }
+        printf "%s;", line
+    }
+    print ""
+}' >"$scratch/long.sql"
+big_mb=$(( $(stat -c %s "$scratch/big.sql") / 1000000 ))
+big_table() {
+    psql -qX -c "drop table if exists tvm_bench_big" \
+        -c "create table tvm_bench_big (id int, txt varchar(200), val numeric, at timestamptz default clock_timestamp())"
+}
+# big_count: the rows the last run stored.
+big_count() { psql -qXAt -c "select count(*) from tvm_bench_big"; }
+# big_pace <from> <to>: mean ms between the starts of statements from..to of the big file.
+big_pace() {
+    psql -qXAt -c "select round(extract(epoch from (max(t) - min(t))) * 1000 / ($2 - $1), 1)
+        from (select min(at) as t from tvm_bench_big group by (id - 1) / $big_rows
+              order by 1 offset $(($1 - 1)) limit $(($2 - $1 + 1))) s"
+}
+expect_rows() {
+    local got
+    got=$(big_count)
+    [[ $got == "$1" ]] || {
+        echo "$2: stored $got rows, expected $1" >&2
+        cat "$scratch/program.err" >&2
+        exit 1
+    }
+}
+big_table
+psql_big=$(time_ms psql -qX -v ON_ERROR_STOP=1 -f "$scratch/big.sql")
+expect_rows $((big_n * big_rows)) "psql, big script"
+psql_first=$(big_pace 1 100)
+psql_last=$(big_pace $((big_n - 99)) $big_n)
+big_table
+ours_big=$(time_ms program -u:bench "-a:$scratch/big.sql" -x)
+expect_rows $((big_n * big_rows)) "ours, big script"
+ours_first=$(big_pace 1 100)
+ours_last=$(big_pace $((big_n - 99)) $big_n)
+big_table
+psql_long=$(time_ms psql -qX -v ON_ERROR_STOP=1 -f "$scratch/long.sql")
+long_rows=$(big_count)
+big_table
+ours_long=$(time_ms program -u:bench "-a:$scratch/long.sql" -x)
+expect_rows "$long_rows" "ours, long lines"
+psql -qX -c "drop table tvm_bench_big"
+target_big=$((3 * psql_big + 15 * big_n))
+target_long=$((3 * psql_long + 15 * 9))
+
 printf '%-34s %12s %12s %10s\n' "" "ours" "psql" "ratio"
 printf '%-34s %10s ms %10s ms %10s\n' "$n INSERT statements" "$ours_ins" "$psql_ins" \
     "$(awk -v a="$ours_ins" -v b="$psql_ins" 'BEGIN { printf "%.2f", a / b }')"
@@ -68,8 +146,19 @@ printf '%-34s %10s ms %10s ms %10s\n' "$rows rows spooled" "$ours_sp" "$psql_sp"
     "$(awk -v a="$ours_sp" -v b="$psql_sp" 'BEGIN { printf "%.2f", a / b }')"
 printf '  peak memory: ours %s MB, psql %s MB; lines written: ours %s, psql %s (target ratio <= 2)\n' \
     "$((ours_kb / 1024))" "$((psql_kb / 1024))" "$lines_ours" "$lines_psql"
+printf '%-34s %10s ms %10s ms %10s\n' "$big_mb MB: $big_n INSERTs of $big_rows rows" "$ours_big" \
+    "$psql_big" "$(awk -v a="$ours_big" -v b="$psql_big" 'BEGIN { printf "%.2f", a / b }')"
+printf '  target: 3 x psql + 15 ms a statement = %s ms\n' "$target_big"
+printf '  ms a statement, first 100: ours %s, psql %s; last 100: ours %s, psql %s\n' \
+    "$ours_first" "$psql_first" "$ours_last" "$psql_last"
+printf '%-34s %10s ms %10s ms %10s\n' "nine 1 MB INSERTs on one line" "$ours_long" "$psql_long" \
+    "$(awk -v a="$ours_long" -v b="$psql_long" 'BEGIN { printf "%.2f", a / b }')"
+printf '  target: 3 x psql + 15 ms a statement = %s ms\n' "$target_long"
 bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
 bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
 bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
 bench_result "$rows rows spooled vs psql -At -o" "$ours_sp" "$psql_sp" ms "x<=2"
 bench_result "$rows rows spooled, peak memory vs psql" "$((ours_kb / 1024))" "$((psql_kb / 1024))" MB none
+bench_result "$big_mb MB script of $big_n INSERTs, program vs psql -f" "$ours_big" "$psql_big" ms "<=$target_big"
+bench_result "its last 100 statements, ms a statement" "$ours_last" "$psql_last" ms "<=$(awk -v f="$ours_first" 'BEGIN { printf "%.0f", f * 1.5 + 5 }')"
+bench_result "nine 1 MB INSERTs on one line, program vs psql -f" "$ours_long" "$psql_long" ms "<=$target_long"

@@ -149,6 +149,9 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     // an empty or narrow script has none.
     send(SCI_SETSCROLLWIDTH, 1);
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
+    // The lines on screen keep their layout from one paint to the next: laying a long line out
+    // costs far more than painting it, and a run moves the caret over many of them.
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SetGutterColors(QColor(Qt::lightGray).lighter(115), Qt::black, Qt::gray);
     m_selectionText = palette().color(QPalette::HighlightedText);
 
@@ -192,7 +195,12 @@ void SqlEditor::setDocumentText(const QString &text)
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
     if (readOnly)
         send(SCI_SETREADONLY, 1);
-    send(SCI_GOTOPOS, 0);
+    // The caret at the start, shown from the top left. Scrolling to it instead would lay out
+    // the whole first line (a dump's may be megabytes long) before the lexer has styled it,
+    // so that the first paint lays it out again.
+    send(SCI_SETEMPTYSELECTION, 0);
+    send(SCI_SETFIRSTVISIBLELINE, 0);
+    send(SCI_SETXOFFSET, 0);
     FlushTextChange();
 }
 

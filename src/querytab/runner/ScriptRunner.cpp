@@ -42,6 +42,8 @@
 #include <QPointer>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 using namespace ScriptRunnerSupport;
 
@@ -142,6 +144,7 @@ void TScriptRunner::StartScript()
     S.SqlErrorExitStatus = 1;
     S.ResultsViewPage = kShowPage;
     SqlEditor &editor = C.Host.Editor();
+    FCaret.BeginRun(editor, LogoutAtEnd && LogoutAtEnd());
     if (GetEditorTextLength(editor) == 0) {
         C.Host.SetStatusBarMessageText(QStringLiteral("No script found"), true);
         return;
@@ -155,15 +158,19 @@ void TScriptRunner::StartScript()
         const TCaretAndSelection caret = SaveCaretAndSelection(editor);
         const int topLine = editor.TopLine();
 
-        // The parser wants the last statement to end in a line break.
+        // The parser wants the last statement to end in a line break. Edits move the caret: it
+        // and the view go back where they were, after an edit only (placing the caret measures
+        // its line, which costs much on a line of megabytes).
+        bool edited = false;
         const int lines = editor.LineCount();
-        if (lines > 0 && !editor.LineText(lines).isEmpty())
+        if (lines > 0 && editor.LineLength(lines) > 0) {
             editor.ReplaceRange(GetTextEndCoord(editor), GetTextEndCoord(editor),
                                 QStringLiteral("\r\n"));
+            edited = true;
+        }
         if (S.ScriptRunType != rtSelection) {
-            // One update and one undo step for the whole trim.
-            editor.BeginUpdate();
-            editor.BeginUndoBlock();
+            // The lines to trim, each with the length it keeps.
+            std::vector<std::pair<int, int>> trims;
             for (int line = 1; line <= editor.LineCount(); ++line) {
                 const QString text = editor.LineText(line);
                 if (text.isEmpty() ||
@@ -172,15 +179,31 @@ void TScriptRunner::StartScript()
                 int end = text.size();
                 while (end > 0 && text.at(end - 1) <= QLatin1Char(' '))
                     --end;
-                editor.ReplaceRange(TBufferCoord{end + 1, line},
-                                    TBufferCoord{int(text.size()) + 1, line}, QString());
+                trims.emplace_back(line, end);
             }
-            editor.EndUndoBlock();
-            editor.EndUpdate();
+            if (!trims.empty()) {
+                // One update and one undo step for the whole trim, no scrolling to each line.
+                std::vector<int> changed;
+                editor.BeginUpdate();
+                editor.BeginUndoBlock();
+                editor.BeginBulkEdit();
+                for (const auto &[line, end] : trims) {
+                    editor.ReplaceRange(TBufferCoord{end + 1, line},
+                                        TBufferCoord{editor.LineLength(line) + 1, line},
+                                        QString());
+                    changed.push_back(line);
+                }
+                editor.EndBulkEdit(changed, 0);
+                editor.EndUndoBlock();
+                editor.EndUpdate();
+                edited = true;
+            }
         }
         editor.SetModified(S.EditorWasModified);
-        editor.SetTopLine(topLine);
-        RestoreCaretAndSelection(editor, caret);
+        if (edited) {
+            editor.SetTopLine(topLine);
+            RestoreCaretAndSelection(editor, caret);
+        }
         S.originalScript = editor.Text();
         S.currStatementNum = 1;
 
@@ -220,10 +243,8 @@ void TScriptRunner::StartScript()
         }
         S.TotalScriptTime = 0;
         S.ScriptStartTickCount = GetTickCount();
-        if (S.ScriptRunType == rtScript && S.numStatements > 1) {
-            editor.SetCaretXY(GetTextStartCoord());
-            EnsureCaretVisible(editor);
-        }
+        if (S.ScriptRunType == rtScript && S.numStatements > 1)
+            FCaret.MoveTo(0);
         C.Host.ShowRunningStatus(true);
         S.ResultsViewPage = kShowPage;
         StartRunStatement();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunCaretFollower.h"
 #include "ScriptDispatch.h"
 #include "ScriptRunContext.h"
 #include "ScriptRunTypes.h"
@@ -98,6 +99,7 @@ private:
 
     TScriptRunContext C;
     TScriptCommands &FCommands;
+    TRunCaretFollower FCaret;
     TCancelEvent FCancelEvent;
     // The query of the SQL statement in progress (Stop on OLE DB cancels it).
     std::shared_ptr<TDbQuery> FCancelQuery;

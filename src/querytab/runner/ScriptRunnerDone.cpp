@@ -135,6 +135,8 @@ void TScriptRunner::StatementDone(TTaskResult &R)
 
         if (error) {
             if (S.ScriptRunType != rtSelection) {
+                // The caret stands at the start of the failing statement.
+                FCaret.Flush();
                 SelectWordAtCaret(C.Host.Editor());
                 EnsureCaretVisible(C.Host.Editor());
             }
@@ -283,13 +285,12 @@ void TScriptRunner::MoveCaretOn()
         return;
     if (S.numStatements <= 1 && S.ScriptRunType == rtScript)
         return;
-    SqlEditor &editor = C.Host.Editor();
+    int p = -1;
     if (!S.ScriptOptions.testFlag(soNoCaretMove)) {
         const TScriptStatement *next = C.Parser.GetStatement(S.currStatementNum - 1);
-        const int p = next ? next->FirstCharPos - 1 : GetEditorTextLength(editor);
-        editor.SetCaretXY(editor.CharIndexToRowCol(p));
+        p = next ? next->FirstCharPos - 1 : GetEditorTextLength(C.Host.Editor());
     }
-    EnsureCaretVisible(editor);
+    FCaret.MoveTo(p);
 }
 
 void TScriptRunner::PostNextStatement()
@@ -338,6 +339,9 @@ void TScriptRunner::ScriptDone()
     TScriptRunState &S = C.State;
     SqlEditor &editor = C.Host.Editor();
     FStatementPosted = false;
+    const bool programEnds = LogoutAtEnd && LogoutAtEnd();
+    // The text from before the run comes back below, with its own caret.
+    FCaret.EndRun(programEnds, !(S.needsOriginalFlag && !S.originalScript.isEmpty()));
     try {
         C.Host.SetStatusbarTimeText(
             QStringLiteral("Script: %1").arg(FormatElapsedMs(S.TotalScriptTime, true)),
@@ -390,6 +394,8 @@ void TScriptRunner::ScriptDone()
                 SetProcessFailure(FRunFailure, FRunFailureStatus);
             if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
                 TerminateApplication();
+            else
+                FCaret.ResumePainting();
         }
     } catch (const std::exception &e) {
         SetEditorWritable();
@@ -418,6 +424,7 @@ void TScriptRunner::SetEditorWritable()
 
 void TScriptRunner::ResetRunState()
 {
+    FCaret.EndRun(false, false);
     SetEditorWritable();
     C.State.BusyFlag = false;
     FStatementPosted = false;
