@@ -21,6 +21,9 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 // Named: the suites of this folder are built together, where anonymous namespaces meet.
@@ -54,22 +57,30 @@ QString SystemText(const char *Locale, int Error)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Whether process Pid has a file of Folder open that is larger than Bytes (a file without a
-// name included).
-bool HoldsFileIn(qint64 Pid, const QString &Folder, qint64 Bytes)
+// The files of Folder larger than Bytes, by their inode: those with a name and those process
+// Pid holds open, with a name or without.
+QSet<quint64> LargeFilesIn(const QString &Folder, qint64 Pid, qint64 Bytes)
 {
+    QSet<quint64> files;
+    const auto add = [&](const QString &Path) {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(Path).constData(), &info) == 0 && info.st_size > Bytes)
+            files.insert(quint64(info.st_ino));
+    };
+    for (const QString &name : Names(Folder))
+        add(Folder + u'/' + name);
     const QString fds = QStringLiteral("/proc/%1/fd").arg(Pid);
     for (const QString &fd : Names(fds)) {
         char link[4096];
         const ssize_t n =
             ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), link, sizeof link - 1);
-        if (n > 0 && QString::fromLocal8Bit(link, n).startsWith(Folder + u'/') &&
-            QFileInfo(fds + u'/' + fd).size() > Bytes)
-            return true;
+        if (n > 0 && QString::fromLocal8Bit(link, n).startsWith(Folder + u'/'))
+            add(fds + u'/' + fd);
     }
-    return false;
+    return files;
 }
-
 
 class ProgramScriptFiles : public testing::TestWithParam<TBackend>
 {
@@ -233,7 +244,7 @@ TEST_P(ProgramScriptFiles, WorkbooksThatFillTheDiskSayWhyInTheSessionsLanguage)
     }
 }
 
-// An export killed while its rows grow on the disk leaves nothing beside its target.
+// An export killed while it packs its rows into the workbook leaves nothing beside its target.
 TEST_P(ProgramScriptFiles, AKilledWorkbookExportLeavesNothingBehind)
 {
     const QString out = QDir(dir.path()).filePath(QStringLiteral("out"));
@@ -248,22 +259,19 @@ TEST_P(ProgramScriptFiles, AKilledWorkbookExportLeavesNothingBehind)
                   {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script,
                    QStringLiteral("-x")});
     ASSERT_TRUE(program.waitForStarted(30000));
-    // Under way: a file of the folder, with a name or without, past a megabyte.
-    constexpr qint64 megabyte = 1 << 20;
-    bool underWay = false;
+    // Packing: the rows kept aside and the package growing from them, two files at once.
+    bool packing = false;
     QElapsedTimer waited;
     waited.start();
-    while (!underWay && program.state() == QProcess::Running &&
+    while (!packing && program.state() == QProcess::Running &&
            waited.elapsed() < ProgramRun::kRunBoundMs) {
-        for (const QString &name : Names(out))
-            underWay = underWay || QFileInfo(out + u'/' + name).size() > megabyte;
-        underWay = underWay || HoldsFileIn(program.processId(), out, megabyte);
-        QThread::msleep(5);
+        packing = LargeFilesIn(out, program.processId(), 64 * 1024).size() >= 2;
+        QThread::msleep(2);
     }
     program.kill();
     program.waitForFinished(30000);
-    ASSERT_TRUE(underWay) << "the export was not seen under way: "
-                          << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(packing) << "the export was not seen packing: "
+                         << program.readAllStandardError().toStdString();
     EXPECT_EQ(Names(out), QStringList());
 }
 

@@ -56,7 +56,7 @@ int WorkbookOrder(QStringView Local)
 // through the patcher, unpacked. A template past them is refused before anything is inflated,
 // or as soon as inflating passes them where the archive understates a size.
 constexpr qint64 WholePartLimit = qint64(256) << 20;
-constexpr qint64 SheetPartLimit = qint64(2) << 30;
+constexpr qint64 SheetPartLimit = qint64(1) << 30;
 
 QString FolderOf(const QString &Part)
 {
