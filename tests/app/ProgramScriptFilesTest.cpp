@@ -35,9 +35,8 @@ using TBackend = TestSupport::TTestBackend;
 // Every name in Folder, hidden ones too.
 QStringList Names(const QString &Folder)
 {
-    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(Folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The system's words for Error in a process running under Locale.
@@ -255,9 +254,9 @@ TEST_P(ProgramScriptFiles, AKilledWorkbookExportLeavesNothingBehind)
     QProcess program;
     program.setProcessEnvironment(home.Env);
     program.setWorkingDirectory(home.Path());
-    program.start(ProgramRun::ProgramPath(),
-                  {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script,
-                   QStringLiteral("-x")});
+    program.start(
+        ProgramRun::ProgramPath(),
+        {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script, QStringLiteral("-x")});
     ASSERT_TRUE(program.waitForStarted(30000));
     // Packing: the rows kept aside and the package growing from them, two files at once.
     bool packing = false;
@@ -319,7 +318,8 @@ TEST_P(ProgramScriptFiles, LongNamesAndLinkChainsGetTheirWorkbooks)
     }
     for (const QString &link : links)
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
-    EXPECT_EQ(Names(out.path()).size(), 3 + reals.size() + links.size()) << Names(out.path()).join(u' ').toStdString();
+    EXPECT_EQ(Names(out.path()).size(), 3 + reals.size() + links.size())
+        << Names(out.path()).join(u' ').toStdString();
 }
 
 // Templates whose sheet nests its elements past reason, or says it unpacks to gigabytes, are
@@ -360,8 +360,9 @@ TEST_P(ProgramScriptFiles, TemplatesNestedTooDeepOrTooLargeAreRefused)
 TEST_P(ProgramScriptFiles, EmptyTextsStayTextsAndNullsStayEmpty)
 {
     const QString values = DbTest::UniqueName("tvm_blanks");
-    DbTest::Ddl(conn, QStringLiteral("create table %1 (id integer, e varchar(10), n varchar(10))")
-                          .arg(values));
+    DbTest::Ddl(
+        conn,
+        QStringLiteral("create table %1 (id integer, e varchar(10), n varchar(10))").arg(values));
     DbTest::Ddl(conn, QStringLiteral("insert into %1 values (1, '', null)").arg(values));
     const QString select = QStringLiteral("select id, e, n from %1").arg(values);
     const QDir work(dir.path());

@@ -3,8 +3,8 @@
 #include "output/spreadsheet/Workbook.h"
 
 #include <QDataStream>
-#include <QList>
 #include <QFile>
+#include <QList>
 
 #include <memory>
 #include <optional>

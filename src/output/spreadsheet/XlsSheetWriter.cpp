@@ -1,9 +1,9 @@
 #include "output/spreadsheet/XlsSheetWriter.h"
 
+#include "foundation/strings/TextFiles.h"
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/BiffBytes.h"
 #include "output/spreadsheet/UnnamedFile.h"
-#include "foundation/strings/TextFiles.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -2,7 +2,6 @@
 
 #include "output/spreadsheet/Workbook.h"
 
-
 #include <memory>
 #include <vector>
 

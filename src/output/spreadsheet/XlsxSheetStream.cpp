@@ -1,8 +1,8 @@
 #include "output/spreadsheet/XlsxSheetStream.h"
 
 #include "output/export/BaseExport.h"
-#include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/UnnamedFile.h"
+#include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxCellText.h"
 #include "output/spreadsheet/ZipPartSource.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QStringView>
-#include <QFile>
 
 #include <memory>
 #include <vector>

@@ -2,16 +2,16 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/AppSheetList.h"
+#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
-#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
 #include "platform/registry/ReplacingFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -538,8 +538,9 @@ void TXlsxTemplateWorkbook::Save()
     // The new package goes to a temporary file beside the target and replaces it by a rename.
     // Its name is short whatever the target's: the archive adds its own suffix to it.
     static std::atomic<int> counter{0};
-    const QString temp = QDir(QFileInfo(FFilename).absolutePath())
-                             .filePath(QStringLiteral(".tvm-xlsx-%1-%2").arg(::getpid()).arg(++counter));
+    const QString temp =
+        QDir(QFileInfo(FFilename).absolutePath())
+            .filePath(QStringLiteral(".tvm-xlsx-%1-%2").arg(::getpid()).arg(++counter));
     const QByteArray tempName = QFile::encodeName(temp);
     int error = 0;
     zip *out = zip_open(tempName.constData(), ZIP_CREATE | ZIP_EXCL, &error);
