@@ -1,6 +1,7 @@
 #include "output/spreadsheet/CellSpool.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/UnnamedFile.h"
 
 #include <QDir>
 
@@ -13,11 +14,10 @@ void TCellSpool::Add(int Row, int Col, const TSheetValue &Value, TSheetFormat Fo
                                .arg(Row)
                                .arg(FLastRow));
     if (!FFile) {
-        FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                 QStringLiteral("/tavrimoor-cells-XXXXXX"));
-        if (!FFile->open())
-            throw EExportError(
-                QStringLiteral("Cannot create a temporary file: %1").arg(FFile->errorString()));
+        FFile = std::make_unique<QFile>();
+        QString why;
+        if (!OpenUnnamedFile(*FFile, QDir::tempPath(), {}, &why))
+            throw EExportError(QStringLiteral("Cannot create a temporary file: %1").arg(why));
         FStream.setDevice(FFile.get());
     }
     FStream << qint32(Row) << qint32(Col) << quint8(Value.kind) << quint8(Format);

@@ -3,8 +3,8 @@
 #include "output/spreadsheet/Workbook.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QList>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <optional>
@@ -17,8 +17,8 @@ struct TSpoolCell
     TSheetFormat Format = TSheetFormat::General;
 };
 
-// The cells written to one sheet, kept in a temporary file in the order they came (rows
-// ascending), then read back one row at a time while the sheet is written out.
+// The cells written to one sheet, kept in a temporary file without a name in the order they
+// came (rows ascending), then read back one row at a time while the sheet is written out.
 class TCellSpool
 {
 public:
@@ -43,7 +43,7 @@ public:
 private:
     bool ReadOne(int &Row, TSpoolCell &Cell);
 
-    std::unique_ptr<QTemporaryFile> FFile;
+    std::unique_ptr<QFile> FFile;
     QDataStream FStream;
     qint64 FCount = 0;
     qint64 FRead = 0;

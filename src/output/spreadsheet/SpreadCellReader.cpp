@@ -292,7 +292,11 @@ TSpreadCell TSpreadCellReader::DateValue(const QVariant &Value, int Col, int Row
 TSpreadCell TSpreadCellReader::Read(int Col, int Row, TKVInterfaceDataType Kind)
 {
     if (Kind == idtString || FGrid.IsTransposed()) {
-        QString text = ExportValueText(FGrid.GetCellData(Col, Row, true));
+        const QVariant shown = FGrid.GetCellData(Col, Row, true);
+        // A null is an empty cell whatever the setting; an empty text is one only when asked.
+        if (shown.isNull())
+            return TSpreadCell{{}, TSheetFormat::Text, {}};
+        QString text = ExportValueText(shown);
         if (text.contains(u'\r')) // most texts have none: no search set up for them
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         return Text(text, TSheetFormat::Text);
@@ -316,6 +320,8 @@ TSpreadCell TSpreadCellReader::Read(int Col, int Row, TKVInterfaceDataType Kind)
         break;
     }
     // Any other kind: the value as it is, in a text-formatted cell.
+    if (value.isNull())
+        return TSpreadCell{{}, TSheetFormat::Text, {}};
     TSpreadCell cell = IsNumberType(value) ? Number(value)
                        : IsDateType(value) ? DateValue(value, Col, Row)
                                            : Text(ExportValueText(value), TSheetFormat::Text);

@@ -1,13 +1,15 @@
 #include "output/spreadsheet/XlsSheetWriter.h"
 
+#include "foundation/strings/TextFiles.h"
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/BiffBytes.h"
-#include "foundation/strings/TextFiles.h"
+#include "output/spreadsheet/UnnamedFile.h"
 
 #include <QDir>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -166,15 +168,15 @@ void TXlsSheetWriter::Spill()
     if (FOut.empty())
         return;
     if (!FFile) {
-        FFile = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                 QStringLiteral("/tavrimoor-xls-XXXXXX"));
-        if (!FFile->open())
-            throw EExportError(
-                QStringLiteral("Cannot create a temporary file: %1").arg(FFile->errorString()));
+        FFile = std::make_unique<QFile>();
+        QString why;
+        if (!OpenUnnamedFile(*FFile, QDir::tempPath(), QIODevice::Unbuffered, &why))
+            throw EExportError(QStringLiteral("Cannot create a temporary file: %1").arg(why));
     }
+    errno = 0;
     if (!WriteAll(*FFile, QByteArrayView(FOut.data(), qsizetype(FOut.size()))))
-        throw EExportError(
-            QStringLiteral("Cannot write a temporary file: %1").arg(FFile->errorString()));
+        throw EExportError(QStringLiteral("Cannot write a temporary file: %1")
+                               .arg(WriteFailureReason(errno, *FFile)));
     FOut.clear();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QMap>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -67,7 +67,7 @@ private:
     std::vector<TRowAt> FBlockRows;
     std::vector<char> FBlockCells;
     std::vector<char> FOut; // finished blocks not yet in the file
-    std::unique_ptr<QTemporaryFile> FFile;
+    std::unique_ptr<QFile> FFile;  // without a name: nothing outlives the process
     qint64 FCellsSize = 0;         // finished blocks, in the file and in FOut
     std::vector<quint32> FDbCells; // each DBCELL's position among the finished blocks
     bool FAny = false;

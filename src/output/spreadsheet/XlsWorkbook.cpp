@@ -201,16 +201,9 @@ void TXlsWorkbook::Save()
     }
     const QByteArray globals = Globals(offsets);
 
-    struct stat old;
-    mode_t mode;
-    if (::stat(QFile::encodeName(FFilename).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    TReplacingFile file(FFilename, mode);
+    // A link keeps linking: the file at the end of its chain gets the workbook.
+    const QString target = TReplacingFile::FinalTarget(FFilename);
+    TReplacingFile file(target, TReplacingFile::ModeFor(target));
     QString error;
     if (!file.Open(&error))
         SaveFailed(error);

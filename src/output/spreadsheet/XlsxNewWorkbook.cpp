@@ -8,14 +8,11 @@
 #include "output/spreadsheet/XlsxSheetStream.h"
 #include "output/spreadsheet/ZipPartSource.h"
 #include "output/spreadsheet/ZipWriter.h"
+#include "platform/registry/ReplacingFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -27,36 +24,6 @@ const char NewMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml
 const char NewRelNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char NewPartType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-
-// The permissions a new file gets from the process's umask (read from /proc: asking umask()
-// means changing it for a moment, which other threads could see).
-QFileDevice::Permissions NewFilePermissions()
-{
-    int mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const int m = line.mid(6).trimmed().toInt(&ok, 8);
-                if (ok)
-                    mask = m;
-            }
-    const int mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    const std::pair<int, QFileDevice::Permission> bits[] = {
-        {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner},
-        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup},
-        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}};
-    for (const auto &[bit, perm] : bits)
-        if (mode & bit)
-            p |= perm;
-    if (p & QFileDevice::ReadOwner)
-        p |= QFileDevice::ReadUser;
-    if (p & QFileDevice::WriteOwner)
-        p |= QFileDevice::WriteUser;
-    return p;
-}
 
 QByteArray Attribute(const QString &Value)
 {
@@ -76,19 +43,16 @@ std::unique_ptr<TWorkbook> NewXlsxWorkbook(const QString &Filename)
 }
 
 TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
+    : FFilename(TReplacingFile::FinalTarget(Filename))
 {
-    // A link is followed: the file it points to gets the workbook, the link stays.
-    const QFileInfo given(Filename);
-    FFilename = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
-    const QFileInfo target(FFilename);
     // The rows wait beside the target too: /tmp may be memory.
-    FFolder = target.absolutePath();
-    FTemp.setFileTemplate(FFolder + QStringLiteral("/.") + target.fileName() +
-                          QStringLiteral(".XXXXXX"));
-    if (!FTemp.open())
+    FFolder = QFileInfo(FFilename).absolutePath();
+    // Opened now, so a target that cannot be written fails before any row is read.
+    FTarget = std::make_unique<TReplacingFile>(FFilename, TReplacingFile::ModeFor(FFilename));
+    QString why;
+    if (!FTarget->Open(&why))
         throw EExportError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(Filename, FTemp.errorString()));
-    FTemp.close();
+            QStringLiteral("Cannot write \"%1\": %2").arg(Filename, FTarget->Reason()));
 }
 
 TXlsxNewWorkbook::~TXlsxNewWorkbook() = default;
@@ -198,10 +162,8 @@ void TXlsxNewWorkbook::SetCell(int SheetIndex, int Row, int Col, const TSheetVal
                                "workbook cell holds at most 32,767.")
                     .arg(CellName(Row, Col), sheet.Name())
                     .arg(Value.text.size()));
-        if (!Value.text.isEmpty())
-            sheet.AddText(Row, Col, Style(Format), Value.text);
-        else if (Format != TSheetFormat::General)
-            sheet.AddBlank(Row, Col, Style(Format));
+        // An empty text stays a text cell: a blank one is what a null gives.
+        sheet.AddText(Row, Col, Style(Format), Value.text);
         break;
     case TSheetValue::Kind::Number:
     case TSheetValue::Kind::Date: {
@@ -249,7 +211,6 @@ void TXlsxNewWorkbook::Save()
         AddSheet(QStringLiteral("Sheet1"));
     // Spent whatever happens: the sheets' rows are packed once.
     FSaved = true;
-    const QString temp = FTemp.fileName();
 
     QByteArray types = NewXmlHead;
     types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -272,7 +233,7 @@ void TXlsxNewWorkbook::Save()
     rels += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(FSheets.size() + 1)) +
             "\" Type=\"" + NewRelNamespace + "/styles\" Target=\"styles.xml\"/></Relationships>";
 
-    TZipWriter zip(temp, FFilename);
+    TZipWriter zip(FTarget->Handle(), FFilename);
     auto addBytes = [&zip](const QByteArray &Name, const QByteArray &Bytes) {
         TZipPartSource part;
         part.AddBytes(Bytes);
@@ -296,11 +257,8 @@ void TXlsxNewWorkbook::Save()
         FSheets[i]->Discard();
     }
     zip.Finish();
-    QFile::setPermissions(temp, QFileInfo::exists(FFilename) ? QFile::permissions(FFilename)
-                                                             : NewFilePermissions());
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(FFilename).constData()) != 0)
-        throw EExportError(QStringLiteral("Cannot write \"%1\": %2")
-                               .arg(FFilename, QString::fromLocal8Bit(std::strerror(errno))));
-    FTemp.setAutoRemove(false);
+    QString why;
+    if (!FTarget->Commit(&why))
+        throw EExportError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(FFilename, FTarget->Reason()));
 }

@@ -2,17 +2,18 @@
 
 #include "output/spreadsheet/Workbook.h"
 
-#include <QTemporaryFile>
-
 #include <memory>
 #include <vector>
 
+class TReplacingFile;
 class TXlsxSheetStream;
 
 // A new .xlsx written as its cells arrive: each sheet part is streamed row by row into a
 // temporary file beside the target (only the current row is in memory), and Save packs the
 // parts into a temporary package there and renames it over the target; without Save nothing
-// reaches the target. Numbers are written in their shortest exact form.
+// reaches the target. The temporary files have no names where the system allows it, so a
+// killed export leaves nothing behind. A link as target is followed to the file it ends at.
+// Numbers are written in their shortest exact form.
 class TXlsxNewWorkbook : public TWorkbook
 {
 public:
@@ -43,7 +44,7 @@ private:
 
     QString FFilename;
     QString FFolder;
-    QTemporaryFile FTemp;
+    std::unique_ptr<TReplacingFile> FTarget;
     QString FDateFormat = QStringLiteral("yyyy-mm-dd");
     QString FDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
     std::vector<std::unique_ptr<TXlsxSheetStream>> FSheets;

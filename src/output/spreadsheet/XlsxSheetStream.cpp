@@ -1,11 +1,13 @@
 #include "output/spreadsheet/XlsxSheetStream.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxCellText.h"
 #include "output/spreadsheet/ZipPartSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 namespace {
@@ -115,21 +117,23 @@ void TXlsxSheetStream::EndRow()
         Spill();
 }
 
-void TXlsxSheetStream::SpillFailed() const
+void TXlsxSheetStream::SpillFailed(const QString &Why) const
 {
     throw EExportError(QStringLiteral("The rows of sheet \"%1\" cannot be kept in %2: %3")
-                           .arg(FName, FSpillFolder, FSpill->errorString()));
+                           .arg(FName, FSpillFolder, Why));
 }
 
 void TXlsxSheetStream::Spill()
 {
     if (!FSpill) {
-        FSpill = std::make_unique<QTemporaryFile>(FSpillFolder + QStringLiteral("/.rows.XXXXXX"));
-        if (!FSpill->open())
-            SpillFailed();
+        FSpill = std::make_unique<QFile>();
+        QString why;
+        if (!OpenUnnamedFile(*FSpill, FSpillFolder, QIODevice::Unbuffered, &why))
+            SpillFailed(why);
     }
+    errno = 0;
     if (FSpill->write(FOut) != FOut.size())
-        SpillFailed();
+        SpillFailed(WriteFailureReason(errno, *FSpill));
     FOut.resize(0);
 }
 
@@ -173,10 +177,8 @@ void TXlsxSheetStream::Finish(bool TabSelected, TZipPartSource &Part)
         "header=\"0.3\" footer=\"0.3\"/></worksheet>");
     if (FSpill) {
         Spill();
-        if (!FSpill->flush())
-            SpillFailed();
         Part.AddBytes(head);
-        Part.AddFile(FSpill->fileName());
+        Part.AddFile(FSpill->handle(), FSpill->size());
         Part.AddBytes(foot);
     } else {
         Part.AddBytes(head + FOut + foot);

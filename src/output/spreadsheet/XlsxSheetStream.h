@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QStringView>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -12,7 +12,8 @@
 class TZipPartSource;
 
 // One worksheet part of a new workbook, written as its cells arrive: only the current row is
-// held; finished rows go to a temporary file in SpillFolder once they pass a few kilobytes.
+// held; finished rows go to a temporary file in SpillFolder once they pass a few kilobytes
+// (a file without a name, which nothing outlives).
 // The part's head (used range, selection, column widths) is put before them at the end.
 class TXlsxSheetStream
 {
@@ -31,16 +32,17 @@ public:
     void AddBlank(int Row, int Col, int Style);
     void SetWidth(int Col, double StoredWidth) { FWidths.insert(Col, StoredWidth); }
 
-    // Ends the last row and adds the whole part to Part.
+    // Ends the last row and adds the whole part to Part, which reads the temporary file until
+    // Discard.
     void Finish(bool TabSelected, TZipPartSource &Part);
-    // Removes the temporary file (after the archive is written).
+    // Closes the temporary file (after the archive is written).
     void Discard() { FSpill.reset(); }
 
 private:
     void BeginCell(int Row, int Col, int Style);
     void EndRow();
     void Spill();
-    [[noreturn]] void SpillFailed() const;
+    [[noreturn]] void SpillFailed(const QString &Why) const;
 
     struct TRowCell
     {
@@ -50,7 +52,7 @@ private:
 
     QString FName;
     QString FSpillFolder;
-    std::unique_ptr<QTemporaryFile> FSpill;
+    std::unique_ptr<QFile> FSpill;
     QByteArray FOut;    // finished rows not yet in the file
     QByteArray FRowXml; // the current row's cells
     std::vector<TRowCell> FCells;

@@ -2,22 +2,26 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/AppSheetList.h"
+#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
+#include "platform/registry/ReplacingFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <list>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -48,6 +52,12 @@ int WorkbookOrder(QStringView Local)
     return int(order.indexOf(Local.toString()));
 }
 
+// The largest part read whole (workbook, relationships, styles) and the largest sheet streamed
+// through the patcher, unpacked. A template past them is refused before anything is inflated,
+// or as soon as inflating passes them where the archive understates a size.
+constexpr qint64 WholePartLimit = qint64(256) << 20;
+constexpr qint64 SheetPartLimit = qint64(1) << 30;
+
 QString FolderOf(const QString &Part)
 {
     return Part.left(Part.lastIndexOf(u'/') + 1);
@@ -57,7 +67,7 @@ QString FolderOf(const QString &Part)
 
 TXlsxTemplateWorkbook::TXlsxTemplateWorkbook(const QString &TemplateFilename,
                                              const QString &Filename)
-    : FTemplateFilename(TemplateFilename), FFilename(Filename)
+    : FTemplateFilename(TemplateFilename), FFilename(TReplacingFile::FinalTarget(Filename))
 {
     if (!QFileInfo(TemplateFilename).isFile())
         throw EExportError(QStringLiteral("Template file not found: ") + TemplateFilename);
@@ -151,12 +161,35 @@ QByteArray TXlsxTemplateWorkbook::ReadPart(const QString &Part, bool Required) c
                                    .arg(FTemplateFilename, Part));
         return {};
     }
-    TZipEntryDevice device(FZip, index);
-    if (!device.open(QIODevice::ReadOnly))
+    TZipEntryDevice device(FZip, index, WholePartLimit);
+    if (!device.open(QIODevice::ReadOnly)) {
+        if (device.Exceeded())
+            TooLarge(Part, WholePartLimit);
         throw EExportError(QStringLiteral("The template %1 cannot be read: %2")
                                .arg(FTemplateFilename, device.errorString()));
+    }
     QByteArray data = device.readAll();
+    if (device.Exceeded())
+        TooLarge(Part, WholePartLimit);
     return data;
+}
+
+void TXlsxTemplateWorkbook::TooLarge(const QString &Part, qint64 Limit) const
+{
+    throw EExportError(QStringLiteral("The template %1 cannot be used: its part %2 unpacks to "
+                                      "more than %3 MB.")
+                           .arg(FTemplateFilename, Part)
+                           .arg(Limit >> 20));
+}
+
+void TXlsxTemplateWorkbook::CheckSheetSize(const TSheet &Sheet) const
+{
+    const qint64 index = Sheet.TemplateIndex >= 0 ? EntryIndex(Sheet.Part) : -1;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index >= 0 && zip_stat_index(FZip, zip_uint64_t(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(SheetPartLimit))
+        TooLarge(Sheet.Part, SheetPartLimit);
 }
 
 QStringList TXlsxTemplateWorkbook::SheetNames() const
@@ -233,6 +266,9 @@ TXlsxTemplateWorkbook::TSheet &TXlsxTemplateWorkbook::WritableSheet(int Sheet)
         throw EExportError(
             QStringLiteral("The sheet \"%1\" of the template holds no cells (it is a chart).")
                 .arg(sheet.Name));
+    // Before its rows are read, not when they are saved.
+    if (sheet.Cells.IsEmpty())
+        CheckSheetSize(sheet);
     return sheet;
 }
 
@@ -380,12 +416,10 @@ void TXlsxTemplateWorkbook::SaveFailed(const QString &Why) const
 
 void TXlsxTemplateWorkbook::Save()
 {
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tavrimoor-xlsx-XXXXXX"));
-    if (!work.isValid())
-        SaveFailed(QStringLiteral("no temporary folder: ") + work.errorString());
-
-    // Parts replaced by a file or by data, keyed by their lower-case name.
-    QHash<QString, QString> files;
+    // Parts replaced by a file (without a name, so nothing outlives the process) or by data,
+    // keyed by their lower-case name.
+    std::list<QFile> work;
+    QHash<QString, QFile *> files;
     QHash<QString, QByteArray> data;
     QStringList added; // parts the template does not have, in the order to add them
     QList<TOpcRelationship> newRels;
@@ -405,10 +439,10 @@ void TXlsxTemplateWorkbook::Save()
         std::optional<bool> tabSelected;
         if (activeChanged || isNew)
             tabSelected = int(i) == FActive;
-        const QString path = work.filePath(QString::number(i));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            SaveFailed(out.errorString());
+        QFile &out = work.emplace_back();
+        QString why;
+        if (!OpenUnnamedFile(out, QDir::tempPath(), {}, &why))
+            SaveFailed(why);
         TXlsxSheetPatcher patcher(FStyles);
         if (isNew) {
             QByteArray empty = EmptyWorksheetXml();
@@ -420,15 +454,23 @@ void TXlsxTemplateWorkbook::Save()
                             sheet.Part.mid(FolderOf(FWorkbookPart).size()), false});
             newOverrides.append({sheet.Part, WorksheetType});
         } else {
-            TZipEntryDevice in(FZip, EntryIndex(sheet.Part));
-            if (!in.open(QIODevice::ReadOnly))
+            TZipEntryDevice in(FZip, EntryIndex(sheet.Part), SheetPartLimit);
+            if (!in.open(QIODevice::ReadOnly)) {
+                if (in.Exceeded())
+                    TooLarge(sheet.Part, SheetPartLimit);
                 SaveFailed(in.errorString());
-            patcher.Patch(in, out, &sheet.Cells, sheet.Widths, tabSelected);
+            }
+            try {
+                patcher.Patch(in, out, &sheet.Cells, sheet.Widths, tabSelected);
+            } catch (const EExportError &) {
+                if (in.Exceeded())
+                    TooLarge(sheet.Part, SheetPartLimit);
+                throw;
+            }
         }
         if (!out.flush() || out.error() != QFileDevice::NoError)
             SaveFailed(out.errorString());
-        out.close();
-        files.insert(sheet.Part.toLower(), path);
+        files.insert(sheet.Part.toLower(), &out);
         formulaReplaced = formulaReplaced || patcher.FormulaReplaced();
         anyWritten = anyWritten || !sheet.Cells.IsEmpty();
     }
@@ -494,8 +536,11 @@ void TXlsxTemplateWorkbook::Save()
         dropped.insert(p.toLower());
 
     // The new package goes to a temporary file beside the target and replaces it by a rename.
+    // Its name is short whatever the target's: the archive adds its own suffix to it.
     static std::atomic<int> counter{0};
-    const QString temp = FFilename + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
+    const QString temp =
+        QDir(QFileInfo(FFilename).absolutePath())
+            .filePath(QStringLiteral(".tvm-xlsx-%1-%2").arg(::getpid()).arg(++counter));
     const QByteArray tempName = QFile::encodeName(temp);
     int error = 0;
     zip *out = zip_open(tempName.constData(), ZIP_CREATE | ZIP_EXCL, &error);
@@ -527,8 +572,17 @@ void TXlsxTemplateWorkbook::Save()
             return zip_source_buffer(out, keep.back().constData(), zip_uint64_t(keep.back().size()),
                                      0);
         }
-        if (const auto f = files.constFind(key); f != files.cend())
-            return zip_source_file(out, QFile::encodeName(f.value()).constData(), 0, -1);
+        if (const auto f = files.constFind(key); f != files.cend()) {
+            // The archive reads the file through a handle of its own (and closes it), from the
+            // start.
+            FILE *file = ::fdopen(::dup(f.value()->handle()), "rb");
+            if (file)
+                std::rewind(file);
+            zip_source_t *source = file ? zip_source_filep(out, file, 0, -1) : nullptr;
+            if (file && !source)
+                ::fclose(file);
+            return source;
+        }
         return nullptr;
     };
     const zip_int64_t entries = zip_get_num_entries(FZip, 0);
@@ -553,11 +607,15 @@ void TXlsxTemplateWorkbook::Save()
     if (zip_close(out) < 0)
         fail(QString::fromUtf8(zip_strerror(out)));
 
-    struct stat old;
-    if (::stat(QFile::encodeName(FFilename).constData(), &old) == 0)
-        ::chmod(tempName.constData(), old.st_mode & 07777);
-    if (::rename(tempName.constData(), QFile::encodeName(FFilename).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(strerror(errno));
+    // On the disk before it replaces the old file.
+    const int written = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = written >= 0 && ::fsync(written) == 0 &&
+                        ::fchmod(written, TReplacingFile::ModeFor(FFilename)) == 0;
+    const int syncError = errno;
+    if (written >= 0)
+        ::close(written);
+    if (!synced || ::rename(tempName.constData(), QFile::encodeName(FFilename).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(synced ? errno : syncError));
         ::unlink(tempName.constData());
         SaveFailed(why);
     }

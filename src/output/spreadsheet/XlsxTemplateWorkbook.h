@@ -46,6 +46,8 @@ private:
     };
 
     QByteArray ReadPart(const QString &Part, bool Required) const;
+    [[noreturn]] void TooLarge(const QString &Part, qint64 Limit) const;
+    void CheckSheetSize(const TSheet &Sheet) const;
     qint64 EntryIndex(const QString &Part) const;
     TSheet &WritableSheet(int Sheet);
     QByteArray WriteWorkbookPart(bool Recalculate) const;

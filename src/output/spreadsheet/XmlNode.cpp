@@ -33,18 +33,31 @@ QList<QPair<QString, QString>> ReadAttributes(const QXmlStreamReader &Reader)
     return result;
 }
 
-TXmlNode TXmlNode::Read(QXmlStreamReader &Reader)
+QString TXmlNode::TooDeep()
 {
-    TXmlNode node = Element(Reader.qualifiedName().toString());
+    return QStringLiteral("elements are nested more than %1 deep").arg(MaxXmlDepth);
+}
+
+namespace {
+
+TXmlNode ReadNested(QXmlStreamReader &Reader, int Depth)
+{
+    TXmlNode node = TXmlNode::Element(Reader.qualifiedName().toString());
     node.Namespaces = Reader.namespaceDeclarations();
     node.Attributes = ReadAttributes(Reader);
     while (!Reader.atEnd()) {
         switch (Reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            node.Children.append(Read(Reader));
+            // The nodes are read, written and freed recursively: deep nesting would end the
+            // program on its stack.
+            if (Depth >= MaxXmlDepth) {
+                Reader.raiseError(TXmlNode::TooDeep());
+                return node;
+            }
+            node.Children.append(ReadNested(Reader, Depth + 1));
             break;
         case QXmlStreamReader::Characters:
-            node.Children.append(Text(Reader.text().toString()));
+            node.Children.append(TXmlNode::Text(Reader.text().toString()));
             break;
         case QXmlStreamReader::EndElement:
             return node;
@@ -53,6 +66,13 @@ TXmlNode TXmlNode::Read(QXmlStreamReader &Reader)
         }
     }
     return node;
+}
+
+} // namespace
+
+TXmlNode TXmlNode::Read(QXmlStreamReader &Reader)
+{
+    return ReadNested(Reader, 1);
 }
 
 void TXmlNode::Write(QXmlStreamWriter &Writer) const
@@ -183,7 +203,10 @@ void RewriteXml(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
     while (!Reader.atEnd()) {
         const auto token = Reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            ++depth;
+            if (++depth > MaxXmlDepth) {
+                Reader.raiseError(TXmlNode::TooDeep());
+                break;
+            }
             const TXmlStep step = OnStart(depth);
             if (step == TXmlStep::ElementDone)
                 --depth;

@@ -10,6 +10,10 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
+// How deep the parts of a workbook may nest their elements (the format itself needs a few
+// levels); deeper nesting is refused as a reading error rather than followed.
+inline constexpr int MaxXmlDepth = 256;
+
 // A small XML element held in memory with its names exactly as written (prefixes kept), so a
 // fragment of a part (one row, one style) can be changed and written back unchanged otherwise.
 // Larger parts are never read whole: they pass through CopyXmlToken.
@@ -21,10 +25,13 @@ struct TXmlNode
     QList<QPair<QString, QString>> Attributes;
     QList<TXmlNode> Children;
 
-    // Reads the element the reader stands on (a StartElement) up to its end.
+    // Reads the element the reader stands on (a StartElement) up to its end; raises a reading
+    // error on the reader for elements nested more than MaxXmlDepth deep below it.
     static TXmlNode Read(QXmlStreamReader &Reader);
     static TXmlNode Element(const QString &Name) { return TXmlNode{false, Name, {}, {}, {}}; }
     static TXmlNode Text(const QString &Value) { return TXmlNode{true, Value, {}, {}, {}}; }
+    // The message of a reading error raised for too deep a nesting.
+    static QString TooDeep();
 
     void Write(QXmlStreamWriter &Writer) const;
 
@@ -61,7 +68,8 @@ enum class TXmlStep
 
 // Copies a part from Reader to Writer token by token. OnStart sees each start element with
 // its depth (1 for the root); OnEnd sees each end element before it is written, so content
-// can be appended. A reading error raises EExportError with What and the reader's message.
+// can be appended. A reading error, or elements nested more than MaxXmlDepth deep, raises
+// EExportError with What and the reader's message.
 void RewriteXml(QXmlStreamReader &Reader, QXmlStreamWriter &Writer,
                 const std::function<TXmlStep(int Depth)> &OnStart,
                 const std::function<void(int Depth)> &OnEnd, const QString &What);

@@ -13,6 +13,8 @@ class TZipPartSource
 public:
     void AddBytes(const QByteArray &Bytes);
     void AddFile(const QString &Path);
+    // The first Size bytes of an open file, read by position (the handle stays the caller's).
+    void AddFile(int Handle, qint64 Size);
 
     qint64 Size() const;
     // Up to Length bytes (0 at the end); -1 on a read error, with ErrorString set.
@@ -25,6 +27,7 @@ private:
         QByteArray Bytes;
         QString Path; // a file when not empty
         qint64 Size = 0;
+        int Handle = -1; // an open file when not negative
     };
 
     std::vector<TPiece> FPieces;

@@ -1,6 +1,7 @@
 #include "output/spreadsheet/ZipWriter.h"
 
 #include "output/export/BaseExport.h"
+#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/ZipPartSource.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -43,6 +43,19 @@ TZipWriter::TZipWriter(const QString &Path, const QString &Shown) : FFile(Path),
 {
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         Fail(FFile.errorString());
+    Start();
+}
+
+TZipWriter::TZipWriter(int Handle, const QString &Shown) : FShown(Shown)
+{
+    if (!FFile.open(Handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle))
+        Fail(FFile.errorString());
+    Start();
+}
+
+void TZipWriter::Start()
+{
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
@@ -59,12 +72,9 @@ void TZipWriter::Fail(const QString &Why) const
 
 void TZipWriter::Write(const char *Data, qint64 Length)
 {
-    if (FFile.write(Data, Length) != Length) {
-        // The file is unbuffered, so errno is the write's own: the system's words in the user's
-        // language (Qt's text for a full disk is English only).
-        const int error = errno;
-        Fail(error ? QString::fromLocal8Bit(std::strerror(error)) : FFile.errorString());
-    }
+    errno = 0;
+    if (FFile.write(Data, Length) != Length)
+        Fail(WriteFailureReason(errno, FFile)); // unbuffered: errno is the write's own
 }
 
 void TZipWriter::Write(const QByteArray &Bytes)

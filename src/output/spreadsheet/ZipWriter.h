@@ -16,6 +16,8 @@ class TZipWriter
 public:
     // Path is created or truncated; Shown names the file in messages.
     TZipWriter(const QString &Path, const QString &Shown);
+    // Writes from the start of an open, empty file, which stays open (Finish flushes it).
+    TZipWriter(int Handle, const QString &Shown);
     ~TZipWriter();
     TZipWriter(const TZipWriter &) = delete;
     TZipWriter &operator=(const TZipWriter &) = delete;
@@ -25,6 +27,7 @@ public:
     void Finish();
 
 private:
+    void Start();
     struct TEntry
     {
         QByteArray Name;

@@ -73,13 +73,19 @@ TReplacingFile::~TReplacingFile()
 QString TReplacingFile::nextTempName() const
 {
     static std::atomic<int> counter{0};
-    return m_fileName + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
+    const QString suffix = QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++counter);
+    const QFileInfo info(m_fileName);
+    // A legal name near the folder's limit must not fail for its temporary file's sake.
+    const long limit = ::pathconf(encodedPath(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (QFile::encodeName(info.fileName() + suffix).size() <= (limit > 0 ? limit : 255))
+        return m_fileName + suffix;
+    return QDir(info.absolutePath()).filePath(QStringLiteral(".tvm") + suffix);
 }
 
-QString TReplacingFile::failure(const QString &name) const
+QString TReplacingFile::failure(const QString &name)
 {
-    return QStringLiteral("Cannot write the file %1: %2")
-        .arg(name, QString::fromLocal8Bit(strerror(errno)));
+    m_reason = QString::fromLocal8Bit(strerror(errno));
+    return QStringLiteral("Cannot write the file %1: %2").arg(name, m_reason);
 }
 
 bool TReplacingFile::Open(QString *error)
@@ -135,11 +141,11 @@ bool TReplacingFile::nameUnnamed(QString *error)
     const int unnamed = m_fd;
     m_fd = -1;
     const bool opened = openNamed(error);
-    const bool copied = opened && copyContent(unnamed, m_fd);
+    const bool copied = opened && copyContent(unnamed, m_fd) && ::fsync(m_fd) == 0;
     if (opened && !copied)
         *error = failure(m_tempName);
     ::close(unnamed);
-    return copied && ::fsync(m_fd) == 0;
+    return copied;
 }
 
 bool TReplacingFile::Commit(QString *error)
@@ -159,6 +165,37 @@ bool TReplacingFile::Commit(QString *error)
     ::close(m_fd);
     m_fd = -1;
     return true;
+}
+
+QString TReplacingFile::FinalTarget(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    // As many links as the system itself follows before it gives up (ELOOP).
+    for (int links = 0; info.isSymLink() && links < 40; ++links)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+mode_t TReplacingFile::ModeFor(const QString &fileName)
+{
+    struct stat old
+    {
+    };
+    if (::stat(encodedPath(fileName).constData(), &old) == 0)
+        return old.st_mode & 07777;
+    // The umask from /proc: asking umask() means changing it for a moment, which other
+    // threads could see.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint m = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(m);
+            }
+    return 0666 & ~mask;
 }
 
 void TReplacingFile::RemoveLeftovers(const QString &fileName)

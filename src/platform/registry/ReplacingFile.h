@@ -9,8 +9,9 @@
 // same folder, which is flushed, given the file's final mode and renamed over the file. Where
 // the file system allows it the temporary file has no name while it is written (O_TMPFILE), so
 // a writer killed meanwhile leaves nothing behind. Otherwise, and for the moment between
-// naming and renaming, it is "<file>.tmp-<pid>-<n>"; RemoveLeftovers deletes those of
-// processes that no longer run, since each is a full copy of the file, secrets included.
+// naming and renaming, it is "<file>.tmp-<pid>-<n>" (".tvm.tmp-<pid>-<n>" where that name would
+// be too long for the folder); RemoveLeftovers deletes those of processes that no longer run,
+// since each is a full copy of the file, secrets included.
 class TReplacingFile
 {
 public:
@@ -32,6 +33,8 @@ public:
     bool Commit(QString *error);
 
     int Handle() const { return m_fd; }
+    // The system's words for the last failure ("No space left on device").
+    const QString &Reason() const { return m_reason; }
     // The temporary file's name; empty while it has none.
     const QString &TempName() const { return m_tempName; }
 
@@ -39,15 +42,22 @@ public:
     // while holding the lock that writers of the file take.
     static void RemoveLeftovers(const QString &fileName);
 
+    // The file a name stands for: a link, or a chain of links, is followed to its end (which
+    // need not exist yet), so replacing the file keeps the links. The name itself otherwise.
+    static QString FinalTarget(const QString &fileName);
+    // The mode a replacement keeps: the file's own, or for a new file 0666 less the umask.
+    static mode_t ModeFor(const QString &fileName);
+
 private:
     bool openNamed(QString *error);
     bool nameUnnamed(QString *error);
     QString nextTempName() const;
-    QString failure(const QString &name) const;
+    QString failure(const QString &name);
 
     QString m_fileName;
     mode_t m_finalMode;
     TTempKind m_kind;
     int m_fd = -1;
     QString m_tempName;
+    QString m_reason;
 };
