@@ -129,6 +129,9 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         const bool lostTransaction = TransactionLost();
         if (lostTransaction)
             EndRunForLostTransaction();
+        // Whatever the error mode: every later statement would fail the same way.
+        if (error && R.ConnectionGone)
+            EndRunForLostConnection(R);
         NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
@@ -147,7 +150,7 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                 if (S.ExitFlag)
                     NoteRunFailure(QStringLiteral("Statement %1 failed: %2")
                                        .arg(n)
-                                       .arg(Masked(OneLine(R.ErrorMessage))),
+                                       .arg(Masked(R.ErrorMessage.trimmed())),
                                    S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
             }
         }
@@ -260,6 +263,20 @@ bool TScriptRunner::TransactionLost()
 void TScriptRunner::EndRunForLostTransaction()
 {
     const QString &text = kLostTransactionText;
+    C.Host.AddLogLine(text);
+    C.Host.AddTextViewLine(text);
+    C.Host.AddTextViewLine(QString());
+    if (C.Spool.SpoolLine(text))
+        C.Spool.SpoolLine(QString());
+    NoteRunFailure(text);
+    C.State.ExitFlag = true;
+}
+
+void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
+{
+    const QString text =
+        QStringLiteral("The connection to the database was lost and could not be made again: ") +
+        OneLine(R.ErrorMessage);
     C.Host.AddLogLine(text);
     C.Host.AddTextViewLine(text);
     C.Host.AddTextViewLine(QString());
@@ -384,13 +401,8 @@ void TScriptRunner::ScriptDone()
         S.ScriptRunType = rtScript;
         S.ScriptOptions = {};
         C.Vars.ArgsUndefine();
-        if (LogoutAtEnd && LogoutAtEnd()) {
-            // Whoever started the run from the command line learns how it ended.
-            if (!FRunFailure.isEmpty())
-                SetProcessFailure(FRunFailure, FRunFailureStatus);
-            if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
-                TerminateApplication();
-        }
+        if (LogoutAtEnd && LogoutAtEnd())
+            EndProgramAfterRun();
     } catch (const std::exception &e) {
         SetEditorWritable();
         S.BusyFlag = false;
@@ -405,6 +417,15 @@ void TScriptRunner::ScriptDone()
     C.Host.SetStopEnabled(false);
     C.Host.UpdateTabIcon();
     C.Host.ShowRunningStatus(false);
+}
+
+void TScriptRunner::EndProgramAfterRun()
+{
+    // Whoever started the run from the command line learns how it ended.
+    if (!FRunFailure.isEmpty())
+        SetProcessFailure(FRunFailure, FRunFailureStatus);
+    if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
+        TerminateApplication();
 }
 
 void TScriptRunner::SetEditorWritable()
