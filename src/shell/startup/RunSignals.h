@@ -28,7 +28,7 @@ public:
     // "SIGTERM", "SIGINT", "SIGHUP".
     static QString NameOf(int signalNumber);
 
-    static constexpr int GraceMs = 5000;
+    static constexpr int GraceMs = 3000;
 
 private:
     void Arrived(int signalNumber);
