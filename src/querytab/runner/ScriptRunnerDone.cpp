@@ -262,21 +262,18 @@ bool TScriptRunner::TransactionLost()
 
 void TScriptRunner::EndRunForLostTransaction()
 {
-    const QString &text = kLostTransactionText;
-    C.Host.AddLogLine(text);
-    C.Host.AddTextViewLine(text);
-    C.Host.AddTextViewLine(QString());
-    if (C.Spool.SpoolLine(text))
-        C.Spool.SpoolLine(QString());
-    NoteRunFailure(text);
-    C.State.ExitFlag = true;
+    EndRunSaying(kLostTransactionText);
 }
 
 void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
 {
-    const QString text =
+    EndRunSaying(
         QStringLiteral("The connection to the database was lost and could not be made again: ") +
-        OneLine(R.ErrorMessage);
+        OneLine(R.ErrorMessage));
+}
+
+void TScriptRunner::EndRunSaying(const QString &text)
+{
     C.Host.AddLogLine(text);
     C.Host.AddTextViewLine(text);
     C.Host.AddTextViewLine(QString());
