@@ -1,4 +1,5 @@
 #include "platform/ApplicationExceptions.h"
+#include "platform/ProgramLog.h"
 
 #include "platform/Exception.h"
 
@@ -30,10 +31,10 @@ void ApplicationHandleException(const std::exception &e) noexcept
             return;
         }
         if (auto own = dynamic_cast<const Exception *>(&e))
-            qWarning("%s", qUtf8Printable(own->Message()));
+            qCWarning(lcProgram, "%s", qUtf8Printable(own->Message()));
         else
-            qWarning("%s", e.what());
+            qCWarning(lcProgram, "%s", e.what());
     } catch (...) {
-        qWarning("Exception handler failed");
+        qCWarning(lcProgram, "Exception handler failed");
     }
 }

@@ -1,6 +1,9 @@
 #include "ProcessExitStatus.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +11,8 @@
 namespace {
 
 std::atomic<int> g_status{0};
+QMutex g_reportedMutex;
+QSet<QString> g_reported;
 
 } // namespace
 
@@ -17,8 +22,22 @@ void SetProcessFailure(const QString &Reason, int Status)
         return;
     int none = 0;
     g_status.compare_exchange_strong(none, Status);
+    QString text = Reason;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    {
+        // A failure that two layers report (the box that shows it and the end of the run) is
+        // one line for whoever reads stderr.
+        QMutexLocker lock(&g_reportedMutex);
+        if (g_reported.contains(text))
+            return;
+        g_reported.insert(text);
+    }
     // Straight to stderr, whatever message handler is installed: a scheduler reads it there.
-    std::fprintf(stderr, "tavrimoor: %s\n", Reason.toLocal8Bit().constData());
+    // Every line of a reason that spans lines (a server's message) carries the prefix.
+    QByteArray out;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        out += "tavrimoor: " + line.toLocal8Bit() + '\n';
+    std::fputs(out.constData(), stderr);
     std::fflush(stderr);
 }
 

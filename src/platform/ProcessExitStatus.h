@@ -4,7 +4,8 @@ class QString;
 
 // The status the program ends with when its event loop ends normally. A run started from the
 // command line that did not end as planned sets a failing status, so that whoever started the
-// program can tell failure from success.
+// program can tell failure from success. The reason goes to stderr, each of its lines after
+// "tavrimoor: ", once however often it is set.
 void SetProcessFailure(const QString &Reason, int Status = 1);
 // 0 until a failure was set; then the first failure's status.
 int ProcessExitStatus();

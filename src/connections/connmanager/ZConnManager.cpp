@@ -1,4 +1,5 @@
 #include "ZConnManager.h"
+#include "platform/ProgramLog.h"
 
 #include "LostTransactions.h"
 
@@ -221,7 +222,7 @@ void TZConnManager::ReportReconnect(bool Lost, bool LostTransaction, const QStri
     if (LostTransaction)
         text +=
             QStringLiteral(" The open transaction was lost: its uncommitted work was rolled back.");
-    qWarning("%s", qPrintable(text));
+    qCWarning(lcProgram, "%s", qPrintable(text));
     if (SetStatusbarTextEvent)
         SetStatusbarTextEvent(ZConn(), text);
     if (!ScriptError.isEmpty())
@@ -249,14 +250,23 @@ void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
     }
     if (!LoginKey.isEmpty()) {
         FLoginItem->Clear();
-        if (const TLoginItem *saved = list.GetLoginItem(LoginKey))
+        const TLoginItem *saved = list.GetLoginItem(LoginKey);
+        if (saved) {
             FLoginItem->SetAsString(saved->AsString());
-        if (!LoginPw.isEmpty())
+        } else {
+            // An attempt with the emptied record would only fail with a driver message that
+            // names no protocol; the user learns which name was not found.
+            ShowMessageDialog(QStringLiteral("There is no saved login named \"%1\".").arg(LoginKey),
+                              mtInformation, {mbOK});
+        }
+        if (saved && !LoginPw.isEmpty())
             FLoginItem->SetPassword(LoginPw);
-        SetConnectionProperties(ZConn(), *FLoginItem);
-        if (AttemptLogin(ZConn(), FLoginItem.get())) {
-            ReadConnectionInfo();
-            return;
+        if (saved) {
+            SetConnectionProperties(ZConn(), *FLoginItem);
+            if (AttemptLogin(ZConn(), FLoginItem.get())) {
+                ReadConnectionInfo();
+                return;
+            }
         }
     }
     if (!FRivazAForm)
@@ -630,7 +640,7 @@ bool TZConnManager::HandleException(const std::exception &E)
             QStringLiteral("The connection to the database was lost and could not be "
                            "re-established:\r\n") +
             MessageOf(e);
-        qWarning("%s", qPrintable(text));
+        qCWarning(lcProgram, "%s", qPrintable(text));
         if (SetStatusbarTextEvent)
             SetStatusbarTextEvent(conn, text);
         ShowMessageDialog(text, mtError, {mbOK});

@@ -1,4 +1,5 @@
 #include "LoginListManager.h"
+#include "platform/ProgramLog.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/DialogProvider.h"
@@ -218,7 +219,7 @@ void TLoginListManager::Load()
             item->SetAsString(text);
         } catch (const Exception &e) {
             // A damaged value is left in the store untouched and skipped here.
-            qWarning("Saved login \"%s\" could not be read: %s", qPrintable(name),
+            qCWarning(lcProgram, "Saved login \"%s\" could not be read: %s", qPrintable(name),
                      qPrintable(e.Message()));
             continue;
         }

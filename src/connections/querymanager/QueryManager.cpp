@@ -227,7 +227,12 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         return;
 
     try {
-        FOps->EnsureConnected(data.Query.get(), cancelled);
+        try {
+            FOps->EnsureConnected(data.Query.get(), cancelled);
+        } catch (const EDbError &) {
+            result.ConnectionGone = true;
+            throw;
+        }
         // The connection is held from this check to the statement's end. Stop sets the cancel
         // event before it asks the connection to stop, so a stop that finds the connection
         // free is seen here, and one that finds it held stops the statement; released between

@@ -1,4 +1,5 @@
 #include "Encoding.h"
+#include "platform/ProgramLog.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -30,7 +31,7 @@ struct AnsiTable
         if (available)
             decoded = decoder.decode(all);
         if (decoded.size() != 256) {
-            qWarning("The windows-1252 code page is not available; ANSI falls back to Latin-1.");
+            qCWarning(lcProgram, "The windows-1252 code page is not available; ANSI falls back to Latin-1.");
             available = false;
             decoded = QString::fromLatin1(all);
         }

@@ -160,6 +160,21 @@ QString LoadTextFile(const QString &FileName)
     return LoadTextFile(FileName, encoding);
 }
 
+QString LoadScriptText(const QString &FileName, TEncoding &Encoding)
+{
+    QString text = LoadTextFile(FileName, Encoding, EditorFileLimitBytes);
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) {
+        const qsizetype line = QStringView(text).left(nul).count(u'\n') + 1;
+        raiseOpen(FileName,
+                  QStringLiteral("Line %1 holds a NUL character: the file is not text in an "
+                                 "encoding the program reads whole (UTF-8, ANSI, or UTF-16 with a "
+                                 "byte-order mark).")
+                      .arg(line));
+    }
+    return text;
+}
+
 TEncoding GetFileBOMEncoding(const QString &FileName)
 {
     QByteArray head = readBytes(FileName, 10);

@@ -39,6 +39,12 @@ inline constexpr qint64 EditorFileLimitBytes = qint64(256) * 1024 * 1024;
 QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes = -1);
 QString LoadTextFile(const QString &FileName);
 
+// A script as LoadTextFile reads it, at most EditorFileLimitBytes. Raises EInOutError also
+// when the decoded text holds a NUL character: the editor and the parser would end the
+// script there, and text that decodes so (UTF-16 without a byte-order mark, UTF-32) is not in
+// an encoding the program reads.
+QString LoadScriptText(const QString &FileName, TEncoding &Encoding);
+
 // The encoding named by a byte-order mark at the start of the file, else ANSI.
 // Raises EInOutError when the file cannot be read.
 TEncoding GetFileBOMEncoding(const QString &FileName);

@@ -1,4 +1,5 @@
 #include "output/spreadsheet/LiveOpenCalcExport.h"
+#include "platform/ProgramLog.h"
 
 #include "output/export/XMLExport.h"
 #include "output/spreadsheet/CalcCellValue.h"
@@ -168,7 +169,7 @@ void TLiveOpenCalcExport::Execute()
     try {
         Slow([&] { started = office->Connect(); });
     } catch (const std::exception &e) {
-        qWarning("Calc export: no office: %s", e.what());
+        qCWarning(lcProgram, "Calc export: no office: %s", e.what());
         throw EExportError(QString::fromLatin1(NotFound));
     }
 
@@ -286,7 +287,7 @@ void TLiveOpenCalcExport::Execute()
                 const QString url = OfficeUrl(SaveToFilename);
                 Slow([&] { doc->Store(url, FilterOf(target), NoSaveOverwriteWarning); });
             } catch (const std::exception &e) {
-                qWarning("Calc export: saving failed: %s", e.what());
+                qCWarning(lcProgram, "Calc export: saving failed: %s", e.what());
                 throw EExportError(QString::fromLatin1(SaveFailed));
             }
         }
@@ -296,7 +297,7 @@ void TLiveOpenCalcExport::Execute()
                 closeHidden();
             } catch (const std::exception &e) {
                 // The first failure is the one to report.
-                qWarning("Calc export: closing the hidden document failed: %s", e.what());
+                qCWarning(lcProgram, "Calc export: closing the hidden document failed: %s", e.what());
             }
         }
         RethrowAsExportError();

@@ -1,4 +1,5 @@
 #include "platform/registry/RegistryHive.h"
+#include "platform/ProgramLog.h"
 
 #include <QMutex>
 #include <QtGlobal>
@@ -12,7 +13,7 @@ QStringList g_warnings;
 
 void AddRegistryWarning(const QString &text)
 {
-    qWarning("%s", qUtf8Printable(text));
+    qCWarning(lcProgram, "%s", qUtf8Printable(text));
     QMutexLocker locker(&g_warningsMutex);
     g_warnings << text;
 }

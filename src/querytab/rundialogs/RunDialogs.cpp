@@ -48,9 +48,9 @@ TSqlErrorChoice ShowSqlErrorDialog(const QString &ErrorText, const QString &Font
 {
     TSQLErrorDlg dialog(Parent);
     dialog.Setup(ErrorText, FontName, CanContinue, StopByDefault);
-    // Where no one can answer, the error mode's own choice ends the run with its own status.
-    if (StopByDefault)
-        SetUnattendedResult(dialog, QDialog::Rejected);
+    // Where no one can answer, Stop: the run ends and says once, on its own line, which
+    // statement failed and why, with the error mode's own status.
+    SetUnattendedResult(dialog, QDialog::Rejected);
     CenterFormOnForm(&dialog, ApplicationMainForm(), true);
     TSqlErrorChoice choice;
     choice.Continue = ExecDialog(dialog) == QDialog::Accepted && CanContinue;

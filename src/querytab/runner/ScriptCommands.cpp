@@ -9,6 +9,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/Exception.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/spool/TabSpool.h"
@@ -284,7 +285,14 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
                                .arg(MaxStartNesting),
                            seError);
 
-    const QString fileText = ToCrLfLines(LoadTextFile(found));
+    // Read whole or not run, within the limit a script named on the command line has.
+    QString fileText;
+    try {
+        TEncoding encoding;
+        fileText = ToCrLfLines(LoadScriptText(found, encoding));
+    } catch (const EInOutError &e) {
+        throw EScriptError(e.Message(), seError);
+    }
 
     SqlEditor &editor = C.Host.Editor();
     const int firstChar = C.Parser.GetStatementStartIndex(statementNum - 1);

@@ -147,6 +147,10 @@ void TScriptRunner::StartScript()
     FCaret.BeginRun(editor, LogoutAtEnd && LogoutAtEnd());
     if (GetEditorTextLength(editor) == 0) {
         C.Host.SetStatusBarMessageText(QStringLiteral("No script found"), true);
+        // An empty script named with "-x" has run to its end: the program ends as after any
+        // run (a script that could not be read has said so already).
+        if (LogoutAtEnd && LogoutAtEnd())
+            EndProgramAfterRun();
         return;
     }
 

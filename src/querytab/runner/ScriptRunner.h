@@ -92,6 +92,13 @@ private:
     // Says so on the log page, the text page and in the spool file, and ends the run: the
     // statements after it would run in a new session, outside the transaction they belong to.
     void EndRunForLostTransaction();
+    // The same for a connection that was lost and could not be made again.
+    void EndRunForLostConnection(const TTaskResult &R);
+    // Says why on the log page, the text page and in the spool file, and ends the run failed.
+    void EndRunSaying(const QString &text);
+    // A command-line ("-x") run is over: its failure, if any, goes to stderr and into the exit
+    // status, and the program logs out and ends.
+    void EndProgramAfterRun();
     // A spool failure since the last look becomes a reason of the run's failure.
     void NoteSpoolFailure();
     void MoveCaretOn();

@@ -129,6 +129,9 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         const bool lostTransaction = TransactionLost();
         if (lostTransaction)
             EndRunForLostTransaction();
+        // Whatever the error mode: every later statement would fail the same way.
+        if (error && R.ConnectionGone)
+            EndRunForLostConnection(R);
         NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
@@ -149,7 +152,7 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                 if (S.ExitFlag)
                     NoteRunFailure(QStringLiteral("Statement %1 failed: %2")
                                        .arg(n)
-                                       .arg(Masked(OneLine(R.ErrorMessage))),
+                                       .arg(Masked(R.ErrorMessage.trimmed())),
                                    S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
             }
         }
@@ -261,7 +264,18 @@ bool TScriptRunner::TransactionLost()
 
 void TScriptRunner::EndRunForLostTransaction()
 {
-    const QString &text = kLostTransactionText;
+    EndRunSaying(kLostTransactionText);
+}
+
+void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
+{
+    EndRunSaying(
+        QStringLiteral("The connection to the database was lost and could not be made again: ") +
+        OneLine(R.ErrorMessage));
+}
+
+void TScriptRunner::EndRunSaying(const QString &text)
+{
     C.Host.AddLogLine(text);
     C.Host.AddTextViewLine(text);
     C.Host.AddTextViewLine(QString());
@@ -388,15 +402,8 @@ void TScriptRunner::ScriptDone()
         S.ScriptRunType = rtScript;
         S.ScriptOptions = {};
         C.Vars.ArgsUndefine();
-        if (LogoutAtEnd && LogoutAtEnd()) {
-            // Whoever started the run from the command line learns how it ended.
-            if (!FRunFailure.isEmpty())
-                SetProcessFailure(FRunFailure, FRunFailureStatus);
-            if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
-                TerminateApplication();
-            else
-                FCaret.ResumePainting();
-        }
+        if (LogoutAtEnd && LogoutAtEnd())
+            EndProgramAfterRun();
     } catch (const std::exception &e) {
         SetEditorWritable();
         S.BusyFlag = false;
@@ -411,6 +418,17 @@ void TScriptRunner::ScriptDone()
     C.Host.SetStopEnabled(false);
     C.Host.UpdateTabIcon();
     C.Host.ShowRunningStatus(false);
+}
+
+void TScriptRunner::EndProgramAfterRun()
+{
+    // Whoever started the run from the command line learns how it ended.
+    if (!FRunFailure.isEmpty())
+        SetProcessFailure(FRunFailure, FRunFailureStatus);
+    if (C.ConnManager && C.ConnManager->Logout() && TerminateApplication)
+        TerminateApplication();
+    else
+        FCaret.ResumePainting();
 }
 
 void TScriptRunner::SetEditorWritable()

@@ -26,4 +26,6 @@ struct TTaskResult
     TFeedbackType FeedbackType = fbInfo;
     QString ErrorMessage;      // empty on success
     QString ErrorMessageShort; // the server's status code (SQLSTATE), when it gave one
+    // The statement did not run: the connection had been lost and could not be made again.
+    bool ConnectionGone = false;
 };

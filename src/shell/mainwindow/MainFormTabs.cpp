@@ -145,7 +145,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
                                 std::optional<TEncoding> Encoding)
 {
     TEncoding used = Encoding.value_or(TEncoding());
-    QString text = LoadTextFile(FileName, used, EditorFileLimitBytes);
+    QString text = LoadScriptText(FileName, used);
     TabScanReplace(text);
     Tab.ScriptText->LoadText(text);
     Tab.FileInfo.Clear();

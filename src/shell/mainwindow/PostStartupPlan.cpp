@@ -28,6 +28,8 @@ TPostStartupPlan TPostStartupPlanner::Plan(const TPostStartupInput &In)
     if (!files.isEmpty() && files.first().startsWith(QLatin1Char('@'))) {
         start = DequoteString(files.takeFirst().mid(1));
     }
+    if (In.HasStartFile && In.StartFile.isEmpty() && start.isEmpty())
+        P.StartMessages << MissingStartFileNameMessage();
     if (!start.isEmpty()) {
         QStringList args;
         for (const QString &f : files)
@@ -73,6 +75,11 @@ QString TPostStartupPlanner::MissingStartFileMessage(const QString &FileName)
 {
     return QStringLiteral("Commandline Start file: ") + FileName +
            QStringLiteral("\nCould not be found.");
+}
+
+QString TPostStartupPlanner::MissingStartFileNameMessage()
+{
+    return QStringLiteral("Commandline Start file: no file name follows -a.");
 }
 
 QString TPostStartupPlanner::MissingFileMessage(const QString &FileName)

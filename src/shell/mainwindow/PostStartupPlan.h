@@ -59,5 +59,6 @@ public:
     // inner quotes doubled, separated by blanks.
     static QString ArgsText(const QStringList &Args);
     static QString MissingStartFileMessage(const QString &FileName);
+    static QString MissingStartFileNameMessage();
     static QString MissingFileMessage(const QString &FileName);
 };

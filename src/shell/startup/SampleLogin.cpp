@@ -1,4 +1,5 @@
 #include "SampleLogin.h"
+#include "platform/ProgramLog.h"
 
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
@@ -132,9 +133,9 @@ void AddAtStartupWhenAsked()
     try {
         if (!AddWhenNoLogins(ConnManager().LoginListManager(), DefaultDatabaseFile(), &error) &&
             !error.isEmpty())
-            qWarning("%s", qUtf8Printable(error));
+            qCWarning(lcProgram, "%s", qUtf8Printable(error));
     } catch (const std::exception &e) {
-        qWarning("The sample login could not be added: %s", e.what());
+        qCWarning(lcProgram, "The sample login could not be added: %s", e.what());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "MainWindowFactory.h"
 #include "ProcessObjects.h"
 #include "RegistryWarningsNotice.h"
+#include "RunSignals.h"
 #include "SampleLogin.h"
 #include "SecretArguments.h"
 #include "SessionEnd.h"
@@ -20,9 +21,11 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/ProcessExitStatus.h"
+#include "platform/ProgramLog.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
+#include "querytab/tabform/TabForm.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QDir>
@@ -40,6 +43,20 @@ struct TExceptionHandlerScope
     ~TExceptionHandlerScope() { SetApplicationExceptionHandler({}); }
 };
 
+// The statements running are stopped and the event loop ends; what follows (the disconnect
+// that rolls back uncommitted work) gets the signal guard's grace time.
+void StopUnattendedRun(TMainForm &form, int signalNumber)
+{
+    const int status = TRunSignals::ExitStatusOf(signalNumber);
+    SetProcessFailure(QStringLiteral("The run was stopped by %1; uncommitted work is rolled back.")
+                          .arg(TRunSignals::NameOf(signalNumber)),
+                      status);
+    for (int i = 0; i < form.TabCount(); ++i)
+        if (TTabForm *tab = form.TabAt(i); tab && tab->isBusy())
+            tab->SQLBreak();
+    QCoreApplication::exit(status);
+}
+
 } // namespace
 
 int RunTavrimoor(int argc, char **argv)
@@ -55,6 +72,13 @@ int RunTavrimoor(int argc, char **argv)
         return instance.ExitCode;
     }
 
+    // A "-x" start where there is no display at all runs unattended, as offscreen does,
+    // rather than ending in Qt's abort for want of a platform.
+    if (TKVCLManager(arguments).CLParamExists(QStringLiteral("x")) &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     TTavrimoorApplication app(argc, argv);
     // Parsed once; then the password values leave the arguments every local user can read.
     const TKVCLManager *commandLine = CLManager();
@@ -65,9 +89,11 @@ int RunTavrimoor(int argc, char **argv)
     if (commandLine->CLParamExists(QStringLiteral("x")) &&
         !TUnattendedDialogProvider::DisplayIsVisible())
         unattendedScope.emplace(unattended);
+    if (unattendedScope)
+        DropQtNoise();
     TImageFormatWarmUp imageFormats;
     if (!instance.Problem.isEmpty())
-        qWarning("Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
+        qCWarning(lcProgram, "Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
     QApplication::setFont(StartupLook::CappedDefaultFont(QApplication::font()));
     THelpKeyFilter::Install();
 
@@ -96,13 +122,22 @@ int RunTavrimoor(int argc, char **argv)
     StartupProbe::WatchFirstPaint(mainWindow.get());
     // The end of the desktop session asks as Exit does; SIGTERM keeps the window's state.
     std::unique_ptr<TSessionEnd> sessionEnd;
+    std::unique_ptr<TRunSignals> runSignals;
     if (auto *form = qobject_cast<TMainForm *>(mainWindow.get())) {
         sessionEnd = std::make_unique<TSessionEnd>(TSessionEnd::StepsFor(*form));
         sessionEnd->WatchSessionManager();
-        sessionEnd->WatchTerminateSignal();
+        // A run no one watches ends at SIGTERM, SIGINT or SIGHUP within a few seconds,
+        // whatever its server does, and says so; the desktop's SIGTERM keeps the window's state.
+        if (unattendedScope)
+            runSignals = std::make_unique<TRunSignals>([form](int signalNumber) {
+                StopUnattendedRun(*form, signalNumber);
+            });
+        if (!runSignals || !runSignals->Watch())
+            sessionEnd->WatchTerminateSignal();
     }
     mainWindow->show();
     const int exitCode = unattended.Ending() ? ProcessExitStatus() : app.exec();
+    runSignals.reset();
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);

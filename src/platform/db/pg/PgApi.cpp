@@ -41,5 +41,8 @@ std::shared_ptr<TPgApi> TPgApi::Load(const QString &file)
         l.Bind(api.setNoticeProcessor, "PQsetNoticeProcessor");
         l.Bind(api.socket, "PQsocket");
         l.Bind(api.reset, "PQreset");
+        l.Bind(api.putCopyEnd, "PQputCopyEnd");
+        l.Bind(api.getCopyData, "PQgetCopyData");
+        l.Bind(api.freemem, "PQfreemem");
     });
 }

@@ -48,6 +48,9 @@ struct TPgApi
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&::PQsocket) socket;
     decltype(&::PQreset) reset;
+    decltype(&::PQputCopyEnd) putCopyEnd;
+    decltype(&::PQgetCopyData) getCopyData;
+    decltype(&::PQfreemem) freemem;
 
     // Loads the library and resolves every function; throws EDbDriverLoadError.
     static std::shared_ptr<TPgApi> Load(const QString &file);

@@ -3,6 +3,8 @@
 #include "PgSession.h"
 #include "PgTypes.h"
 
+#include "platform/db/DbError.h"
+
 #include <cstdlib>
 
 TPgCursor::TPgCursor(TPgSession &session, bool mayCancel)
@@ -14,9 +16,16 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel)
         PGresult *r = api.getResult(conn);
         if (!r) {
             m_done = true;
+            if (!m_copyRefusal.isEmpty())
+                throw EDbError(m_copyRefusal, QStringLiteral("0A000"));
             return;
         }
         switch (api.resultStatus(r)) {
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+        case PGRES_COPY_BOTH:
+            EndCopy(r);
+            break;
         case PGRES_SINGLE_TUPLE:
             Describe(r);
             m_pending = r;
@@ -137,7 +146,12 @@ void TPgCursor::Drain(bool afterCancel) noexcept
     if (!conn)
         return;
     while (PGresult *r = api.getResult(conn)) {
-        if (api.resultStatus(r) == PGRES_SINGLE_TUPLE)
+        const ExecStatusType status = api.resultStatus(r);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            EndCopy(r); // asking for the next result again would only repeat this one
+            continue;
+        }
+        if (status == PGRES_SINGLE_TUPLE)
             m_discarded += api.ntuples(r);
         api.clear(r);
         m_session.NoteProgress();
@@ -148,6 +162,29 @@ void TPgCursor::Drain(bool afterCancel) noexcept
             m_session.Renew();
             return;
         }
+    }
+}
+
+void TPgCursor::EndCopy(PGresult *res) noexcept
+{
+    const TPgApi &api = m_session.Api();
+    PGconn *conn = m_session.Conn();
+    const bool out = api.resultStatus(res) == PGRES_COPY_OUT;
+    api.clear(res);
+    if (!out) {
+        // The server ends the statement with an error that quotes this text.
+        api.putCopyEnd(conn, "this program sends no data from its standard input");
+        return;
+    }
+    m_copyRefusal = QStringLiteral(
+        "COPY TO STDOUT is not supported: this program has no standard output to copy rows to "
+        "(they were read and dropped). A SELECT shows them.");
+    // Read to the end (-1) or a failure (-2); a stop makes the server end it early.
+    char *buffer = nullptr;
+    while (api.getCopyData(conn, &buffer, 0) > 0) {
+        api.freemem(buffer);
+        buffer = nullptr;
+        m_session.NoteProgress();
     }
 }
 

@@ -26,6 +26,11 @@ private:
     // Reads and drops what is left; afterCancel: the server was asked to stop, and a result
     // that still goes on past kDrainLimit rows is left unread by renewing the session.
     void Drain(bool afterCancel = false) noexcept;
+    // Ends a COPY through the client's standard input or output, which this program does not
+    // serve: libpq would return the same result for good. COPY FROM STDIN is ended with an
+    // error from the server; the rows of COPY TO STDOUT are read and dropped and the statement
+    // fails with m_copyRefusal.
+    void EndCopy(PGresult *res) noexcept;
 
     TPgSession &m_session;
     bool m_mayCancel;
@@ -36,4 +41,5 @@ private:
     bool m_done = false;
     qint64 m_rowsAffected = -1;
     qint64 m_discarded = 0;
+    QString m_copyRefusal;
 };
