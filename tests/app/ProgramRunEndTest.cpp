@@ -297,8 +297,8 @@ TEST_P(ProgramRunEndOnServer, StartOfAHugeFileIsRefusedAsMinusAIs)
 
 // ---------------------------------------------------------------- nothing to run
 
-// An empty script has run to its end at once (status 0, nothing said); "-a:" without a name
-// says so and fails.
+// An empty script has run to its end at once (status 0, nothing said); "-a:" without a name,
+// or no "-a" at all, says so and fails.
 TEST_P(ProgramRunEndOnServer, AnEmptyScriptOrNoScriptNameEndsTheRun)
 {
     if (K() != Kind::OdbcSqlite && K() != Kind::Pg)
@@ -318,6 +318,14 @@ TEST_P(ProgramRunEndOnServer, AnEmptyScriptOrNoScriptNameEndsTheRun)
     EXPECT_EQ(noName.ExitCode, 1) << noName.Errors.toStdString();
     EXPECT_TRUE(noName.Errors.contains(QLatin1String("no file name follows -a")))
         << noName.Errors.toStdString();
+
+    // No "-a" at all: nothing would ever run, so nothing would end the program.
+    const ProgramRun::TResult noScript = ProgramRun::Run(
+        home.Env, home.Path(), {QStringLiteral("-u:") + login.Key, QStringLiteral("-x")}, kBoundMs);
+    ASSERT_TRUE(noScript.Ended) << noScript.Errors.toStdString();
+    EXPECT_EQ(noScript.ExitCode, 1) << noScript.Errors.toStdString();
+    EXPECT_EQ(LinesWith(noScript.Errors, QStringLiteral("no script was named")), 1)
+        << noScript.Errors.toStdString();
 }
 
 // ---------------------------------------------------------------- signals

@@ -20,6 +20,7 @@
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/crypto/Crypt.h"
 #include "foundation/crypto/LoginPassphrase.h"
+#include "foundation/dialogs/UnattendedDialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
@@ -374,6 +375,11 @@ void TMainForm::WMPostStartup()
                 // One tab that cannot be made is skipped.
             }
         }
+        // "-x" ends the program when a run ends; where no one can start one, none would.
+        if (cl && cl->CLParamExists(QStringLiteral("x")) &&
+            dynamic_cast<TUnattendedDialogProvider *>(&GetDialogProvider()))
+            ShowMessageDialog(TPostStartupPlanner::NoStartFileMessage(), mtError, {mbOK}, mbOK,
+                              this);
     }
     QFont f = MainPageControl->font();
     f.setPointSizeF(f.pointSizeF() + 1);

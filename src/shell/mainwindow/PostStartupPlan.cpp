@@ -82,6 +82,12 @@ QString TPostStartupPlanner::MissingStartFileNameMessage()
     return QStringLiteral("Commandline Start file: no file name follows -a.");
 }
 
+QString TPostStartupPlanner::NoStartFileMessage()
+{
+    return QStringLiteral("Nothing to run: -x ends the program after a script run, and no script "
+                          "was named (-a).");
+}
+
 QString TPostStartupPlanner::MissingFileMessage(const QString &FileName)
 {
     return QStringLiteral("Couldn't load file: ") + FileName;

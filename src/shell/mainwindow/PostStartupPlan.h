@@ -60,5 +60,7 @@ public:
     static QString ArgsText(const QStringList &Args);
     static QString MissingStartFileMessage(const QString &FileName);
     static QString MissingStartFileNameMessage();
+    // A "-x" start that no one watches and that names no script.
+    static QString NoStartFileMessage();
     static QString MissingFileMessage(const QString &FileName);
 };
