@@ -3,6 +3,7 @@
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
 #include "foundation/sqllex/SqlScanner.h"
+#include "foundation/sqllex/SqlStatementEnd.h"
 #include "foundation/sqllex/SqlWords.h"
 
 #include <algorithm>
@@ -74,6 +75,16 @@ const QChar *StartCommandLineEnd(const QChar *P, const QChar *Stop, const QChar 
     return Transaction ? nullptr : B;
 }
 
+// True when the stretch that SkipToFirstToken passed holds more than blanks: a comment or a
+// REM line.
+bool HoldsComment(const QChar *From, const QChar *To)
+{
+    for (; From < To; ++From)
+        if (!SqlChar::IsBlank(From->unicode()))
+            return true;
+    return false;
+}
+
 ScanOptions SearchOptionsFor(const QString &Delimiter)
 {
     ScanOptions Options = sqComments | sqStringLiterals;
@@ -129,6 +140,22 @@ int TScriptParser::GetStatementStartIndex(int Index) const
 {
     const TScriptStatement *S = GetStatement(Index);
     return S ? S->FirstCharPos : 0;
+}
+
+int TScriptParser::GetStatementLine(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    if (!S)
+        return 0;
+    int Line = 1;
+    const QChar *P = FScriptText.constData();
+    const QChar *Stop = P + (S->FirstCharPos - 1);
+    for (; P < Stop; ++P) {
+        // CR LF, LF and CR each end a line.
+        if (*P == u'\n' || (*P == u'\r' && (P + 1 >= Stop || P[1] != u'\n')))
+            ++Line;
+    }
+    return Line;
 }
 
 int TScriptParser::GetStatementIndex(int CharIndex) const
@@ -192,12 +219,18 @@ void TScriptParser::Parse()
             continue;
         }
 
+        const QChar *D = FindStatementEnd(Q, End, Delimiter, Rules);
+        if (D == Q && HoldsComment(Begin + Pos, Q)) {
+            // Comments alone before the delimiter: nothing to run, and not the empty
+            // statement that ends a run.
+            Pos = (D - Begin) + DelimLength;
+            continue;
+        }
         TScriptStatement S;
         S.Index = StatementCount();
         S.StartPos = int(Pos) + 1;
         S.FirstCharPos = int(Q - Begin) + 1;
         S.ItemType = TScriptStatement::stSQL;
-        const QChar *D = FindSQLDelimiter(Q, End, Delimiter, false, false, false, Rules);
         // START and "@" take one line: without a delimiter there they end at the line break,
         // so neither the next line nor a file spliced in below becomes their arguments.
         const QChar *B = StartCommandLineEnd(Q, D ? D : End, End);
