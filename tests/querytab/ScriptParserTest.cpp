@@ -179,6 +179,12 @@ TEST(ScriptParser, DelimiterChanges)
         {u"SET TERM !! /* new */ ;\r\na;b!!c"_qs, {u"a;b"_qs, u"c"_qs}},
         // The text right after the keyword is the running delimiter itself.
         {u"DELIMITER ;\r\nx;y"_qs, {u"x"_qs, u"y"_qs}},
+        // DELIMITER takes the first word of its line (mariadb-dump's ";;"); SET TERM ends at
+        // the running delimiter.
+        {u"DELIMITER ;;\r\nCREATE FUNCTION f() BEGIN RETURN 1; END\r\n;;\r\nDELIMITER ;\r\n"
+         "SELECT 2;"_qs,
+         {u"CREATE FUNCTION f() BEGIN RETURN 1; END\r\n"_qs, u"SELECT 2"_qs}},
+        {u"SET TERM ;; x;y"_qs, {u"x"_qs, u"y"_qs}},
         // SET and TERM two blanks apart make an ordinary statement.
         {u"SET  TERM ^ ;\r\nx"_qs, {u"SET  TERM ^ "_qs, u"x"_qs}},
         // An empty delimiter is never found: the rest is one statement.
@@ -493,6 +499,9 @@ TEST(ScriptParser, StatementsAreCutWhereEachServersClientCutsThem)
           "case when x > 0 then 1 else 2 end|end|select 2",
           "create or replace function f(x int) returns int language sql begin atomic select "
           "case when x > 0 then 1 else 2 end|end|select 2"}},
+        // pg_dump's guard lines for psql make no statement.
+        {"\\restrict k1\n\nselect 1;\n\\unrestrict k1\n",
+         {"select 1", "select 1", "select 1", "select 1"}},
         // BEGIN outside a routine is a transaction.
         {"begin;\ninsert 1;\nend;",
          {"begin|insert 1|end", "begin|insert 1|end", "begin|insert 1|end", "begin|insert 1|end"}},

@@ -2,6 +2,7 @@
 
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
+#include "foundation/sqllex/SqlLiterals.h"
 #include "foundation/sqllex/SqlScanner.h"
 #include "foundation/sqllex/SqlStatementEnd.h"
 #include "foundation/sqllex/SqlWords.h"
@@ -73,6 +74,25 @@ const QChar *StartCommandLineEnd(const QChar *P, const QChar *Stop, const QChar 
                              (Words.at(1).isEmpty() ||
                               IsKeywordAbbreviation(Words.at(1), QStringLiteral("TRANSACTION"), 5));
     return Transaction ? nullptr : B;
+}
+
+// Where the line at P ends when it is pg_dump's guard for psql ("\restrict KEY" or
+// "\unrestrict KEY"): it only forbids psql's own backslash commands, which are never run
+// here, so it makes no statement. Null for any other line.
+const QChar *DumpGuardLineEnd(const QChar *P, const QChar *End)
+{
+    if (*P != u'\\')
+        return nullptr;
+    for (const QLatin1String Word : {QLatin1String("\\restrict"), QLatin1String("\\unrestrict")}) {
+        const qsizetype N = Word.size();
+        if (End - P < N || QStringView(P, N) != Word)
+            continue;
+        if (P + N < End && !SqlChar::IsBlank(P[N].unicode()))
+            continue;
+        const QChar *B = SqlLexDetail::FindLineBreak(P + N, End);
+        return B ? B : End;
+    }
+    return nullptr;
 }
 
 // True when the stretch that SkipToFirstToken passed holds more than blanks: a comment or a
@@ -201,6 +221,16 @@ void TScriptParser::Parse()
                 DelimLength > 0 ? Scan(R, B ? B : End, End, Delimiter.constData(), int(DelimLength),
                                        SearchOptionsFor(Delimiter), LiteralExtra(LineRules))
                                 : nullptr;
+            if (D == R && K == 10) {
+                // DELIMITER takes the first word of its line, as the MariaDB client does:
+                // "DELIMITER ;;" (mariadb-dump's) sets ";;".
+                const QChar *W = R;
+                while (W < End && !SqlChar::IsBlank(W->unicode()))
+                    ++W;
+                Delimiter = StripComments(R, W, false, false, false, LineRules);
+                Pos = W - Begin;
+                continue;
+            }
             if (D == R)
                 D = R + DelimLength;
             const QChar *E = D;
@@ -219,6 +249,10 @@ void TScriptParser::Parse()
             continue;
         }
 
+        if (const QChar *G = DumpGuardLineEnd(Q, End)) {
+            Pos = G - Begin;
+            continue;
+        }
         const QChar *D = FindStatementEnd(Q, End, Delimiter, Rules);
         if (D == Q && HoldsComment(Begin + Pos, Q)) {
             // Comments alone before the delimiter: nothing to run, and not the empty
