@@ -183,50 +183,54 @@ protected:
         return said;
     }
 
-    // What the server's own dump tool shows of the database, its lines sorted (the order of
-    // rows and objects is no matter); Firebird's extract holds no rows, so they are read
-    // apart when Rows is asked for.
-    QStringList Snapshot(const QString &server, bool rows = true)
+    // The server's own dump of the database: pg_dump --inserts, mariadb-dump (Plain: with its
+    // comments and date, as a user keeps it), isql-fb -x, sqlite3's .dump.
+    TestSupport::TClientOutput Dump(const QString &server, bool plain)
     {
         const QProcessEnvironment env = ClientEnv(server);
         const auto key = [&](const char *name) { return DbTest::PgKeyword(server, name); };
-        TestSupport::TClientOutput out;
         switch (B().kind) {
         case Kind::Pg:
-            out = RunTool(QStringLiteral("pg_dump"),
-                          {"--inserts", "-h", key("host"), "-p", key("port"), "-U", key("user"),
-                           key("dbname")},
-                          env);
-            break;
-        case Kind::Mysql:
-            out = RunTool(QStringLiteral("mariadb-dump"),
-                          {"--routines", "--skip-dump-date", "--skip-comments", "-h", key("host"),
-                           "-P", key("port"), "-u", key("user"), key("dbname")},
-                          env);
-            break;
+            return RunTool(QStringLiteral("pg_dump"),
+                           {"--inserts", "-h", key("host"), "-p", key("port"), "-U", key("user"),
+                            key("dbname")},
+                           env);
+        case Kind::Mysql: {
+            QStringList args = {"--routines", "-h", key("host"), "-P", key("port"),
+                                "-u",         key("user"), key("dbname")};
+            if (!plain)
+                args << "--skip-dump-date" << "--skip-comments";
+            return RunTool(QStringLiteral("mariadb-dump"), args, env);
+        }
         case Kind::Firebird:
-            out = RunTool(QStringLiteral("isql-fb"),
-                          {"-x", "-user", key("user"), "-password", key("password"),
-                           key("host") + "/" + key("port") + ":" + key("dbname")},
-                          env);
-            if (out.Ok && rows) {
-                const auto tables = TestSupport::ClientRun(
-                    B().kind, server,
-                    QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
-                                   "rdb$system_flag = 0 and rdb$view_blr is null;\n"));
-                EXPECT_TRUE(tables.Ok) << tables.Text.toStdString();
-                QString selects;
-                for (const QString &table : tables.Text.split(u'\n', Qt::SkipEmptyParts))
-                    if (!table.trimmed().isEmpty())
-                        selects += QStringLiteral("select '%1', t.* from %1 t;\n").arg(table.trimmed());
-                const auto data = TestSupport::ClientRun(B().kind, server, selects);
-                EXPECT_TRUE(data.Ok) << data.Text.toStdString();
-                out.Text += data.Text;
-            }
-            break;
+            return RunTool(QStringLiteral("isql-fb"),
+                           {"-x", "-user", key("user"), "-password", key("password"),
+                            key("host") + "/" + key("port") + ":" + key("dbname")},
+                           env);
         default:
-            out = RunTool(QStringLiteral("sqlite3"), {server, ".dump"}, env);
-            break;
+            return RunTool(QStringLiteral("sqlite3"), {server, ".dump"}, env);
+        }
+    }
+
+    // What the server's own dump tool shows of the database, its lines sorted (the order of
+    // rows and objects is no matter); Firebird's extract holds no rows, so they are read
+    // apart when rows are asked for.
+    QStringList Snapshot(const QString &server, bool rows = true)
+    {
+        TestSupport::TClientOutput out = Dump(server, false);
+        if (B().kind == Kind::Firebird && out.Ok && rows) {
+            const auto tables = TestSupport::ClientRun(
+                B().kind, server,
+                QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
+                               "rdb$system_flag = 0 and rdb$view_blr is null;\n"));
+            EXPECT_TRUE(tables.Ok) << tables.Text.toStdString();
+            QString selects;
+            for (const QString &table : tables.Text.split(u'\n', Qt::SkipEmptyParts))
+                if (!table.trimmed().isEmpty())
+                    selects += QStringLiteral("select '%1', t.* from %1 t;\n").arg(table.trimmed());
+            const auto data = TestSupport::ClientRun(B().kind, server, selects);
+            EXPECT_TRUE(data.Ok) << data.Text.toStdString();
+            out.Text += data.Text;
         }
         EXPECT_TRUE(out.Ok) << out.Text.toStdString();
         QStringList lines;
@@ -309,32 +313,7 @@ TEST_P(ProgramClientParity, DumpsRestoreWhole)
         ReadFile(QDir(kCorpus).filePath(QStringLiteral("dump-schema/") + Tag() + ".sql")));
     ASSERT_TRUE(made.Ok) << made.Text.toStdString();
 
-    const QProcessEnvironment env = ClientEnv(original);
-    const auto key = [&](const char *name) { return DbTest::PgKeyword(original, name); };
-    TestSupport::TClientOutput dump;
-    switch (B().kind) {
-    case Kind::Pg:
-        dump = RunTool(QStringLiteral("pg_dump"),
-                       {"--inserts", "-h", key("host"), "-p", key("port"), "-U", key("user"),
-                        key("dbname")},
-                       env);
-        break;
-    case Kind::Mysql:
-        dump = RunTool(QStringLiteral("mariadb-dump"),
-                       {"--routines", "-h", key("host"), "-P", key("port"), "-u", key("user"),
-                        key("dbname")},
-                       env);
-        break;
-    case Kind::Firebird:
-        dump = RunTool(QStringLiteral("isql-fb"),
-                       {"-x", "-user", key("user"), "-password", key("password"),
-                        key("host") + "/" + key("port") + ":" + key("dbname")},
-                       env);
-        break;
-    default:
-        dump = RunTool(QStringLiteral("sqlite3"), {original, ".dump"}, env);
-        break;
-    }
+    const TestSupport::TClientOutput dump = Dump(original, true);
     ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
 
     const QString restored = Create();
