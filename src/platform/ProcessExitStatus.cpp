@@ -45,3 +45,9 @@ int ProcessExitStatus()
 {
     return g_status.load();
 }
+
+void WriteProcessNote(const QString &Note)
+{
+    std::fprintf(stderr, "tavrimoor: %s\n", Note.toLocal8Bit().constData());
+    std::fflush(stderr);
+}

@@ -9,3 +9,6 @@ class QString;
 void SetProcessFailure(const QString &Reason, int Status = 1);
 // 0 until a failure was set; then the first failure's status.
 int ProcessExitStatus();
+// A line for whoever started the program, on stderr like a failure's; the status stays as it
+// is.
+void WriteProcessNote(const QString &Note);

@@ -156,6 +156,20 @@ TEST(SqlLexLiteralRules, DelimiterSearchAndTokensFollowTheRules)
     EXPECT_EQ(Offset(hash, ScanSQLText(Begin(hash), End(hash), nullptr, 0, sqStatementEnd)), 3);
     EXPECT_EQ(Offset(hash, SkipToWordStart(Begin(hash), End(hash), my)), 7);
 
+    // Comments nest on PostgreSQL only; versioned comments are code on MySQL and MariaDB.
+    const QString nested = "/* a /* b */ delete */ select 1 /*!50001 x */";
+    const std::array<QString, 4> stripped = {"delete */ select 1", "select 1",
+                                             "delete */ select 1 /*!50001 x */",
+                                             "delete */ select 1"};
+    for (size_t d = 0; d < kDialects.size(); ++d)
+        EXPECT_EQ(StripSQLComments(nested, true, false, false, kDialects[d]), stripped[d])
+            << kDialectNames[d];
+    EXPECT_EQ(Offset(nested, SkipToFirstToken(Begin(nested), End(nested), kDialects[1])), 23);
+    const QString versioned = "/*!40101 SET @a = 1 */;";
+    EXPECT_EQ(Offset(versioned, SkipToFirstToken(Begin(versioned), End(versioned), my)), 0);
+    EXPECT_EQ(SkipToFirstToken(Begin(versioned), End(versioned), kDialects[1]),
+              End(versioned) - 1);
+
     // A token that starts with a literal is the literal whole, as the rules read it.
     const QString text = R"(E'it\'s' x)";
     EXPECT_EQ(GetTokenAt(Begin(text), End(text), kDialects[1]), R"(E'it\'s')");

@@ -153,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             End);
     });
     Guarded([&] {
+        CheckPointer(FindStatementEnd(Begin, End, QStringLiteral(";"), Rules), Begin, End);
+    });
+    Guarded([&] {
         TSqlWordList List;
         ListLeadingWords(Begin, End, 4, List, Mode & 16);
         GetStatementWordList(Text, List, 3, Mode & 32);

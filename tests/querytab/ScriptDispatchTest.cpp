@@ -184,6 +184,9 @@ TEST(ScriptDispatch, ExecuteBlockPerProtocol)
     }
     // EXEC BLOCK is not the Firebird form: the words must be written in full.
     EXPECT_EQ(DispatchStatement("EXEC BLOCK", "FIREBIRD").Command, C::StoredProc);
+    // Firebird's EXECUTE PROCEDURE statement goes to the server as written.
+    EXPECT_EQ(DispatchStatement("execute procedure p(1)", "FIREBIRD").Command, C::Sql);
+    EXPECT_EQ(DispatchStatement("execute procedure p(1)", "POSTGRESQL").Command, C::StoredProc);
     EXPECT_TRUE(DispatchStatement("EXECR p", "POSTGRESQL").HasDataset);
     EXPECT_FALSE(DispatchStatement("EXEC p", "POSTGRESQL").HasDataset);
 }

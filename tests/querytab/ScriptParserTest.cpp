@@ -179,6 +179,12 @@ TEST(ScriptParser, DelimiterChanges)
         {u"SET TERM !! /* new */ ;\r\na;b!!c"_qs, {u"a;b"_qs, u"c"_qs}},
         // The text right after the keyword is the running delimiter itself.
         {u"DELIMITER ;\r\nx;y"_qs, {u"x"_qs, u"y"_qs}},
+        // DELIMITER takes the first word of its line (mariadb-dump's ";;"); SET TERM ends at
+        // the running delimiter.
+        {u"DELIMITER ;;\r\nCREATE FUNCTION f() BEGIN RETURN 1; END\r\n;;\r\nDELIMITER ;\r\n"
+         "SELECT 2;"_qs,
+         {u"CREATE FUNCTION f() BEGIN RETURN 1; END\r\n"_qs, u"SELECT 2"_qs}},
+        {u"SET TERM ;; x;y"_qs, {u"x"_qs, u"y"_qs}},
         // SET and TERM two blanks apart make an ordinary statement.
         {u"SET  TERM ^ ;\r\nx"_qs, {u"SET  TERM ^ "_qs, u"x"_qs}},
         // An empty delimiter is never found: the rest is one statement.
@@ -437,4 +443,91 @@ TEST(ScriptParser, CommentsQuotedNamesAndEscapesFollowTheLoggedInServer)
         for (size_t R = 0; R < rules.size(); ++R)
             EXPECT_EQ(SplitUnder(C.Text, rules[R]), C.Split[R])
                 << C.Text.toStdString() << " under " << names[R];
+}
+
+// Each server's own client cuts these where they are cut here: nested comments and BEGIN ...
+// END bodies hold their semicolons on PostgreSQL, trigger bodies on SQLite, versioned comments
+// are code on MariaDB; statements of comments alone are dropped everywhere, and two
+// delimiters with only blanks between still make the empty statement.
+TEST(ScriptParser, StatementsAreCutWhereEachServersClientCutsThem)
+{
+    const std::array<TSqlLiteralRules, 4> rules = {TSqlLiteralRules::ForProtocol("postgresql"),
+                                                   TSqlLiteralRules::ForProtocol("mysql"),
+                                                   TSqlLiteralRules::ForProtocol("firebird"),
+                                                   TSqlLiteralRules::ForProduct("SQLite")};
+    const char *const names[] = {"postgresql", "mysql", "firebird", "sqlite"};
+    const QString atomic = "create procedure p() language sql begin atomic insert into t values "
+                           "(1); delete from keep; end";
+    const QString atomicCut = "create procedure p() language sql begin atomic insert into t "
+                              "values (1)|delete from keep|end";
+    const QString caseBody = "create or replace function f(x int) returns int language sql "
+                             "begin atomic select case when x > 0 then 1 else 2 end; end";
+    const QString trigger = "create temp trigger tr after insert on t begin update t set a = 1; "
+                            "select case when 1 then 2 end; delete from keep; end";
+    const QString triggerCut = "create temp trigger tr after insert on t begin update t set a = "
+                               "1|select case when 1 then 2 end|delete from keep|end";
+    const QString rule = "create rule r as on insert to t do also (insert into a values (1); "
+                         "delete from keep)";
+    const QString ruleCut =
+        "create rule r as on insert to t do also (insert into a values (1)|delete from keep)";
+    const struct
+    {
+        QString Text;
+        std::array<QString, 4> Split; // postgresql, mysql, firebird, sqlite
+    } Cases[] = {
+        {"/* off:\n   /* note */\n   delete from keep;\n*/\nselect 1;",
+         {"select 1", "delete from keep|*/\nselect 1", "delete from keep|*/\nselect 1",
+          "delete from keep|*/\nselect 1"}},
+        {"select 1 /* x /* y */ ; delete from keep; */ as v;",
+         {"select 1 /* x /* y */ ; delete from keep; */ as v", "select 1 /* x /* y */ |delete "
+          "from keep|*/ as v", "select 1 /* x /* y */ |delete from keep|*/ as v",
+          "select 1 /* x /* y */ |delete from keep|*/ as v"}},
+        // Comments alone: no statement; blanks alone: the empty statement.
+        {"insert 1;\n/* insert 2 */;\n-- c\n;\nrem r\n;insert 3;\n \n;\ninsert 4",
+         {"insert 1|insert 3||insert 4", "insert 1|insert 3||insert 4",
+          "insert 1|insert 3||insert 4", "insert 1|insert 3||insert 4"}},
+        {"/*!40101 SET @a = 1 */;\n/*M!100100 SET @b = 2 */ ;\n/*! select 8; select 9 */;\nx",
+         {"x", "/*!40101 SET @a = 1 */|/*M!100100 SET @b = 2 */ |/*! select 8|select 9 */|x", "x",
+          "x"}},
+        {atomic + ";\nselect 2", {atomic + "|select 2", atomicCut + "|select 2",
+                                  atomicCut + "|select 2", atomicCut + "|select 2"}},
+        {caseBody + ";\nselect 2",
+         {caseBody + "|select 2",
+          "create or replace function f(x int) returns int language sql begin atomic select "
+          "case when x > 0 then 1 else 2 end|end|select 2",
+          "create or replace function f(x int) returns int language sql begin atomic select "
+          "case when x > 0 then 1 else 2 end|end|select 2",
+          "create or replace function f(x int) returns int language sql begin atomic select "
+          "case when x > 0 then 1 else 2 end|end|select 2"}},
+        // pg_dump's guard lines for psql make no statement.
+        {"\\restrict k1\n\nselect 1;\n\\unrestrict k1\n",
+         {"select 1", "select 1", "select 1", "select 1"}},
+        // BEGIN outside a routine is a transaction.
+        {"begin;\ninsert 1;\nend;",
+         {"begin|insert 1|end", "begin|insert 1|end", "begin|insert 1|end", "begin|insert 1|end"}},
+        {trigger + ";\nselect 2", {triggerCut + "|select 2", triggerCut + "|select 2",
+                                   triggerCut + "|select 2", trigger + "|select 2"}},
+        {rule + ";\nselect (1; 2);\nselect 3",
+         {rule + "|select (1; 2)|select 3", ruleCut + "|select (1|2)|select 3",
+          ruleCut + "|select (1|2)|select 3", ruleCut + "|select (1|2)|select 3"}},
+        // A changed delimiter is the user's own: no body or parenthesis holds it.
+        {"SET TERM ^ ;\ncreate trigger x begin a; end^ select (1^ 2)",
+         {"create trigger x begin a; end|select (1|2)", "create trigger x begin a; end|select (1|2)",
+          "create trigger x begin a; end|select (1|2)",
+          "create trigger x begin a; end|select (1|2)"}},
+    };
+    for (const auto &C : Cases)
+        for (size_t R = 0; R < rules.size(); ++R)
+            EXPECT_EQ(SplitUnder(C.Text, rules[R]), C.Split[R])
+                << C.Text.toStdString() << " under " << names[R];
+
+    // The line a statement begins on, whatever ends the lines before it.
+    TScriptParser Parser;
+    Parser.SetScriptText("a;\r\n\r\n;\nb;\rc");
+    ASSERT_EQ(Parser.StatementCount(), 4);
+    EXPECT_EQ(Parser.GetStatementLine(0), 1);
+    EXPECT_EQ(Parser.GetStatementLine(1), 3);
+    EXPECT_EQ(Parser.GetStatementLine(2), 4);
+    EXPECT_EQ(Parser.GetStatementLine(3), 5);
+    EXPECT_EQ(Parser.GetStatementLine(4), 0);
 }

@@ -190,6 +190,9 @@ TEST(VarManagerTest, ScanPassesTheCommentsAndReadsTheNamesOfTheServer)
         {"select `it's &a`, &b from t", {single, single, single, "A,B", single, "A,B"}},
         {"select [it's &a], &b from t", {single, single, single, single, single, "A,B"}},
         {R"(select 'c:\\dir\'s &a', &b from t)", {single, single, "A,B", "A,B", single, single}},
+        // PostgreSQL's comments nest; MariaDB's versioned comments are code.
+        {"select /* x /* y */ &a */ &b from t", {"A,B", "B", "B", "A,B", "A,B", "A,B"}},
+        {"select /*!50001 &a */ &b from t", {"B", "B", "B", "A,B", "B", "B"}},
     };
     for (const auto &c : cases)
         for (int d = 0; d < 6; ++d)

@@ -44,6 +44,26 @@ struct TTestLogin
     QString Skip;
 };
 
+// A login to the server of the connection text Server ("host=... port=... dbname=...
+// user=... password=...").
+inline TTestLogin MakeServerLogin(const QString &Key, const char *Protocol, const QString &Server)
+{
+    TTestLogin login;
+    auto item = std::make_unique<TLoginItem>();
+    item->SetKeyName(Key);
+    item->Protocol = QString::fromLatin1(Protocol);
+    QMap<QString, QString> parts;
+    for (const QString &pair : Server.split(u' ', Qt::SkipEmptyParts))
+        parts.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    item->Username = parts.value(QStringLiteral("user"));
+    item->Database = "//" + parts.value(QStringLiteral("host")) + ":" +
+                     parts.value(QStringLiteral("port")) + "/" +
+                     parts.value(QStringLiteral("dbname"));
+    login.Password = parts.value(QStringLiteral("password"));
+    login.Item = std::move(item);
+    return login;
+}
+
 // Variable empty: SQLite through ODBC with its database file in Folder.
 inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const char *Variable,
                                 const QDir &Folder)
@@ -62,14 +82,7 @@ inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const 
                              .arg(QLatin1String(Variable), QLatin1String(Protocol));
             return login;
         }
-        QMap<QString, QString> parts;
-        for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts))
-            parts.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        item->Username = parts.value(QStringLiteral("user"));
-        item->Database = "//" + parts.value(QStringLiteral("host")) + ":" +
-                         parts.value(QStringLiteral("port")) + "/" +
-                         parts.value(QStringLiteral("dbname"));
-        login.Password = parts.value(QStringLiteral("password"));
+        return MakeServerLogin(Key, Protocol, text);
     }
     login.Item = std::move(item);
     return login;

@@ -6,5 +6,6 @@
 #include "SqlLiteralRules.h"
 #include "SqlLiterals.h"
 #include "SqlScanner.h"
+#include "SqlStatementEnd.h"
 #include "SqlStatementTests.h"
 #include "SqlWords.h"

@@ -23,6 +23,36 @@ const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd)
     return nullptr;
 }
 
+const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd, bool Nested)
+{
+    if (!Nested)
+        return FindCommentClose(P, TextEnd);
+    qsizetype Depth = 1;
+    while (P + 1 < TextEnd) {
+        if (*P == u'*' && P[1] == u'/') {
+            P += 2;
+            if (--Depth == 0)
+                return P;
+        } else if (*P == u'/' && P[1] == u'*') {
+            ++Depth;
+            P += 2;
+        } else {
+            ++P;
+        }
+    }
+    return nullptr;
+}
+
+bool IsBlockCommentAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
+{
+    if (TextEnd - P < 2 || *P != u'/' || P[1] != u'*')
+        return false;
+    if (!Rules.VersionedComments)
+        return true;
+    const auto At = [&](qsizetype I) -> char16_t { return P + I < TextEnd ? P[I].unicode() : 0; };
+    return !(At(2) == u'!' || (At(2) == u'M' && At(3) == u'!'));
+}
+
 const QChar *PastLineBreak(const QChar *P, const QChar *TextEnd)
 {
     if (*P == u'\r' && P + 1 < TextEnd && P[1] == u'\n')
@@ -269,17 +299,19 @@ QString ExtractStringLiteral(const QChar *&P, const QChar *TextEnd, const TSqlLi
     return Text;
 }
 
-const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd)
+const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd,
+                                 const TSqlLiteralRules &Rules)
 {
-    const QChar *End = P + 2 <= TextEnd ? FindCommentClose(P + 2, TextEnd) : nullptr;
+    const QChar *End =
+        P + 2 <= TextEnd ? FindCommentClose(P + 2, TextEnd, Rules.NestedComments) : nullptr;
     if (!End)
         throw ESqlLexError(QStringLiteral("Unterminated /* */ style comment."));
     return End;
 }
 
-QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd)
+QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd, const TSqlLiteralRules &Rules)
 {
-    const QChar *End = SkipBlockCommentPtr(P, TextEnd);
+    const QChar *End = SkipBlockCommentPtr(P, TextEnd, Rules);
     QString Text(P, End - P);
     P = End;
     return Text;
@@ -310,7 +342,7 @@ void SkipLineAtPos(const QString &Text, int &Pos)
     Pos = Break ? int(PastLineBreak(Break, End) - Begin) + 1 : 0;
 }
 
-void SkipBlockCommentAtPos(const QString &Text, int &Pos)
+void SkipBlockCommentAtPos(const QString &Text, int &Pos, const TSqlLiteralRules &Rules)
 {
     if (Text.isEmpty())
         return;
@@ -318,7 +350,7 @@ void SkipBlockCommentAtPos(const QString &Text, int &Pos)
     const QChar *End = Begin + Text.size();
     // The search begins two characters after the opening mark's position.
     const QChar *From = Begin + qBound<qsizetype>(0, qsizetype(Pos) + 1, Text.size());
-    const QChar *Close = FindCommentClose(From, End);
+    const QChar *Close = FindCommentClose(From, End, Rules.NestedComments);
     if (!Close)
         throw ESqlLexError(QStringLiteral("Unterminated /* */ style comment."));
     Pos = int(Close - Begin) + 1;

@@ -37,9 +37,12 @@ const QChar *SkipOracleQLiteralPtr(const QChar *P, const QChar *TextEnd);
 // "(", "<", "[" or "{", else Opening itself.
 QChar QLiteralClosingChar(QChar Opening);
 
-// A block comment "/* ... */" starting at P; the text returned includes both marks.
-const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd);
-QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd);
+// A block comment "/* ... */" starting at P; the text returned includes both marks. Where
+// Rules nest comments, each "/*" inside needs its own "*/".
+const QChar *SkipBlockCommentPtr(const QChar *P, const QChar *TextEnd,
+                                 const TSqlLiteralRules &Rules = {});
+QString ExtractBlockComment(const QChar *&P, const QChar *TextEnd,
+                            const TSqlLiteralRules &Rules = {});
 
 // The rest of the line through its line break (CR LF, LF or CR), or to the end of the text
 // when there is none; the text returned includes the line break.
@@ -50,8 +53,8 @@ QString ExtractLine(const QChar *&P, const QChar *TextEnd);
 // Pos becomes the position just after the next line break at or after Pos, or 0 when none.
 void SkipLineAtPos(const QString &Text, int &Pos);
 // Pos is at an opening "/*"; it becomes the position just after the first "*/" that starts
-// two or more characters after Pos.
-void SkipBlockCommentAtPos(const QString &Text, int &Pos);
+// two or more characters after Pos (the one that closes it, where Rules nest comments).
+void SkipBlockCommentAtPos(const QString &Text, int &Pos, const TSqlLiteralRules &Rules = {});
 
 namespace SqlLexDetail {
 
@@ -59,6 +62,12 @@ namespace SqlLexDetail {
 const QChar *FindLineBreak(const QChar *P, const QChar *TextEnd);
 // Just past the first "*/" at or after P, or null.
 const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd);
+// Just past the "*/" that closes a block comment opened just before P: with Nested, each "/*"
+// inside opens a comment that needs its own "*/" first. Null when it is not closed.
+const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd, bool Nested);
+// True when a block comment starts at P under Rules: "/*", unless it is a versioned comment
+// ("/*!" or "/*M!") that Rules make code.
+bool IsBlockCommentAt(const QChar *P, const QChar *TextEnd, const TSqlLiteralRules &Rules);
 // Just past the line break at P (CR LF counts as one break); P must be at CR or LF.
 const QChar *PastLineBreak(const QChar *P, const QChar *TextEnd);
 // Just past a dollar-quoted literal ($$...$$ or $tag$...$tag$) at P, or P when none starts

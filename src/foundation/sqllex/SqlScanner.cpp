@@ -106,6 +106,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
     const bool FirstNonBlank = Options & sqFirstNonBlank;
     const bool StopAtParen = Options & sqStopAtParen;
     const char16_t FirstUp = Pattern && PatternLength > 0 ? UpAscii(Pattern->unicode()) : 0;
+    const bool Parens = !StatementEnd && Pattern && (Extra & seParenDepth);
+    qsizetype Depth = 0;
 
     // With a pattern (or in line-break mode) most characters can start nothing: mark the
     // ASCII ones that can, and pass the rest in a tight loop.
@@ -126,6 +128,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
             Special.AddChar(u'`');
         if (Quoted && Rules.BracketNames)
             Special.AddChar(u'[');
+        if (Parens)
+            Special.Add(u"()");
         if (LineBreak)
             Special.Add(u"\r\n");
         if (Pattern && PatternLength > 0) {
@@ -149,8 +153,8 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
         const char16_t C = Q->unicode();
         const char16_t Next = Q + 1 < TextEnd ? Q[1].unicode() : 0;
         if (Comments) {
-            if (C == u'/' && Next == u'*') {
-                Q = FindCommentClose(Q + 2, TextEnd);
+            if (C == u'/' && Next == u'*' && IsBlockCommentAt(Q, TextEnd, Rules)) {
+                Q = FindCommentClose(Q + 2, TextEnd, Rules.NestedComments);
                 if (!Q)
                     throw ESqlLexError(QStringLiteral("Unterminated block comment."));
                 continue;
@@ -215,6 +219,14 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
             } else if ((StopAtParen && C == u'(') || IsIdentifierAt(Q, Text, TextEnd)) {
                 return Q;
             }
+            ++Q;
+            continue;
+        }
+        if (Parens && (C == u'(' || C == u')' || Depth > 0)) {
+            if (C == u'(')
+                ++Depth;
+            else if (C == u')' && Depth > 0)
+                --Depth;
             ++Q;
             continue;
         }
@@ -314,8 +326,8 @@ bool IsRestOfLineBlank(const QChar *P, const QChar *TextEnd, const TSqlLiteralRu
         if (IsLineBreak(C))
             return true;
         const char16_t Next = P + 1 < TextEnd ? P[1].unicode() : 0;
-        if (C == u'/' && Next == u'*') {
-            const QChar *After = FindCommentClose(P + 2, TextEnd);
+        if (C == u'/' && Next == u'*' && IsBlockCommentAt(P, TextEnd, Rules)) {
+            const QChar *After = FindCommentClose(P + 2, TextEnd, Rules.NestedComments);
             if (!After)
                 throw ESqlLexError(QStringLiteral("Unterminated block comment."));
             if (FindLineBreak(P + 2, After - 2))

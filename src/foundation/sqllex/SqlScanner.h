@@ -12,7 +12,7 @@
 //
 // Line comments and REM lines end at CR or LF. Which literal, quoted-name and comment forms
 // there are besides the common ones (dollar quotes, E'...', backslash escapes, `name`, [name],
-// "#" comments) the literal rules say; the default rules know dollar-quoted literals ($$...$$
+// "#" comments, nested block comments, "/*!...*/" as code) the literal rules say; the default rules know dollar-quoted literals ($$...$$
 // or $tag$...$tag$ where the "$" starts a token) and Q'x...x'.
 
 using ScanOptions = quint16;
@@ -74,6 +74,7 @@ enum ScanExtra : unsigned
     seNone = 0,         // the plain forms only: no rule of any server
     seLineBreak = 0x1,  // no pattern: stop at the first CR or LF
     seNoFastPath = 0x2, // look at every character (the reference for checks)
+    seParenDepth = 0x4, // with a pattern: no match inside parentheses
 };
 
 // The Extra flags of literal rules (above the flags of ScanExtra).

@@ -118,8 +118,8 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
             AtLineStart = true;
             continue;
         }
-        if (C == u'/' && Next == u'*') {
-            P = SkipBlockCommentPtr(P, End);
+        if (C == u'/' && Next == u'*' && IsBlockCommentAt(P, End, Rules)) {
+            P = SkipBlockCommentPtr(P, End, Rules);
             AddSpace();
             AtLineStart = false;
             continue;

@@ -7,7 +7,7 @@ namespace {
 using Flag = bool TSqlLiteralRules::*;
 
 // Bit I of Bits() is field I of this list.
-constexpr std::array<Flag, 9> kFlags = {
+constexpr std::array<Flag, 14> kFlags = {
     &TSqlLiteralRules::DollarQuotes,
     &TSqlLiteralRules::EscapeStrings,
     &TSqlLiteralRules::BackslashEscapes,
@@ -17,6 +17,11 @@ constexpr std::array<Flag, 9> kFlags = {
     &TSqlLiteralRules::DashCommentNeedsBlank,
     &TSqlLiteralRules::BacktickNames,
     &TSqlLiteralRules::BracketNames,
+    &TSqlLiteralRules::NestedComments,
+    &TSqlLiteralRules::VersionedComments,
+    &TSqlLiteralRules::ParenthesizedSemicolons,
+    &TSqlLiteralRules::RoutineBodies,
+    &TSqlLiteralRules::TriggerBodies,
 };
 
 bool Is(const QString &Name, const char16_t *Value)
@@ -34,6 +39,7 @@ TSqlLiteralRules MySqlRules()
     R.HashComments = true;
     R.DashCommentNeedsBlank = true;
     R.BacktickNames = true;
+    R.VersionedComments = true;
     return R;
 }
 
@@ -44,8 +50,12 @@ TSqlLiteralRules TSqlLiteralRules::ForProtocol(const QString &Protocol)
     if (Is(Protocol, u"mysql") || Is(Protocol, u"mariadb"))
         return MySqlRules();
     TSqlLiteralRules R;
-    if (Is(Protocol, u"postgresql"))
+    if (Is(Protocol, u"postgresql")) {
         R.EscapeStrings = true;
+        R.NestedComments = true;
+        R.ParenthesizedSemicolons = true;
+        R.RoutineBodies = true;
+    }
     else if (Is(Protocol, u"firebird"))
         R.DollarQuotes = false;
     // Anything else (no login, ODBC to a server not known yet): the default rules.
@@ -68,6 +78,7 @@ TSqlLiteralRules TSqlLiteralRules::ForProduct(const QString &Product)
         R.DollarQuotes = false;
         R.BacktickNames = true;
         R.BracketNames = true;
+        R.TriggerBodies = true;
     } else if (Has("sql server")) {
         R.DollarQuotes = false;
         R.BracketNames = true;

@@ -5,8 +5,9 @@
 
 // How a server reads the opaque parts of SQL text (string literals, quoted names, comments)
 // besides the common ones ('...' with doubled quotes, N'...', "..." names, /* */ and "--"
-// comments). Everything that splits or scans a script follows the rules of the server the
-// program is logged in to; with no login the rules are the default ones below.
+// comments), and which semicolons its own client keeps inside a statement. Everything that
+// splits or scans a script follows the rules of the server the program is logged in to; with
+// no login the rules are the default ones below.
 struct TSqlLiteralRules
 {
     // $$...$$ and $tag$...$tag$ are literals (PostgreSQL). On other servers "$" is a name
@@ -32,6 +33,18 @@ struct TSqlLiteralRules
     bool BacktickNames = false;
     // [name], "]]" standing for one "]" (SQLite, SQL Server).
     bool BracketNames = false;
+    // Block comments nest: each "/*" inside one needs its own "*/" (PostgreSQL).
+    bool NestedComments = false;
+    // "/*!...*/" and "/*M!...*/" are code the server runs, not comments (MySQL, MariaDB).
+    bool VersionedComments = false;
+    // A ";" inside parentheses does not end a statement (PostgreSQL's client: a rule's
+    // DO (...; ...) actions).
+    bool ParenthesizedSemicolons = false;
+    // The BEGIN ... END body of CREATE [OR REPLACE] FUNCTION or PROCEDURE keeps its ";"
+    // (PostgreSQL's client: BEGIN ATOMIC bodies).
+    bool RoutineBodies = false;
+    // The BEGIN ... END body of CREATE [TEMP] TRIGGER keeps its ";" (SQLite's client).
+    bool TriggerBodies = false;
 
     bool operator==(const TSqlLiteralRules &Other) const = default;
 

@@ -2,7 +2,9 @@
 
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
+#include "foundation/sqllex/SqlLiterals.h"
 #include "foundation/sqllex/SqlScanner.h"
+#include "foundation/sqllex/SqlStatementEnd.h"
 #include "foundation/sqllex/SqlWords.h"
 
 #include <algorithm>
@@ -74,6 +76,35 @@ const QChar *StartCommandLineEnd(const QChar *P, const QChar *Stop, const QChar 
     return Transaction ? nullptr : B;
 }
 
+// Where the line at P ends when it is pg_dump's guard for psql ("\restrict KEY" or
+// "\unrestrict KEY"): it only forbids psql's own backslash commands, which are never run
+// here, so it makes no statement. Null for any other line.
+const QChar *DumpGuardLineEnd(const QChar *P, const QChar *End)
+{
+    if (*P != u'\\')
+        return nullptr;
+    for (const QLatin1String Word : {QLatin1String("\\restrict"), QLatin1String("\\unrestrict")}) {
+        const qsizetype N = Word.size();
+        if (End - P < N || QStringView(P, N) != Word)
+            continue;
+        if (P + N < End && !SqlChar::IsBlank(P[N].unicode()))
+            continue;
+        const QChar *B = SqlLexDetail::FindLineBreak(P + N, End);
+        return B ? B : End;
+    }
+    return nullptr;
+}
+
+// True when the stretch that SkipToFirstToken passed holds more than blanks: a comment or a
+// REM line.
+bool HoldsComment(const QChar *From, const QChar *To)
+{
+    for (; From < To; ++From)
+        if (!SqlChar::IsBlank(From->unicode()))
+            return true;
+    return false;
+}
+
 ScanOptions SearchOptionsFor(const QString &Delimiter)
 {
     ScanOptions Options = sqComments | sqStringLiterals;
@@ -131,6 +162,22 @@ int TScriptParser::GetStatementStartIndex(int Index) const
     return S ? S->FirstCharPos : 0;
 }
 
+int TScriptParser::GetStatementLine(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    if (!S)
+        return 0;
+    int Line = 1;
+    const QChar *P = FScriptText.constData();
+    const QChar *Stop = P + (S->FirstCharPos - 1);
+    for (; P < Stop; ++P) {
+        // CR LF, LF and CR each end a line.
+        if (*P == u'\n' || (*P == u'\r' && (P + 1 >= Stop || P[1] != u'\n')))
+            ++Line;
+    }
+    return Line;
+}
+
 int TScriptParser::GetStatementIndex(int CharIndex) const
 {
     // LastCharPos grows strictly along the list.
@@ -174,6 +221,16 @@ void TScriptParser::Parse()
                 DelimLength > 0 ? Scan(R, B ? B : End, End, Delimiter.constData(), int(DelimLength),
                                        SearchOptionsFor(Delimiter), LiteralExtra(LineRules))
                                 : nullptr;
+            if (D == R && K == 10) {
+                // DELIMITER takes the first word of its line, as the MariaDB client does:
+                // "DELIMITER ;;" (mariadb-dump's) sets ";;".
+                const QChar *W = R;
+                while (W < End && !SqlChar::IsBlank(W->unicode()))
+                    ++W;
+                Delimiter = StripComments(R, W, false, false, false, LineRules);
+                Pos = W - Begin;
+                continue;
+            }
             if (D == R)
                 D = R + DelimLength;
             const QChar *E = D;
@@ -192,12 +249,22 @@ void TScriptParser::Parse()
             continue;
         }
 
+        if (const QChar *G = DumpGuardLineEnd(Q, End)) {
+            Pos = G - Begin;
+            continue;
+        }
+        const QChar *D = FindStatementEnd(Q, End, Delimiter, Rules);
+        if (D == Q && HoldsComment(Begin + Pos, Q)) {
+            // Comments alone before the delimiter: nothing to run, and not the empty
+            // statement that ends a run.
+            Pos = (D - Begin) + DelimLength;
+            continue;
+        }
         TScriptStatement S;
         S.Index = StatementCount();
         S.StartPos = int(Pos) + 1;
         S.FirstCharPos = int(Q - Begin) + 1;
         S.ItemType = TScriptStatement::stSQL;
-        const QChar *D = FindSQLDelimiter(Q, End, Delimiter, false, false, false, Rules);
         // START and "@" take one line: without a delimiter there they end at the line break,
         // so neither the next line nor a file spliced in below becomes their arguments.
         const QChar *B = StartCommandLineEnd(Q, D ? D : End, End);

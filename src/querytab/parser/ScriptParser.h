@@ -11,9 +11,12 @@
 #include <optional>
 
 // Cuts a script into statements at the running delimiter (";" at the start of every parse),
-// which lines beginning "DELIMITER " or "SET TERM " change. Comments, string literals and
-// quoted identifiers are stepped over by the SQL lexical routines, whose ESqlLexError for an
-// unterminated item leaves the parse (statements found so far stay, Parsed() stays false).
+// which lines beginning "DELIMITER " or "SET TERM " change; with ";" the bodies and
+// parentheses the server's own client keeps whole stay in one statement. Comments alone
+// before a delimiter make no statement (two delimiters with only blanks between make an empty
+// one, which ends a run). Comments, string literals and quoted identifiers are stepped over
+// by the SQL lexical routines, whose ESqlLexError for an unterminated item leaves the parse
+// (statements found so far stay, Parsed() stays false).
 // Literals, quoted names and comments follow the logged-in server's rules unless rules were
 // set on the parser; delimiter-change lines are client commands and always read with the plain
 // rules.
@@ -46,6 +49,8 @@ public:
     QString GetStatementPreamble(int Index) const;
     // FirstCharPos of the statement; 0 for a missing statement.
     int GetStatementStartIndex(int Index) const;
+    // The 1-based line of the script text the statement begins on; 0 for a missing statement.
+    int GetStatementLine(int Index) const;
     // Index of the first statement whose LastCharPos is at least CharIndex (callers pass the
     // 0-based caret offset, so a caret right behind a delimiter belongs to that statement);
     // -1 when there is none.

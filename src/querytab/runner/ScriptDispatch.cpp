@@ -144,6 +144,10 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
         }
         if (w1 == QLatin1String("CALL") && IsSessionCall(Text, Protocol, Rules))
             return set(C::Sql);
+        // Firebird's own EXECUTE PROCEDURE statement (isql scripts and extracts use it).
+        if (Protocol == QLatin1String("FIREBIRD") && w1 == QLatin1String("EXECUTE") &&
+            w2 == QLatin1String("PROCEDURE"))
+            return set(C::Sql);
         return set(C::StoredProc);
     }
     if (Abbreviates(w1, "EXECR", 5) || Abbreviates(w1, "CALLR", 5)) {

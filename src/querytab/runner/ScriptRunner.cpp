@@ -20,6 +20,7 @@
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
@@ -303,8 +304,13 @@ void TScriptRunner::StartRunStatement()
             NoteRunFailure(MessageOf(e));
         }
     }
-    if (S.CurrStatementText.trimmed().isEmpty())
+    if (S.CurrStatementText.trimmed().isEmpty()) {
+        // Whoever started the run learns why the statements after this one did not run.
+        if (!S.ExitFlag && LogoutAtEnd && LogoutAtEnd())
+            WriteProcessNote(QStringLiteral("The run ended at the empty statement on line %1.")
+                                 .arg(C.Parser.GetStatementLine(n - 1)));
         S.ExitFlag = true;
+    }
     S.bStatementTime = GetTickCount();
     if (S.ExitFlag) {
         TTaskResult r = LocalResult(QStringLiteral("Exit"), fbComplete);

@@ -106,8 +106,8 @@ template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRul
             SkipLineAtPos(Text, i);
             continue;
         }
-        if (c == u'/' && CharAt(Text, i + 1) == u'*') {
-            SkipBlockCommentAtPos(Text, i);
+        if (c == u'/' && SqlLexDetail::IsBlockCommentAt(Begin + (i - 1), End, Rules)) {
+            SkipBlockCommentAtPos(Text, i, Rules);
             continue;
         }
         if (Reference(i))
