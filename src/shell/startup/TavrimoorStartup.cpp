@@ -20,6 +20,7 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/ProcessExitStatus.h"
+#include "platform/registry/Registry.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
@@ -32,6 +33,17 @@
 #include <optional>
 
 namespace {
+
+// Settings problems are shown as they come while the program runs.
+struct TRegistryWarningsScope
+{
+    TRegistryWarningsScope()
+    {
+        RegistryWarningsNotice::ShowPending();
+        RegistryWarningsNotice::ShowLaterOnes();
+    }
+    ~TRegistryWarningsScope() { RegistryWarningsNotice::Stop(); }
+};
 
 // The exception handler goes before the objects it reaches.
 struct TExceptionHandlerScope
@@ -84,8 +96,13 @@ int RunTavrimoor(int argc, char **argv)
                             CLManager()->CLParamExists(QStringLiteral("notheme")));
 
     SampleLogin::AddAtStartupWhenAsked();
-    // Once, in the program's own style, naming any settings file kept aside.
-    RegistryWarningsNotice::ShowPending();
+    // Once, in the program's own style, naming any settings file kept aside. A run no one
+    // watches has them on stderr already: a settings problem never changes its status.
+    std::optional<TRegistryWarningsScope> registryWarnings;
+    if (unattendedScope)
+        TakeRegistryWarnings();
+    else
+        registryWarnings.emplace();
 
     std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
     if (!mainWindow) {
@@ -94,6 +111,7 @@ int RunTavrimoor(int argc, char **argv)
     }
     SetApplicationMainWindow(mainWindow.get());
     StartupProbe::WatchFirstPaint(mainWindow.get());
+    StartupProbe::WatchLoginWindowPaint();
     // The end of the desktop session asks as Exit does; SIGTERM keeps the window's state.
     std::unique_ptr<TSessionEnd> sessionEnd;
     if (auto *form = qobject_cast<TMainForm *>(mainWindow.get())) {
