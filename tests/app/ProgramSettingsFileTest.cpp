@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -61,12 +62,10 @@ public:
         Home.Env.insert("TAVRIMOOR_REGISTRY", Registry());
         QDir(Home.Path()).mkpath("first");
         QDir(Home.Path()).mkpath("later");
-        QFile script(Script());
-        if (script.open(QIODevice::WriteOnly))
-            script.write(QStringLiteral("SPOOL '%1';\nselect count(*) as n from customers;\n"
-                                        "SPOOL OFF;\n")
-                             .arg(Spool())
-                             .toUtf8());
+        PutFileBytes(Script(), QStringLiteral("SPOOL '%1';\nselect count(*) as n from customers;\n"
+                                              "SPOOL OFF;\n")
+                                   .arg(Spool())
+                                   .toUtf8());
         QProcessEnvironment first = Home.Env;
         first.insert("TAVRIMOOR_SAMPLE_LOGIN", "1");
         Prepared = ProgramRun::Run(first, Home.Path() + "/first", Arguments());
@@ -237,9 +236,23 @@ TEST(ProgramSettingsFile, AValueOfTheWrongTypeReadsAsItsDefault)
     clean.remove(QRegularExpression("\n\"ThemeName\"=[^\n]*"));
     PutFileBytes(home.Settings(), clean.toUtf8());
     home.AddToKey(kLocalSettings, "\"ThemeName\"=dword:00000001\n");
+    // On the desktop the warning is shown (and written to stderr) and the start goes on.
     QProcess desktop;
-    ASSERT_TRUE(ProgramRun::StartUntilPainted(desktop, home.Home.Env, home.Home.Path(), {}))
-        << desktop.readAllStandardError().toStdString();
+    desktop.setProcessEnvironment(home.Home.Env);
+    desktop.setWorkingDirectory(home.Home.Path());
+    desktop.start(ProgramRun::ProgramPath(), {});
+    ASSERT_TRUE(desktop.waitForStarted(30000));
+    QByteArray errors;
+    QElapsedTimer clock;
+    clock.start();
+    while (!errors.contains("not a text value") && clock.elapsed() < 60000 &&
+           desktop.state() == QProcess::Running) {
+        desktop.waitForReadyRead(200);
+        errors += desktop.readAllStandardError();
+    }
+    desktop.waitForFinished(1000);
+    EXPECT_TRUE(errors.contains("\"ThemeName\"")) << errors.toStdString();
+    EXPECT_EQ(desktop.state(), QProcess::Running) << errors.toStdString();
     desktop.kill();
     desktop.waitForFinished(30000);
 }
@@ -254,8 +267,13 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
     {
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // The run stores the toolbar layout anew: more than the room left below.
+        QString text = QString::fromUtf8(FileBytes(home.Settings()));
+        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\"
+                                       "Toolbars\\][^\\[]*"));
+        PutFileBytes(home.Settings(), text.toUtf8());
         const qint64 base = QFileInfo(home.Settings()).size();
-        const qint64 room = kReadLimit - base - 40; // less than the next run adds
+        const qint64 room = kReadLimit - base - 40;
         QByteArray lines;
         for (int i = 0; lines.size() + 200 < room; ++i)
             lines += SavedLoginLine(i);
@@ -300,15 +318,24 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
 }
 
 // A run's settings reach the file in a few rewrites (each one of the whole file), not one per
-// value: a run that changes several values, the toolbar layout among them, rewrites it at most
-// twice; the toolbar section is written whole in one of them.
+// value: a run that stores its options, window state, toolbar layout and the rest anew (their
+// sections removed before it) rewrites the file at most three times, and stores them all.
 TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    const QStringList sections = {"Options", "LocalSettings", "Placements", "MenuChecks",
+                                  "Toolbars", "MRUFiles"};
+    QString text = QString::fromUtf8(FileBytes(home.Settings()));
+    for (const QString &section : sections)
+        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\" +
+                                       section + "\\][^\\[]*"));
+    PutFileBytes(home.Settings(), text.toUtf8());
     const quint64 before = home.Rewrites();
     const ProgramRun::TResult r = home.RunAgain();
     ExpectTheRunWentOn(r, home);
-    EXPECT_LE(home.Rewrites() - before, 2u);
-    EXPECT_TRUE(FileBytes(home.Settings()).contains("later")) << "the new folder was not stored";
+    EXPECT_LE(home.Rewrites() - before, 3u); // making the window, after the login, at exit
+    const QByteArray after = FileBytes(home.Settings());
+    for (const QString &section : sections)
+        EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
 }

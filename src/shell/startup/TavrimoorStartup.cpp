@@ -21,6 +21,7 @@
 #include "platform/ApplicationExceptions.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
@@ -104,7 +105,11 @@ int RunTavrimoor(int argc, char **argv)
     else
         registryWarnings.emplace();
 
+    // What the main window's making stores (options, window state, the build) reaches the
+    // settings file in one rewrite.
+    std::optional<TRegistryBatch> creation(std::in_place);
     std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
+    creation.reset();
     if (!mainWindow) {
         StartupProbe::ReportNoMainWindow();
         return 0;
@@ -124,6 +129,10 @@ int RunTavrimoor(int argc, char **argv)
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
-    mainWindow.reset();
+    {
+        // Everything stored at exit (window state, toolbars, options) in one rewrite.
+        TRegistryBatch exiting;
+        mainWindow.reset();
+    }
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
