@@ -46,18 +46,22 @@ QString escapeText(const QString &text)
     return out;
 }
 
-// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
+// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote. The runs
+// between escapes are taken whole (a settings file may hold hundreds of thousands of values).
 bool readQuoted(const QString &line, qsizetype &pos, QString &out)
 {
     ++pos;
     out.clear();
+    qsizetype run = pos;
     while (pos < line.size()) {
         const QChar c = line.at(pos);
         if (c == u'"') {
+            out += QStringView(line).mid(run, pos - run);
             ++pos;
             return true;
         }
         if (c == u'\\' && pos + 1 < line.size()) {
+            out += QStringView(line).mid(run, pos - run);
             const QChar e = line.at(pos + 1);
             switch (e.unicode()) {
             case '\\':
@@ -80,9 +84,9 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &out)
                 out += e;
             }
             pos += 2;
+            run = pos;
             continue;
         }
-        out += c;
         ++pos;
     }
     return false; // no closing quote: the line was cut

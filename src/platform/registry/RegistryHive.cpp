@@ -357,8 +357,8 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     m_pending.clear();
     if (pending.empty())
         return;
-    m_loaded = false; // apply to what the file holds, not to the batched content
     try {
+        // The content already holds the batch; replayed only onto a file another copy changed.
         writeLocked(
             [&pending](TRegKeyNode &tree) {
                 bool changed = false;
@@ -366,7 +366,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
                     changed |= fn(tree);
                 return changed;
             },
-            failMessage);
+            failMessage, true);
     } catch (...) {
         // What is in memory was not stored: show the file's content again.
         m_loaded = false;
@@ -375,7 +375,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
 }
 
 void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
-                                const QString &failMessage)
+                                const QString &failMessage, bool applied)
 {
     const int fd = openLockFile();
     FdGuard closer(fd);
@@ -389,11 +389,13 @@ void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
     bool changed = false;
     {
         FlockGuard guard(fd);
-        if (!m_loaded || currentIdentity() != m_identity)
+        if (!m_loaded || currentIdentity() != m_identity) {
             load(fd);
+            applied = false;
+        }
         // Changed in place: a copy of a large file's tree per write costs more than the
         // re-read that follows the rare failure.
-        changed = fn(m_tree);
+        changed = applied || fn(m_tree);
         bool same = false;
         if (changed && writeFile(m_tree, &error, &same)) {
             written = true;

@@ -49,7 +49,10 @@ private:
     void refresh();        // caller holds m_mutex
     void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
     void loadFile(int lockFd);
-    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
+    // applied: the content holds fn's changes already (a batch); fn runs only when the file
+    // must be read again first.
+    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+                     bool applied = false);
     // *same (when given) is set, and nothing written, when the text is what the file holds.
     bool writeFile(const TRegKeyNode &tree, QString *error, bool *same = nullptr);
     QString moveAside() const; // the damaged file's new name; empty when it could not move
