@@ -6,6 +6,7 @@
 #include "connections/loginwindow/LoginWindowSetup.h"
 #include "connections/aliases/AliasEditorForm.h"
 #include "connections/aliases/AliasListForm.h"
+#include "connections/aliases/AliasManager.h"
 #include "connections/connmanager/ProtocolMap.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
@@ -280,6 +281,44 @@ TEST_F(LoginWindow, FindBarWrapsAndKeepsTheSelectionWithoutAMatch)
     QTest::keyClick(form->FindEdit, Qt::Key_Escape);
     EXPECT_TRUE(form->FindPanel->isHidden());
     EXPECT_EQ(form->result(), 0); // Enter and Escape stayed in the bar
+}
+
+// Renaming a saved login in the login window takes its table aliases along (they stayed under
+// the old name, lost to the login): to a new name, to a free one when the name is taken, and
+// to the same name in other letters; the login in use keeps using them.
+TEST_F(LoginWindow, ARenamedLoginKeepsItsAliases)
+{
+    const QString aliases = kProgramKey + "\\Aliaslists";
+    struct Case
+    {
+        const char *typed;
+        const char *stored; // the name it is stored under
+    };
+    for (const Case c : {Case{"renamed", "renamed"}, Case{"prod", "prod_1"}, Case{"TEST", "TEST"}}) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        list.Load();
+        Add("prod", "scott", "db");
+        Add("test", "anna", "db2");
+        GetAliasManager().Setup(kProgramKey, "test");
+        GetAliasManager().AddAlias("emp", "hr.employees");
+        Open();
+        form->SelectRow(Rows().indexOf("test"));
+        dialogs.AnswerModal([&](QDialog &d) {
+            dynamic_cast<TRivazAEditForm &>(d).NameEdit->setText(c.typed);
+            return int(QDialog::Accepted);
+        });
+        form->EditButtonClick();
+
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(aliases));
+        EXPECT_EQ(reg.GetValueNames(), QStringList{c.stored});
+        EXPECT_EQ(reg.ReadString(c.stored), "emp,hr.employees");
+        EXPECT_EQ(GetAliasManager().GetObjectFromAlias("emp"), "hr.employees");
+        GetAliasManager().AddAlias("dept", "hr.departments");
+        EXPECT_EQ(reg.GetValueNames(), QStringList{c.stored});
+        form.reset();
+    }
 }
 
 TEST_F(LoginWindow, EditRenamingOntoAnExistingNameGetsASuffix)

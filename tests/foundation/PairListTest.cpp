@@ -124,13 +124,22 @@ TEST_F(PairListTest, SynchronisedInstancesMergeOverOneStoredValue)
     EXPECT_TRUE(fresh.InternalDict().isEmpty());
 }
 
-TEST_F(PairListTest, NonTextStoredValueReachesTheCaller)
+// A stored value of another type (a hand edit) reads as no pairs and is named once among the
+// registry warnings; a change then stores the pairs as text.
+TEST_F(PairListTest, NonTextStoredValueReadsAsNoPairsAndIsTold)
 {
     TRegistry reg(HKEY_CURRENT_USER);
     ASSERT_TRUE(reg.OpenKey("\\" + kPath, true));
     reg.WriteInteger("Login1", 3);
+    ClearRegistryWarnings();
     TKVPairList list;
-    EXPECT_THROW(list.Load(kPath, "Login1", TKVStorageOption::stsoManual), ERegistryException);
+    list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
+    EXPECT_TRUE(list.InternalDict().isEmpty());
+    list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
+    ASSERT_EQ(RegistryWarnings().size(), 1);
+    EXPECT_TRUE(RegistryWarnings().first().contains("\"Login1\""));
+    list.AddPair("emp", "hr.employees");
+    EXPECT_EQ(reg.ReadString("Login1"), "emp,hr.employees");
 }
 
 TEST_F(PairListTest, NameValueListMergesAndStores)

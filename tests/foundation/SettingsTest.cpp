@@ -68,7 +68,12 @@ TEST(Settings, TypedReadsAndTheirDefaults)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kProgramKey + "\\Typed", false));
     reg.WriteInteger("Dword", 1);
-    EXPECT_THROW(app.ReadString("Typed", "Dword", ""), ERegistryException);
+    // A value of another type reads as missing, named once among the registry warnings.
+    ClearRegistryWarnings();
+    EXPECT_EQ(app.ReadString("Typed", "Dword", "default"), "default");
+    EXPECT_EQ(app.ReadInteger("Typed", "Dword", 7), 7);
+    ASSERT_EQ(RegistryWarnings().size(), 1);
+    EXPECT_TRUE(RegistryWarnings().first().contains("\"Dword\"")) << RegistryWarnings().first().toStdString();
 }
 
 TEST(Settings, KeysSectionsAndErrors)

@@ -345,6 +345,75 @@ TEST(Registry, KeysBeyondTheFilesLimitsAreNotCreated)
     EXPECT_TRUE(ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER").errors.isEmpty());
 }
 
+// What the writer stores, the reader reads back: a value whose line would pass the reader's
+// limit is refused (it was written, then refused on reading, with the values around it), one
+// just within it is stored; the file keeps reading without errors. Escapes count: a value of
+// backslashes takes twice its length.
+TEST(Registry, WritesStopAtTheReadersLimits)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Limits", true));
+    reg.WriteString("Kept", "yes");
+    const qsizetype room = kMaxRegistryLineChars - QStringLiteral("\"Fits\"=\"\"").size();
+    struct Case
+    {
+        QString text;
+        bool stored;
+    };
+    for (const Case &c : {Case{QString(1100000, u'x'), false}, Case{QString(room, u'x'), true},
+                          Case{QString(room + 1, u'x'), false},
+                          Case{QString(room / 2 + 1, u'\\'), false}}) {
+        SCOPED_TRACE(c.text.size());
+        ClearRegistryWarnings();
+        if (c.stored) {
+            reg.WriteString("Fits", c.text);
+            EXPECT_TRUE(RegistryWarnings().isEmpty());
+        } else {
+            EXPECT_THROW(reg.WriteString("Fits", c.text), ERegistryException);
+            ASSERT_EQ(RegistryWarnings().size(), 1);
+            EXPECT_TRUE(RegistryWarnings().first().contains("more than the 1048576"));
+        }
+        const TRegParseResult parsed =
+            ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER");
+        EXPECT_TRUE(parsed.errors.isEmpty()) << parsed.errors.join("; ").toStdString();
+        const TRegKeyNode *key = parsed.root.find({"Software", "Limits"});
+        ASSERT_NE(key, nullptr);
+        EXPECT_NE(key->value("Kept"), nullptr);
+        EXPECT_EQ(key->value("Fits") != nullptr, c.stored);
+        reg.DeleteValue("Fits");
+    }
+}
+
+// Of a file past the size limit, the keys that lie whole within it are read; the rest is an
+// error. A tree that would format past the limit is not formatted.
+TEST(Registry, AnOversizedFileKeepsTheKeysWithinTheLimit)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Logins]\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "\"L" + QByteArray::number(i) + "\"=\"login " + QByteArray::number(i) + "\"\n";
+    text += "\n[HKEY_CURRENT_USER\\Big]\n";
+    for (int i = 0; i < 40; ++i)
+        text += "\"V" + QByteArray::number(i) + "\"=\"" + QByteArray(1000000, 'v') + "\"\n";
+    text += "\n[HKEY_CURRENT_USER\\After]\n\"A\"=\"a\"\n";
+    ASSERT_GT(text.size(), kMaxRegistryFileBytes);
+    const TRegParseResult parsed = ParseRegistryText(text, "HKEY_CURRENT_USER");
+    ASSERT_EQ(parsed.errors.size(), 1);
+    EXPECT_TRUE(parsed.errors.first().contains("larger than 32 MB"));
+    const TRegKeyNode *logins = parsed.root.find({"Logins"});
+    ASSERT_NE(logins, nullptr);
+    EXPECT_EQ(logins->values.size(), 1000u);
+    EXPECT_EQ(parsed.root.find({"Big"}), nullptr); // cut inside it: not whole
+    EXPECT_EQ(parsed.root.find({"After"}), nullptr);
+
+    TRegKeyNode big = parsed.root;
+    TRegKeyNode &key = big.ensureChild("Big");
+    for (int i = 0; i < 40; ++i)
+        key.ensureValue("V" + QString::number(i)).text = QString(1000000, u'v');
+    QString problem;
+    EXPECT_TRUE(FormatRegistryText(big, "HKEY_CURRENT_USER", &problem).isEmpty());
+    EXPECT_TRUE(problem.contains("past the 32 MB")) << problem.toStdString();
+}
+
 // A file cut at a line end still parses; the closing line tells that it is incomplete.
 TEST(Registry, CutShortFileIsKeptAsideAndReported)
 {

@@ -4,7 +4,10 @@
 
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/settings/App.h"
+#include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 
 #include <QStringList>
 
@@ -29,12 +32,33 @@ void TAliasMngr::Setup(const QString &ARegKey, const QString &AConnKey)
 
 void TAliasMngr::ChangeConnKey(const QString &AOldKey, const QString &ANewKey)
 {
-    TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey(FRegPath, false) || !reg.ValueExists(AOldKey))
+    if (AOldKey.isEmpty() || ANewKey.isEmpty() || AOldKey == ANewKey)
         return;
-    const QString text = reg.ReadString(AOldKey);
-    reg.WriteString(ANewKey, text);
-    reg.DeleteValue(AOldKey);
+    // Before the first login the manager is bound to no login; the aliases are stored under
+    // the program key all the same.
+    const QString path = FRegPath.isEmpty() && !GetAppManager().RegKey().isEmpty()
+                             ? GetAppManager().GetRegPath(QStringLiteral("Aliaslists"))
+                             : FRegPath;
+    TRegistry reg(HKEY_CURRENT_USER);
+    QString text;
+    if (path.isEmpty() || !reg.OpenKey(path, false) || !reg.ReadText(AOldKey, text))
+        return;
+    try {
+        // One rewrite: the aliases stand under one of the two names, never both or neither.
+        // Deleted first, so that a change of letter case alone renames the value too.
+        TRegistryBatch batch(HKEY_CURRENT_USER);
+        reg.DeleteValue(AOldKey);
+        reg.WriteString(ANewKey, text);
+        batch.Commit();
+    } catch (const ERegistryException &) {
+        return; // the registry warnings say why; the aliases stay under the old name
+    }
+    // The login in use keeps its aliases under its new name from now on.
+    if (!FRegPath.isEmpty() && FConnKey.compare(AOldKey, Qt::CaseInsensitive) == 0) {
+        FConnKey = ANewKey;
+        FPairList.Load(FRegPath, FConnKey, TKVStorageOption::stsoSynched,
+                       TKVRegKeyOption::strkSingle);
+    }
 }
 
 void TAliasMngr::ShowAliasEditor(QWidget *Parent)

@@ -18,7 +18,8 @@ public:
     // Binds the manager to a saved login: its stored aliases are loaded and the temporary
     // set is emptied.
     void Setup(const QString &ARegKey, const QString &AConnKey);
-    // Renames the registry value that holds a login's stored aliases.
+    // Renames the registry value that holds a login's stored aliases (also before any Setup),
+    // in one rewrite of the settings file; the login in use follows its new name.
     void ChangeConnKey(const QString &AOldKey, const QString &ANewKey);
     // The alias list dialog over the stored aliases, modal over Parent.
     void ShowAliasEditor(QWidget *Parent = nullptr);

@@ -1,6 +1,7 @@
 #include "LoginListManager.h"
 #include "platform/ProgramLog.h"
 
+#include "connections/aliases/AliasManager.h"
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
@@ -210,8 +211,12 @@ void TLoginListManager::Load()
     const TListLock lock(*this);
     ReadAdminPasswordSaving();
     Clear();
-    for (const QString &name : StoredNames()) {
-        const QString text = ReadStoredItem(name);
+    // One read of the whole list: a look-up per login costs seconds with many thousand.
+    TRegistry reg(RegRootKey);
+    const QList<QPair<QString, QString>> stored =
+        reg.OpenKeyReadOnly(RegPath) ? reg.ReadTextValues() : QList<QPair<QString, QString>>();
+    for (const auto &[name, value] : stored) {
+        const QString text = StrictCommaText(SplitStrictCommaText(value));
         if (text.isEmpty())
             continue;
         auto item = std::make_unique<TLoginItem>();
@@ -289,6 +294,9 @@ bool TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
         if (renamed)
             DeleteStoredItem(OriginalKeyName);
         WriteStoredItem(ALoginItem->KeyName(), ALoginItem->AsString());
+        // Its table aliases go with it.
+        if (renamed)
+            GetAliasManager().ChangeConnKey(OriginalKeyName, ALoginItem->KeyName());
         CommitBatch(batch, QStringLiteral("The change to the saved login \"%1\" was not stored")
                                .arg(ALoginItem->KeyName()));
     }

@@ -192,8 +192,9 @@ void TFind::LoadOptionsFromReg(const QString &regPath, const QString &regName)
     if (regPath.isEmpty() || regName.isEmpty())
         return;
     TRegistry reg(HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(regPath) && reg.ValueExists(regName))
-        SetUserChoices(TFindDialogLogic::ChoicesFromStoredText(reg.ReadString(regName)));
+    QString stored;
+    if (reg.OpenKeyReadOnly(regPath) && reg.ReadText(regName, stored))
+        SetUserChoices(TFindDialogLogic::ChoicesFromStoredText(stored));
 }
 
 void TFind::SaveOptionsToReg(const QString &regPath, const QString &regName) const
@@ -201,8 +202,12 @@ void TFind::SaveOptionsToReg(const QString &regPath, const QString &regName) con
     if (regPath.isEmpty() || regName.isEmpty())
         return;
     TRegistry reg(HKEY_CURRENT_USER);
-    if (reg.OpenKey(regPath, true))
-        reg.WriteString(regName, FindUserChoicesToText(FUserChoices));
+    try {
+        if (reg.OpenKey(regPath, true))
+            reg.WriteString(regName, FindUserChoicesToText(FUserChoices));
+    } catch (const ERegistryException &) {
+        // The registry warnings say why; the choices stay as stored.
+    }
 }
 
 bool TFind::ResultsLineUsable() const

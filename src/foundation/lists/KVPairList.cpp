@@ -161,7 +161,9 @@ void TKVPairList::StoreDeleteKeys(const QStringList &AKeyArray)
 void TKVPairList::ReadPairsFromRegistry(const TRegistry &reg, TPairs &pairs) const
 {
     pairs.clear();
-    const QStringList items = SplitStrictCommaText(reg.ReadString(FRegKey));
+    QString stored;
+    reg.ReadText(FRegKey, stored); // a value of another type reads as none (and is told)
+    const QStringList items = SplitStrictCommaText(stored);
     for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
         const QString &key = items.at(i);
         const QString &value = items.at(i + 1);

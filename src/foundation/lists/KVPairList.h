@@ -38,7 +38,8 @@ public:
     TKVPairList() = default;
 
     // Empties the list, records the arguments and, unless AStorageOption is stsoNone, reads
-    // the stored pairs. ERegistryException when the stored value is not a text.
+    // the stored pairs; a stored value that is not a text reads as none (told once among the
+    // registry warnings).
     void Load(const QString &ARegPath, const QString &ARegKey, TKVStorageOption AStorageOption,
               TKVRegKeyOption ARegKeyOption = TKVRegKeyOption::strkSingle);
     // Manual mode only: writes every pair.

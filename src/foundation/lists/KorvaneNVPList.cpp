@@ -77,7 +77,8 @@ bool TKorvaneNVPList::LoadFromRegistry(const QString &RegKey, const QString &Reg
     TRegistry reg(RegRoot);
     if (!reg.OpenKeyReadOnly(withRoot(RegPath)))
         return false;
-    const QString text = reg.ReadString(RegKey);
+    QString text;
+    reg.ReadText(RegKey, text);
     if (text.isEmpty())
         return false;
     FNVPList = SplitStrictCommaText(text);

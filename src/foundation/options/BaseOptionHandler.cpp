@@ -337,8 +337,14 @@ void TBaseOptionHandler::WriteOptionValue(const QString &Section, const QString 
     if (FRegKey.isEmpty() || Section.isEmpty() || Name.isEmpty())
         notInitialized();
     TRegistry reg(HKEY_CURRENT_USER);
-    reg.OpenKey(FRegKey + QLatin1Char('\\') + Section, true);
-    reg.WriteString(Name, Value);
+    if (!reg.OpenKey(FRegKey + QLatin1Char('\\') + Section, true))
+        return; // the registry warnings say why
+    try {
+        reg.WriteString(Name, Value);
+    } catch (const ERegistryException &) {
+        // An option that cannot be stored keeps its stored value; the registry warnings say
+        // why, and the program goes on.
+    }
 }
 
 QString TBaseOptionHandler::GetLocalAppDataDir()

@@ -1,5 +1,6 @@
 #include "RegWriteLock.h"
 
+#include "platform/Exception.h"
 #include "platform/mutex/NamedMutex.h"
 
 bool RunRegWriteLocked(const std::function<void()> &work)
@@ -8,6 +9,11 @@ bool RunRegWriteLocked(const std::function<void()> &work)
     TNamedMutexLocker lock(mutex, RegWriteTimeoutMs);
     if (lock.Result() == wrError)
         return false;
-    work();
+    try {
+        work();
+    } catch (const ERegistryException &) {
+        // A settings file that cannot be written ends the work, never the program; the
+        // registry warnings say why.
+    }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "foundation/strings/KeyState.h"
 #include "platform/Exception.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHive.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,10 +62,7 @@ bool TKorvaneAppManager::readText(const QString &Section, const QString &Name,
     const QString key = sectionKey(Section, HardKey);
     TRegistry reg(HKEY_CURRENT_USER);
     reg.OpenKey(absoluteKey(HardKey.isEmpty() ? FRegKey : HardKey), true);
-    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(Name))
-        return false;
-    text = reg.ReadString(Name);
-    return true;
+    return reg.OpenKeyReadOnly(key) && reg.ReadText(Name, text);
 }
 
 void TKorvaneAppManager::writeText(const QString &Section, const QString &Name,
@@ -72,10 +70,21 @@ void TKorvaneAppManager::writeText(const QString &Section, const QString &Name,
 {
     if (Section.isEmpty() || Name.isEmpty())
         throw Exception(kSectionOrNameNotSet);
+    const QString key = sectionKey(Section, HardKey);
     TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey(sectionKey(Section, HardKey), true))
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
-    reg.WriteString(Name, text);
+    // A setting that cannot be stored never stops the program: the registry warnings say why
+    // (each reason once), and the stored value stays as it was.
+    if (!reg.OpenKey(key, true)) {
+        AddRegistryWarning(QStringLiteral("The settings key \"%1\" could not be opened for "
+                                          "writing; its settings were not stored.")
+                               .arg(key));
+        return;
+    }
+    try {
+        reg.WriteString(Name, text);
+    } catch (const ERegistryException &) {
+        // Already among the registry warnings.
+    }
 }
 
 int TKorvaneAppManager::ReadInteger(const QString &Section, const QString &Name, int Default,

@@ -15,8 +15,9 @@ class TJumpList;
 // "1"/"0". A HardKey argument, when not empty, replaces RegKey() for that one call. Window
 // placements are one text value per window under "<RegKey>\Placements".
 //
-// Errors: an empty Section (or Name) raises "Registry section or name not set."; a value that
-// exists with a non-text data type raises the registry's ERegistryException naming it.
+// Errors: an empty Section (or Name) raises "Registry section or name not set.". A value that
+// exists with a non-text data type reads as missing (the default) and a write that cannot be
+// stored changes nothing; both are told once through the registry warnings, never raised.
 class TKorvaneAppManager
 {
 public:

@@ -15,9 +15,10 @@ QString ReadLockedRegString(const QString &keyPath, const QString &valueName)
     if (!reg.OpenKeyReadOnly(keyPath))
         return QString();
     TNamedMutexLocker locker(MRURegWriteLock(), MRURegWriteTimeoutMs);
-    if (!locker.Obtained())
-        return QString();
-    return reg.ReadString(valueName);
+    QString text;
+    if (locker.Obtained())
+        reg.ReadText(valueName, text); // a value of another type reads as missing
+    return text;
 }
 
 void WriteLockedRegString(const QString &keyPath, const QString &valueName, const QString &text)
@@ -26,13 +27,24 @@ void WriteLockedRegString(const QString &keyPath, const QString &valueName, cons
     if (!reg.OpenKey(keyPath, true))
         return;
     TNamedMutexLocker locker(MRURegWriteLock(), MRURegWriteTimeoutMs);
-    if (locker.Obtained())
+    if (!locker.Obtained())
+        return;
+    try {
         reg.WriteString(valueName, text);
+    } catch (const ERegistryException &) {
+        // Already among the registry warnings; a value that cannot be stored stays as it was.
+    }
 }
 
 void RunLockedRegUpdate(const std::function<void()> &proc)
 {
     TNamedMutexLocker locker(MRURegWriteLock(), MRURegWriteTimeoutMs);
-    if (locker.Obtained())
+    if (!locker.Obtained())
+        return;
+    try {
         proc();
+    } catch (const ERegistryException &) {
+        // A settings file that cannot be written ends the update, never the program; the
+        // registry warnings say why.
+    }
 }

@@ -13,11 +13,14 @@ constexpr int MRURegWriteTimeoutMs = 4000;
 TNamedMutex &MRURegWriteLock();
 
 // Reads a string value of an existing key under HKEY_CURRENT_USER while holding the lock;
-// empty when the key or the value is missing or the lock was not obtained.
+// empty when the key or the value is missing, the value is not a text (reported once) or the
+// lock was not obtained.
 QString ReadLockedRegString(const QString &keyPath, const QString &valueName);
 // Writes a string value (creating the key) while holding the lock; skipped when the key
-// cannot be opened or the lock was not obtained.
+// cannot be opened or the lock was not obtained. A failed write is only reported (registry
+// warnings).
 void WriteLockedRegString(const QString &keyPath, const QString &valueName, const QString &text);
 // Runs proc while holding the lock (released also when proc raises); skipped when the lock
-// was not obtained.
+// was not obtained. A registry write failure (ERegistryException) ends proc and goes no
+// further: it is among the registry warnings already.
 void RunLockedRegUpdate(const std::function<void()> &proc);

@@ -8,6 +8,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -112,6 +113,8 @@ void TKorvanePageOptions::SavePageSettingsToRegistry()
 {
     if (FRegistryBasePath.isEmpty())
         return;
+    // One rewrite of the settings file for the whole group.
+    TRegistryBatch batch;
     TRegistry reg;
     if (!reg.OpenKey(SectionPath(), true))
         return;
@@ -135,7 +138,11 @@ void TKorvanePageOptions::SavePageSettingsToRegistry()
           {"RecordLines", FRecordLines},
           {"ColumnLines", FColumnLines},
           {"LastColumnLine", FLastColumnLine}})
-        reg.WriteString(QLatin1String(name), value);
+        try {
+            reg.WriteString(QLatin1String(name), value);
+        } catch (const ERegistryException &) {
+            // The registry warnings say why; the others are still stored.
+        }
 }
 
 bool TKorvanePageOptions::ShowPageOptionsModal(QWidget *Parent)

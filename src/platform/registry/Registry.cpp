@@ -282,10 +282,53 @@ int TRegistry::ReadInteger(const QString &name) const
     return number;
 }
 
+bool TRegistry::ReadText(const QString &name, QString &text) const
+{
+    bool found = false;
+    bool wrongType = false;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path))
+            if (const TRegValueData *value = node->value(name)) {
+                if (value->type == rdString) {
+                    text = value->text;
+                    found = true;
+                } else {
+                    wrongType = true;
+                }
+            }
+    });
+    if (wrongType)
+        AddRegistryWarning(
+            QStringLiteral("The setting \"%1\" under \"%2\\%3\" is not a text value; it was "
+                           "ignored and its default used.")
+                .arg(name, RootName(m_root), CurrentPath()));
+    return found;
+}
+
+QList<QPair<QString, QString>> TRegistry::ReadTextValues() const
+{
+    QList<QPair<QString, QString>> values;
+    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
+        if (const TRegKeyNode *node = root.find(m_path)) {
+            values.reserve(qsizetype(node->values.size()));
+            for (const TRegValueData &value : node->values)
+                if (value.type == rdString)
+                    values.append({value.name, value.text});
+        }
+    });
+    return values;
+}
+
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
     if (m_readOnly)
         throw ERegistryException(setFailed(name));
+    if (const QString problem = RegistryValueProblem(TRegValueData{name, rdString, value, 0, {}});
+        !problem.isEmpty()) {
+        AddRegistryWarning(QStringLiteral("A setting under \"%1\\%2\" was not stored: %3.")
+                               .arg(RootName(m_root), CurrentPath(), problem));
+        throw ERegistryException(setFailed(name));
+    }
     TRegistryHive::For(m_root).Write(
         [path = m_path, name, value](TRegKeyNode &root) {
             TRegKeyNode &node = root.ensure(path);

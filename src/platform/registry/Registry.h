@@ -2,10 +2,13 @@
 
 #include "platform/Exception.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // Roots of the registry. Each root is one text file in the registry export format (see
 // RegistryFormat.h); HKEY_CURRENT_USER is the user's settings, HKEY_LOCAL_MACHINE the
@@ -69,6 +72,16 @@ public:
 
     // A missing string value reads as the empty text.
     QString ReadString(const QString &name) const;
+    // Settings read through this: a string value gives true and its text; a missing value
+    // false; a value of another data type false as well, reported once as a registry warning
+    // naming it, so that a setting stored with the wrong type reads as absent.
+    bool ReadText(const QString &name, QString &text) const;
+    // Every string value of the open key, name and text, in file order, in one read (a key of
+    // many thousand values is read at the cost of one lookup); values of other types are left
+    // out.
+    QList<QPair<QString, QString>> ReadTextValues() const;
+    // A value whose line in the file would pass what the file can read back is refused
+    // (reported as a registry warning, and raised).
     void WriteString(const QString &name, const QString &value);
     // DWORD values; the 32 bits are read as a signed integer.
     int ReadInteger(const QString &name) const;
@@ -90,9 +103,13 @@ private:
 };
 
 // Problems met with the registry files during this process (a damaged or cut-short file kept
-// aside under a new name, a file that could not be written). Each is also sent to qWarning.
+// aside under a new name, a file that could not be written, a value of the wrong data type).
+// Each is also sent to qWarning. A warning already given in this process is not given again
+// (until ClearRegistryWarnings).
 QStringList RegistryWarnings();
 void ClearRegistryWarnings();
 // The warnings not taken yet, which are then cleared: what the shell shows the user at
 // start-up (and later), each warning once.
 QStringList TakeRegistryWarnings();
+// Called (on the thread that met the problem) after each new warning; empty for none.
+void SetRegistryWarningListener(std::function<void()> listener);

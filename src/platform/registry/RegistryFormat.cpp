@@ -46,18 +46,22 @@ QString escapeText(const QString &text)
     return out;
 }
 
-// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
+// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote. The runs
+// between escapes are taken whole (a settings file may hold hundreds of thousands of values).
 bool readQuoted(const QString &line, qsizetype &pos, QString &out)
 {
     ++pos;
     out.clear();
+    qsizetype run = pos;
     while (pos < line.size()) {
         const QChar c = line.at(pos);
         if (c == u'"') {
+            out += QStringView(line).mid(run, pos - run);
             ++pos;
             return true;
         }
         if (c == u'\\' && pos + 1 < line.size()) {
+            out += QStringView(line).mid(run, pos - run);
             const QChar e = line.at(pos + 1);
             switch (e.unicode()) {
             case '\\':
@@ -80,32 +84,71 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &out)
                 out += e;
             }
             pos += 2;
+            run = pos;
             continue;
         }
-        out += c;
         ++pos;
     }
     return false; // no closing quote: the line was cut
 }
 
+void appendValueLine(QString &out, const TRegValueData &v)
+{
+    out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + escapeText(v.name) + u'"';
+    out += u'=';
+    switch (v.type) {
+    case rdInteger:
+        out += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar(u'0'));
+        break;
+    case rdBinary:
+        out += v.raw;
+        break;
+    default:
+        out += u'"' + escapeText(v.text) + u'"';
+    }
+}
+
+// The longest physical line of a value as written (a kept value of another type may run on
+// over continuation lines, each read on its own).
+qsizetype longestLine(const QString &text, qsizetype from)
+{
+    qsizetype longest = 0;
+    qsizetype start = from;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+QString lineProblem(const TRegValueData &v, qsizetype chars)
+{
+    return QStringLiteral("the value \"%1\" would take a line of %2 characters in the settings "
+                          "file, more than the %3 it can read back")
+        .arg(v.name.left(80))
+        .arg(chars)
+        .arg(kMaxRegistryLineChars);
+}
+
 // path is the key's full path; it grows and shrinks as the walk goes, so the text written
-// stays linear in the number of blocks.
-void writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot)
+// stays linear in the number of blocks. Stops at the first line the reader would refuse.
+bool writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot, QString *problem)
 {
     if (!isRoot || !node.values.empty()) {
         out += u'[' + path + QStringLiteral("]\n");
         for (const TRegValueData &v : node.values) {
-            out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + escapeText(v.name) + u'"';
-            out += u'=';
-            switch (v.type) {
-            case rdInteger:
-                out += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar(u'0'));
-                break;
-            case rdBinary:
-                out += v.raw;
-                break;
-            default:
-                out += u'"' + escapeText(v.text) + u'"';
+            const qsizetype start = out.size();
+            appendValueLine(out, v);
+            if (problem) {
+                const qsizetype chars = v.type == rdBinary ? longestLine(out, start)
+                                                           : out.size() - start;
+                if (chars > kMaxRegistryLineChars) {
+                    *problem = lineProblem(v, chars);
+                    return false;
+                }
             }
             out += u'\n';
         }
@@ -114,9 +157,11 @@ void writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot)
     for (const TRegKeyNode &child : node.children) {
         const qsizetype length = path.size();
         path += u'\\' + child.name;
-        writeKey(out, child, path, false);
+        if (!writeKey(out, child, path, false, problem))
+            return false;
         path.truncate(length);
     }
+    return true;
 }
 
 } // namespace
@@ -124,6 +169,8 @@ void writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot)
 namespace {
 
 constexpr int kListedErrors = 20;
+// What a rewrite of what was read may add (its opening and closing lines, canonical forms).
+constexpr qsizetype kRewriteMargin = 64 * 1024;
 
 QString foldedName(const QString &name)
 {
@@ -268,14 +315,18 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     result.root.name = rootName;
     if (data.isEmpty())
         return result;
-    if (data.size() > kMaxRegistryFileBytes) {
-        result.errors << QStringLiteral("the file is larger than %1 MB")
-                             .arg(kMaxRegistryFileBytes / (1024 * 1024));
-        return result;
+    QByteArrayView readable(data);
+    const bool tooLarge = data.size() > kMaxRegistryFileBytes;
+    if (tooLarge) {
+        // The keys that lie whole within the limit are kept: cut before the last key line
+        // that starts within it, leaving room for the lines a rewrite adds.
+        const qsizetype within = kMaxRegistryFileBytes - kRewriteMargin;
+        const qsizetype cut = readable.first(within).lastIndexOf(QByteArrayView("\n["));
+        readable = readable.first(cut < 0 ? 0 : cut + 1);
     }
 
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
+    QString text = decoder.decode(readable);
     if (decoder.hasError())
         result.errors << QStringLiteral("the file is not valid UTF-8");
     if (text.startsWith(QChar(0xFEFF)))
@@ -413,20 +464,41 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         }
         current->ensureValue(name) = value;
     }
+    if (tooLarge)
+        result.errors << QStringLiteral("the file is larger than %1 MB: the keys past that "
+                                        "size were left out")
+                             .arg(kMaxRegistryFileBytes / (1024 * 1024));
     if (!headerSeen && !text.trimmed().isEmpty())
         result.errors << QStringLiteral("no registry header");
-    if (openingSeen && !closingSeen)
+    if (openingSeen && !closingSeen && !tooLarge)
         result.errors << QStringLiteral("the file is cut short: its closing line is missing");
     if (unlisted > 0)
         result.errors << QStringLiteral("%1 more unreadable lines").arg(unlisted);
     return result;
 }
 
-QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName)
+QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName, QString *problem)
 {
     QString out = kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
     QString path = rootName;
-    writeKey(out, root, path, true);
+    if (!writeKey(out, root, path, true, problem))
+        return {};
     out += kClosingLine + u'\n';
-    return out.toUtf8();
+    QByteArray bytes = out.toUtf8();
+    if (problem && bytes.size() > kMaxRegistryFileBytes) {
+        *problem = QStringLiteral("the settings file would grow to %1 bytes, past the %2 MB it "
+                                  "can read back")
+                       .arg(bytes.size())
+                       .arg(kMaxRegistryFileBytes / (1024 * 1024));
+        return {};
+    }
+    return bytes;
+}
+
+QString RegistryValueProblem(const TRegValueData &value)
+{
+    QString line;
+    appendValueLine(line, value);
+    const qsizetype chars = value.type == rdBinary ? longestLine(line, 0) : line.size();
+    return chars > kMaxRegistryLineChars ? lineProblem(value, chars) : QString();
 }

@@ -84,6 +84,14 @@ struct TRegParseResult
 };
 
 // rootName is "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"; keys of other roots are errors.
-// Only the first errors are listed, followed by how many more there were.
+// Only the first errors are listed, followed by how many more there were. Of a file larger
+// than kMaxRegistryFileBytes the keys that lie whole within that size are read, and the rest
+// is an error.
 TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootName);
-QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName);
+// The file's text. With `problem` given, a text the reader would refuse (a line or the whole
+// file past the limits above) gives an empty result and the reason in *problem.
+QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName,
+                              QString *problem = nullptr);
+// Why a value cannot be stored: its line in the file would pass kMaxRegistryLineChars (the
+// reader refuses such a line); empty when it can.
+QString RegistryValueProblem(const TRegValueData &value);

@@ -140,11 +140,12 @@ TRegistryHive::Identity TRegistryHive::currentIdentity() const
         id.ctimeSec = st.st_ctim.tv_sec;
         id.ctimeNsec = st.st_ctim.tv_nsec;
     }
-    const int fd = ::open(local(m_lockName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        id.generation = readGeneration(fd);
-        ::close(fd);
-    }
+    // The lock file is never replaced: one descriptor for the process's life saves every
+    // read an open and a close.
+    if (m_generationFd < 0)
+        m_generationFd = ::open(local(m_lockName).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_generationFd >= 0)
+        id.generation = readGeneration(m_generationFd);
     return id;
 }
 
@@ -171,6 +172,7 @@ void TRegistryHive::loadFile(int lockFd)
             AddRegistryWarning(QStringLiteral("The registry file %1 cannot be read: %2")
                                    .arg(m_fileName, QString::fromLocal8Bit(strerror(errno))));
         m_tree = TRegKeyNode{m_rootName, {}, {}, {}, {}};
+        m_content = QByteArray();
         m_identity = before;
         m_loaded = true;
         return;
@@ -183,6 +185,7 @@ void TRegistryHive::loadFile(int lockFd)
         parsed.errors << QStringLiteral("read error");
 
     if (parsed.errors.isEmpty()) {
+        m_content = data.isNull() ? QByteArray("") : data;
         m_tree = std::move(parsed.root);
         m_identity = before;
         m_loaded = true;
@@ -230,6 +233,7 @@ void TRegistryHive::loadFile(int lockFd)
     }
     // The file could not be moved aside (read-only folder, or it changed meanwhile): use what
     // could be read and say so once per file version.
+    m_content = QByteArray();
     if (!(m_reportedDamage == before)) {
         m_reportedDamage = before;
         AddRegistryWarning(QStringLiteral("The registry file %1 could not be read completely (%2).")
@@ -264,7 +268,7 @@ QString TRegistryHive::moveAside() const
     return QString();
 }
 
-bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
+bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *same)
 {
     const QString dir = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(dir)) {
@@ -274,9 +278,26 @@ bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error) const
     // Writers hold the hive's lock from their temporary file to its rename, so temporary files
     // found now were left by writers that died.
     TReplacingFile::RemoveLeftovers(m_fileName);
+    // Never a file the reader would refuse: the old one stays.
+    QString problem;
+    const QByteArray text = FormatRegistryText(tree, m_rootName, &problem);
+    if (!problem.isEmpty()) {
+        *error = QStringLiteral("The registry file %1 was not written: %2.").arg(m_fileName, problem);
+        return false;
+    }
+    // Changes that come to what the file holds (a section erased and written again as it
+    // was) cost no rewrite.
+    if (same && !m_content.isNull() && text == m_content) {
+        *same = true;
+        return true;
+    }
     TReplacingFile file(m_fileName, m_root == HKEY_CURRENT_USER ? 0600 : 0644);
-    return file.Open(error) && file.Write(FormatRegistryText(tree, m_rootName), error) &&
-           file.Commit(error);
+    if (!(file.Open(error) && file.Write(text, error) && file.Commit(error))) {
+        m_content = QByteArray();
+        return false;
+    }
+    m_content = text;
+    return true;
 }
 
 bool TRegistryHive::Writable() const
@@ -336,8 +357,8 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     m_pending.clear();
     if (pending.empty())
         return;
-    m_loaded = false; // apply to what the file holds, not to the batched content
     try {
+        // The content already holds the batch; replayed only onto a file another copy changed.
         writeLocked(
             [&pending](TRegKeyNode &tree) {
                 bool changed = false;
@@ -345,7 +366,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
                     changed |= fn(tree);
                 return changed;
             },
-            failMessage);
+            failMessage, true);
     } catch (...) {
         // What is in memory was not stored: show the file's content again.
         m_loaded = false;
@@ -354,7 +375,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
 }
 
 void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
-                                const QString &failMessage)
+                                const QString &failMessage, bool applied)
 {
     const int fd = openLockFile();
     FdGuard closer(fd);
@@ -368,21 +389,28 @@ void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
     bool changed = false;
     {
         FlockGuard guard(fd);
-        if (!m_loaded || currentIdentity() != m_identity)
+        if (!m_loaded || currentIdentity() != m_identity) {
             load(fd);
-        TRegKeyNode copy = m_tree;
-        changed = fn(copy);
-        if (changed && writeFile(copy, &error)) {
+            applied = false;
+        }
+        // Changed in place: a copy of a large file's tree per write costs more than the
+        // re-read that follows the rare failure.
+        changed = applied || fn(m_tree);
+        bool same = false;
+        if (changed && writeFile(m_tree, &error, &same)) {
             written = true;
+            if (same)
+                return;
             const quint64 generation = readGeneration(fd) + 1;
             if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
                 // Without the counter other copies still notice the change by file identity.
             }
-            m_tree = std::move(copy);
             m_identity = currentIdentity();
         }
     }
     if (changed && !written) {
+        // What is in memory was not stored: the next read shows the file's content again.
+        m_loaded = false;
         AddRegistryWarning(error);
         throw ERegistryException(failMessage);
     }

@@ -49,8 +49,12 @@ private:
     void refresh();        // caller holds m_mutex
     void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
     void loadFile(int lockFd);
-    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
-    bool writeFile(const TRegKeyNode &tree, QString *error) const;
+    // applied: the content holds fn's changes already (a batch); fn runs only when the file
+    // must be read again first.
+    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+                     bool applied = false);
+    // *same (when given) is set, and nothing written, when the text is what the file holds.
+    bool writeFile(const TRegKeyNode &tree, QString *error, bool *same = nullptr);
     QString moveAside() const; // the damaged file's new name; empty when it could not move
     int openLockFile() const;
     bool lockExclusive(int fd) const;
@@ -63,7 +67,9 @@ private:
     QMutex m_mutex;
     TRegKeyNode m_tree;
     Identity m_identity;
+    QByteArray m_content; // the file's bytes as last read or written; null when not known
     bool m_loaded = false;
+    mutable int m_generationFd = -1; // the lock file, read for the write counter
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/ProgramLog.h"
 
 #include <QMutex>
+#include <QSet>
 #include <QtGlobal>
 
 #include <utility>
@@ -9,13 +10,24 @@
 namespace {
 QMutex g_warningsMutex;
 QStringList g_warnings;
+QSet<QString> g_told; // every warning of this process, so that each is told once
+std::function<void()> g_listener;
 } // namespace
 
 void AddRegistryWarning(const QString &text)
 {
+    std::function<void()> listener;
+    {
+        QMutexLocker locker(&g_warningsMutex);
+        if (g_told.contains(text))
+            return;
+        g_told.insert(text);
+        g_warnings << text;
+        listener = g_listener;
+    }
     qCWarning(lcProgram, "%s", qUtf8Printable(text));
-    QMutexLocker locker(&g_warningsMutex);
-    g_warnings << text;
+    if (listener)
+        listener();
 }
 
 QStringList RegistryWarnings()
@@ -28,10 +40,17 @@ void ClearRegistryWarnings()
 {
     QMutexLocker locker(&g_warningsMutex);
     g_warnings.clear();
+    g_told.clear();
 }
 
 QStringList TakeRegistryWarnings()
 {
     QMutexLocker locker(&g_warningsMutex);
     return std::exchange(g_warnings, {});
+}
+
+void SetRegistryWarningListener(std::function<void()> listener)
+{
+    QMutexLocker locker(&g_warningsMutex);
+    g_listener = std::move(listener);
 }

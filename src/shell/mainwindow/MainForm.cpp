@@ -29,6 +29,7 @@
 #include "output/printing/PrintingSystem.h"
 #include "foundation/settings/RegistryLock.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/registry/RegistryBatch.h"
 #include "querytab/runner/ScriptRunner.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/tabs/MainTabBar.h"
@@ -47,6 +48,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+
+#include <optional>
 
 namespace {
 
@@ -333,10 +336,16 @@ void TMainForm::WMPostStartup()
     if (plan.Minimise)
         setWindowState(windowState() | Qt::WindowMinimized);
     ScriptStopAction->setEnabled(false);
+    // What the start stores (the program's path, a "-u" login, recent files) reaches the
+    // settings file in one rewrite, at the end of this step. The login window is not batched:
+    // what the user saves there is stored at once.
+    std::optional<TRegistryBatch> starting(std::in_place);
     GetAppManager().WriteString(QStringLiteral("Tools"), QStringLiteral("Tavrimoor"),
                                 QCoreApplication::applicationFilePath(),
                                 QStringLiteral("\\Software\\Korvane"));
     GuardedCall([&] { ApplyFavouriteOptions(); });
+    if (plan.LoginKey.isEmpty())
+        starting.reset();
     GuardedCall([&] { DoLogin(plan.LoginKey, plan.LoginPw); });
 
     for (const QString &m : plan.StartMessages)

@@ -10,6 +10,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "foundation/settings/RegistryLock.h"
+#include "platform/registry/RegistryBatch.h"
 #include "platform/ApplicationExceptions.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
@@ -285,6 +286,9 @@ void TMainForm::SaveToolbars()
 {
     RunLockedRegUpdate([this] {
         TKorvaneAppManager &app = GetAppManager();
+        // The section is replaced whole in one rewrite of the settings file: a program stopped
+        // meanwhile leaves the old layout or the new, never a part of it.
+        TRegistryBatch batch;
         app.EraseSection(TToolbarLayout::Section);
         if (ResetMenus)
             return;

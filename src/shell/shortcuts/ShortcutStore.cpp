@@ -3,6 +3,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/mutex/NamedMutex.h"
+#include "platform/registry/RegistryBatch.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/shortcuts/ActionListRoutines.h"
 
@@ -68,6 +69,9 @@ void LoadLocked(const TMainActionList &list, const QString &name)
 void SaveLocked(const TMainActionList &list, const QString &name)
 {
     TKorvaneAppManager &app = GetAppManager();
+    // The section is replaced whole in one rewrite of the settings file: a program stopped
+    // meanwhile leaves the old shortcuts or the new, never a part of them.
+    TRegistryBatch batch;
     app.EraseSection(name);
     for (const QAction *action : list.Actions()) {
         if (action->objectName().isEmpty())

@@ -3,6 +3,8 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "platform/registry/Registry.h"
 
+#include <QCoreApplication>
+
 namespace RegistryWarningsNotice {
 
 QString Text(const QStringList &warnings)
@@ -20,6 +22,19 @@ bool ShowPending()
         return false;
     ShowMessageDialog(text, mtWarning, {mbOK});
     return true;
+}
+
+void ShowLaterOnes()
+{
+    SetRegistryWarningListener([] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { ShowPending(); }, Qt::QueuedConnection);
+    });
+}
+
+void Stop()
+{
+    SetRegistryWarningListener({});
 }
 
 } // namespace RegistryWarningsNotice

@@ -14,4 +14,9 @@ QString Text(const QStringList &warnings);
 // the dialog provider; nothing when there are none. Returns whether a box was shown.
 bool ShowPending();
 
+// From now on a new warning (a settings write that failed, a value of the wrong type) is shown
+// the same way once the event loop has the control; Stop ends that.
+void ShowLaterOnes();
+void Stop();
+
 } // namespace RegistryWarningsNotice

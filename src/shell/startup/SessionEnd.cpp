@@ -1,5 +1,6 @@
 #include "SessionEnd.h"
 
+#include "platform/registry/RegistryBatch.h"
 #include "shell/mainwindow/MainForm.h"
 
 #include <QGuiApplication>
@@ -30,7 +31,10 @@ TSessionEnd::TSteps TSessionEnd::StepsFor(TMainForm &form)
 {
     TSteps steps;
     steps.CloseRequest = [&form] { return form.close(); };
-    steps.SaveState = [&form] { form.SaveState(); };
+    steps.SaveState = [&form] {
+        TRegistryBatch batch; // the window's state in one rewrite of the settings file
+        form.SaveState();
+    };
     steps.Quit = [] { QCoreApplication::quit(); };
     return steps;
 }

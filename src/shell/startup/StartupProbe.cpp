@@ -1,5 +1,6 @@
 #include "StartupProbe.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,25 @@ protected:
     }
 };
 
+// The login window is made when it is needed: the first paint of a window of that name.
+class TLoginPaintFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            watched->objectName() == QLatin1String("RivazAForm")) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] { report("login-window-painted"); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 bool Enabled()
@@ -45,6 +65,12 @@ void WatchFirstPaint(QWidget *window)
 {
     if (Enabled() && window)
         window->installEventFilter(new TFirstPaintFilter(window));
+}
+
+void WatchLoginWindowPaint()
+{
+    if (Enabled())
+        qApp->installEventFilter(new TLoginPaintFilter(qApp));
 }
 
 void ReportNoMainWindow()

@@ -22,6 +22,8 @@
 #include "platform/ApplicationExceptions.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/ProgramLog.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryBatch.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
@@ -35,6 +37,17 @@
 #include <optional>
 
 namespace {
+
+// Settings problems are shown as they come while the program runs.
+struct TRegistryWarningsScope
+{
+    TRegistryWarningsScope()
+    {
+        RegistryWarningsNotice::ShowPending();
+        RegistryWarningsNotice::ShowLaterOnes();
+    }
+    ~TRegistryWarningsScope() { RegistryWarningsNotice::Stop(); }
+};
 
 // The exception handler goes before the objects it reaches.
 struct TExceptionHandlerScope
@@ -110,16 +123,26 @@ int RunTavrimoor(int argc, char **argv)
                             CLManager()->CLParamExists(QStringLiteral("notheme")));
 
     SampleLogin::AddAtStartupWhenAsked();
-    // Once, in the program's own style, naming any settings file kept aside.
-    RegistryWarningsNotice::ShowPending();
+    // Once, in the program's own style, naming any settings file kept aside. A run no one
+    // watches has them on stderr already: a settings problem never changes its status.
+    std::optional<TRegistryWarningsScope> registryWarnings;
+    if (unattendedScope)
+        TakeRegistryWarnings();
+    else
+        registryWarnings.emplace();
 
+    // What the main window's making stores (options, window state, the build) reaches the
+    // settings file in one rewrite.
+    std::optional<TRegistryBatch> creation(std::in_place);
     std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
+    creation.reset();
     if (!mainWindow) {
         StartupProbe::ReportNoMainWindow();
         return 0;
     }
     SetApplicationMainWindow(mainWindow.get());
     StartupProbe::WatchFirstPaint(mainWindow.get());
+    StartupProbe::WatchLoginWindowPaint();
     // The end of the desktop session asks as Exit does; SIGTERM keeps the window's state.
     std::unique_ptr<TSessionEnd> sessionEnd;
     std::unique_ptr<TRunSignals> runSignals;
@@ -141,6 +164,10 @@ int RunTavrimoor(int argc, char **argv)
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
-    mainWindow.reset();
+    {
+        // Everything stored at exit (window state, toolbars, options) in one rewrite.
+        TRegistryBatch exiting;
+        mainWindow.reset();
+    }
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }

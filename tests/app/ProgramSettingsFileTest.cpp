@@ -1,0 +1,341 @@
+// The real program ("-u -a -x" on the SQLite sample) over a settings file that is held by
+// another process, cannot be written, holds values of the wrong type or is past the size the
+// program reads: the run goes on, says what happened once on stderr, keeps what the user saved
+// and ends with the status of its script. Rewrites of the file are counted by the write
+// counter the program keeps in "user.reg.lock".
+#include "ProgramRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kReadLimit = 32 * 1024 * 1024;
+const QByteArray kLocalSettings = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\LocalSettings]";
+const QByteArray kLoginList = "[HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\List]";
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void PutFileBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+// A saved login as the program stores it; n makes the key.
+QByteArray SavedLoginLine(int n)
+{
+    const QByteArray key = "bench_login_" + QByteArray::number(n).rightJustified(6, '0');
+    return "\"" + key + "\"=\"VER=4,KEY=" + key +
+           ",PRO=PostgreSQL,US=scott,PW=,CS=db,CAT=,CMT=,RO=False,CLR=Default,SO=0,IL=0,AS=\"\n";
+}
+
+int TimesSaid(const QString &text, const QString &what)
+{
+    return int(text.count(what));
+}
+
+// A home with settings made by one ordinary run (the sample login added at the first start),
+// a script that spools one query, and a folder to start the next runs in: starting elsewhere
+// than before changes the stored current folder, so the next run has something to write.
+class SettingsHome
+{
+public:
+    ProgramRun::THome Home;
+
+    SettingsHome()
+    {
+        Home.Env.insert("TAVRIMOOR_REGISTRY", Registry());
+        QDir(Home.Path()).mkpath("first");
+        QDir(Home.Path()).mkpath("later");
+        PutFileBytes(Script(), QStringLiteral("SPOOL '%1';\nselect count(*) as n from customers;\n"
+                                              "SPOOL OFF;\n")
+                                   .arg(Spool())
+                                   .toUtf8());
+        QProcessEnvironment first = Home.Env;
+        first.insert("TAVRIMOOR_SAMPLE_LOGIN", "1");
+        Prepared = ProgramRun::Run(first, Home.Path() + "/first", Arguments());
+    }
+
+    QString Registry() const { return Home.Path() + "/registry"; }
+    QString Settings() const { return Registry() + "/user.reg"; }
+    QString Script() const { return Home.Path() + "/script.sql"; }
+    QString Spool() const { return Home.Path() + "/out.lst"; }
+    QStringList Arguments() const
+    {
+        return {"-u:SQLite sample", "-a:" + Script(), "-x"};
+    }
+    bool Ready() const
+    {
+        return Prepared.Ended && Prepared.ExitCode == 0 && QFileInfo::exists(Settings());
+    }
+
+    // The next run, from the other folder; the spool file of the last run is removed first.
+    ProgramRun::TResult RunAgain(const QProcessEnvironment &env) const
+    {
+        QFile::remove(Spool());
+        return ProgramRun::Run(env, Home.Path() + "/later", Arguments());
+    }
+    ProgramRun::TResult RunAgain() const { return RunAgain(Home.Env); }
+
+    bool ScriptRan() const { return FileBytes(Spool()).contains("5"); }
+
+    // How many times the settings file has been replaced so far.
+    quint64 Rewrites() const
+    {
+        quint64 n = 0;
+        const int fd = ::open(QFile::encodeName(Settings() + ".lock").constData(), O_RDONLY);
+        if (fd >= 0) {
+            if (::pread(fd, &n, sizeof n, 0) != ssize_t(sizeof n))
+                n = 0;
+            ::close(fd);
+        }
+        return n;
+    }
+
+    // Adds lines at the end of a key's block (the key line must be in the file).
+    void AddToKey(const QByteArray &keyLine, const QByteArray &lines) const
+    {
+        QByteArray text = FileBytes(Settings());
+        const qsizetype at = text.indexOf(keyLine);
+        ASSERT_GE(at, 0) << keyLine.toStdString();
+        text.insert(at + keyLine.size() + 1, lines);
+        PutFileBytes(Settings(), text);
+    }
+
+    ProgramRun::TResult Prepared;
+};
+
+std::string RunSummary(const ProgramRun::TResult &r)
+{
+    return QStringLiteral("ended %1, exit %2, stderr:\n%3")
+        .arg(r.Ended)
+        .arg(r.ExitCode)
+        .arg(r.Errors.left(4000))
+        .toStdString();
+}
+
+void ExpectTheRunWentOn(const ProgramRun::TResult &r, const SettingsHome &home)
+{
+    EXPECT_TRUE(r.Ended) << RunSummary(r);
+    EXPECT_EQ(r.Status, QProcess::NormalExit) << RunSummary(r);
+    EXPECT_EQ(r.ExitCode, 0) << RunSummary(r);
+    EXPECT_FALSE(r.Errors.contains("terminate called")) << RunSummary(r);
+    EXPECT_TRUE(home.ScriptRan()) << RunSummary(r);
+}
+
+} // namespace
+
+// Another process holding the settings lock past the wait, and a file that cannot be written
+// (here a size limit makes the rewrite fail as a full disk does): each once ended the program
+// with "Failed to set data for ..." (status 134). Now the run does its work and ends with its
+// script's status; the reason is on stderr once; the file stays as it was.
+TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        const char *told; // the reason, once on stderr
+    };
+    for (const Case c : {Case{"held", "could not be locked for writing"},
+                         Case{"unwritable", "File too large"}}) {
+        SCOPED_TRACE(c.name);
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // Large enough that a rewrite passes the size limit below.
+        home.AddToKey(kLoginList, [] {
+            QByteArray lines;
+            for (int i = 0; i < 3000; ++i)
+                lines += SavedLoginLine(i);
+            return lines;
+        }());
+        const QByteArray before = FileBytes(home.Settings());
+
+        QProcessEnvironment env = home.Home.Env;
+        env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "300");
+        ProgramRun::TResult r;
+        if (QByteArray(c.name) == "held") {
+            const int fd = ::open(QFile::encodeName(home.Settings() + ".lock").constData(),
+                                  O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            r = home.RunAgain(env);
+            ::close(fd);
+        } else {
+            // SIGXFSZ ignored, so that the write fails with EFBIG instead of ending the process.
+            const QString program = ProgramRun::ProgramPath();
+            QFile::remove(home.Spool());
+            QStringList args = {"-c", "trap '' XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", program};
+            args += home.Arguments();
+            QProcess shell;
+            shell.setProcessEnvironment(env);
+            shell.setWorkingDirectory(home.Home.Path() + "/later");
+            shell.start("bash", args);
+            r.Started = shell.waitForStarted(30000);
+            r.Ended = shell.waitForFinished(ProgramRun::kRunBoundMs);
+            r.Status = shell.exitStatus();
+            r.ExitCode = shell.exitCode();
+            r.Errors = QString::fromUtf8(shell.readAllStandardError());
+        }
+        ExpectTheRunWentOn(r, home);
+        EXPECT_EQ(TimesSaid(r.Errors, c.told), 1) << RunSummary(r);
+        EXPECT_EQ(FileBytes(home.Settings()), before);
+    }
+}
+
+// A value of another data type where a text is stored (hand-edited, or written by another
+// tool) once stopped every start with "Invalid data type for ...". It reads as missing now:
+// the default is used and the value is named once on stderr, also for a desktop start.
+TEST(ProgramSettingsFile, AValueOfTheWrongTypeReadsAsItsDefault)
+{
+    struct Case
+    {
+        QByteArray key;
+        QByteArray line;
+        const char *name;
+    };
+    const QByteArray mru = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\MRUFiles]";
+    for (const Case &c : {Case{kLocalSettings, "\"ThemeName\"=dword:00000001\n", "ThemeName"},
+                          Case{kLocalSettings, "\"ThemeName\"=hex:41,00\n", "ThemeName"},
+                          Case{mru, "\"Filelist\"=dword:00000001\n", "Filelist"}}) {
+        SCOPED_TRACE(c.line.toStdString());
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // The value replaces one the first run may have stored.
+        QString clean = QString::fromUtf8(FileBytes(home.Settings()));
+        clean.remove(QRegularExpression("\n\"" + QString::fromLatin1(c.name) + "\"=[^\n]*"));
+        QByteArray text = clean.toUtf8();
+        if (!text.contains(c.key))
+            text.replace("; End of file", c.key + "\n\n; End of file");
+        PutFileBytes(home.Settings(), text);
+        home.AddToKey(c.key, c.line);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        EXPECT_EQ(TimesSaid(r.Errors, QStringLiteral("\"%1\"").arg(c.name)), 1) << RunSummary(r);
+        EXPECT_TRUE(r.Errors.contains("not a text value")) << RunSummary(r);
+    }
+
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    QString clean = QString::fromUtf8(FileBytes(home.Settings()));
+    clean.remove(QRegularExpression("\n\"ThemeName\"=[^\n]*"));
+    PutFileBytes(home.Settings(), clean.toUtf8());
+    home.AddToKey(kLocalSettings, "\"ThemeName\"=dword:00000001\n");
+    // On the desktop the warning is shown (and written to stderr) and the start goes on.
+    QProcess desktop;
+    desktop.setProcessEnvironment(home.Home.Env);
+    desktop.setWorkingDirectory(home.Home.Path());
+    desktop.start(ProgramRun::ProgramPath(), {});
+    ASSERT_TRUE(desktop.waitForStarted(30000));
+    QByteArray errors;
+    QElapsedTimer clock;
+    clock.start();
+    while (!errors.contains("not a text value") && clock.elapsed() < 60000 &&
+           desktop.state() == QProcess::Running) {
+        desktop.waitForReadyRead(200);
+        errors += desktop.readAllStandardError();
+    }
+    desktop.waitForFinished(1000);
+    EXPECT_TRUE(errors.contains("\"ThemeName\"")) << errors.toStdString();
+    EXPECT_EQ(desktop.state(), QProcess::Running) << errors.toStdString();
+    desktop.kill();
+    desktop.waitForFinished(30000);
+}
+
+// The limits the reader keeps are kept by the writer: a rewrite that would pass 32 MB is
+// refused with a message and the file stays readable (it was written, then set aside whole at
+// the next start, every saved login gone). A file past the limit keeps every key that lies
+// whole within it: the saved logins in front of forty values of a million characters are
+// still there for the next run's "-u".
+TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsItsLogins)
+{
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // The run stores the toolbar layout anew: more than the room left below.
+        QString text = QString::fromUtf8(FileBytes(home.Settings()));
+        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\"
+                                       "Toolbars\\][^\\[]*"));
+        PutFileBytes(home.Settings(), text.toUtf8());
+        const qint64 base = QFileInfo(home.Settings()).size();
+        const qint64 room = kReadLimit - base - 40;
+        QByteArray lines;
+        for (int i = 0; lines.size() + 200 < room; ++i)
+            lines += SavedLoginLine(i);
+        lines += "\"pad\"=\"" + QByteArray(room - lines.size() - 9, 'p') + "\"\n";
+        home.AddToKey(kLoginList, lines);
+        ASSERT_LE(QFileInfo(home.Settings()).size(), kReadLimit);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        EXPECT_TRUE(r.Errors.contains("past the 32 MB")) << RunSummary(r);
+        EXPECT_LE(QFileInfo(home.Settings()).size(), kReadLimit);
+        const ProgramRun::TResult next = home.RunAgain();
+        ExpectTheRunWentOn(next, home);
+        EXPECT_FALSE(next.Errors.contains("could not be read completely")) << RunSummary(next);
+    }
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        constexpr int kLogins = 20000;
+        QByteArray lines;
+        for (int i = 0; i < kLogins; ++i)
+            lines += SavedLoginLine(i);
+        home.AddToKey(kLoginList, lines);
+        QByteArray text = FileBytes(home.Settings());
+        text.replace("; End of file\n", "");
+        text += "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Big]\n";
+        for (int i = 0; i < 40; ++i)
+            text += "\"V" + QByteArray::number(i) + "\"=\"" + QByteArray(1000000, 'x') + "\"\n";
+        text += "\n; End of file\n";
+        PutFileBytes(home.Settings(), text);
+        ASSERT_GT(QFileInfo(home.Settings()).size(), kReadLimit);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        EXPECT_TRUE(r.Errors.contains("larger than 32 MB")) << RunSummary(r);
+        const QByteArray kept = FileBytes(home.Settings());
+        EXPECT_LE(kept.size(), kReadLimit);
+        EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), kLogins);
+        EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
+        EXPECT_EQ(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).size(), 1);
+    }
+}
+
+// A run's settings reach the file in a few rewrites (each one of the whole file), not one per
+// value: a run that stores its options, window state, toolbar layout and the rest anew (their
+// sections removed before it) rewrites the file at most three times, and stores them all.
+TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    const QStringList sections = {"Options", "LocalSettings", "Placements", "MenuChecks",
+                                  "Toolbars", "MRUFiles"};
+    QString text = QString::fromUtf8(FileBytes(home.Settings()));
+    for (const QString &section : sections)
+        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\" +
+                                       section + "\\][^\\[]*"));
+    PutFileBytes(home.Settings(), text.toUtf8());
+    const quint64 before = home.Rewrites();
+    const ProgramRun::TResult r = home.RunAgain();
+    ExpectTheRunWentOn(r, home);
+    EXPECT_LE(home.Rewrites() - before, 3u); // making the window, after the login, at exit
+    const QByteArray after = FileBytes(home.Settings());
+    for (const QString &section : sections)
+        EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
+}
