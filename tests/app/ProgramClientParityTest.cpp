@@ -342,6 +342,48 @@ TEST_P(ProgramClientParity, AnOpenTransactionTheScriptBeganEndsRolledBackAndSaid
               "0");
 }
 
+// isql's own settings on Firebird: the connection's dialect and AUTODDL are taken, anything
+// else stops the run with a clear message before the next statement.
+TEST_P(ProgramClientParity, IsqlSettingsAreTakenOrRefusedClearly)
+{
+    if (B().kind != Kind::Firebird)
+        GTEST_SKIP() << "isql's settings belong to Firebird";
+    struct TCase
+    {
+        const char *Setting;
+        const char *Said; // on stderr; empty: the run ends well
+    };
+    const TCase cases[] = {
+        {"SET SQL DIALECT 3;", ""},
+        {"set autoddl off;", ""},
+        {"SET AUTODDL ON;", ""},
+        {"SET SQL DIALECT 1;", "SQL dialect 1 is not available: the connection uses SQL dialect 3."},
+        {"SET SQL DIALECT;", "Unhandled SET statement:"},
+        {"SET AUTODDL MAYBE;", "Unhandled SET statement:"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Setting);
+        const QString db = Create();
+        const ProgramRun::TResult run =
+            Run(db, QString::fromLatin1(c.Setting) +
+                        QStringLiteral("\ncreate table keep (id integer not null primary key);\n"
+                                       "insert into keep values (1);\n"));
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        const bool refused = *c.Said != 0;
+        EXPECT_EQ(run.ExitCode, refused ? 1 : 0) << said;
+        if (refused)
+            EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Said))) << said;
+        else
+            EXPECT_FALSE(run.Errors.contains(QLatin1String("tavrimoor:"))) << said;
+        const auto rows = TestSupport::ClientRun(
+            B().kind, db,
+            "select count(*) from rdb$relations where rdb$relation_name = 'KEEP';\n");
+        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+        EXPECT_TRUE(rows.Text.contains(refused ? u'0' : u'1')) << rows.Text.toStdString();
+    }
+}
+
 // The empty statement between two delimiters still ends the run; an unattended run says where.
 TEST_P(ProgramClientParity, TheEmptyStatementEndsTheRunAndSaysWhere)
 {
