@@ -300,13 +300,6 @@ TEST_P(ProgramClientParity, ScriptsLeaveWhatTheClientLeaves)
 // server's own tool, restores whole with the program.
 TEST_P(ProgramClientParity, DumpsRestoreWhole)
 {
-    if (B().kind == Kind::Firebird)
-        GTEST_SKIP() << "isql-fb's extract begins with isql's own SET SQL DIALECT and SET AUTODDL, "
-                        "which the program sends to the server (see the README's limits)";
-    if (B().kind == Kind::OdbcSqlite)
-        GTEST_SKIP() << "not yet: the dump's BEGIN TRANSACTION reaches SQLite, but its COMMIT is "
-                        "the program's own commit, which the ODBC driver in autocommit mode does "
-                        "not pass on; the rows are rolled back at logout";
     const QString original = Create();
     const auto made = TestSupport::ClientRun(
         B().kind, original,
@@ -323,6 +316,72 @@ TEST_P(ProgramClientParity, DumpsRestoreWhole)
     EXPECT_EQ(Joined(Snapshot(restored, rows)), Joined(Snapshot(original, rows)))
         << said << "\n--- the dump:\n"
         << dump.Text.toStdString();
+}
+
+// A transaction the script's own SQL began and left open is rolled back at the end of an
+// unattended run, and the run says so: never status 0 with the rows gone.
+TEST_P(ProgramClientParity, AnOpenTransactionTheScriptBeganEndsRolledBackAndSaidSo)
+{
+    if (B().kind == Kind::Firebird)
+        GTEST_SKIP() << "Firebird's SQL has no statement that begins a transaction";
+    const QString db = Create();
+    const ProgramRun::TResult run =
+        Run(db, QStringLiteral("create table keep (id integer not null primary key);\n"
+                               "begin;\n"
+                               "insert into keep values (1);\n"));
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 1) << said;
+    EXPECT_TRUE(run.Errors.contains(QLatin1String(
+        "There is an existing transaction.  What would you like to do with it? (answered "
+        "Cancel")))
+        << said;
+    const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from keep;\n");
+    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+              "0");
+}
+
+// isql's own settings on Firebird: the connection's dialect and AUTODDL are taken, anything
+// else stops the run with a clear message before the next statement.
+TEST_P(ProgramClientParity, IsqlSettingsAreTakenOrRefusedClearly)
+{
+    if (B().kind != Kind::Firebird)
+        GTEST_SKIP() << "isql's settings belong to Firebird";
+    struct TCase
+    {
+        const char *Setting;
+        const char *Said; // on stderr; empty: the run ends well
+    };
+    const TCase cases[] = {
+        {"SET SQL DIALECT 3;", ""},
+        {"set autoddl off;", ""},
+        {"SET AUTODDL ON;", ""},
+        {"SET SQL DIALECT 1;", "SQL dialect 1 is not available: the connection uses SQL dialect 3."},
+        {"SET SQL DIALECT;", "Unhandled SET statement:"},
+        {"SET AUTODDL MAYBE;", "Unhandled SET statement:"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Setting);
+        const QString db = Create();
+        const ProgramRun::TResult run =
+            Run(db, QString::fromLatin1(c.Setting) +
+                        QStringLiteral("\ncreate table keep (id integer not null primary key);\n"
+                                       "insert into keep values (1);\n"));
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        const bool refused = *c.Said != 0;
+        EXPECT_EQ(run.ExitCode, refused ? 1 : 0) << said;
+        if (refused)
+            EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Said))) << said;
+        else
+            EXPECT_FALSE(run.Errors.contains(QLatin1String("tavrimoor:"))) << said;
+        const auto rows = TestSupport::ClientRun(
+            B().kind, db,
+            "select count(*) from rdb$relations where rdb$relation_name = 'KEEP';\n");
+        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+        EXPECT_TRUE(rows.Text.contains(refused ? u'0' : u'1')) << rows.Text.toStdString();
+    }
 }
 
 // The empty statement between two delimiters still ends the run; an unattended run says where.

@@ -17,9 +17,10 @@ const char *Name(C c)
                                   "Export",     "Host",
                                   "Pause",      "Print",
                                   "Prompt",     "Set",
-                                  "Spool",      "Start",
-                                  "TTitle",     "Undefine",
-                                  "Variable",   "Whenever"};
+                                  "IsqlSet",    "Spool",
+                                  "Start",      "TTitle",
+                                  "Undefine",   "Variable",
+                                  "Whenever"};
     return names[int(c)];
 }
 
@@ -231,8 +232,18 @@ TEST(ScriptDispatch, FirebirdBlockHeader)
         else
             EXPECT_EQ(d.BindTextEnd, -1) << r.text;
     }
-    // Other statements look for bind variables everywhere.
+    // Other statements look for bind variables everywhere; Firebird's DDL nowhere (a body's
+    // ":name" is its own variable).
     EXPECT_EQ(DispatchStatement("select :x from rdb$database", "FIREBIRD").BindTextEnd, -1);
+    EXPECT_EQ(DispatchStatement("alter procedure p (a int) as begin update t set n = :a; end",
+                                "FIREBIRD")
+                  .BindTextEnd,
+              0);
+    EXPECT_EQ(DispatchStatement("create or alter trigger g for t as begin x = :y; end",
+                                "FIREBIRD")
+                  .BindTextEnd,
+              0);
+    EXPECT_EQ(DispatchStatement("create table t (n int)", "POSTGRESQL").BindTextEnd, -1);
 }
 
 // A MySQL or MariaDB CALL whose arguments name no bind variable runs in the session as SQL; one
@@ -374,6 +385,14 @@ TEST(ScriptDispatch, LiteralsOfTheLoginsServer)
         {"firebird", "execute block returns (x varchar(5)) as begin x = 'it''s'; suspend; end",
          C::Sql},
         {"firebird", "select $$it's$$ from rdb$database", C::Sql},
+        // isql's own settings are ours on Firebird only; the server's SET statements stay its.
+        {"firebird", "SET SQL DIALECT 3", C::IsqlSet},
+        {"firebird", "set autoddl off -- isql", C::IsqlSet},
+        {"firebird", "set generator g to 5", C::Sql},
+        {"firebird", "set sql", C::Sql},
+        {"firebird", "set echo on", C::Set},
+        {"postgresql", "set autoddl on", C::Sql},
+        {"mysql", "set sql dialect 3", C::Sql},
         {"odbc_w", "select 'it''s', \"a\"\"b\"", C::Sql},
         {"odbc_w", "select 'it\\'s'", C::Sql},
         {"odbc_w", "rollback", C::Rollback},

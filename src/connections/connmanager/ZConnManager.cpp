@@ -550,7 +550,20 @@ bool TZConnManager::Logout()
 bool TZConnManager::EndTransaction()
 {
     TDbConnection *conn = ZConn();
-    if (!Connected() || !conn->InTransaction())
+    if (!Connected())
+        return true;
+    // A transaction the script's own SQL began (BEGIN) is open as well: left alone it would be
+    // rolled back at the disconnect without a word.
+    bool open = conn->InTransaction();
+    if (!open)
+        CallOffMainThread([conn, &open] {
+            try {
+                open = conn->TransactionOpenOnServer();
+            } catch (const EDbError &) {
+                open = false; // the session is gone, and its transaction with it
+            }
+        });
+    if (!open)
         return true;
     TOptionHandler *options = GetOptionHandler();
     const QString name = QStringLiteral("DisconnectTransactionAction");

@@ -359,6 +359,14 @@ bool TDbConnection::InTransaction() const
     return m_explicitTransaction || !m_props.AutoCommit;
 }
 
+bool TDbConnection::TransactionOpenOnServer()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!Connected())
+        return false;
+    return Guard([&] { return Session().TransactionOpen(InTransaction()); });
+}
+
 qint64 TDbConnection::ExecuteDirect(const QString &sql)
 {
     QMutexLocker lock(&m_mutex);

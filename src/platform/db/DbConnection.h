@@ -103,6 +103,9 @@ public:
     // A transaction is open: one begun with StartTransaction, or with AutoCommit off. Never
     // waits for the lock.
     bool InTransaction() const;
+    // The same, or one the user's own SQL began (BEGIN) as far as the session can tell. Takes
+    // the lock and may ask the server.
+    bool TransactionOpenOnServer();
     // The session last lost had a transaction open: one the connection knows of, or one the
     // user's own SQL began as far as the client library could tell. Set before ConnectionLost.
     bool LostInTransaction() const { return m_lostInTransaction; }

@@ -122,6 +122,29 @@ int ParseSetInteger(const QString &Value)
     return ok ? number : -1;
 }
 
+// ---------------------------------------------------------------- isql's SET
+
+TIsqlSetCommand ParseIsqlSetCommand(const QStringList &Words)
+{
+    TIsqlSetCommand result;
+    if (Words.size() < 2 || !Is(Words.at(0), "SET", 3))
+        return result;
+    qsizetype value = 0;
+    if (Is(Words.at(1), "AUTODDL")) {
+        result.Option = TIsqlSetOption::AutoDdl;
+        value = 2;
+    } else if (Words.size() > 2 && Is(Words.at(1), "SQL") && Is(Words.at(2), "DIALECT")) {
+        result.Option = TIsqlSetOption::SqlDialect;
+        value = 3;
+    } else {
+        return result;
+    }
+    result.Value = Words.value(value);
+    result.Extra = std::any_of(Words.begin() + std::min(value + 1, Words.size()), Words.end(),
+                               [](const QString &Word) { return !Word.isEmpty(); });
+    return result;
+}
+
 // ---------------------------------------------------------------- ACCEPT
 
 TAcceptCommand ParseAcceptCommand(const QString &Text)

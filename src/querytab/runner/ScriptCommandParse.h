@@ -48,6 +48,25 @@ std::optional<bool> ParseOnOff(const QString &Value);
 // A whole decimal integer, else -1 (ARRAYSIZE, RECORDLIMIT).
 int ParseSetInteger(const QString &Value);
 
+// ---- Firebird isql's own SET SQL DIALECT n and SET AUTODDL ON|OFF (extracts begin with them)
+enum class TIsqlSetOption
+{
+    None, // not one of them
+    SqlDialect,
+    AutoDdl
+};
+
+struct TIsqlSetCommand
+{
+    TIsqlSetOption Option = TIsqlSetOption::None;
+    QString Value; // the dialect number or ON/OFF as written; empty when missing
+    bool Extra = false; // words follow the value
+};
+
+// Words: the statement's words without comments and final semicolon (empty ones at the end, as
+// a fixed-size word array has them, are no words).
+TIsqlSetCommand ParseIsqlSetCommand(const QStringList &Words);
+
 // ---- ACCEPT name [PROMPT text] [DEFAULT text] [NOPROMPT] [HIDE]
 struct TAcceptCommand
 {

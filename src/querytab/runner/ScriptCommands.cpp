@@ -8,6 +8,7 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
 #include "querytab/parser/ScriptParser.h"
@@ -229,6 +230,28 @@ void TScriptCommands::RunSetCommand(const QString &Statement)
         C.Spool.SetEncoding(set.Value.toUpper());
         break;
     }
+}
+
+void TScriptCommands::RunIsqlSetCommand(const QString &Statement)
+{
+    // Every statement of a Firebird connection is prepared in dialect 3.
+    static const QString kDialect = QStringLiteral("3");
+    const TIsqlSetCommand set = ParseIsqlSetCommand(GetStatementWordArray(Statement, 10, false));
+    if (set.Value.isEmpty() || set.Extra)
+        throw EScriptError(QStringLiteral("Unhandled SET statement:"), seError);
+    if (set.Option == TIsqlSetOption::SqlDialect) {
+        if (set.Value != kDialect)
+            throw EScriptError(QStringLiteral("SQL dialect %1 is not available: the connection "
+                                              "uses SQL dialect %2.")
+                                   .arg(set.Value, kDialect),
+                               seError);
+        return;
+    }
+    // DDL is committed as every statement is: at once in auto-commit mode, at COMMIT inside a
+    // transaction begun with START TRANSACTION. A script that restores whole ends the same
+    // either way.
+    if (!ParseOnOff(set.Value))
+        throw EScriptError(QStringLiteral("Unhandled SET statement:"), seError);
 }
 
 // ---------------------------------------------------------------- START

@@ -35,6 +35,8 @@ public:
     // SET option value; an option it does not handle clears State.LocalStatementFlag so that
     // the statement goes to the database.
     void RunSetCommand(const QString &Statement);
+    // Firebird isql's SET SQL DIALECT n (the connection's dialect only) and SET AUTODDL ON|OFF.
+    void RunIsqlSetCommand(const QString &Statement);
     // START file [args] or @file [args]: splices the file into the editor after the
     // statement's line and parses the text again.
     void RunStartCommand(const QString &Statement);

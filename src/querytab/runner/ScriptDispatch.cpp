@@ -118,6 +118,12 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
         return d;
     };
 
+    // Firebird's DDL takes no parameters, and the ":name" in the body of a procedure, function
+    // or trigger (as an extract alters them) are the body's own variables.
+    if (Protocol == QLatin1String("FIREBIRD") &&
+        (w1 == QLatin1String("CREATE") || w1 == QLatin1String("ALTER") ||
+         w1 == QLatin1String("RECREATE")))
+        d.BindTextEnd = 0;
     if (w1 == QLatin1String("START") && Abbreviates(w2, "TRANSACTION", 5))
         return set(words.size() == 2 ? C::StartTransaction : C::Sql);
     if (Abbreviates(w1, "COMMIT", 6))
@@ -166,8 +172,14 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     }
     if (Abbreviates(w1, "PROMPT", 3))
         return set(C::Prompt);
-    if (Abbreviates(w1, "SET", 3))
+    if (Abbreviates(w1, "SET", 3)) {
+        // isql's own settings, which a Firebird server does not know (extracts begin with
+        // them); other SET statements there (GENERATOR, STATISTICS, ...) are the server's.
+        if (Protocol == QLatin1String("FIREBIRD") &&
+            ParseIsqlSetCommand(words).Option != TIsqlSetOption::None)
+            return set(C::IsqlSet);
         return set(IsLocalSetOption(w2) ? C::Set : C::Sql);
+    }
     if (Abbreviates(w1, "SPOOL", 3))
         return set(C::Spool);
     if (Abbreviates(w1, "START", 3) || w1.startsWith(QLatin1Char('@')))

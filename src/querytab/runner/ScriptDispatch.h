@@ -26,6 +26,7 @@ enum class TScriptCommand
     Print,
     Prompt,
     Set,
+    IsqlSet, // Firebird: isql's SET SQL DIALECT and SET AUTODDL
     Spool,
     Start,
     TTitle,

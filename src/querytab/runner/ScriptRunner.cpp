@@ -445,6 +445,9 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
     case Cmd::Set:
         FCommands.RunSetCommand(text);
         break;
+    case Cmd::IsqlSet:
+        FCommands.RunIsqlSetCommand(text);
+        break;
     case Cmd::Spool:
         C.Spool.RunSpoolCommand(text);
         break;

@@ -418,6 +418,7 @@ void TOdbcSession::FindSqliteHandle()
     if (!lib)
         return;
     auto interrupt = reinterpret_cast<void (*)(void *)>(dlsym(lib, "sqlite3_interrupt"));
+    auto autocommit = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_get_autocommit"));
     auto fileName =
         reinterpret_cast<const char *(*)(void *, const char *)>(dlsym(lib, "sqlite3_db_filename"));
     const char *name = fileName ? fileName(d->sqlite, "main") : nullptr;
@@ -427,6 +428,7 @@ void TOdbcSession::FindSqliteHandle()
         QMutexLocker lock(&m_cancelMutex);
         m_sqliteDb = d->sqlite;
         m_sqliteInterrupt = interrupt;
+        m_sqliteAutocommit = autocommit;
     }
     dlclose(lib); // (the driver keeps the library loaded)
 }
@@ -603,22 +605,40 @@ void TOdbcSession::StartTransaction()
     m_explicit = true;
 }
 
-void TOdbcSession::Commit()
+bool TOdbcSession::SqliteTransactionOpen() const
 {
-    Check(m_api->EndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT), SQL_HANDLE_DBC, m_dbc);
+    QMutexLocker lock(&m_cancelMutex);
+    return m_sqliteDb && m_sqliteAutocommit && m_sqliteAutocommit(m_sqliteDb) == 0;
+}
+
+bool TOdbcSession::TransactionOpen(bool recorded)
+{
+    // A BEGIN the user typed is known only to SQLite.
+    return recorded || SqliteTransactionOpen();
+}
+
+void TOdbcSession::EndTransaction(bool commit)
+{
+    Check(m_api->EndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK),
+          SQL_HANDLE_DBC, m_dbc);
+    // The SQLite driver in autocommit mode leaves a transaction the user's own BEGIN opened
+    // alone: it ends as SQL.
+    if (SqliteTransactionOpen())
+        Execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {}, 0)->Close();
     if (m_explicit) {
         m_explicit = false;
         SetAutoCommit(m_autoCommit);
     }
 }
 
+void TOdbcSession::Commit()
+{
+    EndTransaction(true);
+}
+
 void TOdbcSession::Rollback()
 {
-    Check(m_api->EndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, m_dbc);
-    if (m_explicit) {
-        m_explicit = false;
-        SetAutoCommit(m_autoCommit);
-    }
+    EndTransaction(false);
 }
 
 QString TOdbcSession::Info(SQLUSMALLINT what)

@@ -24,6 +24,8 @@ public:
     void Ping() override;
     bool Cancel() noexcept override;
 
+    bool TransactionOpen(bool recorded) override;
+
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
     void StartTransaction() override;
@@ -88,6 +90,9 @@ private:
     void DriverConnect(const QString &text, const QString &sqliteFile);
     void Release() noexcept;
     void FindSqliteHandle();
+    // SQLite has a transaction open (false when its handle is not known).
+    bool SqliteTransactionOpen() const;
+    void EndTransaction(bool commit);
     struct TDiag
     {
         QString Text;
@@ -119,6 +124,7 @@ private:
     // database handle is safe from any thread.
     void *m_sqliteDb = nullptr;
     void (*m_sqliteInterrupt)(void *) = nullptr;
+    int (*m_sqliteAutocommit)(void *) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
