@@ -31,23 +31,7 @@ const QString kCorpus = QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app/client-p
 TestSupport::TClientOutput RunTool(const QString &program, const QStringList &args,
                                    const QProcessEnvironment &env, const QString &input = {})
 {
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(program, args);
-    if (!tool.waitForStarted(30000))
-        return {false, program + QStringLiteral(": ") + tool.errorString()};
-    tool.write(input.toUtf8());
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(120000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {false, program + QStringLiteral(" did not end")};
-    }
-    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return {false, program + QStringLiteral(" failed: ") +
-                           QString::fromUtf8(tool.readAllStandardError()) + out};
-    return {true, out};
+    return TestSupport::RunProgram(program, args, env, input, 120000);
 }
 
 // The connection text with another database.

@@ -18,6 +18,31 @@ struct TClientOutput
     QString Text; // stdout, or what went wrong
 };
 
+// Runs Program with Args and Input on its standard input, at most BoundMs; its output, or what
+// went wrong (with its stderr) when it could not start, did not end or failed.
+inline TClientOutput RunProgram(const QString &Program, const QStringList &Args,
+                                const QProcessEnvironment &Env, const QString &Input,
+                                int BoundMs)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(Env);
+    tool.start(Program, Args);
+    if (!tool.waitForStarted(30000))
+        return {false, Program + QStringLiteral(": ") + tool.errorString()};
+    tool.write(Input.toUtf8());
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(BoundMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {false, Program + QStringLiteral(" did not end")};
+    }
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {false, Program + QStringLiteral(" failed: ") +
+                           QString::fromUtf8(tool.readAllStandardError()) + out};
+    return {true, out};
+}
+
 // Runs the script Sql with the client of Kind. Server is the connection text of the server
 // ("host=... port=... dbname=... user=... password=..."), or the database file for SQLite.
 // Rows come back one a line, without headings. The connection values hold no blanks (the test
@@ -60,23 +85,7 @@ inline TClientOutput ClientRun(DbTest::Kind Kind, const QString &Server, const Q
     default:
         return {false, QStringLiteral("no client for this server")};
     }
-    QProcess client;
-    client.setProcessEnvironment(env);
-    client.start(program, args);
-    if (!client.waitForStarted(30000))
-        return {false, program + QStringLiteral(": ") + client.errorString()};
-    client.write(input.toUtf8());
-    client.closeWriteChannel();
-    if (!client.waitForFinished(60000)) {
-        client.kill();
-        client.waitForFinished();
-        return {false, program + QStringLiteral(" did not end")};
-    }
-    const QString out = QString::fromUtf8(client.readAllStandardOutput());
-    const QString err = QString::fromUtf8(client.readAllStandardError());
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        return {false, program + QStringLiteral(" failed: ") + err + out};
-    return {true, out};
+    return RunProgram(program, args, env, input, 60000);
 }
 
 // The first column of each row of the statement Sql as the client prints it, without padding;
