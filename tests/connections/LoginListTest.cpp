@@ -501,3 +501,30 @@ TEST(LoginList, AdministratorForbidsSavedPasswords)
                            "AS=,XYZ=1");
     EXPECT_EQ(list.GetLoginItem("b"), nullptr); // memory untouched
 }
+
+TEST(LoginList, OneLoginReadByKeyIsTheRecordLoadMakes)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    store("Prod", "VER=4,KEY=Prod,PRO=PostgreSQL,US=scott,PW=ABCDEF0123456789AB,CS=db");
+    store("empty", "");
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kPath, true));
+        reg.WriteInteger("number", 7);
+    }
+    TLoginListManager reader;
+    const std::unique_ptr<TLoginItem> prod = reader.ReadLogin("PROD"); // case ignored
+    ASSERT_NE(prod, nullptr);
+    TLoginListManager list;
+    list.Load();
+    EXPECT_EQ(prod->AsString(), list.GetLoginItem("Prod")->AsString());
+    for (const char *missing : {"empty", "number", "nobody", ""})
+        EXPECT_EQ(reader.ReadLogin(missing), nullptr) << missing;
+    EXPECT_EQ(list.Count(), 1); // reading changed no list
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Korvane\\Special", true));
+    reg.WriteString("NoPasswordSaving", "1");
+    EXPECT_EQ(TLoginListManager().ReadLogin("Prod")->PasswordEnc(), "");
+}

@@ -240,19 +240,27 @@ TLoginListManager &TZConnManager::LoginListManager()
     return *FLoginListManager;
 }
 
+QString TZConnManager::SavedLoginText(const QString &LoginKey)
+{
+    if (FLoginListManager) {
+        const TLoginItem *listed = FLoginListManager->GetLoginItem(LoginKey);
+        return listed ? listed->AsString() : QString();
+    }
+    // The list (many thousand logins for some users) loads when the login window needs it.
+    TLoginListManager reader;
+    reader.RegPath = kLoginListPath;
+    const std::unique_ptr<TLoginItem> stored = reader.ReadLogin(LoginKey);
+    return stored ? stored->AsString() : QString();
+}
+
 void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
 {
-    TLoginListManager &list = LoginListManager();
-    if (!FRivazAForm && LoginWindowFactory) {
-        FRivazAForm = LoginWindowFactory(list);
-        if (FRivazAForm)
-            FRivazAForm->SetProtocols(FProtocolMap.Keys());
-    }
     if (!LoginKey.isEmpty()) {
         FLoginItem->Clear();
-        const TLoginItem *saved = list.GetLoginItem(LoginKey);
+        const QString savedText = SavedLoginText(LoginKey);
+        const bool saved = !savedText.isEmpty();
         if (saved) {
-            FLoginItem->SetAsString(saved->AsString());
+            FLoginItem->SetAsString(savedText);
         } else {
             // An attempt with the emptied record would only fail with a driver message that
             // names no protocol; the user learns which name was not found.
@@ -268,6 +276,11 @@ void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
                 return;
             }
         }
+    }
+    if (!FRivazAForm && LoginWindowFactory) {
+        FRivazAForm = LoginWindowFactory(LoginListManager());
+        if (FRivazAForm)
+            FRivazAForm->SetProtocols(FProtocolMap.Keys());
     }
     if (!FRivazAForm)
         return;

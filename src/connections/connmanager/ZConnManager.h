@@ -195,6 +195,8 @@ private:
     void ShowConnectError(const std::exception &E, const QString &Message,
                           const QString &DisplayName);
     void LoadProtocolProperties();
+    // The text of the saved login of that key; empty when there is none.
+    QString SavedLoginText(const QString &LoginKey);
     void LoadTableList();
     void TouchPing() { FLastPingTick = NowTick(); }
     quint64 NowTick() const;

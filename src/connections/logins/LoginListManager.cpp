@@ -216,24 +216,42 @@ void TLoginListManager::Load()
     const QList<QPair<QString, QString>> stored =
         reg.OpenKeyReadOnly(RegPath) ? reg.ReadTextValues() : QList<QPair<QString, QString>>();
     for (const auto &[name, value] : stored) {
-        const QString text = StrictCommaText(SplitStrictCommaText(value));
-        if (text.isEmpty())
-            continue;
-        auto item = std::make_unique<TLoginItem>();
-        try {
-            item->SetAsString(text);
-        } catch (const Exception &e) {
-            // A damaged value is left in the store untouched and skipped here.
-            qCWarning(lcProgram, "Saved login \"%s\" could not be read: %s", qPrintable(name),
-                     qPrintable(e.Message()));
-            continue;
-        }
-        if (!AllowPasswordSaving())
-            item->SetPasswordEnc(QString());
-        if (FItemList.find(name) == FItemList.end())
+        std::unique_ptr<TLoginItem> item = MakeItem(name, value);
+        if (item && FItemList.find(name) == FItemList.end())
             FItemList.emplace(name, std::move(item));
     }
     ClearFilter();
+}
+
+std::unique_ptr<TLoginItem> TLoginListManager::MakeItem(const QString &Name,
+                                                       const QString &Value) const
+{
+    const QString text = StrictCommaText(SplitStrictCommaText(Value));
+    if (text.isEmpty())
+        return nullptr;
+    auto item = std::make_unique<TLoginItem>();
+    try {
+        item->SetAsString(text);
+    } catch (const Exception &e) {
+        // A damaged value is left in the store untouched and skipped here.
+        qCWarning(lcProgram, "Saved login \"%s\" could not be read: %s", qPrintable(Name),
+                  qPrintable(e.Message()));
+        return nullptr;
+    }
+    if (!AllowPasswordSaving())
+        item->SetPasswordEnc(QString());
+    return item;
+}
+
+std::unique_ptr<TLoginItem> TLoginListManager::ReadLogin(const QString &AKeyName)
+{
+    ReadAdminPasswordSaving();
+    TRegistry reg(RegRootKey);
+    // A value of another type is passed over silently, as Load does.
+    if (AKeyName.isEmpty() || !reg.OpenKeyReadOnly(RegPath) ||
+        reg.GetDataType(AKeyName) != rdString)
+        return nullptr;
+    return MakeItem(AKeyName, reg.ReadString(AKeyName));
 }
 
 bool TLoginListManager::AddItem(TLoginItem *ALoginItem)

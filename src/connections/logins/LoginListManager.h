@@ -36,6 +36,10 @@ public:
     bool AllowPasswordSaving() const { return AdminPasswordSaving && UserPasswordSaving; }
 
     void Load();
+    // One saved login read straight from the registry by its key (letter case ignored), as
+    // Load would have made it; null when there is none or it cannot be read. Leaves the list
+    // as it is: a caller that needs one login need not load many thousand.
+    std::unique_ptr<TLoginItem> ReadLogin(const QString &AKeyName);
     // Takes ownership; a key that clashes with a record of the list or with a login another
     // running copy has stored meanwhile becomes "Key_1", "Key_2" ...
     bool Add(TLoginItem *ALoginItem);
@@ -103,6 +107,8 @@ private:
     void WriteStoredItem(const QString &ValueName, const QString &Text);
     void DeleteStoredItem(const QString &ValueName);
     void ReadAdminPasswordSaving();
+    // The record of one stored text; null for an empty or unreadable text (reported).
+    std::unique_ptr<TLoginItem> MakeItem(const QString &Name, const QString &Value) const;
     // Adds to memory and stores; false when the lock was not obtained.
     bool AddItem(TLoginItem *ALoginItem);
     // What was not stored, and why (by default: the lock was not obtained).

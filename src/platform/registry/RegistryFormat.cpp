@@ -18,50 +18,55 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString escapeText(const QString &text)
+// Appends the text with backslash, quote, line breaks and U+0000 escaped; the runs between
+// them are copied whole.
+void appendEscaped(QString &out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QStringLiteral("\\\\");
+    const char16_t *chars = text.utf16();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c > u'\\' || (c != u'\\' && c != u'"' && c != u'\n' && c != u'\r' && c != 0))
+            continue;
+        out += text.sliced(run, i - run);
+        switch (c) {
+        case u'\\':
+            out += u"\\\\";
             break;
-        case '"':
-            out += QStringLiteral("\\\"");
+        case u'"':
+            out += u"\\\"";
             break;
-        case '\n':
-            out += QStringLiteral("\\n");
+        case u'\n':
+            out += u"\\n";
             break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case 0:
-            out += QStringLiteral("\\0");
+        case u'\r':
+            out += u"\\r";
             break;
         default:
-            out += c;
+            out += u"\\0";
         }
+        run = i + 1;
     }
-    return out;
+    out += text.sliced(run);
 }
 
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote. The runs
 // between escapes are taken whole (a settings file may hold hundreds of thousands of values).
-bool readQuoted(const QString &line, qsizetype &pos, QString &out)
+bool readQuoted(QStringView line, qsizetype &pos, QString &out)
 {
     ++pos;
     out.clear();
     qsizetype run = pos;
+    const char16_t *chars = line.utf16();
     while (pos < line.size()) {
-        const QChar c = line.at(pos);
+        const char16_t c = chars[pos];
         if (c == u'"') {
-            out += QStringView(line).mid(run, pos - run);
+            out += line.mid(run, pos - run);
             ++pos;
             return true;
         }
         if (c == u'\\' && pos + 1 < line.size()) {
-            out += QStringView(line).mid(run, pos - run);
+            out += line.mid(run, pos - run);
             const QChar e = line.at(pos + 1);
             switch (e.unicode()) {
             case '\\':
@@ -80,7 +85,7 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &out)
                 out += QChar(0);
                 break;
             default:
-                out += c;
+                out += QChar(c);
                 out += e;
             }
             pos += 2;
@@ -94,7 +99,13 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &out)
 
 void appendValueLine(QString &out, const TRegValueData &v)
 {
-    out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + escapeText(v.name) + u'"';
+    if (v.name.isEmpty()) {
+        out += u'@';
+    } else {
+        out += u'"';
+        appendEscaped(out, v.name);
+        out += u'"';
+    }
     out += u'=';
     switch (v.type) {
     case rdInteger:
@@ -104,7 +115,9 @@ void appendValueLine(QString &out, const TRegValueData &v)
         out += v.raw;
         break;
     default:
-        out += u'"' + escapeText(v.text) + u'"';
+        out += u'"';
+        appendEscaped(out, v.text);
+        out += u'"';
     }
 }
 
@@ -164,6 +177,17 @@ bool writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot,
     return true;
 }
 
+// About the characters writeKey makes of the node (escapes not counted).
+qsizetype textSize(const TRegKeyNode &node, qsizetype pathSize)
+{
+    qsizetype size = pathSize + 4;
+    for (const TRegValueData &v : node.values)
+        size += v.name.size() + v.text.size() + v.raw.size() + 24;
+    for (const TRegKeyNode &child : node.children)
+        size += textSize(child, pathSize + 1 + child.name.size());
+    return size;
+}
+
 } // namespace
 
 namespace {
@@ -211,6 +235,23 @@ template <typename T> T &indexedAppend(std::vector<T> &items, QHash<QString, siz
     index.insert(foldedName(item.name), items.size());
     items.push_back(std::move(item));
     return items.back();
+}
+
+// Adds the item, or replaces the one of the same name, folding its name once when it is new.
+template <typename T> void indexedPut(std::vector<T> &items, QHash<QString, size_t> &index, T item)
+{
+    if (index.size() == qsizetype(items.size())) {
+        QString key = foldedName(item.name);
+        if (!index.contains(key)) {
+            index.insert(std::move(key), items.size());
+            items.push_back(std::move(item));
+            return;
+        }
+    }
+    if (T *found = indexedFind(items, index, item.name))
+        *found = std::move(item);
+    else
+        indexedAppend(items, index, std::move(item));
 }
 
 template <typename T>
@@ -332,7 +373,8 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
-    const QStringList lines = text.split(u'\n');
+    // Views into the one decoded text: no copy per line or per part of a line.
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
     TRegKeyNode *current = nullptr;
     bool headerSeen = false;
     bool openingSeen = false;
@@ -346,7 +388,7 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
+        QStringView line = lines.at(i);
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.size() > kMaxRegistryLineChars) {
@@ -355,12 +397,12 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
                 current = nullptr; // its values have no key to go to
             continue;
         }
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = line.trimmed();
         // Leading blanks are layout only (indented values read like the others).
         qsizetype indent = 0;
         while (indent < line.size() && (line.at(indent) == u' ' || line.at(indent) == u'\t'))
             ++indent;
-        line.remove(0, indent);
+        line = line.sliced(indent);
         if (trimmed.startsWith(u';')) {
             openingSeen |= trimmed == kOpeningLine;
             closingSeen |= trimmed == kClosingLine;
@@ -376,40 +418,53 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         }
         if (trimmed.startsWith(u'[')) {
             current = nullptr;
-            if (!trimmed.endsWith(u']') || trimmed.startsWith(QStringLiteral("[-"))) {
+            if (!trimmed.endsWith(u']') || trimmed.startsWith(u"[-")) {
                 error(i, QStringLiteral("unreadable key line"));
                 continue;
             }
-            QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(u'\\');
-            if (!sameName(parts.first(), rootName)) {
+            const QList<QStringView> parts = trimmed.mid(1, trimmed.size() - 2).split(u'\\');
+            if (parts.first().compare(rootName, Qt::CaseInsensitive) != 0) {
                 error(i, QStringLiteral("key outside %1").arg(rootName));
                 continue;
             }
-            parts.removeFirst();
-            if (parts.size() > kMaxRegistryKeyDepth) {
+            if (parts.size() - 1 > kMaxRegistryKeyDepth) {
                 error(
                     i,
                     QStringLiteral("a key nested deeper than %1 levels").arg(kMaxRegistryKeyDepth));
                 continue;
             }
+            QStringList path;
+            path.reserve(parts.size() - 1);
             QString problem;
-            for (const QString &part : std::as_const(parts))
-                if (problem = RegistryKeyNameProblem(part); !problem.isEmpty())
+            for (qsizetype p = 1; p < parts.size(); ++p) {
+                path << parts.at(p).toString();
+                if (problem = RegistryKeyNameProblem(path.last()); !problem.isEmpty())
                     break;
+            }
             if (!problem.isEmpty()) {
                 error(i, problem);
                 continue;
             }
-            current = &result.root.ensure(parts);
+            current = &result.root.ensure(path);
+            // A key of many values is sized once for the lines up to the next key line (only
+            // at its first block: a key written in many blocks grows as usual).
+            qsizetype following = 0;
+            while (current->values.empty() && i + 1 + following < lines.size() &&
+                   !lines.at(i + 1 + following).trimmed().startsWith(u'['))
+                ++following;
+            if (following > 64) {
+                current->values.reserve(size_t(following));
+                current->valueIndex.reserve(following);
+            }
             continue;
         }
 
-        QString name;
+        TRegValueData value;
         qsizetype pos = 0;
         if (line.startsWith(u'@')) {
             pos = 1;
         } else if (line.startsWith(u'"')) {
-            if (!readQuoted(line, pos, name)) {
+            if (!readQuoted(line, pos, value.name)) {
                 error(i, QStringLiteral("unreadable value name"));
                 continue;
             }
@@ -417,6 +472,7 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
             error(i, QStringLiteral("unreadable line"));
             continue;
         }
+        const QString &name = value.name;
         if (pos >= line.size() || line.at(pos) != u'=') {
             error(i, QStringLiteral("no \"=\" after the value name"));
             continue;
@@ -427,18 +483,16 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
             continue;
         }
 
-        TRegValueData value;
-        value.name = name;
-        const QString rest = line.mid(pos);
+        const QStringView rest = line.sliced(pos);
         if (rest.startsWith(u'"')) {
             qsizetype p = 0;
-            if (!readQuoted(rest, p, value.text) || !rest.mid(p).trimmed().isEmpty()) {
+            if (!readQuoted(rest, p, value.text) || !rest.sliced(p).trimmed().isEmpty()) {
                 error(i, QStringLiteral("unreadable text of \"%1\"").arg(name));
                 continue;
             }
             value.type = rdString;
-        } else if (rest.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
-            const QString digits = rest.mid(6).trimmed();
+        } else if (rest.startsWith(u"dword:", Qt::CaseInsensitive)) {
+            const QStringView digits = rest.sliced(6).trimmed();
             bool ok = false;
             const uint number = digits.toUInt(&ok, 16);
             if (!ok || digits.size() > 8) {
@@ -447,22 +501,23 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
             }
             value.type = rdInteger;
             value.dword = number;
-        } else if (rest.trimmed() == QStringLiteral("-") || rest.trimmed().isEmpty()) {
+        } else if (rest.trimmed() == u"-" || rest.trimmed().isEmpty()) {
             error(i, QStringLiteral("no data for \"%1\"").arg(name));
             continue;
         } else {
             // Another data type: keep it as written, continuation lines included.
-            QString raw = rest;
+            QString raw = rest.toString();
             while (raw.endsWith(u'\\') && i + 1 < lines.size()) {
-                QString next = lines.at(++i);
+                QStringView next = lines.at(++i);
                 if (next.endsWith(u'\r'))
                     next.chop(1);
-                raw += u'\n' + next;
+                raw += u'\n';
+                raw += next;
             }
             value.type = rdBinary;
             value.raw = raw;
         }
-        current->ensureValue(name) = value;
+        indexedPut(current->values, current->valueIndex, std::move(value));
     }
     if (tooLarge)
         result.errors << QStringLiteral("the file is larger than %1 MB: the keys past that "
@@ -479,7 +534,11 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
 
 QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName, QString *problem)
 {
-    QString out = kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
+    // Sized once: a text grown in steps is copied over and over for a large file.
+    QString out;
+    out.reserve(kHeader.size() + kOpeningLine.size() + kClosingLine.size() + 8 +
+                textSize(root, rootName.size()));
+    out += kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
     QString path = rootName;
     if (!writeKey(out, root, path, true, problem))
         return {};

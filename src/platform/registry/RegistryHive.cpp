@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -62,20 +63,34 @@ private:
 };
 
 // Reads up to one byte past what a registry file may hold: enough to tell that it is too large.
+// The buffer is sized once from the file's size (growing it in steps would copy a large file
+// many times over).
 bool readAll(int fd, QByteArray &out)
 {
     out.clear();
-    char buffer[65536];
-    while (out.size() <= kMaxRegistryFileBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    struct stat st;
+    const qsizetype expected = ::fstat(fd, &st) == 0 && st.st_size > 0
+                                   ? std::min<qsizetype>(st.st_size, kMaxRegistryFileBytes + 1)
+                                   : 0;
+    qsizetype filled = 0;
+    out.resize(expected + 1); // one more: a file that grew meanwhile is read on
+    while (filled <= kMaxRegistryFileBytes) {
+        if (filled == out.size())
+            out.resize(std::min<qsizetype>(out.size() * 2 + 65536, kMaxRegistryFileBytes + 1));
+        const ssize_t n = ::read(fd, out.data() + filled, size_t(out.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            out.truncate(filled);
             return false;
+        }
         if (n == 0)
-            return true;
-        out.append(buffer, n);
+            break;
+        filled += n;
     }
+    out.truncate(filled);
+    if (filled == 0)
+        out = QByteArray();
     return true;
 }
 
