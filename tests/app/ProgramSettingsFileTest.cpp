@@ -50,8 +50,8 @@ int TimesSaid(const QString &text, const QString &what)
 }
 
 // A home with settings made by one ordinary run (the sample login added at the first start),
-// a script that spools one query, and a folder to start the next runs in: starting elsewhere
-// than before changes the stored current folder, so the next run has something to write.
+// a script that spools one query, and a folder to start the next runs in. A run that changes
+// nothing writes nothing: a test that needs a write removes a section the run stores anew.
 class SettingsHome
 {
 public:
@@ -105,6 +105,15 @@ public:
             ::close(fd);
         }
         return n;
+    }
+
+    // Removes a section of the program's key that every run stores ("Toolbars"...).
+    void RemoveSection(const QString &section) const
+    {
+        QString text = QString::fromUtf8(FileBytes(Settings()));
+        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\" +
+                                       section + "\\][^\\[]*"));
+        PutFileBytes(Settings(), text.toUtf8());
     }
 
     // Adds lines at the end of a key's block (the key line must be in the file).
@@ -163,6 +172,7 @@ TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
                 lines += SavedLoginLine(i);
             return lines;
         }());
+        home.RemoveSection("Toolbars"); // stored anew at exit: the write that fails
         const QByteArray before = FileBytes(home.Settings());
 
         QProcessEnvironment env = home.Home.Env;
@@ -268,10 +278,7 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
         // The run stores the toolbar layout anew: more than the room left below.
-        QString text = QString::fromUtf8(FileBytes(home.Settings()));
-        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\"
-                                       "Toolbars\\][^\\[]*"));
-        PutFileBytes(home.Settings(), text.toUtf8());
+        home.RemoveSection("Toolbars");
         const qint64 base = QFileInfo(home.Settings()).size();
         const qint64 room = kReadLimit - base - 40;
         QByteArray lines;
@@ -326,11 +333,8 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
     const QStringList sections = {"Options", "LocalSettings", "Placements", "MenuChecks",
                                   "Toolbars", "MRUFiles"};
-    QString text = QString::fromUtf8(FileBytes(home.Settings()));
     for (const QString &section : sections)
-        text.remove(QRegularExpression("\\[HKEY_CURRENT_USER\\\\Software\\\\Korvane\\\\Tavrimoor\\\\" +
-                                       section + "\\][^\\[]*"));
-    PutFileBytes(home.Settings(), text.toUtf8());
+        home.RemoveSection(section);
     const quint64 before = home.Rewrites();
     const ProgramRun::TResult r = home.RunAgain();
     ExpectTheRunWentOn(r, home);

@@ -121,6 +121,12 @@ TEST(FindDialog, StoredChoicesOpenSearchingDown)
         dlg.LoadOptionsFromReg(path, QStringLiteral("FindOptions")); // nothing stored yet
         EXPECT_TRUE(dlg.WrapCheckBox->isChecked());
         EXPECT_TRUE(dlg.DownDirectionRadioButton->isChecked());
+        // Unchanged choices are saved as the next load gives them back: later runs that
+        // change nothing store the same text.
+        dlg.SaveOptionsToReg(path, QStringLiteral("FindOptions"));
+        TFind next;
+        next.LoadOptionsFromReg(path, QStringLiteral("FindOptions"));
+        EXPECT_EQ(next.UserChoices(), dlg.UserChoices());
         dlg.SetUserChoices({frucUp, frucWrap, frucRegEx});
         dlg.SaveOptionsToReg(path, QStringLiteral("FindOptions"));
         dlg.SaveOptionsToReg(path, QString()); // no name: nothing

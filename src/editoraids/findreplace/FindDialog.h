@@ -2,6 +2,7 @@
 
 #include "editoraids/findreplace/FindReplaceTypes.h"
 #include "editoraids/findreplace/FindResultsLine.h"
+#include "editoraids/findreplace/FindDialogLogic.h"
 
 #include <QDialog>
 
@@ -87,6 +88,8 @@ private:
 
     QLabel *ReplaceLabel;
     TFindDisplayOptions FDisplayOptions = frdoShowWrap | frdoShowResults;
-    TFindUserChoices FUserChoices;
+    // As a load of the empty stored text gives them, so that saving unchanged choices writes
+    // what the next start reads back (and no run rewrites the settings for nothing).
+    TFindUserChoices FUserChoices = TFindDialogLogic::ChoicesFromStoredText(QString());
     TFRMode FMode = frmFind;
 };
