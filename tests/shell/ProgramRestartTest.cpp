@@ -38,7 +38,7 @@ run() {
     xdotool windowfocus --sync "$w"
     for k in $1; do xdotool key "$k"; sleep 1; done
     [ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
-        convert x:root "$TAVRIMOOR_SCREENSHOT_DIR/restart-$key-$n.png" 2>/dev/null
+        import -window root "$TAVRIMOOR_SCREENSHOT_DIR/restart-$key-$n.png" 2>/dev/null
     xdotool key alt+f; sleep 0.5; xdotool key x
     for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
     kill -0 $pid 2>/dev/null && { echo "still running"; kill $pid; return 1; }

@@ -265,6 +265,8 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!FShown) {
         FShown = true;
+        // The design size, or a placement saved on a larger screen, fits the one shown on.
+        MakeFullyVisible(this);
         FormShow();
     }
 }
