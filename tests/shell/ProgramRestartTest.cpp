@@ -2,14 +2,12 @@
 // ended with File > Exit and started again: what it stores at the exit is what the next start
 // finds.
 #include "../support/TestLogins.h"
+#include "support/VirtualDisplayRun.h"
 #include "connections/logins/LoginListManager.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,8 +51,7 @@ class ProgramRestart : public testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (TestSupport::VirtualDisplayMissing())
             GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
         TRegistry reg;
         reg.DeleteKey(QStringLiteral("\\Software"));
@@ -73,34 +70,9 @@ protected:
     // stored, one line per run.
     QString Runs(const QStringList &Runs)
     {
-        const QString runtime = dir.filePath(QStringLiteral("runtime"));
-        EXPECT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        QProcess scenario;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        scenario.setProcessEnvironment(env);
-        scenario.setWorkingDirectory(dir.path());
-        scenario.start(QStringLiteral("xvfb-run"),
-                       QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                   QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral("bash"),
-                                   QStringLiteral("-c"), QString::fromLatin1(kScenario),
-                                   QStringLiteral("scenario"),
-                                   QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"), key} +
-                           Runs);
-        EXPECT_TRUE(scenario.waitForStarted(30000));
-        if (!scenario.waitForFinished(240000)) {
-            scenario.kill();
-            scenario.waitForFinished();
-            ADD_FAILURE() << "the runs did not end";
-        }
-        const QString err = QString::fromUtf8(scenario.readAllStandardError());
-        if (scenario.exitCode() != 0)
-            ADD_FAILURE() << err.toStdString();
-        return QString::fromUtf8(scenario.readAllStandardOutput()).trimmed();
+        return TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                                kScenario, QStringList{key} + Runs)
+            .trimmed();
     }
 
     QTemporaryDir dir;

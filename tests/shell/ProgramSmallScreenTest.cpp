@@ -3,13 +3,10 @@
 // on a larger screen.
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
+#include "support/VirtualDisplayRun.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,8 +50,7 @@ class ProgramSmallScreen : public testing::Test
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (TestSupport::VirtualDisplayMissing())
             GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
         TRegistry reg;
         reg.DeleteKey(QStringLiteral("\\Software"));
@@ -63,32 +59,8 @@ protected:
     // The windows' geometries of one start on a 640x480 screen, by window ("login", "main").
     std::map<std::string, QRect> Start(const QString &Shot)
     {
-        const QString runtime = dir.filePath(QStringLiteral("runtime"));
-        EXPECT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        QProcess scenario;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        scenario.setProcessEnvironment(env);
-        scenario.setWorkingDirectory(dir.path());
-        scenario.start(QStringLiteral("xvfb-run"),
-                       {QStringLiteral("-a"), QStringLiteral("-s"),
-                        QStringLiteral("-screen 0 640x480x24"), QStringLiteral("bash"),
-                        QStringLiteral("-c"), QString::fromLatin1(kSmallScreenScenario),
-                        QStringLiteral("scenario"),
-                        QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"), Shot});
-        EXPECT_TRUE(scenario.waitForStarted(30000));
-        if (!scenario.waitForFinished(120000)) {
-            scenario.kill();
-            scenario.waitForFinished();
-            ADD_FAILURE() << "the run did not end";
-        }
-        const QString out = QString::fromUtf8(scenario.readAllStandardOutput());
-        EXPECT_EQ(scenario.exitCode(), 0)
-            << out.toStdString() << QString::fromUtf8(scenario.readAllStandardError()).toStdString();
+        const QString out = TestSupport::RunOnVirtualDisplay(
+            dir.path(), QStringLiteral("640x480x24"), kSmallScreenScenario, {Shot}, 120000);
         std::map<std::string, QRect> windows;
         static const QRegularExpression line(QStringLiteral("^(\\w+) (-?\\d+) (-?\\d+) (\\d+) (\\d+)$"),
                                              QRegularExpression::MultilineOption);
