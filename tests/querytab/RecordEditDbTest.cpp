@@ -14,6 +14,7 @@
 #include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -355,6 +356,51 @@ TEST_P(RecordEditDb, TypedTimeStampsKeepTheDigitsTheColumnHolds)
               expected);
     // The rows not edited are as they were.
     EXPECT_EQ(SameAsReference(QStringLiteral("ts")), (QList<int>{1, 2}));
+}
+
+// A posted row is read back from the server and shown as a fetched row is: its untouched time
+// stamp shows and copies as before the post, and pasted into another row it is stored as held.
+// On SQLite a second pass has one time stamp written with a "T", which makes the column text.
+TEST_P(RecordEditDb, APostedRowShowsItsUntouchedTimeStampAsBefore)
+{
+    const QStringList extraRows = kind == Kind::OdbcSqlite
+                                      ? QStringList{QString(), "4, '2000-01-02T00:00:00'"}
+                                      : QStringList{QString()};
+    int pasteInto = 1;
+    for (const QString &extra : extraRows) {
+        SCOPED_TRACE(extra.toStdString());
+        if (!extra.isEmpty())
+            Conn().ExecuteDirect(
+                QStringLiteral("insert into %1 (id, ts) values (%2)").arg(table, extra));
+        RunForEdit(QStringLiteral("select id, ts, s from %1 order by id").arg(table));
+        ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+        const QString shown = G().GetCellText(2, 3, false);
+        // Edit > Copy and Edit > Paste reach the grid as these calls.
+        Goto(2, 3);
+        G().Copy();
+        const QString copied = QApplication::clipboard()->text();
+        ASSERT_FALSE(copied.isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(TypeInto(3, 3, extra.isEmpty() ? "z" : "w"));
+        Key(Qt::Key_Up);
+        ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+        EXPECT_EQ(G().GetCellText(2, 3, false).toStdString(), shown.toStdString());
+        Goto(2, 3);
+        G().Copy();
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), copied.toStdString());
+
+        // The copied cell pasted over another row's time stamp and posted.
+        Goto(2, pasteInto);
+        G().Paste();
+        Key(Qt::Key_Down);
+        EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+        const QStringList held =
+            Client(QStringLiteral("select ts from %1 where id = 3").arg(table));
+        EXPECT_EQ(Client(QStringLiteral("select ts from %1 where id = %2").arg(table).arg(pasteInto)),
+                  held);
+        EXPECT_EQ(G().GetCellText(2, pasteInto, false).toStdString(), shown.toStdString());
+        ++pasteInto;
+    }
 }
 
 TEST_P(RecordEditDb, ANumberOfAThousandDigitsIsWrittenAsTyped)

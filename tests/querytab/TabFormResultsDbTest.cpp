@@ -252,3 +252,26 @@ INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsDb,
                          testing::Values(TestSupport::kTestBackends[0],
                                          TestSupport::kTestBackends[1]),
                          [](const auto &info) { return std::string(info.param.name); });
+// A boolean column is as wide as its longest text, whichever values the rows measured hold:
+// a "False" further down is not cut to "Fa...".
+TEST_P(TabFormResultsDb, ABooleanColumnFitsBothTruthValues)
+{
+    if (Stopped())
+        return;
+    if (B().kind == Kind::Mysql)
+        GTEST_SKIP() << "MariaDB's BOOLEAN is a number";
+    const QString flags = DbTest::UniqueName("tvm_bool");
+    drops << DbTest::DropTable(B().kind, flags);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                       "b boolean)")
+                            .arg(flags));
+    for (int i = 1; i <= 200; ++i)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, %3)")
+                                 .arg(flags)
+                                 .arg(i)
+                                 .arg(QLatin1String(i < 200 ? "true" : "false")));
+    Run(QStringLiteral("select id, b from %1 order by id;").arg(flags));
+    ASSERT_EQ(Grid().GetCellText(2, 200, false), "False");
+    EXPECT_EQ(Grid().GetCellText(2, 1, false), "True");
+    EXPECT_GE(Grid().ColWidths(2), Grid().GetTextWidth(QStringLiteral("False")));
+}

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -538,6 +539,37 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     options.SetOption("SQLFormatterEmptyLineBetweenStatements", "1");
     options.SaveToRegistry(false);
     EXPECT_EQ(e->Text(), formatted.join(";\r\n") + ";");
+}
+
+// A long line scrolled to its end and reformatted into short lines: the editor scrolls back
+// to the left, where the new lines are, and the caret is in view.
+TEST_F(TabFormTest, ReformatScrollsBackToTheShortLines)
+{
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    SqlEditor *e = tab->ScriptText;
+    QStringList columns;
+    for (int i = 1; i <= 40; ++i)
+        columns << QStringLiteral("column_%1").arg(i);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selection" : "whole script");
+        const QString line = "select " + columns.join(", ") + " from t where x = 1";
+        e->SetText(line + ";");
+        const TBufferCoord end{int(line.size()) + 1, 1};
+        if (selected)
+            e->SetCaretAndSelection(end, {1, 1}, end);
+        else
+            e->SetCaretAndSelection(end, end, end);
+        e->EnsureCursorPosVisible();
+        QApplication::processEvents();
+        ASSERT_GT(e->horizontalScrollBar()->value(), 0);
+        tab->ReformatSQL();
+        QApplication::processEvents();
+        ASSERT_GT(e->LineCount(), 5);
+        EXPECT_EQ(e->horizontalScrollBar()->value(), 0);
+        const QPoint caret = e->RowColumnToPixels(e->CaretXY());
+        EXPECT_TRUE(e->viewport()->rect().contains(caret)) << caret.x() << "," << caret.y();
+    }
 }
 
 TEST_F(TabFormTest, ReformatSelection)

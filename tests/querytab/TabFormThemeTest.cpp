@@ -9,7 +9,9 @@
 #include "foundation/options/OptionHandler.h"
 #include "resultgrid/grid/DataGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,37 @@ TEST_F(TabFormTheme, TheGridFollowsAThemeChangeOfAnOpenTab)
     tab.PullOptions(false);
     EXPECT_EQ(tab.ResultsGrid().FixedColor(), saved.color(QPalette::Button));
     EXPECT_EQ(tab.ResultsGrid().DrawingStyle(), gdsClassic);
+}
+
+// The colour the edit toolbar's "First Record" glyph is drawn in: its most opaque pixel.
+QColor FirstRecordInk(const TTabForm &Tab)
+{
+    const QImage image = Tab.FirstRecSpTBXItem->icon().pixmap(32, 32).toImage();
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() == 255)
+                return image.pixelColor(x, y);
+    return ink;
+}
+
+// The edit toolbar's glyphs are drawn in the theme's text colour, also after a theme change
+// of an open tab: black glyphs on the dark theme's grey could hardly be seen.
+TEST_F(TabFormTheme, TheEditToolbarGlyphsTakeTheThemesTextColour)
+{
+    dark.setColor(QPalette::WindowText, QColor(225, 228, 232));
+    TTabForm tab(info);
+    tab.TabInitialize();
+    EXPECT_EQ(FirstRecordInk(tab), saved.color(QPalette::ButtonText));
+
+    QApplication::setPalette(dark);
+    info.themeKind = 2;
+    tab.PullOptions(false);
+    EXPECT_EQ(FirstRecordInk(tab), dark.color(QPalette::ButtonText));
+
+    TTabForm later(info);
+    later.TabInitialize();
+    EXPECT_EQ(FirstRecordInk(later), dark.color(QPalette::ButtonText));
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_P(MainFormBrowserLoginDb, AnotherLoginListsItsSchemaAndObjects)
 }
 
 // A login that fails ends the session before it: the browser shows nothing of it, neither its
-// objects nor the selected table's columns nor the alias typed for it.
+// objects nor its schemas nor the selected table's columns nor the alias typed for it.
 TEST_P(MainFormBrowserLoginDb, AFailedLoginLeavesNothingOfTheSessionBefore)
 {
     ASSERT_NO_FATAL_FAILURE(Start(from));
@@ -245,6 +245,9 @@ TEST_P(MainFormBrowserLoginDb, AFailedLoginLeavesNothingOfTheSessionBefore)
     EXPECT_EQ(Browser()->ObjectCount(), 0);
     EXPECT_EQ(Browser()->DetailList()->topLevelItemCount(), 0);
     EXPECT_EQ(Browser()->AliasBox()->text(), "");
+    // Nor the schemas of the server before: the Schema box offers none.
+    EXPECT_EQ(Browser()->SchemaBox()->count(), 0);
+    EXPECT_EQ(ShownSchema(), "");
 }
 
 // An alias typed in the Alias box and accepted with Enter is stored at once for the saved

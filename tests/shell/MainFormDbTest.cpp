@@ -571,3 +571,35 @@ TEST_P(MainFormDb, ThemeSwitchKeepsCaptionsClearOfTheSortBoxes)
     expectCaptionsFit("browsing, a theme chosen");
     DropTable();
 }
+
+// The first click on a sort box of a fresh profile's first result, as the mouse gives it, sorts
+// the rows by that column (a start once ended within a second of it).
+TEST_P(MainFormDb, TheFirstClickOnASortBoxSortsTheResult)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "a window matter: SQLite is enough";
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_msort");
+    tab = form->TabAt(0);
+    Run(*tab, "create table " + table + " (id integer primary key, ordered date not null, item "
+                                        "text not null, price numeric(10, 2) not null);\r\n"
+                                        "insert into " + table + " values (1, '2024-04-02', "
+                                        "'Notebook', 4.50), (2, '2024-05-17', 'Fountain pen', "
+                                        "38.00), (3, '2024-05-18', 'Desk lamp', 54.90);");
+    Run(*tab, "select * from " + table + ";");
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.DataRowCount(), 3);
+    ASSERT_TRUE(grid.ShowSortButtons);
+    const QRect caption = grid.CellRect(3, 0);
+    const QPoint box(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
+                     caption.center().y());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, box);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, box);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColInfo(3, citDisplay)->SortDir, sdAsc);
+    EXPECT_EQ(grid.GetCellText(3, 1, false), "Desk lamp");
+    EXPECT_EQ(grid.GetCellText(3, 3, false), "Notebook");
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    DropTable();
+}

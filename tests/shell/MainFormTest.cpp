@@ -351,18 +351,21 @@ TEST_F(MainFormTest, WindowStateIsSavedAndRestored)
 {
     MakeForm();
     form->show();
-    form->setGeometry(120, 90, 840, 610);
+    // Inside the offscreen screen (800x600): a larger placement would be pulled back into it.
+    form->setGeometry(120, 90, 640, 450);
     QApplication::processEvents();
     form->findChild<QWidget *>(QStringLiteral("RightPanel"))->show();
     auto *splitter = form->findChild<QSplitter *>(QStringLiteral("MainSplitter"));
-    splitter->setSizes({700, 140});
+    splitter->setSizes({500, 100});
     QApplication::processEvents();
+    const QList<int> sizes = splitter->sizes();
     const QRect saved = form->geometry();
     const QRect savedFrame = form->frameGeometry();
     form.reset();
 
     TKorvaneAppManager &app = GetAppManager();
-    EXPECT_EQ(app.ReadInteger("LocalSettings", "MainSplitterPercent", -1), 700 * 100 / 840);
+    EXPECT_EQ(app.ReadInteger("LocalSettings", "MainSplitterPercent", -1),
+              qRound(sizes[0] * 100.0 / (sizes[0] + sizes[1])));
     EXPECT_TRUE(app.ReadBool("LocalSettings", "SQLBuilderShowing", false));
     EXPECT_FALSE(app.ReadString("LocalSettings", "LocalDir", QString()).isEmpty());
     EXPECT_FALSE(app.ReadString("Placements", "MainForm", QString()).isEmpty());

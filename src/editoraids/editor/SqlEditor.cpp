@@ -484,6 +484,13 @@ void SqlEditor::EnsureCursorPosVisible()
     send(SCI_SCROLLCARET);
 }
 
+void SqlEditor::ScrollCaretFromLeft()
+{
+    send(SCI_SETSCROLLWIDTH, 1);
+    send(SCI_SETXOFFSET, 0);
+    send(SCI_SCROLLCARET);
+}
+
 QPoint SqlEditor::RowColumnToPixels(TBufferCoord pos) const
 {
     const TEditorPositionMap::Position p = m_map.ToPosition(pos);

@@ -91,6 +91,9 @@ public:
     void SetTopLine(int line);
     int LinesInWindow() const;
     void EnsureCursorPosVisible();
+    // After long lines were replaced by shorter ones: the scroll width starts again from the
+    // lines there are, and the view shows the caret as far left as it can.
+    void ScrollCaretFromLeft();
     // Top-left pixel of a position in the editor's viewport.
     QPoint RowColumnToPixels(TBufferCoord pos) const;
     int LineHeight() const;

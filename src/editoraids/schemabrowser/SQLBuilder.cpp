@@ -340,6 +340,14 @@ void TSQLBuilder::ClearLists()
 void TSQLBuilder::Disconnect()
 {
     ClearLists();
+    ClearSchemaBox();
+}
+
+void TSQLBuilder::ClearSchemaBox()
+{
+    // The schemas belong to the session that listed them.
+    const QSignalBlocker block(ShowSchemaComboBox);
+    ShowSchemaComboBox->clear();
 }
 
 void TSQLBuilder::StopLoading()
@@ -355,11 +363,11 @@ void TSQLBuilder::RefreshSQLBuilder()
     ClearLists();
     FillTypeBox();
     CheckCaseItem();
+    ClearSchemaBox();
     if (!FHost.Connected())
         return;
     {
         const QSignalBlocker block(ShowSchemaComboBox);
-        ShowSchemaComboBox->clear();
         QStringList schemas = FHost.SchemaList();
         std::stable_sort(schemas.begin(), schemas.end(), [](const QString &a, const QString &b) {
             return SchemaObjectLists::CompareTextAscii(a, b) < 0;

@@ -106,6 +106,7 @@ private:
     void FillTypeBox();
     void CheckCaseItem();
     void ClearLists();
+    void ClearSchemaBox();
     void ClearListContents();
     void RefreshObjectView();
     void ObjectListLoaded(TTaskResultMetaData &R, quint64 Serial, const TCancelEvent &Cancel);

@@ -158,22 +158,33 @@ void CenterFormOnForm(QWidget *form, QWidget *parentForm, bool apply)
         form->move(p);
 }
 
+QRect FitFrameInside(QRect frame, QRect area)
+{
+    frame.setWidth(qMin(frame.width(), area.width()));
+    frame.setHeight(qMin(frame.height(), area.height()));
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame;
+}
+
 void MakeFullyVisible(QWidget *window)
 {
     QScreen *screen = ScreenOfWidget(window);
-    if (!screen)
+    if (!screen || window->isMaximized() || window->isFullScreen())
         return;
-    const QRect area = screen->availableGeometry();
-    QRect r = window->frameGeometry();
-    int x = r.x(), y = r.y();
-    if (x + r.width() > area.x() + area.width())
-        x = area.x() + area.width() - r.width();
-    if (x < area.x())
-        x = area.x();
-    if (y + r.height() > area.y() + area.height())
-        y = area.y() + area.height() - r.height();
-    if (y < area.y())
-        y = area.y();
-    if (x != r.x() || y != r.y())
-        window->move(x, y);
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = FitFrameInside(frame, screen->availableGeometry());
+    // A window larger than the screen (a design size, a placement saved on a larger one)
+    // shrinks to it, as far as its minimum size lets it.
+    if (fitted.size() != frame.size())
+        window->resize(window->width() - (frame.width() - fitted.width()),
+                       window->height() - (frame.height() - fitted.height()));
+    if (fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
 }

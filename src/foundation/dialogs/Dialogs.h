@@ -48,7 +48,10 @@ QPoint CenteredPositionOn(QSize size, std::optional<QRect> formRect, QRect monit
 // Moves `form` centred over `parentForm` (none: the main window) when `apply` is true.
 void CenterFormOnForm(QWidget *form, QWidget *parentForm, bool apply);
 
-// Pulls a top-level window fully inside the work area of its screen.
+// A window's frame made to fit the work area: no larger than it, then moved inside it.
+QRect FitFrameInside(QRect frame, QRect area);
+// Pulls a top-level window fully inside the work area of its screen, shrinking it first when
+// it is larger (not below its minimum size).
 void MakeFullyVisible(QWidget *window);
 
 // The main window that boxes without an owner centre on: the one the shell registered with

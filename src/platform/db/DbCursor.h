@@ -26,6 +26,10 @@ public:
     // Rows Close had to read from the server and drop (the client library cannot leave them
     // unread); 0 where the backend drops them unread.
     virtual qint64 RowsDiscarded() const { return 0; }
+    // Types the columns as an earlier result of the same columns ended up typed, before the
+    // first Fetch: a row read again (after a record edit) comes back as the rows fetched
+    // before it. Only a backend that types columns by their values (SQLite) needs it.
+    virtual void TypeColumnsLike(const QVector<TDbColumnDesc> &earlier) { (void)earlier; }
     // Values of output parameters after a procedure call, in parameter order (input-only
     // parameters give an invalid QVariant).
     virtual QVector<QVariant> OutputValues() const { return {}; }

@@ -565,7 +565,14 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
         std::unique_ptr<IDbCursor> c = s.Execute(out, bound, 0);
         qint64 affected = c->RowsAffected();
         if (!c->Columns().isEmpty()) {
-            // RETURNING: keep the row the server wrote.
+            // RETURNING or a row read again: keep the row the server wrote, typed as the
+            // fetched rows are (its columns are the table's, in field order).
+            QVector<TDbColumnDesc> fetched;
+            for (const auto &f : m_fields)
+                if (!f->Desc().BaseColumn.isEmpty())
+                    fetched.append(f->Desc());
+            if (fetched.size() == c->Columns().size())
+                c->TypeColumnsLike(fetched);
             TDbRowStore returned([&] {
                 QVector<TDbStorage> st;
                 for (const TDbColumnDesc &d : c->Columns())

@@ -20,6 +20,7 @@ bool TScriptReformatter::FormatSelection(SqlEditor &Editor) const
     if (!Editor.SelAvail() || !Format(Editor.SelText(), formatted))
         return false;
     Editor.SetSelText(formatted);
+    Editor.ScrollCaretFromLeft();
     return true;
 }
 
@@ -44,5 +45,7 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
         Editor.SetSelText(formatted);
         ++replaced;
     }
+    if (replaced > 0)
+        Editor.ScrollCaretFromLeft();
     return replaced;
 }

@@ -291,6 +291,8 @@ private:
     void ApplyFonts();
     void ApplyCommandLineColors();
     int ThemeKind() const;
+    // Draws the edit toolbar's glyphs in the theme's text colour.
+    void InkEditModeGlyphs();
 
     TDataGrid *FResultsGrid;
     TLogPageLines FLogLines;

@@ -13,6 +13,7 @@
 #include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -114,7 +115,6 @@ void TTabForm::BuildEditModeToolbar()
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const QColor ink = palette().color(QPalette::WindowText);
     struct TItem
     {
         QAction **Slot;
@@ -150,7 +150,8 @@ void TTabForm::BuildEditModeToolbar()
     for (const TItem &item : items) {
         if (item.SeparatorBefore)
             bar->addSeparator();
-        QAction *a = bar->addAction(GlyphIcon(item.Glyph, ink), QLatin1String(item.Caption));
+        QAction *a = bar->addAction(QLatin1String(item.Caption));
+        a->setData(int(item.Glyph));
         a->setObjectName(QLatin1String(item.Name));
         a->setToolTip(QLatin1String(item.Hint));
         a->setStatusTip(QLatin1String(item.Hint));
@@ -159,6 +160,7 @@ void TTabForm::BuildEditModeToolbar()
                 [this, h = item.Handler] { GuardedCall([&] { (this->*h)(); }); });
         *item.Slot = a;
     }
+    InkEditModeGlyphs();
     bar->addSeparator();
     EditToolbarLabelItem = new QLabel(QStringLiteral(" Editing:"), bar);
     EditToolbarLabelItem->setObjectName(QStringLiteral("EditToolbarLabelItem"));
@@ -172,6 +174,16 @@ void TTabForm::BuildEditModeToolbar()
         if (previous)
             previous(Grid, Key, Shift);
     };
+}
+
+void TTabForm::InkEditModeGlyphs()
+{
+    // The theme's text colour, as the grid's fixed cells take its face colour (every options
+    // pull, so a theme change reaches open tabs).
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    for (QAction *a : EditModeSpTBXToolbar->actions())
+        if (!a->isSeparator() && a->data().isValid())
+            a->setIcon(GlyphIcon(TGlyph(a->data().toInt()), ink));
 }
 
 bool TTabForm::EnterEditMode()

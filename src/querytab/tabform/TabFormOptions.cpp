@@ -38,6 +38,7 @@ void TTabForm::PullOptions(bool FirstTime)
         ApplyStyleColorsToEditor(*ScriptText);
     FResultsGrid->SetFixedColor(QApplication::palette().color(QPalette::Button));
     FResultsGrid->SetDrawingStyle(ThemeKind() != 0 ? gdsThemed : gdsClassic);
+    InkEditModeGlyphs();
 
     TEditorOptions options = ScriptText->Options();
     const bool pastEol = on("AllowCursorPastEOL");

@@ -24,6 +24,8 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     // Binary large objects (field types 15 and 30).
     bool IsBlob() const { return DataType == 15 || DataType == 30; }
+    // Truth values (field type 5), shown as "True" and "False" unless formatted.
+    bool IsBoolean() const { return DataType == 5; }
 
     // Copies the data and edit state, not the caption, lookup list, button, minimum width or
     // ellipsis handler.

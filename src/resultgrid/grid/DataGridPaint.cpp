@@ -236,6 +236,9 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
         }
         if (AutoSizeType == astData || AutoSizeType == astBoth) {
             if (j >= measureFrom && j <= measureTo) {
+                // Rows not measured may hold the other truth value.
+                if (col && col->IsBoolean() && col->DisplayFormatString.isEmpty())
+                    w = std::max({w, TextW(QStringLiteral("True")), TextW(QStringLiteral("False"))});
                 for (int r = firstRow; r <= lastRow; ++r) {
                     QString text = GetCellText(j, r, false);
                     if (text.size() > MaxMeasuredChars) {

@@ -245,13 +245,11 @@ void TMainForm::SaveMainWindowState()
     RunLockedRegUpdate([this] {
         TKorvaneAppManager &app = GetAppManager();
         app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
-        const QList<int> sizes = MainSplitter->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
         // At exit the window is already hidden: what counts is whether the pane is shown in it.
         const bool paneShown = RightPanel->isVisibleTo(this);
-        if (paneShown && total > 0)
+        if (paneShown)
             app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
-                             sizes.value(0) * 100 / total);
+                             SplitterPercent());
         app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
         app.SaveFormStateEx(this);
         SaveFavouriteMenuChecks();
@@ -271,16 +269,18 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!FShown) {
         FShown = true;
+        // The design size, or a placement saved on a larger screen, fits the one shown on.
+        MakeFullyVisible(this);
         FormShow();
     }
 }
 
 void TMainForm::FormShow()
 {
-    const int percent =
-        GetAppManager().ReadInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"), 60);
-    const int width = qMax(100, MainSplitter->width());
-    MainSplitter->setSizes({width * percent / 100, width * (100 - percent) / 100});
+    // Taken now and applied when the right pane is shown: the hidden pane has no size to set.
+    FSplitterPercent = qBound(
+        0, GetAppManager().ReadInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"), 60),
+        100);
     LoadFavouriteMenuChecks();
     UpdateMainCaption();
     setAcceptDrops(true);

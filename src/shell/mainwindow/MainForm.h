@@ -429,6 +429,11 @@ private:
     QSplitter *MainSplitter;
     TMainTabWidget *MainPageControl;
     QWidget *RightPanel;
+    // The left pane's share of the splitter in percent: kept while the right pane is hidden,
+    // given back when it is shown.
+    int FSplitterPercent = 60;
+    int SplitterPercent() const;
+    void ShowRightPane();
     QLabel *StatusBarLabel;
     QTimer *IdleTimer;
     QTimer *FPassingStatusTimer;

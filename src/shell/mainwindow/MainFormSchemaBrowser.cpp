@@ -22,17 +22,14 @@ void TMainForm::SQLBuilderButtonClick()
         if (TTabForm *tab = i >= 0 ? TabAt(i) : nullptr;
             tab && tab->ScriptText && tab->ScriptText->isVisible())
             tab->ScriptText->setFocus();
+        FSplitterPercent = SplitterPercent();
         RightPanel->hide();
         return;
     }
     const TOptionHandler *o = GetOptionHandler();
     if (o && o->GetBooleanOption(QStringLiteral("NoBuilder")))
         return;
-    RightPanel->show();
-    const QList<int> sizes = MainSplitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    if (total <= 0 || sizes.value(0) * 100 > total * 98)
-        MainSplitter->setSizes({total * 75 / 100, total - total * 75 / 100});
+    ShowRightPane();
     if (FSQLBuilder)
         return;
     if (!FSchemaBrowserHost)
@@ -45,6 +42,26 @@ void TMainForm::SQLBuilderButtonClick()
     RightPanel->layout()->addWidget(FSQLBuilder);
     FSQLBuilder->show();
     RefreshSchemaBrowser();
+}
+
+int TMainForm::SplitterPercent() const
+{
+    const QList<int> sizes = MainSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (!RightPanel->isVisibleTo(this) || total <= 0)
+        return FSplitterPercent;
+    return qRound(sizes.value(0) * 100.0 / total);
+}
+
+void TMainForm::ShowRightPane()
+{
+    // A splitter standing (nearly) at the right edge would hide the pane just shown.
+    if (FSplitterPercent > 98)
+        FSplitterPercent = 75;
+    RightPanel->show();
+    const int total = qMax(100, MainSplitter->width() - MainSplitter->handleWidth());
+    const int left = qRound(total * FSplitterPercent / 100.0);
+    MainSplitter->setSizes({left, total - left});
 }
 
 TSQLBuilder *TMainForm::SchemaBrowser() const

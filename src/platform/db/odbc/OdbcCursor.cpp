@@ -457,6 +457,24 @@ void TOdbcCursor::Retype(TDbRowStore &store, int col, TDbStorage storage)
     m_storage[col] = store.ColumnStorage(col);
 }
 
+void TOdbcCursor::TypeColumnsLike(const QVector<TDbColumnDesc> &earlier)
+{
+    // SQLite's values decide a column's type (a time stamp column holding one other text is
+    // text): one row read alone could be typed otherwise than the same row among the others.
+    if (!m_session.IsSqlite())
+        return;
+    for (int c = 0; c < int(m_storage.size()) && c < earlier.size(); ++c) {
+        const TDbStorage storage = StorageForFieldType(earlier[c].DataType);
+        if (storage == m_storage[c] || storage == TDbStorage::Bytes ||
+            m_storage[c] == TDbStorage::Bytes)
+            continue;
+        m_storage[c] = storage;
+        m_columns[c].DataType = earlier[c].DataType;
+        m_columns[c].Size = earlier[c].Size;
+        m_provisional[c] = false;
+    }
+}
+
 void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
 {
     const int n = int(m_storage.size());

@@ -26,6 +26,7 @@ public:
     qint64 RowsAffected() const override { return m_rowsAffected; }
     int Fetch(TDbRowStore &store, int maxRows) override;
     void Close() noexcept override;
+    void TypeColumnsLike(const QVector<TDbColumnDesc> &earlier) override;
     QVector<QVariant> OutputValues() const override { return m_outputs; }
 
     void SetRowsAffected(qint64 n) { m_rowsAffected = n; }

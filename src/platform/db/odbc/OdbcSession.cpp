@@ -810,6 +810,17 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
+        if (s.IsSqlite()) {
+            // SQLite keeps the text it is given: the driver would add ".000" to every whole
+            // second, which then no longer equals the same time stamp written without.
+            const QString text = dt.toString(dt.time().msec()
+                                                 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            stype = SQL_WVARCHAR;
+            size = SQLULEN(text.size());
+            break;
+        }
         SQL_TIMESTAMP_STRUCT ts{
             SQLSMALLINT(dt.date().year()),           SQLUSMALLINT(dt.date().month()),
             SQLUSMALLINT(dt.date().day()),           SQLUSMALLINT(dt.time().hour()),

@@ -1,0 +1,59 @@
+#pragma once
+
+// Runs a bash scenario on a virtual display of its own (xvfb-run), with a private runtime
+// folder in `Folder`: the scenario gets the real program's path as $1 and `Args` after it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+inline bool VirtualDisplayMissing()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+           QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+// The scenario's standard output; a scenario that fails or does not end within `TimeoutMs`
+// fails the test.
+inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
+                                   const char *Scenario, const QStringList &Args,
+                                   int TimeoutMs = 240000)
+{
+    const QString runtime = QDir(Folder).filePath(QStringLiteral("runtime"));
+    EXPECT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess scenario;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    scenario.setProcessEnvironment(env);
+    scenario.setWorkingDirectory(Folder);
+    scenario.start(QStringLiteral("xvfb-run"),
+                   QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                               QStringLiteral("-screen 0 ") + Screen, QStringLiteral("bash"),
+                               QStringLiteral("-c"), QString::fromLatin1(Scenario),
+                               QStringLiteral("scenario"),
+                               QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor")} +
+                       Args);
+    EXPECT_TRUE(scenario.waitForStarted(30000));
+    if (!scenario.waitForFinished(TimeoutMs)) {
+        scenario.kill();
+        scenario.waitForFinished();
+        ADD_FAILURE() << "the scenario did not end";
+    }
+    const QString out = QString::fromUtf8(scenario.readAllStandardOutput());
+    if (scenario.exitCode() != 0)
+        ADD_FAILURE() << out.toStdString()
+                      << QString::fromUtf8(scenario.readAllStandardError()).toStdString();
+    return out;
+}
+
+} // namespace TestSupport
