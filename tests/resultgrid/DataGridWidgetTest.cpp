@@ -153,6 +153,30 @@ TEST(DataGridWidget, SortButtonPressAndRelease)
     EXPECT_EQ(g.GetColSortIndicator(4, citDisplay), sdNone);
 }
 
+// A handler that rebinds the grid (a new result arriving while its message box runs the event
+// loop) leaves no column behind that the click still writes to.
+TEST(DataGridWidget, ASortHandlerThatRebindsTheColumnsIsSurvived)
+{
+    DataGridTestGrid g(4, 3);
+    g.ShowFocused();
+    // A click: the handler allows the sort, the columns it clicked are gone.
+    g.OnSortButtonClickedEvent = [&g](TDataGrid *, Qt::KeyboardModifiers, int, TSortDir, bool &,
+                                      bool &) { g.Setup(2, 2, gmBrowse); };
+    g.ClickAt(g.SortButtonPoint(4));
+    EXPECT_EQ(g.GetColCount(citDisplay), 2);
+    EXPECT_EQ(g.SortButtonDownCol(), -1);
+
+    // A sort by command the handler refuses after rebinding.
+    g.Setup(4, 3, gmBrowse);
+    g.OnSortButtonClickedEvent = [&g](TDataGrid *, Qt::KeyboardModifiers, int, TSortDir, bool &,
+                                      bool &allow) {
+        g.Setup(1, 2, gmBrowse);
+        allow = false;
+    };
+    g.SortColumn(3, sdDesc, false, false);
+    EXPECT_EQ(g.GetColCount(citDisplay), 1);
+}
+
 TEST(DataGridWidget, EnterMovesLikeTab)
 {
     DataGridTestGrid g(3, 3);

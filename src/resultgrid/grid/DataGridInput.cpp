@@ -502,10 +502,14 @@ void TDataGrid::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int
         const bool automatic = AutoSortButtonHandling && !ctrl;
         const TSortDir dir = automatic ? NextSortDir(col->SortDir) : col->SortDir;
         bool clear = true, allow = true;
-        if (OnSortButtonClickedEvent)
+        if (OnSortButtonClickedEvent) {
             OnSortButtonClickedEvent(this, Shift, col->DataCol(), dir, clear, allow);
+            // The handler may have rebound the columns (a message box runs the event loop, where
+            // a new result can arrive): the column is looked up again, never kept.
+            col = GetColInfo(held, citDisplay);
+        }
         if (allow) {
-            if (automatic) {
+            if (automatic && col) {
                 FModel.Columns.ForEachData([](TColInfo &c) { c.SortDir = sdNone; });
                 InvalidateRow(0);
                 col->SortDir = dir;
@@ -535,7 +539,8 @@ void TDataGrid::SortColumn(int DisplayIndex, TSortDir SortDir, bool Toggle, bool
         bool clear = true, allow = true;
         OnSortButtonClickedEvent(this, AddToSort ? Qt::ControlModifier : Qt::NoModifier,
                                  col->DataCol(), SortDir, clear, allow);
-        if (!allow)
+        col = GetColInfo(DisplayIndex, citDisplay); // as above: the handler may rebind
+        if (!allow && col)
             col->SortDir = sdNone;
         else if (clear)
             ClearSelections(false, true, true);
