@@ -67,10 +67,17 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
     QByteArray bytes;
     if (maxBytes >= 0)
         bytes = file.read(maxBytes);
-    else if (limit >= 0)
-        // The file may grow while it is read.
-        bytes = file.read(limit + 1);
-    else
+    else if (limit >= 0) {
+        // The file may grow while it is read: read on to its end, but never past the limit.
+        // A read of limit + 1 bytes at once would allocate that much for every file.
+        bytes.reserve(qMin(file.size(), limit) + 1);
+        while (bytes.size() <= limit) {
+            const QByteArray part = file.read(qMin<qint64>(limit + 1 - bytes.size(), 1 << 20));
+            if (part.isEmpty())
+                break;
+            bytes += part;
+        }
+    } else
         bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseOpen(fileName, file.errorString());
