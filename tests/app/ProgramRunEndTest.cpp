@@ -9,6 +9,7 @@
 #include "connections/logins/LoginListManager.h"
 #include "platform/DbTestBackends.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -160,12 +161,30 @@ qint64 ServerProcessRunning(Kind kind, const QString &marker)
     return 0;
 }
 
-// A server process stopped for the scope: SIGCONT whatever happens.
+// A server process stopped for the scope: SIGCONT whatever happens. Its parent is continued
+// too: a server started through runuser stops runuser with it, which would then never reap
+// the server when it ends.
 struct TFrozen
 {
     qint64 Pid;
-    explicit TFrozen(qint64 pid) : Pid(pid) { ::kill(pid_t(Pid), SIGSTOP); }
-    ~TFrozen() { ::kill(pid_t(Pid), SIGCONT); }
+    qint64 Parent = 0;
+    explicit TFrozen(qint64 pid) : Pid(pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // "pid (name) state ppid ...": the name may hold blanks, so count after its ')'.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            Parent = fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+        }
+        ::kill(pid_t(Pid), SIGSTOP);
+    }
+    ~TFrozen()
+    {
+        ::kill(pid_t(Pid), SIGCONT);
+        if (Parent > 1 && Parent != QCoreApplication::applicationPid())
+            ::kill(pid_t(Parent), SIGCONT);
+    }
 };
 
 QString Sleep(Kind kind, int seconds, const QString &marker)
