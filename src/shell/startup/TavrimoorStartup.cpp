@@ -74,6 +74,9 @@ void StopUnattendedRun(TMainForm &form, int signalNumber)
 
 int RunTavrimoor(int argc, char **argv)
 {
+    // Past a file-size limit (ulimit -f) a write must fail with EFBIG and its message, as a full
+    // disk does, instead of the process being killed without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before any application object: a later copy hands over and ends here.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
