@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
