@@ -22,6 +22,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -179,12 +180,16 @@ TEST_P(ProgramScriptFiles, FailedExportFailsTheRunWhateverTheErrorMode)
     EXPECT_EQ(Rows(), 1) << "the run goes on after the file";
 }
 
-// Files that fill a small disk part-way: each says what the system says, never "Unknown error".
+// Files that fill a small disk part-way: each says what the system says, in the session's
+// language, never "Unknown error" (Qt's own words for a full disk are English only).
 TEST_P(ProgramScriptFiles, FilesThatFillTheDiskSayWhy)
 {
     TFullDisk disk;
     if (!disk.Mounted())
         GTEST_SKIP() << disk.WhyNot().toStdString();
+    const char *locale = "de_DE.UTF-8";
+    const QString reason = SystemText(locale, ENOSPC);
+    ASSERT_FALSE(reason.isEmpty());
     // Some 20000 rows: more than the disk's 64 KB in every format; the spool file gets them
     // from a query of its own.
     const QString rows = DbTest::ScriptCounter(B().kind, 20000);
@@ -195,14 +200,12 @@ TEST_P(ProgramScriptFiles, FilesThatFillTheDiskSayWhy)
         SCOPED_TRACE(command.toStdString());
         const QString file = disk.FilePath(QStringLiteral("big%1.out").arg(runs));
         const QString body = QString(command).replace(QLatin1String("%1"), file);
-        const ProgramRun::TResult run = RunIgnoringErrors(body, 20000);
+        const ProgramRun::TResult run = RunIn(locale, body, "20000");
         ++runs;
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
         EXPECT_NE(run.ExitCode, 0) << said;
-        EXPECT_TRUE(run.Errors.contains(file) &&
-                    run.Errors.contains(QLatin1String("No space left on device")))
-            << said;
+        EXPECT_TRUE(run.Errors.contains(file) && run.Errors.contains(reason)) << said;
         EXPECT_FALSE(run.Errors.contains(QLatin1String("Unknown error"))) << said;
         QFile::remove(file);
     }
@@ -322,16 +325,18 @@ TEST_P(ProgramScriptFiles, LongNamesAndLinkChainsGetTheirWorkbooks)
         << Names(out.path()).join(u' ').toStdString();
 }
 
-// Templates whose sheet nests its elements past reason, or says it unpacks to gigabytes, are
-// refused with a message before anything is inflated or followed; the program stays up.
+// Templates whose sheet nests its elements past reason, says it unpacks to gigabytes, or lists
+// its rows out of order, are refused with a message; the program stays up.
 TEST_P(ProgramScriptFiles, TemplatesNestedTooDeepOrTooLargeAreRefused)
 {
     const QDir work(dir.path());
     const QString deep = work.filePath(QStringLiteral("deep.xlsx"));
     const QString huge = work.filePath(QStringLiteral("huge.xlsx"));
+    const QString unordered = work.filePath(QStringLiteral("unordered.xlsx"));
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app/bad_templates.py"), deep, huge});
+                 {QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app/bad_templates.py"), deep, huge,
+                  unordered});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const struct
@@ -339,7 +344,9 @@ TEST_P(ProgramScriptFiles, TemplatesNestedTooDeepOrTooLargeAreRefused)
         QString Template;
         const char *Says;
     } cases[] = {{deep, "elements are nested more than 256 deep"},
-                 {huge, "its part xl/worksheets/sheet1.xml unpacks to more than 1024 MB"}};
+                 {huge, "its part xl/worksheets/sheet1.xml unpacks to more than 1024 MB"},
+                 // Merged in one pass, the written rows would follow row 7 and come again.
+                 {unordered, "rows are out of order (row 1 follows row 7)"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Says);
         const QString target = work.filePath(QStringLiteral("filled.xlsx"));
@@ -352,7 +359,7 @@ TEST_P(ProgramScriptFiles, TemplatesNestedTooDeepOrTooLargeAreRefused)
         EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Says))) << said;
         EXPECT_FALSE(QFile::exists(target));
     }
-    EXPECT_EQ(Rows(), 2) << "the runs go on after the export";
+    EXPECT_EQ(Rows(), 3) << "the runs go on after the export";
 }
 
 // An empty text stays an empty text cell and a null an empty cell, in every workbook kind; with
@@ -404,6 +411,333 @@ TEST_P(ProgramScriptFiles, EmptyTextsStayTextsAndNullsStayEmpty)
         }
         EXPECT_TRUE(s.Cell(QStringLiteral("C2")).Value.isNull());
     }
+}
+
+// The export command for a file of the given kind ("csv", "tab", "html", "xml", "xlsx", "xls").
+QString ExportTo(const QString &Kind, const QString &File)
+{
+    if (Kind.startsWith(QLatin1String("xls")))
+        return QStringLiteral("EXPORT EXCELFILE NONE '%1' Data;").arg(File);
+    return QStringLiteral("EXPORT %1 '%2';").arg(Kind.toUpper(), File);
+}
+
+QByteArray FileBytes(const QString &Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
+}
+
+void WriteBytes(const QString &Path, const QByteArray &Bytes)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Bytes);
+}
+
+mode_t FileType(const QString &Path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(Path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Names that are no plain file are written into as they are, never replaced: a FIFO's reader
+// gets the whole export and the full device fails it with "No space left on device", and both
+// stay what they were; a reader that leaves early fails the export (EPIPE), not the program.
+// A hard-linked file is replaced under the name exported to; its other name keeps the old file.
+TEST_P(ProgramScriptFiles, DevicesFifosAndHardLinksStayWhatTheyAre)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir work(dir.path());
+    const QDir out(work.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    const auto make = [](const QString &Path, mode_t Type, dev_t Device) {
+        return ::mknod(QFile::encodeName(Path).constData(), Type | 0666, Device) == 0;
+    };
+    QString body;
+    std::vector<std::unique_ptr<QProcess>> readers;
+    const QStringList kinds = {"csv", "html", "xml", "xlsx", "xls"};
+    for (const QString &kind : kinds) {
+        const QString pipe = out.filePath(QStringLiteral("pipe.") + kind);
+        ASSERT_TRUE(make(pipe, S_IFIFO, 0));
+        auto &reader = readers.emplace_back(std::make_unique<QProcess>());
+        reader->setStandardOutputFile(work.filePath(QStringLiteral("read.") + kind));
+        reader->start(QStringLiteral("cat"), {pipe});
+        ASSERT_TRUE(reader->waitForStarted(30000));
+        body += ExportTo(kind, pipe) + u'\n' +
+                ExportTo(kind, work.filePath(QStringLiteral("plain.") + kind)) + u'\n';
+    }
+    const QString linked = out.filePath(QStringLiteral("linked.csv"));
+    const QString other = work.filePath(QStringLiteral("other-name.csv"));
+    WriteBytes(linked, "old");
+    ASSERT_TRUE(
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()) == 0);
+    body += ExportTo(QStringLiteral("csv"), linked) + u'\n';
+    const ProgramRun::TResult run = RunIgnoringErrors(body, 20000);
+    const std::string said = (run.Output + run.Errors).toStdString();
+    for (auto &reader : readers)
+        reader->waitForFinished(60000);
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    for (const QString &kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        EXPECT_EQ(FileType(out.filePath(QStringLiteral("pipe.") + kind)), S_IFIFO);
+        const QString read = work.filePath(QStringLiteral("read.") + kind);
+        if (kind.startsWith(QLatin1String("xls"))) {
+            READ_WORKBOOK_OR_SKIP(book, read);
+            EXPECT_EQ(book.Sheet(QStringLiteral("Data")).Rows, 20001);
+        } else {
+            EXPECT_EQ(FileBytes(read), FileBytes(work.filePath(QStringLiteral("plain.") + kind)));
+        }
+    }
+    EXPECT_TRUE(FileBytes(linked).startsWith("x\r\n1\r\n"))
+        << FileBytes(linked).left(20).toStdString();
+    EXPECT_EQ(FileBytes(other), "old");
+
+    // One run each: only a run's first failure reaches stderr. The system's full device (1, 7)
+    // is made here: the test must never replace the real one.
+    const bool devices = make(out.filePath(QStringLiteral("probe")), S_IFCHR, makedev(1, 7));
+    const QString early = out.filePath(QStringLiteral("early.csv"));
+    ASSERT_TRUE(make(early, S_IFIFO, 0));
+    QStringList failing = {early};
+    for (const QString &kind : kinds)
+        if (devices) {
+            failing << out.filePath(QStringLiteral("full.") + kind);
+            ASSERT_TRUE(make(failing.last(), S_IFCHR, makedev(1, 7)));
+        }
+    for (const QString &target : failing) {
+        SCOPED_TRACE(target.toStdString());
+        QProcess head;
+        if (target == early) {
+            head.setStandardOutputFile(QProcess::nullDevice());
+            head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("1"), early});
+            ASSERT_TRUE(head.waitForStarted(30000));
+        }
+        const mode_t type = FileType(target);
+        const ProgramRun::TResult failed =
+            RunIgnoringErrors(ExportTo(QFileInfo(target).suffix(), target), 20000);
+        head.waitForFinished(60000);
+        const std::string told = (failed.Output + failed.Errors).toStdString();
+        ASSERT_TRUE(failed.Ended) << told;
+        EXPECT_EQ(failed.Status, QProcess::NormalExit) << told;
+        EXPECT_EQ(failed.ExitCode, 1) << told;
+        const QString reason = target == early ? QStringLiteral("Broken pipe")
+                                               : QStringLiteral("No space left on device");
+        const qsizetype at = failed.Errors.indexOf(target);
+        EXPECT_TRUE(at >= 0 && failed.Errors.indexOf(reason, at) > at) << told;
+        EXPECT_EQ(FileType(target), type);
+    }
+    EXPECT_EQ(Rows(), 1 + failing.size()) << "every run goes on after the files";
+}
+
+// A file a SPOOL is writing is no export's target, in the same run or from another program: the
+// export is refused as a second SPOOL is, and the spool file keeps all its text.
+TEST_P(ProgramScriptFiles, AFileBeingSpooledIsNoExportTarget)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir work(dir.path());
+    const QString same = work.filePath(QStringLiteral("same.lst"));
+    const QString templ = work.filePath(QStringLiteral("template.xlsx"));
+    QString body =
+        ExportTo(QStringLiteral("xlsx"), templ) + QStringLiteral("\nSPOOL '%1';\n"
+                                                                 "select 1 as spooled;\n")
+                                                      .arg(same);
+    for (const QString &kind : QStringList{"csv", "tab", "html", "xml", "xls"})
+        body += ExportTo(kind, same) + u'\n';
+    body += QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;\nselect 2 as later;\nSPOOL OFF;\n")
+                .arg(templ, same);
+    const ProgramRun::TResult run = RunIgnoringErrors(body, 3);
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 1) << said;
+    EXPECT_TRUE(run.Errors.contains(same + QStringLiteral(" is in use by another writer"))) << said;
+    // Every line the spool file got, the one after the exports too, and nothing else.
+    const QString spooled = QString::fromUtf8(FileBytes(same));
+    EXPECT_TRUE(spooled.contains(QLatin1String("spooled")) &&
+                spooled.contains(QLatin1String("-------")) &&
+                spooled.contains(QLatin1String("later")) && !spooled.contains(u'<'))
+        << spooled.toStdString();
+    EXPECT_EQ(Rows(), 1) << "the run goes on after the exports";
+}
+
+// The same from a second program while the first one spools: it waits on a lock this test holds
+// on the server, so the second run surely meets the spool file open.
+TEST_P(ProgramScriptFiles, AFileAnotherRunSpoolsIsNoExportTarget)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "waits on a PostgreSQL advisory lock; the file side is the same everywhere";
+    const QDir work(dir.path());
+    const QString same = work.filePath(QStringLiteral("same.lst"));
+    const QString lock = QStringLiteral("4711%1").arg(::getpid() % 10000);
+    ASSERT_EQ(
+        DbTest::FirstColumn(conn, QStringLiteral("select 1 from (select "
+                                                 "pg_try_advisory_lock(%1) as got) s where got")
+                                      .arg(lock)),
+        QStringList{QStringLiteral("1")});
+    const QString first = work.filePath(QStringLiteral("first.sql"));
+    WriteBytes(first, QStringLiteral("SPOOL '%1';\nselect 1 as first_run;\n"
+                                     "select pg_advisory_lock(%2) is null as waited;\n"
+                                     "select 2 as first_again;\nSPOOL OFF;\n")
+                          .arg(same, lock)
+                          .toUtf8());
+    ProgramRun::THome home;
+    QProcess program;
+    program.setProcessEnvironment(home.Env);
+    program.setWorkingDirectory(home.Path());
+    program.start(ProgramRun::ProgramPath(), {QStringLiteral("-u:") + key,
+                                              QStringLiteral("-a:") + first, QStringLiteral("-x")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!FileBytes(same).contains("first_run") && program.state() == QProcess::Running &&
+           waited.elapsed() < ProgramRun::kRunBoundMs)
+        QThread::msleep(20);
+    const ProgramRun::TResult second = RunIgnoringErrors(ExportTo(QStringLiteral("csv"), same), 3);
+    const QByteArray during = FileBytes(same);
+    DbTest::FirstColumn(conn, QStringLiteral("select pg_advisory_unlock(%1)").arg(lock));
+    ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
+    const std::string said = (second.Output + second.Errors).toStdString();
+    ASSERT_TRUE(second.Ended) << said;
+    EXPECT_EQ(second.ExitCode, 1) << said;
+    EXPECT_TRUE(second.Errors.contains(same + QStringLiteral(" is in use by another writer")))
+        << said;
+    EXPECT_TRUE(during.contains("first_run")) << during.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QByteArray spooled = FileBytes(same);
+    EXPECT_TRUE(spooled.contains("first_run") && spooled.contains("first_again"))
+        << spooled.toStdString();
+}
+
+// Names of 249 to 255 bytes are written over in every text format: the temporary file's name
+// must not be longer than the folder takes.
+TEST_P(ProgramScriptFiles, LongNamesAreWrittenOverInEveryTextFormat)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir out(QDir(dir.path()).filePath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    QStringList files;
+    QString body;
+    char letter = 'a';
+    for (const int bytes : {249, 252, 255})
+        for (const QString &kind : QStringList{"csv", "tab", "html", "xml"}) {
+            const QString file =
+                out.filePath(QString(bytes - 4, QLatin1Char(letter++)) + u'.' + kind.left(3));
+            files << file;
+            body += ExportTo(kind, file) + u'\n' + ExportTo(kind, file) + u'\n';
+        }
+    const ProgramRun::TResult run = RunIgnoringErrors(body, 3);
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    for (const QString &file : files)
+        EXPECT_TRUE(FileBytes(file).contains("3")) << file.toStdString();
+    EXPECT_EQ(Names(out.path()).size(), files.size()) << Names(out.path()).join(u' ').toStdString();
+}
+
+// A template export killed while it packs the workbook leaves nothing beside its target, and no
+// file it makes there meanwhile is readable by more users than the target.
+TEST_P(ProgramScriptFiles, AKilledTemplateExportLeavesNothingBehind)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir work(dir.path());
+    const QString out = work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString templ = work.filePath(QStringLiteral("template.xlsx"));
+    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), templ), 3).ExitCode, 0);
+    const QString target = out + QStringLiteral("/big.xlsx");
+    WriteBytes(target, "old workbook");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString script =
+        Script(QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(templ, target), "300000");
+    ProgramRun::THome home;
+    QProcess program;
+    program.setProcessEnvironment(home.Env);
+    program.setWorkingDirectory(home.Path());
+    program.start(
+        ProgramRun::ProgramPath(),
+        {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script, QStringLiteral("-x")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    bool packing = false;
+    QStringList exposed;
+    QElapsedTimer waited;
+    waited.start();
+    while (!packing && program.state() == QProcess::Running &&
+           waited.elapsed() < ProgramRun::kRunBoundMs) {
+        packing = !LargeFilesIn(out, program.processId(), 64 * 1024).isEmpty();
+        for (const QString &name : Names(out)) {
+            struct stat info
+            {
+            };
+            if (::stat(QFile::encodeName(out + u'/' + name).constData(), &info) == 0 &&
+                (info.st_mode & 077) != 0 && !exposed.contains(name))
+                exposed << name;
+        }
+        QThread::msleep(2);
+    }
+    program.kill();
+    program.waitForFinished(30000);
+    ASSERT_TRUE(packing) << "the export was not seen packing: "
+                         << program.readAllStandardError().toStdString();
+    EXPECT_EQ(Names(out), QStringList{QStringLiteral("big.xlsx")});
+    EXPECT_EQ(FileBytes(target), "old workbook");
+    EXPECT_EQ(exposed, QStringList());
+}
+
+// Past a file-size limit (ulimit -f) every export and spool fails its write with the system's
+// reason (EFBIG), the program going on to its end; the old files stay as they were.
+TEST_P(ProgramScriptFiles, AFileSizeLimitFailsTheWriteWithItsReason)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir work(dir.path());
+    const QString templ = work.filePath(QStringLiteral("template.xlsx"));
+    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), templ), 3).ExitCode, 0);
+    // One run each: only a run's first failure reaches stderr.
+    QList<QPair<QString, QString>> runs; // file, script body
+    for (const QString &kind : QStringList{"csv", "html", "xml", "xlsx", "xls"}) {
+        const QString file = work.filePath(QStringLiteral("big.") + kind);
+        runs.append({file, ExportTo(kind, file)});
+    }
+    const QString templated = work.filePath(QStringLiteral("templated.xlsx"));
+    runs.append(
+        {templated, QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(templ, templated)});
+    const QString spool = work.filePath(QStringLiteral("big.lst"));
+    runs.append({spool, QStringLiteral("SPOOL '%1';\n%2;\nSPOOL OFF;")
+                            .arg(spool, DbTest::ScriptCounter(B().kind, 20000))});
+    for (const auto &[file, body] : runs) {
+        SCOPED_TRACE(file.toStdString());
+        WriteBytes(file, "old");
+        // The program as a shell starts it under the limit; SIGXFSZ keeps its default action.
+        ProgramRun::THome home;
+        QProcess program;
+        program.setProcessEnvironment(home.Env);
+        program.setWorkingDirectory(home.Path());
+        program.start(QStringLiteral("prlimit"),
+                      {QStringLiteral("--fsize=65536"), ProgramRun::ProgramPath(),
+                       QStringLiteral("-u:") + key,
+                       QStringLiteral("-a:") + Script(body, QStringLiteral("20000")),
+                       QStringLiteral("-x")});
+        ASSERT_TRUE(program.waitForStarted(30000));
+        ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+        // Workbooks may name the temporary file their rows wait in.
+        EXPECT_TRUE(errors.contains(QLatin1String("File too large")) &&
+                    (file.endsWith(QLatin1String("xlsx")) || file.endsWith(QLatin1String("xls")) ||
+                     errors.contains(file)))
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("Unknown error"))) << errors.toStdString();
+        if (file != spool) {
+            EXPECT_EQ(FileBytes(file), "old");
+        }
+    }
+    EXPECT_EQ(Rows(), 1 + runs.size()) << "every run goes on after the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptFiles,

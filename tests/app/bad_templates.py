@@ -1,5 +1,6 @@
-"""Writes two workbook templates a program must refuse: argv[1] with a sheet whose elements
-nest 50,000 deep, argv[2] with a sheet whose zip entry says it unpacks to 3 GB."""
+"""Writes three workbook templates a program must refuse: argv[1] with a sheet whose elements
+nest 50,000 deep, argv[2] with a sheet whose zip entry says it unpacks to 3 GB, argv[3] with
+a sheet whose rows are out of order (7, 1, 3)."""
 import struct
 import sys
 import zipfile
@@ -49,3 +50,6 @@ for signature, name_at, size_at in ((b"PK\x03\x04", 30, 22), (b"PK\x01\x02", 46,
             struct.pack_into("<I", data, at + size_at, 3 << 30)
         at = data.find(signature, at + 4)
 open(sys.argv[2], "wb").write(data)
+
+book(sys.argv[3], "".join(f'<row r="{r}"><c r="E{r}" t="inlineStr"><is><t>row {r}</t></is></c></row>'
+                          for r in (7, 1, 3)))

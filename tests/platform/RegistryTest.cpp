@@ -1,7 +1,7 @@
 #include "platform/registry/Registry.h"
+#include "platform/files/ReplacingFile.h"
 #include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryFormat.h"
-#include "platform/registry/ReplacingFile.h"
 
 #include "support/TestSupport.h"
 

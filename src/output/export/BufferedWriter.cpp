@@ -1,23 +1,24 @@
 #include "BufferedWriter.h"
 
-#include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
 TKVBufferedWriter::TKVBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes)
-    : FileStream(std::make_unique<QSaveFile>(Filename)), FBufferSize(qMax(1, BufferSizeInBytes)),
-      FFilename(Filename)
+    : FBufferSize(qMax(1, BufferSizeInBytes)), FFilename(Filename)
 {
-    FileStream->setDirectWriteFallback(false);
-    if (!FileStream->open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2")
-                              .arg(Filename, FileStream->errorString()));
-    if (Append && QFile::exists(Filename)) {
-        QFile old(Filename);
+    // A link keeps linking: the file at the end of its chain gets the export.
+    const QString target = TReplacingFile::FinalTarget(Filename);
+    FileStream = std::make_unique<TReplacingFile>(target, TReplacingFile::ModeFor(target));
+    FileStream->RefuseWhenHeld();
+    QString error;
+    if (!FileStream->Open(&error))
+        Fail(QStringLiteral("Cannot create file \"%1\": %2"));
+    if (Append && !FileStream->WritesInPlace() && QFile::exists(target)) {
+        QFile old(target);
         if (!old.open(QIODevice::ReadOnly))
             throw EInOutError(
                 QStringLiteral("Cannot open file \"%1\": %2").arg(Filename, old.errorString()));
@@ -31,10 +32,11 @@ TKVBufferedWriter::TKVBufferedWriter(const QString &Filename, bool Append, int B
     FByteBuffer.resize(FBufferSize);
 }
 
-TKVBufferedWriter::~TKVBufferedWriter()
+TKVBufferedWriter::~TKVBufferedWriter() = default;
+
+void TKVBufferedWriter::Fail(const QString &Format) const
 {
-    if (FileStream)
-        FileStream->cancelWriting();
+    throw EInOutError(Format.arg(FFilename, FileStream->Reason()));
 }
 
 void TKVBufferedWriter::Write(QByteArrayView InputBuffer)
@@ -65,18 +67,16 @@ void TKVBufferedWriter::Flush()
 void TKVBufferedWriter::Commit()
 {
     Flush();
-    QString reason;
-    const bool saved = CommitSaveFile(*FileStream, &reason);
+    QString error;
+    if (!FileStream->Commit(&error))
+        Fail(QStringLiteral("Cannot write file \"%1\": %2"));
     FileStream.reset();
-    if (!saved)
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\": %2").arg(FFilename, reason));
 }
 
 void TKVBufferedWriter::WriteToFile(const char *data, qsizetype size)
 {
     ++FFileWrites;
-    if (!WriteAll(*FileStream, QByteArrayView(data, size)))
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2")
-                              .arg(FFilename, FileStream->errorString()));
+    QString error;
+    if (!FileStream->Write(QByteArray::fromRawData(data, size), &error))
+        Fail(QStringLiteral("Cannot write file \"%1\": %2"));
 }

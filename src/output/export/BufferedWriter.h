@@ -6,12 +6,13 @@
 
 #include <memory>
 
-class QSaveFile;
+class TReplacingFile;
 
 // Writes an export file through a fixed buffer. The bytes go to a temporary file beside the
 // target, which replaces the target only at Commit: a failed or abandoned export leaves the
-// old file as it was. Appending copies the old contents in first. File failures raise
-// EInOutError.
+// old file as it was. A device or FIFO is written into as it is; a file another writer holds
+// (a spool file being written) is refused. Appending copies the old contents in first. File
+// failures raise EInOutError with the system's reason in the user's language.
 class TKVBufferedWriter
 {
 public:
@@ -32,8 +33,9 @@ public:
 
 private:
     void WriteToFile(const char *data, qsizetype size);
+    [[noreturn]] void Fail(const QString &Format) const;
 
-    std::unique_ptr<QSaveFile> FileStream;
+    std::unique_ptr<TReplacingFile> FileStream;
     QByteArray FByteBuffer;
     qsizetype FBufPos = 0;
     qsizetype FBufferSize;

@@ -1,11 +1,13 @@
 #include "output/spreadsheet/CellSpool.h"
 
 #include "output/export/BaseExport.h"
-#include "output/spreadsheet/UnnamedFile.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/UnnamedFile.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 
 void TCellSpool::Add(int Row, int Col, const TSheetValue &Value, TSheetFormat Format)
 {
@@ -25,9 +27,14 @@ void TCellSpool::Add(int Row, int Col, const TSheetValue &Value, TSheetFormat Fo
         FStream << Value.text;
     else if (Value.kind != TSheetValue::Kind::Blank)
         FStream << Value.number;
-    if (FStream.status() != QDataStream::Ok)
-        throw EExportError(
-            QStringLiteral("Cannot write a temporary file: %1").arg(FFile->errorString()));
+    if (FStream.status() != QDataStream::Ok) {
+        // A buffer the disk took only part of leaves Qt no reason: writing the rest meets the
+        // system's error ("File too large", "No space left on device").
+        errno = 0;
+        FFile->flush();
+        throw EExportError(QStringLiteral("Cannot write a temporary file: %1")
+                               .arg(WriteFailureReason(errno, *FFile)));
+    }
     FMinRow = FCount ? std::min(FMinRow, Row) : Row;
     FMaxRow = FCount ? std::max(FMaxRow, Row) : Row;
     FMinCol = FCount ? std::min(FMinCol, Col) : Col;

@@ -3,7 +3,8 @@
 #include "foundation/strings/TextFiles.h"
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/BiffBytes.h"
-#include "output/spreadsheet/UnnamedFile.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/UnnamedFile.h"
 
 #include <QDir>
 #include <QtEndian>

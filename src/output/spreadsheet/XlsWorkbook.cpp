@@ -4,10 +4,12 @@
 #include "output/spreadsheet/BiffBytes.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
-#include "platform/registry/ReplacingFile.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -204,12 +206,18 @@ void TXlsWorkbook::Save()
     // A link keeps linking: the file at the end of its chain gets the workbook.
     const QString target = TReplacingFile::FinalTarget(FFilename);
     TReplacingFile file(target, TReplacingFile::ModeFor(target));
+    file.RefuseWhenHeld();
     QString error;
     if (!file.Open(&error))
         SaveFailed(error);
-    FILE *stdioFile = ::fdopen(::dup(file.Handle()), "wb");
-    if (!stdioFile)
-        SaveFailed(QStringLiteral("cannot write the temporary file."));
+    const int copy = ::dup(file.Handle());
+    FILE *stdioFile = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+    if (!stdioFile) {
+        const QString why = SystemReason(errno);
+        if (copy >= 0)
+            ::close(copy);
+        SaveFailed(why);
+    }
     const QByteArray name = QFile::encodeName(FFilename);
     GsfOutput *sink = gsf_output_stdio_new_FILE(name.constData(), stdioFile, FALSE);
     GsfOutfile *ole = gsf_outfile_msole_new(sink);

@@ -8,7 +8,7 @@
 #include "output/spreadsheet/XlsxSheetStream.h"
 #include "output/spreadsheet/ZipPartSource.h"
 #include "output/spreadsheet/ZipWriter.h"
-#include "platform/registry/ReplacingFile.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFileInfo>
 
@@ -49,6 +49,7 @@ TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
     FFolder = QFileInfo(FFilename).absolutePath();
     // Opened now, so a target that cannot be written fails before any row is read.
     FTarget = std::make_unique<TReplacingFile>(FFilename, TReplacingFile::ModeFor(FFilename));
+    FTarget->RefuseWhenHeld();
     QString why;
     if (!FTarget->Open(&why))
         throw EExportError(

@@ -223,6 +223,13 @@ void TXlsxSheetPatcher::PatchSheetData(QXmlStreamReader &Reader, QXmlStreamWrite
             int row = node.Attribute(QStringLiteral("r")).toInt(&ok);
             if (!ok || row < 1)
                 row = lastRow + 1; // rows without a number follow the one before
+            // Written rows are merged in one pass in row order: a row out of order would get
+            // them a second time.
+            if (row <= lastRow && FCells)
+                throw EExportError(QStringLiteral("A sheet of the template cannot be used: its "
+                                                  "rows are out of order (row %1 follows row %2).")
+                                       .arg(row)
+                                       .arg(lastRow));
             lastRow = row;
             WriteNewRows(Writer, row);
             WriteRow(Writer, std::move(node), row);

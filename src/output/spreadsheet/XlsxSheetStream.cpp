@@ -1,10 +1,11 @@
 #include "output/spreadsheet/XlsxSheetStream.h"
 
 #include "output/export/BaseExport.h"
-#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxCellText.h"
 #include "output/spreadsheet/ZipPartSource.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/UnnamedFile.h"
 
 #include <algorithm>
 #include <cerrno>

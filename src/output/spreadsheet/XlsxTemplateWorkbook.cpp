@@ -2,11 +2,12 @@
 
 #include "output/export/BaseExport.h"
 #include "output/spreadsheet/AppSheetList.h"
-#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
-#include "platform/registry/ReplacingFile.h"
+#include "output/spreadsheet/ZipTargetSource.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/UnnamedFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -535,27 +535,21 @@ void TXlsxTemplateWorkbook::Save()
     for (const QString &p : dropParts)
         dropped.insert(p.toLower());
 
-    // The new package goes to a temporary file beside the target and replaces it by a rename.
-    // Its name is short whatever the target's: the archive adds its own suffix to it.
-    static std::atomic<int> counter{0};
-    const QString temp =
-        QDir(QFileInfo(FFilename).absolutePath())
-            .filePath(QStringLiteral(".tvm-xlsx-%1-%2").arg(::getpid()).arg(++counter));
-    const QByteArray tempName = QFile::encodeName(temp);
-    int error = 0;
-    zip *out = zip_open(tempName.constData(), ZIP_CREATE | ZIP_EXCL, &error);
-    if (!out) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        SaveFailed(why);
-    }
+    // The new package goes to a temporary file beside the target (without a name where the file
+    // system allows it, mode 0600) and replaces it only when whole.
+    TReplacingFile target(FFilename, TReplacingFile::ModeFor(FFilename));
+    target.RefuseWhenHeld();
+    QString error;
+    if (!target.Open(&error))
+        SaveFailed(target.Reason());
+    TZipTargetSource sink(target.Handle());
+    zip *out = sink.OpenArchive(&error);
+    if (!out)
+        SaveFailed(error);
     std::list<QByteArray> keep; // buffers must live until the archive is closed
     auto fail = [&](const QString &Why) {
         zip_discard(out);
-        ::unlink(tempName.constData());
-        SaveFailed(Why);
+        SaveFailed(sink.Reason().isEmpty() ? Why : sink.Reason());
     };
     auto add = [&](const QString &Name, zip_source_t *Source) {
         if (!Source)
@@ -575,9 +569,12 @@ void TXlsxTemplateWorkbook::Save()
         if (const auto f = files.constFind(key); f != files.cend()) {
             // The archive reads the file through a handle of its own (and closes it), from the
             // start.
-            FILE *file = ::fdopen(::dup(f.value()->handle()), "rb");
+            const int copy = ::dup(f.value()->handle());
+            FILE *file = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
             if (file)
                 std::rewind(file);
+            else if (copy >= 0)
+                ::close(copy);
             zip_source_t *source = file ? zip_source_filep(out, file, 0, -1) : nullptr;
             if (file && !source)
                 ::fclose(file);
@@ -606,19 +603,8 @@ void TXlsxTemplateWorkbook::Save()
         add(part, replacement(part));
     if (zip_close(out) < 0)
         fail(QString::fromUtf8(zip_strerror(out)));
-
-    // On the disk before it replaces the old file.
-    const int written = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = written >= 0 && ::fsync(written) == 0 &&
-                        ::fchmod(written, TReplacingFile::ModeFor(FFilename)) == 0;
-    const int syncError = errno;
-    if (written >= 0)
-        ::close(written);
-    if (!synced || ::rename(tempName.constData(), QFile::encodeName(FFilename).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(strerror(synced ? errno : syncError));
-        ::unlink(tempName.constData());
-        SaveFailed(why);
-    }
+    if (!target.Commit(&error))
+        SaveFailed(target.Reason());
 }
 
 std::unique_ptr<TWorkbook> OpenXlsxTemplate(const QString &TemplateFilename,

@@ -1,7 +1,5 @@
 #include "output/spreadsheet/ZipPartSource.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 
@@ -9,17 +7,12 @@
 
 void TZipPartSource::AddBytes(const QByteArray &Bytes)
 {
-    FPieces.push_back({Bytes, QString(), Bytes.size()});
-}
-
-void TZipPartSource::AddFile(const QString &Path)
-{
-    FPieces.push_back({QByteArray(), Path, QFileInfo(Path).size()});
+    FPieces.push_back({Bytes, Bytes.size()});
 }
 
 void TZipPartSource::AddFile(int Handle, qint64 Size)
 {
-    FPieces.push_back({QByteArray(), QString(), Size, Handle});
+    FPieces.push_back({QByteArray(), Size, Handle});
 }
 
 qint64 TZipPartSource::Size() const
@@ -48,29 +41,13 @@ qint64 TZipPartSource::Read(char *Data, qint64 Length)
             }
             FOffset += got;
             done += got;
-        } else if (piece.Path.isEmpty()) {
+        } else {
             const qint64 n = qMin(Length - done, piece.Size - FOffset);
             std::memcpy(Data + done, piece.Bytes.constData() + FOffset, size_t(n));
             FOffset += n;
             done += n;
-        } else {
-            if (!FFile.isOpen()) {
-                FFile.setFileName(piece.Path);
-                if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                    FError = FFile.errorString();
-                    return -1;
-                }
-            }
-            const qint64 n = FFile.read(Data + done, qMin(Length - done, piece.Size - FOffset));
-            if (n <= 0) {
-                FError = n < 0 ? FFile.errorString() : QStringLiteral("the file ended early");
-                return -1;
-            }
-            FOffset += n;
-            done += n;
         }
         if (FOffset == piece.Size) {
-            FFile.close();
             ++FPiece;
             FOffset = 0;
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <vector>
@@ -12,7 +11,6 @@ class TZipPartSource
 {
 public:
     void AddBytes(const QByteArray &Bytes);
-    void AddFile(const QString &Path);
     // The first Size bytes of an open file, read by position (the handle stays the caller's).
     void AddFile(int Handle, qint64 Size);
 
@@ -25,7 +23,6 @@ private:
     struct TPiece
     {
         QByteArray Bytes;
-        QString Path; // a file when not empty
         qint64 Size = 0;
         int Handle = -1; // an open file when not negative
     };
@@ -33,6 +30,5 @@ private:
     std::vector<TPiece> FPieces;
     size_t FPiece = 0;
     qint64 FOffset = 0; // within the current piece
-    QFile FFile;
     QString FError;
 };

@@ -1,8 +1,8 @@
 #include "output/spreadsheet/ZipWriter.h"
 
 #include "output/export/BaseExport.h"
-#include "output/spreadsheet/UnnamedFile.h"
 #include "output/spreadsheet/ZipPartSource.h"
+#include "platform/files/FileErrors.h"
 
 #include <QDateTime>
 
@@ -38,13 +38,6 @@ void Put64(QByteArray &Out, quint64 Value)
 }
 
 } // namespace
-
-TZipWriter::TZipWriter(const QString &Path, const QString &Shown) : FFile(Path), FShown(Shown)
-{
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        Fail(FFile.errorString());
-    Start();
-}
 
 TZipWriter::TZipWriter(int Handle, const QString &Shown) : FShown(Shown)
 {

@@ -14,9 +14,8 @@ class TZipPartSource;
 class TZipWriter
 {
 public:
-    // Path is created or truncated; Shown names the file in messages.
-    TZipWriter(const QString &Path, const QString &Shown);
-    // Writes from the start of an open, empty file, which stays open (Finish flushes it).
+    // Writes from the start of an open, empty file, which stays open (Finish flushes it); Shown
+    // names the file in messages.
     TZipWriter(int Handle, const QString &Shown);
     ~TZipWriter();
     TZipWriter(const TZipWriter &) = delete;

@@ -1,8 +1,8 @@
 #include "RegistryHive.h"
 
+#include "platform/files/ReplacingFile.h"
 #include "platform/mutex/FileLockTurn.h"
 #include "platform/mutex/NamedMutex.h"
-#include "platform/registry/ReplacingFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

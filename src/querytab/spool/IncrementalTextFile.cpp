@@ -2,6 +2,7 @@
 
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/files/FileErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,15 +11,6 @@
 #include <cstring>
 #include <sys/file.h>
 #include <sys/stat.h>
-
-namespace {
-
-QString SystemMessage(int Error)
-{
-    return QString::fromLocal8Bit(std::strerror(Error));
-}
-
-} // namespace
 
 TIncrementalTextFile::TIncrementalTextFile(const QString &AFileName, bool AAppend, bool AKeepOpen,
                                            const TEncoding &AEncoding,
@@ -87,14 +79,15 @@ bool TIncrementalTextFile::Open()
         const int error = errno;
         return Fail(error == EWOULDBLOCK
                         ? QStringLiteral("The file %1 is in use by another writer.").arg(FFilename)
-                        : SystemMessage(error));
+                        : SystemReason(error));
     }
     if (fresh || FFileStream->size() == 0) {
         if (!FFileStream->isSequential() && !FFileStream->resize(0))
             return Fail(FFileStream->errorString());
         const QByteArray preamble = FEncoding.GetPreamble();
+        errno = 0;
         if (!WriteAll(*FFileStream, preamble))
-            return Fail(FFileStream->errorString());
+            return Fail(WriteFailureReason(errno, *FFileStream));
     }
     FCreated = true;
     return true;
@@ -135,8 +128,9 @@ bool TIncrementalTextFile::Add(const QString &AMessage)
     const QByteArray bytes = FEncoding.GetBytes(AMessage);
     if (!FFileStream->isSequential())
         FFileStream->seek(FFileStream->size());
+    errno = 0;
     if (!WriteAll(*FFileStream, bytes))
-        return Fail(FFileStream->errorString());
+        return Fail(WriteFailureReason(errno, *FFileStream));
     struct stat st
     {
     };

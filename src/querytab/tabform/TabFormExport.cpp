@@ -13,16 +13,16 @@
 #include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionsForm.h"
-#include "platform/sync/OffThreadCall.h"
 #include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/runner/ScriptCommands.h"
 #include "querytab/runner/ScriptRunTypes.h"
 #include "resultgrid/grid/DataGrid.h"
 
 #include <QApplication>
-#include <QSaveFile>
 #include <QToolBar>
 
 namespace {
@@ -256,11 +256,11 @@ void TTabForm::ExportBlobToFile(QString Filename)
         Filename = dialog.FileName();
     }
     const QByteArray bytes = field->AsBytes();
-    QSaveFile file(Filename);
-    QString reason;
-    const bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, bytes);
-    if (!written)
-        reason = file.errorString();
-    if (!written || !CommitSaveFile(file, &reason))
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(Filename, reason));
+    const QString target = TReplacingFile::FinalTarget(Filename);
+    TReplacingFile file(target, TReplacingFile::ModeFor(target));
+    file.RefuseWhenHeld();
+    QString error;
+    if (!(file.Open(&error) && file.Write(bytes, &error) && file.Commit(&error)))
+        throw EInOutError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(Filename, file.Reason()));
 }

@@ -24,13 +24,17 @@ TEST(ZipWriterTest, EntriesPastFourGigabytesReadBackWhole)
     }
     const QString path = dir.filePath("big.zip");
     {
-        TZipWriter zip(path, path);
+        QFile archive(path);
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        QFile zeroes(hole);
+        ASSERT_TRUE(zeroes.open(QIODevice::ReadOnly));
+        TZipWriter zip(archive.handle(), path);
         TZipPartSource small;
         small.AddBytes("first");
         zip.Add("a.txt", small);
         TZipPartSource big;
         big.AddBytes("head");
-        big.AddFile(hole);
+        big.AddFile(zeroes.handle(), zeros);
         big.AddBytes("foot");
         zip.Add("big.bin", big);
         TZipPartSource after; // lies past 4 GB only when the big one was not packed

@@ -1,4 +1,7 @@
-#include "ReplacingFile.h"
+#include "platform/files/ReplacingFile.h"
+
+#include "platform/files/FileErrors.h"
+#include "platform/files/UnnamedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#include <pthread.h>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +72,8 @@ TReplacingFile::~TReplacingFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_target >= 0)
+        ::close(m_target);
     if (!m_tempName.isEmpty())
         ::unlink(encodedPath(m_tempName).constData());
 }
@@ -84,22 +92,72 @@ QString TReplacingFile::nextTempName() const
 
 QString TReplacingFile::failure(const QString &name)
 {
-    m_reason = QString::fromLocal8Bit(strerror(errno));
+    m_reason = SystemReason(errno);
     return QStringLiteral("Cannot write the file %1: %2").arg(name, m_reason);
 }
 
 bool TReplacingFile::Open(QString *error)
 {
-    if (m_kind == UnnamedWherePossible) {
-        const QString folder = QFileInfo(m_fileName).absolutePath();
-        m_fd = ::open(encodedPath(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kTempMode);
-        if (m_fd >= 0) {
-            ::fchmod(m_fd, kTempMode); // exactly, whatever the umask
-            return true;
+    if (!openTarget(error))
+        return false;
+    if (m_inPlace) {
+        m_fd = OpenUnnamedHandle(QDir::tempPath());
+        if (m_fd < 0) {
+            *error = failure(QDir::tempPath());
+            return false;
         }
+        return true;
+    }
+    if (m_kind == UnnamedWherePossible) {
+        m_fd = OpenTmpFileHandle(QFileInfo(m_fileName).absolutePath());
+        if (m_fd >= 0)
+            return true;
         // Not supported by this kernel or file system: a named file does the same.
     }
     return openNamed(error);
+}
+
+bool TReplacingFile::openTarget(QString *error)
+{
+    // What killed writers left (only a process that is gone leaves its files behind).
+    if (m_refuseHeld)
+        RemoveLeftovers(m_fileName);
+    const QByteArray target = encodedPath(m_fileName);
+    struct stat info
+    {
+    };
+    if (::stat(target.constData(), &info) != 0)
+        return true; // a new file (or one the rename will name the reason for)
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        *error = failure(m_fileName);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // A device or FIFO: opened now, so one that cannot be written fails before any work.
+        m_target = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (m_target < 0) {
+            *error = failure(m_fileName);
+            return false;
+        }
+        m_inPlace = true;
+        return true;
+    }
+    if (!m_refuseHeld)
+        return true;
+    // Without read access there is no lock to take; the replacement goes on as before.
+    m_target = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_target >= 0 && ::flock(m_target, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(m_target);
+        m_target = -1;
+        if (why == EWOULDBLOCK) {
+            m_reason = QStringLiteral("The file %1 is in use by another writer.").arg(m_fileName);
+            *error = m_reason;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TReplacingFile::openNamed(QString *error)
@@ -148,8 +206,38 @@ bool TReplacingFile::nameUnnamed(QString *error)
     return copied;
 }
 
+bool TReplacingFile::commitInPlace(QString *error)
+{
+    // A reader that went away must fail the write (EPIPE), not end the process: SIGPIPE is
+    // held back for this thread and a pending one taken away again.
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    bool written = copyContent(m_fd, m_target);
+    int why = errno;
+    if (::close(m_target) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    m_target = -1;
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(m_fd);
+    m_fd = -1;
+    if (!written) {
+        errno = why;
+        *error = failure(m_fileName);
+    }
+    return written;
+}
+
 bool TReplacingFile::Commit(QString *error)
 {
+    if (m_inPlace && m_fd >= 0 && m_target >= 0)
+        return commitInPlace(error);
     if (m_fd < 0 || ::fsync(m_fd) != 0) {
         *error = failure(m_fileName);
         return false;
@@ -164,6 +252,10 @@ bool TReplacingFile::Commit(QString *error)
     m_tempName.clear();
     ::close(m_fd);
     m_fd = -1;
+    if (m_target >= 0) {
+        ::close(m_target); // the old file's lock, held to here
+        m_target = -1;
+    }
     return true;
 }
 
@@ -202,17 +294,20 @@ void TReplacingFile::RemoveLeftovers(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QDir folder(info.absolutePath());
-    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
-    const QStringList names =
-        folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        bool ok = false;
-        const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max())
-            continue;
-        // Only a process that is gone for sure: one of another user still answers EPERM.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        ::unlink(encodedPath(folder.filePath(name)).constData());
+    // The file's own, and those named for the folder where its name was too long.
+    for (const QString &prefix :
+         {info.fileName() + QStringLiteral(".tmp-"), QStringLiteral(".tvm.tmp-")}) {
+        const QStringList names =
+            folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            bool ok = false;
+            const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+            if (!ok || pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max())
+                continue;
+            // Only a process that is gone for sure: one of another user still answers EPERM.
+            if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            ::unlink(encodedPath(folder.filePath(name)).constData());
+        }
     }
 }

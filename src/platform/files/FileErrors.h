@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QFile>
+#include <QFileDevice>
 #include <QString>
 
-// Opens File on a new temporary file in Folder that nothing outlives, however the process ends:
-// it has no name from the start where the file system allows it (O_TMPFILE), else it loses
-// its name as soon as it is open. Mode is added to ReadWrite. False with the system's reason
-// in *Why.
-bool OpenUnnamedFile(QFile &File, const QString &Folder, QIODevice::OpenMode Mode, QString *Why);
+// The system's words for Error in the user's language ("No space left on device").
+QString SystemReason(int Error);
 
 // Why a write to File failed: the failed call's errno in the system's words and the user's
 // language (Qt's own text for a full disk is English only, and a write the disk cut short

@@ -12,6 +12,11 @@
 // naming and renaming, it is "<file>.tmp-<pid>-<n>" (".tvm.tmp-<pid>-<n>" where that name would
 // be too long for the folder); RemoveLeftovers deletes those of processes that no longer run,
 // since each is a full copy of the file, secrets included.
+//
+// Only a regular file is replaced. A device or a FIFO is written into as it is: the content
+// waits in an unnamed scratch file (so writers may seek) and goes into it at Commit. A file
+// with other hard links is replaced under its own name only; the other names keep the old
+// content.
 class TReplacingFile
 {
 public:
@@ -27,12 +32,19 @@ public:
     TReplacingFile(const TReplacingFile &) = delete;
     TReplacingFile &operator=(const TReplacingFile &) = delete;
 
+    // Open then refuses a file that another writer holds (a spool file being written: the
+    // flock its writers take), and holds it itself until Commit, so none starts meanwhile.
+    void RefuseWhenHeld() { m_refuseHeld = true; }
+
     // Each returns false with a message in *error when it fails; the file is then unchanged.
     bool Open(QString *error);
     bool Write(const QByteArray &data, QString *error);
     bool Commit(QString *error);
 
+    // The file being written, seekable, from its start.
     int Handle() const { return m_fd; }
+    // True after Open when the target is a device or FIFO, written into rather than replaced.
+    bool WritesInPlace() const { return m_inPlace; }
     // The system's words for the last failure ("No space left on device").
     const QString &Reason() const { return m_reason; }
     // The temporary file's name; empty while it has none.
@@ -49,6 +61,8 @@ public:
     static mode_t ModeFor(const QString &fileName);
 
 private:
+    bool openTarget(QString *error);
+    bool commitInPlace(QString *error);
     bool openNamed(QString *error);
     bool nameUnnamed(QString *error);
     QString nextTempName() const;
@@ -58,6 +72,10 @@ private:
     mode_t m_finalMode;
     TTempKind m_kind;
     int m_fd = -1;
+    // The device or FIFO written at Commit, or the old file held against other writers.
+    int m_target = -1;
+    bool m_refuseHeld = false;
+    bool m_inPlace = false;
     QString m_tempName;
     QString m_reason;
 };
