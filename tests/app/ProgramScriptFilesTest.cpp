@@ -539,28 +539,36 @@ TEST_P(ProgramScriptFiles, AFileBeingSpooledIsNoExportTarget)
     if (B().kind != Kind::OdbcSqlite)
         GTEST_SKIP() << "the file side is the same on every server";
     const QDir work(dir.path());
-    const QString same = work.filePath(QStringLiteral("same.lst"));
     const QString templ = work.filePath(QStringLiteral("template.xlsx"));
-    QString body =
-        ExportTo(QStringLiteral("xlsx"), templ) + QStringLiteral("\nSPOOL '%1';\n"
-                                                                 "select 1 as spooled;\n")
-                                                      .arg(same);
-    for (const QString &kind : QStringList{"csv", "tab", "html", "xml", "xls"})
-        body += ExportTo(kind, same) + u'\n';
-    body += QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;\nselect 2 as later;\nSPOOL OFF;\n")
-                .arg(templ, same);
-    const ProgramRun::TResult run = RunIgnoringErrors(body, 3);
-    const std::string said = (run.Output + run.Errors).toStdString();
-    ASSERT_TRUE(run.Ended) << said;
-    EXPECT_EQ(run.ExitCode, 1) << said;
-    EXPECT_TRUE(run.Errors.contains(same + QStringLiteral(" is in use by another writer"))) << said;
-    // Every line the spool file got, the one after the exports too, and nothing else.
-    const QString spooled = QString::fromUtf8(FileBytes(same));
-    EXPECT_TRUE(spooled.contains(QLatin1String("spooled")) &&
-                spooled.contains(QLatin1String("-------")) &&
-                spooled.contains(QLatin1String("later")) && !spooled.contains(u'<'))
-        << spooled.toStdString();
-    EXPECT_EQ(Rows(), 1) << "the run goes on after the exports";
+    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), templ), 3).ExitCode, 0);
+    // One run each: only a run's first failure reaches stderr.
+    const QString xlsx = work.filePath(QStringLiteral("same.xlsx"));
+    const QString xls = work.filePath(QStringLiteral("same.xls"));
+    QList<QPair<QString, QString>> runs; // spool file, export
+    for (const QString &kind : QStringList{"csv", "tab", "html", "xml", "xlsx"})
+        runs.append({xlsx, ExportTo(kind, xlsx)});
+    runs.append({xlsx, QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(templ, xlsx)});
+    runs.append({xls, ExportTo(QStringLiteral("xls"), xls)});
+    for (const auto &[spool, command] : runs) {
+        SCOPED_TRACE(command.toStdString());
+        const ProgramRun::TResult run = RunIgnoringErrors(
+            QStringLiteral("SPOOL '%1';\nselect 1 as spooled;\n%2\nselect 2 as later;\nSPOOL OFF;")
+                .arg(spool, command),
+            3);
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        EXPECT_EQ(run.ExitCode, 1) << said;
+        EXPECT_TRUE(run.Errors.contains(spool + QStringLiteral(" is in use by another writer")))
+            << said;
+        // Every line the spool file got, the one after the export too, and nothing else.
+        const QString spooled = QString::fromUtf8(FileBytes(spool));
+        EXPECT_TRUE(spooled.contains(QLatin1String("spooled")) &&
+                    spooled.contains(QLatin1String("-------")) &&
+                    spooled.contains(QLatin1String("later")) && !spooled.contains(u'<') &&
+                    !spooled.startsWith(QLatin1String("PK")))
+            << spooled.toStdString();
+    }
+    EXPECT_EQ(Rows(), 1 + runs.size()) << "every run goes on after the export";
 }
 
 // The same from a second program while the first one spools: it waits on a lock this test holds
