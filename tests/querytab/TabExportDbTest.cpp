@@ -38,6 +38,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -542,7 +545,9 @@ TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)
     Run(DbTest::Select(B().kind, "1 as n") +
         QStringLiteral(";\r\nEXPORT CSV '%1';\r\n").arg(csv));
     EXPECT_EQ(ReadFile(csv), "old,rows\r\n");
-    EXPECT_TRUE(Log().contains("No space left on device")) << Log().toStdString();
+    // The system's words in the session's language (Qt's own are English only).
+    EXPECT_TRUE(Log().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << Log().toStdString();
 }
 
 TEST_P(TabExportDb, QuickExportOffersTheScriptsEncodingAndBlobSavesItsBytes)
