@@ -343,3 +343,60 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
     for (const QString &section : sections)
         EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
 }
+
+// Reading the settings file costs a small multiple of its size, and a file the process has no
+// memory left to read is set aside like a damaged one. A 32 MB file of short lines once cost
+// about 700 MB (a list of its lines), and running out of memory there ended the program with
+// std::bad_alloc (status 134). The address space is limited as `ulimit -v` does; one malloc
+// arena per thread would reserve more than the file, so two are allowed.
+TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSetAside)
+{
+    const auto runLimited = [](const SettingsHome &home, int limitKb) {
+        QFile::remove(home.Spool());
+        QProcessEnvironment env = home.Home.Env;
+        env.insert("MALLOC_ARENA_MAX", "2");
+        QStringList args = {"-c", QStringLiteral("ulimit -v %1; exec \"$0\" \"$@\"").arg(limitKb),
+                            ProgramRun::ProgramPath()};
+        args += home.Arguments();
+        QProcess shell;
+        shell.setProcessEnvironment(env);
+        shell.setWorkingDirectory(home.Home.Path() + "/later");
+        shell.start("bash", args);
+        ProgramRun::TResult r;
+        r.Started = shell.waitForStarted(30000);
+        r.Ended = shell.waitForFinished(ProgramRun::kRunBoundMs);
+        r.Status = shell.exitStatus();
+        r.ExitCode = shell.exitCode();
+        r.Errors = QString::fromUtf8(shell.readAllStandardError());
+        return r;
+    };
+    constexpr int kLimitKb = 1000 * 1000;
+    {
+        // 31 MB of blank lines among the saved logins: read whole, the script runs.
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        home.AddToKey(kLoginList, QByteArray(31 * 1024 * 1024, '\n'));
+        const ProgramRun::TResult r = runLimited(home, kLimitKb);
+        ExpectTheRunWentOn(r, home);
+        EXPECT_FALSE(r.Errors.contains("could not be read")) << RunSummary(r);
+    }
+    {
+        // Two million short values need more than the limit leaves: the file is set aside
+        // whole and the program ends on its own terms.
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        QByteArray lines;
+        for (int i = 0; lines.size() < 31 * 1024 * 1024; ++i)
+            lines += "\"v" + QByteArray::number(i) + "\"=\"x\"\n";
+        home.AddToKey(kLocalSettings, lines);
+        const QByteArray before = FileBytes(home.Settings());
+        const ProgramRun::TResult r = runLimited(home, kLimitKb * 6 / 10);
+        EXPECT_TRUE(r.Ended) << RunSummary(r);
+        EXPECT_EQ(r.Status, QProcess::NormalExit) << RunSummary(r);
+        EXPECT_FALSE(r.Errors.contains("terminate called")) << RunSummary(r);
+        EXPECT_TRUE(r.Errors.contains("not enough memory to read it")) << RunSummary(r);
+        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
+        ASSERT_EQ(aside.size(), 1) << RunSummary(r);
+        EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), before);
+    }
+}

@@ -90,7 +90,7 @@ TEST(Registry, ValuesRoundTripThroughTheFileWithEscapes)
     for (const auto &[name, value] : texts) {
         const TRegValueData *data = key->value(name);
         ASSERT_NE(data, nullptr) << name.toStdString();
-        EXPECT_EQ(data->text, value) << name.toStdString();
+        EXPECT_EQ(data->text(), value) << name.toStdString();
         EXPECT_EQ(reg.ReadString(name), value);
     }
     EXPECT_EQ(reg.ReadInteger("Count"), 10);
@@ -98,6 +98,71 @@ TEST(Registry, ValuesRoundTripThroughTheFileWithEscapes)
     EXPECT_EQ(QFileInfo(userFile()).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser);
+}
+
+// Every form a value line may take reads to the same text, and a rewrite writes it in the one
+// form the writer makes (plain ASCII lines are read straight from the file's bytes, the others
+// decoded first: both must agree).
+TEST(Registry, EveryFormOfAValueLineReadsAndRewritesAlike)
+{
+    struct Case
+    {
+        const char *line;    // as the file holds it
+        const char *name;    // the value's name
+        QString text;        // what it reads as
+        const char *written; // its line in a rewrite
+    };
+    const QString nul(QChar(0));
+    const Case cases[] = {
+        {R"("plain"="text, with = and ;")", "plain", "text, with = and ;",
+         R"("plain"="text, with = and ;")"},
+        {R"("esc"="a\\b\"c\nd\re\0f")", "esc", "a\\b\"c\nd\re" + nul + "f",
+         R"("esc"="a\\b\"c\nd\re\0f")"},
+        {R"("unknown"="a\qb")", "unknown", "a\\qb", R"("unknown"="a\\qb")"},
+        {"\t  \"indented\"=\"v\"  \t", "indented", "v", R"("indented"="v")"},
+        {"\"cr\"=\"v\"\r", "cr", "v", R"("cr"="v")"},
+        {"\"rawcr\"=\"a\rb\"", "rawcr", "a\rb", R"("rawcr"="a\rb")"},
+        {"\"utf8\"=\"Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC\"", "utf8", QString::fromUtf8("Grüße €"),
+         "\"utf8\"=\"Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC\""},
+        {"\"nbsp\"=\"v\"\xC2\xA0", "nbsp", "v", R"("nbsp"="v")"},
+        {R"("na\"me"="v")", "na\"me", "v", R"("na\"me"="v")"},
+        {R"("empty"="")", "empty", "", R"("empty"="")"},
+        {R"(@="default")", "", "default", R"(@="default")"},
+        // The later of two lines naming one value holds, name and all.
+        {R"("Twice"="first")", "TWICE", "second", R"("TWICE"="second")"},
+        {R"("TWICE"="second")", "TWICE", "second", nullptr},
+    };
+    QByteArray file = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Forms]\n";
+    for (const Case &c : cases)
+        file += QByteArray(c.line) + "\n";
+    const TRegParseResult parsed = ParseRegistryText(file, "HKEY_CURRENT_USER");
+    EXPECT_TRUE(parsed.errors.isEmpty()) << parsed.errors.join("; ").toStdString();
+    const TRegKeyNode *key = parsed.root.find({"Forms"});
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.size(), std::size(cases) - 1);
+    const QByteArray rewritten = FormatRegistryText(parsed.root, "HKEY_CURRENT_USER");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const TRegValueData *value = key->value(QString::fromUtf8(c.name));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->name, QString::fromUtf8(c.name));
+        EXPECT_EQ(value->text(), c.text);
+        if (c.written)
+            EXPECT_TRUE(rewritten.contains("\n" + QByteArray(c.written) + "\n"))
+                << rewritten.toStdString();
+    }
+    // Lines that do not read, whichever reader takes them.
+    for (const char *bad : {R"("a" ="b")", R"("a"="b" x)", R"("a"="b)",
+                            R"("a"="b\")", "\"a\"=\"b\"\xA0"}) {
+        SCOPED_TRACE(bad);
+        const QByteArray text =
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Bad]\n" +
+            QByteArray(bad) + "\n";
+        const TRegParseResult r = ParseRegistryText(text, "HKEY_CURRENT_USER");
+        EXPECT_FALSE(r.errors.isEmpty());
+        const TRegKeyNode *node = r.root.find({"Bad"});
+        EXPECT_TRUE(!node || node->values.empty());
+    }
 }
 
 TEST(Registry, NamesIgnoreCaseAndKeepTheirCase)
@@ -408,7 +473,7 @@ TEST(Registry, AnOversizedFileKeepsTheKeysWithinTheLimit)
     TRegKeyNode big = parsed.root;
     TRegKeyNode &key = big.ensureChild("Big");
     for (int i = 0; i < 40; ++i)
-        key.ensureValue("V" + QString::number(i)).text = QString(1000000, u'v');
+        key.ensureValue("V" + QString::number(i)).setText(QString(1000000, u'v'));
     QString problem;
     EXPECT_TRUE(FormatRegistryText(big, "HKEY_CURRENT_USER", &problem).isEmpty());
     EXPECT_TRUE(problem.contains("past the 32 MB")) << problem.toStdString();

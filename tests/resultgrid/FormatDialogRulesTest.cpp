@@ -268,7 +268,7 @@ TEST(FormatHistory, StoredTextRoundTripsThroughTheRegistryFile)
         const TRegKeyNode *node = parsed.root.find(key.split(QLatin1Char('\\')));
         ASSERT_TRUE(node);
         ASSERT_TRUE(node->value("FormatHist"));
-        EXPECT_EQ(node->value("FormatHist")->text, h.Value());
+        EXPECT_EQ(node->value("FormatHist")->text(), h.Value());
 
         TFormatHistory back;
         ASSERT_TRUE(back.Parse(ReadLockedRegString(key, QStringLiteral("FormatHist"))));

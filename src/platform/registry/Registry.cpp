@@ -254,7 +254,7 @@ QString TRegistry::ReadString(const QString &name) const
         if (const TRegKeyNode *node = root.find(m_path))
             if (const TRegValueData *value = node->value(name)) {
                 if (value->type == rdString)
-                    text = value->text;
+                    text = value->text();
                 else
                     wrongType = true;
             }
@@ -290,7 +290,7 @@ bool TRegistry::ReadText(const QString &name, QString &text) const
         if (const TRegKeyNode *node = root.find(m_path))
             if (const TRegValueData *value = node->value(name)) {
                 if (value->type == rdString) {
-                    text = value->text;
+                    text = value->text();
                     found = true;
                 } else {
                     wrongType = true;
@@ -313,7 +313,7 @@ QList<QPair<QString, QString>> TRegistry::ReadTextValues() const
             values.reserve(qsizetype(node->values.size()));
             for (const TRegValueData &value : node->values)
                 if (value.type == rdString)
-                    values.append({value.name, value.text});
+                    values.append({value.name, value.text()});
         }
     });
     return values;
@@ -333,7 +333,7 @@ void TRegistry::WriteString(const QString &name, const QString &value)
         [path = m_path, name, value](TRegKeyNode &root) {
             TRegKeyNode &node = root.ensure(path);
             if (const TRegValueData *old = node.value(name);
-                old && old->type == rdString && old->text == value)
+                old && old->type == rdString && old->text() == value)
                 return false;
             TRegValueData &data = node.ensureValue(name);
             data = TRegValueData{data.name, rdString, value, 0, {}};

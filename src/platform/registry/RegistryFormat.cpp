@@ -1,8 +1,11 @@
 #include "RegistryFormat.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,38 +19,6 @@ const QString kClosingLine = QStringLiteral("; End of file");
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Appends the text with backslash, quote, line breaks and U+0000 escaped; the runs between
-// them are copied whole.
-void appendEscaped(QString &out, QStringView text)
-{
-    const char16_t *chars = text.utf16();
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = chars[i];
-        if (c > u'\\' || (c != u'\\' && c != u'"' && c != u'\n' && c != u'\r' && c != 0))
-            continue;
-        out += text.sliced(run, i - run);
-        switch (c) {
-        case u'\\':
-            out += u"\\\\";
-            break;
-        case u'"':
-            out += u"\\\"";
-            break;
-        case u'\n':
-            out += u"\\n";
-            break;
-        case u'\r':
-            out += u"\\r";
-            break;
-        default:
-            out += u"\\0";
-        }
-        run = i + 1;
-    }
-    out += text.sliced(run);
 }
 
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote. The runs
@@ -97,44 +68,251 @@ bool readQuoted(QStringView line, qsizetype &pos, QString &out)
     return false; // no closing quote: the line was cut
 }
 
-void appendValueLine(QString &out, const TRegValueData &v)
+// The text of an escaped ASCII run, escapes read as readQuoted reads them.
+QString unescapedAscii(QByteArrayView escaped)
 {
-    if (v.name.isEmpty()) {
-        out += u'@';
-    } else {
-        out += u'"';
-        appendEscaped(out, v.name);
-        out += u'"';
+    if (!escaped.contains('\\'))
+        return QString::fromLatin1(escaped);
+    QString out;
+    out.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const char c = escaped[i];
+        if (c != '\\' || i + 1 == escaped.size()) {
+            out += QLatin1Char(c);
+            continue;
+        }
+        const char e = escaped[++i];
+        switch (e) {
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '0':
+            out += QChar(0);
+            break;
+        default:
+            out += u'\\';
+            out += QLatin1Char(e);
+        }
     }
-    out += u'=';
+    return out;
+}
+
+// The end of the quoted run that starts after bytes[from - 1] == '"' (the closing quote's
+// position), or -1 when the line ends first. canonical is cleared when the run holds what the
+// writer would write otherwise: another escape, a raw CR or NUL.
+qsizetype quotedEnd(QByteArrayView bytes, qsizetype from, bool &canonical)
+{
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '"')
+            return i;
+        if (c == '\\') {
+            if (i + 1 == bytes.size())
+                return -1;
+            const char e = bytes[++i];
+            canonical &= e == '\\' || e == '"' || e == 'n' || e == 'r' || e == '0';
+        } else if (c == '\r' || c == 0) {
+            canonical = false;
+        }
+    }
+    return -1;
+}
+
+// Reads the commonest line, "name"="text" in plain ASCII, straight from the file's bytes:
+// the text stays undecoded until asked for. False for any other line (the general reader
+// then takes it, with the same result).
+bool readPlainValueLine(const QByteArray &file, QByteArrayView bytes, TRegValueData &value)
+{
+    if (bytes.size() > kMaxRegistryLineChars)
+        return false;
+    char any = 0;
+    for (const char c : bytes)
+        any |= c;
+    if (any & 0x80)
+        return false;
+    qsizetype p = 0;
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t'))
+        ++p;
+    if (p == bytes.size() || bytes[p] != '"')
+        return false;
+    bool nameCanonical = true;
+    const qsizetype nameEnd = quotedEnd(bytes, p + 1, nameCanonical);
+    if (nameEnd < 0 || nameEnd + 2 >= bytes.size() || bytes[nameEnd + 1] != '=' ||
+        bytes[nameEnd + 2] != '"')
+        return false;
+    bool canonical = true;
+    const qsizetype textStart = nameEnd + 3;
+    const qsizetype textEnd = quotedEnd(bytes, textStart, canonical);
+    if (textEnd < 0)
+        return false;
+    for (qsizetype i = textEnd + 1; i < bytes.size(); ++i)
+        if (bytes[i] != ' ' && (bytes[i] < '\t' || bytes[i] > '\r'))
+            return false;
+    value.name = unescapedAscii(bytes.sliced(p + 1, nameEnd - p - 1));
+    value.type = rdString;
+    const QByteArrayView text = bytes.sliced(textStart, textEnd - textStart);
+    if (canonical)
+        value.setFileText(file, text.data() - file.constData(), text.size());
+    else
+        value.setText(unescapedAscii(text));
+    return true;
+}
+
+// The file's UTF-8 text built in one buffer: runs of text are encoded straight into it, so a
+// large file is never held as UTF-16 first (every page a rewrite touches costs time).
+class TUtf8Out
+{
+public:
+    explicit TUtf8Out(qsizetype expected) { m_out.resize(expected); }
+
+    void ascii(char c) { *room(1) = c, ++m_size; }
+    void ascii(const char *text, qsizetype length)
+    {
+        std::memcpy(room(length), text, size_t(length));
+        m_size += length;
+    }
+    void text(QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        char *at = room(m_encoder.requiredSpace(text.size()));
+        m_size = m_encoder.appendToBuffer(at, text) - m_out.constData();
+    }
+    // Backslash, quote, line breaks and U+0000 escaped; the runs between them are encoded whole.
+    void escaped(QStringView text)
+    {
+        const char16_t *chars = text.utf16();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = chars[i];
+            if (c > u'\\' || (c != u'\\' && c != u'"' && c != u'\n' && c != u'\r' && c != 0))
+                continue;
+            this->text(text.sliced(run, i - run));
+            switch (c) {
+            case u'\\':
+                ascii("\\\\", 2);
+                break;
+            case u'"':
+                ascii("\\\"", 2);
+                break;
+            case u'\n':
+                ascii("\\n", 2);
+                break;
+            case u'\r':
+                ascii("\\r", 2);
+                break;
+            default:
+                ascii("\\0", 2);
+            }
+            run = i + 1;
+        }
+        this->text(text.sliced(run));
+    }
+    qsizetype size() const { return m_size; }
+    QByteArray take()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    // Where `length` more bytes go; the buffer doubles when it must grow.
+    char *room(qsizetype length)
+    {
+        if (m_out.size() - m_size < length)
+            m_out.resize(std::max(m_out.size() * 2, m_size + length));
+        return m_out.data() + m_size;
+    }
+
+    QByteArray m_out;
+    qsizetype m_size = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+// Characters the text takes once escaped.
+qsizetype escapedChars(QStringView text)
+{
+    qsizetype chars = text.size();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'"' || u == u'\n' || u == u'\r' || u == 0)
+            ++chars;
+    }
+    return chars;
+}
+
+// The longest physical line the value takes in the file, in characters (the reader's unit): a
+// kept value of another type may run on over continuation lines.
+qsizetype valueLineChars(const TRegValueData &v)
+{
+    const qsizetype prefix = (v.name.isEmpty() ? 1 : 2 + escapedChars(v.name)) + 1;
     switch (v.type) {
     case rdInteger:
-        out += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar(u'0'));
-        break;
-    case rdBinary:
-        out += v.raw;
-        break;
+        return prefix + 14; // dword:xxxxxxxx
+    case rdBinary: {
+        qsizetype longest = 0;
+        qsizetype start = 0;
+        qsizetype lead = prefix;
+        for (;;) {
+            const qsizetype end = v.raw.indexOf(u'\n', start);
+            const qsizetype stop = end < 0 ? v.raw.size() : end;
+            longest = std::max(longest, lead + stop - start);
+            if (end < 0)
+                return longest;
+            lead = 0;
+            start = end + 1;
+        }
+    }
     default:
-        out += u'"';
-        appendEscaped(out, v.text);
-        out += u'"';
+        return prefix + 2 + (v.hasFileText() ? v.fileText().size() : escapedChars(v.text()));
     }
 }
 
-// The longest physical line of a value as written (a kept value of another type may run on
-// over continuation lines, each read on its own).
-qsizetype longestLine(const QString &text, qsizetype from)
+void writeValueLine(TUtf8Out &out, const TRegValueData &v)
 {
-    qsizetype longest = 0;
-    qsizetype start = from;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        longest = std::max(longest, end - start);
-        start = end + 1;
+    if (v.name.isEmpty()) {
+        out.ascii('@');
+    } else {
+        out.ascii('"');
+        out.escaped(v.name);
+        out.ascii('"');
     }
-    return longest;
+    out.ascii('=');
+    switch (v.type) {
+    case rdInteger: {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "dword:%08x", unsigned(v.dword));
+        out.ascii(digits, 14);
+        break;
+    }
+    case rdBinary:
+        out.text(v.raw);
+        break;
+    default:
+        out.ascii('"');
+        if (v.hasFileText()) {
+            const QByteArrayView text = v.fileText();
+            out.ascii(text.data(), text.size());
+        } else {
+            out.escaped(v.text());
+        }
+        out.ascii('"');
+    }
+}
+
+// The text's size without decoding a value read from the file.
+qsizetype textChars(const TRegValueData &v)
+{
+    return v.hasFileText() ? v.fileText().size() : v.text().size();
 }
 
 QString lineProblem(const TRegValueData &v, qsizetype chars)
@@ -148,24 +326,28 @@ QString lineProblem(const TRegValueData &v, qsizetype chars)
 
 // path is the key's full path; it grows and shrinks as the walk goes, so the text written
 // stays linear in the number of blocks. Stops at the first line the reader would refuse.
-bool writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot, QString *problem)
+bool writeKey(TUtf8Out &out, const TRegKeyNode &node, QString &path, bool isRoot, QString *problem)
 {
     if (!isRoot || !node.values.empty()) {
-        out += u'[' + path + QStringLiteral("]\n");
+        out.ascii('[');
+        out.text(path);
+        out.ascii("]\n", 2);
         for (const TRegValueData &v : node.values) {
-            const qsizetype start = out.size();
-            appendValueLine(out, v);
             if (problem) {
-                const qsizetype chars = v.type == rdBinary ? longestLine(out, start)
-                                                           : out.size() - start;
-                if (chars > kMaxRegistryLineChars) {
-                    *problem = lineProblem(v, chars);
-                    return false;
+                // Only a line that could be too long is counted exactly.
+                const qsizetype rough = v.name.size() + textChars(v) + v.raw.size();
+                if (rough * 2 + 24 > kMaxRegistryLineChars) {
+                    const qsizetype chars = valueLineChars(v);
+                    if (chars > kMaxRegistryLineChars) {
+                        *problem = lineProblem(v, chars);
+                        return false;
+                    }
                 }
             }
-            out += u'\n';
+            writeValueLine(out, v);
+            out.ascii('\n');
         }
-        out += u'\n';
+        out.ascii('\n');
     }
     for (const TRegKeyNode &child : node.children) {
         const qsizetype length = path.size();
@@ -177,12 +359,12 @@ bool writeKey(QString &out, const TRegKeyNode &node, QString &path, bool isRoot,
     return true;
 }
 
-// About the characters writeKey makes of the node (escapes not counted).
+// About the bytes writeKey makes of the node (escapes and multi-byte characters not counted).
 qsizetype textSize(const TRegKeyNode &node, qsizetype pathSize)
 {
     qsizetype size = pathSize + 4;
     for (const TRegValueData &v : node.values)
-        size += v.name.size() + v.text.size() + v.raw.size() + 24;
+        size += v.name.size() + textChars(v) + v.raw.size() + 24;
     for (const TRegKeyNode &child : node.children)
         size += textSize(child, pathSize + 1 + child.name.size());
     return size;
@@ -196,25 +378,21 @@ constexpr int kListedErrors = 20;
 // What a rewrite of what was read may add (its opening and closing lines, canonical forms).
 constexpr qsizetype kRewriteMargin = 64 * 1024;
 
-QString foldedName(const QString &name)
-{
-    return name.toCaseFolded();
-}
+using TNameIndex = QHash<TRegNameKey, size_t>;
 
 // The item named `name` (ignoring case) through index; the index is rebuilt when it does not
 // match the items (they were changed without it).
-template <typename T>
-T *indexedFind(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
+template <typename T> T *indexedFind(std::vector<T> &items, TNameIndex &index, const QString &name)
 {
     const auto rebuild = [&] {
         index.clear();
         index.reserve(qsizetype(items.size()));
         for (size_t i = 0; i < items.size(); ++i)
-            index.insert(foldedName(items[i].name), i);
+            index.insert(TRegNameKey{items[i].name}, i);
     };
     if (index.size() != qsizetype(items.size()))
         rebuild();
-    const QString key = foldedName(name);
+    const TRegNameKey key{name};
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto it = index.constFind(key);
         if (it == index.constEnd())
@@ -223,27 +401,24 @@ T *indexedFind(std::vector<T> &items, QHash<QString, size_t> &index, const QStri
             return &items[*it];
         rebuild(); // stale: once
     }
-    // Names that fold alike but do not compare equal: the plain walk decides.
-    for (T &item : items)
-        if (sameName(item.name, name))
-            return &item;
     return nullptr;
 }
 
-template <typename T> T &indexedAppend(std::vector<T> &items, QHash<QString, size_t> &index, T item)
+template <typename T> T &indexedAppend(std::vector<T> &items, TNameIndex &index, T item)
 {
-    index.insert(foldedName(item.name), items.size());
+    index.insert(TRegNameKey{item.name}, items.size());
     items.push_back(std::move(item));
     return items.back();
 }
 
-// Adds the item, or replaces the one of the same name, folding its name once when it is new.
-template <typename T> void indexedPut(std::vector<T> &items, QHash<QString, size_t> &index, T item)
+// Adds the item, or replaces the one of the same name.
+template <typename T> void indexedPut(std::vector<T> &items, TNameIndex &index, T item)
 {
     if (index.size() == qsizetype(items.size())) {
-        QString key = foldedName(item.name);
-        if (!index.contains(key)) {
-            index.insert(std::move(key), items.size());
+        const qsizetype before = index.size();
+        size_t &slot = index[TRegNameKey{item.name}]; // one lookup, adding when new
+        if (index.size() > before) {
+            slot = items.size();
             items.push_back(std::move(item));
             return;
         }
@@ -255,7 +430,7 @@ template <typename T> void indexedPut(std::vector<T> &items, QHash<QString, size
 }
 
 template <typename T>
-bool indexedRemove(std::vector<T> &items, QHash<QString, size_t> &index, const QString &name)
+bool indexedRemove(std::vector<T> &items, TNameIndex &index, const QString &name)
 {
     T *found = indexedFind(items, index, name);
     if (!found)
@@ -265,7 +440,143 @@ bool indexedRemove(std::vector<T> &items, QHash<QString, size_t> &index, const Q
     return true;
 }
 
+// The file's lines one at a time, each decoded into one reused buffer: no decoded copy of the
+// whole file and no list of its lines (for a file of short lines such a list alone costs many
+// times the file's size).
+class TLineReader
+{
+public:
+    explicit TLineReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool atEnd() const { return m_pos > m_bytes.size(); }
+    // 0-based number of the line last returned.
+    qsizetype index() const { return m_index; }
+    bool sawInvalidUtf8() const { return m_invalid; }
+
+    // The next line, without its line break and a CR before it; valid until the next call.
+    QStringView next() { return decode(nextBytes()); }
+    // The same undecoded.
+    QByteArrayView nextBytes() { return take(); }
+    // A line nextBytes gave, decoded into the reader's buffer (valid until the next call).
+    QStringView decode(QByteArrayView bytes)
+    {
+        if (m_buffer.size() < bytes.size() + 1)
+            m_buffer.resize(bytes.size() + 1);
+        QChar *begin = m_buffer.data();
+        QChar *end = m_decoder.appendToBuffer(begin, bytes);
+        m_invalid |= m_decoder.hasError();
+        m_decoder.resetState();
+        QStringView line(begin, end - begin);
+        if (m_index == 0 && line.startsWith(QChar(0xFEFF)))
+            line = line.sliced(1);
+        return line;
+    }
+
+    // How many value lines follow before the next key line, without moving on: a sizing hint
+    // (blank and comment lines are not counted, or a file of blank lines would reserve room for
+    // millions of values).
+    qsizetype valueLinesBeforeNextKey() const
+    {
+        qsizetype count = 0;
+        qsizetype pos = m_pos;
+        while (pos < m_bytes.size()) {
+            qsizetype at = pos;
+            while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t'))
+                ++at;
+            if (at < m_bytes.size() && m_bytes[at] == '[')
+                break;
+            if (at < m_bytes.size() && (m_bytes[at] == '"' || m_bytes[at] == '@'))
+                ++count;
+            const qsizetype end = m_bytes.indexOf('\n', pos);
+            if (end < 0)
+                break;
+            pos = end + 1;
+        }
+        return count;
+    }
+
+private:
+    QByteArrayView take()
+    {
+        ++m_index;
+        const qsizetype end = m_bytes.indexOf('\n', m_pos);
+        const qsizetype stop = end < 0 ? m_bytes.size() : end;
+        QByteArrayView line = m_bytes.sliced(m_pos, stop - m_pos);
+        m_pos = stop + 1; // past the end after the last line
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+    qsizetype m_index = -1;
+    bool m_invalid = false;
+    QString m_buffer;
+    // The initial byte-order mark is dropped by hand, on the first line only.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                       QStringDecoder::Flag::ConvertInitialBom};
+};
+
 } // namespace
+
+const QString &TRegValueData::text() const
+{
+    if (m_undecoded) {
+        m_text = unescapedAscii(fileText());
+        m_undecoded = false;
+    }
+    return m_text;
+}
+
+void TRegValueData::setText(QString text)
+{
+    m_text = std::move(text);
+    m_undecoded = false;
+    m_file = QByteArray();
+    m_from = m_length = 0;
+}
+
+QByteArrayView TRegValueData::fileText() const
+{
+    return QByteArrayView(m_file).sliced(m_from, m_length);
+}
+
+void TRegValueData::setFileText(const QByteArray &file, qsizetype from, qsizetype length)
+{
+    m_text = QString();
+    m_file = file;
+    m_from = quint32(from);
+    m_length = quint32(length);
+    m_undecoded = true;
+}
+
+bool operator==(const TRegNameKey &a, const TRegNameKey &b) noexcept
+{
+    return sameName(a.name, b.name);
+}
+
+size_t qHash(const TRegNameKey &key, size_t seed) noexcept
+{
+    // Over the case-folded code points, as the case-insensitive compare folds them, without
+    // making a folded copy of the name.
+    quint64 h = 1469598103934665603ULL;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(key.name.constData());
+    const qsizetype size = key.name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = chars[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += 0x20;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
+            c = QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(c), chars[++i]));
+        } else {
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 1099511628211ULL;
+    }
+    return ::qHash(h, seed);
+}
 
 TRegKeyNode *TRegKeyNode::child(const QString &childName)
 {
@@ -366,19 +677,12 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         readable = readable.first(cut < 0 ? 0 : cut + 1);
     }
 
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(readable);
-    if (decoder.hasError())
-        result.errors << QStringLiteral("the file is not valid UTF-8");
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
-    // Views into the one decoded text: no copy per line or per part of a line.
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    TLineReader lines(readable);
     TRegKeyNode *current = nullptr;
     bool headerSeen = false;
     bool openingSeen = false;
     bool closingSeen = false;
+    bool textSeen = false;
     qsizetype unlisted = 0;
     auto error = [&](qsizetype index, const QString &what) {
         if (result.errors.size() < kListedErrors)
@@ -386,11 +690,19 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         else
             ++unlisted;
     };
-
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    while (!lines.atEnd()) {
+        const QByteArrayView bytes = lines.nextBytes();
+        const qsizetype i = lines.index();
+        if (current && headerSeen) {
+            TRegValueData value;
+            if (readPlainValueLine(data, bytes, value)) {
+                textSeen = true;
+                indexedPut(current->values, current->valueIndex, std::move(value));
+                continue;
+            }
+        }
+        QStringView line = lines.decode(bytes);
+        textSeen |= !line.trimmed().isEmpty();
         if (line.size() > kMaxRegistryLineChars) {
             error(i, QStringLiteral("a line over %1 characters").arg(kMaxRegistryLineChars));
             if (line.trimmed().startsWith(u'['))
@@ -448,10 +760,7 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
             current = &result.root.ensure(path);
             // A key of many values is sized once for the lines up to the next key line (only
             // at its first block: a key written in many blocks grows as usual).
-            qsizetype following = 0;
-            while (current->values.empty() && i + 1 + following < lines.size() &&
-                   !lines.at(i + 1 + following).trimmed().startsWith(u'['))
-                ++following;
+            const qsizetype following = current->values.empty() ? lines.valueLinesBeforeNextKey() : 0;
             if (following > 64) {
                 current->values.reserve(size_t(following));
                 current->valueIndex.reserve(following);
@@ -486,11 +795,13 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         const QStringView rest = line.sliced(pos);
         if (rest.startsWith(u'"')) {
             qsizetype p = 0;
-            if (!readQuoted(rest, p, value.text) || !rest.sliced(p).trimmed().isEmpty()) {
+            QString text;
+            if (!readQuoted(rest, p, text) || !rest.sliced(p).trimmed().isEmpty()) {
                 error(i, QStringLiteral("unreadable text of \"%1\"").arg(name));
                 continue;
             }
             value.type = rdString;
+            value.setText(std::move(text));
         } else if (rest.startsWith(u"dword:", Qt::CaseInsensitive)) {
             const QStringView digits = rest.sliced(6).trimmed();
             bool ok = false;
@@ -507,12 +818,9 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         } else {
             // Another data type: keep it as written, continuation lines included.
             QString raw = rest.toString();
-            while (raw.endsWith(u'\\') && i + 1 < lines.size()) {
-                QStringView next = lines.at(++i);
-                if (next.endsWith(u'\r'))
-                    next.chop(1);
+            while (raw.endsWith(u'\\') && !lines.atEnd()) {
                 raw += u'\n';
-                raw += next;
+                raw += lines.next();
             }
             value.type = rdBinary;
             value.raw = raw;
@@ -523,7 +831,15 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
         result.errors << QStringLiteral("the file is larger than %1 MB: the keys past that "
                                         "size were left out")
                              .arg(kMaxRegistryFileBytes / (1024 * 1024));
-    if (!headerSeen && !text.trimmed().isEmpty())
+    if (lines.sawInvalidUtf8()) {
+        // Said first, as the one problem of the whole file.
+        if (result.errors.size() >= kListedErrors) {
+            result.errors.removeLast();
+            ++unlisted;
+        }
+        result.errors.prepend(QStringLiteral("the file is not valid UTF-8"));
+    }
+    if (!headerSeen && textSeen)
         result.errors << QStringLiteral("no registry header");
     if (openingSeen && !closingSeen && !tooLarge)
         result.errors << QStringLiteral("the file is cut short: its closing line is missing");
@@ -534,30 +850,30 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
 
 QByteArray FormatRegistryText(const TRegKeyNode &root, const QString &rootName, QString *problem)
 {
-    // Sized once: a text grown in steps is copied over and over for a large file.
-    QString out;
-    out.reserve(kHeader.size() + kOpeningLine.size() + kClosingLine.size() + 8 +
-                textSize(root, rootName.size()));
-    out += kHeader + QStringLiteral("\n\n") + kOpeningLine + QStringLiteral("\n\n");
+    // Sized once for the common case: a text grown in steps is copied over and over.
+    TUtf8Out out(kHeader.size() + kOpeningLine.size() + kClosingLine.size() + 8 +
+                 textSize(root, rootName.size()) + 4096);
+    out.text(kHeader);
+    out.ascii("\n\n", 2);
+    out.text(kOpeningLine);
+    out.ascii("\n\n", 2);
     QString path = rootName;
     if (!writeKey(out, root, path, true, problem))
         return {};
-    out += kClosingLine + u'\n';
-    QByteArray bytes = out.toUtf8();
-    if (problem && bytes.size() > kMaxRegistryFileBytes) {
+    out.text(kClosingLine);
+    out.ascii('\n');
+    if (problem && out.size() > kMaxRegistryFileBytes) {
         *problem = QStringLiteral("the settings file would grow to %1 bytes, past the %2 MB it "
                                   "can read back")
-                       .arg(bytes.size())
+                       .arg(out.size())
                        .arg(kMaxRegistryFileBytes / (1024 * 1024));
         return {};
     }
-    return bytes;
+    return out.take();
 }
 
 QString RegistryValueProblem(const TRegValueData &value)
 {
-    QString line;
-    appendValueLine(line, value);
-    const qsizetype chars = value.type == rdBinary ? longestLine(line, 0) : line.size();
+    const qsizetype chars = valueLineChars(value);
     return chars > kMaxRegistryLineChars ? lineProblem(value, chars) : QString();
 }

@@ -42,12 +42,47 @@ QString RegistryKeyNameProblem(const QString &name);
 
 struct TRegValueData
 {
+    TRegValueData() = default;
+    TRegValueData(QString name, TRegDataType type, QString text, quint32 dword, QString raw)
+        : name(std::move(name)), type(type), dword(dword), raw(std::move(raw)),
+          m_text(std::move(text))
+    {
+    }
+
     QString name; // empty: the key's default value
     TRegDataType type = rdString;
-    QString text;      // rdString
     quint32 dword = 0; // rdInteger
     QString raw;       // rdBinary: the text after "=", continuation lines joined
+
+    // rdString's text. A value read from a file is decoded when first asked for (a settings
+    // file may hold a hundred thousand saved logins of which a run reads one).
+    const QString &text() const;
+    void setText(QString text);
+    // The text as the file holds it between its quotes, escapes and all, for a value read from
+    // a file and not changed since; null otherwise. It is exactly what the writer would make
+    // of text(), so a rewrite copies it as it is.
+    bool hasFileText() const { return !m_file.isNull(); }
+    QByteArrayView fileText() const;
+    // The escaped text at [from, from + length) of the file's bytes, which the value shares: the
+    // reader passes only text that the writer would write back byte for byte (plain ASCII,
+    // every escape one the writer makes).
+    void setFileText(const QByteArray &file, qsizetype from, qsizetype length);
+
+private:
+    mutable QString m_text;
+    QByteArray m_file;
+    quint32 m_from = 0;
+    quint32 m_length = 0;
+    mutable bool m_undecoded = false;
 };
+
+// A value or key name as an index key: equal when the names compare equal ignoring case.
+struct TRegNameKey
+{
+    QString name;
+};
+bool operator==(const TRegNameKey &a, const TRegNameKey &b) noexcept;
+size_t qHash(const TRegNameKey &key, size_t seed = 0) noexcept;
 
 // Values and sub-keys keep their file order and the case of their names; they are found by
 // name, ignoring case, through an index (a key may hold many thousands of values). Change them
@@ -58,8 +93,8 @@ struct TRegKeyNode
     QString name;
     std::vector<TRegValueData> values;
     std::vector<TRegKeyNode> children;
-    QHash<QString, size_t> valueIndex; // case-folded name -> position in values
-    QHash<QString, size_t> childIndex; // case-folded name -> position in children
+    QHash<TRegNameKey, size_t> valueIndex; // name -> position in values
+    QHash<TRegNameKey, size_t> childIndex; // name -> position in children
 
     TRegKeyNode *child(const QString &childName);
     const TRegKeyNode *child(const QString &childName) const;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -193,11 +194,23 @@ void TRegistryHive::loadFile(int lockFd)
         return;
     }
     QByteArray data;
-    const bool readOk = readAll(fd, data);
-    ::close(fd);
-    TRegParseResult parsed = ParseRegistryText(data, m_rootName);
-    if (!readOk)
-        parsed.errors << QStringLiteral("read error");
+    TRegParseResult parsed;
+    try {
+        bool readOk = false;
+        {
+            FdGuard closer(fd);
+            readOk = readAll(fd, data);
+        }
+        parsed = ParseRegistryText(data, m_rootName);
+        if (!readOk)
+            parsed.errors << QStringLiteral("read error");
+    } catch (const std::bad_alloc &) {
+        // Set aside like a damaged file: the program goes on without what it could not hold.
+        data = QByteArray();
+        parsed = TRegParseResult();
+        parsed.root.name = m_rootName;
+        parsed.errors << QStringLiteral("there was not enough memory to read it");
+    }
 
     if (parsed.errors.isEmpty()) {
         m_content = data.isNull() ? QByteArray("") : data;
@@ -295,7 +308,12 @@ bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *sam
     TReplacingFile::RemoveLeftovers(m_fileName);
     // Never a file the reader would refuse: the old one stays.
     QString problem;
-    const QByteArray text = FormatRegistryText(tree, m_rootName, &problem);
+    QByteArray text;
+    try {
+        text = FormatRegistryText(tree, m_rootName, &problem);
+    } catch (const std::bad_alloc &) {
+        problem = QStringLiteral("there was not enough memory to write it");
+    }
     if (!problem.isEmpty()) {
         *error = QStringLiteral("The registry file %1 was not written: %2.").arg(m_fileName, problem);
         return false;
