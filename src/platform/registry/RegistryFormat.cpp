@@ -21,6 +21,31 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Appends what the escape "\e" stands for; an escape the writer never makes stands for itself.
+void appendUnescaped(QString &out, char16_t e)
+{
+    switch (e) {
+    case u'\\':
+        out += u'\\';
+        break;
+    case u'"':
+        out += u'"';
+        break;
+    case u'n':
+        out += u'\n';
+        break;
+    case u'r':
+        out += u'\r';
+        break;
+    case u'0':
+        out += QChar(0);
+        break;
+    default:
+        out += u'\\';
+        out += QChar(e);
+    }
+}
+
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote. The runs
 // between escapes are taken whole (a settings file may hold hundreds of thousands of values).
 bool readQuoted(QStringView line, qsizetype &pos, QString &out)
@@ -38,27 +63,7 @@ bool readQuoted(QStringView line, qsizetype &pos, QString &out)
         }
         if (c == u'\\' && pos + 1 < line.size()) {
             out += line.mid(run, pos - run);
-            const QChar e = line.at(pos + 1);
-            switch (e.unicode()) {
-            case '\\':
-                out += u'\\';
-                break;
-            case '"':
-                out += u'"';
-                break;
-            case 'n':
-                out += u'\n';
-                break;
-            case 'r':
-                out += u'\r';
-                break;
-            case '0':
-                out += QChar(0);
-                break;
-            default:
-                out += QChar(c);
-                out += e;
-            }
+            appendUnescaped(out, line.at(pos + 1).unicode());
             pos += 2;
             run = pos;
             continue;
@@ -81,27 +86,7 @@ QString unescapedAscii(QByteArrayView escaped)
             out += QLatin1Char(c);
             continue;
         }
-        const char e = escaped[++i];
-        switch (e) {
-        case '\\':
-            out += u'\\';
-            break;
-        case '"':
-            out += u'"';
-            break;
-        case 'n':
-            out += u'\n';
-            break;
-        case 'r':
-            out += u'\r';
-            break;
-        case '0':
-            out += QChar(0);
-            break;
-        default:
-            out += u'\\';
-            out += QLatin1Char(e);
-        }
+        appendUnescaped(out, char16_t(uchar(escaped[++i])));
     }
     return out;
 }
