@@ -485,7 +485,10 @@ TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnk
     TFreezableRelay relay(DbTest::PgKeyword(text, QStringLiteral("host")),
                           DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
     ASSERT_GT(relay.Port(), 0);
-    relay.FreezeAtClientText("COMMIT");
+    // The COMMIT statement itself, not "READ COMMITTED": PostgreSQL ends a query's text with a
+    // NUL, MariaDB begins it with its command byte.
+    relay.FreezeAtClientText(K() == Kind::Pg ? QByteArray("COMMIT\0", 7)
+                                             : QByteArray("\x03" "COMMIT"));
     const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
     ASSERT_FALSE(viaRelay.Key.isEmpty());
     const QString script = Path("commit.sql");
