@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <sys/types.h>
 
@@ -553,32 +555,44 @@ TEST_P(ProgramRunEndOnServer, SigtermWhileAScriptIsReadEndsTheRun)
 TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
 {
     const QString t = MakeTable();
-    constexpr int kRuns = 30;
-    for (int i = 1; i <= kRuns; ++i) {
-        SCOPED_TRACE(i);
-        const QString script = Path("sigint.sql");
-        WriteBytes(script, QStringLiteral("insert into %1 (id) values (%2);\ncommit;\n"
-                                          "select count(*) from rdb$relation_fields a, "
-                                          "rdb$relation_fields b, rdb$relation_fields c;\n")
-                               .arg(t)
-                               .arg(i)
-                               .toUtf8());
-        TBackgroundRun run;
-        ASSERT_TRUE(run.Start(login, script));
+    constexpr int kRounds = 10;
+    constexpr int kRunsAtOnce = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Each run stores its number, then waits in a long query until the signal.
+        std::array<TBackgroundRun, kRunsAtOnce> runs;
+        QStringList numbers;
+        for (int k = 0; k < kRunsAtOnce; ++k) {
+            const QString number = QString::number(round * kRunsAtOnce + k + 1);
+            numbers << number;
+            const QString script = Path("sigint") + number + QStringLiteral(".sql");
+            WriteBytes(script, QStringLiteral("insert into %1 (id) values (%2);\ncommit;\n"
+                                              "select count(*) from rdb$relation_fields a, "
+                                              "rdb$relation_fields b, rdb$relation_fields c;\n")
+                                   .arg(t, number)
+                                   .toUtf8());
+            ASSERT_TRUE(runs[k].Start(login, script));
+        }
+        const auto allStored = [&] {
+            const QStringList ids = Ids();
+            return std::all_of(numbers.begin(), numbers.end(),
+                               [&](const QString &n) { return ids.contains(n); });
+        };
         QElapsedTimer waited;
         waited.start();
-        while (!Ids().contains(QString::number(i)) && waited.elapsed() < kBoundMs &&
-               run.Program.state() == QProcess::Running)
+        while (!allStored() && waited.elapsed() < kBoundMs)
             QThread::msleep(50);
-        ASSERT_TRUE(Ids().contains(QString::number(i)))
-            << run.Program.readAllStandardError().toStdString();
-        ::kill(pid_t(run.Pid), SIGINT);
-        ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs));
-        const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-        ASSERT_EQ(run.Program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-        ASSERT_EQ(run.Program.exitCode(), 128 + SIGINT) << errors.toStdString();
-        ASSERT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGINT")), 1)
-            << errors.toStdString();
+        ASSERT_TRUE(allStored()) << runs[0].Program.readAllStandardError().toStdString();
+        for (TBackgroundRun &run : runs)
+            ::kill(pid_t(run.Pid), SIGINT);
+        for (TBackgroundRun &run : runs) {
+            ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs));
+            const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
+            ASSERT_EQ(run.Program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+            ASSERT_EQ(run.Program.exitCode(), 128 + SIGINT) << errors.toStdString();
+            ASSERT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGINT")), 1)
+                << errors.toStdString();
+        }
     }
 }
 
