@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace ProgramRunEnd {
@@ -214,6 +215,27 @@ qint64 ServerProcessRunning(Kind kind, const QString &marker)
     return 0;
 }
 
+// The run ended by itself after the signal, with the shell's status 128 + n and one stderr
+// line naming the signal; errors (when given) gets what stderr said.
+testing::AssertionResult EndedBySignal(QProcess &program, int signalNumber,
+                                       QString *errors = nullptr)
+{
+    if (!program.waitForFinished(kSignalEndMs))
+        return testing::AssertionFailure() << "still running after the signal";
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    if (errors)
+        *errors = said;
+    const QString name = signalNumber == SIGTERM  ? QStringLiteral("SIGTERM")
+                         : signalNumber == SIGINT ? QStringLiteral("SIGINT")
+                                                  : QStringLiteral("SIGHUP");
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 128 + signalNumber ||
+        LinesWith(said, QStringLiteral("The run was stopped by %1").arg(name)) != 1)
+        return testing::AssertionFailure()
+               << (program.exitStatus() == QProcess::NormalExit ? "status " : "crashed, status ")
+               << program.exitCode() << ": " << said.toStdString();
+    return testing::AssertionSuccess();
+}
+
 QString Sleep(Kind kind, int seconds, const QString &marker)
 {
     return kind == Kind::Pg
@@ -246,6 +268,15 @@ protected:
     {
         return Client(K(), QStringLiteral("select id from %1 order by id").arg(table),
                       login.SqliteFile);
+    }
+    // A relay of the test's own in front of the server: it freezes or cuts only this test's
+    // connections.
+    std::unique_ptr<TFreezableRelay> MakeRelay() const
+    {
+        const QString text = ServerText(K());
+        return std::make_unique<TFreezableRelay>(
+            DbTest::PgKeyword(text, QStringLiteral("host")),
+            DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
     }
     void TearDown() override
     {
@@ -412,14 +443,7 @@ TEST_P(ProgramRunEndOnServer, ASignalEndsTheRunAndRollsBack)
             ASSERT_TRUE(run.Start(login, script, display));
             ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
             ::kill(pid_t(run.Pid), s.Signal);
-            ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs))
-                << run.Program.readAllStandardError().toStdString();
-            const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-            EXPECT_EQ(run.Program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-            EXPECT_EQ(run.Program.exitCode(), 128 + s.Signal) << errors.toStdString();
-            EXPECT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by %1").arg(s.Name)),
-                      1)
-                << errors.toStdString();
+            EXPECT_TRUE(EndedBySignal(run.Program, s.Signal));
             EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
         }
     }
@@ -454,9 +478,8 @@ TEST_P(ProgramRunEndOnServer, SigtermEndsARunOnAFrozenServer)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
         GTEST_SKIP() << "PostgreSQL and MariaDB show the statement running";
-    const QString text = ServerText(K());
-    TFreezableRelay relay(DbTest::PgKeyword(text, QStringLiteral("host")),
-                          DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
     ASSERT_GT(relay.Port(), 0);
     const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
     ASSERT_FALSE(viaRelay.Key.isEmpty());
@@ -469,11 +492,7 @@ TEST_P(ProgramRunEndOnServer, SigtermEndsARunOnAFrozenServer)
     relay.Freeze(true);
     QThread::msleep(300);
     ::kill(pid_t(run.Pid), SIGTERM);
-    ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs)) << "still running on a frozen server";
-    const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-    EXPECT_EQ(run.Program.exitCode(), 128 + SIGTERM) << errors.toStdString();
-    EXPECT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGTERM")), 1)
-        << errors.toStdString();
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM)) << "on a frozen server";
 }
 
 // A COMMIT sent to a server that froze before answering may still take effect there: SIGTERM
@@ -483,9 +502,8 @@ TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnk
     if (K() != Kind::Pg && K() != Kind::Mysql)
         GTEST_SKIP() << "a relay can tell a COMMIT in PostgreSQL's and MariaDB's protocols";
     const QString t = MakeTable();
-    const QString text = ServerText(K());
-    TFreezableRelay relay(DbTest::PgKeyword(text, QStringLiteral("host")),
-                          DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
     ASSERT_GT(relay.Port(), 0);
     // The COMMIT statement itself, not "READ COMMITTED": PostgreSQL ends a query's text with a
     // NUL, MariaDB begins it with its command byte.
@@ -508,9 +526,8 @@ TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnk
     ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
     QThread::msleep(300);
     ::kill(pid_t(run.Pid), SIGTERM);
-    ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs));
-    const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-    EXPECT_EQ(run.Program.exitCode(), 128 + SIGTERM) << errors.toStdString();
+    QString errors;
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
     EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
         << errors.toStdString();
     EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
@@ -540,13 +557,9 @@ TEST_P(ProgramRunEndOnServer, SigtermWhileAScriptIsReadEndsTheRun)
     QElapsedTimer took;
     took.start();
     ::kill(pid_t(run.Pid), SIGTERM);
-    ASSERT_TRUE(run.Program.waitForFinished(kBoundMs));
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM));
     // The reading alone takes far longer than this; the signal's bound is 3 s.
     EXPECT_LT(took.elapsed(), kReadStopMs);
-    const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-    EXPECT_EQ(run.Program.exitCode(), 128 + SIGTERM) << errors.toStdString();
-    EXPECT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGTERM")), 1)
-        << errors.toStdString();
 }
 
 // Firebird's client library has a signal handler and a shutdown of its own; a run it serves
@@ -585,14 +598,8 @@ TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
         ASSERT_TRUE(allStored()) << runs[0].Program.readAllStandardError().toStdString();
         for (TBackgroundRun &run : runs)
             ::kill(pid_t(run.Pid), SIGINT);
-        for (TBackgroundRun &run : runs) {
-            ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs));
-            const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-            ASSERT_EQ(run.Program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-            ASSERT_EQ(run.Program.exitCode(), 128 + SIGINT) << errors.toStdString();
-            ASSERT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGINT")), 1)
-                << errors.toStdString();
-        }
+        for (TBackgroundRun &run : runs)
+            ASSERT_TRUE(EndedBySignal(run.Program, SIGINT));
     }
 }
 
@@ -605,9 +612,8 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
     if (K() != Kind::Pg && K() != Kind::Mysql)
         GTEST_SKIP() << "a server in front of which a relay stands";
     const QString t = MakeTable();
-    const QString text = ServerText(K());
-    TFreezableRelay relay(DbTest::PgKeyword(text, QStringLiteral("host")),
-                          DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
     ASSERT_GT(relay.Port(), 0);
     const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
     ASSERT_FALSE(viaRelay.Key.isEmpty());
