@@ -156,7 +156,13 @@ struct TBackgroundRun
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         Program.setProcessEnvironment(env);
         const QString pidFile = Home.Dir.filePath(QStringLiteral("program.pid"));
-        Program.start(XvfbRun(), QStringList{QStringLiteral("-a"), QStringLiteral("sh"),
+        // "-a" from a number of this test process's own: two test processes that start
+        // xvfb-run at once would otherwise race for the same display.
+        static int started = 0;
+        const int serverNumber =
+            200 + int(QCoreApplication::applicationPid() % 300) * 10 + started++ % 10;
+        Program.start(XvfbRun(), QStringList{QStringLiteral("-a"), QStringLiteral("-n"),
+                                             QString::number(serverNumber), QStringLiteral("sh"),
                                              QStringLiteral("-c"),
                                              QStringLiteral("echo $$ > \"$0\"; exec \"$@\""),
                                              pidFile, ProgramRun::ProgramPath()} +
