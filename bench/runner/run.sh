@@ -8,7 +8,8 @@
 #  4. big scripts through the real program ("-u -a -x", offscreen) beside psql -f on the same
 #     files: 1,000 INSERTs of 250 rows each (54 MB, one statement a line) and nine INSERTs of
 #     1 MB on one line; with the pace of the first and of the last 100 statements of the big
-#     file (each row takes the server's clock as it is inserted).
+#     file (each row takes the server's clock as it is inserted); and 100 INSERTs each on a line
+#     of 80 KB (a comment pads it), the statements a caret once followed line by line.
 # Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional argument: the row count of 3.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -131,9 +132,19 @@ long_rows=$(big_count)
 big_table
 ours_long=$(time_ms program -u:bench "-a:$scratch/long.sql" -x)
 expect_rows "$long_rows" "ours, long lines"
+big_table
+awk 'BEGIN {
+    pad = sprintf("%80000s", ""); gsub(/ /, "x", pad)
+    for (i = 1; i <= 100; i++) printf "insert into tvm_bench_big (id, txt, val) values (%d, /* %s */ '"'"'n'"'"', 1);\n", i, pad
+}' >"$scratch/padded.sql"
+psql_padded=$(time_ms psql -qX -v ON_ERROR_STOP=1 -f "$scratch/padded.sql")
+big_table
+ours_padded=$(time_ms program -u:bench "-a:$scratch/padded.sql" -x)
+expect_rows 100 "ours, padded lines"
 psql -qX -c "drop table tvm_bench_big"
 target_big=$((3 * psql_big + 15 * big_n))
 target_long=$((3 * psql_long + 15 * 9))
+target_padded=$((3 * psql_padded + 15 * 100 + 2000))
 
 printf '%-34s %12s %12s %10s\n' "" "ours" "psql" "ratio"
 printf '%-34s %10s ms %10s ms %10s\n' "$n INSERT statements" "$ours_ins" "$psql_ins" \
@@ -154,6 +165,9 @@ printf '  ms a statement, first 100: ours %s, psql %s; last 100: ours %s, psql %
 printf '%-34s %10s ms %10s ms %10s\n' "nine 1 MB INSERTs on one line" "$ours_long" "$psql_long" \
     "$(awk -v a="$ours_long" -v b="$psql_long" 'BEGIN { printf "%.2f", a / b }')"
 printf '  target: 3 x psql + 15 ms a statement = %s ms\n' "$target_long"
+printf '%-34s %10s ms %10s ms %10s\n' "100 INSERTs on 80 KB lines" "$ours_padded" "$psql_padded" \
+    "$(awk -v a="$ours_padded" -v b="$psql_padded" 'BEGIN { printf "%.2f", a / b }')"
+printf '  target: 3 x psql + 15 ms a statement + 2 s for the program start = %s ms\n' "$target_padded"
 bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
 bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
 bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
@@ -162,3 +176,4 @@ bench_result "$rows rows spooled, peak memory vs psql" "$((ours_kb / 1024))" "$(
 bench_result "$big_mb MB script of $big_n INSERTs, program vs psql -f" "$ours_big" "$psql_big" ms "<=$target_big"
 bench_result "its last 100 statements, ms a statement" "$ours_last" "$psql_last" ms "<=$(awk -v f="$ours_first" 'BEGIN { printf "%.0f", f * 1.5 + 5 }')"
 bench_result "nine 1 MB INSERTs on one line, program vs psql -f" "$ours_long" "$psql_long" ms "<=$target_long"
+bench_result "100 INSERTs on 80 KB lines, program vs psql -f" "$ours_padded" "$psql_padded" ms "<=$target_padded"

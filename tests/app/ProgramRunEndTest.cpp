@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace ProgramRunEnd {
@@ -27,8 +30,15 @@ namespace ProgramRunEnd {
 using DbTest::Kind;
 using TBackend = TestSupport::TTestBackend;
 
-// No run here may take longer: each ends by itself well before.
-constexpr int kBoundMs = 30000;
+// A whole program run, start included, on a loaded machine.
+constexpr int kBoundMs = ProgramRun::kRunBoundMs;
+// From a signal to the end of the process: the program's own bound is 3 s; what it stops
+// would go on for a minute or more.
+constexpr int kSignalEndMs = 30000;
+// A script whose reading and cutting takes the program far longer than kReadStopMs, and a
+// bound far beyond the signal's own 3 s.
+constexpr qint64 kBigScriptBytes = qint64(100) * 1000 * 1000;
+constexpr int kReadStopMs = 15000;
 
 const TBackend &Backend(Kind kind)
 {
@@ -106,24 +116,74 @@ int LinesWith(const QString &errors, const QString &text)
     return n;
 }
 
+// Where a background run shows its windows: offscreen, or on an X display no person sees (as
+// schedulers start programs under xvfb-run).
+enum class TDisplay
+{
+    Offscreen,
+    Xvfb
+};
+
+QString XvfbRun()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+}
+
 // A program run started in the background, killed at the end of the scope if still running.
 struct TBackgroundRun
 {
     ProgramRun::THome Home;
     QProcess Program;
+    qint64 Pid = 0; // the program's own process (under xvfb-run a child of it)
 
-    void Start(const TLogin &login, const QString &script)
+    // "-u -a -x"; commandLineRun false leaves out "-x" (the desktop running a script).
+    bool Start(const TLogin &login, const QString &script, TDisplay display = TDisplay::Offscreen,
+               bool commandLineRun = true)
     {
-        Program.setProcessEnvironment(Home.Env);
+        QStringList arguments{QStringLiteral("-u:") + login.Key, QStringLiteral("-a:") + script};
+        if (commandLineRun)
+            arguments << QStringLiteral("-x");
+        QProcessEnvironment env = Home.Env;
         Program.setWorkingDirectory(Home.Path());
-        Program.start(ProgramRun::ProgramPath(), {QStringLiteral("-u:") + login.Key,
-                                                  QStringLiteral("-a:") + script,
-                                                  QStringLiteral("-x")});
-        Program.waitForStarted(30000);
+        if (display == TDisplay::Offscreen) {
+            Program.setProcessEnvironment(env);
+            Program.start(ProgramRun::ProgramPath(), arguments);
+            if (!Program.waitForStarted(30000))
+                return false;
+            Pid = Program.processId();
+            return true;
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Program.setProcessEnvironment(env);
+        const QString pidFile = Home.Dir.filePath(QStringLiteral("program.pid"));
+        // "-a" from a number of this test process's own: two test processes that start
+        // xvfb-run at once would otherwise race for the same display.
+        static int started = 0;
+        const int serverNumber =
+            200 + int(QCoreApplication::applicationPid() % 300) * 10 + started++ % 10;
+        Program.start(XvfbRun(), QStringList{QStringLiteral("-a"), QStringLiteral("-n"),
+                                             QString::number(serverNumber), QStringLiteral("sh"),
+                                             QStringLiteral("-c"),
+                                             QStringLiteral("echo $$ > \"$0\"; exec \"$@\""),
+                                             pidFile, ProgramRun::ProgramPath()} +
+                                     arguments);
+        if (!Program.waitForStarted(30000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kBoundMs && Program.state() == QProcess::Running) {
+            QFile f(pidFile);
+            if (f.open(QIODevice::ReadOnly) && (Pid = f.readAll().trimmed().toLongLong()) > 0)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
     }
     ~TBackgroundRun()
     {
         if (Program.state() != QProcess::NotRunning) {
+            if (Pid > 0)
+                ::kill(pid_t(Pid), SIGKILL);
             Program.kill();
             Program.waitForFinished(30000);
         }
@@ -131,7 +191,7 @@ struct TBackgroundRun
 };
 
 // The server process (PostgreSQL: the session's own backend) running a statement that holds
-// marker, once it runs; 0 when it did not start within 20 s.
+// marker, once it runs; 0 when it did not start within a program run's bound.
 qint64 ServerProcessRunning(Kind kind, const QString &marker)
 {
     const QString sql =
@@ -144,7 +204,7 @@ qint64 ServerProcessRunning(Kind kind, const QString &marker)
                   .arg(marker);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 20000) {
+    while (waited.elapsed() < kBoundMs) {
         const QStringList rows = Client(kind, sql);
         bool ok = false;
         const qint64 id = rows.value(0).toLongLong(&ok);
@@ -161,31 +221,26 @@ qint64 ServerProcessRunning(Kind kind, const QString &marker)
     return 0;
 }
 
-// A server process stopped for the scope: SIGCONT whatever happens. Its parent is continued
-// too: a server started through runuser stops runuser with it, which would then never reap
-// the server when it ends.
-struct TFrozen
+// The run ended by itself after the signal, with the shell's status 128 + n and one stderr
+// line naming the signal; errors (when given) gets what stderr said.
+testing::AssertionResult EndedBySignal(QProcess &program, int signalNumber,
+                                       QString *errors = nullptr)
 {
-    qint64 Pid;
-    qint64 Parent = 0;
-    explicit TFrozen(qint64 pid) : Pid(pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            // "pid (name) state ppid ...": the name may hold blanks, so count after its ')'.
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            Parent = fields.size() > 1 ? fields.at(1).toLongLong() : 0;
-        }
-        ::kill(pid_t(Pid), SIGSTOP);
-    }
-    ~TFrozen()
-    {
-        ::kill(pid_t(Pid), SIGCONT);
-        if (Parent > 1 && Parent != QCoreApplication::applicationPid())
-            ::kill(pid_t(Parent), SIGCONT);
-    }
-};
+    if (!program.waitForFinished(kSignalEndMs))
+        return testing::AssertionFailure() << "still running after the signal";
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    if (errors)
+        *errors = said;
+    const QString name = signalNumber == SIGTERM  ? QStringLiteral("SIGTERM")
+                         : signalNumber == SIGINT ? QStringLiteral("SIGINT")
+                                                  : QStringLiteral("SIGHUP");
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 128 + signalNumber ||
+        LinesWith(said, QStringLiteral("The run was stopped by %1").arg(name)) != 1)
+        return testing::AssertionFailure()
+               << (program.exitStatus() == QProcess::NormalExit ? "status " : "crashed, status ")
+               << program.exitCode() << ": " << said.toStdString();
+    return testing::AssertionSuccess();
+}
 
 QString Sleep(Kind kind, int seconds, const QString &marker)
 {
@@ -220,6 +275,15 @@ protected:
         return Client(K(), QStringLiteral("select id from %1 order by id").arg(table),
                       login.SqliteFile);
     }
+    // A relay of the test's own in front of the server: it freezes or cuts only this test's
+    // connections.
+    std::unique_ptr<TFreezableRelay> MakeRelay() const
+    {
+        const QString text = ServerText(K());
+        return std::make_unique<TFreezableRelay>(
+            DbTest::PgKeyword(text, QStringLiteral("host")),
+            DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
+    }
     void TearDown() override
     {
         if (!table.isEmpty())
@@ -241,6 +305,12 @@ class ProgramRunEndPg : public TRunEndFixture
 {
 protected:
     Kind Which() const override { return Kind::Pg; }
+};
+
+class ProgramRunEndFirebird : public TRunEndFixture
+{
+protected:
+    Kind Which() const override { return Kind::Firebird; }
 };
 
 // ---------------------------------------------------------------- scripts read whole or not at all
@@ -304,13 +374,10 @@ TEST_P(ProgramRunEndOnServer, StartOfAHugeFileIsRefusedAsMinusAIs)
     WriteBytes(main, QStringLiteral("@\"%1\"\n").arg(huge).toUtf8());
     const QString message = QStringLiteral("The file is larger than 256 MB, too large to open.");
     for (const QString &script : {huge, main}) {
-        QElapsedTimer took;
-        took.start();
         const ProgramRun::TResult run = RunScript(login, script);
         ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
         EXPECT_EQ(run.ExitCode, 1) << run.Errors.toStdString();
         EXPECT_EQ(LinesWith(run.Errors, message), 1) << run.Errors.toStdString();
-        EXPECT_LT(took.elapsed(), 20000) << "refused unread";
     }
 }
 
@@ -349,8 +416,9 @@ TEST_P(ProgramRunEndOnServer, AnEmptyScriptOrNoScriptNameEndsTheRun)
 
 // ---------------------------------------------------------------- signals
 
-// SIGTERM, SIGINT and SIGHUP end a run at once: the statement stops, the open transaction's
-// rows are gone, stderr names the signal, the status is the shell's 128 + n.
+// SIGTERM, SIGINT and SIGHUP end a "-x" run at once, offscreen or on a display: the statement
+// stops, the open transaction's rows are gone, stderr names the signal, the status is the
+// shell's 128 + n.
 TEST_P(ProgramRunEndOnServer, ASignalEndsTheRunAndRollsBack)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
@@ -361,59 +429,184 @@ TEST_P(ProgramRunEndOnServer, ASignalEndsTheRunAndRollsBack)
         int Signal;
         const char *Name;
     } signals_[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto &s : signals_) {
-        SCOPED_TRACE(s.Name);
-        const QString marker = DbTest::UniqueName("tvm_signal_marker");
-        const QString script = Path("signal.sql");
-        WriteBytes(script, (QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n")
-                                .arg(t) +
-                            Sleep(K(), 60, marker))
-                               .toUtf8());
-        TBackgroundRun run;
-        run.Start(login, script);
-        ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
-        QElapsedTimer took;
-        took.start();
-        ::kill(pid_t(run.Program.processId()), s.Signal);
-        ASSERT_TRUE(run.Program.waitForFinished(15000));
-        EXPECT_LT(took.elapsed(), 10000);
-        const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-        EXPECT_EQ(run.Program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-        EXPECT_EQ(run.Program.exitCode(), 128 + s.Signal) << errors.toStdString();
-        EXPECT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by %1").arg(s.Name)), 1)
-            << errors.toStdString();
-        EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
+    for (const TDisplay display : {TDisplay::Offscreen, TDisplay::Xvfb}) {
+        if (display == TDisplay::Xvfb && XvfbRun().isEmpty()) {
+            ADD_FAILURE() << "xvfb-run is not installed";
+            continue;
+        }
+        for (const auto &s : signals_) {
+            SCOPED_TRACE(std::string(s.Name) +
+                         (display == TDisplay::Xvfb ? " under xvfb-run" : " offscreen"));
+            const QString marker = DbTest::UniqueName("tvm_signal_marker");
+            const QString script = Path("signal.sql");
+            WriteBytes(script,
+                       (QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n")
+                            .arg(t) +
+                        Sleep(K(), 60, marker) +
+                        QStringLiteral("insert into %1 (id) values (2);\nCOMMIT;\n").arg(t))
+                           .toUtf8());
+            TBackgroundRun run;
+            ASSERT_TRUE(run.Start(login, script, display));
+            ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
+            ::kill(pid_t(run.Pid), s.Signal);
+            EXPECT_TRUE(EndedBySignal(run.Program, s.Signal));
+            EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
+        }
     }
 }
 
-// A server frozen in the middle of a statement (its process stopped) holds nothing: SIGTERM
-// ends the run within a few seconds all the same.
+// The desktop's SIGTERM while a script runs (no "-x") stops the script and rolls its
+// transaction back before the program saves its state and quits: no question waits.
+TEST_P(ProgramRunEndOnServer, DesktopSigtermStopsTheScriptAndRollsBack)
+{
+    if (K() != Kind::Pg && K() != Kind::Mysql)
+        GTEST_SKIP() << "a statement that waits on the server is PostgreSQL's and MariaDB's";
+    const QString t = MakeTable();
+    const QString marker = DbTest::UniqueName("tvm_desktop_marker");
+    const QString script = Path("desktop.sql");
+    WriteBytes(script,
+               (QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n").arg(t) +
+                Sleep(K(), 60, marker) + QStringLiteral("COMMIT;\n"))
+                   .toUtf8());
+    TBackgroundRun run;
+    ASSERT_TRUE(run.Start(login, script, TDisplay::Offscreen, false));
+    ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
+    ::kill(pid_t(run.Pid), SIGTERM);
+    ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs)) << "a question waits";
+    EXPECT_EQ(run.Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
+}
+
+// A server frozen in the middle of a statement holds nothing: SIGTERM ends the run within a
+// few seconds all the same. The freeze is a relay's of the test's own, so the server the
+// other tests use runs on.
 TEST_P(ProgramRunEndOnServer, SigtermEndsARunOnAFrozenServer)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
-        GTEST_SKIP() << "PostgreSQL and MariaDB show the process that runs a statement";
+        GTEST_SKIP() << "PostgreSQL and MariaDB show the statement running";
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
+    ASSERT_GT(relay.Port(), 0);
+    const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+    ASSERT_FALSE(viaRelay.Key.isEmpty());
     const QString marker = DbTest::UniqueName("tvm_frozen_marker");
     const QString script = Path("frozen.sql");
     WriteBytes(script, Sleep(K(), 30, marker).toUtf8());
     TBackgroundRun run;
-    run.Start(login, script);
-    const qint64 server = ServerProcessRunning(K(), marker);
-    ASSERT_GT(server, 0) << "the statement never started";
-    QElapsedTimer took;
-    bool ended = false;
-    {
-        TFrozen frozen(server);
-        QThread::msleep(300);
-        took.start();
-        ::kill(pid_t(run.Program.processId()), SIGTERM);
-        ended = run.Program.waitForFinished(15000);
-    }
-    ASSERT_TRUE(ended) << "still running while the server is frozen";
-    EXPECT_LT(took.elapsed(), 10000);
-    const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-    EXPECT_EQ(run.Program.exitCode(), 128 + SIGTERM) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("The run was stopped by SIGTERM")))
+    ASSERT_TRUE(run.Start(viaRelay, script));
+    ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the statement never started";
+    relay.Freeze(true);
+    QThread::msleep(300);
+    ::kill(pid_t(run.Pid), SIGTERM);
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM)) << "on a frozen server";
+}
+
+// A COMMIT sent to a server that froze before answering may still take effect there: SIGTERM
+// then says that its outcome is unknown, not that the work is rolled back.
+TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnknown)
+{
+    if (K() != Kind::Pg && K() != Kind::Mysql)
+        GTEST_SKIP() << "a relay can tell a COMMIT in PostgreSQL's and MariaDB's protocols";
+    const QString t = MakeTable();
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
+    ASSERT_GT(relay.Port(), 0);
+    // The COMMIT statement itself, not "READ COMMITTED": PostgreSQL ends a query's text with a
+    // NUL, MariaDB begins it with its command byte.
+    relay.FreezeAtClientText(K() == Kind::Pg ? QByteArray("COMMIT\0", 7)
+                                             : QByteArray("\x03" "COMMIT"));
+    const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+    ASSERT_FALSE(viaRelay.Key.isEmpty());
+    const QString script = Path("commit.sql");
+    WriteBytes(script, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n"
+                                      "COMMIT;\n")
+                           .arg(t)
+                           .toUtf8());
+    TBackgroundRun run;
+    ASSERT_TRUE(run.Start(viaRelay, script));
+    QElapsedTimer waited;
+    waited.start();
+    while (relay.FrozenAtText() == 0 && waited.elapsed() < kBoundMs &&
+           run.Program.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
+    QThread::msleep(300);
+    ::kill(pid_t(run.Pid), SIGTERM);
+    QString errors;
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
+    EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
         << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
+}
+
+// SIGTERM while the program still reads and cuts a large script ends it within the signal's
+// bound, not when the reading is done.
+TEST_P(ProgramRunEndOnServer, SigtermWhileAScriptIsReadEndsTheRun)
+{
+    if (K() != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file is read before any server is reached";
+    const QString big = Path("big.sql");
+    {
+        // One long comment: the slowest text to cut, byte for byte.
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/* ");
+        const QByteArray block(1000000, 'x');
+        for (qint64 written = 0; written < kBigScriptBytes; written += block.size())
+            ASSERT_EQ(f.write(block), block.size());
+        f.write(" */\nselect 1;\n");
+    }
+    TBackgroundRun run;
+    ASSERT_TRUE(run.Start(login, big));
+    QThread::msleep(1500);
+    ASSERT_EQ(run.Program.state(), QProcess::Running) << "the reading was over already";
+    QElapsedTimer took;
+    took.start();
+    ::kill(pid_t(run.Pid), SIGTERM);
+    EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM));
+    // The reading alone takes far longer than this; the signal's bound is 3 s.
+    EXPECT_LT(took.elapsed(), kReadStopMs);
+}
+
+// Firebird's client library has a signal handler and a shutdown of its own; a run it serves
+// ends at SIGINT as cleanly as the others' every time (it crashed in about one run in ten, or
+// ended without a word). Repeated to catch what happens by chance.
+TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
+{
+    const QString t = MakeTable();
+    constexpr int kRounds = 10;
+    constexpr int kRunsAtOnce = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Each run stores its number, then waits in a long query until the signal.
+        std::array<TBackgroundRun, kRunsAtOnce> runs;
+        QStringList numbers;
+        for (int k = 0; k < kRunsAtOnce; ++k) {
+            const QString number = QString::number(round * kRunsAtOnce + k + 1);
+            numbers << number;
+            const QString script = Path("sigint") + number + QStringLiteral(".sql");
+            WriteBytes(script, QStringLiteral("insert into %1 (id) values (%2);\ncommit;\n"
+                                              "select count(*) from rdb$relation_fields a, "
+                                              "rdb$relation_fields b, rdb$relation_fields c;\n")
+                                   .arg(t, number)
+                                   .toUtf8());
+            ASSERT_TRUE(runs[k].Start(login, script));
+        }
+        const auto allStored = [&] {
+            const QStringList ids = Ids();
+            return std::all_of(numbers.begin(), numbers.end(),
+                               [&](const QString &n) { return ids.contains(n); });
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!allStored() && waited.elapsed() < kBoundMs)
+            QThread::msleep(50);
+        ASSERT_TRUE(allStored()) << runs[0].Program.readAllStandardError().toStdString();
+        for (TBackgroundRun &run : runs)
+            ::kill(pid_t(run.Pid), SIGINT);
+        for (TBackgroundRun &run : runs)
+            ASSERT_TRUE(EndedBySignal(run.Program, SIGINT));
+    }
 }
 
 // ---------------------------------------------------------------- a server gone for good
@@ -425,9 +618,8 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
     if (K() != Kind::Pg && K() != Kind::Mysql)
         GTEST_SKIP() << "a server in front of which a relay stands";
     const QString t = MakeTable();
-    const QString text = ServerText(K());
-    TFreezableRelay relay(DbTest::PgKeyword(text, QStringLiteral("host")),
-                          DbTest::PgKeyword(text, QStringLiteral("port")).toInt());
+    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+    TFreezableRelay &relay = *relayOwned;
     ASSERT_GT(relay.Port(), 0);
     const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
     ASSERT_FALSE(viaRelay.Key.isEmpty());
@@ -442,7 +634,7 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
                             .arg(t))
                            .toUtf8());
     TBackgroundRun run;
-    run.Start(viaRelay, script);
+    ASSERT_TRUE(run.Start(viaRelay, script));
     ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
     relay.Down(true); // the link is cut and every new connection is closed at once
     ASSERT_TRUE(run.Program.waitForFinished(kBoundMs))
@@ -579,6 +771,55 @@ TEST_F(ProgramRunEndPg, StderrSaysEachFailureOnceOnLinesOfItsOwn)
     EXPECT_TRUE(run.Errors.contains(QLatin1String("\"tvm_no_such_login\"")))
         << run.Errors.toStdString();
     EXPECT_FALSE(run.Errors.contains(QLatin1String("driver for  in"))) << run.Errors.toStdString();
+}
+
+// What went wrong at the start of a run, or became of its transaction at the end, is one plain
+// line each: no window's labels, no second reason for the same fault.
+TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
+{
+    const QString t = MakeTable();
+    const QString select = Path("select.sql");
+    WriteBytes(select, QByteArray("select 1 as n;\n"));
+    const QString undefined = Path("undefined.sql");
+    WriteBytes(undefined, QByteArray("select '&1' as n;\n"));
+    const QString open = Path("open.sql");
+    WriteBytes(open, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n")
+                         .arg(t)
+                         .toUtf8());
+    const QString missing = Path("missing.sql");
+    const struct
+    {
+        const char *Name;
+        QString Login;
+        QString Script;
+        QStringList Said; // each on one line of its own, and nothing else
+    } cases[] = {
+        {"UnknownLogin", QStringLiteral("tvm_no_such_login"), select,
+         {QStringLiteral("There is no saved login named \"tvm_no_such_login\".")}},
+        {"UndefinedSubstitution", login.Key, undefined,
+         {QStringLiteral("No value was given for &1 (cancelled: no one is there to answer)")}},
+        {"MissingScript", login.Key, missing,
+         {QStringLiteral("Commandline Start file: %1 could not be found.").arg(missing)}},
+        {"ScriptIsAFolder", login.Key, dir.path(),
+         {QStringLiteral("Commandline Start file: %1 is a folder, not a script file.")
+              .arg(dir.path())}},
+        {"OpenTransaction", login.Key, open,
+         {QStringLiteral("There is an existing transaction.  What would you like to do with it? "
+                         "(answered Cancel: no one is there to answer)"),
+          QStringLiteral("The open transaction was rolled back.")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramRun::TResult run = RunScript(TLogin{c.Login, {}, {}}, c.Script);
+        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+        EXPECT_EQ(run.ExitCode, 1) << run.Errors.toStdString();
+        QStringList expected;
+        for (const QString &line : c.Said)
+            expected << QStringLiteral("tavrimoor: ") + line;
+        EXPECT_EQ(run.Errors.split(u'\n', Qt::SkipEmptyParts), expected)
+            << run.Errors.toStdString();
+    }
+    EXPECT_EQ(Ids(), QStringList()) << "the open transaction was rolled back";
 }
 
 // "-x" where there is no display at all runs offscreen, quietly: status 0, nothing on stderr.

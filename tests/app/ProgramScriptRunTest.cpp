@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -247,10 +246,9 @@ TEST_P(ProgramScriptRun, ScriptSpoolsExportsAndCommitsThenTheProgramEnds)
     Compare(QStringLiteral("rows.xlsx.txt"), WorkbookText(book));
 }
 
-// Statements on long lines (a dump's INSERTs) run at the server's pace: nothing per statement
-// is laid out or painted anew in an editor no one sees, whatever the lines' length. Moving the
-// caret line by line over such lines took about half a second a statement.
-TEST_P(ProgramScriptRun, StatementsOnLongLinesRunAtTheServersPace)
+// Statements on long lines (a dump's INSERTs) all run. Their pace (the caret once moved line
+// by line over such lines, about half a second a statement) is measured in bench/runner.
+TEST_P(ProgramScriptRun, StatementsOnLongLinesAllRun)
 {
     const int statements = 100;
     const QString padding = QStringLiteral("/* %1 */").arg(QString(80000, QLatin1Char('x')));
@@ -263,18 +261,13 @@ TEST_P(ProgramScriptRun, StatementsOnLongLinesRunAtTheServersPace)
     const QString script = QDir(dir.path()).filePath(QStringLiteral("long-lines.sql"));
     ASSERT_TRUE(WriteAll(script, text));
 
-    QElapsedTimer took;
-    took.start();
     const ProgramRun::TResult run = ProgramRun::RunScript(key, script);
-    const qint64 ms = took.elapsed();
     const std::string output = (run.Output + run.Errors).toStdString();
     ASSERT_TRUE(run.Ended) << output;
     EXPECT_EQ(run.ExitCode, 0) << output;
     Connect();
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1 where id >= 100").arg(table)),
               QStringList{QString::number(statements)});
-    // About 3 s here; the caret that followed each statement needed more than 40 s.
-    EXPECT_LT(ms, 12000) << "the run took " << ms << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptRun, testing::ValuesIn(TestSupport::kTestBackends),

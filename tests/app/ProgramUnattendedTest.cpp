@@ -131,7 +131,7 @@ const TUnattendedCase kUnattendedCases[] = {
      "Loading the rows (answered Cancel", nullptr},
     {"Pause", "PAUSE Check the rows;\nselect 1 as n %FROM%;\n", 1, "Check the rows (answered Cancel",
      nullptr},
-    {"UndefinedArgument", "select &1 as n %FROM%;\n", 1, "select &1 as n", nullptr},
+    {"UndefinedArgument", "select &1 as n %FROM%;\n", 1, "No value was given for &1", nullptr},
     // The error mode's own status, not the generic one, and nothing after the error runs.
     {"WheneverSqlErrorExit",
      "WHENEVER SQLERROR EXIT 3;\nselect * from tvm_no_such_table;\nSPOOL '%WORK%/out.lst';\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -89,6 +90,11 @@ public:
         for (int fd : m_fds)
             ::shutdown(fd, SHUT_RDWR);
     }
+    // The first piece a client sends that holds text is held back, and every connection
+    // frozen from then on, as if the server froze on receiving it (a COMMIT without an answer).
+    void FreezeAtClientText(const QByteArray &text) { m_freezeAt = text; }
+    // How many pieces FreezeAtClientText has held back.
+    int FrozenAtText() const { return m_frozenAtText; }
     void Thaw()
     {
         m_frozen = false;
@@ -160,6 +166,13 @@ private:
                 break;
             if (!fromServer)
                 m_toServer += n;
+            if (!fromServer && !m_freezeAt.isEmpty() &&
+                QByteArray::fromRawData(buf, int(n)).contains(m_freezeAt)) {
+                Freeze(true);
+                ++m_frozenAtText;
+                while (m_frozen && !m_stop)
+                    ::usleep(10000);
+            }
             for (ssize_t done = 0; done < n && !m_stop;) {
                 const int slow = fromServer ? m_slow.load() : 0;
                 const size_t piece = slow > 0 ? std::min(size_t(slow), size_t(n - done))
@@ -183,6 +196,8 @@ private:
         m_down{false};
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
+    QByteArray m_freezeAt; // set before any connection
+    std::atomic<int> m_frozenAtText{0};
     std::atomic<int> m_epoch{0};
     std::atomic<int> m_slow{0};
     std::function<void()> m_onHeld;

@@ -62,38 +62,54 @@ TEST(SessionEnd, TheSessionManagersRequestAsksAsExitDoes)
     EndMainWindowTest();
 }
 
+// SIGTERM to the real program keeps the window's state and ends it, also while a message box
+// waits for an answer (a saved login named on the command line that is not there) or the login
+// window is open.
 TEST(SessionEnd, SigtermKeepsTheWindowStateOfTheProgram)
 {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("TAVRIMOOR_REGISTRY", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TAVRIMOOR_STARTUP_PROBE", "1");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"), {});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("tavrimoor-startup: painted") && waited.elapsed() < 60000 &&
-           program.state() == QProcess::Running) {
-        program.waitForReadyRead(500);
-        out += program.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("painted")) << program.readAllStandardError().toStdString();
-    EXPECT_FALSE(userSettings(dir.path()).contains("\"MainForm\""));
+    const struct
+    {
+        const char *Name;
+        QStringList Arguments;
+    } cases[] = {{"LoginWindowOpen", {}},
+                 {"MessageBoxOpen", {QStringLiteral("-u:tvm_no_such_login")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        env.insert("TAVRIMOOR_REGISTRY", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TAVRIMOOR_STARTUP_PROBE", "1");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor"), c.Arguments);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        while (!out.contains("tavrimoor-startup: painted") && waited.elapsed() < 60000 &&
+               program.state() == QProcess::Running) {
+            program.waitForReadyRead(500);
+            out += program.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("painted")) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(userSettings(dir.path()).contains("\"MainForm\""));
+        // The start-up step (and its message box) follows the first paint.
+        program.waitForFinished(1500);
+        ASSERT_EQ(program.state(), QProcess::Running);
 
-    ::kill(pid_t(program.processId()), SIGTERM);
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished();
-        FAIL() << "the program did not end after SIGTERM";
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+            FAIL() << "the program did not end after SIGTERM";
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(userSettings(dir.path()).contains("\"MainForm\""));
     }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(userSettings(dir.path()).contains("\"MainForm\""));
 }
 
 } // namespace

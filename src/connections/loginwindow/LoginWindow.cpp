@@ -386,6 +386,7 @@ bool TRivazAForm::Execute()
 {
     LoadWindowSettings();
     CentreOnMainWindow(*this);
+    SetUnattendedReason(*this, QStringLiteral("No login was made: no saved login was named (-u)"));
     const int result = ExecDialog(*this);
     SaveWindowSettings();
     FApp.SaveFormStateEx(this, TLoginSession::PlacementKey());

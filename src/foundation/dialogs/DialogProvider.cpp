@@ -41,3 +41,15 @@ std::optional<int> UnattendedResultOf(const QDialog &dialog)
         return std::nullopt;
     return result.toInt();
 }
+
+static const char *const kUnattendedReason = "tavrimoorUnattendedReason";
+
+void SetUnattendedReason(QDialog &dialog, const QString &reason)
+{
+    dialog.setProperty(kUnattendedReason, reason);
+}
+
+QString UnattendedReasonOf(const QDialog &dialog)
+{
+    return dialog.property(kUnattendedReason).toString();
+}

@@ -107,6 +107,10 @@ int ExecDialog(QDialog &dialog);
 // prompt filled with a default the caller was given). Unmarked windows are cancelled there.
 void SetUnattendedResult(QDialog &dialog, int result);
 std::optional<int> UnattendedResultOf(const QDialog &dialog);
+// What a run no one can answer says on stderr when it cancels the window: one plain line
+// (without it the window's title and texts are said).
+void SetUnattendedReason(QDialog &dialog, const QString &reason);
+QString UnattendedReasonOf(const QDialog &dialog);
 
 // Installs a provider for the lifetime of the scope and restores the previous one after.
 class TDialogProviderScope

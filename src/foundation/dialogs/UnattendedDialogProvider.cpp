@@ -92,7 +92,10 @@ int TUnattendedDialogProvider::MessageDialog(const TMessageDialogRequest &reques
 {
     const TMsgDlgBtn answer = NoChangeButton(request.buttons);
     if (answer == mbOK) {
-        Fail(request.text);
+        // A notice while the run already ends (no script runs without the login that failed)
+        // is a consequence of the failure said, not a reason of its own.
+        if (!FEnding)
+            Fail(request.text);
         return mrOk;
     }
     // A relabelled box names its buttons in button order.
@@ -131,6 +134,12 @@ int TUnattendedDialogProvider::ExecModal(QDialog &dialog)
 {
     if (const std::optional<int> result = UnattendedResultOf(dialog))
         return *result;
-    Fail(QStringLiteral("%1 (cancelled: %2)").arg(windowText(dialog), kNoOne));
+    // A window that follows a failure already said (the login window after a login that
+    // failed) adds nothing to it.
+    if (FEnding)
+        return QDialog::Rejected;
+    const QString reason = UnattendedReasonOf(dialog);
+    Fail(QStringLiteral("%1 (cancelled: %2)").arg(reason.isEmpty() ? windowText(dialog) : reason,
+                                                   kNoOne));
     return QDialog::Rejected;
 }

@@ -9,7 +9,8 @@
 // caller has had the answer that changes nothing:
 // - a box with nothing to choose (a notice, an error) answers OK;
 // - a question answers Cancel, else No, else Abort (Stop), else No to all, else Close;
-// - a one-line prompt, a file choice and any other modal window are cancelled.
+// - a one-line prompt, a file choice and any other modal window are cancelled; a window says
+//   its unattended reason, else its title and texts, unless the run already ends.
 // The one exception is a prompt whose caller offers its value as a default the run may take
 // (ACCEPT ... DEFAULT): it takes the value and the run goes on.
 class TUnattendedDialogProvider : public IDialogProvider

@@ -336,9 +336,23 @@ void TDbConnection::StartTransaction()
     emit TransactionStarted();
 }
 
+namespace {
+std::atomic<int> g_commitsAwaitingAnswer{0};
+}
+
+bool TDbConnection::CommitAwaitingAnswer()
+{
+    return g_commitsAwaitingAnswer.load() > 0;
+}
+
 void TDbConnection::Commit()
 {
     QMutexLocker lock(&m_mutex);
+    struct TAwaiting
+    {
+        TAwaiting() { ++g_commitsAwaitingAnswer; }
+        ~TAwaiting() { --g_commitsAwaitingAnswer; }
+    } awaiting;
     Guard([&] { Session().Commit(); });
     m_explicitTransaction = false;
     emit Committed();

@@ -100,6 +100,9 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
+    // A COMMIT of some connection was sent and its answer has not come yet: if the process
+    // ended now, whether it took effect would be unknown. Any thread.
+    static bool CommitAwaitingAnswer();
     // A transaction is open: one begun with StartTransaction, or with AutoCommit off. Never
     // waits for the lock.
     bool InTransaction() const;

@@ -25,6 +25,10 @@ bool ShowSubstitutionDialog(TVarManager &VarManager, QWidget *Parent)
     TVarListForm form(VarManager, Parent);
     form.ShowSample = !HideBeforeAfterSQL();
     form.SetStatementSubstitutionMode();
+    QStringList names;
+    for (int row = 1; row < form.Model().RowCount(); ++row)
+        names << form.Model().Cell(0, row).chopped(2); // "&name: "
+    SetUnattendedReason(form, QStringLiteral("No value was given for %1").arg(names.join(u", ")));
     if (ExecDialog(form) != QDialog::Accepted) {
         form.Model().Reject();
         return false;

@@ -289,7 +289,9 @@ void TScriptRunner::StartRunStatement()
             if (!C.Vars.VarList.empty() && !ShowSubstitutionDialog(C.Vars, C.Host.DialogParent())) {
                 --S.actuallyRun;
                 S.ExitFlag = true;
-                NoteRunFailure(QStringLiteral("The run was cancelled."));
+                // Where no one could answer, the window has said why already.
+                if (ProcessExitStatus() == 0)
+                    NoteRunFailure(QStringLiteral("The run was cancelled."));
             }
             if (!S.ExitFlag) {
                 if (C.Vars.NeedsVars) {

@@ -390,7 +390,9 @@ void TScriptRunner::ScriptDone()
         NoteSpoolFailure();
         if (FCancelEvent->IsSignalled()) {
             C.Host.AddLogLine(QStringLiteral("User Canceled script."));
-            NoteRunFailure(QStringLiteral("The run was cancelled."));
+            // A window no one could answer that cancelled it has said why already.
+            if (ProcessExitStatus() == 0)
+                NoteRunFailure(QStringLiteral("The run was cancelled."));
         } else if (S.ScriptOptions.testFlag(soEditMode)) {
             C.Host.StartEditMode(S.CurrStatementText);
         }

@@ -324,6 +324,9 @@ void TMainForm::WMPostStartup()
     in.BaseFolder = BaseFolder();
     in.StartupTabs = Opt().GetIntegerOption(QStringLiteral("StartupTabs"), 1);
     in.FileExists = [this](const QString &f) { return FileExists(f); };
+    in.FolderExists = [](const QString &f) { return QFileInfo(f).isDir(); };
+    const bool unattended = dynamic_cast<TUnattendedDialogProvider *>(&GetDialogProvider());
+    in.OneLineMessages = unattended;
     in.Decrypt = [](const QString &hex) { return DecryptHexString(hex, LoginPassphrase()); };
     const TPostStartupPlan plan = TPostStartupPlanner::Plan(in);
 
@@ -384,9 +387,10 @@ void TMainForm::WMPostStartup()
                 // One tab that cannot be made is skipped.
             }
         }
-        // "-x" ends the program when a run ends; where no one can start one, none would.
-        if (cl && cl->CLParamExists(QStringLiteral("x")) &&
-            dynamic_cast<TUnattendedDialogProvider *>(&GetDialogProvider()))
+        // "-x" ends the program when a run ends; where no one can start one, none would. A
+        // script named but not found was said already.
+        if (cl && cl->CLParamExists(QStringLiteral("x")) && unattended &&
+            plan.StartMessages.isEmpty())
             ShowMessageDialog(TPostStartupPlanner::NoStartFileMessage(), mtError, {mbOK}, mbOK,
                               this);
     }

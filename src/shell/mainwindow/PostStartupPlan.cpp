@@ -41,7 +41,9 @@ TPostStartupPlan TPostStartupPlanner::Plan(const TPostStartupInput &In)
             files.clear();
         } else {
             // The script is reported; what followed it still opens as files, never dropped.
-            P.StartMessages << MissingStartFileMessage(name);
+            P.StartMessages << (In.FolderExists && In.FolderExists(name)
+                                    ? StartFolderMessage(name, In.OneLineMessages)
+                                    : MissingStartFileMessage(name, In.OneLineMessages));
             files = args;
         }
     }
@@ -71,10 +73,18 @@ QString TPostStartupPlanner::ArgsText(const QStringList &Args)
     return text.trimmed();
 }
 
-QString TPostStartupPlanner::MissingStartFileMessage(const QString &FileName)
+QString TPostStartupPlanner::MissingStartFileMessage(const QString &FileName, bool OneLine)
 {
     return QStringLiteral("Commandline Start file: ") + FileName +
-           QStringLiteral("\nCould not be found.");
+           (OneLine ? QStringLiteral(" could not be found.")
+                    : QStringLiteral("\nCould not be found."));
+}
+
+QString TPostStartupPlanner::StartFolderMessage(const QString &FolderName, bool OneLine)
+{
+    return QStringLiteral("Commandline Start file: ") + FolderName +
+           (OneLine ? QStringLiteral(" is a folder, not a script file.")
+                    : QStringLiteral("\nIs a folder, not a script file."));
 }
 
 QString TPostStartupPlanner::MissingStartFileNameMessage()

@@ -24,6 +24,9 @@ struct TPostStartupInput
     QString BaseFolder;         // where relative names are resolved
     int StartupTabs = 1;
     std::function<bool(const QString &)> FileExists;
+    std::function<bool(const QString &)> FolderExists;
+    // Messages for stderr, one line each (a run no one watches).
+    bool OneLineMessages = false;
     std::function<QString(const QString &)> Decrypt;
 };
 
@@ -58,7 +61,9 @@ public:
     // The script arguments as the variable manager defines them: each in double quotes with
     // inner quotes doubled, separated by blanks.
     static QString ArgsText(const QStringList &Args);
-    static QString MissingStartFileMessage(const QString &FileName);
+    static QString MissingStartFileMessage(const QString &FileName, bool OneLine = false);
+    // "-a" names a folder.
+    static QString StartFolderMessage(const QString &FolderName, bool OneLine = false);
     static QString MissingStartFileNameMessage();
     // A "-x" start that no one watches and that names no script.
     static QString NoStartFileMessage();

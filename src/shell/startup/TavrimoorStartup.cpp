@@ -4,11 +4,12 @@
 #include "MainWindowFactory.h"
 #include "ProcessObjects.h"
 #include "RegistryWarningsNotice.h"
-#include "RunSignals.h"
+#include "RunningWork.h"
 #include "SampleLogin.h"
 #include "SecretArguments.h"
 #include "SessionEnd.h"
 #include "ShellExceptionHandler.h"
+#include "SignalWatcher.h"
 #include "StartupLook.h"
 #include "StartupProbe.h"
 #include "TavrimoorApplication.h"
@@ -19,7 +20,9 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "connections/connmanager/ZConnManager.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/db/DbConnection.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/ProgramLog.h"
 #include "platform/registry/Registry.h"
@@ -36,6 +39,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -57,19 +61,50 @@ struct TExceptionHandlerScope
     ~TExceptionHandlerScope() { SetApplicationExceptionHandler({}); }
 };
 
-// The statements running are stopped and the event loop ends; what follows (the disconnect
-// that rolls back uncommitted work) gets the signal guard's grace time.
-void StopUnattendedRun(TMainForm &form, int signalNumber)
+// A run started with "-x" ends at SIGTERM, SIGINT and SIGHUP with 128 + n; the desktop
+// ends at SIGTERM. The grace times bound what the program still does after the signal.
+constexpr int kRunGraceMs = 3000;
+constexpr int kDesktopGraceMs = 10000;
+
+// What stderr says at once when a run is stopped (a COMMIT not yet answered may still take
+// effect at the server).
+QString RunStoppedText(int signalNumber)
 {
-    const int status = TRunSignals::ExitStatusOf(signalNumber);
-    SetProcessFailure(QStringLiteral("The run was stopped by %1; uncommitted work is rolled back.")
-                          .arg(TRunSignals::NameOf(signalNumber)),
-                      status);
-    for (int i = 0; i < form.TabCount(); ++i)
-        if (TTabForm *tab = form.TabAt(i); tab && tab->isBusy())
-            tab->SQLBreak();
-    QCoreApplication::exit(status);
+    const QString name = TSignalWatcher::NameOf(signalNumber);
+    if (TDbConnection::CommitAwaitingAnswer())
+        return QStringLiteral("The run was stopped by %1 while a COMMIT awaited the server's "
+                              "answer: whether it took effect is unknown.")
+            .arg(name);
+    return QStringLiteral("The run was stopped by %1; uncommitted work is rolled back.").arg(name);
 }
+
+TSignalWatcher::TSettings SignalSettings(bool commandLineRun)
+{
+    TSignalWatcher::TSettings settings;
+    if (commandLineRun) {
+        settings.Signals = {SIGTERM, SIGINT, SIGHUP};
+        settings.GraceMs = kRunGraceMs;
+        settings.Arrived = [](int signalNumber) {
+            SetProcessFailure(RunStoppedText(signalNumber),
+                              TSignalWatcher::ExitStatusOf(signalNumber));
+        };
+    } else {
+        settings.Signals = {SIGTERM};
+        settings.GraceMs = kDesktopGraceMs;
+    }
+    return settings;
+}
+
+// The statements running are stopped and the event loops end (an open window's too); the
+// disconnect that follows rolls back what was not committed.
+void StopCommandLineRun(TMainForm &form, int signalNumber)
+{
+    RunningWork::StopScripts(form);
+    QCoreApplication::exit(TSignalWatcher::ExitStatusOf(signalNumber));
+}
+
+int RunProgram(int argc, char **argv, const QStringList &arguments, bool commandLineRun,
+               TSignalWatcher &signalWatcher);
 
 } // namespace
 
@@ -78,10 +113,30 @@ int RunTavrimoor(int argc, char **argv)
     // Past a file-size limit (ulimit -f) a write must fail with EFBIG and its message, as a full
     // disk does, instead of the process being killed without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Before any application object: a later copy hands over and ends here.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Before any other thread starts: every thread leaves the signals to the watcher.
+    const bool commandLineRun = TKVCLManager(arguments).CLParamExists(QStringLiteral("x"));
+    TSignalWatcher signalWatcher(SignalSettings(commandLineRun));
+    signalWatcher.Watch();
+    const int exitCode = RunProgram(argc, argv, arguments, commandLineRun, signalWatcher);
+    if (const int signalNumber = signalWatcher.Caught()) {
+        // Our own cleanup is done; exit() would run the client libraries' exit handlers, which
+        // may race their own shutdown.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(commandLineRun ? TSignalWatcher::ExitStatusOf(signalNumber) : 0);
+    }
+    return exitCode;
+}
+
+namespace {
+
+int RunProgram(int argc, char **argv, const QStringList &arguments, bool commandLineRun,
+               TSignalWatcher &signalWatcher)
+{
+    // Before any application object: a later copy hands over and ends here.
     const TInstanceCheck::TResult instance = TInstanceCheck::Run(arguments, QDir::currentPath());
     if (instance.End) {
         if (!instance.HandedOver && !instance.Problem.isEmpty())
@@ -91,20 +146,18 @@ int RunTavrimoor(int argc, char **argv)
 
     // A "-x" start where there is no display at all runs unattended, as offscreen does,
     // rather than ending in Qt's abort for want of a platform.
-    if (TKVCLManager(arguments).CLParamExists(QStringLiteral("x")) &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (commandLineRun && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TTavrimoorApplication app(argc, argv);
     // Parsed once; then the password values leave the arguments every local user can read.
-    const TKVCLManager *commandLine = CLManager();
+    CLManager();
     SecretArguments::Hide(argc, argv);
     // A "-x" run where no person sees the screen never waits for an answer.
     TUnattendedDialogProvider unattended;
     std::optional<TDialogProviderScope> unattendedScope;
-    if (commandLine->CLParamExists(QStringLiteral("x")) &&
-        !TUnattendedDialogProvider::DisplayIsVisible())
+    if (commandLineRun && !TUnattendedDialogProvider::DisplayIsVisible())
         unattendedScope.emplace(unattended);
     if (unattendedScope)
         DropQtNoise();
@@ -147,24 +200,26 @@ int RunTavrimoor(int argc, char **argv)
     SetApplicationMainWindow(mainWindow.get());
     StartupProbe::WatchFirstPaint(mainWindow.get());
     StartupProbe::WatchLoginWindowPaint();
-    // The end of the desktop session asks as Exit does; SIGTERM keeps the window's state.
+    // The end of the desktop session asks as Exit does. A "-x" run, whatever its display,
+    // ends at a signal within a few seconds and says so; the desktop's SIGTERM stops what runs,
+    // rolls back and keeps the window's state.
     std::unique_ptr<TSessionEnd> sessionEnd;
-    std::unique_ptr<TRunSignals> runSignals;
     if (auto *form = qobject_cast<TMainForm *>(mainWindow.get())) {
         sessionEnd = std::make_unique<TSessionEnd>(TSessionEnd::StepsFor(*form));
         sessionEnd->WatchSessionManager();
-        // A run no one watches ends at SIGTERM, SIGINT or SIGHUP within a few seconds,
-        // whatever its server does, and says so; the desktop's SIGTERM keeps the window's state.
-        if (unattendedScope)
-            runSignals = std::make_unique<TRunSignals>([form](int signalNumber) {
-                StopUnattendedRun(*form, signalNumber);
-            });
-        if (!runSignals || !runSignals->Watch())
-            sessionEnd->WatchTerminateSignal();
+        if (commandLineRun)
+            signalWatcher.SetAction(
+                [form](int signalNumber) { StopCommandLineRun(*form, signalNumber); });
+        else
+            signalWatcher.SetAction([session = sessionEnd.get()](int) { session->Terminate(); });
     }
     mainWindow->show();
     const int exitCode = unattended.Ending() ? ProcessExitStatus() : app.exec();
-    runSignals.reset();
+    signalWatcher.SetAction({});
+    // A run that ended with its transaction open (the question at the end had no answer) says
+    // what became of the work.
+    if (unattendedScope && !signalWatcher.Caught() && RunningWork::RollBack(ConnManager()))
+        WriteProcessNote(QStringLiteral("The open transaction was rolled back."));
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
@@ -175,3 +230,5 @@ int RunTavrimoor(int argc, char **argv)
     }
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
+
+} // namespace
