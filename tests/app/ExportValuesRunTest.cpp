@@ -50,9 +50,9 @@ const TLocaleCase kCases[] = {
     {"en_US",
      "en_US.UTF-8",
      "UTC",
-     {{"1/1/0001", "1/1/0001 12:00:00\\sAM", "6/1/2024 6:30:00\\sAM", "12:00:00\\.5\\sAM",
+     {{"1/1/0001", "1/1/0001 12:00:00\\sAM", "2024-06-01 06:30:00\\+00", "12:00:00\\.5\\sAM",
        "1234\\.5678", "1234\\.5"},
-      {"3/1/1850", "3/1/1850 1:02:03\\.000001\\sPM", "6/1/2024 6:30:00\\.25\\sAM",
+      {"3/1/1850", "3/1/1850 1:02:03\\.000001\\sPM", "2024-06-01 06:30:00\\.25\\+00",
        "1:02:03\\.123456\\sPM", "0\\.1000", "0\\.1"},
       {"3/1/1950", "3/1/1950 12:00:00\\.5\\sAM", "", "11:59:59\\.999999\\sPM", "", ""},
       {"3/1/2050", "3/1/2050 1:02:03\\.123456\\sPM", "", "", "", ""},
@@ -60,9 +60,9 @@ const TLocaleCase kCases[] = {
     {"de_DE",
      "de_DE.UTF-8",
      "Europe/Berlin",
-     {{"01\\.01\\.0001", "01\\.01\\.0001 00:00:00", "01\\.06\\.2024 08:30:00", "00:00:00\\.5",
+     {{"01\\.01\\.0001", "01\\.01\\.0001 00:00:00", "2024-06-01 08:30:00\\+02", "00:00:00\\.5",
        "1234,5678", "1234,5"},
-      {"01\\.03\\.1850", "01\\.03\\.1850 13:02:03\\.000001", "01\\.06\\.2024 08:30:00\\.25",
+      {"01\\.03\\.1850", "01\\.03\\.1850 13:02:03\\.000001", "2024-06-01 08:30:00\\.25\\+02",
        "13:02:03\\.123456", "0,1000", "0,1"},
       {"01\\.03\\.1950", "01\\.03\\.1950 00:00:00\\.5", "", "23:59:59\\.999999", "", ""},
       {"01\\.03\\.2050", "01\\.03\\.2050 13:02:03\\.123456", "", "", "", ""},
@@ -184,9 +184,8 @@ TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
     }
 }
 
-// Doubles whose 15 digits would not read back as a finite number of the same sign (the
-// largest ones round past the largest double) are written in their shortest exact digits;
-// the others keep 15 digits.
+// Doubles are written in the fewest digits that read back exactly, the largest and the
+// smallest ones too.
 TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
 {
     const TLocaleCase &lc = GetParam();
@@ -202,7 +201,7 @@ TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
     ASSERT_FALSE(HasFailure());
     const QString point = QString::fromLatin1(lc.name) == "de_DE" ? "," : ".";
     const QStringList expected = {"1.7976931348623157e+308", "-1.7976931348623157e+308",
-                                  "4.94065645841247e-324", "0.3"};
+                                  "5e-324", "0.30000000000000004"};
     for (const char *format : {"csv", "tab", "html", "xml"}) {
         SCOPED_TRACE(format);
         const QJsonArray rows = files.value(QLatin1String(format)).toArray();

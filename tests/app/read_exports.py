@@ -48,6 +48,7 @@ def read_xml(path):
     return rows
 
 
-csv_path, tab_path, html_path, xml_path = sys.argv[1:5]
-print(json.dumps({"csv": read_delimited(csv_path, ","), "tab": read_delimited(tab_path, "\t"),
-                  "html": read_html(html_path), "xml": read_xml(xml_path)}))
+if __name__ == "__main__":
+    csv_path, tab_path, html_path, xml_path = sys.argv[1:5]
+    print(json.dumps({"csv": read_delimited(csv_path, ","), "tab": read_delimited(tab_path, "\t"),
+                      "html": read_html(html_path), "xml": read_xml(xml_path)}))

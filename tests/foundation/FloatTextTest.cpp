@@ -1,5 +1,5 @@
 // Number texts that other programs read back: what a server does with a single's digits (reads
-// them as a double, stores that as a single) and what a reader does with 15 digits.
+// them as a double, stores that as a single) and the shortest digits of a double in %g's layout.
 #include "foundation/strings/FloatText.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -40,22 +41,36 @@ TEST(FloatText, SinglesReadBackThroughADoubleNeverPastTheLargest)
     }
 }
 
-TEST(FloatText, FifteenDigitsUnlessTheyDoNotReadBackAsAFiniteNumberOfTheSameSign)
+TEST(FloatText, ShortestGeneralReadsBackExactlyInTheClientsLayout)
 {
     const struct
     {
         double value;
-        const char *text;
+        const char *text; // as psql shows the float8
     } cases[] = {
-        {0.30000000000000004, "0.3"},
-        {1234.5, "1234.5"},
-        {DBL_MAX, "1.7976931348623157e+308"}, // 15 digits round past it
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1e22, "1e+22"},
+        {123456789012345680.0, "1.2345678901234568e+17"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1e+15"},
+        {1000000.0, "1000000"},
+        {-1234.5, "-1234.5"},
+        {1e-310, "1e-310"},
+        {5e-324, "5e-324"},
+        {DBL_MAX, "1.7976931348623157e+308"},
         {-DBL_MAX, "-1.7976931348623157e+308"},
-        {5e-324, "4.94065645841247e-324"},
-        {1e20, "1e+20"},
+        {0.000123456789, "0.000123456789"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FloatText::Significant15(c.value).toStdString(), c.text);
+    for (const auto &c : cases) {
+        const QString text = FloatText::ShortestGeneral(c.value);
+        EXPECT_EQ(text.toStdString(), c.text);
+        const double back = Read(text);
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.text;
+    }
 }
 
 } // namespace

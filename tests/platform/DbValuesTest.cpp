@@ -84,9 +84,9 @@ TEST(DbValues, PostgresTextValuesKeepEveryDigitEraAndOffset)
         {TDbStorage::Time, ftTime, "24:00:00", {}},
         {TDbStorage::DateTime, ftDateTime, "2024-01-02 03:04:05.123456",
          QStringLiteral("2024-01-02 03:04:05.123456")},
-        // A time stamp with a zone arrives in the session's zone: its wall-clock time is kept.
-        {TDbStorage::DateTime, ftDateTime, "2024-01-02 03:04:05.25+01",
-         QDateTime(kDay, QTime(3, 4, 5, 250))},
+        // A time stamp with a zone keeps its offset: the autumn's repeated hour shows twice.
+        {TDbStorage::DateTime, ftDateTime, "2024-01-02 03:04:05.25+01", {}},
+        {TDbStorage::DateTime, ftDateTime, "2024-10-27 02:30:00+02", {}},
         {TDbStorage::DateTime, ftDateTime, "0044-03-15 10:00:00 BC", {}},
         {TDbStorage::DateTime, ftDateTime, "0044-03-15 10:00:00+00:53:28 BC", {}},
         {TDbStorage::DateTime, ftDateTime, "12345-06-07 08:09:10", {}},

@@ -2,9 +2,9 @@
 
 #include "platform/db/DbSingle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string>
 
 namespace {
@@ -12,15 +12,6 @@ namespace {
 QString Chars(const char *Begin, const char *End)
 {
     return QString::fromLatin1(Begin, End - Begin);
-}
-
-std::optional<double> Read(const std::string &Text)
-{
-    double d = 0;
-    const auto r = std::from_chars(Text.data(), Text.data() + Text.size(), d);
-    if (r.ec != std::errc() || r.ptr != Text.data() + Text.size())
-        return std::nullopt;
-    return d;
 }
 
 } // namespace
@@ -34,17 +25,36 @@ QString Shortest(double Value)
     return Chars(buf, r.ptr);
 }
 
-QString Significant15(double Value)
+QString ShortestGeneral(double Value)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
+    const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific);
     if (!std::isfinite(Value))
         return Chars(buf, r.ptr);
-    const std::optional<double> back = Read(std::string(buf, r.ptr));
-    if (back && std::isfinite(*back) && std::signbit(*back) == std::signbit(Value) &&
-        (*back != 0) == (Value != 0))
-        return Chars(buf, r.ptr);
-    return Shortest(Value);
+    // "-d.ddde+XX": the sign, the significant digits and the power of ten of the first one.
+    const char *p = buf;
+    QString out;
+    if (*p == '-')
+        out += QLatin1Char(*p++);
+    const char *end = r.ptr;
+    const char *e = std::find(p, end, 'e');
+    std::string digits;
+    for (const char *q = p; q != e; ++q)
+        if (*q != '.')
+            digits += *q;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    if (exponent < -4 || exponent >= 15)
+        return out + Chars(p, end);
+    if (exponent < 0)
+        return out + QLatin1String("0.") + QString(-exponent - 1, u'0') +
+               QLatin1String(digits.data(), qsizetype(digits.size()));
+    const qsizetype whole = exponent + 1;
+    if (qsizetype(digits.size()) <= whole)
+        return out + QLatin1String(digits.data(), qsizetype(digits.size())) +
+               QString(whole - qsizetype(digits.size()), u'0');
+    return out + QLatin1String(digits.data(), whole) + QLatin1Char('.') +
+           QLatin1String(digits.data() + whole, qsizetype(digits.size()) - whole);
 }
 
 QString Single(float Value)

@@ -3,6 +3,7 @@
 #include "BufferedWriter.h"
 
 #include "foundation/strings/FloatText.h"
+#include "platform/db/DbSingle.h"
 
 #include "resultgrid/gridmgr/DataGridInterface.h"
 #include "resultgrid/rangeselect/GridRangeInfo.h"
@@ -57,7 +58,10 @@ QString ExportValueText(const QVariant &Value)
         return Value.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString t = FloatText::Significant15(Value.toDouble());
+        // Every digit that reads back as the same double: files are read by programs.
+        QString t = Value.typeId() == QMetaType::Float
+                        ? FloatText::ShortestGeneral(DbSingle::AsDouble(Value.toFloat()))
+                        : FloatText::ShortestGeneral(Value.toDouble());
         const QString point = QLocale().decimalPoint();
         if (point != u".")
             t.replace(u'.', point);

@@ -52,9 +52,9 @@ protected:
 };
 
 // The text of a cell value as every text export writes it: null empty, whole numbers in
-// decimal, floating point with up to 15 significant digits (more where 15 would not read back
-// as a finite number of the same sign) and the locale's decimal mark,
-// dates in ISO form, Booleans as "True"/"False".
+// decimal, floating point in the fewest digits that read back as the same value (a user's
+// column format, applied before, may show fewer) and the locale's decimal mark, dates in ISO
+// form, Booleans as "True"/"False".
 QString ExportValueText(const QVariant &Value);
 
 // An exporter that writes a file in a chosen encoding through the buffered writer.

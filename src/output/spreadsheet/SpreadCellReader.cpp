@@ -129,6 +129,10 @@ std::optional<double> ExactDecimalDouble(QByteArrayView Text)
     const auto w = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
     if (!ReadDecimal(QByteArrayView(buffer, w.ptr - buffer), back) || !(back == text))
         return std::nullopt;
+    // A whole number past 2^53 may share its shortest digits with a neighbour the double holds
+    // (18262276632971910 reads back as 18262276632971912): such numbers stay text, all of them.
+    if (text.Exponent >= 0 && std::fabs(d) > 9007199254740992.0)
+        return std::nullopt;
     return d;
 }
 
@@ -296,10 +300,7 @@ TSpreadCell TSpreadCellReader::Read(int Col, int Row, TKVInterfaceDataType Kind)
         // A null is an empty cell whatever the setting; an empty text is one only when asked.
         if (shown.isNull())
             return TSpreadCell{{}, TSheetFormat::Text, {}};
-        QString text = ExportValueText(shown);
-        if (text.contains(u'\r')) // most texts have none: no search set up for them
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        return Text(text, TSheetFormat::Text);
+        return Text(ExportValueText(shown), TSheetFormat::Text);
     }
     QVariant value;
     try {

@@ -10,7 +10,8 @@
 #include <optional>
 
 // The double of a number in the C notation when its shortest digits give back exactly the
-// text's value ("1.50" yes, "0.1000000000000000000001" no); nothing otherwise.
+// text's value ("1.50" yes, "0.1000000000000000000001" no) and, for a whole number, when it
+// lies within 2^53, where a double holds every whole number; nothing otherwise.
 std::optional<double> ExactDecimalDouble(QByteArrayView Text);
 
 // One grid cell as it lands in a workbook.
@@ -23,9 +24,9 @@ struct TSpreadCell
 };
 
 // Reads grid cells for the workbook exporter by the kind of their column: texts formatted,
-// with CR LF as LF, in text-formatted cells; numbers as numbers; dates as dates with the date
-// or the date-and-time format by their time part, but dates before 1900 as their formatted
-// text (no workbook counts days before it). A value that fails to read unformatted, or that
+// line breaks as they are, in text-formatted cells; numbers as numbers (whole numbers past
+// 2^53 as their exact text); dates as dates with the date or the date-and-time format by their
+// time part, but dates before 1900 as their formatted text (no workbook counts days before it). A value that fails to read unformatted, or that
 // does not fit its kind, lands as the grid shows it.
 class TSpreadCellReader
 {

@@ -16,10 +16,10 @@ bool LooksLikeEscape(QStringView Text, qsizetype i)
            IsHex(Text[i + 5].unicode()) && Text[i + 6] == u'_';
 }
 
-// (A carriage return too: as a character it would be read back as a line feed.)
+// Characters XML does not take, as "_xHHHH_" (a carriage return is a character reference).
 bool NeedsEscape(char16_t u)
 {
-    return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
 }
 
 void AppendEscape(QByteArray &Out, char16_t u)
@@ -66,6 +66,9 @@ void AppendXlsxCellText(QByteArray &Out, QStringView Text)
                 break;
             case u'>':
                 Out.append("&gt;", 4);
+                break;
+            case u'\r': // as a character, a reader would take it (and CR LF) for a line feed
+                Out.append("&#13;", 5);
                 break;
             case u'_':
                 if (LooksLikeEscape(Text, i))

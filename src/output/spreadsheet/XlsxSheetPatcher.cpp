@@ -356,7 +356,13 @@ void TXlsxSheetPatcher::WriteCell(QXmlStreamWriter &Writer, int Row, const TSpoo
         if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() ||
                                 text.contains(u'\n') || text.contains(u'\t')))
             Writer.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        Writer.writeCharacters(EscapeXString(text));
+        // A carriage return as a reference: as a character a reader takes it for a line feed.
+        const QStringList pieces = EscapeXString(text).split(u'\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                Writer.writeEntityReference(QStringLiteral("#13"));
+            Writer.writeCharacters(pieces.at(i));
+        }
         Writer.writeEndElement();
         Writer.writeEndElement();
     } else if (Cell.Value.kind != TSheetValue::Kind::Blank) {

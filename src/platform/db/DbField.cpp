@@ -180,8 +180,9 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
         const QString &fmt = display ? fs.DisplayDateTimeFormat : fs.EditDateTimeFormat;
         if (ShowsStoredFraction(fmt, TDbStorage::DateTime))
             return PatternText(fmt, dt.date(), int64_t(dt.time().msecsSinceStartOfDay()) * 1000);
+        // In UTC: a wall-clock time in a daylight-saving gap stays as it is.
         if (!fmt.isEmpty())
-            return dt.toString(fmt);
+            return QDateTime(dt.date(), dt.time(), Qt::UTC).toString(fmt);
         return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                TimeText(dt.time(), QString(), fs.TrimFractionZeros);
     }

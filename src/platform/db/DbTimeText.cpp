@@ -192,7 +192,7 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
     case TDbStorage::DateTime: {
         TDate d;
         TClock t;
-        bool bc = false;
+        bool bc = false, offset = false;
         if (!ReadDate(s, d)) {
             s.i = 0;
             return Infinity(storage, s);
@@ -200,8 +200,9 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
         if (!s.AtEnd()) {
             if ((!s.Eat(' ') && !s.Eat('T')) || !ReadClock(s, 2, t))
                 return r;
-            // A zone offset is the session's own zone: the wall-clock time is the value.
-            ReadOffset(s);
+            // A time stamp with a zone offset keeps it: two instants of the autumn's repeated
+            // hour have the same wall-clock time. The slot holds that time to sort by.
+            offset = ReadOffset(s);
             ReadEra(s, bc);
             if (!s.AtEnd())
                 return r;
@@ -209,7 +210,7 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
         bool dateTyped = false;
         const int64_t days = std::clamp(DateKey(d, bc, &dateTyped), -kMaxDays, kMaxDays);
         r.Known = true;
-        r.Typed = dateTyped && ClockOfADay(t);
+        r.Typed = dateTyped && !offset && ClockOfADay(t);
         r.Key = days * kUsecsPerDay + std::min(ClockUsecs(t), kUsecsPerDay - 1);
         return r;
     }

@@ -117,7 +117,7 @@ TEST(NativeExcelExportTest, StartAtC5FormatsExactlyTheTextColumnsAsTextAndKeepsE
     EXPECT_EQ(s.Cell("D6").Value.toDouble(), 1.5);
     EXPECT_EQ(s.Cell("D6").Kind, "n");
     EXPECT_FALSE(s.Has("D7")); // a null number leaves the cell empty
-    EXPECT_EQ(s.Cell("F6").Value, "a\nb");
+    EXPECT_EQ(s.Cell("F6").Value, "a\r\nb");
 
     TSpreadCellReader formats(grid);
     EXPECT_EQ(s.Cell("E6").Value, "2024-02-29T00:00:00");

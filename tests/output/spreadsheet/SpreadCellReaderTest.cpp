@@ -58,8 +58,8 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
         bool displayFormat = false; // the column has a display format
     };
     const Case cases[] = {
-        {"text, formatted, CR LF as LF", QStringLiteral("a\r\nb\nc"), idtString, K::Text, 0,
-         "shown:a\nb\nc", F::Text},
+        {"text, formatted, line breaks kept", QStringLiteral("a\r\nb\nc\rd"), idtString, K::Text,
+         0, "shown:a\r\nb\nc\rd", F::Text},
         {"leading zeros stay text", QStringLiteral("007"), idtString, K::Text, 0, "shown:007",
          F::Text},
         {"whole number", 42, idtNumber, K::Number, 42, {}, F::General},
@@ -85,6 +85,10 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
          F::General},
         {"past 2^53 a double would lose digits", (qlonglong(1) << 53) + 1, idtNumber, K::Text, 0,
          "9007199254740993", F::General},
+        {"past 2^53 though its shortest digits read back", qlonglong(18262276632971910),
+         idtNumber, K::Text, 0, "18262276632971910", F::General},
+        {"an exact decimal past 2^53 alike", QStringLiteral("18262276632971910"), idtNumber,
+         K::Text, 0, "18262276632971910", F::General},
         {"unsigned past 2^53", (qulonglong(1) << 63), idtNumber, K::Text, 0, "9223372036854775808",
          F::General},
         {"no finite number", nan, idtNumber, K::Text, 0, "nan", F::General},

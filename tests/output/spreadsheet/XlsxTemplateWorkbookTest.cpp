@@ -93,7 +93,8 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
     w->SetCell(0, 12, 1, TSheetValue::Text(QStringLiteral("  padded <&> ")));
     w->SetCell(0, 12, 2, TSheetValue::Number(std::numeric_limits<double>::quiet_NaN()));
     // Characters XML cannot hold travel in the format's own escape, which the spreadsheet
-    // programs decode (openpyxl leaves inline texts as stored, so the escape shows here).
+    // programs decode (openpyxl leaves inline texts as stored, so the escape shows here); a
+    // carriage return is a character reference, which every reader gives back.
     w->SetCell(0, 13, 1, TSheetValue::Text(QStringLiteral("a\rb\x01_x0041_")));
     w->SetColumnWidth(0, 3, 12);
     w->Save();
@@ -117,7 +118,7 @@ TEST_F(XlsxTemplateWorkbookTest, WrittenCellsMergeIntoTheTemplateAndEverythingEl
         {"B10", -1.5e-7, "General"},
         {"A12", QStringLiteral("  padded <&> "), "General"},
         {"B12", QStringLiteral("NaN"), "General"},
-        {"A13", QStringLiteral("a_x000D_b_x0001__x005F_x0041_"), "General"},
+        {"A13", QStringLiteral("a\rb_x0001__x005F_x0041_"), "General"},
     };
     EXPECT_TRUE(Cell(d, QStringLiteral("Data"), QStringLiteral("B1"))
                     .value(QStringLiteral("bold"))

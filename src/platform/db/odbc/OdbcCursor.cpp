@@ -550,9 +550,15 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
         case TDbStorage::Int64:
             store.SetInt64(c, v[c].i);
             break;
-        case TDbStorage::Double:
+        case TDbStorage::Double: {
             store.SetDouble(c, v[c].d);
+            // An integer in a NUMERIC (or untyped) column stays one: past 15 digits a double
+            // would show it with an exponent, past 2^53 as a neighbour.
+            int64_t whole = 0;
+            if (len > 15 && ParseInt(p, len, &whole))
+                store.SetExactText(c, p, len);
             break;
+        }
         case TDbStorage::Date:
             store.SetDate(c, int32_t(v[c].i));
             break;

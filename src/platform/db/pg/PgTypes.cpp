@@ -245,24 +245,6 @@ inline bool ParseDate(const char *p, int len, int32_t &days)
     return true;
 }
 
-// Nothing, or only a zone offset ("+02", "-03:30", "+00:53:28") from p to the end.
-inline bool OnlyOffset(const char *p, int len)
-{
-    if (len == 0)
-        return true;
-    if (p[0] != '+' && p[0] != '-')
-        return false;
-    int v;
-    for (int i = 1;; i += 3) {
-        if (i + 2 > len || !Digits(p + i, 2, v))
-            return false;
-        if (i + 2 == len)
-            return true;
-        if (p[i + 2] != ':')
-            return false;
-    }
-}
-
 // money in the server's C-like notation ("-$1,234.56"), digits grouped by commas and a point
 // before the cents; false for another notation or more digits than a double holds exactly.
 inline bool ParseMoney(const char *p, int len, double &v)
@@ -344,13 +326,13 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         return;
     }
     case TDbStorage::DateTime: {
-        // A zone offset after the time is dropped: the session runs in the local time zone.
+        // A time stamp with a zone offset (timestamptz) keeps it as its text: the wall-clock
+        // time alone is the same for two instants of the autumn's repeated hour.
         int32_t days;
         int64_t us = 0;
         int used = 0;
         if (len > 11 && p[10] == ' ' && ParseDate(p, len, days) &&
-            ParseTime(p + 11, len - 11, us, &used) && us < 86400000000LL &&
-            OnlyOffset(p + 11 + used, len - 11 - used))
+            ParseTime(p + 11, len - 11, us, &used) && us < 86400000000LL && 11 + used == len)
             store.SetDateTime(col, int64_t(days) * 86400000000LL + us);
         else
             DbTimeText::Store(store, col, storage, p, len);
