@@ -132,6 +132,25 @@ TEST_P(TabFormResultsDb, FilterAndSortThenEditModeChangesExactlyTheRowsShown)
     EXPECT_EQ(Grid().GetCellText(3, 3, false), "six") << "the row as read back after the update";
 }
 
+// A result run for editing (Ctrl+E) is sized without sort buttons; "Done editing" brings them
+// back, and every caption still fits beside its button ("id", not "i").
+TEST_P(TabFormResultsDb, LeavingEditModeKeepsEveryCaptionWhole)
+{
+    tab->State.ScriptOptions = soEditMode;
+    Run(SelectAll());
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    tab->DoneEditingSpTBXItem->trigger();
+    ASSERT_EQ(Grid().GridMode(), gmBrowse);
+    ASSERT_TRUE(Grid().ShowSortButtons);
+    const QFontMetrics fm(Grid().font());
+    for (int c = 1; c <= Grid().GetDataColCount(); ++c) {
+        const QString caption = Grid().GetColCaption(c, citDisplay);
+        EXPECT_GE(Grid().ColWidths(c) - 2 * Grid().CellMarginHorz - Grid().SortButtonWidth(),
+                  fm.horizontalAdvance(caption))
+            << caption.toStdString() << " is clipped";
+    }
+}
+
 TEST_P(TabFormResultsDb, ClearIsRefusedWhileARecordIsInEdit)
 {
     tab->State.ScriptOptions = soEditMode;
