@@ -16,11 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -103,24 +100,10 @@ TAVRIMOOR_TEST_CHILD("small-screen-dialogs", openDialogsOnASmallScreen);
 
 TEST(SmallScreenDialogs, OptionsExportPreviewAndFormatterFitA640x480Screen)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640, "height": 480,
-                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(dir.path());
-    child.start(TestSupport::executablePath(),
-                {QStringLiteral("--tavrimoor-child=small-screen-dialogs")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString seen = QString::fromUtf8(child.readAllStandardOutput());
+    int exitCode = 0;
+    const QString seen =
+        TestSupport::runChildOnSmallScreen(QStringLiteral("small-screen-dialogs"), exitCode, 120000);
     EXPECT_TRUE(seen.startsWith(QStringLiteral("screen 640x480"))) << seen.toStdString();
     EXPECT_EQ(seen.count(QStringLiteral(": fits")), 4) << seen.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << seen.toStdString()
-                                   << QString::fromUtf8(child.readAllStandardError()).toStdString();
+    EXPECT_EQ(exitCode, 0) << seen.toStdString();
 }
