@@ -7,6 +7,7 @@
 #include "support/SharedEditorObjectsScope.h"
 
 #include "../support/TestLogins.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -149,6 +150,7 @@ TEST_P(TabFormResultsDb, LeavingEditModeKeepsEveryCaptionWhole)
                   fm.horizontalAdvance(caption))
             << caption.toStdString() << " is clipped";
     }
+    SaveWindowShot(*tab, "edit-mode-done.png");
 }
 
 TEST_P(TabFormResultsDb, ClearIsRefusedWhileARecordIsInEdit)

@@ -3,6 +3,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
 #include "support/SharedEditorObjectsScope.h"
+#include "../support/WindowShot.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -175,6 +176,7 @@ TEST_F(TabFormResultsTest, ClearFilterKeepsTheSortAndItsArrow)
     EXPECT_EQ(Grid().GetColSortIndicator(2, citDisplay), sdAsc) << "filter cleared";
     for (int c : {1, 3})
         EXPECT_EQ(Grid().GetColSortIndicator(c, citDisplay), sdNone);
+    SaveWindowShot(host, "clear-filter-sorted.png");
 }
 
 TEST_F(TabFormResultsTest, FilterRefusesTransposedData)
