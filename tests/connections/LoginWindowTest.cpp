@@ -353,6 +353,49 @@ TEST_F(LoginWindow, EditRenamingOntoAnExistingNameGetsASuffix)
     EXPECT_EQ(dialogs.MessageTexts().last(), "Please select a login item first.");
 }
 
+// A login renamed in the editor moves to where its new name belongs: sorted by name in both
+// directions, and among the logins of equal type when sorted by type, as the next start shows it.
+TEST_F(LoginWindow, ARenamedLoginIsSortedAgain)
+{
+    struct Case
+    {
+        const char *what;
+        QList<TViewItem> clicks; // column headers clicked
+        QStringList before, after;
+    } cases[] = {
+        {"by name", {viKeyName}, {"apple", "mango", "zebra"}, {"mango", "zebra", "zoo"}},
+        {"by name, descending",
+         {viKeyName, viKeyName},
+         {"zebra", "mango", "apple"},
+         {"zoo", "zebra", "mango"}},
+        {"by type, all equal",
+         {viKeyName, viProtocol},
+         {"apple", "mango", "zebra"},
+         {"mango", "zebra", "zoo"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        list.Load();
+        Add("mango", "u2", "db");
+        Add("apple", "u1", "db");
+        Add("zebra", "u3", "db");
+        Open();
+        for (TViewItem column : c.clicks)
+            form->ColumnClick(column);
+        ASSERT_EQ(Rows(), c.before);
+        form->SelectRow(Rows().indexOf("apple"));
+        dialogs.AnswerModal([](QDialog &d) {
+            dynamic_cast<TRivazAEditForm &>(d).NameEdit->setText("zoo");
+            return int(QDialog::Accepted);
+        });
+        form->EditButtonClick();
+        EXPECT_EQ(Rows(), c.after);
+        EXPECT_EQ(SelectedRows(), QStringList{"zoo"});
+        form.reset();
+    }
+}
+
 TEST_F(LoginWindow, NewLoginTakesTheFieldsAndAnEmptyNameBecomesProtocolAndUser)
 {
     Open();
@@ -617,6 +660,8 @@ TEST(AliasDialogs, ListAddsEditsAndDeletesWithoutAsking)
     pairs.AddPair("o", "SALES.ORDERS");
     pairs.AddPair("c", "CUSTOMERS");
     TAliasListForm form;
+    // Named as the command that opens it, not after its class.
+    EXPECT_EQ(form.windowTitle(), "Alias List Editor");
     form.PairList = &pairs;
     form.SetInterface();
     auto *view = form.findChild<QTreeWidget *>("AliasListView");

@@ -267,23 +267,9 @@ TAVRIMOOR_TEST_CHILD("long-messages", showLongMessages);
 
 TEST(DialogMessage, LongMessagesWrapWithinASmallScreen)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640, "height": 480,
-                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(dir.path()); // an earlier test may have removed the current one
-    child.start(TestSupport::executablePath(), {QStringLiteral("--tavrimoor-child=long-messages")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString seen = QString::fromUtf8(child.readAllStandardOutput()) +
-                         QString::fromUtf8(child.readAllStandardError());
+    int exitCode = 0;
+    const QString seen = TestSupport::runChildOnSmallScreen(QStringLiteral("long-messages"), exitCode);
     EXPECT_TRUE(seen.startsWith(QStringLiteral("screen 640x480"))) << seen.toStdString();
     EXPECT_EQ(seen.count(QStringLiteral("box ")), 3) << seen.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << seen.toStdString();
+    EXPECT_EQ(exitCode, 0) << seen.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "support/SharedEditorObjectsScope.h"
 
 #include "../support/TestLogins.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -130,6 +131,26 @@ TEST_P(TabFormResultsDb, FilterAndSortThenEditModeChangesExactlyTheRowsShown)
     tab->FilterGrid(0);
     EXPECT_EQ(ShownIds(), "8,7,6,5,3,2,1") << "the sort stays without the filter";
     EXPECT_EQ(Grid().GetCellText(3, 3, false), "six") << "the row as read back after the update";
+}
+
+// A result run for editing (Ctrl+E) is sized without sort buttons; "Done editing" brings them
+// back, and every caption still fits beside its button ("id", not "i").
+TEST_P(TabFormResultsDb, LeavingEditModeKeepsEveryCaptionWhole)
+{
+    tab->State.ScriptOptions = soEditMode;
+    Run(SelectAll());
+    ASSERT_NE(Grid().GridMode(), gmBrowse);
+    tab->DoneEditingSpTBXItem->trigger();
+    ASSERT_EQ(Grid().GridMode(), gmBrowse);
+    ASSERT_TRUE(Grid().ShowSortButtons);
+    const QFontMetrics fm(Grid().font());
+    for (int c = 1; c <= Grid().GetDataColCount(); ++c) {
+        const QString caption = Grid().GetColCaption(c, citDisplay);
+        EXPECT_GE(Grid().ColWidths(c) - 2 * Grid().CellMarginHorz - Grid().SortButtonWidth(),
+                  fm.horizontalAdvance(caption))
+            << caption.toStdString() << " is clipped";
+    }
+    SaveWindowShot(*tab, "edit-mode-done.png");
 }
 
 TEST_P(TabFormResultsDb, ClearIsRefusedWhileARecordIsInEdit)

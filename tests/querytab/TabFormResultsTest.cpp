@@ -3,6 +3,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
 #include "support/SharedEditorObjectsScope.h"
+#include "../support/WindowShot.h"
 
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -11,7 +12,9 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbField.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -142,6 +145,38 @@ TEST_F(TabFormResultsTest, FilterLikeCellThenDeleteRemovesOnlyTheShownRow)
     for (int r = 1; r <= 5; ++r)
         ids << Grid().GetCellText(1, r, false);
     EXPECT_EQ(ids.join(','), "1,2,3,5,6");
+}
+
+// A click on a caption's sort button, then a filter and Clear Filter: the rows keep the order
+// and the caption keeps the arrow that says so.
+TEST_F(TabFormResultsTest, ClearFilterKeepsTheSortAndItsArrow)
+{
+    const auto ids = [this] {
+        QStringList shown;
+        for (int r = 1; r <= Grid().DataRowCount(); ++r)
+            shown << Grid().GetCellText(1, r, false);
+        return shown.join(',');
+    };
+    host.show();
+    QApplication::processEvents();
+    const QRect caption = Grid().CellRect(2, 0); // "name"
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      QPoint(caption.right() - Grid().CellMarginHorz - Grid().SortButtonWidth() / 2,
+                             caption.center().y()));
+    ASSERT_EQ(Grid().GetColSortIndicator(2, citDisplay), sdAsc);
+    const QString sorted = ids();
+    ASSERT_NE(sorted, "1,2,3,4,5,6");
+
+    Grid().MoveCurrentCell(3, 1, true, true);
+    tab->FilterGrid(1);
+    ASSERT_EQ(Grid().DataRowCount(), 3);
+    EXPECT_EQ(Grid().GetColSortIndicator(2, citDisplay), sdAsc) << "filtered";
+    tab->FilterGrid(0);
+    EXPECT_EQ(ids(), sorted);
+    EXPECT_EQ(Grid().GetColSortIndicator(2, citDisplay), sdAsc) << "filter cleared";
+    for (int c : {1, 3})
+        EXPECT_EQ(Grid().GetColSortIndicator(c, citDisplay), sdNone);
+    SaveWindowShot(host, "clear-filter-sorted.png");
 }
 
 TEST_F(TabFormResultsTest, FilterRefusesTransposedData)

@@ -1,5 +1,6 @@
 #include "querytab/tabform/TabForm.h"
 #include "querytab/tabform/TabStatusBar.h"
+#include "../support/WindowShot.h"
 
 #include "../support/FullDisk.h"
 #include "support/FakeTabInfo.h"
@@ -543,6 +544,29 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
 
 // A long line scrolled to its end and reformatted into short lines: the editor scrolls back
 // to the left, where the new lines are, and the caret is in view.
+// The formatter's message is longer than a small window's message pane: the pane shows all of
+// it, on a second line where one is not enough.
+TEST_F(TabFormTest, TheFormattersMessageIsShownWhole)
+{
+    host.resize(640, 440);
+    host.show();
+    tab->ScriptText->SetText(QStringLiteral("select a, b from t where x = 1;\r\nselect c from u;"));
+    tab->ReformatSQL();
+    QApplication::processEvents();
+    QLabel *pane = tab->StatusBar->ScriptMessagePanel;
+    ASSERT_EQ(Message(), "SQL has been formatted, use Undo (once for each statement) to go back "
+                         "to old version if needed.");
+    const bool oneLine =
+        pane->fontMetrics().horizontalAdvance(pane->text()) <= pane->contentsRect().width();
+    EXPECT_TRUE(oneLine || pane->wordWrap())
+        << "the text is " << pane->fontMetrics().horizontalAdvance(pane->text())
+        << " wide in a pane of " << pane->contentsRect().width();
+    if (!oneLine)
+        EXPECT_LE(pane->heightForWidth(pane->width()), pane->height())
+            << "lines cut off below in a pane " << pane->width() << "x" << pane->height();
+    SaveWindowShot(host, "formatter-message.png");
+}
+
 TEST_F(TabFormTest, ReformatScrollsBackToTheShortLines)
 {
     host.show();

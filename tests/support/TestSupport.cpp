@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QHash>
 
@@ -32,6 +35,33 @@ int runChild(const QString &name, const QStringList &args)
 QString executablePath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+QString runChildOnSmallScreen(const QString &name, int &ExitCode, int TimeoutMs)
+{
+    ExitCode = -1;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("the screen file cannot be written");
+    f.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640, "height": 480,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(dir.path()); // an earlier test may have removed the current one
+    child.start(executablePath(), {QStringLiteral("--tavrimoor-child=") + name});
+    if (!child.waitForFinished(TimeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+    } else {
+        ExitCode = child.exitCode();
+    }
+    return QString::fromUtf8(child.readAllStandardOutput()) +
+           QString::fromUtf8(child.readAllStandardError());
 }
 
 QString serverText(const char *variable)

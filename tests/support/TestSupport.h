@@ -19,6 +19,10 @@ int runChild(const QString &name, const QStringList &args);
 // Path of the running test executable, for starting a child.
 QString executablePath();
 
+// What a child run offscreen on a single 640x480 screen wrote (standard output, then standard
+// error); its exit code in ExitCode, -1 when it did not end within TimeoutMs.
+QString runChildOnSmallScreen(const QString &name, int &ExitCode, int TimeoutMs = 60000);
+
 // Connection text of a test server from the environment ("TAVRIMOOR_TEST_PG" and so on);
 // empty when the server was not given.
 QString serverText(const char *variable);

@@ -16,7 +16,7 @@
 TAliasListForm::TAliasListForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AliasListForm"));
-    setWindowTitle(QStringLiteral("AliasListForm"));
+    setWindowTitle(QStringLiteral("Alias List Editor"));
     m_view = new QTreeWidget;
     m_view->setObjectName(QStringLiteral("AliasListView"));
     m_view->setHeaderLabels({QStringLiteral("Alias"), QStringLiteral("Value")});

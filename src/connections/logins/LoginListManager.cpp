@@ -455,6 +455,17 @@ void TLoginListManager::Sort()
     });
 }
 
+void TLoginListManager::SortRenamed(TLoginItem *Renamed)
+{
+    if (FViewList.removeOne(Renamed)) {
+        const auto at = std::find_if(FViewList.begin(), FViewList.end(), [&](TLoginItem *i) {
+            return CompareAsciiCase(i->KeyName(), Renamed->KeyName()) > 0;
+        });
+        FViewList.insert(at, Renamed);
+    }
+    Sort();
+}
+
 bool TLoginListManager::HasColors() const
 {
     return std::any_of(FItemList.cbegin(), FItemList.cend(), [](const auto &p) {

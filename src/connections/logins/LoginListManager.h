@@ -60,6 +60,9 @@ public:
     void FillLoginStringList(TViewItem AViewItem, QStringList &AStringList) const;
 
     void Sort();
+    // Sorts after Renamed took a new key: among the records whose sort values equal its own it
+    // stands where its key puts it, as after a load, instead of where its old key stood.
+    void SortRenamed(TLoginItem *Renamed);
     bool HasColors() const;
     void ClearFilter();
     // A value ending in "..." selects by the text before it.

@@ -797,7 +797,10 @@ void TRivazAForm::EditButtonClick()
     }
     if (!stored)
         item->SetAsString(before);
-    FSession.List().Sort();
+    if (item->KeyName() != originalKey)
+        FSession.List().SortRenamed(item);
+    else
+        FSession.List().Sort();
     AfterEdit(item);
 }
 

@@ -17,12 +17,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
+constexpr QSize kDesignSize(698, 406);
 const char *const QualifyHint = "Surrounds all fields with quotes even if they aren't needed.";
 
 template <typename W> W *Named(W *w, const char *name)
@@ -75,7 +77,7 @@ TExportOptionsForm::TExportOptionsForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ExportOptionsForm"));
     setWindowTitle(QStringLiteral("Advanced Export"));
     BuildWidgets();
-    setFixedSize(698, 406);
+    setFixedSize(kDesignSize);
     FExportFileEncoding = TEncoding::ANSI();
     RowSetNameEdit->setText(QStringLiteral("DATA"));
     for (int i = 0; i <= 3; ++i)
@@ -134,9 +136,27 @@ void TExportOptionsForm::BuildWidgets()
     bottom->addWidget(OKButton);
     bottom->addWidget(CancelButton);
 
+    // The options scroll on a screen smaller than the dialog; OK and Cancel stay in sight.
+    auto *scroll = Named(new QScrollArea, "OptionsScrollBox");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    top->setContentsMargins(0, 0, 0, 0);
+    body->setLayout(top);
+    scroll->setWidget(body);
     auto *main = new QVBoxLayout(this);
-    main->addLayout(top, 1);
+    main->addWidget(scroll, 1);
     main->addLayout(bottom);
+}
+
+void TExportOptionsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The design size where it fits; otherwise the work area's, fixed as the design one is.
+    setMinimumSize(0, 0);
+    setMaximumSize(kDesignSize);
+    MakeFullyVisible(this);
+    setFixedSize(size());
 }
 
 QWidget *TExportOptionsForm::BuildDataGroup()

@@ -94,6 +94,10 @@ public:
     QCheckBox *SaveOptionsAsDefaultCheckBox;
     QPushButton *OKButton, *CancelButton;
 
+protected:
+    // Fully on the screen it opens on, shrunk to it when the screen is smaller.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void BuildWidgets();
     void BuildTopicTree();

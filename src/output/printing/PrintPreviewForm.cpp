@@ -4,6 +4,7 @@
 #include "PrinterInfo.h"
 #include "PrintingSystem.h"
 
+#include "foundation/dialogs/Dialogs.h"
 #include "platform/registry/Registry.h"
 
 #include <QComboBox>
@@ -89,6 +90,9 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
     CurrPageButton = button(tr("Page 1 of 1"), tr("Current Page"));
     NextPageButton = button(QStringLiteral(">"), tr("Next Page"));
     LastPageButton = button(QStringLiteral(">|"), tr("Last Page"));
+    // The arrows need no standard button width: the bar then fits a small screen.
+    for (QPushButton *b : {FirstPageButton, PrevPageButton, NextPageButton, LastPageButton})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     bar->addStretch(1);
     CloseButton = button(tr("Close"), tr("Close print preview"));
     top->addLayout(bar);
@@ -158,6 +162,12 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
         setGeometry(parentWidget()->window()->geometry());
     else
         resize(900, 800);
+}
+
+void TKorvanePViewForm::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    MakeFullyVisible(this);
 }
 
 TKorvanePViewForm::~TKorvanePViewForm()

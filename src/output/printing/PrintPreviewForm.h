@@ -56,6 +56,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
+    // Fully on the screen it opens on, shrunk to it when the screen is smaller.
+    void showEvent(QShowEvent *Event) override;
 
 private:
     void PaintPreview(QPainter &Painter);

@@ -396,10 +396,15 @@ void TTabForm::ClearSpreadsheet()
 
 void TTabForm::FinishEditingClick()
 {
+    const bool editing = FResultsGrid->GridMode() != gmBrowse;
     GridManager.FinishEditMode();
     // A record whose edit cannot end keeps the grid, and so the toolbar, in edit mode.
-    if (FResultsGrid->GridMode() == gmBrowse)
-        EditModeSpTBXToolbar->hide();
+    if (FResultsGrid->GridMode() != gmBrowse)
+        return;
+    EditModeSpTBXToolbar->hide();
+    // The columns were sized without sort buttons: the captions are measured again beside them.
+    if (editing)
+        AutoSizeResultsGrid();
 }
 
 void TTabForm::StartEditMode(const QString &Statement)

@@ -114,6 +114,8 @@ public:
     void ShowTextViewMenuItemClick() { ShowResultsPage(QStringLiteral("TextPage"), true); }
     void ShowLogViewMenuItemClick() { ShowResultsPage(QStringLiteral("LogPage"), true); }
     void AutoSizeResultsGrid() override;
+    // The editor's share of the editor/results splitter, in percent (1 to 99).
+    int EditorPercent() const;
     const TLogPageLines &LogLines() const { return FLogLines; }
 
     // --- IScriptRunHost ---

@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 TEditorOptions Switch(TEditorOptions options, TEditorOptions bits, bool on)
@@ -93,6 +96,13 @@ void TTabForm::PullOptions(bool FirstTime)
 
     FResultsGrid->update();
     UpdateTabIcon();
+}
+
+int TTabForm::EditorPercent() const
+{
+    const QList<int> sizes = TabSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    return total > 0 ? std::clamp(int(std::lround(sizes.value(0) * 100.0 / total)), 1, 99) : 35;
 }
 
 void TTabForm::ApplyFonts()

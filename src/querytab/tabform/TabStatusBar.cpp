@@ -35,6 +35,8 @@ TTabStatusBar::TTabStatusBar(QWidget *parent) : QStatusBar(parent)
     ScriptRecordsAffectedPanel = NewPane(this, "ScriptRecordsAffectedPanel");
     ScriptMessagePanel = NewPane(this, "ScriptMessagePanel");
     ScriptMessagePanel->setMinimumWidth(40);
+    // A message longer than the pane (the formatter's) goes on onto a second line, not cut off.
+    ScriptMessagePanel->setWordWrap(true);
     RunningStatus = NewButtonPane(this, "RunningStatus");
     RunningStatus->setText(QStringLiteral("00:00:00"));
     ScriptStatusPanel = NewButtonPane(this, "ScriptStatusPanel");

@@ -24,19 +24,24 @@ QString shownText(TGridMgr &Mgr, int DataCol, int RecNo)
 }
 
 // Binds the data set again for its new rows; the columns keep the formats the user gave them
-// and a browsing grid keeps browsing (a result run for editing would otherwise go back into
-// edit mode without its toolbar).
+// and the sort arrows of the order the rows keep, and a browsing grid keeps browsing (a result
+// run for editing would otherwise go back into edit mode without its toolbar).
 void rebind(TGridMgr &Mgr, TDbDataSet *ds)
 {
     const bool browsing = Mgr.DataGrid->GridMode() == gmBrowse;
     QStringList formats;
+    QList<TSortDir> sorts;
     for (int c = 1; c <= Mgr.DataGrid->GetDataColCount(); ++c)
-        if (const TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
+        if (const TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData)) {
             formats << ci->DisplayFormatString;
+            sorts << ci->SortDir;
+        }
     Mgr.SetDataSet(ds, -1, browsing);
     for (int c = 1; c <= formats.size(); ++c)
-        if (TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData))
+        if (TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData)) {
             ci->DisplayFormatString = formats[c - 1];
+            ci->SortDir = sorts[c - 1];
+        }
 }
 
 } // namespace

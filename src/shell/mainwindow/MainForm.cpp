@@ -115,10 +115,20 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     });
 
     // The post-start-up step runs once the window is shown and the event loop runs.
-    QTimer::singleShot(20, this, [this] {
-        if (!FPostStartupDone)
-            WMPostStartup();
-    });
+    QTimer::singleShot(20, this, [this] { PostStartupWhenNoBoxIsUp(); });
+}
+
+void TMainForm::PostStartupWhenNoBoxIsUp()
+{
+    if (FPostStartupDone)
+        return;
+    // A box already up (a settings warning) is answered first: a login window opened inside
+    // its modal loop would keep its OK from returning until the login ends.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, this, [this] { PostStartupWhenNoBoxIsUp(); });
+        return;
+    }
+    WMPostStartup();
 }
 
 TMainForm::~TMainForm()
@@ -251,6 +261,8 @@ void TMainForm::SaveMainWindowState()
             app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
                              SplitterPercent());
         app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
+        if (FEditorPercentMoved)
+            GetOptionHandler()->WriteSingleOptionToRegistry(QStringLiteral("EditorPercent"));
         app.SaveFormStateEx(this);
         SaveFavouriteMenuChecks();
         if (!app.RegKey().isEmpty())

@@ -63,6 +63,8 @@ public:
     // --- Start-up and shutdown ---
     // The one-time step after the window is shown: the command line, the login, the first tabs.
     void WMPostStartup();
+    // WMPostStartup once no modal window is up.
+    void PostStartupWhenNoBoxIsUp();
     void LoadMainWindowState();
     void SaveMainWindowState();
     // The window state and the toolbar layout, as at exit.
@@ -432,6 +434,7 @@ private:
     // The left pane's share of the splitter in percent: kept while the right pane is hidden,
     // given back when it is shown.
     int FSplitterPercent = 60;
+    bool FEditorPercentMoved = false; // a tab's editor/results splitter was dragged
     int SplitterPercent() const;
     void ShowRightPane();
     QLabel *StatusBarLabel;

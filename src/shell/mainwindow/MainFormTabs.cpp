@@ -66,6 +66,12 @@ void TMainForm::HookTab(TTabForm &Tab)
             if (TerminateApplication)
                 TerminateApplication();
         };
+    // A drag of the editor/results splitter holds for the tabs made after it and is stored at
+    // exit, as the schema browser's splitter is.
+    connect(Tab.TabSplitter, &QSplitter::splitterMoved, this, [this, tab = &Tab] {
+        GetOptionHandler()->SetOption(QStringLiteral("EditorPercent"), tab->EditorPercent());
+        FEditorPercentMoved = true;
+    });
     TMainTabBar *bar = MainPageControl->Bar();
     if (!bar->TabBackground) {
         const auto input = [this](int i) {

@@ -596,6 +596,12 @@ bool TOptionsDlgEx::CheckFormats()
     return true;
 }
 
+void TOptionsDlgEx::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    MakeFullyVisible(this);
+}
+
 void TOptionsDlgEx::done(int r)
 {
     if (r == QDialog::Accepted) {

@@ -38,6 +38,10 @@ public:
     // format (message, focus in the edit, dialog stays open).
     void done(int r) override;
 
+protected:
+    // Fully on the screen it opens on, shrunk to it when the screen is smaller.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void BuildPages();
     void FillTopicsTree();

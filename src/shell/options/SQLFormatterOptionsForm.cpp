@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,9 +35,19 @@ TSQLFormatterOptionsForm::TSQLFormatterOptionsForm(QWidget *parent) : QDialog(pa
 {
     setObjectName(QStringLiteral("SQLFormatterOptionsForm"));
     setWindowTitle(QStringLiteral("SQLFormatter Options"));
-    auto *layout = new QVBoxLayout(this);
+    auto *main = new QVBoxLayout(this);
+    // The groups scroll on a screen too low for them; the buttons stay in sight below.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("OptionsScrollBox"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    main->addWidget(scroll, 1);
     auto group = [&](const QString &title) {
-        auto *box = new QGroupBox(title, this);
+        auto *box = new QGroupBox(title, body);
         new QVBoxLayout(box);
         layout->addWidget(box);
         return box;
@@ -101,8 +112,14 @@ TSQLFormatterOptionsForm::TSQLFormatterOptionsForm(QWidget *parent) : QDialog(pa
     buttons->addWidget(ok);
     buttons->addWidget(okSave);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    main->addLayout(buttons);
     resize(520, 620);
+}
+
+void TSQLFormatterOptionsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    MakeFullyVisible(this);
 }
 
 void TSQLFormatterOptionsForm::SetInterfaceFromOptionList()

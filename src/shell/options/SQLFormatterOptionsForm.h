@@ -26,6 +26,10 @@ public:
 
     QPlainTextEdit *SQLFormatSampleMemo;
 
+protected:
+    // Fully on the screen it opens on, shrunk to it when the screen is smaller.
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool FSaveDefaults = false;
 };

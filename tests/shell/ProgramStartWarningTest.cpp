@@ -1,0 +1,73 @@
+// The real program started on a virtual display (xvfb-run, xdotool) with a settings value of
+// the wrong type, read while the main window is made: the warning box comes first and alone,
+// its OK closes it, and only then does the login window open.
+#include "foundation/settings/KorvaneAppManager.h"
+#include "platform/registry/Registry.h"
+#include "support/VirtualDisplayRun.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Prints "box login=<shown>" once the warning box has been up a while, Return is pressed in
+// it, then "after box=<shown> login=<shown>"; the login window is closed and File > Exit ends
+// the program. With TAVRIMOOR_SCREENSHOT_DIR set, the screen is saved with the box up.
+const char *kStartWarningScenario = R"sh(
+set -u
+prog=$1
+export QT_QPA_PLATFORM=xcb
+"$prog" & pid=$!
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+box=
+for i in $(seq 1 300); do
+    box=$(shown '^Warning$')
+    [ -n "$box" ] && break
+    sleep 0.2
+done
+[ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
+sleep 2
+login=$(shown 'Database Login')
+echo "box login=$([ -n "$login" ] && echo 1 || echo 0)"
+[ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
+    import -window root "$TAVRIMOOR_SCREENSHOT_DIR/start-warning.png" 2>/dev/null
+xdotool windowfocus --sync "$box"; xdotool key Return
+for i in $(seq 1 50); do
+    login=$(shown 'Database Login')
+    [ -n "$login" ] && break
+    sleep 0.2
+done
+sleep 0.5
+echo "after box=$([ -n "$(shown '^Warning$')" ] && echo 1 || echo 0)" \
+    "login=$([ -n "$login" ] && echo 1 || echo 0)"
+[ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
+    import -window root "$TAVRIMOOR_SCREENSHOT_DIR/start-warning-after.png" 2>/dev/null
+# Whatever is left open is closed, so the program can end.
+for w in $(shown '^Warning$') $login; do
+    xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key Escape; sleep 0.5
+done
+main=$(xdotool search --onlyvisible --name "Tavrimoor" 2>/dev/null | head -1)
+[ -n "$main" ] && { xdotool windowfocus --sync "$main"; xdotool key alt+f; sleep 0.5; xdotool key x; }
+for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+kill -0 $pid 2>/dev/null && kill -9 $pid
+exit 0
+)sh";
+
+} // namespace
+
+TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
+    TRegistry reg;
+    reg.DeleteKey(QStringLiteral("\\Software"));
+    // The start-up folder is read as the main window is made, after the start's own check.
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
+    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
+    QTemporaryDir dir;
+    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
+                                                         kStartWarningScenario, {}, 120000)
+                            .trimmed();
+    EXPECT_EQ(out.toStdString(), "box login=0\nafter box=0 login=1");
+}
