@@ -82,6 +82,46 @@ bool IsSessionCall(const QString &Text, const QString &Protocol, const TSqlLiter
     }
 }
 
+// A plain name as a prepared statement has one: a word of name characters, or a quoted name.
+bool IsPlainName(const QString &Name)
+{
+    if (Name.size() >= 2 && Name.front() == u'"' && Name.back() == u'"')
+        return true;
+    if (Name.isEmpty() || Name.front().isDigit())
+        return false;
+    return std::all_of(Name.begin(), Name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    });
+}
+
+// The server's own EXECUTE of a prepared statement, which the statement's words tell from the
+// script command's procedure call: on PostgreSQL "EXECUTE name [(values)]" (no dotted name, no
+// result variable, no bind variable among the values); on MySQL and MariaDB "EXECUTE name
+// [USING ...]" and "EXECUTE IMMEDIATE ...". The abbreviation EXEC stays the script command.
+bool IsServerExecute(const QString &Text, const QStringList &Words, const QString &Protocol,
+                     const TSqlLiteralRules &Rules)
+{
+    if (Words.size() < 2 || UpperCaseAscii(Words.at(0)) != QLatin1String("EXECUTE"))
+        return false;
+    const QString w2 = UpperCaseAscii(Words.at(1));
+    if (Protocol == QLatin1String("MYSQL")) {
+        if (w2 == QLatin1String("IMMEDIATE"))
+            return true;
+        return IsPlainName(Words.at(1)) && !Words.at(1).contains(u'(') &&
+               (Words.size() == 2 || UpperCaseAscii(Words.at(2)) == QLatin1String("USING"));
+    }
+    if (Protocol != QLatin1String("POSTGRESQL"))
+        return false;
+    try {
+        const TSProcCall call = ParseStoredProcCall(Text, Rules);
+        return call.ResultVarName.isEmpty() && IsPlainName(call.ProcName) &&
+               std::none_of(call.Arguments.begin(), call.Arguments.end(),
+                            [](const QString &Arg) { return Arg.startsWith(u':'); });
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool IsLocalSetOption(const QString &Option)
@@ -149,6 +189,8 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
             return set(C::Sql);
         }
         if (w1 == QLatin1String("CALL") && IsSessionCall(Text, Protocol, Rules))
+            return set(C::Sql);
+        if (IsServerExecute(Text, words, Protocol, Rules))
             return set(C::Sql);
         // Firebird's own EXECUTE PROCEDURE statement (isql scripts and extracts use it).
         if (Protocol == QLatin1String("FIREBIRD") && w1 == QLatin1String("EXECUTE") &&
