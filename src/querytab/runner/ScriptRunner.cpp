@@ -272,6 +272,7 @@ void TScriptRunner::StartRunStatement()
         false);
     S.LocalStatementFlag = false;
     S.StoredProcedureFlag = false;
+    FTransactionCommand = false;
     if (TransactionLost()) {
         // Lost between statements (the keep-alive ping noticed): nothing more runs.
         EndRunForLostTransaction();
@@ -324,6 +325,9 @@ void TScriptRunner::StartRunStatement()
         try {
             d = DispatchStatement(S.CurrStatementText, Protocol(), C.Parser.LiteralRules());
             S.HasDatasetFlag = d.HasDataset;
+            FTransactionCommand = d.Command == TScriptCommand::StartTransaction ||
+                                  d.Command == TScriptCommand::Commit ||
+                                  d.Command == TScriptCommand::Rollback;
             if (d.IsLocal()) {
                 S.LocalStatementFlag = true;
                 RunLocalCommand(d);
@@ -392,7 +396,13 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->StartTransaction(); });
         break;
     case Cmd::Commit:
-        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
+        // A COMMIT the server refuses (or answers with ROLLBACK) lost the transaction's work:
+        // the statement failed, and its message says which statement it was.
+        try {
+            CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
+        } catch (const std::exception &e) {
+            throw Exception(QStringLiteral("COMMIT failed: ") + MessageOf(e));
+        }
         break;
     case Cmd::Rollback:
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });

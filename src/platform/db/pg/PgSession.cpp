@@ -397,8 +397,22 @@ void TPgSession::StartTransaction()
 
 void TPgSession::Commit()
 {
-    if (m_api->transactionStatus(m_conn) != PQTRANS_IDLE)
-        Exec("COMMIT");
+    if (m_api->transactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    if (m_active)
+        m_active->Close();
+    NoteTransactionState();
+    PGresult *r = m_api->exec(m_conn, "COMMIT");
+    if (!r || m_api->resultStatus(r) != PGRES_COMMAND_OK)
+        Fail(r);
+    // A transaction an earlier error aborted ends with ROLLBACK whatever COMMIT asked: its
+    // work is gone, which the caller must hear of as a failure.
+    const bool rolledBack = qstrcmp(m_api->cmdStatus(r), "ROLLBACK") == 0;
+    m_api->clear(r);
+    if (rolledBack)
+        throw EDbError(QStringLiteral("COMMIT ended in ROLLBACK: an earlier statement of the "
+                                      "transaction failed, so none of its work was kept."),
+                       QStringLiteral("25P02"));
 }
 
 void TPgSession::Rollback()
