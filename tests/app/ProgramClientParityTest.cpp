@@ -392,6 +392,179 @@ TEST_P(ProgramClientParity, TheEmptyStatementEndsTheRunAndSaysWhere)
               "1");
 }
 
+// ---------------------------------------------------------------- statements taken as the
+// server means them, failures said
+
+// The script and the client each run Script into a database of their own; the rows Query
+// reads back (as hex where text is concerned) are the same byte for byte.
+#define EXPECT_SAME_AS_CLIENT(Script, Query)                                                     \
+    do {                                                                                       \
+        const QString byClient = Create();                                                     \
+        const QString byProgram = Create();                                                    \
+        const auto client = TestSupport::ClientRun(B().kind, byClient, Script);                \
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();                                   \
+        const std::string said = RunWell(byProgram, Script);                                   \
+        const auto want = TestSupport::ClientRun(B().kind, byClient, Query);                   \
+        const auto got = TestSupport::ClientRun(B().kind, byProgram, Query);                   \
+        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();   \
+        EXPECT_FALSE(want.Text.isEmpty());                                                     \
+        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;                    \
+    } while (false)
+
+// EXECUTE of a prepared statement is the server's: PostgreSQL's "execute p(1, 'x')" and
+// "execute q", MariaDB's "execute stmt", "execute st using @id" and "execute immediate".
+TEST_P(ProgramClientParity, ExecuteOfAPreparedStatementGoesToTheServer)
+{
+    QString script;
+    if (B().kind == Kind::Pg)
+        script = QStringLiteral(
+            "create table t (id integer, name text);\n"
+            "prepare p(integer, text) as insert into t values ($1, $2);\n"
+            "execute p(1, 'x');\n"
+            "EXECUTE p (2, 'it''s');\n"
+            "prepare q as insert into t values (3, 'q');\n"
+            "execute q;\n"
+            "deallocate p;\n");
+    else if (B().kind == Kind::Mysql)
+        script = QStringLiteral(
+            "create table t (id integer, name varchar(10));\n"
+            "prepare stmt from 'insert into t values (1, ''x'')';\n"
+            "execute stmt;\n"
+            "set @id = 2;\n"
+            "prepare st2 from 'insert into t values (?, ''y'')';\n"
+            "execute st2 using @id;\n"
+            "EXECUTE st2 USING @id;\n"
+            "execute immediate 'insert into t values (3, ''z'')';\n"
+            "deallocate prepare stmt;\n");
+    else
+        GTEST_SKIP() << "no EXECUTE of a prepared statement in this server's SQL";
+    EXPECT_SAME_AS_CLIENT(script,
+                          QStringLiteral("select id, hex(name) from t order by id, name;\n")
+                              .replace(QLatin1String("hex(name)"),
+                                       B().kind == Kind::Pg
+                                           ? QLatin1String("encode(convert_to(name, 'UTF8'), 'hex')")
+                                           : QLatin1String("hex(name)")));
+}
+
+// A script command that runs on into the next line without its ";" takes no statement with
+// it unseen: it says which line it does not take and the run fails; nothing after it runs.
+TEST_P(ProgramClientParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Command;
+    } cases[] = {
+        {"WheneverExit", "WHENEVER SQLERROR EXIT 3"},
+        {"Define", "DEFINE x = 1"},
+        {"Spool", "SPOOL '%1/out.lst'"},
+        {"SetEcho", "SET ECHO ON"},
+        {"Undefine", "UNDEFINE x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString db = Create();
+        const auto made = TestSupport::ClientRun(
+            B().kind, db, "create table t (id integer, name varchar(10));\n");
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        const ProgramRun::TResult run =
+            Run(db, QString::fromLatin1(c.Command).arg(dir.path()) +
+                        QStringLiteral("\ninsert into t values (99, 'x');\n"
+                                       "insert into t values (100, 'y');\n"));
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        EXPECT_EQ(run.ExitCode, 1) << said;
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("on line 2"))) << said;
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("insert into t values (99, 'x')"))) << said;
+        const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from t;\n");
+        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+        EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+                  "0");
+    }
+    // The same command with its ";" (or alone on its line where it takes no more) runs on.
+    const QString db = Create();
+    const auto made =
+        TestSupport::ClientRun(B().kind, db, "create table t (id integer, name varchar(10));\n");
+    ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+    RunWell(db, QStringLiteral("WHENEVER SQLERROR EXIT 3;\nDEFINE x = 1;\nSET ECHO ON;\n"
+                               "DEFINE y = \"two\nlines\";\nUNDEFINE x;\n"
+                               "insert into t values (99, 'x');\n"));
+    const auto rows = TestSupport::ClientRun(B().kind, db, "select id from t;\n");
+    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+              "99");
+}
+
+// A COMMIT the server refuses, or answers with ROLLBACK, is a failed statement like any
+// other: on stderr and in the spool file under WHENEVER SQLERROR CONTINUE, and it ends the run
+// under WHENEVER SQLERROR EXIT.
+TEST_P(ProgramClientParity, ACommitTheServerRefusesIsAFailedStatement)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Setup;
+        QString Transaction; // ends in the COMMIT that fails
+    };
+    std::vector<TCase> cases;
+    if (B().kind == Kind::Pg) {
+        cases.push_back({"DeferredUnique",
+                         "create table u (id integer unique deferrable initially deferred);\n"
+                         "insert into u values (1);\n",
+                         "begin;\ninsert into u values (1);\ninsert into u values (2);\ncommit;\n"});
+        cases.push_back({"AfterAnError", "create table u (id integer);\n",
+                         "begin;\ninsert into u values (2);\nselect * from nowhere;\ncommit;\n"});
+    } else if (B().kind == Kind::OdbcSqlite) {
+        cases.push_back({"DeferredForeignKey",
+                         "create table p (id integer primary key);\n"
+                         "create table u (id integer references p (id) deferrable initially "
+                         "deferred);\n",
+                         "PRAGMA foreign_keys = ON;\nbegin;\ninsert into u values (2);\n"
+                         "commit;\n"});
+    } else {
+        GTEST_SKIP() << "no COMMIT this server refuses in a test";
+    }
+    for (const TCase &c : cases) {
+        for (const bool exitMode : {false, true}) {
+            // Under EXIT the earlier error itself ends the run.
+            if (exitMode && QLatin1String(c.Name) == QLatin1String("AfterAnError"))
+                continue;
+            SCOPED_TRACE(std::string(c.Name) + (exitMode ? " EXIT" : " CONTINUE"));
+            const QString db = Create();
+            const auto made = TestSupport::ClientRun(B().kind, db, c.Setup);
+            ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+            const QString spool = QDir(dir.path()).filePath(QStringLiteral("commit.lst"));
+            QFile::remove(spool);
+            const ProgramRun::TResult run =
+                Run(db, QStringLiteral("WHENEVER SQLERROR %1;\nSET ECHO ON;\nSPOOL '%2';\n%3"
+                                       "insert into u values (7);\nSPOOL OFF;\n")
+                            .arg(exitMode ? QStringLiteral("EXIT 4") : QStringLiteral("CONTINUE"),
+                                 spool, c.Transaction));
+            const std::string said = (run.Output + run.Errors).toStdString();
+            ASSERT_TRUE(run.Ended) << said;
+            // Under CONTINUE the run goes on, as after any failed statement; SQLite keeps the
+            // transaction of a refused COMMIT open (as sqlite3 does), and the end of the run
+            // rolls it back and says so.
+            const bool leftOpen = B().kind == Kind::OdbcSqlite;
+            EXPECT_EQ(run.ExitCode, exitMode ? 4 : (leftOpen ? 1 : 0)) << said;
+            EXPECT_TRUE(run.Errors.contains(QLatin1String("COMMIT"))) << said;
+            QFile f(spool);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << said;
+            const QString spooled = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(spooled.contains(QLatin1String("SQL> commit"))) << spooled.toStdString();
+            EXPECT_TRUE(spooled.contains(QLatin1String("Error: "))) << spooled.toStdString();
+            // Under CONTINUE the statement after the COMMIT ran (and stays where no
+            // transaction was left open); under EXIT it did not.
+            const auto rows =
+                TestSupport::ClientRun(B().kind, db, "select count(*) from u where id = 7;\n");
+            ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+            EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified(),
+                      exitMode || leftOpen ? QStringLiteral("0") : QStringLiteral("1"))
+                << said;
+        }
+    }
+}
+
 const auto kParityName = [](const testing::TestParamInfo<TBackend> &info) {
     return std::string(info.param.name);
 };

@@ -330,6 +330,12 @@ void TScriptRunner::StartRunStatement()
                                   d.Command == TScriptCommand::Rollback;
             if (d.IsLocal()) {
                 S.LocalStatementFlag = true;
+                // A command that runs on into text it does not take (the next statement, its
+                // ";" forgotten) fails instead of dropping that text unseen.
+                if (const qsizetype rest = TextNotTaken(d, S.CurrStatementText); rest >= 0)
+                    throw EScriptError(TextNotTakenMessage(d, S.CurrStatementText, rest,
+                                                           C.Parser.GetStatementLine(n - 1)),
+                                       seError);
                 RunLocalCommand(d);
             } else if (d.Command != TScriptCommand::Sql) {
                 S.StoredProcedureFlag = true;
