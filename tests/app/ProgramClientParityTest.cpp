@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -395,25 +396,32 @@ TEST_P(ProgramClientParity, TheEmptyStatementEndsTheRunAndSaysWhere)
 // ---------------------------------------------------------------- statements taken as the
 // server means them, failures said
 
-// The script and the client each run Script into a database of their own; the rows Query
-// reads back (as hex where text is concerned) are the same byte for byte.
-#define EXPECT_SAME_AS_CLIENT(Script, Query)                                                     \
-    do {                                                                                       \
-        const QString byClient = Create();                                                     \
-        const QString byProgram = Create();                                                    \
-        const auto client = TestSupport::ClientRun(B().kind, byClient, Script);                \
-        ASSERT_TRUE(client.Ok) << client.Text.toStdString();                                   \
-        const std::string said = RunWell(byProgram, Script);                                   \
-        const auto want = TestSupport::ClientRun(B().kind, byClient, Query);                   \
-        const auto got = TestSupport::ClientRun(B().kind, byProgram, Query);                   \
-        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();   \
-        EXPECT_FALSE(want.Text.isEmpty());                                                     \
-        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;                    \
-    } while (false)
+// The parity fixture with the comparisons of single statements' effects.
+class ProgramStatementParity : public ProgramClientParity
+{
+protected:
+    // The program and the client each run Script into a database of their own (the program
+    // with ProgramFirst before it); the rows Query reads back (text as hex) are the same byte
+    // for byte.
+    void ExpectSameAsClient(const QString &Script, const QString &Query,
+                            const QString &ProgramFirst = {})
+    {
+        const QString byClient = Create();
+        const QString byProgram = Create();
+        const auto client = TestSupport::ClientRun(B().kind, byClient, Script);
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+        const std::string said = RunWell(byProgram, ProgramFirst + Script);
+        const auto want = TestSupport::ClientRun(B().kind, byClient, Query);
+        const auto got = TestSupport::ClientRun(B().kind, byProgram, Query);
+        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+        EXPECT_FALSE(want.Text.isEmpty());
+        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+    }
+};
 
 // EXECUTE of a prepared statement is the server's: PostgreSQL's "execute p(1, 'x')" and
 // "execute q", MariaDB's "execute stmt", "execute st using @id" and "execute immediate".
-TEST_P(ProgramClientParity, ExecuteOfAPreparedStatementGoesToTheServer)
+TEST_P(ProgramStatementParity, ExecuteOfAPreparedStatementGoesToTheServer)
 {
     QString script;
     if (B().kind == Kind::Pg)
@@ -438,7 +446,7 @@ TEST_P(ProgramClientParity, ExecuteOfAPreparedStatementGoesToTheServer)
             "deallocate prepare stmt;\n");
     else
         GTEST_SKIP() << "no EXECUTE of a prepared statement in this server's SQL";
-    EXPECT_SAME_AS_CLIENT(script,
+    ExpectSameAsClient(script,
                           QStringLiteral("select id, hex(name) from t order by id, name;\n")
                               .replace(QLatin1String("hex(name)"),
                                        B().kind == Kind::Pg
@@ -448,7 +456,7 @@ TEST_P(ProgramClientParity, ExecuteOfAPreparedStatementGoesToTheServer)
 
 // A script command that runs on into the next line without its ";" takes no statement with
 // it unseen: it says which line it does not take and the run fails; nothing after it runs.
-TEST_P(ProgramClientParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
+TEST_P(ProgramStatementParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
 {
     const struct
     {
@@ -498,7 +506,7 @@ TEST_P(ProgramClientParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
 // A COMMIT the server refuses, or answers with ROLLBACK, is a failed statement like any
 // other: on stderr and in the spool file under WHENEVER SQLERROR CONTINUE, and it ends the run
 // under WHENEVER SQLERROR EXIT.
-TEST_P(ProgramClientParity, ACommitTheServerRefusesIsAFailedStatement)
+TEST_P(ProgramStatementParity, ACommitTheServerRefusesIsAFailedStatement)
 {
     struct TCase
     {
@@ -565,11 +573,139 @@ TEST_P(ProgramClientParity, ACommitTheServerRefusesIsAFailedStatement)
     }
 }
 
+// The data lines after COPY ... FROM stdin belong to it up to their "\." line, whatever the
+// error mode and whatever they look like: they are stored as psql stores them, never run.
+TEST_P(ProgramStatementParity, CopyDataLinesAreDataNeverStatements)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "COPY FROM STDIN is PostgreSQL's";
+    const QString script = QStringLiteral(
+        "create table victim (id integer);\n"
+        "create table t (id integer, v text);\n"
+        "copy t (id, v) from stdin;\n"
+        "1\tdrop table victim;\n"
+        "2\ta\\tb\\\\c \\\\.\n"
+        "3\tline1\\nline2\\r\n"
+        "4\t\\N\n"
+        "5\tit's &x -- not a comment /* nor this\n"
+        "\\.\n"
+        "insert into t values (7, 'after');\n"
+        "copy t (id, v) from stdin;\n"
+        "\\.\n");
+    ExpectSameAsClient(script,
+                       QStringLiteral("select id, coalesce(encode(convert_to(v, 'UTF8'), 'hex'), "
+                                      "'null') from t order by id;\n"
+                                      "select count(*) from victim;\n"),
+                       QStringLiteral("WHENEVER SQLERROR CONTINUE;\n"));
+}
+
+// A plain pg_dump (COPY ... FROM stdin with its data lines) restores whole with the program,
+// as with psql.
+TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "pg_dump is PostgreSQL's";
+    const QString original = Create();
+    const auto made = TestSupport::ClientRun(
+        B().kind, original,
+        QStringLiteral(
+            "create table victim (id integer primary key);\n"
+            "insert into victim values (1);\n"
+            "create table t (id integer primary key, v text, b bytea, n numeric);\n"
+            "insert into t values\n"
+            " (1, 'drop table victim;', '\\x00ff5c', 1.5),\n"
+            " (2, E'tab\\there, back\\\\slash, \\\\. alone', null, null),\n"
+            " (3, E'two\\nlines\\r\\nand CR LF', '', -0.0),\n"
+            " (4, E'\\\\.', '\\x5c2e', 0),\n"
+            " (5, 'it''s &x', null, 3);\n"
+            "create function f(i integer) returns text language sql as $$ select 'f;' || i $$;\n"
+            "create view w as select id, f(id) from t;\n"
+            "comment on table t is 'multi\nline comment';\n"));
+    ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+    const auto key = [&](const char *name) { return DbTest::PgKeyword(original, name); };
+    const TestSupport::TClientOutput dump =
+        RunTool(QStringLiteral("pg_dump"),
+                {"--no-owner", "-h", key("host"), "-p", key("port"), "-U", key("user"),
+                 key("dbname")},
+                ClientEnv(original));
+    ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
+    ASSERT_TRUE(dump.Text.contains(QLatin1String("FROM stdin;"))) << dump.Text.toStdString();
+
+    const QString byClient = Create();
+    const auto client = TestSupport::ClientRun(B().kind, byClient, dump.Text);
+    ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+    const QString byProgram = Create();
+    const std::string said = RunWell(byProgram, dump.Text);
+    EXPECT_EQ(Joined(Snapshot(byProgram)), Joined(Snapshot(byClient))) << said;
+    const QString query = QStringLiteral(
+        "select id, encode(convert_to(v, 'UTF8'), 'hex'), encode(b, 'hex'), n::text from t "
+        "order by id;\nselect count(*) from victim;\n");
+    const auto want = TestSupport::ClientRun(B().kind, byClient, query);
+    const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
+    ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+    EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+}
+
+// One of the server's own shipped SQL files, read from the installed server at test time, run
+// into an empty database by the program and by the server's client, leaves the same database.
+// PostgreSQL: information_schema.sql (its schema renamed, as every database has one already);
+// MariaDB: mysql_system_tables.sql (at a fixed time, since it stamps rows with it); Firebird:
+// the UDF declarations fbudf.sql. SQLite ships no SQL file.
+TEST_P(ProgramStatementParity, TheServersOwnSqlFilesLeaveWhatTheClientLeaves)
+{
+    QString file;
+    switch (B().kind) {
+    case Kind::Pg: {
+        const QStringList found =
+            QDir(QStringLiteral("/usr/share/postgresql"))
+                .entryList({QStringLiteral("[0-9]*")}, QDir::Dirs, QDir::Name | QDir::Reversed);
+        if (!found.isEmpty())
+            file = QStringLiteral("/usr/share/postgresql/%1/information_schema.sql")
+                       .arg(found.first());
+        break;
+    }
+    case Kind::Mysql:
+        file = QStringLiteral("/usr/share/mysql/mysql_system_tables.sql");
+        break;
+    case Kind::Firebird:
+        file = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF/fbudf.sql");
+        break;
+    default:
+        GTEST_SKIP() << "SQLite ships no SQL file of its own";
+    }
+    if (!QFileInfo::exists(file))
+        GTEST_SKIP() << file.toStdString() << " is not installed";
+    QString script = ReadFile(file);
+    if (B().kind == Kind::Pg)
+        script.replace(QRegularExpression(QStringLiteral("\\binformation_schema\\b")),
+                       QStringLiteral("tvm_information_schema"));
+    if (B().kind == Kind::Mysql)
+        script.prepend(QStringLiteral("SET timestamp = 1700000000;\n"));
+    const QString byClient = Create();
+    const QString byProgram = Create();
+    // The client's session speaks utf8mb4 as the program's does (views keep it).
+    const QString session =
+        B().kind == Kind::Mysql ? QStringLiteral("SET NAMES utf8mb4;\n") : QString();
+    const auto client = TestSupport::ClientRun(B().kind, byClient, session + script);
+    ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+    const std::string said = RunWell(byProgram, script);
+    // A view names its own database (MariaDB's user view).
+    const auto snapshot = [&](const QString &db) {
+        return Snapshot(db).replaceInStrings(DbTest::PgKeyword(db, QStringLiteral("dbname")),
+                                             QStringLiteral("<database>"));
+    };
+    const QStringList expected = snapshot(byClient);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Joined(snapshot(byProgram)), Joined(expected)) << said;
+}
+
 const auto kParityName = [](const testing::TestParamInfo<TBackend> &info) {
     return std::string(info.param.name);
 };
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramClientParity,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          kParityName);
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramStatementParity,
+                         testing::ValuesIn(TestSupport::kTestBackends), kParityName);
 
 } // namespace ClientParity

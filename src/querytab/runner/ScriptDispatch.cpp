@@ -376,11 +376,33 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     return d;
 }
 
+// PostgreSQL's COPY ... TO STDOUT: its lines come back as the rows of a query.
+bool IsCopyToStdout(const QString &Text, const QString &Protocol)
+{
+    if (Protocol != QLatin1String("POSTGRESQL"))
+        return false;
+    QStringList words;
+    try {
+        words = GetStatementWordArray(Text, 0, false, SessionLiteralRules());
+    } catch (const ESqlLexError &) {
+        return false;
+    }
+    if (words.isEmpty() || UpperCaseAscii(words.at(0)) != QLatin1String("COPY"))
+        return false;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i)
+        if (UpperCaseAscii(words.at(i)) == QLatin1String("TO") &&
+            UpperCaseAscii(words.at(i + 1)) == QLatin1String("STDOUT"))
+            return true;
+    return false;
+}
+
 TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preamble,
                                      const QString &Protocol, bool HasDataset)
 {
     if (Preamble.contains(QLatin1String("/*-*/")))
         return TQueueOperation::Command;
+    if (IsCopyToStdout(Text, Protocol))
+        return TQueueOperation::Query;
     if (!HasDataset && !Preamble.contains(QLatin1String("/*+*/")) &&
         !IsRowReturningStatement(Text, Protocol))
         return TQueueOperation::Command;

@@ -534,6 +534,10 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         q->SetParamCheck(S.BindingFlag);
         q->SetParamTextEnd(D.BindTextEnd);
         q->SetSQL(S.CurrStatementText);
+        // COPY ... FROM STDIN reads the data lines the script holds after it.
+        if (const std::optional<QString> data =
+                C.Parser.GetStatementData(S.currStatementNum - 1))
+            q->SetCopyData(data->toUtf8());
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));
         if (!PrepareBindParams(*q))

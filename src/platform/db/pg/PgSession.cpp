@@ -14,6 +14,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -479,6 +480,7 @@ QString TPgSession::CurrentSchema()
 std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
                                                const QVector<TDbBoundValue> &params, int fetchSize)
 {
+    std::optional<QByteArray> copyIn = std::exchange(m_copyIn, std::nullopt);
     if (!m_conn)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
@@ -522,7 +524,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
         Fail(nullptr);
     m_api->setSingleRowMode(m_conn);
     Q_UNUSED(fetchSize); // rows stream one by one; the caller's chunk size bounds each Fetch
-    auto cursor = std::make_unique<TPgCursor>(*this, mayCancel);
+    auto cursor = std::make_unique<TPgCursor>(*this, mayCancel, std::move(copyIn));
     m_active = cursor.get();
     return cursor;
 }
