@@ -216,7 +216,9 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
             TGridSpoolSource source(C.GridMgr, *Shown);
             Data(source);
         }
-        if (C.Spool.FeedbackFlag) {
+        // A transaction command's echo and error stand with the server's statements; it has
+        // no feedback of its own.
+        if (C.Spool.FeedbackFlag && !S.LocalStatementFlag) {
             Line(Feedback);
             Line(QString());
         }
