@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -392,11 +393,319 @@ TEST_P(ProgramClientParity, TheEmptyStatementEndsTheRunAndSaysWhere)
               "1");
 }
 
+// ---------------------------------------------------------------- statements taken as the
+// server means them, failures said
+
+// The parity fixture with the comparisons of single statements' effects.
+class ProgramStatementParity : public ProgramClientParity
+{
+protected:
+    // The program and the client each run Script into a database of their own (the program
+    // with ProgramFirst before it); the rows Query reads back (text as hex) are the same byte
+    // for byte.
+    void ExpectSameAsClient(const QString &Script, const QString &Query,
+                            const QString &ProgramFirst = {})
+    {
+        const QString byClient = Create();
+        const QString byProgram = Create();
+        const auto client = TestSupport::ClientRun(B().kind, byClient, Script);
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+        const std::string said = RunWell(byProgram, ProgramFirst + Script);
+        const auto want = TestSupport::ClientRun(B().kind, byClient, Query);
+        const auto got = TestSupport::ClientRun(B().kind, byProgram, Query);
+        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+        EXPECT_FALSE(want.Text.isEmpty());
+        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+    }
+};
+
+// EXECUTE of a prepared statement is the server's: PostgreSQL's "execute p(1, 'x')" and
+// "execute q", MariaDB's "execute stmt", "execute st using @id" and "execute immediate".
+TEST_P(ProgramStatementParity, ExecuteOfAPreparedStatementGoesToTheServer)
+{
+    QString script;
+    if (B().kind == Kind::Pg)
+        script = QStringLiteral(
+            "create table t (id integer, name text);\n"
+            "prepare p(integer, text) as insert into t values ($1, $2);\n"
+            "execute p(1, 'x');\n"
+            "EXECUTE p (2, 'it''s');\n"
+            "prepare q as insert into t values (3, 'q');\n"
+            "execute q;\n"
+            "deallocate p;\n");
+    else if (B().kind == Kind::Mysql)
+        script = QStringLiteral(
+            "create table t (id integer, name varchar(10));\n"
+            "prepare stmt from 'insert into t values (1, ''x'')';\n"
+            "execute stmt;\n"
+            "set @id = 2;\n"
+            "prepare st2 from 'insert into t values (?, ''y'')';\n"
+            "execute st2 using @id;\n"
+            "EXECUTE st2 USING @id;\n"
+            "execute immediate 'insert into t values (3, ''z'')';\n"
+            "deallocate prepare stmt;\n");
+    else
+        GTEST_SKIP() << "no EXECUTE of a prepared statement in this server's SQL";
+    ExpectSameAsClient(script,
+                          QStringLiteral("select id, hex(name) from t order by id, name;\n")
+                              .replace(QLatin1String("hex(name)"),
+                                       B().kind == Kind::Pg
+                                           ? QLatin1String("encode(convert_to(name, 'UTF8'), 'hex')")
+                                           : QLatin1String("hex(name)")));
+}
+
+// A script command that runs on into the next line without its ";" takes no statement with
+// it unseen: it says which line it does not take and the run fails; nothing after it runs.
+TEST_P(ProgramStatementParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Command;
+    } cases[] = {
+        {"WheneverExit", "WHENEVER SQLERROR EXIT 3"},
+        {"Define", "DEFINE x = 1"},
+        {"Spool", "SPOOL '%1/out.lst'"},
+        {"SetEcho", "SET ECHO ON"},
+        {"Undefine", "UNDEFINE x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString db = Create();
+        const auto made = TestSupport::ClientRun(
+            B().kind, db, "create table t (id integer, name varchar(10));\n");
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        const ProgramRun::TResult run =
+            Run(db, QString::fromLatin1(c.Command).arg(dir.path()) +
+                        QStringLiteral("\ninsert into t values (99, 'x');\n"
+                                       "insert into t values (100, 'y');\n"));
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        EXPECT_EQ(run.ExitCode, 1) << said;
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("on line 2"))) << said;
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("insert into t values (99, 'x')"))) << said;
+        const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from t;\n");
+        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+        EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+                  "0");
+    }
+    // The same command with its ";" (or alone on its line where it takes no more) runs on.
+    const QString db = Create();
+    const auto made =
+        TestSupport::ClientRun(B().kind, db, "create table t (id integer, name varchar(10));\n");
+    ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+    RunWell(db, QStringLiteral("WHENEVER SQLERROR EXIT 3;\nDEFINE x = 1;\nSET ECHO ON;\n"
+                               "DEFINE y = \"two\nlines\";\nUNDEFINE x;\n"
+                               "insert into t values (99, 'x');\n"));
+    const auto rows = TestSupport::ClientRun(B().kind, db, "select id from t;\n");
+    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+              "99");
+}
+
+// A COMMIT the server refuses, or answers with ROLLBACK, is a failed statement like any
+// other: on stderr and in the spool file under WHENEVER SQLERROR CONTINUE, and it ends the run
+// under WHENEVER SQLERROR EXIT.
+TEST_P(ProgramStatementParity, ACommitTheServerRefusesIsAFailedStatement)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Setup;
+        QString Transaction; // ends in the COMMIT that fails
+    };
+    std::vector<TCase> cases;
+    if (B().kind == Kind::Pg) {
+        cases.push_back({"DeferredUnique",
+                         "create table u (id integer unique deferrable initially deferred);\n"
+                         "insert into u values (1);\n",
+                         "begin;\ninsert into u values (1);\ninsert into u values (2);\ncommit;\n"});
+        cases.push_back({"AfterAnError", "create table u (id integer);\n",
+                         "begin;\ninsert into u values (2);\nselect * from nowhere;\ncommit;\n"});
+    } else if (B().kind == Kind::OdbcSqlite) {
+        cases.push_back({"DeferredForeignKey",
+                         "create table p (id integer primary key);\n"
+                         "create table u (id integer references p (id) deferrable initially "
+                         "deferred);\n",
+                         "PRAGMA foreign_keys = ON;\nbegin;\ninsert into u values (2);\n"
+                         "commit;\n"});
+    } else {
+        GTEST_SKIP() << "no COMMIT this server refuses in a test";
+    }
+    for (const TCase &c : cases) {
+        for (const bool exitMode : {false, true}) {
+            // Under EXIT the earlier error itself ends the run.
+            if (exitMode && QLatin1String(c.Name) == QLatin1String("AfterAnError"))
+                continue;
+            SCOPED_TRACE(std::string(c.Name) + (exitMode ? " EXIT" : " CONTINUE"));
+            const QString db = Create();
+            const auto made = TestSupport::ClientRun(B().kind, db, c.Setup);
+            ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+            const QString spool = QDir(dir.path()).filePath(QStringLiteral("commit.lst"));
+            QFile::remove(spool);
+            const ProgramRun::TResult run =
+                Run(db, QStringLiteral("WHENEVER SQLERROR %1;\nSET ECHO ON;\nSPOOL '%2';\n%3"
+                                       "insert into u values (7);\nSPOOL OFF;\n")
+                            .arg(exitMode ? QStringLiteral("EXIT 4") : QStringLiteral("CONTINUE"),
+                                 spool, c.Transaction));
+            const std::string said = (run.Output + run.Errors).toStdString();
+            ASSERT_TRUE(run.Ended) << said;
+            // Under CONTINUE the run goes on, as after any failed statement; SQLite keeps the
+            // transaction of a refused COMMIT open (as sqlite3 does), and the end of the run
+            // rolls it back and says so.
+            const bool leftOpen = B().kind == Kind::OdbcSqlite;
+            EXPECT_EQ(run.ExitCode, exitMode ? 4 : (leftOpen ? 1 : 0)) << said;
+            EXPECT_TRUE(run.Errors.contains(QLatin1String("COMMIT"))) << said;
+            QFile f(spool);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << said;
+            const QString spooled = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(spooled.contains(QLatin1String("SQL> commit"))) << spooled.toStdString();
+            EXPECT_TRUE(spooled.contains(QLatin1String("Error: "))) << spooled.toStdString();
+            // Under CONTINUE the statement after the COMMIT ran (and stays where no
+            // transaction was left open); under EXIT it did not.
+            const auto rows =
+                TestSupport::ClientRun(B().kind, db, "select count(*) from u where id = 7;\n");
+            ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+            EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified(),
+                      exitMode || leftOpen ? QStringLiteral("0") : QStringLiteral("1"))
+                << said;
+        }
+    }
+}
+
+// The data lines after COPY ... FROM stdin belong to it up to their "\." line, whatever the
+// error mode and whatever they look like: they are stored as psql stores them, never run.
+TEST_P(ProgramStatementParity, CopyDataLinesAreDataNeverStatements)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "COPY FROM STDIN is PostgreSQL's";
+    const QString script = QStringLiteral(
+        "create table victim (id integer);\n"
+        "create table t (id integer, v text);\n"
+        "copy t (id, v) from stdin;\n"
+        "1\tdrop table victim;\n"
+        "2\ta\\tb\\\\c \\\\.\n"
+        "3\tline1\\nline2\\r\n"
+        "4\t\\N\n"
+        "5\tit's &x -- not a comment /* nor this\n"
+        "\\.\n"
+        "insert into t values (7, 'after');\n"
+        "copy t (id, v) from stdin;\n"
+        "\\.\n");
+    ExpectSameAsClient(script,
+                       QStringLiteral("select id, coalesce(encode(convert_to(v, 'UTF8'), 'hex'), "
+                                      "'null') from t order by id;\n"
+                                      "select count(*) from victim;\n"),
+                       QStringLiteral("WHENEVER SQLERROR CONTINUE;\n"));
+}
+
+// A plain pg_dump (COPY ... FROM stdin with its data lines) restores whole with the program,
+// as with psql.
+TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "pg_dump is PostgreSQL's";
+    const QString original = Create();
+    const auto made = TestSupport::ClientRun(
+        B().kind, original,
+        QStringLiteral(
+            "create table victim (id integer primary key);\n"
+            "insert into victim values (1);\n"
+            "create table t (id integer primary key, v text, b bytea, n numeric);\n"
+            "insert into t values\n"
+            " (1, 'drop table victim;', '\\x00ff5c', 1.5),\n"
+            " (2, E'tab\\there, back\\\\slash, \\\\. alone', null, null),\n"
+            " (3, E'two\\nlines\\r\\nand CR LF', '', -0.0),\n"
+            " (4, E'\\\\.', '\\x5c2e', 0),\n"
+            " (5, 'it''s &x', null, 3);\n"
+            "create function f(i integer) returns text language sql as $$ select 'f;' || i $$;\n"
+            "create view w as select id, f(id) from t;\n"
+            "comment on table t is 'multi\nline comment';\n"));
+    ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+    const auto key = [&](const char *name) { return DbTest::PgKeyword(original, name); };
+    const TestSupport::TClientOutput dump =
+        RunTool(QStringLiteral("pg_dump"),
+                {"--no-owner", "-h", key("host"), "-p", key("port"), "-U", key("user"),
+                 key("dbname")},
+                ClientEnv(original));
+    ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
+    ASSERT_TRUE(dump.Text.contains(QLatin1String("FROM stdin;"))) << dump.Text.toStdString();
+
+    const QString byClient = Create();
+    const auto client = TestSupport::ClientRun(B().kind, byClient, dump.Text);
+    ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+    const QString byProgram = Create();
+    const std::string said = RunWell(byProgram, dump.Text);
+    EXPECT_EQ(Joined(Snapshot(byProgram)), Joined(Snapshot(byClient))) << said;
+    const QString query = QStringLiteral(
+        "select id, encode(convert_to(v, 'UTF8'), 'hex'), encode(b, 'hex'), n::text from t "
+        "order by id;\nselect count(*) from victim;\n");
+    const auto want = TestSupport::ClientRun(B().kind, byClient, query);
+    const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
+    ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+    EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+}
+
+// One of the server's own shipped SQL files, read from the installed server at test time, run
+// into an empty database by the program and by the server's client, leaves the same database.
+// PostgreSQL: information_schema.sql (its schema renamed, as every database has one already);
+// MariaDB: mysql_system_tables.sql (at a fixed time, since it stamps rows with it); Firebird:
+// the UDF declarations fbudf.sql. SQLite ships no SQL file.
+TEST_P(ProgramStatementParity, TheServersOwnSqlFilesLeaveWhatTheClientLeaves)
+{
+    QString file;
+    switch (B().kind) {
+    case Kind::Pg: {
+        const QStringList found =
+            QDir(QStringLiteral("/usr/share/postgresql"))
+                .entryList({QStringLiteral("[0-9]*")}, QDir::Dirs, QDir::Name | QDir::Reversed);
+        if (!found.isEmpty())
+            file = QStringLiteral("/usr/share/postgresql/%1/information_schema.sql")
+                       .arg(found.first());
+        break;
+    }
+    case Kind::Mysql:
+        file = QStringLiteral("/usr/share/mysql/mysql_system_tables.sql");
+        break;
+    case Kind::Firebird:
+        file = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF/fbudf.sql");
+        break;
+    default:
+        GTEST_SKIP() << "SQLite ships no SQL file of its own";
+    }
+    if (!QFileInfo::exists(file))
+        GTEST_SKIP() << file.toStdString() << " is not installed";
+    QString script = ReadFile(file);
+    if (B().kind == Kind::Pg)
+        script.replace(QRegularExpression(QStringLiteral("\\binformation_schema\\b")),
+                       QStringLiteral("tvm_information_schema"));
+    if (B().kind == Kind::Mysql)
+        script.prepend(QStringLiteral("SET timestamp = 1700000000;\n"));
+    const QString byClient = Create();
+    const QString byProgram = Create();
+    // The client's session speaks utf8mb4 as the program's does (views keep it).
+    const QString session =
+        B().kind == Kind::Mysql ? QStringLiteral("SET NAMES utf8mb4;\n") : QString();
+    const auto client = TestSupport::ClientRun(B().kind, byClient, session + script);
+    ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+    const std::string said = RunWell(byProgram, script);
+    // A view names its own database (MariaDB's user view).
+    const auto snapshot = [&](const QString &db) {
+        return Snapshot(db).replaceInStrings(DbTest::PgKeyword(db, QStringLiteral("dbname")),
+                                             QStringLiteral("<database>"));
+    };
+    const QStringList expected = snapshot(byClient);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Joined(snapshot(byProgram)), Joined(expected)) << said;
+}
+
 const auto kParityName = [](const testing::TestParamInfo<TBackend> &info) {
     return std::string(info.param.name);
 };
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramClientParity,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          kParityName);
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramStatementParity,
+                         testing::ValuesIn(TestSupport::kTestBackends), kParityName);
 
 } // namespace ClientParity

@@ -654,71 +654,30 @@ INSTANTIATE_TEST_SUITE_P(Servers, ProgramRunEndOnServer,
 
 // ---------------------------------------------------------------- COPY through the client
 
-// COPY from the client's standard input or to its standard output fails as a statement, with
-// a message that says why, instead of holding the run for good; the error mode decides what
-// follows. A plain pg_dump file (COPY ... FROM stdin) ends the same way.
-TEST_F(ProgramRunEndPg, CopyThroughTheClientFailsAsAStatement)
+// COPY ... FROM STDIN reads the data lines after it; COPY ... TO STDOUT is reported as the
+// server ran it, its lines shown where a query's rows go (the spool file), and what it did
+// stays: "copy (delete ... returning id) to stdout" never reads as a failure.
+TEST_F(ProgramRunEndPg, CopyThroughTheClientRunsAsTheServerRanIt)
 {
     const QString t = MakeTable();
-    const struct
-    {
-        const char *Name;
-        QString Script;
-        int Status;
-        const char *Said;
-        QStringList Ids;
-    } cases[] = {
-        {"FromStdin", QStringLiteral("copy %1 from stdin;\n1\n\\.\n"), 1, "COPY from stdin failed",
-         {}},
-        {"ToStdout", QStringLiteral("insert into %1 (id) values (5);\ncopy %1 to stdout;\n"), 1,
-         "COPY TO STDOUT is not supported", {"5"}},
-        {"ToStdoutIgnored",
-         QStringLiteral("WHENEVER SQLERROR CONTINUE;\ncopy %1 to stdout;\n"
-                        "insert into %1 (id) values (6);\n"),
-         0, "", {"5", "6"}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString script = Path("copy.sql");
-        WriteBytes(script, c.Script.arg(t).toUtf8());
-        const ProgramRun::TResult run = RunScript(login, script);
-        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
-        EXPECT_EQ(run.ExitCode, c.Status) << run.Errors.toStdString();
-        if (*c.Said)
-            EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Said))) << run.Errors.toStdString();
-        EXPECT_EQ(Ids(), c.Ids);
-    }
-
-    const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
-    if (pgDump.isEmpty())
-        GTEST_SKIP() << "no pg_dump";
-    const QString text = ServerText(Kind::Pg);
-    QProcess dump;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), DbTest::PgKeyword(text, QStringLiteral("password")));
-    dump.setProcessEnvironment(env);
-    dump.setStandardOutputFile(Path("dump.sql"));
-    dump.start(pgDump, {QStringLiteral("-h"), DbTest::PgKeyword(text, QStringLiteral("host")),
-                        QStringLiteral("-p"), DbTest::PgKeyword(text, QStringLiteral("port")),
-                        QStringLiteral("-U"), DbTest::PgKeyword(text, QStringLiteral("user")),
-                        QStringLiteral("-t"), t, QStringLiteral("--no-owner"),
-                        DbTest::PgKeyword(text, QStringLiteral("dbname"))});
-    ASSERT_TRUE(dump.waitForFinished(60000) && dump.exitCode() == 0)
-        << dump.readAllStandardError().toStdString();
-    Client(Kind::Pg, QStringLiteral("drop table %1").arg(t));
-    // Without psql's own meta-commands (\restrict), which are not SQL; the COPY data stays.
-    QFile dumped(Path("dump.sql"));
-    ASSERT_TRUE(dumped.open(QIODevice::ReadOnly));
-    QByteArray sql;
-    for (const QByteArray &line : dumped.readAll().split('\n'))
-        if (!line.startsWith('\\') || line == "\\.")
-            sql += line + '\n';
-    WriteBytes(Path("restore.sql"), sql);
-    const ProgramRun::TResult restore = RunScript(login, Path("restore.sql"));
-    ASSERT_TRUE(restore.Ended) << restore.Errors.toStdString();
-    EXPECT_EQ(restore.ExitCode, 1) << restore.Errors.toStdString();
-    EXPECT_TRUE(restore.Errors.contains(QLatin1String("COPY from stdin failed")))
-        << restore.Errors.toStdString();
+    const QString spool = Path("copy.lst");
+    const QString script = Path("copy.sql");
+    WriteBytes(script, QStringLiteral("copy %1 from stdin;\n5\n6\n7\n\\.\n"
+                                      "SET FEEDBACK ON;\nSPOOL '%2';\n"
+                                      "copy (delete from %1 where id < 7 returning id) to stdout;\n"
+                                      "SPOOL OFF;\n")
+                           .arg(t, spool)
+                           .toUtf8());
+    const ProgramRun::TResult run = RunScript(login, script);
+    ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.toStdString();
+    EXPECT_EQ(Ids(), QStringList{"7"});
+    QFile f(spool);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray spooled = f.readAll();
+    EXPECT_TRUE(spooled.contains("COPY \r\n---- \r\n5    \r\n6    \r\n\r\nQuery returned 2 records\r\n"))
+        << spooled.toStdString();
 }
 
 // ---------------------------------------------------------------- what stderr says

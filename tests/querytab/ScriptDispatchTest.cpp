@@ -408,3 +408,89 @@ TEST(ScriptDispatch, LiteralsOfTheLoginsServer)
             EXPECT_EQ(d.Argument, QString::fromUtf8(c.argument)) << c.text;
     }
 }
+
+// What a script command does not take: the text after it that its ";" should have cut off.
+// -1: the command takes all of its text.
+TEST(ScriptDispatch, TextAScriptCommandDoesNotTake)
+{
+    struct Row
+    {
+        const char *text;
+        int notTaken;
+    };
+    const Row rows[] = {
+        {"WHENEVER SQLERROR EXIT 3\ninsert into t values (1)", 25},
+        {"WHENEVER SQLERROR EXIT\nselect * from nowhere", 23},
+        {"WHENEVER SQLERROR EXIT FAILURE ROLLBACK", -1},
+        {"WHENEVER SQLERROR CONTINUE NONE", -1},
+        {"WHENEVER SQLERROR CONTINUE -- go on\n", -1},
+        {"WHENEVER SQLERROR CONTINUE\ndelete from t", 27},
+        {"DEFINE", -1},
+        {"DEFINE x", -1},
+        {"DEFINE x\nupdate t set a = 1", 9},
+        {"DEFINE x = 1\ninsert into t values (1)", 13},
+        {"DEFINE x = a b c", -1},
+        {"DEFINE x=\"two\nlines\"", -1},
+        {"DEFINE x = \"v\" w", 15},
+        {"UNDEFINE x", -1},
+        {"UNDEFINE x\ndrop table t", 11},
+        {"SET ECHO ON", -1},
+        {"SET SERVEROUTPUT ON SIZE 1000000", -1},
+        {"SET ECHO ON\ninsert into t values (1)", 12},
+        {"SPOOL out.lst", -1},
+        {"SPOOL 'a b.lst' APPEND", -1},
+        {"SPOOL out.lst\ninsert into t values (1)", 14},
+        {"SPOOL OFF\ndelete from t", 10},
+        {"BEEP\ndelete from t", 5},
+        {"VARIABLE x NUMBER", -1},
+        {"VARIABLE x NUMBER\ndelete from t", 18},
+        {"VARIABLE x NUMBER = 5", -1},
+        {"PRINT x", -1},
+        {"PROMPT Next\ndelete from t", -1},
+        {"COLUMN a FORMAT 999", -1},
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromUtf8(r.text);
+        const TStatementDispatch d = DispatchStatement(text, "POSTGRESQL");
+        EXPECT_TRUE(d.IsLocal()) << r.text;
+        EXPECT_EQ(TextNotTaken(d, text), r.notTaken) << r.text;
+    }
+    const QString text = QStringLiteral("SET ECHO ON\r\n\r\ninsert into t values (1)\r\nx");
+    EXPECT_EQ(TextNotTakenMessage(DispatchStatement(text, "POSTGRESQL"), text, 15, 4),
+              QStringLiteral("The SET command does not take the text on line 6: insert into t "
+                             "values (1) (a script command ends at its \";\")."));
+}
+
+// EXECUTE of a prepared statement is the server's; the script command keeps its procedure
+// calls (EXEC, a dotted name, a result or bind variable, parentheses on MariaDB).
+TEST(ScriptDispatch, ExecuteOfAPreparedStatement)
+{
+    struct Row
+    {
+        const char *protocol;
+        const char *text;
+        C command;
+    };
+    const Row rows[] = {
+        {"POSTGRESQL", "execute p(1, 'x')", C::Sql},
+        {"POSTGRESQL", "EXECUTE q", C::Sql},
+        {"POSTGRESQL", "execute \"Q\" (1)", C::Sql},
+        {"POSTGRESQL", "exec p(1, 'x')", C::StoredProc},
+        {"POSTGRESQL", "execute pkg.p(1)", C::StoredProc},
+        {"POSTGRESQL", "execute p(:x, 1)", C::StoredProc},
+        {"POSTGRESQL", "execute :r := f(1)", C::StoredProc},
+        {"MYSQL", "execute stmt", C::Sql},
+        {"MYSQL", "execute st2 using @id", C::Sql},
+        {"MYSQL", "EXECUTE IMMEDIATE 'select 1'", C::Sql},
+        {"MYSQL", "execute p(1)", C::StoredProc},
+        {"MYSQL", "exec stmt", C::StoredProc},
+        {"FIREBIRD", "execute p", C::StoredProc},
+        {"ODBC_W", "execute p", C::StoredProc},
+    };
+    for (const Row &r : rows) {
+        const TStatementDispatch d =
+            DispatchStatement(QString::fromUtf8(r.text), r.protocol,
+                              TSqlLiteralRules::ForProtocol(QLatin1String(r.protocol)));
+        EXPECT_STREQ(Name(d.Command), Name(r.command)) << r.text << " under " << r.protocol;
+    }
+}

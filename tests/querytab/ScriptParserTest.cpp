@@ -239,6 +239,43 @@ TEST(ScriptParser, StartCommandsTakeOneLine)
         EXPECT_EQ(Parse(C.Text), C.Statements) << C.Text.toStdString();
 }
 
+// The data lines after COPY ... FROM STDIN belong to it up to a line that is "\." alone, or
+// to the end of the text: none of them is a statement, whatever it looks like.
+TEST(ScriptParser, CopyFromStdinTakesItsDataLines)
+{
+    const struct
+    {
+        QString Text;
+        QStringList Statements;
+        QString Data; // of the first statement; "-" for none
+    } Cases[] = {
+        {u"copy t from stdin;\r\n1\tdrop table v;\r\n\\.\r\nselect 1;"_qs,
+         {u"copy t from stdin"_qs, u"select 1"_qs}, u"1\tdrop table v;\r\n"_qs},
+        {u"COPY public.t (a, b) FROM stdin;\n\\\\.\n a \\.\n\\.\nx;"_qs,
+         {u"COPY public.t (a, b) FROM stdin"_qs, u"x"_qs}, u"\\\\.\n a \\.\n"_qs},
+        {u"copy t from stdin;\n\\.\n"_qs, {u"copy t from stdin"_qs}, QString()},
+        {u"copy t from stdin with (format csv);\n'a;b'\n-- c\n"_qs,
+         {u"copy t from stdin with (format csv)"_qs}, u"'a;b'\n-- c\n"_qs},
+        {u"copy t to stdout;\nselect 1;"_qs, {u"copy t to stdout"_qs, u"select 1"_qs}, u"-"_qs},
+        {u"copy t from '/tmp/x';\nselect 1;"_qs, {u"copy t from '/tmp/x'"_qs, u"select 1"_qs},
+         u"-"_qs},
+        {u"copyx from stdin;\nselect 1;"_qs, {u"copyx from stdin"_qs, u"select 1"_qs}, u"-"_qs},
+    };
+    for (const auto &C : Cases) {
+        TScriptParser Parser;
+        Parser.SetScriptText(C.Text);
+        EXPECT_EQ(TextsOf(Parser), C.Statements) << C.Text.toStdString();
+        const std::optional<QString> Data = Parser.GetStatementData(0);
+        if (C.Data == u"-"_qs)
+            EXPECT_FALSE(Data.has_value()) << C.Text.toStdString();
+        else
+            EXPECT_EQ(Data.value_or(u"-"_qs), C.Data) << C.Text.toStdString();
+        // The caret anywhere in the data block stands in its COPY statement.
+        if (Data && C.Statements.size() > 1)
+            EXPECT_EQ(Parser.GetStatementIndex(int(C.Text.indexOf(u"\\."_qs))), 0);
+    }
+}
+
 TEST(ScriptParser, LineEndsGiveTheSameStatements)
 {
     const QString Script = u"-- head\n"

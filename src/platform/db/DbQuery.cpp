@@ -216,6 +216,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     // A stop request for an earlier statement still on its way must not stop this one.
     m_connection->WaitForAbortDelivery();
     m_connection->ThrowIfStopRequested();
+    session.SetCopyInData(m_copyData);
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 

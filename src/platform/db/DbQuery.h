@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "DbDataSet.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
@@ -34,6 +36,10 @@ public:
     // (-1: all of it); the rest goes to the server as written. Set before SetSQL.
     void SetParamTextEnd(qsizetype end) { m_paramTextEnd = end; }
     TDbParams &Params() { return m_params; }
+
+    // The data of a COPY ... FROM STDIN statement (sent as the client sends its standard
+    // input); none for other statements.
+    void SetCopyData(std::optional<QByteArray> data) { m_copyData = std::move(data); }
 
     // Rows asked from the server at a time (0: the backend's default).
     int FetchRow() const { return m_fetchRow; }
@@ -123,6 +129,7 @@ private:
     qsizetype m_paramTextEnd = -1;
     TDbParams m_params;
     int m_fetchRow = 0;
+    std::optional<QByteArray> m_copyData;
     TRowHook m_rowHook;
     bool m_fetchStopped = false;
     qint64 m_rowsDropped = 0;

@@ -7,8 +7,11 @@
 #include "DbProcParamDesc.h"
 #include "DbSqlLexRules.h"
 
+#include <QByteArray>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDbDataSet;
 
@@ -54,6 +57,11 @@ public:
     // once the session is lost, when the server can no longer be asked. Backends that cannot
     // tell answer false and the connection's record stands.
     virtual bool TransactionOpenAtLastRequest() const { return false; }
+
+    // The data a COPY ... FROM STDIN of the next Execute reads (the lines a script holds
+    // after the statement); taken by that Execute. Without it such a COPY fails. Backends
+    // without COPY ignore it.
+    virtual void SetCopyInData(std::optional<QByteArray> data) { (void)data; }
 
     virtual void SetAutoCommit(bool on) = 0;
     virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;

@@ -95,6 +95,44 @@ const QChar *DumpGuardLineEnd(const QChar *P, const QChar *End)
     return nullptr;
 }
 
+// Whether the statement from P to Stop is COPY ... FROM STDIN, whose data lines follow it in
+// the script, as the server's own client reads them.
+bool IsCopyFromStdin(const QChar *P, const QChar *Stop, const TSqlLiteralRules &Rules)
+{
+    if (Stop - P < 4 || SqlChar::UpAscii(P[0].unicode()) != u'C' ||
+        SqlChar::UpAscii(P[1].unicode()) != u'O' || SqlChar::UpAscii(P[2].unicode()) != u'P' ||
+        SqlChar::UpAscii(P[3].unicode()) != u'Y' || (Stop - P > 4 && SqlChar::IsWordAt(P + 4, P, Stop)))
+        return false;
+    const QStringList Words = GetStatementWordArray(QString(P, Stop - P), 0, false, Rules);
+    for (qsizetype I = 1; I + 1 < Words.size(); ++I)
+        if (Words.at(I).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
+            Words.at(I + 1).compare(QLatin1String("STDIN"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The data block of a COPY FROM STDIN whose delimiter ends at P: from the next line up to a
+// line that is "\." alone (or the end of the text). Sets DataEnd and returns where the
+// scan goes on (past the "\." line).
+const QChar *CopyDataEnd(const QChar *&P, const QChar *End, const QChar *&DataEnd)
+{
+    using namespace SqlLexDetail;
+    const QChar *B = FindLineBreak(P, End);
+    P = B ? PastLineBreak(B, End) : End;
+    for (const QChar *Line = P; Line < End;) {
+        const QChar *LineEnd = FindLineBreak(Line, End);
+        if (!LineEnd)
+            LineEnd = End;
+        if (LineEnd - Line == 2 && Line[0] == u'\\' && Line[1] == u'.') {
+            DataEnd = Line;
+            return LineEnd < End ? PastLineBreak(LineEnd, End) : End;
+        }
+        Line = LineEnd < End ? PastLineBreak(LineEnd, End) : End;
+    }
+    DataEnd = End;
+    return End;
+}
+
 // True when the stretch that SkipToFirstToken passed holds more than blanks: a comment or a
 // REM line.
 bool HoldsComment(const QChar *From, const QChar *To)
@@ -148,6 +186,14 @@ QString TScriptParser::GetStatementText(int Index) const
 {
     const TScriptStatement *S = GetStatement(Index);
     return S ? FScriptText.mid(S->FirstCharPos - 1, S->EndPos - S->FirstCharPos + 1) : QString();
+}
+
+std::optional<QString> TScriptParser::GetStatementData(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    if (!S || !S->HasData)
+        return std::nullopt;
+    return FScriptText.mid(S->DataStart, S->DataEnd - S->DataStart);
 }
 
 QString TScriptParser::GetStatementPreamble(int Index) const
@@ -276,6 +322,17 @@ void TScriptParser::Parse()
             S.EndPos = int(D - Begin);
             Pos = (D - Begin) + DelimLength;
             S.LastCharPos = int(Pos);
+            if (IsCopyFromStdin(Q, D, Rules)) {
+                // Its data lines are never statements, whatever they look like.
+                const QChar *Data = D + DelimLength;
+                const QChar *DataEnd = nullptr;
+                const QChar *Next = CopyDataEnd(Data, End, DataEnd);
+                S.HasData = true;
+                S.DataStart = int(Data - Begin);
+                S.DataEnd = int(DataEnd - Begin);
+                Pos = Next - Begin;
+                S.LastCharPos = int(std::max(Pos, qsizetype(S.LastCharPos)));
+            }
             StatementList.push_back(S);
         } else {
             S.EndPos = S.LastCharPos = int(Size);

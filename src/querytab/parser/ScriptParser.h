@@ -45,6 +45,9 @@ public:
     const TScriptStatement *GetStatement(int Index) const;
     // The statement text without its delimiter; empty for a missing statement.
     QString GetStatementText(int Index) const;
+    // The data lines of a COPY ... FROM STDIN statement (without its "\." line); none for
+    // any other statement.
+    std::optional<QString> GetStatementData(int Index) const;
     // The blank lines and comments before the statement; empty for a missing statement.
     QString GetStatementPreamble(int Index) const;
     // FirstCharPos of the statement; 0 for a missing statement.

@@ -21,4 +21,9 @@ public:
     int EndPos = 0;
     int LastCharPos = 0;
     TItemType ItemType = stUnknown;
+    // COPY ... FROM STDIN: the data lines after the statement, up to its "\." line, belong
+    // to it (0-based, DataEnd exclusive); LastCharPos then ends with that line.
+    bool HasData = false;
+    int DataStart = 0;
+    int DataEnd = 0;
 };

@@ -64,6 +64,16 @@ struct TStatementDispatch
 TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol,
                                      const TSqlLiteralRules &Rules = {});
 
+// Where a script command's text goes on with something the command does not take (most often
+// the next statement, when the command lacks its ";"): the 0-based offset in Text of the first
+// such word, or -1 when the command takes all of it. Commands that show or run free text
+// (PROMPT, PAUSE, HOST, ...) take whatever follows them.
+qsizetype TextNotTaken(const TStatementDispatch &D, const QString &Text);
+// The message that refuses such a command: its name, the line of the text it does not take
+// (Line is the statement's first line in the script) and that text up to its line end.
+QString TextNotTakenMessage(const TStatementDispatch &D, const QString &Text, qsizetype Offset,
+                            int Line);
+
 // Whether SET with this option word is one of the tab's own settings; any other SET statement
 // (SET TRANSACTION, SET ROLE, ...) goes to the database.
 bool IsLocalSetOption(const QString &Option);

@@ -272,6 +272,7 @@ void TScriptRunner::StartRunStatement()
         false);
     S.LocalStatementFlag = false;
     S.StoredProcedureFlag = false;
+    FTransactionCommand = false;
     if (TransactionLost()) {
         // Lost between statements (the keep-alive ping noticed): nothing more runs.
         EndRunForLostTransaction();
@@ -326,8 +327,17 @@ void TScriptRunner::StartRunStatement()
         try {
             d = DispatchStatement(S.CurrStatementText, Protocol(), C.Parser.LiteralRules());
             S.HasDatasetFlag = d.HasDataset;
+            FTransactionCommand = d.Command == TScriptCommand::StartTransaction ||
+                                  d.Command == TScriptCommand::Commit ||
+                                  d.Command == TScriptCommand::Rollback;
             if (d.IsLocal()) {
                 S.LocalStatementFlag = true;
+                // A command that runs on into text it does not take (the next statement, its
+                // ";" forgotten) fails instead of dropping that text unseen.
+                if (const qsizetype rest = TextNotTaken(d, S.CurrStatementText); rest >= 0)
+                    throw EScriptError(TextNotTakenMessage(d, S.CurrStatementText, rest,
+                                                           C.Parser.GetStatementLine(n - 1)),
+                                       seError);
                 RunLocalCommand(d);
             } else if (d.Command != TScriptCommand::Sql) {
                 S.StoredProcedureFlag = true;
@@ -394,7 +404,13 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->StartTransaction(); });
         break;
     case Cmd::Commit:
-        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
+        // A COMMIT the server refuses (or answers with ROLLBACK) lost the transaction's work:
+        // the statement failed, and its message says which statement it was.
+        try {
+            CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
+        } catch (const std::exception &e) {
+            throw Exception(QStringLiteral("COMMIT failed: ") + MessageOf(e));
+        }
         break;
     case Cmd::Rollback:
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
@@ -520,6 +536,10 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         q->SetParamCheck(S.BindingFlag);
         q->SetParamTextEnd(D.BindTextEnd);
         q->SetSQL(S.CurrStatementText);
+        // COPY ... FROM STDIN reads the data lines the script holds after it.
+        if (const std::optional<QString> data =
+                C.Parser.GetStatementData(S.currStatementNum - 1))
+            q->SetCopyData(data->toUtf8());
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));
         if (!PrepareBindParams(*q))

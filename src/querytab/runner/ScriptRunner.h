@@ -116,6 +116,9 @@ private:
     int FRunFailureStatus = 1;
     // The count of lost transactions at the last look.
     quint64 FLostTransactions = 0;
+    // The statement is START TRANSACTION, COMMIT or ROLLBACK: done by the connection, yet
+    // echoed and reported (spool, text page) as the server's statements are.
+    bool FTransactionCommand = false;
     // A statement's start is posted and not yet run.
     bool FStatementPosted = false;
     // RunPostedStatements is running statements one after another.

@@ -146,6 +146,12 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             S.ScriptOptions = {};
             if (S.IgnoringErrors())
                 S.LocalIgnoreErrorFlag = true;
+            // An ignored failure is still told to whoever started an unattended run, as the
+            // server's own clients print every error they go on after.
+            if (S.LocalIgnoreErrorFlag && !cancelled && LogoutAtEnd && LogoutAtEnd())
+                WriteProcessNote(QStringLiteral("Statement %1 failed (the run goes on): %2")
+                                     .arg(n)
+                                     .arg(OneLine(Masked(R.ErrorMessage.trimmed()))));
             // A lost transaction has ended the run already: the box says why, with Stop only.
             if (!S.LocalIgnoreErrorFlag && !cancelled) {
                 AskAfterError(R, lostTransaction);
@@ -190,7 +196,7 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
                                          TDbDataSet *Shown)
 {
     TScriptRunState &S = C.State;
-    if (S.LocalStatementFlag)
+    if (S.LocalStatementFlag && !FTransactionCommand)
         return;
     const QString echo = QStringLiteral("SQL> ") + Masked(S.CurrStatementText);
     const QString errorLine = QStringLiteral("Error: ") + Masked(OneLine(R.ErrorMessage));
@@ -210,7 +216,9 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
             TGridSpoolSource source(C.GridMgr, *Shown);
             Data(source);
         }
-        if (C.Spool.FeedbackFlag) {
+        // A transaction command's echo and error stand with the server's statements; it has
+        // no feedback of its own.
+        if (C.Spool.FeedbackFlag && !S.LocalStatementFlag) {
             Line(Feedback);
             Line(QString());
         }

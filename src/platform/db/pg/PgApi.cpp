@@ -42,6 +42,8 @@ std::shared_ptr<TPgApi> TPgApi::Load(const QString &file)
         l.Bind(api.socket, "PQsocket");
         l.Bind(api.reset, "PQreset");
         l.Bind(api.putCopyEnd, "PQputCopyEnd");
+        l.Bind(api.putCopyData, "PQputCopyData");
+        l.Bind(api.cmdStatus, "PQcmdStatus");
         l.Bind(api.getCopyData, "PQgetCopyData");
         l.Bind(api.freemem, "PQfreemem");
     });

@@ -49,6 +49,8 @@ struct TPgApi
     decltype(&::PQsocket) socket;
     decltype(&::PQreset) reset;
     decltype(&::PQputCopyEnd) putCopyEnd;
+    decltype(&::PQputCopyData) putCopyData;
+    decltype(&::PQcmdStatus) cmdStatus;
     decltype(&::PQgetCopyData) getCopyData;
     decltype(&::PQfreemem) freemem;
 

@@ -5,10 +5,12 @@
 
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
-TPgCursor::TPgCursor(TPgSession &session, bool mayCancel)
-    : m_session(session), m_mayCancel(mayCancel)
+TPgCursor::TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArray> copyIn)
+    : m_session(session), m_mayCancel(mayCancel), m_copyIn(std::move(copyIn))
 {
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
@@ -16,13 +18,13 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel)
         PGresult *r = api.getResult(conn);
         if (!r) {
             m_done = true;
-            if (!m_copyRefusal.isEmpty())
-                throw EDbError(m_copyRefusal, QStringLiteral("0A000"));
             return;
         }
         switch (api.resultStatus(r)) {
-        case PGRES_COPY_IN:
         case PGRES_COPY_OUT:
+            BeginCopyOut(r);
+            return;
+        case PGRES_COPY_IN:
         case PGRES_COPY_BOTH:
             EndCopy(r);
             break;
@@ -88,6 +90,8 @@ void TPgCursor::Describe(PGresult *res)
 
 int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
 {
+    if (m_copyOut)
+        return FetchCopyOut(store, maxRows);
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
     int stored = 0;
@@ -172,20 +176,98 @@ void TPgCursor::EndCopy(PGresult *res) noexcept
     const bool out = api.resultStatus(res) == PGRES_COPY_OUT;
     api.clear(res);
     if (!out) {
-        // The server ends the statement with an error that quotes this text.
-        api.putCopyEnd(conn, "this program sends no data from its standard input");
+        if (!m_copyIn) {
+            // The server ends the statement with an error that quotes this text.
+            api.putCopyEnd(conn, "no data lines follow the COPY statement");
+            return;
+        }
+        // The data as the script holds it, as the server's own client sends a file; a
+        // failure shows in the statement's result, which the server sends next.
+        const QByteArray data = std::exchange(m_copyIn, std::nullopt).value();
+        constexpr qsizetype kChunk = 1 << 20;
+        for (qsizetype at = 0; at < data.size(); at += kChunk) {
+            if (api.putCopyData(conn, data.constData() + at,
+                                int(std::min(kChunk, data.size() - at))) != 1)
+                break;
+            m_session.NoteProgress();
+        }
+        api.putCopyEnd(conn, nullptr);
         return;
     }
-    m_copyRefusal = QStringLiteral(
-        "COPY TO STDOUT is not supported: this program has no standard output to copy rows to "
-        "(they were read and dropped). A SELECT shows them.");
     // Read to the end (-1) or a failure (-2); a stop makes the server end it early.
     char *buffer = nullptr;
-    while (api.getCopyData(conn, &buffer, 0) > 0) {
+    int length = 0;
+    while ((length = api.getCopyData(conn, &buffer, 0)) > 0) {
         api.freemem(buffer);
         buffer = nullptr;
+        ++m_discarded;
         m_session.NoteProgress();
     }
+}
+
+void TPgCursor::BeginCopyOut(PGresult *res)
+{
+    const TPgApi &api = m_session.Api();
+    api.clear(res);
+    m_copyOut = true;
+    TDbColumnDesc d;
+    d.Name = QStringLiteral("COPY");
+    PgTypes::Describe(PgTypes::kTextOid, -1, d);
+    m_columns = {d};
+    m_storage = {StorageForFieldType(d.DataType)};
+    m_single = {false};
+}
+
+int TPgCursor::FetchCopyOut(TDbRowStore &store, int maxRows)
+{
+    const TPgApi &api = m_session.Api();
+    PGconn *conn = m_session.Conn();
+    int stored = 0;
+    while (!m_done && conn && stored < maxRows) {
+        char *buffer = nullptr;
+        const int length = api.getCopyData(conn, &buffer, 0);
+        if (length <= 0) {
+            EndCopyOut();
+            break;
+        }
+        // One line a row, without its line end, as the client prints it.
+        int n = length;
+        if (n > 0 && buffer[n - 1] == '\n')
+            --n;
+        store.BeginRow();
+        PgTypes::Decode(store, 0, m_storage[0], m_columns[0].DataType, buffer, n, false);
+        store.EndRow();
+        api.freemem(buffer);
+        ++stored;
+    }
+    m_session.NoteProgress();
+    return stored;
+}
+
+void TPgCursor::EndCopyOut()
+{
+    const TPgApi &api = m_session.Api();
+    PGconn *conn = m_session.Conn();
+    m_done = true;
+    PGresult *failed = nullptr;
+    while (PGresult *r = api.getResult(conn)) {
+        const ExecStatusType status = api.resultStatus(r);
+        if (status == PGRES_COMMAND_OK && m_rowsAffected < 0) {
+            const char *n = api.cmdTuples(r);
+            m_rowsAffected = (n && *n) ? std::atoll(n) : 0;
+        } else if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT ||
+                   status == PGRES_COPY_BOTH) {
+            EndCopy(r);
+            continue;
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK &&
+                   status != PGRES_EMPTY_QUERY && !failed) {
+            failed = r;
+            continue;
+        }
+        api.clear(r);
+    }
+    if (failed)
+        m_session.Fail(failed);
 }
 
 void TPgCursor::Close() noexcept

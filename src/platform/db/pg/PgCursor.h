@@ -5,14 +5,19 @@
 
 #include <postgresql/libpq-fe.h>
 
+#include <QByteArray>
+
+#include <optional>
+
 class TPgSession;
 
 // Rows of one statement arriving in libpq's single-row mode.
 class TPgCursor : public IDbCursor
 {
 public:
-    // The statement has been sent; reads up to its first row or its end. Throws EDbError.
-    TPgCursor(TPgSession &session, bool mayCancel);
+    // The statement has been sent; reads up to its first row or its end. copyIn: the data a
+    // COPY ... FROM STDIN reads (none: such a COPY fails). Throws EDbError.
+    TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArray> copyIn = {});
     ~TPgCursor() override;
 
     const QVector<TDbColumnDesc> &Columns() const override { return m_columns; }
@@ -26,11 +31,16 @@ private:
     // Reads and drops what is left; afterCancel: the server was asked to stop, and a result
     // that still goes on past kDrainLimit rows is left unread by renewing the session.
     void Drain(bool afterCancel = false) noexcept;
-    // Ends a COPY through the client's standard input or output, which this program does not
-    // serve: libpq would return the same result for good. COPY FROM STDIN is ended with an
-    // error from the server; the rows of COPY TO STDOUT are read and dropped and the statement
-    // fails with m_copyRefusal.
+    // Ends a COPY through the client's standard input or output, which libpq would otherwise
+    // return for good: COPY FROM STDIN gets m_copyIn as its data (without it the server ends
+    // it with an error); the rows of a COPY TO STDOUT met while draining are read and dropped.
     void EndCopy(PGresult *res) noexcept;
+    // The first COPY TO STDOUT of the statement: its lines become the rows of one text
+    // column, fetched as a query's rows are.
+    void BeginCopyOut(PGresult *res);
+    int FetchCopyOut(TDbRowStore &store, int maxRows);
+    // After the last line: the statement's own results (its row count, or its error).
+    void EndCopyOut();
 
     TPgSession &m_session;
     bool m_mayCancel;
@@ -41,5 +51,6 @@ private:
     bool m_done = false;
     qint64 m_rowsAffected = -1;
     qint64 m_discarded = 0;
-    QString m_copyRefusal;
+    std::optional<QByteArray> m_copyIn;
+    bool m_copyOut = false; // rows come from a COPY TO STDOUT
 };

@@ -14,6 +14,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -397,8 +398,22 @@ void TPgSession::StartTransaction()
 
 void TPgSession::Commit()
 {
-    if (m_api->transactionStatus(m_conn) != PQTRANS_IDLE)
-        Exec("COMMIT");
+    if (m_api->transactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    if (m_active)
+        m_active->Close();
+    NoteTransactionState();
+    PGresult *r = m_api->exec(m_conn, "COMMIT");
+    if (!r || m_api->resultStatus(r) != PGRES_COMMAND_OK)
+        Fail(r);
+    // A transaction an earlier error aborted ends with ROLLBACK whatever COMMIT asked: its
+    // work is gone, which the caller must hear of as a failure.
+    const bool rolledBack = qstrcmp(m_api->cmdStatus(r), "ROLLBACK") == 0;
+    m_api->clear(r);
+    if (rolledBack)
+        throw EDbError(QStringLiteral("COMMIT ended in ROLLBACK: an earlier statement of the "
+                                      "transaction failed, so none of its work was kept."),
+                       QStringLiteral("25P02"));
 }
 
 void TPgSession::Rollback()
@@ -465,6 +480,7 @@ QString TPgSession::CurrentSchema()
 std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
                                                const QVector<TDbBoundValue> &params, int fetchSize)
 {
+    std::optional<QByteArray> copyIn = std::exchange(m_copyIn, std::nullopt);
     if (!m_conn)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
@@ -508,7 +524,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
         Fail(nullptr);
     m_api->setSingleRowMode(m_conn);
     Q_UNUSED(fetchSize); // rows stream one by one; the caller's chunk size bounds each Fetch
-    auto cursor = std::make_unique<TPgCursor>(*this, mayCancel);
+    auto cursor = std::make_unique<TPgCursor>(*this, mayCancel, std::move(copyIn));
     m_active = cursor.get();
     return cursor;
 }

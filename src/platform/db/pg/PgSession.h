@@ -28,6 +28,7 @@ public:
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
+    void SetCopyInData(std::optional<QByteArray> data) override { m_copyIn = std::move(data); }
     void SetTransactIsolation(TTransactIsolationLevel level) override;
     void StartTransaction() override;
     void Commit() override;
@@ -98,6 +99,7 @@ private:
     bool m_readOnly = false;
     TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
+    std::optional<QByteArray> m_copyIn; // for the next Execute
     bool m_transactionAtRequest = false;
     std::atomic<quint64> m_progress{0};
 };

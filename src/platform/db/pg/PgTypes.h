@@ -16,6 +16,8 @@ unsigned ParamOid(TFieldType type);
 QByteArray ParamText(const QVariant &value, bool *binary);
 // The type of single-precision columns (real).
 constexpr unsigned kFloat4Oid = 700;
+// The type text.
+constexpr unsigned kTextOid = 25;
 
 // Decodes one value in text format into the store; an unreadable value is stored as null. A
 // single (real) is kept as the other servers' singles are (DbSingle), whatever digits the
