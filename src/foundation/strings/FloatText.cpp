@@ -2,6 +2,7 @@
 
 #include "platform/db/DbSingle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -32,6 +33,22 @@ QString Shortest(double Value)
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, Value);
     return Chars(buf, r.ptr);
+}
+
+QString ShortestGeneral(double Value)
+{
+    char buf[64];
+    const auto sci = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific);
+    if (!std::isfinite(Value))
+        return Chars(buf, sci.ptr);
+    // The shortest digits' power of ten decides the layout, as %g's does.
+    const char *e = std::find(buf, sci.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
+    if (exponent < -4 || exponent >= 15)
+        return Chars(buf, sci.ptr);
+    const auto fixed = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed);
+    return Chars(buf, fixed.ptr);
 }
 
 QString Significant15(double Value)
