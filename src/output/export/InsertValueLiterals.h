@@ -14,9 +14,9 @@ enum class TSqlLiteralStyle
 
 // Values as the literals of an INSERT script, which the server's own command-line client reads
 // back exactly in any session. A client reads its input line by line: a CR before a line end
-// is lost, and a NUL ends the text or the file. Those characters are written as escapes or
-// character functions, never raw. A literal reads the same whatever the replaying session's
-// modes (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings).
+// is lost, and a NUL ends the text or the file. Those characters are written as character
+// functions or hexadecimal literals, never raw. A literal reads the same whatever the replaying
+// session's modes (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings).
 namespace InsertValueLiterals {
 
 // Text as one expression of Style.
