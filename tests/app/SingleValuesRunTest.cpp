@@ -225,6 +225,33 @@ TEST_P(SingleValuesRun, ErrorsWhileTheRowsAreReadKeepTheServersWords)
     EXPECT_FALSE(spooled.contains(QLatin1String("Unknown"))) << spooled.toStdString();
 }
 
+// A negative zero and small doubles in the spool file and in PRINT as the server's own client
+// shows them ("-0", "0.0001", not "0" and "1e-04").
+TEST_P(SingleValuesRun, SpoolAndPrintShowDoublesAsTheClientDoes)
+{
+    if (B().kind == Kind::Mysql)
+        GTEST_SKIP() << "MariaDB keeps no negative zero";
+    const bool pg = B().kind == Kind::Pg;
+    const QString select =
+        pg ? QStringLiteral("select float8 '-0' as z, float8 '0.0001' as s, real '-0' as r, "
+                            "float8 '1e-05' as e, float8 '100' as h")
+           : QStringLiteral("select cast(-0e0 as double precision) as z, "
+                            "cast(0.0001e0 as double precision) as s, cast(-0e0 as float) as r, "
+                            "cast(1e-5 as double precision) as e, cast(1e2 as double precision) "
+                            "as h from rdb$database");
+    const ProgramRun::TResult run =
+        RunScript(select + QStringLiteral(";\nVARIABLE b NUMBER;\nEXECUTE %1(%2, :b);\nPRINT b;\n")
+                               .arg(out, pg ? QStringLiteral("'-0'") : QStringLiteral("-0e0")));
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    const QString spooled = FileText(Work("run.lst"));
+    const QRegularExpression row(QStringLiteral("(^|\\n) *-0 +0\\.0001 +-0 +1e-05 +100 *\\r?\\n"));
+    EXPECT_TRUE(row.match(spooled).hasMatch()) << spooled.toStdString();
+    EXPECT_TRUE(spooled.contains(QRegularExpression(QStringLiteral("b number = -0\\r?\\n"))))
+        << spooled.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SingleValuesRun,
                          testing::Values(TestSupport::kTestBackends[0],
                                          TestSupport::kTestBackends[1],

@@ -170,17 +170,18 @@ TEST(InsertStmtExportTest, QuoteStringKeepsDatabaseTextInsideItsLiteral)
     const Case cases[] = {
         {"O'Neil", TSqlLiteralStyle::Standard, "'O''Neil'"},
         {"a\\b", TSqlLiteralStyle::Standard, "'a\\b'"},
-        {"a\\'); drop table t; --", TSqlLiteralStyle::MySQL, "'a\\\\''); drop table t; --'"},
+        // No backslash inside a MySQL literal: the replaying session's sql_mode decides how
+        // it reads one.
+        {"a\\'); drop table t; --", TSqlLiteralStyle::MySQL,
+         "concat('a', char(92 using utf8mb4), '''); drop table t; --')"},
         {"a\\b", TSqlLiteralStyle::PostgreSQL, "E'a\\\\b'"},
         {"it's", TSqlLiteralStyle::PostgreSQL, "'it''s'"},
         {"", TSqlLiteralStyle::MySQL, "''"},
         // Line breaks and NULs never raw: clients reading lines would change them.
         {QStringLiteral("a\\b\r\n").append(QChar(0)), TSqlLiteralStyle::MySQL,
-         "'a\\\\b\\r\\n\\0'"},
-        {"a\\'); drop table t; --", TSqlLiteralStyle::MySQLNoBackslash,
-         "'a\\''); drop table t; --'"},
-        {"x\r\ny\\", TSqlLiteralStyle::MySQLNoBackslash,
-         "concat('x', char(13,10 using utf8mb4), 'y\\')"},
+         "concat('a', char(92 using utf8mb4), 'b', char(13,10,0 using utf8mb4))"},
+        {"x\r\ny\\", TSqlLiteralStyle::MySQL,
+         "concat('x', char(13,10 using utf8mb4), 'y', char(92 using utf8mb4))"},
         {"\r\n", TSqlLiteralStyle::Standard, "char(13,10)"},
         {"it's", TSqlLiteralStyle::Firebird, "'it''s'"},
         {"Ω\r\n", TSqlLiteralStyle::Firebird, "_utf8 x'CEA90D0A'"},

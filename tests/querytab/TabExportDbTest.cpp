@@ -8,6 +8,7 @@
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/FullDisk.h"
+#include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
@@ -42,6 +43,8 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -528,6 +531,185 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
     ReplayTextsAndBytes({QStringLiteral("--init-command=set sql_mode = "
                                         "concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")});
     SetSessionLiteralRules(Conn().LiteralRules());
+}
+
+// A text ending in a backslash before another text that reads as SQL: the INSERT script,
+// written in one session mode and replayed with the server's own client in the other
+// (MariaDB's NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings), gives the row
+// back and runs nothing else.
+TEST_P(TabExportDb, InsertScriptReadsTheSameInEitherSessionMode)
+{
+    const Kind kind = B().kind;
+    const DbTest::TypeNames t = DbTest::Types(kind);
+    const QString victim = DbTest::UniqueName("tvm_ev");
+    drops << DbTest::DropTable(kind, victim);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer)").arg(victim));
+    const QString plain = kind == Kind::Mysql ? QStringLiteral("set session sql_mode = "
+                                                               "replace(@@sql_mode, "
+                                                               "'NO_BACKSLASH_ESCAPES', '')")
+                                              : QStringLiteral("set standard_conforming_strings "
+                                                               "= on");
+    const QString other = kind == Kind::Mysql ? QStringLiteral("set session sql_mode = "
+                                                               "concat(@@sql_mode, "
+                                                               "',NO_BACKSLASH_ESCAPES')")
+                                              : QStringLiteral("set standard_conforming_strings "
+                                                               "= off");
+    const bool modes = kind == Kind::Mysql || kind == Kind::Pg;
+    // Exported in the server's default mode and replayed in the other, then the other way.
+    for (const bool exportInOther : {false, true}) {
+        SCOPED_TRACE(exportInOther ? "exported in the other mode" : "exported in the default mode");
+        table = DbTest::UniqueName("tvm_ek");
+        copy = DbTest::UniqueName("tvm_ekc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, a %2, b %2)")
+                                    .arg(name, kind == Kind::Firebird ? "varchar(100)" : t.Text));
+        const QStringList texts = {QStringLiteral("x\\"),
+                                   QStringLiteral(", 2); drop table %1; -- ").arg(victim),
+                                   QStringLiteral("\\'"), QStringLiteral("a\\\\b\\n\\r\\0 '' \\")};
+        for (int i = 0; i + 1 < texts.size(); i += 2) {
+            TDbQuery q(&Conn());
+            q.SetSQL(QStringLiteral("insert into %1 (id, a, b) values (:id, :a, :b)").arg(table));
+            q.Params().ParamByName(QStringLiteral("id")).SetValue(i + 1);
+            q.Params().ParamByName(QStringLiteral("a")).SetValue(texts[i]);
+            q.Params().ParamByName(QStringLiteral("b")).SetValue(texts[i + 1]);
+            q.ExecSQL();
+        }
+        if (modes) {
+            Conn().ExecuteDirect(exportInOther ? other : plain);
+            if (kind == Kind::Mysql)
+                SetSessionLiteralRules(TMysqlSession::LiteralRulesOf(
+                    FirstColumn(QStringLiteral("select @@session.sql_mode")).value(0)));
+        }
+        Run(QStringLiteral("select id, a, b from %1 order by id;\r\n").arg(table));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        const QString script = InsertScript(exportInOther ? "other.sql" : "default.sql");
+        if (modes) {
+            Conn().ExecuteDirect(plain);
+            SetSessionLiteralRules(Conn().LiteralRules());
+        }
+        const QString replayMode = modes && !exportInOther ? other + u';' + u'\n' : QString();
+        const QString failed = ReplayWithClient(kind, QString::fromLatin1(B().variable),
+                                                dir.filePath("t.db"), replayMode + script);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(FirstColumn(QStringLiteral("select count(*) from %1").arg(victim)),
+                  QStringList{"0"})
+            << script.toStdString();
+        EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                             "%3 and %4 order by a.id")
+                                  .arg(table, copy, SameBytes(kind, "a"), SameBytes(kind, "b"))),
+                  QStringList({"1", "3"}))
+            << script.toStdString();
+        if (!modes)
+            break;
+    }
+}
+
+// Time stamps in the spring gap and the autumn fold of the desktop's zone and negative zeros:
+// the INSERT script, written under TZ=Europe/Berlin and replayed with the server's own client,
+// gives every value back, compared on the server.
+TEST_P(TabExportDb, InsertScriptWritesTimeStampsAndZerosAsTheServerHoldsThem)
+{
+    const Kind kind = B().kind;
+    const bool pg = DbTest::UsesPostgres(kind);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct TZoneBack
+    {
+        QByteArray zone;
+        ~TZoneBack()
+        {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        }
+    } zoneBack{oldZone};
+    table = DbTest::UniqueName("tvm_ez");
+    copy = DbTest::UniqueName("tvm_ezc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    const DbTest::TypeNames t = DbTest::Types(kind);
+    // MariaDB and SQLite keep no negative zero.
+    const bool zeros = pg || kind == Kind::Firebird;
+    QString columns = QStringLiteral("id integer, ts %1").arg(t.Timestamp);
+    if (zeros)
+        columns += pg ? QStringLiteral(", r real, d double precision")
+                      : QStringLiteral(", r float, d double precision");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (%2)").arg(name, columns));
+    QStringList rows = {"1, '2024-03-31 02:30:00'", "2, '2024-10-27 02:30:00'",
+                        "3, '2024-03-31 02:00:00'"};
+    if (zeros) {
+        rows[0] += ", '-0', '-0'";
+        rows[1] += ", 0.0001, 0.0001";
+        rows[2] += ", null, null";
+    }
+    for (const QString &row : rows)
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+    const QString names = zeros ? QStringLiteral("id, ts, r, d") : QStringLiteral("id, ts");
+    Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+
+    const QString script = InsertScript("stamps.sql");
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+    QStringList on;
+    for (const QString &c : names.split(QStringLiteral(", ")).mid(1))
+        on << SameBytes(kind, c);
+    // A zero's sign, which equality does not see, as the client shows it.
+    if (zeros)
+        for (const QString &c : {"r", "d"}) {
+            const QString sql = QStringLiteral("select %1 from %2 order by id");
+            EXPECT_EQ(TestSupport::ClientRows(kind, sql.arg(c, copy), QString()),
+                      TestSupport::ClientRows(kind, sql.arg(c, table), QString()))
+                << script.toStdString();
+        }
+    EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                         "%3 order by a.id")
+                              .arg(table, copy, on.join(QStringLiteral(" and ")))),
+              QStringList({"1", "2", "3"}))
+        << script.toStdString();
+}
+
+// SQLite keeps each value in a storage class of its own, whatever its column declares: the
+// INSERT script writes every value in its class, so that sqlite3 reads back the same value of
+// the same class (typeof).
+TEST_P(TabExportDb, InsertScriptKeepsSqliteStorageClasses)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite only";
+    table = DbTest::UniqueName("tvm_eu");
+    copy = DbTest::UniqueName("tvm_euc");
+    drops << DbTest::DropTable(B().kind, table) << DbTest::DropTable(B().kind, copy);
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, a, b any, "
+                                           "c blob, d text, e real)")
+                                .arg(name));
+    const QStringList rows = {
+        "1, 42, x'ff00', 7, x'00ff', 1",      "2, 'text', 0.1, 0.1, 'x', 2.5",
+        "3, 2.0, 'x''FF''', 'txt', '42', -3", "4, x'', '', x'', 12, null",
+        "5, '42', 7, -9007199254740993, null, 1e300", "6, 'X''00''', 1e-5, 'a\r\nb', 'c\\d', 0.5",
+    };
+    for (const QString &row : rows)
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+    Run(QStringLiteral("select id, a, b, c, d, e from %1 order by id;\r\n").arg(table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+
+    const QString script = InsertScript("classes.sql");
+    const QString failed =
+        ReplayWithClient(B().kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+    QStringList on;
+    for (const char *c : {"a", "b", "c", "d", "e"})
+        on << SameBytes(B().kind, QString::fromLatin1(c));
+    EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                         "%3 order by a.id")
+                              .arg(table, copy, on.join(QStringLiteral(" and ")))),
+              QStringList({"1", "2", "3", "4", "5", "6"}))
+        << script.toStdString();
 }
 
 TEST_P(TabExportDb, ExportOverAFileOnAFullDiskKeepsItAndSaysWhy)

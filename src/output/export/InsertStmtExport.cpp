@@ -13,7 +13,7 @@
 
 QString TInsertStmtExport::QuoteString(const QString &Text, TSqlLiteralStyle Style)
 {
-    return SqlLiterals::Text(Text, Style);
+    return InsertValueLiterals::Text(Text, Style);
 }
 
 namespace {
@@ -30,7 +30,27 @@ QString DoubleText(double d, TSqlLiteralStyle Style, bool Single)
         // A literal past the range reads as infinity where a column can hold one (SQLite).
         return d > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
     }
+    if (d == 0 && std::signbit(d)) {
+        // A bare -0 is the integer 0 negated: the zero would lose its sign.
+        return Style == TSqlLiteralStyle::PostgreSQL ? QStringLiteral("'-0'")
+                                                     : QStringLiteral("-0e0");
+    }
     return Single ? FloatText::Single(float(d)) : FloatText::Shortest(d);
+}
+
+// A time stamp as the server holds it: its date and wall-clock time as they are, never through
+// the desktop's time zone (where a time in a daylight-saving gap does not exist).
+QString StampText(const QDateTime &d)
+{
+    const QTime t = d.time();
+    return d.date().toString(Qt::ISODate) + u' ' +
+           t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+}
+
+// A cell value as the text inside its literal.
+QString ValueText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDateTime ? StampText(v.toDateTime()) : ExportValueText(v);
 }
 
 QString BoolText(bool b, TSqlLiteralStyle Style)
@@ -63,7 +83,7 @@ QString ZonedText(const QVariant &v, const QTimeZone &Zone)
     QString text;
     if (v.typeId() == QMetaType::QDateTime) {
         local = v.toDateTime();
-        text = ExportValueText(v);
+        text = StampText(local);
     } else {
         // Microseconds arrive as text: "2024-01-02 03:04:05.123456".
         text = v.toString();
@@ -132,12 +152,17 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
     const QVariant v = RawValue ? RawValue(Col, Row) : FGrid->GetCellData(Col, Row, false);
     if (v.isNull())
         return {NullKeyword};
+    if (const char cls = ValueClass ? ValueClass(Col, Row) : 0) {
+        const QStringList parts = ClassParts(cls, v, Col, Row, Binary);
+        if (!parts.isEmpty())
+            return parts;
+    }
     if (IsBinaryColumn && IsBinaryColumn(Col)) {
         Binary = true;
         const QString hex = v.typeId() == QMetaType::QByteArray
                                 ? QString::fromLatin1(v.toByteArray().toHex().toUpper())
                                 : v.toString();
-        return SqlLiterals::ByteParts(hex, LiteralStyle);
+        return InsertValueLiterals::ByteParts(hex, LiteralStyle);
     }
     if (IsBitColumn && IsBitColumn(Col) && v.typeId() != QMetaType::Bool) {
         const QString digits = ExportValueText(v);
@@ -156,9 +181,70 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
         break;
     }
     const QString text = IsZonedColumn && IsZonedColumn(Col) ? ZonedText(v, SessionZone)
-                                                              : ExportValueText(v);
+                                                              : ValueText(v);
     CheckEncodable(text, Col, Row);
-    return SqlLiterals::TextParts(text, LiteralStyle);
+    return InsertValueLiterals::TextParts(text, LiteralStyle);
+}
+
+QStringList TInsertStmtExport::ClassParts(char Class, const QVariant &Value, int Col, int Row,
+                                          bool &Binary)
+{
+    const bool bytes = Value.typeId() == QMetaType::QByteArray;
+    // A column of bytes hands every value over as its bytes: a text or number in it as the
+    // bytes of its text.
+    const QString text = bytes ? QString::fromUtf8(Value.toByteArray()) : QString();
+    switch (Class) {
+    case 'i': {
+        if (Value.typeId() == QMetaType::Double) {
+            const double d = Value.toDouble();
+            if (d == std::trunc(d) && std::abs(d) < 9.3e18)
+                return {QString::number(qint64(d))};
+            return {};
+        }
+        const QString digits = bytes ? text : ExportValueText(Value);
+        static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
+        return integer.match(digits).hasMatch() ? QStringList{digits} : QStringList{};
+    }
+    case 'r': {
+        bool ok = true;
+        const double d = Value.typeId() == QMetaType::Double ? Value.toDouble()
+                         : bytes ? text.toDouble(&ok)
+                                 : ExportValueText(Value).toDouble(&ok);
+        if (!ok) { // the driver's words for the infinities
+            const QString word = bytes ? text : Value.toString();
+            if (word != u"Inf" && word != u"-Inf")
+                return {};
+            return {DoubleText(word.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL, LiteralStyle, false)};
+        }
+        QString t = DoubleText(d, LiteralStyle, false);
+        // Digits alone would be read as an integer.
+        if (std::isfinite(d) && !t.contains(u'.') && !t.contains(u'e'))
+            t += QStringLiteral(".0");
+        return {t};
+    }
+    case 't': {
+        const QString value = bytes ? text : ValueText(Value);
+        CheckEncodable(value, Col, Row);
+        return InsertValueLiterals::TextParts(value, LiteralStyle);
+    }
+    case 'b': {
+        QString hex;
+        if (bytes) {
+            hex = QString::fromLatin1(Value.toByteArray().toHex().toUpper());
+        } else {
+            // Read as text, SQLite's driver writes a blob as its literal: X'..'.
+            static const QRegularExpression literal(QStringLiteral("^X'((?:[0-9A-F]{2})*)'$"));
+            const QRegularExpressionMatch m = literal.match(Value.toString());
+            if (!m.hasMatch())
+                return {};
+            hex = m.captured(1);
+        }
+        Binary = true;
+        return InsertValueLiterals::ByteParts(hex, LiteralStyle);
+    }
+    default:
+        return {};
+    }
 }
 
 void TInsertStmtExport::WriteRow(const QString &TableName, const QStringList &Names,
@@ -192,7 +278,7 @@ void TInsertStmtExport::WriteRow(const QString &TableName, const QStringList &Na
     QStringList values;
     for (qsizetype i = 0; i < n; ++i)
         values << (later[i] ? Values[i].first()
-                            : SqlLiterals::Join(Values[i], LiteralStyle, Binary[i]));
+                            : InsertValueLiterals::Join(Values[i], LiteralStyle, Binary[i]));
     QString statement = insert.arg(TableName, ColumnList, values.join(u','));
     if (!later.contains(true)) {
         WriteText(statement + u';', true);
@@ -215,8 +301,8 @@ void TInsertStmtExport::WriteRow(const QString &TableName, const QStringList &Na
         const auto flush = [&] {
             if (!batch.isEmpty())
                 WriteText(update.arg(TableName, Names[i],
-                                     SqlLiterals::Concat(
-                                         SqlLiterals::AsLargeObjects(batch, Binary[i]),
+                                     InsertValueLiterals::Concat(
+                                         InsertValueLiterals::AsLargeObjects(batch, Binary[i]),
                                          LiteralStyle),
                                      kFirebirdRowKey),
                           true);

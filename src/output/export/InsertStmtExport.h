@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BaseExport.h"
-#include "SqlLiterals.h"
+#include "InsertValueLiterals.h"
 
 #include <QTimeZone>
 
@@ -38,6 +38,9 @@ public:
     // True for columns of single-precision floating point: their values are written in the
     // digits that give back the same single, which the double's digits may not.
     std::function<bool(int Col)> IsSingleColumn;
+    // The storage class of a cell where a column holds values of any class (SQLite): 'i', 'r',
+    // 't', 'b' or 'n'; 0 when unknown. Each value is written in its own class.
+    std::function<char(int Col, int Row)> ValueClass;
     // True for MySQL's BIT columns: their values are written as numbers, since a quoted value
     // is read as the bits of its characters.
     std::function<bool(int Col)> IsBitColumn;
@@ -46,6 +49,8 @@ private:
     // A value as the parts of its literal (several only for a long value on Firebird);
     // Binary tells bytes from text.
     QStringList ValueParts(int Col, int Row, const QString &NullKeyword, bool &Binary);
+    // A value of a known storage class; empty when its value does not fit that class.
+    QStringList ClassParts(char Class, const QVariant &Value, int Col, int Row, bool &Binary);
     void WriteRow(const QString &TableName, const QStringList &Names, const QString &ColumnList,
                   const QList<QStringList> &Values, const QList<bool> &Binary);
 };

@@ -30,6 +30,11 @@ public:
     // first Fetch: a row read again (after a record edit) comes back as the rows fetched
     // before it. Only a backend that types columns by their values (SQLite) needs it.
     virtual void TypeColumnsLike(const QVector<TDbColumnDesc> &earlier) { (void)earlier; }
+    // True when the rows tell each value's storage class (SQLite, whose columns hold values
+    // of any class): a store with one column more than Columns() then gets, in that column,
+    // each row's classes as one letter a value ('i', 'r', 't', 'b', 'n'), or null when they
+    // could not be learnt for that row.
+    virtual bool TellsValueClasses() const { return false; }
     // Values of output parameters after a procedure call, in parameter order (input-only
     // parameters give an invalid QVariant).
     virtual QVector<QVariant> OutputValues() const { return {}; }

@@ -44,7 +44,7 @@ QStringList TDbDataSet::FieldNames() const
     return names;
 }
 
-void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
+void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns, bool ValueClasses)
 {
     m_fields.clear();
     QVector<TDbStorage> storage;
@@ -53,6 +53,8 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns)
         m_fields.back()->SetReadOnly(columns[i].ReadOnly);
         storage.append(StorageForFieldType(columns[i].DataType));
     }
+    if (ValueClasses)
+        storage.append(TDbStorage::Text); // past the fields: no field reads it
     m_store = std::make_unique<TDbRowStore>(storage);
     m_state = TDbDataSetState::Browse;
     m_indexFieldNames.clear();
@@ -143,6 +145,20 @@ bool TDbDataSet::StoredIsNull(int recNo, int field) const
     if (n == 0 || field < 0 || field >= FieldCount())
         return true;
     return m_store->IsNull(std::clamp(recNo, 1, n) - 1, field);
+}
+
+char TDbDataSet::StoredValueClass(int recNo, int field) const
+{
+    const int n = RecordCount();
+    const int classes = FieldCount();
+    if (n == 0 || field < 0 || field >= classes || m_store->ColumnCount() <= classes)
+        return 0;
+    const int row = std::clamp(recNo, 1, n) - 1;
+    if (m_store->IsNull(row, classes))
+        return 0;
+    int len = 0;
+    const char *p = m_store->GetData(row, classes, &len);
+    return field < len ? p[field] : 0;
 }
 
 void TDbDataSet::First()

@@ -77,6 +77,9 @@ public:
     // store, never an edit buffer.
     QVariant StoredValue(int recNo, int field) const;
     bool StoredIsNull(int recNo, int field) const;
+    // The storage class the server gave a stored value, where its columns hold values of any
+    // class (SQLite): 'i', 'r', 't', 'b' or 'n'; 0 when unknown (other servers, edited rows).
+    char StoredValueClass(int recNo, int field) const;
 
     // Sort order: entries "name", "\"name\"", each optionally followed by ASC or DESC,
     // separated by ";" or ",". Empty: the order the rows arrived in. Unknown names throw
@@ -136,7 +139,8 @@ protected:
     bool CurrentIsNull(int field) const;
     void SetEditValue(int field, const QVariant &value);
     // Builds fields and an empty row store for these columns (state Browse).
-    void InitColumns(const QVector<TDbColumnDesc> &columns);
+    // ValueClasses: the store keeps each row's storage classes too (IDbCursor).
+    void InitColumns(const QVector<TDbColumnDesc> &columns, bool ValueClasses = false);
     // Follows columns whose type the cursor changed while fetching (a value that did not fit
     // made it text); the store already holds them so.
     void FollowColumnTypes(const QVector<TDbColumnDesc> &columns);

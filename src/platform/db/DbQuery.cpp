@@ -239,7 +239,7 @@ void TDbQuery::Open()
             cursor->Close();
             throw EDbUsageError(QStringLiteral("The statement returned no result set to open."));
         }
-        InitColumns(cursor->Columns());
+        InitColumns(cursor->Columns(), cursor->TellsValueClasses());
         SetFormatSettings(m_connection->FormatSettings());
         const int chunk = m_fetchRow > 0 ? m_fetchRow : 256;
         try {

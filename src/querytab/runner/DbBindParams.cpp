@@ -1,7 +1,9 @@
 #include "DbBindParams.h"
 
 #include "connections/connmanager/EditFormats.h"
+#include "foundation/strings/FloatText.h"
 #include "platform/db/DbParam.h"
+#include "platform/db/DbSingle.h"
 #include "querytab/variables/BindDateTime.h"
 #include "platform/db/DbParams.h"
 #include "shared/tasks/SProcInfo.h"
@@ -51,6 +53,11 @@ void TDbBindParam::SetAsString(const QString &Text)
 }
 QString TDbBindParam::AsString() const
 {
+    // A double in every digit and with the sign of -0, which the parameter's own text drops.
+    if (!P.IsNull() && P.Value().typeId() == QMetaType::Double)
+        return FloatText::ShortestGeneral(P.Value().toDouble());
+    if (!P.IsNull() && P.Value().typeId() == QMetaType::Float)
+        return FloatText::ShortestGeneral(DbSingle::AsDouble(P.Value().toFloat()));
     return P.AsString();
 }
 

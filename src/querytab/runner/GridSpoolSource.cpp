@@ -2,6 +2,7 @@
 
 #include "DbVarDataSet.h"
 
+#include "foundation/strings/FloatText.h"
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
@@ -55,5 +56,9 @@ QString TGridSpoolSource::FieldText(int Field, bool WithColumnSettings) const
         info = FGridMgr.DataGrid->GetColInfo(Field + 1, citData);
     QVariant value;
     FGridMgr.GetFieldData(f, info, true, value);
+    // A double as the server's client shows it: Qt's own text drops the sign of -0 and writes
+    // 0.0001 as 1e-04.
+    if (value.typeId() == QMetaType::Double)
+        return FloatText::ShortestGeneral(value.toDouble());
     return value.toString();
 }

@@ -192,3 +192,11 @@ QVariant TExportGridView::RawValue(int DisplayCol, int DisplayRow)
         return QVariant();
     return c->Field->ValueAt(DisplayRow);
 }
+
+char TExportGridView::ValueClass(int DisplayCol, int DisplayRow) const
+{
+    const TColumn *c = Column(DisplayCol);
+    if (!c || !c->Field || DisplayRow < 1 || DisplayRow > FDataRows)
+        return 0;
+    return c->Field->DataSet()->StoredValueClass(DisplayRow, c->Field->Index());
+}

@@ -43,6 +43,8 @@ public:
     const TDbField *ColumnField(int DisplayCol) const;
     // The stored value of a cell, null kept (INSERT scripts).
     QVariant RawValue(int DisplayCol, int DisplayRow);
+    // The storage class of a cell where the server keeps one a value (SQLite), else 0.
+    char ValueClass(int DisplayCol, int DisplayRow) const;
     // The first value that could not be shown, as the grid manager keeps it.
     const QString &FirstError() const { return FFirstError; }
 

@@ -5,6 +5,7 @@
 #include "output/export/HTMLExport.h"
 #include "output/export/XMLExport.h"
 
+#include "platform/db/DbDataSet.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -52,13 +53,13 @@ void PrepareExport(E &e, const TExportOptions &o, IKVGridInterface &grid, int bu
 }
 } // namespace
 
-TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol, bool BackslashEscapes)
+TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol)
 {
     const QString p = Protocol.toLower();
     if (p.startsWith(QLatin1String("postgres")))
         return TSqlLiteralStyle::PostgreSQL;
     if (p.startsWith(QLatin1String("mysql")) || p.startsWith(QLatin1String("mariadb")))
-        return BackslashEscapes ? TSqlLiteralStyle::MySQL : TSqlLiteralStyle::MySQLNoBackslash;
+        return TSqlLiteralStyle::MySQL;
     if (p.startsWith(QLatin1String("firebird")))
         return TSqlLiteralStyle::Firebird;
     return TSqlLiteralStyle::Standard;
@@ -102,6 +103,12 @@ void TTabExportRunner::Run(const TExportOptions &Options)
             TDbField *f = FGridMgr.GetCellField(c, r);
             return !f || f->IsNull() ? QVariant() : f->Value();
         },
+        [this](int c, int r) -> char {
+            const TDbField *f = FGridMgr.GetCellField(c, r);
+            return f && f->DataSet()->State() == TDbDataSetState::Browse
+                       ? f->DataSet()->StoredValueClass(f->DataSet()->RecNo(), f->Index())
+                       : 0;
+        },
         [this](int c) -> const TDbField * { return FGridMgr.GetCellField(c, 1); }, QuoteColumnName)();
 }
 
@@ -129,6 +136,7 @@ std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
     return PrepareText(
         Options, View, [&View](int c) { return View.IsBinaryColumn(c); },
         [&View](int c, int r) { return View.RawValue(c, r); },
+        [&View](int c, int r) { return View.ValueClass(c, r); },
         [&View](int c) { return View.ColumnField(c); }, quote);
 }
 
@@ -136,6 +144,7 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
                                                     IKVGridInterface &Grid,
                                                     std::function<bool(int)> Binary,
                                                     std::function<QVariant(int, int)> Raw,
+                                                    std::function<char(int, int)> Class,
                                                     std::function<const TDbField *(int)> FieldOf,
                                                     std::function<QString(const QString &)> Quote)
 {
@@ -187,6 +196,7 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         e->QuoteColumnName = std::move(Quote);
         e->IsBinaryColumn = std::move(Binary);
         e->RawValue = std::move(Raw);
+        e->ValueClass = std::move(Class);
         e->IsZonedColumn = [FieldOf](int c) {
             return TExportGridView::IsZonedField(FieldOf(c));
         };

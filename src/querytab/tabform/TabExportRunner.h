@@ -39,15 +39,16 @@ public:
 
 private:
     bool IsBinaryColumn(int Col) const;
-    // The exporter of a text format over Grid; Binary, Raw and Zoned serve INSERT scripts.
+    // The exporter of a text format over Grid; Binary, Raw, Class and FieldOf serve INSERT
+    // scripts.
     std::function<void()> PrepareText(const TExportOptions &Options, IKVGridInterface &Grid,
                                       std::function<bool(int)> Binary,
                                       std::function<QVariant(int, int)> Raw,
+                                      std::function<char(int, int)> Class,
                                       std::function<const TDbField *(int)> FieldOf,
                                       std::function<QString(const QString &)> Quote);
     TGridMgr &FGridMgr;
 };
 
-// The literal style of a protocol name ("postgresql", "mysql", ...) in a session that reads
-// a backslash in a literal as an escape or not (MySQL's sql_mode).
-TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol, bool BackslashEscapes = true);
+// The literal style of a protocol name ("postgresql", "mysql", ...).
+TSqlLiteralStyle LiteralStyleForProtocol(const QString &Protocol);

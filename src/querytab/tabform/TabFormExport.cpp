@@ -10,7 +10,6 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
 #include "foundation/encoding/EncodingManager.h"
-#include "foundation/sqllex/SqlLiteralRules.h"
 #include "foundation/strings/TextFiles.h"
 #include "output/export/ExportOptionsForm.h"
 #include "output/spreadsheet/SpreadExport.h"
@@ -155,9 +154,8 @@ void TTabForm::ExportAdvancedButtonClick()
 void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 {
     if (ConnManager) {
-        // Literals as the session read them at login, as the script parser does.
-        ExportRunner->LiteralStyle = LiteralStyleForProtocol(
-            ConnManager->GetProtocol(), SessionLiteralRules().BackslashEscapes);
+        // Literals that read the same in any session of the server: a script travels.
+        ExportRunner->LiteralStyle = LiteralStyleForProtocol(ConnManager->GetProtocol());
         TZConnManager *conn = ConnManager;
         ExportRunner->QuoteColumnName = [conn](const QString &name) {
             return conn->IdentQuote(name, iqColumn, ccUnchanged);

@@ -475,9 +475,21 @@ void TOdbcCursor::TypeColumnsLike(const QVector<TDbColumnDesc> &earlier)
     }
 }
 
+bool TOdbcCursor::TellsValueClasses() const
+{
+    return m_session.IsSqlite() && m_session.CanReadValueClasses();
+}
+
 void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
 {
     const int n = int(m_storage.size());
+    // The storage classes, read while the driver's statement still stands on this row.
+    const bool withClasses = store.ColumnCount() > n;
+    bool classesKnown = false;
+    if (withClasses) {
+        m_classes.resize(size_t(n));
+        classesKnown = m_session.ReadValueClasses(n, m_classes.data());
+    }
     // Every value as the driver's text (bytes as bytes) first ...
     for (int c = 0; c < n; ++c) {
         const SQLSMALLINT ctype = m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
@@ -575,6 +587,15 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
             store.SetBytes(c, p, len);
             break;
         }
+    }
+    if (withClasses) {
+        // Classes that disagree with the driver about a null belong to another row.
+        for (int c = 0; classesKnown && c < n; ++c)
+            classesKnown = (m_classes[size_t(c)] == 'n') == bool(m_cellNull[size_t(c)]);
+        if (classesKnown)
+            store.SetText(n, m_classes.data(), n);
+        else
+            store.SetNull(n);
     }
     store.EndRow();
 }

@@ -27,6 +27,7 @@ public:
     int Fetch(TDbRowStore &store, int maxRows) override;
     void Close() noexcept override;
     void TypeColumnsLike(const QVector<TDbColumnDesc> &earlier) override;
+    bool TellsValueClasses() const override;
     QVector<QVariant> OutputValues() const override { return m_outputs; }
 
     void SetRowsAffected(qint64 n) { m_rowsAffected = n; }
@@ -67,6 +68,7 @@ private:
         double d;
     };
     std::vector<TCellValue> m_values; // the row's values once typed
+    std::vector<char> m_classes;      // the row's storage classes
 
     // Columns without a declared type (expressions), typed by their first value.
     QVector<bool> m_provisional;

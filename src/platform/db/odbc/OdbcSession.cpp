@@ -429,8 +429,44 @@ void TOdbcSession::FindSqliteHandle()
         m_sqliteDb = d->sqlite;
         m_sqliteInterrupt = interrupt;
         m_sqliteAutocommit = autocommit;
+        m_sqliteNextStmt =
+            reinterpret_cast<void *(*)(void *, void *)>(dlsym(lib, "sqlite3_next_stmt"));
+        m_sqliteStmtBusy = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_stmt_busy"));
+        m_sqliteColumnCount =
+            reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_column_count"));
+        m_sqliteColumnType =
+            reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_type"));
+        if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount)
+            m_sqliteColumnType = nullptr;
     }
     dlclose(lib); // (the driver keeps the library loaded)
+}
+
+bool TOdbcSession::ReadValueClasses(int Columns, char *Classes) const
+{
+    if (!m_sqliteDb || !m_sqliteColumnType)
+        return false;
+    // In step mode the driver's statement stands on the row it handed over last; it is the
+    // one busy statement of the connection with these columns (the rows are read under the
+    // connection's lock, so no other statement runs meanwhile).
+    void *found = nullptr;
+    for (void *s = m_sqliteNextStmt(m_sqliteDb, nullptr); s; s = m_sqliteNextStmt(m_sqliteDb, s)) {
+        if (!m_sqliteStmtBusy(s) || m_sqliteColumnCount(s) != Columns)
+            continue;
+        if (found)
+            return false;
+        found = s;
+    }
+    if (!found)
+        return false;
+    static const char kLetters[] = "irtbn"; // SQLITE_INTEGER (1) .. SQLITE_NULL (5)
+    for (int c = 0; c < Columns; ++c) {
+        const int type = m_sqliteColumnType(found, c);
+        if (type < 1 || type > 5)
+            return false;
+        Classes[c] = kLetters[type - 1];
+    }
+    return true;
 }
 
 void TOdbcSession::Release() noexcept
@@ -455,6 +491,7 @@ void TOdbcSession::Disconnect() noexcept
         m_running = SQL_NULL_HSTMT;
         m_fetching = SQL_NULL_HSTMT;
         m_sqliteDb = nullptr; // before the handle closes
+        m_sqliteColumnType = nullptr;
     }
     Release();
 }

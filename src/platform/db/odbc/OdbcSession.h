@@ -68,6 +68,11 @@ public:
     bool IsSqlite() const { return m_sqlite; }
     // The driver has only the narrow functions: text goes to it as UTF-8.
     bool Narrow() const { return m_narrow; }
+    // SQLite's storage classes of the row just fetched, one letter a column ('i' integer,
+    // 'r' real, 't' text, 'b' blob, 'n' null), from the statement the driver steps (which the
+    // driver's text does not tell apart); false when they cannot be learnt.
+    bool CanReadValueClasses() const { return m_sqliteColumnType != nullptr; }
+    bool ReadValueClasses(int Columns, char *Classes) const;
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
     // Refuses a value for the connect string that the user did not write as connect-string
@@ -125,6 +130,10 @@ private:
     void *m_sqliteDb = nullptr;
     void (*m_sqliteInterrupt)(void *) = nullptr;
     int (*m_sqliteAutocommit)(void *) = nullptr;
+    void *(*m_sqliteNextStmt)(void *, void *) = nullptr;
+    int (*m_sqliteStmtBusy)(void *) = nullptr;
+    int (*m_sqliteColumnCount)(void *) = nullptr;
+    int (*m_sqliteColumnType)(void *, int) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace PgTypes {
@@ -185,8 +186,12 @@ QByteArray ParamText(const QVariant &v, bool *binary)
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? "t" : "f";
-    case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Double: {
+        // The shortest exact digits, with the sign of -0 (Qt's text drops it).
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble());
+        return QByteArray(buf, int(r.ptr - buf));
+    }
     case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate).toLatin1();
     case QMetaType::QTime:

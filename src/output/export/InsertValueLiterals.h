@@ -6,17 +6,18 @@
 // How the logged-in server reads literals.
 enum class TSqlLiteralStyle
 {
-    Standard,          // '' doubles a quote; X'..' for bytes; char() and || (SQLite)
-    MySQL,             // a backslash escapes too; X'..'
-    MySQLNoBackslash,  // MySQL in a session whose sql_mode has NO_BACKSLASH_ESCAPES
-    PostgreSQL,        // a value with a backslash as E'..'; decode('..', 'hex') for bytes
-    Firebird,          // as Standard, _utf8 x'..' for texts with line breaks; TRUE/FALSE
+    Standard,   // '' doubles a quote; X'..' for bytes; char() and || (SQLite)
+    MySQL,      // no backslash in any literal: char() in concat(); X'..'
+    PostgreSQL, // a value with a backslash as E'..'; decode('..', 'hex') for bytes
+    Firebird,   // as Standard, _utf8 x'..' for texts with line breaks; TRUE/FALSE
 };
 
-// Literals that the server's own command-line client reads back exactly. A client reads its
-// input line by line: a CR before a line end is lost, and a NUL ends the text or the file.
-// Those characters are written as escapes or character functions, never raw.
-namespace SqlLiterals {
+// Values as the literals of an INSERT script, which the server's own command-line client reads
+// back exactly in any session. A client reads its input line by line: a CR before a line end
+// is lost, and a NUL ends the text or the file. Those characters are written as character
+// functions or hexadecimal literals, never raw. A literal reads the same whatever the replaying
+// session's modes (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings).
+namespace InsertValueLiterals {
 
 // Text as one expression of Style.
 QString Text(const QString &Value, TSqlLiteralStyle Style);
@@ -35,4 +36,4 @@ QStringList AsLargeObjects(const QStringList &Parts, bool Binary);
 // Terms concatenated as Style does, in nested groups that keep the expression shallow.
 QString Concat(const QStringList &Terms, TSqlLiteralStyle Style);
 
-} // namespace SqlLiterals
+} // namespace InsertValueLiterals

@@ -1,4 +1,4 @@
-#include "SqlLiterals.h"
+#include "InsertValueLiterals.h"
 
 #include <algorithm>
 
@@ -14,6 +14,13 @@ bool IsRawUnsafe(QChar c)
     return c == u'\r' || c == u'\n' || c == QChar(u'\0');
 }
 
+// MySQL reads a backslash in a literal as an escape or as itself, by the session's sql_mode:
+// it never stands in one.
+bool IsMysqlUnsafe(QChar c)
+{
+    return IsRawUnsafe(c) || c == u'\\';
+}
+
 QString Quoted(QString Body)
 {
     Body.replace(u'\'', QStringLiteral("''"));
@@ -27,7 +34,7 @@ QString CharCall(const QList<int> &Codes, TSqlLiteralStyle Style)
     for (int c : Codes)
         numbers << QString::number(c);
     switch (Style) {
-    case TSqlLiteralStyle::MySQLNoBackslash:
+    case TSqlLiteralStyle::MySQL:
         // A bare char() gives bytes, which would be read in the column's character set.
         return QStringLiteral("char(%1 using utf8mb4)").arg(numbers.join(u','));
     default:
@@ -40,7 +47,7 @@ QString CharCall(const QList<int> &Codes, TSqlLiteralStyle Style)
 QString Grouped(QStringList Terms, TSqlLiteralStyle Style)
 {
     constexpr qsizetype kGroup = 16;
-    const bool call = Style == TSqlLiteralStyle::MySQLNoBackslash;
+    const bool call = Style == TSqlLiteralStyle::MySQL;
     const auto joined = [call](const QStringList &t) {
         return call ? QStringLiteral("concat(%1)").arg(t.join(QStringLiteral(", ")))
                     : t.join(QStringLiteral(" || "));
@@ -72,8 +79,9 @@ QString Concatenated(const QString &Value, TSqlLiteralStyle Style)
         run.clear();
         codes.clear();
     };
+    const auto unsafe = Style == TSqlLiteralStyle::MySQL ? IsMysqlUnsafe : IsRawUnsafe;
     for (QChar c : Value) {
-        if (IsRawUnsafe(c)) {
+        if (unsafe(c)) {
             if (!run.isEmpty())
                 flush();
             codes << c.unicode();
@@ -90,7 +98,7 @@ QString Concatenated(const QString &Value, TSqlLiteralStyle Style)
 }
 } // namespace
 
-namespace SqlLiterals {
+namespace InsertValueLiterals {
 
 QString Text(const QString &Value, TSqlLiteralStyle Style)
 {
@@ -103,20 +111,10 @@ QString Text(const QString &Value, TSqlLiteralStyle Style)
         body.replace(u'\\', QStringLiteral("\\\\"));
         return u'E' + Quoted(body);
     }
-    case TSqlLiteralStyle::MySQL: {
-        QString body;
-        body.reserve(Value.size() + 2);
-        for (QChar c : Value) {
-            switch (c.unicode()) {
-            case u'\\': body += QStringLiteral("\\\\"); break;
-            case u'\r': body += QStringLiteral("\\r"); break;
-            case u'\n': body += QStringLiteral("\\n"); break;
-            case 0: body += QStringLiteral("\\0"); break;
-            default: body += c; break;
-            }
-        }
-        return Quoted(body);
-    }
+    case TSqlLiteralStyle::MySQL:
+        if (std::none_of(Value.begin(), Value.end(), IsMysqlUnsafe))
+            return Quoted(Value);
+        return Concatenated(Value, Style);
     case TSqlLiteralStyle::Firebird:
         // A text with such characters as the bytes of its UTF-8: one flat literal, which the
         // server reads far faster than a chain of ascii_char() calls, in any connection
@@ -180,4 +178,4 @@ QString Concat(const QStringList &Terms, TSqlLiteralStyle Style)
     return Grouped(Terms, Style);
 }
 
-} // namespace SqlLiterals
+} // namespace InsertValueLiterals
