@@ -637,6 +637,9 @@ TEST_P(TabExportDb, InsertScriptWritesTimeStampsAndZerosAsTheServerHoldsThem)
     if (zeros)
         columns += pg ? QStringLiteral(", r real, d double precision")
                       : QStringLiteral(", r float, d double precision");
+    // PostgreSQL: the two instants of the autumn hour that Berlin's clock shows twice.
+    if (pg)
+        columns += QStringLiteral(", tz timestamptz");
     for (const QString &name : {table, copy})
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (%2)").arg(name, columns));
     QStringList rows = {"1, '2024-03-31 02:30:00'", "2, '2024-10-27 02:30:00'",
@@ -646,9 +649,16 @@ TEST_P(TabExportDb, InsertScriptWritesTimeStampsAndZerosAsTheServerHoldsThem)
         rows[1] += ", 0.0001, 0.0001";
         rows[2] += ", null, null";
     }
+    if (pg) {
+        rows[0] += ", '2024-10-27 00:30:00+00'";
+        rows[1] += ", '2024-10-27 01:30:00+00'";
+        rows[2] += ", null";
+    }
     for (const QString &row : rows)
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
-    const QString names = zeros ? QStringLiteral("id, ts, r, d") : QStringLiteral("id, ts");
+    QString names = zeros ? QStringLiteral("id, ts, r, d") : QStringLiteral("id, ts");
+    if (pg)
+        names += QStringLiteral(", tz");
     Run(QStringLiteral("select %1 from %2 order by id;\r\n").arg(names, table));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
 
