@@ -186,10 +186,10 @@ TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
             r = home.RunAgain(env);
             ::close(fd);
         } else {
-            // SIGXFSZ ignored, so that the write fails with EFBIG instead of ending the process.
+            // SIGXFSZ as the shell leaves it: the program itself must not be killed by it.
             const QString program = ProgramRun::ProgramPath();
             QFile::remove(home.Spool());
-            QStringList args = {"-c", "trap '' XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", program};
+            QStringList args = {"-c", "trap - XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", program};
             args += home.Arguments();
             QProcess shell;
             shell.setProcessEnvironment(env);
@@ -342,4 +342,94 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
     const QByteArray after = FileBytes(home.Settings());
     for (const QString &section : sections)
         EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
+}
+
+namespace {
+
+// A key of two text values making a block of exactly `bytes` bytes.
+QByteArray JunkKey(int n, qint64 bytes)
+{
+    const QByteArray head = "[HKEY_CURRENT_USER\\Software\\Junk\\K" + QByteArray::number(n) +
+                            "]\n\"A\"=\"\"\n\"B\"=\"\"\n\n";
+    const qint64 fill = bytes - head.size();
+    const qint64 a = fill / 2;
+    return "[HKEY_CURRENT_USER\\Software\\Junk\\K" + QByteArray::number(n) + "]\n\"A\"=\"" +
+           QByteArray(a, 'j') + "\"\n\"B\"=\"" + QByteArray(fill - a, 'k') + "\"\n\n";
+}
+
+// The settings file of `home` laid out as an oversized one met in use: 29 large keys, the
+// login list (its saved logins and 20,000 more) ending at byte `listEnd`, then 3 large keys
+// past the limit. Without its opening comment line when `older` (a file of an older build).
+QByteArray OversizedSettings(const SettingsHome &home, qint64 listEnd, bool older)
+{
+    QByteArray text = FileBytes(home.Settings());
+    text.replace("; End of file\n", "");
+    if (older)
+        text.replace(text.mid(text.indexOf("; Written by"), text.indexOf("\n[") -
+                                                                text.indexOf("; Written by")),
+                     "");
+    const qsizetype at = text.indexOf(kLoginList);
+    qsizetype end = text.indexOf("\n[", at + 1);
+    end = end < 0 ? text.size() : end + 1;
+    QByteArray list = text.mid(at, end - at);
+    text.remove(at, end - at);
+    if (!text.endsWith("\n\n"))
+        text += "\n";
+    QByteArray logins;
+    for (int i = 0; i < 20000; ++i)
+        logins += SavedLoginLine(i);
+    list.insert(kLoginList.size() + 1, logins);
+    if (!list.endsWith("\n\n"))
+        list += "\n";
+    const qint64 junk = listEnd - text.size() - list.size();
+    for (int n = 0; n < 29; ++n)
+        text += JunkKey(n, n < 28 ? junk / 29 : junk - 28 * (junk / 29));
+    text += list;
+    for (int n = 29; n < 32; ++n)
+        text += JunkKey(n, 1000000);
+    return text + "; End of file\n";
+}
+
+} // namespace
+
+// A file past the 32 MB read limit is read up to its last key that lies whole within the limit:
+// a login list ending in the last 64 KB before it was once dropped (the file rewritten without
+// its logins, which then lived on only in the ".damaged" copy). Where what was read cannot be
+// written back within the limit, the file is left as it is.
+TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
+{
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        const QByteArray text = OversizedSettings(home, kReadLimit - 20000, false);
+        ASSERT_EQ(text.indexOf("\n[", text.indexOf(kLoginList) + 1) + 1, kReadLimit - 20000);
+        PutFileBytes(home.Settings(), text);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        EXPECT_TRUE(r.Errors.contains("larger than 32 MB")) << RunSummary(r);
+        const QByteArray kept = FileBytes(home.Settings());
+        EXPECT_LE(kept.size(), kReadLimit);
+        EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), 20000);
+        EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
+        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 29);
+        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), text);
+    }
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // Rewritten, the keys within the limit gain the opening line and pass it.
+        const QByteArray text = OversizedSettings(home, kReadLimit - 10, true);
+        PutFileBytes(home.Settings(), text);
+
+        for (int run = 0; run < 2; ++run) {
+            const ProgramRun::TResult r = home.RunAgain();
+            ExpectTheRunWentOn(r, home);
+            EXPECT_EQ(TimesSaid(r.Errors, "it was left as it is"), 1) << RunSummary(r);
+            EXPECT_TRUE(FileBytes(home.Settings()) == text);
+            EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
+        }
+    }
 }

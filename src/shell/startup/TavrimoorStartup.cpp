@@ -97,6 +97,9 @@ int RunTavrimoor(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TTavrimoorApplication app(argc, argv);
+    // The settings a user action stores reach the file in one rewrite once it is handled, the
+    // wait for another copy's lock off the window's thread.
+    GatherMainThreadRegistryWrites();
     // Parsed once; then the password values leave the arguments every local user can read.
     const TKVCLManager *commandLine = CLManager();
     SecretArguments::Hide(argc, argv);
@@ -173,5 +176,9 @@ int RunTavrimoor(int argc, char **argv)
         TRegistryBatch exiting;
         mainWindow.reset();
     }
+    // The person who closed the window hears when the session's settings could not be saved
+    // (a run no one watches has the reason on stderr).
+    if (!FlushRegistryWrites() && registryWarnings)
+        RegistryWarningsNotice::ShowNotSaved();
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
