@@ -433,3 +433,67 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
         }
     }
 }
+
+// Every value of the settings tree stored with another data type (dword, then hex), together
+// with the ones met in use (a saved login, the toolbar layout, the schema browser's state, a
+// driver's settings): the run never ends in "terminate called" (a driver setting once did,
+// status 134), and each value the program reads is named once on stderr. A saved login of the
+// wrong type is named where "-u" asks for it.
+TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
+{
+    for (const QByteArray &wrong : {QByteArray("dword:00000001"), QByteArray("hex:41,00")}) {
+        SCOPED_TRACE(wrong.toStdString());
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        const QByteArray rivaz = "[HKEY_CURRENT_USER\\Software\\Korvane\\RivazA";
+        QByteArray text = FileBytes(home.Settings());
+        text.replace("; End of file\n",
+                     rivaz + "\\DriverInfo]\n\"PostgreSQL\"=\"D32=x\"\n\n" + kLocalSettings +
+                         "\n\"SQLBuilderShowing\"=\"1\"\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars]\n"
+                         "\"MainToolbar\"=\"FileOpen\"\n\"State\"=\"AAAA\"\n\n; End of file\n");
+        text.replace(kLoginList + "\n", kLoginList + "\n\"Broken\"=\"VER=4,KEY=Broken\"\n");
+        // Every text value becomes one of the wrong type, but the login the run uses.
+        QStringList turned;
+        QString key;
+        QStringList lines = QString::fromUtf8(text).split('\n');
+        for (QString &line : lines) {
+            if (line.startsWith('['))
+                key = line.mid(1, line.size() - 2);
+            static const QRegularExpression value("^\"([^\"]*)\"=\".*\"$");
+            const QRegularExpressionMatch m = value.match(line);
+            if (!m.hasMatch() || m.captured(1) == "SQLite sample")
+                continue;
+            line = "\"" + m.captured(1) + "\"=" + QString::fromLatin1(wrong);
+            turned << "\"" + m.captured(1) + "\" under \"" + key + "\"";
+        }
+        PutFileBytes(home.Settings(), lines.join('\n').toUtf8());
+        ASSERT_GT(turned.size(), 20);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        int told = 0;
+        for (const QString &value : turned) {
+            EXPECT_LE(TimesSaid(r.Errors, value), 1) << value.toStdString() << RunSummary(r);
+            told += TimesSaid(r.Errors, value);
+        }
+        for (const char *met : {"\"PostgreSQL\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\DriverInfo\"",
+                                "\"MainToolbar\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
+                                "\"State\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
+                                "\"SQLBuilderShowing\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\LocalSettings\""})
+            EXPECT_EQ(TimesSaid(r.Errors, met), 1) << met << RunSummary(r);
+        // Options are told in words of their own.
+        EXPECT_GT(told + TimesSaid(r.Errors, "The option value"), 10) << RunSummary(r);
+
+        QStringList broken = home.Arguments();
+        broken[0] = "-u:Broken";
+        QFile::remove(home.Spool());
+        const ProgramRun::TResult b =
+            ProgramRun::Run(home.Home.Env, home.Home.Path() + "/later", broken);
+        EXPECT_TRUE(b.Ended) << RunSummary(b);
+        EXPECT_EQ(b.ExitCode, 1) << RunSummary(b);
+        EXPECT_FALSE(b.Errors.contains("terminate called")) << RunSummary(b);
+        EXPECT_EQ(TimesSaid(b.Errors, "\"Broken\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\List\""), 1)
+            << RunSummary(b);
+    }
+}
