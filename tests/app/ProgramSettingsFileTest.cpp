@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -495,5 +498,40 @@ TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
         EXPECT_FALSE(b.Errors.contains("terminate called")) << RunSummary(b);
         EXPECT_EQ(TimesSaid(b.Errors, "\"Broken\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\List\""), 1)
             << RunSummary(b);
+    }
+}
+
+// Eight unattended runs at once, each with a script of its own: every script reaches the
+// recent files (a copy once wrote its whole list over another's entry).
+TEST(ProgramSettingsFile, CopiesRunningAtOnceKeepEachOthersRecentFiles)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        home.RemoveSection("MRUFiles");
+        std::vector<std::unique_ptr<QProcess>> runs;
+        QStringList scripts;
+        for (int i = 0; i < 8; ++i) {
+            const QString script =
+                home.Home.Path() + QStringLiteral("/copy%1-%2.sql").arg(round).arg(i);
+            PutFileBytes(script, "select count(*) from customers;\n");
+            scripts << script;
+            auto run = std::make_unique<QProcess>();
+            run->setProcessEnvironment(home.Home.Env);
+            run->setWorkingDirectory(home.Home.Path() + "/later");
+            run->start(ProgramRun::ProgramPath(), {"-u:SQLite sample", "-a:" + script, "-x"});
+            runs.push_back(std::move(run));
+        }
+        for (auto &run : runs) {
+            ASSERT_TRUE(run->waitForFinished(ProgramRun::kRunBoundMs));
+            EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+        }
+        const QByteArray settings = FileBytes(home.Settings());
+        const qsizetype at = settings.indexOf("\"Filelist\"=");
+        const QByteArray list = settings.mid(at, settings.indexOf('\n', at) - at);
+        for (const QString &script : scripts)
+            EXPECT_TRUE(list.contains(script.toUtf8())) << script.toStdString() << "\n"
+                                                        << list.toStdString();
     }
 }
