@@ -535,3 +535,52 @@ TEST(ProgramSettingsFile, CopiesRunningAtOnceKeepEachOthersRecentFiles)
                                                         << list.toStdString();
     }
 }
+
+// A desktop start while another process holds the settings file's lock: what the start stores
+// waits for the lock off the window's thread, so the window is painted while the lock is held
+// (the waits here would last minutes), and it reaches the file once the lock is let go.
+TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    for (const QString &section : {"Placements", "Toolbars"})
+        home.RemoveSection(section);
+    const quint64 before = home.Rewrites();
+    // Not inherited by the program: its copy would keep the lock.
+    const int fd =
+        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    QProcessEnvironment env = home.Home.Env;
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "600000");
+    env.insert("TAVRIMOOR_STARTUP_PROBE", "1");
+    QProcess desktop;
+    desktop.setProcessEnvironment(env);
+    desktop.setWorkingDirectory(home.Home.Path());
+    desktop.start(ProgramRun::ProgramPath(), {});
+    ASSERT_TRUE(desktop.waitForStarted(30000));
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("painted") && clock.elapsed() < 120000 &&
+           desktop.state() == QProcess::Running) {
+        desktop.waitForReadyRead(200);
+        output += desktop.readAllStandardOutput();
+    }
+    const quint64 whileHeld = home.Rewrites();
+    // The desktop's end stores the window's state: it waits for the lock, the window gone.
+    desktop.terminate();
+    desktop.waitForFinished(2000);
+    ::close(fd); // lets go of the lock
+    const bool ended = desktop.waitForFinished(180000);
+    if (!ended)
+        desktop.kill();
+    const QString errors = QString::fromUtf8(desktop.readAllStandardError());
+    EXPECT_TRUE(output.contains("painted")) << output.constData() << errors.toStdString();
+    EXPECT_EQ(whileHeld, before);
+    EXPECT_TRUE(ended) << errors.toStdString();
+    EXPECT_GT(home.Rewrites(), before) << errors.toStdString();
+    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Placements]"));
+    EXPECT_FALSE(errors.contains("could not be locked")) << errors.toStdString();
+}
