@@ -93,6 +93,7 @@ bool TSessionEnd::CommitData(bool interactionAllowed)
 
 void TSessionEnd::Terminate()
 {
+    FTerminated = true;
     FSteps.SaveState();
     FSteps.Quit();
 }

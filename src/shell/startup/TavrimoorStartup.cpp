@@ -168,6 +168,7 @@ int RunTavrimoor(int argc, char **argv)
     mainWindow->show();
     const int exitCode = unattended.Ending() ? ProcessExitStatus() : app.exec();
     runSignals.reset();
+    const bool terminated = sessionEnd && sessionEnd->Terminated();
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
@@ -178,7 +179,7 @@ int RunTavrimoor(int argc, char **argv)
     }
     // The person who closed the window hears when the session's settings could not be saved
     // (a run no one watches has the reason on stderr).
-    if (!FlushRegistryWrites() && registryWarnings)
+    if (!FlushRegistryWrites() && registryWarnings && !terminated)
         RegistryWarningsNotice::ShowNotSaved();
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
