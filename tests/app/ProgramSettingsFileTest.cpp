@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -186,10 +189,10 @@ TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
             r = home.RunAgain(env);
             ::close(fd);
         } else {
-            // SIGXFSZ ignored, so that the write fails with EFBIG instead of ending the process.
+            // SIGXFSZ as the shell leaves it: the program itself must not be killed by it.
             const QString program = ProgramRun::ProgramPath();
             QFile::remove(home.Spool());
-            QStringList args = {"-c", "trap '' XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", program};
+            QStringList args = {"-c", "trap - XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", program};
             args += home.Arguments();
             QProcess shell;
             shell.setProcessEnvironment(env);
@@ -399,4 +402,242 @@ TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSet
         ASSERT_EQ(aside.size(), 1) << RunSummary(r);
         EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), before);
     }
+}
+
+namespace {
+
+// A key of two text values making a block of exactly `bytes` bytes.
+QByteArray JunkKey(int n, qint64 bytes)
+{
+    const QByteArray head = "[HKEY_CURRENT_USER\\Software\\Junk\\K" + QByteArray::number(n) +
+                            "]\n\"A\"=\"\"\n\"B\"=\"\"\n\n";
+    const qint64 fill = bytes - head.size();
+    const qint64 a = fill / 2;
+    return "[HKEY_CURRENT_USER\\Software\\Junk\\K" + QByteArray::number(n) + "]\n\"A\"=\"" +
+           QByteArray(a, 'j') + "\"\n\"B\"=\"" + QByteArray(fill - a, 'k') + "\"\n\n";
+}
+
+// The settings file of `home` laid out as an oversized one met in use: 29 large keys, the
+// login list (its saved logins and 20,000 more) ending at byte `listEnd`, then 3 large keys
+// past the limit. Without its opening comment line when `older` (a file of an older build).
+QByteArray OversizedSettings(const SettingsHome &home, qint64 listEnd, bool older)
+{
+    QByteArray text = FileBytes(home.Settings());
+    text.replace("; End of file\n", "");
+    if (older)
+        text.replace(text.mid(text.indexOf("; Written by"), text.indexOf("\n[") -
+                                                                text.indexOf("; Written by")),
+                     "");
+    const qsizetype at = text.indexOf(kLoginList);
+    qsizetype end = text.indexOf("\n[", at + 1);
+    end = end < 0 ? text.size() : end + 1;
+    QByteArray list = text.mid(at, end - at);
+    text.remove(at, end - at);
+    if (!text.endsWith("\n\n"))
+        text += "\n";
+    QByteArray logins;
+    for (int i = 0; i < 20000; ++i)
+        logins += SavedLoginLine(i);
+    list.insert(kLoginList.size() + 1, logins);
+    if (!list.endsWith("\n\n"))
+        list += "\n";
+    const qint64 junk = listEnd - text.size() - list.size();
+    for (int n = 0; n < 29; ++n)
+        text += JunkKey(n, n < 28 ? junk / 29 : junk - 28 * (junk / 29));
+    text += list;
+    for (int n = 29; n < 32; ++n)
+        text += JunkKey(n, 1000000);
+    return text + "; End of file\n";
+}
+
+} // namespace
+
+// A file past the 32 MB read limit is read up to its last key that lies whole within the limit:
+// a login list ending in the last 64 KB before it was once dropped (the file rewritten without
+// its logins, which then lived on only in the ".damaged" copy). Where what was read cannot be
+// written back within the limit, the file is left as it is.
+TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
+{
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        const QByteArray text = OversizedSettings(home, kReadLimit - 20000, false);
+        ASSERT_EQ(text.indexOf("\n[", text.indexOf(kLoginList) + 1) + 1, kReadLimit - 20000);
+        PutFileBytes(home.Settings(), text);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        EXPECT_TRUE(r.Errors.contains("larger than 32 MB")) << RunSummary(r);
+        const QByteArray kept = FileBytes(home.Settings());
+        EXPECT_LE(kept.size(), kReadLimit);
+        EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), 20000);
+        EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
+        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 29);
+        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), text);
+    }
+    {
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        // Rewritten, the keys within the limit gain the opening line and pass it.
+        const QByteArray text = OversizedSettings(home, kReadLimit - 10, true);
+        PutFileBytes(home.Settings(), text);
+
+        for (int run = 0; run < 2; ++run) {
+            const ProgramRun::TResult r = home.RunAgain();
+            ExpectTheRunWentOn(r, home);
+            EXPECT_EQ(TimesSaid(r.Errors, "it was left as it is"), 1) << RunSummary(r);
+            EXPECT_TRUE(FileBytes(home.Settings()) == text);
+            EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
+        }
+    }
+}
+
+// Every value of the settings tree stored with another data type (dword, then hex), together
+// with the ones met in use (a saved login, the toolbar layout, the schema browser's state, a
+// driver's settings): the run never ends in "terminate called" (a driver setting once did,
+// status 134), and each value the program reads is named once on stderr. A saved login of the
+// wrong type is named where "-u" asks for it.
+TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
+{
+    for (const QByteArray &wrong : {QByteArray("dword:00000001"), QByteArray("hex:41,00")}) {
+        SCOPED_TRACE(wrong.toStdString());
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        const QByteArray rivaz = "[HKEY_CURRENT_USER\\Software\\Korvane\\RivazA";
+        QByteArray text = FileBytes(home.Settings());
+        text.replace("; End of file\n",
+                     rivaz + "\\DriverInfo]\n\"PostgreSQL\"=\"D32=x\"\n\n" + kLocalSettings +
+                         "\n\"SQLBuilderShowing\"=\"1\"\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars]\n"
+                         "\"MainToolbar\"=\"FileOpen\"\n\"State\"=\"AAAA\"\n\n; End of file\n");
+        text.replace(kLoginList + "\n", kLoginList + "\n\"Broken\"=\"VER=4,KEY=Broken\"\n");
+        // Every text value becomes one of the wrong type, but the login the run uses.
+        QStringList turned;
+        QString key;
+        QStringList lines = QString::fromUtf8(text).split('\n');
+        for (QString &line : lines) {
+            if (line.startsWith('['))
+                key = line.mid(1, line.size() - 2);
+            static const QRegularExpression value("^\"([^\"]*)\"=\".*\"$");
+            const QRegularExpressionMatch m = value.match(line);
+            if (!m.hasMatch() || m.captured(1) == "SQLite sample")
+                continue;
+            line = "\"" + m.captured(1) + "\"=" + QString::fromLatin1(wrong);
+            turned << "\"" + m.captured(1) + "\" under \"" + key + "\"";
+        }
+        PutFileBytes(home.Settings(), lines.join('\n').toUtf8());
+        ASSERT_GT(turned.size(), 20);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home);
+        int told = 0;
+        for (const QString &value : turned) {
+            EXPECT_LE(TimesSaid(r.Errors, value), 1) << value.toStdString() << RunSummary(r);
+            told += TimesSaid(r.Errors, value);
+        }
+        for (const char *met : {"\"PostgreSQL\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\DriverInfo\"",
+                                "\"MainToolbar\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
+                                "\"State\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
+                                "\"SQLBuilderShowing\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\LocalSettings\""})
+            EXPECT_EQ(TimesSaid(r.Errors, met), 1) << met << RunSummary(r);
+        // Options are told in words of their own.
+        EXPECT_GT(told + TimesSaid(r.Errors, "The option value"), 10) << RunSummary(r);
+
+        QStringList broken = home.Arguments();
+        broken[0] = "-u:Broken";
+        QFile::remove(home.Spool());
+        const ProgramRun::TResult b =
+            ProgramRun::Run(home.Home.Env, home.Home.Path() + "/later", broken);
+        EXPECT_TRUE(b.Ended) << RunSummary(b);
+        EXPECT_EQ(b.ExitCode, 1) << RunSummary(b);
+        EXPECT_FALSE(b.Errors.contains("terminate called")) << RunSummary(b);
+        EXPECT_EQ(TimesSaid(b.Errors, "\"Broken\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\List\""), 1)
+            << RunSummary(b);
+    }
+}
+
+// Eight unattended runs at once, each with a script of its own: every script reaches the
+// recent files (a copy once wrote its whole list over another's entry).
+TEST(ProgramSettingsFile, CopiesRunningAtOnceKeepEachOthersRecentFiles)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        home.RemoveSection("MRUFiles");
+        std::vector<std::unique_ptr<QProcess>> runs;
+        QStringList scripts;
+        for (int i = 0; i < 8; ++i) {
+            const QString script =
+                home.Home.Path() + QStringLiteral("/copy%1-%2.sql").arg(round).arg(i);
+            PutFileBytes(script, "select count(*) from customers;\n");
+            scripts << script;
+            auto run = std::make_unique<QProcess>();
+            run->setProcessEnvironment(home.Home.Env);
+            run->setWorkingDirectory(home.Home.Path() + "/later");
+            run->start(ProgramRun::ProgramPath(), {"-u:SQLite sample", "-a:" + script, "-x"});
+            runs.push_back(std::move(run));
+        }
+        for (auto &run : runs) {
+            ASSERT_TRUE(run->waitForFinished(ProgramRun::kRunBoundMs));
+            EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+        }
+        const QByteArray settings = FileBytes(home.Settings());
+        const qsizetype at = settings.indexOf("\"Filelist\"=");
+        const QByteArray list = settings.mid(at, settings.indexOf('\n', at) - at);
+        for (const QString &script : scripts)
+            EXPECT_TRUE(list.contains(script.toUtf8())) << script.toStdString() << "\n"
+                                                        << list.toStdString();
+    }
+}
+
+// A desktop start while another process holds the settings file's lock: what the start stores
+// waits for the lock off the window's thread, so the window is painted while the lock is held
+// (the waits here would last minutes), and it reaches the file once the lock is let go.
+TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    for (const QString &section : {"Placements", "Toolbars"})
+        home.RemoveSection(section);
+    const quint64 before = home.Rewrites();
+    // Not inherited by the program: its copy would keep the lock.
+    const int fd =
+        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    QProcessEnvironment env = home.Home.Env;
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "600000");
+    env.insert("TAVRIMOOR_STARTUP_PROBE", "1");
+    QProcess desktop;
+    desktop.setProcessEnvironment(env);
+    desktop.setWorkingDirectory(home.Home.Path());
+    desktop.start(ProgramRun::ProgramPath(), {});
+    ASSERT_TRUE(desktop.waitForStarted(30000));
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("painted") && clock.elapsed() < 120000 &&
+           desktop.state() == QProcess::Running) {
+        desktop.waitForReadyRead(200);
+        output += desktop.readAllStandardOutput();
+    }
+    const quint64 whileHeld = home.Rewrites();
+    // The desktop's end stores the window's state: it waits for the lock, the window gone.
+    desktop.terminate();
+    desktop.waitForFinished(2000);
+    ::close(fd); // lets go of the lock
+    const bool ended = desktop.waitForFinished(180000);
+    if (!ended)
+        desktop.kill();
+    const QString errors = QString::fromUtf8(desktop.readAllStandardError());
+    EXPECT_TRUE(output.contains("painted")) << output.constData() << errors.toStdString();
+    EXPECT_EQ(whileHeld, before);
+    EXPECT_TRUE(ended) << errors.toStdString();
+    EXPECT_GT(home.Rewrites(), before) << errors.toStdString();
+    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Placements]"));
+    EXPECT_FALSE(errors.contains("could not be locked")) << errors.toStdString();
 }

@@ -242,13 +242,22 @@ TEST(Registry, KeysValuesAndTypeErrors)
     EXPECT_EQ(reg.ReadString("Missing"), "");
 
     ASSERT_TRUE(reg.OpenKey("Sub\\Deeper", false));
+    reg.WriteString("Text2", "2");
     EXPECT_EQ(reg.GetDataType("Number"), rdInteger);
-    try {
-        reg.ReadString("Number");
-        ADD_FAILURE() << "reading a number as text must fail";
-    } catch (const ERegistryException &e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'Number'");
-    }
+    // A value of the wrong type never raises at a caller that forgets to look: it reads as
+    // missing and is named once among the warnings.
+    ClearRegistryWarnings();
+    EXPECT_EQ(reg.ReadString("Number"), "");
+    EXPECT_EQ(reg.ReadString("Number"), "");
+    EXPECT_EQ(reg.ReadInteger("Text2"), 0);
+    QString text = "kept";
+    EXPECT_FALSE(reg.ReadText("Number", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(reg.ReadTextValues().size(), 1);
+    const QStringList told = RegistryWarnings();
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains("\"Number\"") && told[0].contains("not a text value"));
+    EXPECT_TRUE(told[1].contains("\"Text2\"") && told[1].contains("not a number"));
     EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
     EXPECT_TRUE(reg.DeleteValue("NUMBER"));
     EXPECT_FALSE(reg.DeleteValue("Number"));
@@ -279,13 +288,13 @@ TEST(Registry, ReadsSeeOtherWritersAndKeepUnknownTypes)
                             "\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n");
     EXPECT_EQ(reg.ReadString("Theirs"), "2");
     EXPECT_EQ(reg.GetDataType("Blob"), rdBinary);
-    EXPECT_THROW(reg.ReadString("Blob"), ERegistryException);
+    EXPECT_EQ(reg.ReadString("Blob"), ""); // named among the warnings
 
     reg.WriteString("Mine", "3");
     const QByteArray file = readFile(userFile());
     EXPECT_TRUE(file.contains("\"Theirs\"=\"2\"\n")) << file.constData();
     EXPECT_TRUE(file.contains("\"Blob\"=hex:01,02,\\\n  03\n")) << file.constData();
-    EXPECT_TRUE(RegistryWarnings().isEmpty());
+    EXPECT_EQ(RegistryWarnings().size(), 1);
 }
 
 TEST(Registry, DamagedFileIsKeptAsideAndTheGoodPartGoesOn)

@@ -125,8 +125,10 @@ TEST_F(MRUListTest, MenuShowsTheStoredOrderAndReportsClicks)
     EXPECT_EQ(Stored(), "/B.SQL,/c.sql");
 }
 
-// Another running copy holds the lock: the stored list stays, the menu still changes.
-TEST_F(MRUListTest, ASecondProcessHoldingTheLockLeavesTheStoredListAlone)
+// Another running copy holding the named lock "KorvaneMRURegWrite" once made a change skip the
+// stored list: a change is now merged into what the settings file holds under the file's own
+// lock, so it is stored whoever holds the named one.
+TEST_F(MRUListTest, ASecondProcessHoldingTheNamedLockNoLongerLosesAChange)
 {
     Store("/a.sql");
     QMenu menu;
@@ -146,8 +148,8 @@ TEST_F(MRUListTest, ASecondProcessHoldingTheLockLeavesTheStoredListAlone)
     holder.waitForFinished(30000);
 
     EXPECT_EQ(handler.MenuNames(), QStringList{"/b.sql"});
-    EXPECT_TRUE(whileHeld.isEmpty()) << "a read without the lock gives no list";
-    EXPECT_EQ(Stored(), "/a.sql");
+    EXPECT_EQ(whileHeld, QStringList{"/b.sql"});
+    EXPECT_EQ(Stored(), "/b.sql");
     handler.AddMRUFilename("/c.sql");
-    EXPECT_EQ(Stored(), "/c.sql,/a.sql");
+    EXPECT_EQ(Stored(), "/c.sql,/b.sql");
 }

@@ -87,11 +87,16 @@ void TZConnManager::SaveProtocolProperties()
         if (!info->Modified)
             continue;
         TKorvaneNVPList list;
-        list.LoadFromCommaList(reg.ReadString(name), true);
+        list.LoadFromCommaList(reg.ReadString(name), true); // another type reads as empty
         list.SetValue(QStringLiteral("D32"), info->DriverFile32);
         list.SetValue(QStringLiteral("D64"), info->DriverFile64);
         list.SetValue(QStringLiteral("DPR"), info->Properties);
-        reg.WriteString(name, list.GetCommaList());
+        try {
+            reg.WriteString(name, list.GetCommaList());
+        } catch (const ERegistryException &) {
+            // A driver setting that cannot be stored never ends the program: the registry
+            // warnings say why.
+        }
     }
 }
 

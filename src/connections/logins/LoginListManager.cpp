@@ -247,11 +247,12 @@ std::unique_ptr<TLoginItem> TLoginListManager::ReadLogin(const QString &AKeyName
 {
     ReadAdminPasswordSaving();
     TRegistry reg(RegRootKey);
-    // A value of another type is passed over silently, as Load does.
-    if (AKeyName.isEmpty() || !reg.OpenKeyReadOnly(RegPath) ||
-        reg.GetDataType(AKeyName) != rdString)
+    // A value of another type is passed over and named among the registry warnings, as Load
+    // does.
+    QString text;
+    if (AKeyName.isEmpty() || !reg.OpenKeyReadOnly(RegPath) || !reg.ReadText(AKeyName, text))
         return nullptr;
-    return MakeItem(AKeyName, reg.ReadString(AKeyName));
+    return MakeItem(AKeyName, text);
 }
 
 bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
@@ -340,7 +341,10 @@ bool TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
             ReportNotStored(QStringLiteral("The saved login \"%1\" was not deleted").arg(key));
             return false;
         }
+        // Written now, so that a failure is told here.
+        TRegistryBatch batch(RegRootKey);
         DeleteStoredItem(key);
+        CommitBatch(batch, QStringLiteral("The saved login \"%1\" was not deleted").arg(key));
     }
     FViewList.removeAll(ALoginItem);
     for (auto it = FItemList.begin(); it != FItemList.end(); ++it) {

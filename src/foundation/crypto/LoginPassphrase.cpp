@@ -11,9 +11,9 @@ QString LoginPassphrase()
 {
     try {
         TRegistry reg(HKEY_LOCAL_MACHINE);
+        QString value;
         if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\Special")) &&
-            reg.GetDataType(QStringLiteral("LoginPassphrase")) == rdString) {
-            const QString value = reg.ReadString(QStringLiteral("LoginPassphrase"));
+            reg.ReadText(QStringLiteral("LoginPassphrase"), value)) {
             if (!value.isEmpty())
                 return value;
         }

@@ -155,9 +155,9 @@ void TKorvaneAppManager::ReadSectionValues(const QString &Section, QStringList &
     TRegistry reg(HKEY_CURRENT_USER);
     if (!reg.OpenKeyReadOnly(sectionKey(Section, HardKey)))
         return;
-    for (const QString &name : reg.GetValueNames())
-        if (reg.GetDataType(name) == rdString)
-            Strings << name + u'=' + reg.ReadString(name);
+    // Values of another type are left out, each named among the registry warnings.
+    for (const auto &[name, text] : reg.ReadTextValues())
+        Strings << name + u'=' + text;
 }
 
 void TKorvaneAppManager::GetKeyNames(const QString &Section, QStringList &Strings,

@@ -10,9 +10,9 @@ QString ReadRegStringValue(TRegRoot Root, const QString &SubKey, const QString &
             return Default;
         if (!registry.ValueExists(ValueName))
             return Default;
-        if (registry.GetDataType(ValueName) != rdString)
+        QString text;
+        if (!registry.ReadText(ValueName, text)) // another type: named among the warnings
             return {};
-        const QString text = registry.ReadString(ValueName);
         const qsizetype end = text.indexOf(QChar(0));
         return end < 0 ? text : text.left(end);
     } catch (...) {

@@ -18,8 +18,9 @@ namespace {
 // Reads a value, keeping the current one when it is missing.
 void ReadInto(const TRegistry &reg, const QString &name, QString &field)
 {
-    if (reg.ValueExists(name) && reg.GetDataType(name) == rdString)
-        field = reg.ReadString(name);
+    QString text;
+    if (reg.ReadText(name, text)) // a value of another type is named among the warnings
+        field = text;
 }
 
 } // namespace

@@ -9,11 +9,6 @@
 
 namespace {
 
-QString invalidType(const QString &name)
-{
-    return QStringLiteral("Invalid data type for '%1'").arg(name);
-}
-
 QString getFailed(const QString &name)
 {
     return QStringLiteral("Failed to get data for '%1'").arg(name);
@@ -249,18 +244,7 @@ bool TRegistry::DeleteValue(const QString &name)
 QString TRegistry::ReadString(const QString &name) const
 {
     QString text;
-    bool wrongType = false;
-    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
-        if (const TRegKeyNode *node = root.find(m_path))
-            if (const TRegValueData *value = node->value(name)) {
-                if (value->type == rdString)
-                    text = value->text();
-                else
-                    wrongType = true;
-            }
-    });
-    if (wrongType)
-        throw ERegistryException(invalidType(name));
+    ReadText(name, text);
     return text;
 }
 
@@ -277,8 +261,10 @@ int TRegistry::ReadInteger(const QString &name) const
     });
     if (type == rdUnknown)
         throw ERegistryException(getFailed(name));
-    if (type != rdInteger)
-        throw ERegistryException(invalidType(name));
+    if (type != rdInteger) {
+        reportWrongType(name, QStringLiteral("a number (DWORD)"));
+        return 0;
+    }
     return number;
 }
 
@@ -298,24 +284,33 @@ bool TRegistry::ReadText(const QString &name, QString &text) const
             }
     });
     if (wrongType)
-        AddRegistryWarning(
-            QStringLiteral("The setting \"%1\" under \"%2\\%3\" is not a text value; it was "
-                           "ignored and its default used.")
-                .arg(name, RootName(m_root), CurrentPath()));
+        reportWrongType(name, QStringLiteral("a text"));
     return found;
+}
+
+void TRegistry::reportWrongType(const QString &name, const QString &expected) const
+{
+    AddRegistryWarning(QStringLiteral("The setting \"%1\" under \"%2\\%3\" is not %4 value; it "
+                                      "was ignored and its default used.")
+                           .arg(name, RootName(m_root), CurrentPath(), expected));
 }
 
 QList<QPair<QString, QString>> TRegistry::ReadTextValues() const
 {
     QList<QPair<QString, QString>> values;
+    QStringList wrongTypes;
     TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
         if (const TRegKeyNode *node = root.find(m_path)) {
             values.reserve(qsizetype(node->values.size()));
             for (const TRegValueData &value : node->values)
                 if (value.type == rdString)
                     values.append({value.name, value.text()});
+                else
+                    wrongTypes << value.name;
         }
     });
+    for (const QString &name : std::as_const(wrongTypes))
+        reportWrongType(name, QStringLiteral("a text"));
     return values;
 }
 
@@ -337,6 +332,29 @@ void TRegistry::WriteString(const QString &name, const QString &value)
                 return false;
             TRegValueData &data = node.ensureValue(name);
             data = TRegValueData{data.name, rdString, value, 0, {}};
+            return true;
+        },
+        setFailed(name));
+}
+
+void TRegistry::UpdateString(const QString &name,
+                             const std::function<QString(const QString &)> &change)
+{
+    if (m_readOnly)
+        throw ERegistryException(setFailed(name));
+    TRegistryHive::For(m_root).Write(
+        [path = m_path, name, change](TRegKeyNode &root) {
+            TRegKeyNode &node = root.ensure(path);
+            const TRegValueData *old = node.value(name);
+            const QString before = old && old->type == rdString ? old->text() : QString();
+            const QString after = change(before);
+            if (old && old->type == rdString && after == before)
+                return false;
+            // A value past what the file can read back is left as it was.
+            if (!RegistryValueProblem(TRegValueData{name, rdString, after, 0, {}}).isEmpty())
+                return false;
+            TRegValueData &data = node.ensureValue(name);
+            data = TRegValueData{data.name, rdString, after, 0, {}};
             return true;
         },
         setFailed(name));

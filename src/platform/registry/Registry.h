@@ -37,8 +37,9 @@ enum TRegDataType
 // is the key's default value. Every read sees what other running copies wrote; every write is
 // a locked read-modify-write of the root's file (TRegistryBatch groups many into one).
 //
-// Errors: reading a value of another data type, or reading an integer that does not exist,
-// raises ERegistryException naming the value; writing into a key opened read-only, or into a
+// Errors: reading a value of another data type never raises: it reads as missing (an empty
+// text, 0) and is reported once as a registry warning naming it. Reading an integer that does
+// not exist raises ERegistryException naming the value; writing into a key opened read-only, or into a
 // root the process may not write (the machine's file for ordinary users), raises
 // ERegistryException. Without an open key, values are those of the root itself.
 class TRegistry
@@ -70,7 +71,7 @@ public:
     TRegDataType GetDataType(const QString &name) const; // rdUnknown when missing
     bool DeleteValue(const QString &name);               // false when missing
 
-    // A missing string value reads as the empty text.
+    // A missing string value, or one of another type (reported), reads as the empty text.
     QString ReadString(const QString &name) const;
     // Settings read through this: a string value gives true and its text; a missing value
     // false; a value of another data type false as well, reported once as a registry warning
@@ -78,12 +79,17 @@ public:
     bool ReadText(const QString &name, QString &text) const;
     // Every string value of the open key, name and text, in file order, in one read (a key of
     // many thousand values is read at the cost of one lookup); values of other types are left
-    // out.
+    // out, each reported once as a registry warning.
     QList<QPair<QString, QString>> ReadTextValues() const;
     // A value whose line in the file would pass what the file can read back is refused
     // (reported as a registry warning, and raised).
     void WriteString(const QString &name, const QString &value);
-    // DWORD values; the 32 bits are read as a signed integer.
+    // Changes a string value from what the file holds when it is written (a value of another
+    // type or a missing one is given as empty), so that another running copy's change made
+    // meanwhile is kept: for lists that several copies update. Fails as WriteString does.
+    void UpdateString(const QString &name, const std::function<QString(const QString &)> &change);
+    // DWORD values; the 32 bits are read as a signed integer. A value of another type reads as
+    // 0 (reported).
     int ReadInteger(const QString &name) const;
     void WriteInteger(const QString &name, int value);
 
@@ -95,6 +101,7 @@ public:
 
 private:
     QStringList resolve(const QString &key) const;
+    void reportWrongType(const QString &name, const QString &expected) const;
 
     TRegRoot m_root;
     bool m_open = false;

@@ -16,7 +16,8 @@ TRegistryBatch::~TRegistryBatch()
     if (m_done)
         return;
     try {
-        Commit();
+        // Nobody waits for the result: on the main thread it joins the writes gathered there.
+        TRegistryHive::For(m_root).EndBatch(kFailed, true);
     } catch (const ERegistryException &) {
         // Already among the registry warnings.
     }
@@ -28,4 +29,14 @@ void TRegistryBatch::Commit()
         return;
     m_done = true;
     TRegistryHive::For(m_root).EndBatch(kFailed);
+}
+
+void GatherMainThreadRegistryWrites()
+{
+    TRegistryHive::GatherMainThreadWrites();
+}
+
+bool FlushRegistryWrites()
+{
+    return TRegistryHive::FlushGatheredWrites();
 }

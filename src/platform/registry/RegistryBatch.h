@@ -11,7 +11,10 @@ class TRegistryBatch
 {
 public:
     explicit TRegistryBatch(TRegRoot root = HKEY_CURRENT_USER);
-    ~TRegistryBatch(); // commits when Commit() was not called; a failure there is only reported
+    // Commits when Commit() was not called; a failure there is only reported. On the main
+    // thread, once the shell gathers its writes (TRegistryHive), the batch joins them instead
+    // and reaches the file with the rest of the user action.
+    ~TRegistryBatch();
 
     TRegistryBatch(const TRegistryBatch &) = delete;
     TRegistryBatch &operator=(const TRegistryBatch &) = delete;
@@ -23,3 +26,10 @@ private:
     TRegRoot m_root;
     bool m_done = false;
 };
+
+// For the shell: the main thread's writes are gathered into one rewrite per user action and
+// written off that thread from now on (TRegistryHive::GatherMainThreadWrites).
+void GatherMainThreadRegistryWrites();
+// Writes what was gathered and waits for it; false when a gathered write since the last call
+// was not stored (the registry warnings say why).
+bool FlushRegistryWrites();

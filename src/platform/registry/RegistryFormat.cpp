@@ -360,8 +360,6 @@ qsizetype textSize(const TRegKeyNode &node, qsizetype pathSize)
 namespace {
 
 constexpr int kListedErrors = 20;
-// What a rewrite of what was read may add (its opening and closing lines, canonical forms).
-constexpr qsizetype kRewriteMargin = 64 * 1024;
 
 using TNameIndex = QHash<TRegNameKey, size_t>;
 
@@ -656,9 +654,10 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     const bool tooLarge = data.size() > kMaxRegistryFileBytes;
     if (tooLarge) {
         // The keys that lie whole within the limit are kept: cut before the last key line
-        // that starts within it, leaving room for the lines a rewrite adds.
-        const qsizetype within = kMaxRegistryFileBytes - kRewriteMargin;
-        const qsizetype cut = readable.first(within).lastIndexOf(QByteArrayView("\n["));
+        // that starts within it (one that starts right at the limit ends the last whole key).
+        // Whether a rewrite of them fits is the writer's question.
+        const qsizetype cut =
+            readable.first(kMaxRegistryFileBytes + 1).lastIndexOf(QByteArrayView("\n["));
         readable = readable.first(cut < 0 ? 0 : cut + 1);
     }
 

@@ -4,11 +4,14 @@
 #include "platform/mutex/FileLockTurn.h"
 #include "platform/mutex/NamedMutex.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,23 +98,166 @@ bool readAll(int fd, QByteArray &out)
     return true;
 }
 
+// Whether the tree, written, is a file the reader takes back whole.
+bool fitsTheFile(const TRegKeyNode &tree, const QString &rootName, QString *problem)
+{
+    FormatRegistryText(tree, rootName, problem);
+    return problem->isEmpty();
+}
+
+} // namespace
+
+namespace {
+QMutex g_hiveTableMutex;
+std::map<QString, std::unique_ptr<TRegistryHive>> g_hiveTable;
+std::atomic<bool> g_gatherHiveWrites{false};
 } // namespace
 
 TRegistryHive &TRegistryHive::For(TRegRoot root)
 {
-    static QMutex tableMutex;
-    static std::map<QString, std::unique_ptr<TRegistryHive>> table;
     const QString fileName = TRegistry::HiveFileName(root);
-    QMutexLocker locker(&tableMutex);
-    auto &entry = table[fileName];
+    QMutexLocker locker(&g_hiveTableMutex);
+    auto &entry = g_hiveTable[fileName];
     if (!entry)
         entry.reset(new TRegistryHive(root, fileName));
     return *entry;
 }
 
+void TRegistryHive::forEachHive(const std::function<void(TRegistryHive &)> &fn)
+{
+    std::vector<TRegistryHive *> hives;
+    {
+        QMutexLocker locker(&g_hiveTableMutex);
+        for (auto &[name, hive] : g_hiveTable)
+            hives.push_back(hive.get());
+    }
+    for (TRegistryHive *hive : hives)
+        fn(*hive);
+}
+
+void TRegistryHive::GatherMainThreadWrites()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || g_gatherHiveWrites.exchange(true))
+        return;
+    // The event loop runs out of work once a user action is handled (also in a dialog's own
+    // loop): what the action stored goes to the file then, in one rewrite.
+    QObject::connect(QAbstractEventDispatcher::instance(app->thread()),
+                     &QAbstractEventDispatcher::aboutToBlock, app, [] {
+                         forEachHive([](TRegistryHive &hive) {
+                             if (!hive.m_anyGathered.load())
+                                 return;
+                             QMutexLocker locker(&hive.m_mutex);
+                             hive.handOver();
+                         });
+                     });
+    // Whatever is still gathered when the application object goes.
+    qAddPostRoutine([] { FlushGatheredWrites(); });
+}
+
+bool TRegistryHive::FlushGatheredWrites()
+{
+    bool stored = true;
+    forEachHive([&](TRegistryHive &hive) { stored &= hive.flush(); });
+    return stored;
+}
+
+TRegistryHive::~TRegistryHive()
+{
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+bool TRegistryHive::gathering() const
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return g_gatherHiveWrites.load() && app && QThread::currentThread() == app->thread();
+}
+
+void TRegistryHive::handOver()
+{
+    if (m_gathered.empty() || m_writerActive)
+        return; // an active writer takes them when it is done
+    m_anyGathered = false;
+    m_inFlight = std::move(m_gathered);
+    m_gathered.clear();
+    if (m_writer.joinable())
+        m_writer.join(); // a writer that has finished
+    m_writerActive = true;
+    m_writer = std::thread([this] { writerRun(); });
+}
+
+bool TRegistryHive::flush()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        handOver();
+        while (m_writerActive)
+            m_writerIdle->wait(&m_mutex);
+    }
+    if (m_writer.joinable())
+        m_writer.join();
+    QMutexLocker locker(&m_mutex);
+    return !std::exchange(m_gatheredFailed, false);
+}
+
+void TRegistryHive::writerRun()
+{
+    for (;;) {
+        const int fd = openLockFile();
+        FdGuard closer(fd);
+        // The wait for another copy's lock, away from the window's thread.
+        const bool locked = fd >= 0 && lockExclusive(fd);
+        QMutexLocker locker(&m_mutex);
+        if (locked && m_batchDepth > 0) {
+            // A batch is half applied in memory and never goes to the file in part: let go of
+            // the file until it ends.
+            ::flock(fd, LOCK_UN);
+            m_batchEnded->wait(&m_mutex);
+            continue;
+        }
+        QString error;
+        bool stored = false;
+        if (locked) {
+            FlockGuard guard(fd);
+            if (!m_loaded || currentIdentity() != m_identity)
+                load(fd); // the gathered writes replayed onto what another copy wrote
+            bool same = false;
+            stored = writeFile(m_tree, &error, &same);
+            if (stored && !same) {
+                const quint64 generation = readGeneration(fd) + 1;
+                if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
+                    // Without the counter other copies still notice the change by identity.
+                }
+                m_identity = currentIdentity();
+            }
+        } else {
+            error = QStringLiteral("The registry file %1 could not be locked for writing.")
+                        .arg(m_fileName);
+        }
+        m_inFlight.clear();
+        if (!stored) {
+            // What is in memory was not stored: the next read shows the file's content again
+            // (with what was gathered since).
+            m_loaded = false;
+            m_gatheredFailed = true;
+            AddRegistryWarning(error);
+        }
+        if (m_gathered.empty()) {
+            m_writerActive = false;
+            m_writerIdle->wakeAll();
+            return;
+        }
+        m_anyGathered = false;
+        m_inFlight = std::move(m_gathered);
+        m_gathered.clear();
+    }
+}
+
 TRegistryHive::TRegistryHive(TRegRoot root, QString fileName)
     : m_root(root), m_rootName(TRegistry::RootName(root)), m_fileName(std::move(fileName)),
-      m_lockName(m_fileName + QStringLiteral(".lock"))
+      m_lockName(m_fileName + QStringLiteral(".lock")), m_writerIdle(new QWaitCondition),
+      m_batchEnded(new QWaitCondition)
 {
     m_tree.name = m_rootName;
 }
@@ -174,9 +320,10 @@ void TRegistryHive::refresh()
 void TRegistryHive::load(int lockFd)
 {
     loadFile(lockFd);
-    // Batched changes stay visible over what the file now holds.
-    for (const auto &fn : m_pending)
-        fn(m_tree);
+    // Changes not in the file yet stay visible over what it now holds.
+    for (const auto *changes : {&m_inFlight, &m_gathered, &m_pending})
+        for (const auto &fn : *changes)
+            fn(m_tree);
 }
 
 void TRegistryHive::loadFile(int lockFd)
@@ -234,6 +381,21 @@ void TRegistryHive::loadFile(int lockFd)
         }
         if (ownFd >= 0)
             ::close(ownFd);
+    } else if (QString problem; !fitsTheFile(parsed.root, m_rootName, &problem)) {
+        // What was read cannot be written back (an oversized file's keys, rewritten, would
+        // pass the limit again): the file stays as it is, and so does every write.
+        m_content = QByteArray();
+        if (!(m_reportedDamage == before)) {
+            m_reportedDamage = before;
+            AddRegistryWarning(
+                QStringLiteral("The registry file %1 could not be read completely (%2); it was "
+                               "left as it is, and no setting can be stored in it: %3.")
+                    .arg(m_fileName, parsed.errors.join(QStringLiteral("; ")), problem));
+        }
+        m_tree = std::move(parsed.root);
+        m_identity = before;
+        m_loaded = true;
+        return;
     } else if (currentIdentity() == before) {
         const QString aside = moveAside();
         if (!aside.isEmpty()) {
@@ -365,7 +527,15 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
             m_pending.push_back(fn);
         return;
     }
-    writeLocked(fn, failMessage);
+    if (gathering()) {
+        refresh();
+        if (fn(m_tree)) {
+            m_gathered.push_back(fn);
+            m_anyGathered = true;
+        }
+        return;
+    }
+    writeLocked(locker, &fn, failMessage);
 }
 
 void TRegistryHive::BeginBatch()
@@ -378,41 +548,51 @@ void TRegistryHive::BeginBatch()
     ++m_batchDepth;
 }
 
-void TRegistryHive::EndBatch(const QString &failMessage)
+void TRegistryHive::EndBatch(const QString &failMessage, bool gather)
 {
     QMutexLocker locker(&m_mutex);
     if (m_batchDepth == 0 || m_batchThread != QThread::currentThreadId())
         return;
     if (--m_batchDepth > 0)
         return;
-    m_batchThread = nullptr;
-    const std::vector<std::function<bool(TRegKeyNode &)>> pending = std::move(m_pending);
-    m_pending.clear();
-    if (pending.empty())
+    const auto ended = [this] {
+        m_batchDepth = 0;
+        m_batchThread = nullptr;
+        m_pending.clear();
+        m_batchEnded->wakeAll();
+    };
+    if (m_pending.empty() || (gather && gathering())) {
+        m_gathered.insert(m_gathered.end(), m_pending.begin(), m_pending.end());
+        m_anyGathered = !m_gathered.empty();
+        ended();
         return;
+    }
+    // Still open while it is written, so that the writer thread never stores part of it; the
+    // batch stays in m_pending, where a re-read of the file replays it.
+    ++m_batchDepth;
     try {
-        // The content already holds the batch; replayed only onto a file another copy changed.
-        writeLocked(
-            [&pending](TRegKeyNode &tree) {
-                bool changed = false;
-                for (const auto &fn : pending)
-                    changed |= fn(tree);
-                return changed;
-            },
-            failMessage, true);
+        writeLocked(locker, nullptr, failMessage);
     } catch (...) {
         // What is in memory was not stored: show the file's content again.
         m_loaded = false;
+        ended();
         throw;
     }
+    ended();
 }
 
-void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
-                                const QString &failMessage, bool applied)
+void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
+                                const std::function<bool(TRegKeyNode &)> *fn,
+                                const QString &failMessage)
 {
     const int fd = openLockFile();
     FdGuard closer(fd);
-    if (fd < 0 || !lockExclusive(fd)) {
+    // The file's lock first, then the hive's mutex, as the writer thread takes them: the
+    // content stays readable while another copy holds the file.
+    locker.unlock();
+    const bool locked = fd >= 0 && lockExclusive(fd);
+    locker.relock();
+    if (!locked) {
         AddRegistryWarning(QStringLiteral("The registry file %1 could not be locked for writing.")
                                .arg(m_fileName));
         throw ERegistryException(failMessage);
@@ -422,13 +602,11 @@ void TRegistryHive::writeLocked(const std::function<bool(TRegKeyNode &)> &fn,
     bool changed = false;
     {
         FlockGuard guard(fd);
-        if (!m_loaded || currentIdentity() != m_identity) {
-            load(fd);
-            applied = false;
-        }
+        if (!m_loaded || currentIdentity() != m_identity)
+            load(fd); // replays the batch (fn null) onto what the file holds now
         // Changed in place: a copy of a large file's tree per write costs more than the
         // re-read that follows the rare failure.
-        changed = applied || fn(m_tree);
+        changed = !fn || (*fn)(m_tree);
         bool same = false;
         if (changed && writeFile(m_tree, &error, &same)) {
             written = true;

@@ -5,7 +5,10 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 // One registry root kept in one file and shared by every running copy. Reads refresh from the
@@ -13,6 +16,8 @@
 // refresh, apply to a copy, write a temporary file, rename it over the file. A file that
 // cannot be parsed is renamed to "<file>.damaged-<time>", reported, and replaced by what
 // could be read.
+class QWaitCondition;
+
 class TRegistryHive
 {
 public:
@@ -28,11 +33,23 @@ public:
 
     // Batches: while the thread that began one holds it, its writes change the content at once
     // and reach the file together at the outermost EndBatch (which raises like Write). Other
-    // threads write directly meanwhile.
+    // threads write directly meanwhile. With gather, a batch of the main thread joins what it
+    // gathers (below) instead, and nothing raises.
     void BeginBatch();
-    void EndBatch(const QString &failMessage);
+    void EndBatch(const QString &failMessage, bool gather = false);
 
     const QString &FileName() const { return m_fileName; }
+
+    // From now on the main thread's writes (outside a batch that is committed) are gathered:
+    // they show at once to this process and reach the file together once the thread's event
+    // loop has run out of work (one rewrite per user action), through a writer thread that
+    // waits for the file's lock, so that a lock held by another copy never stops the window.
+    // Main thread, with a QCoreApplication.
+    static void GatherMainThreadWrites();
+    // Writes what every hive gathered and waits for it (at exit); false when a gathered write
+    // since the last call could not be stored (the registry warnings say why).
+    static bool FlushGatheredWrites();
+    ~TRegistryHive();
 
 private:
     struct Identity
@@ -49,16 +66,21 @@ private:
     void refresh();        // caller holds m_mutex
     void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
     void loadFile(int lockFd);
-    // applied: the content holds fn's changes already (a batch); fn runs only when the file
-    // must be read again first.
-    void writeLocked(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
-                     bool applied = false);
+    // Locked read-modify-write of fn, or with fn null of the batch in m_pending (already in
+    // the content). Lets go of the mutex while it waits for the file's lock.
+    void writeLocked(QMutexLocker<QMutex> &locker, const std::function<bool(TRegKeyNode &)> *fn,
+                     const QString &failMessage);
     // *same (when given) is set, and nothing written, when the text is what the file holds.
     bool writeFile(const TRegKeyNode &tree, QString *error, bool *same = nullptr);
     QString moveAside() const; // the damaged file's new name; empty when it could not move
     int openLockFile() const;
     bool lockExclusive(int fd) const;
     quint64 readGeneration(int fd) const;
+    bool gathering() const;
+    void handOver(); // caller holds m_mutex: gathered writes go to the writer thread
+    bool flush();
+    void writerRun();
+    static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
 
     TRegRoot m_root;
     QString m_rootName;
@@ -74,6 +96,14 @@ private:
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;
     std::vector<std::function<bool(TRegKeyNode &)>> m_pending; // batched, not yet in the file
+    std::vector<std::function<bool(TRegKeyNode &)>> m_gathered; // the main thread's, not handed over
+    std::vector<std::function<bool(TRegKeyNode &)>> m_inFlight; // with the writer thread
+    std::atomic<bool> m_anyGathered{false};
+    bool m_writerActive = false;
+    bool m_gatheredFailed = false; // a gathered write failed since the last flush
+    std::thread m_writer;
+    std::unique_ptr<QWaitCondition> m_writerIdle;
+    std::unique_ptr<QWaitCondition> m_batchEnded;
 };
 
 // Adds a registry warning (also sent to qWarning).

@@ -1,7 +1,7 @@
 #include "MRUList.h"
 
 #include "foundation/CommaText.h"
-#include "foundation/settings/RegistryLock.h"
+#include "platform/registry/Registry.h"
 
 #include <utility>
 
@@ -44,28 +44,40 @@ QStringList TMRUList::Removed(QStringList Names, const QString &Name)
 
 QStringList TMRUList::Read() const
 {
-    QStringList names;
-    RunLockedRegUpdate([&] { names = Parse(ReadLockedRegString(FRegKey, FRegItem)); });
-    return names;
+    // The file is replaced whole by every writer: a read needs no lock.
+    TRegistry reg(HKEY_CURRENT_USER);
+    QString text;
+    if (reg.OpenKeyReadOnly(FRegKey))
+        reg.ReadText(FRegItem, text); // a value of another type is named among the warnings
+    return Parse(text);
+}
+
+void TMRUList::update(const std::function<QStringList(const QStringList &)> &change) const
+{
+    // The change is applied to what the file holds as it is written, also when another
+    // running copy changed the list meanwhile: every copy's entry is kept.
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(FRegKey, true))
+        return;
+    try {
+        reg.UpdateString(FRegItem,
+                         [change](const QString &stored) { return Format(change(Parse(stored))); });
+    } catch (const ERegistryException &) {
+        // Already among the registry warnings; the stored list stays as it was.
+    }
 }
 
 void TMRUList::Add(const QString &Name, int MaxItems) const
 {
-    RunLockedRegUpdate([&] {
-        const QStringList names = Parse(ReadLockedRegString(FRegKey, FRegItem));
-        WriteLockedRegString(FRegKey, FRegItem, Format(Added(names, Name, MaxItems)));
-    });
+    update([Name, MaxItems](const QStringList &names) { return Added(names, Name, MaxItems); });
 }
 
 void TMRUList::Remove(const QString &Name) const
 {
-    RunLockedRegUpdate([&] {
-        const QStringList names = Parse(ReadLockedRegString(FRegKey, FRegItem));
-        WriteLockedRegString(FRegKey, FRegItem, Format(Removed(names, Name)));
-    });
+    update([Name](const QStringList &names) { return Removed(names, Name); });
 }
 
 void TMRUList::Clear() const
 {
-    RunLockedRegUpdate([&] { WriteLockedRegString(FRegKey, FRegItem, QString()); });
+    update([](const QStringList &) { return QStringList(); });
 }

@@ -3,10 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A recent-files list kept in one registry string value under HKEY_CURRENT_USER: the names as
 // strict comma text (only commas separate; a name holding a comma or a double quote is
-// quoted), newest first. Every read and write holds the registry lock "KorvaneMRURegWrite";
-// when it is not obtained the stored list stays as it was.
+// quoted), newest first. A change is applied to what the settings file holds when it is
+// written (under the file's lock), so that running copies never write over each other's
+// entries.
 class TMRUList
 {
 public:
@@ -15,7 +18,7 @@ public:
     const QString &RegKey() const { return FRegKey; }
     const QString &RegItem() const { return FRegItem; }
 
-    // The stored names; a missing key or value, or a lock not obtained, gives none.
+    // The stored names; a missing key or value gives none.
     QStringList Read() const;
     // Name goes first, an entry equal to it in any letter case goes, the list is cut to
     // MaxItems (none cut when MaxItems < 1).
@@ -31,6 +34,8 @@ public:
     static QStringList Removed(QStringList Names, const QString &Name);
 
 private:
+    void update(const std::function<QStringList(const QStringList &)> &change) const;
+
     QString FRegKey;
     QString FRegItem;
 };

@@ -417,9 +417,12 @@ void TMainForm::WMPostStartup()
         QDir::setCurrent(dir);
     }
     const bool noBrowser = cl && cl->CLParamExists(QStringLiteral("x"));
+    // Read on every start, so that a stored value of the wrong type is told before the exit
+    // writes over it.
+    const bool browserWasShown =
+        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false);
     if (!noBrowser && !Opt().GetBooleanOption(QStringLiteral("NoBuilder")) &&
-        Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) &&
-        GetAppManager().ReadBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), false)) {
+        Opt().GetBooleanOption(QStringLiteral("RememberSQLBuilderOpen")) && browserWasShown) {
         if (!RightPanel->isVisibleTo(this))
             SQLBuilderButtonClick(); // shows the pane and makes the browser
     }

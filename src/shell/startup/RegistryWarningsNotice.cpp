@@ -24,6 +24,14 @@ bool ShowPending()
     return true;
 }
 
+void ShowNotSaved()
+{
+    QString text = QStringLiteral("The settings of this session were not saved.");
+    if (const QStringList warnings = TakeRegistryWarnings(); !warnings.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + warnings.join(QStringLiteral("\r\n\r\n"));
+    ShowMessageDialog(text, mtWarning, {mbOK});
+}
+
 void ShowLaterOnes()
 {
     SetRegistryWarningListener([] {

@@ -14,6 +14,10 @@ QString Text(const QStringList &warnings);
 // the dialog provider; nothing when there are none. Returns whether a box was shown.
 bool ShowPending();
 
+// At exit, when what the session stored could not be written: says so in a warning box, with
+// the pending warnings.
+void ShowNotSaved();
+
 // From now on a new warning (a settings write that failed, a value of the wrong type) is shown
 // the same way once the event loop has the control; Stop ends that.
 void ShowLaterOnes();

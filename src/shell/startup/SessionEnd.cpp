@@ -48,6 +48,7 @@ bool TSessionEnd::CommitData(bool interactionAllowed)
 
 void TSessionEnd::Terminate()
 {
+    FTerminated = true;
     if (FSteps.StopWork)
         FSteps.StopWork();
     FSteps.SaveState();

@@ -38,9 +38,12 @@ public:
     bool CommitData(bool interactionAllowed);
     // SIGTERM arrived.
     void Terminate();
+    // Ended by SIGTERM: nobody is there to answer a box at the exit.
+    bool Terminated() const { return FTerminated; }
 
 private:
     void AnswerSessionManager(QSessionManager &manager);
 
     TSteps FSteps;
+    bool FTerminated = false;
 };

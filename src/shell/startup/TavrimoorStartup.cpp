@@ -151,6 +151,9 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TTavrimoorApplication app(argc, argv);
+    // The settings a user action stores reach the file in one rewrite once it is handled, the
+    // wait for another copy's lock off the window's thread.
+    GatherMainThreadRegistryWrites();
     // Parsed once; then the password values leave the arguments every local user can read.
     CLManager();
     SecretArguments::Hide(argc, argv);
@@ -220,6 +223,7 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     // what became of the work.
     if (unattendedScope && !signalWatcher.Caught() && RunningWork::RollBack(ConnManager()))
         WriteProcessNote(QStringLiteral("The open transaction was rolled back."));
+    const bool terminated = sessionEnd && sessionEnd->Terminated();
     sessionEnd.reset();
     SetInstanceTriggerProc({});
     SetApplicationMainWindow(nullptr);
@@ -228,6 +232,10 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
         TRegistryBatch exiting;
         mainWindow.reset();
     }
+    // The person who closed the window hears when the session's settings could not be saved
+    // (a run no one watches has the reason on stderr).
+    if (!FlushRegistryWrites() && registryWarnings && !terminated)
+        RegistryWarningsNotice::ShowNotSaved();
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
 
