@@ -1,6 +1,21 @@
 #include "KeptBytesUtf8.h"
 
+#include <QStringDecoder>
+
 namespace KeptBytesUtf8 {
+
+namespace {
+
+// Well-formed UTF-8 to text; a byte-order mark at its start stays a character (QString's own
+// conversion would drop it).
+QString wellFormed(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+} // namespace
 
 int SequenceLength(const unsigned char *p, qsizetype available)
 {
@@ -50,7 +65,7 @@ QString Decode(QByteArrayView bytes)
         i += length;
     }
     if (i == n)
-        return QString::fromUtf8(bytes);
+        return wellFormed(bytes);
 
     QString out;
     out.reserve(n);
@@ -61,11 +76,11 @@ QString Decode(QByteArrayView bytes)
             i += length;
             continue;
         }
-        out.append(QString::fromUtf8(bytes.sliced(runStart, i - runStart)));
+        out.append(wellFormed(bytes.sliced(runStart, i - runStart)));
         out.append(QChar(char16_t(0xDC00 + begin[i])));
         runStart = ++i;
     }
-    out.append(QString::fromUtf8(bytes.sliced(runStart)));
+    out.append(wellFormed(bytes.sliced(runStart)));
     return out;
 }
 

@@ -423,9 +423,10 @@ TEST_F(TabFormTest, SaveFileKeepsStrayBytesAndEachLinesBreak)
     tab->FileInfo.Filename = path;
     tab->FileInfo.Encoding = used;
     // Typed at the end of the text: a line break of the editor's own kind (the file's first).
-    tab->ScriptText->ReplaceRange({1, 4}, {1, 4}, QStringLiteral("x\r\n"));
+    const int last = tab->ScriptText->LineCount();
+    tab->ScriptText->ReplaceRange({1, last}, {1, last}, QStringLiteral("x\r\n"));
     ASSERT_EQ(tab->SaveFile(), 1);
-    EXPECT_EQ(ReadAll(path), bytes + "x\n");
+    EXPECT_EQ(ReadAll(path).toHex(' ').toStdString(), (bytes + "x\n").toHex(' ').toStdString());
 }
 
 TEST_F(TabFormTest, SaveFileAsksBeforeLosingCharacters)
