@@ -210,6 +210,7 @@ void SqlEditor::setDocumentText(const QString &text)
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
     for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
         send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
+    m_otherLineBreaks = !others.empty();
     for (const auto &[line, kind] : others)
         send(SCI_MARKERADD, line, markerBreakFirst + kind);
     if (readOnly)
@@ -272,13 +273,16 @@ void SqlEditor::setLineBreak(long line0, int kind)
 {
     for (int k = lbfCRLF; k <= lbfUnicodeLineSeparator; ++k)
         send(SCI_MARKERDELETE, line0, markerBreakFirst + k);
-    if (kind != m_lineBreakFormat)
+    if (kind != m_lineBreakFormat) {
         send(SCI_MARKERADD, line0, markerBreakFirst + kind);
+        m_otherLineBreaks = true;
+    }
 }
 
 int SqlEditor::LineBreakOf(int line) const
 {
-    const long marks = line >= 1 ? send(SCI_MARKERGET, line - 1) & breakMarkMask : 0;
+    const long marks =
+        m_otherLineBreaks && line >= 1 ? send(SCI_MARKERGET, line - 1) & breakMarkMask : 0;
     for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
         if (marks & (1 << (markerBreakFirst + kind)))
             return kind;
@@ -288,6 +292,8 @@ int SqlEditor::LineBreakOf(int line) const
 std::vector<std::pair<long, int>> SqlEditor::OtherLineBreaks() const
 {
     std::vector<std::pair<long, int>> breaks;
+    if (!m_otherLineBreaks)
+        return breaks;
     for (long line = send(SCI_MARKERNEXT, 0, breakMarkMask); line >= 0;
          line = send(SCI_MARKERNEXT, line + 1, breakMarkMask))
         breaks.emplace_back(line, LineBreakOf(int(line) + 1));
@@ -298,6 +304,7 @@ void SqlEditor::SetOtherLineBreaks(const std::vector<std::pair<long, int>> &brea
 {
     for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
         send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
+    m_otherLineBreaks = false;
     for (const auto &[line, kind] : breaks)
         setLineBreak(line, kind);
 }
@@ -318,7 +325,8 @@ QString SqlEditor::LineBreakText(int kind)
 
 QString SqlEditor::WithFileLineBreaks(const QString &text, int firstLine) const
 {
-    const bool marked = send(SCI_MARKERNEXT, 0, breakMarkMask) >= 0;
+    // Set once a line was marked (it may have gone since): each line is asked then.
+    const bool marked = m_otherLineBreaks;
     if (!marked && m_lineBreakFormat == lbfCRLF)
         return text;
     QString out;

@@ -302,6 +302,7 @@ private:
     TEditorOptions m_options = 0;
     TSynSelectionMode m_selectionMode = smNormal;
     int m_lineBreakFormat = lbfCRLF;
+    bool m_otherLineBreaks = false; // some line was marked with a break of another kind
     int m_blockIndent = 2;
     int m_updateCount = 0;
     int m_undoBlocks = 0;
