@@ -98,8 +98,13 @@ protected:
         switch (B().kind) {
         case Kind::Pg:
         case Kind::Mysql: {
-            const auto run = TestSupport::ClientRun(B().kind, base,
-                                                    QStringLiteral("create database %1;\n").arg(name));
+            // MariaDB's own default may be latin1: the corpus holds text beyond it.
+            const auto run = TestSupport::ClientRun(
+                B().kind, base,
+                QString::fromLatin1(B().kind == Kind::Mysql
+                                        ? "create database %1 character set utf8mb4;\n"
+                                        : "create database %1;\n")
+                    .arg(name));
             EXPECT_TRUE(run.Ok) << run.Text.toStdString();
             return WithDatabase(base, name);
         }
@@ -134,6 +139,11 @@ protected:
     // Runs Script with the program ("-u -a -x") on the database Server.
     ProgramRun::TResult Run(const QString &server, const QString &script)
     {
+        return RunBytes(server, script.toUtf8());
+    }
+    // The same for a script file of these bytes.
+    ProgramRun::TResult RunBytes(const QString &server, const QByteArray &script)
+    {
         const QString key = Key("tvm_parity_login");
         TestSupport::TTestLogin login;
         if (B().kind == Kind::OdbcSqlite) {
@@ -153,14 +163,14 @@ protected:
         const QString path = QDir(dir.path()).filePath(key + QStringLiteral(".sql"));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(script.toUtf8());
+        f.write(script);
         f.close();
         return ProgramRun::RunScript(key, path);
     }
     // The same, for a run that must end well; what it printed, for messages.
-    std::string RunWell(const QString &server, const QString &script)
+    std::string RunWell(const QString &server, const QByteArray &script)
     {
-        const ProgramRun::TResult run = Run(server, script);
+        const ProgramRun::TResult run = RunBytes(server, script);
         const std::string said = (run.Output + run.Errors).toStdString();
         EXPECT_TRUE(run.Ended) << said;
         EXPECT_EQ(run.ExitCode, 0) << said;
@@ -197,39 +207,57 @@ protected:
         }
     }
 
-    // What the server's own dump tool shows of the database, its lines sorted (the order of
-    // rows and objects is no matter); Firebird's extract holds no rows, so they are read
-    // apart when rows are asked for.
-    QStringList Snapshot(const QString &server, bool rows = true)
+    // What the server's own dump tool shows of the database, byte for byte, its lines sorted
+    // (the order of rows and objects is no matter); Firebird's extract holds no rows, so they
+    // are read apart when rows are asked for.
+    QByteArrayList Snapshot(const QString &server, bool rows = true)
     {
         TestSupport::TClientOutput out = Dump(server, false);
-        if (B().kind == Kind::Firebird && out.Ok && rows) {
-            const auto tables = TestSupport::ClientRun(
-                B().kind, server,
-                QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
-                               "rdb$system_flag = 0 and rdb$view_blr is null;\n"));
-            EXPECT_TRUE(tables.Ok) << tables.Text.toStdString();
-            QString selects;
-            for (const QString &table : tables.Text.split(u'\n', Qt::SkipEmptyParts))
-                if (!table.trimmed().isEmpty())
-                    selects += QStringLiteral("select '%1', t.* from %1 t;\n").arg(table.trimmed());
-            const auto data = TestSupport::ClientRun(B().kind, server, selects);
-            EXPECT_TRUE(data.Ok) << data.Text.toStdString();
-            out.Text += data.Text;
-        }
+        if (B().kind == Kind::Firebird && out.Ok && rows)
+            out.Bytes += FirebirdRows(server);
         EXPECT_TRUE(out.Ok) << out.Text.toStdString();
-        QStringList lines;
-        for (const QString &line : out.Text.split(u'\n')) {
-            const QString kept = line.trimmed();
+        QByteArrayList lines;
+        for (const QByteArray &line : out.Bytes.split('\n')) {
             // The random key of pg_dump's guard lines, the file name in Firebird's extract.
-            if (kept.isEmpty() || kept.startsWith(QLatin1String("\\restrict")) ||
-                kept.startsWith(QLatin1String("\\unrestrict")) ||
-                kept.contains(QLatin1String("CREATE DATABASE")))
+            if (line.startsWith("\\restrict") || line.startsWith("\\unrestrict") ||
+                line.contains("CREATE DATABASE"))
                 continue;
-            lines << kept;
+            lines << line;
         }
         std::sort(lines.begin(), lines.end());
         return lines;
+    }
+    // Every row of every table, and the length in bytes of each text value: isql pads a value
+    // to its column's width, which hides its own trailing blanks.
+    QByteArray FirebirdRows(const QString &server)
+    {
+        const auto tables = TestSupport::ClientRun(
+            B().kind, server,
+            QStringLiteral("select trim(rdb$relation_name) from rdb$relations where "
+                           "rdb$system_flag = 0 and rdb$view_blr is null;\n"));
+        EXPECT_TRUE(tables.Ok) << tables.Text.toStdString();
+        QString selects;
+        for (const QString &table : tables.Text.split(u'\n', Qt::SkipEmptyParts))
+            if (!table.trimmed().isEmpty())
+                selects += QStringLiteral("select '%1', t.* from %1 t;\n").arg(table.trimmed());
+        const auto columns = TestSupport::ClientRun(
+            B().kind, server,
+            QStringLiteral(
+                "select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name) from "
+                "rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = "
+                "rf.rdb$relation_name join rdb$fields f on f.rdb$field_name = "
+                "rf.rdb$field_source where r.rdb$system_flag = 0 and r.rdb$view_blr is null "
+                "and f.rdb$field_type in (14, 37, 261);\n"));
+        EXPECT_TRUE(columns.Ok) << columns.Text.toStdString();
+        for (const QString &column : columns.Text.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList names = column.trimmed().split(u'.');
+            if (names.size() == 2)
+                selects += QStringLiteral("select '%1.%2', octet_length(\"%2\") from \"%1\";\n")
+                               .arg(names[0], names[1]);
+        }
+        const auto data = TestSupport::ClientRun(B().kind, server, selects);
+        EXPECT_TRUE(data.Ok) << data.Text.toStdString();
+        return data.Bytes;
     }
 
     QStringList CorpusFiles() const
@@ -245,16 +273,16 @@ protected:
     QStringList made;
 };
 
-QString ReadFile(const QString &path)
+QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
+    return f.readAll();
 }
 
-std::string Joined(const QStringList &lines)
+std::string Joined(const QByteArrayList &lines)
 {
-    return lines.join(u'\n').toStdString();
+    return lines.join('\n').toStdString();
 }
 
 // Each script of the corpus leaves the same database with the program as with the client.
@@ -265,19 +293,41 @@ TEST_P(ProgramClientParity, ScriptsLeaveWhatTheClientLeaves)
     ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
-        const QString script = ReadFile(QDir(kCorpus).filePath(file));
+        const QByteArray script = ReadFile(QDir(kCorpus).filePath(file));
         const QString byClient = Create();
         const QString byProgram = Create();
         // The client's session speaks utf8mb4 as the program's does (the dump shows it).
-        const QString session =
-            B().kind == Kind::Mysql ? QStringLiteral("SET NAMES utf8mb4;\n") : QString();
-        const auto client = TestSupport::ClientRun(B().kind, byClient, session + script);
+        const QByteArray session = B().kind == Kind::Mysql ? "SET NAMES utf8mb4;\n" : "";
+        const auto client = TestSupport::ClientRunBytes(B().kind, byClient, session + script);
         ASSERT_TRUE(client.Ok) << client.Text.toStdString();
-        const std::string said =
-            RunWell(byProgram, QStringLiteral("WHENEVER SQLERROR CONTINUE;\n") + script);
-        const QStringList expected = Snapshot(byClient);
+        const std::string said = RunWell(byProgram, "WHENEVER SQLERROR CONTINUE;\n" + script);
+        const QByteArrayList expected = Snapshot(byClient);
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(Joined(Snapshot(byProgram)), Joined(expected)) << said;
+    }
+}
+
+// The scripts whose text must reach the server byte for byte, named by START from the script
+// the program runs: a started file keeps its bytes and line breaks as the -a file does.
+TEST_P(ProgramClientParity, StartedScriptsReachTheServerAsWritten)
+{
+    for (const QString &file : CorpusFiles()) {
+        if (!file.contains(QLatin1String("multiline")) && !file.contains(QLatin1String("trailing")) &&
+            !file.contains(QLatin1String("stray")))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray script = ReadFile(QDir(kCorpus).filePath(file));
+        const QString started = QDir(dir.path()).filePath(QStringLiteral("started.sql"));
+        QFile::remove(started);
+        ASSERT_TRUE(QFile::copy(QDir(kCorpus).filePath(file), started));
+        const QString byClient = Create();
+        const QString byProgram = Create();
+        const QByteArray session = B().kind == Kind::Mysql ? "SET NAMES utf8mb4;\n" : "";
+        const auto client = TestSupport::ClientRunBytes(B().kind, byClient, session + script);
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+        const std::string said =
+            RunWell(byProgram, "WHENEVER SQLERROR CONTINUE;\nstart " + started.toUtf8() + ";\n");
+        EXPECT_EQ(Joined(Snapshot(byProgram)), Joined(Snapshot(byClient))) << said;
     }
 }
 
@@ -286,7 +336,7 @@ TEST_P(ProgramClientParity, ScriptsLeaveWhatTheClientLeaves)
 TEST_P(ProgramClientParity, DumpsRestoreWhole)
 {
     const QString original = Create();
-    const auto made = TestSupport::ClientRun(
+    const auto made = TestSupport::ClientRunBytes(
         B().kind, original,
         ReadFile(QDir(kCorpus).filePath(QStringLiteral("dump-schema/") + Tag() + ".sql")));
     ASSERT_TRUE(made.Ok) << made.Text.toStdString();
@@ -295,7 +345,7 @@ TEST_P(ProgramClientParity, DumpsRestoreWhole)
     ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
 
     const QString restored = Create();
-    const std::string said = RunWell(restored, dump.Text);
+    const std::string said = RunWell(restored, dump.Bytes);
     // Firebird's extract holds the metadata only.
     const bool rows = B().kind != Kind::Firebird;
     EXPECT_EQ(Joined(Snapshot(restored, rows)), Joined(Snapshot(original, rows)))

@@ -76,13 +76,41 @@ TEST(TextFileLoad, MarkThenPassedEncodingThenContent)
         {hex("fffe6100"), TEncoding::ANSI(), QStringLiteral("a"), TEncoding::Unicode()},
         // Without a mark the passed encoding is used as it is.
         {hex("c3a9"), TEncoding::ANSI(), QString::fromUtf8("Ã©"), TEncoding::ANSI()},
-        {hex("e9"), UTF8WithoutBOMEncoding, QString::fromUtf8("\ufffd"), UTF8WithoutBOMEncoding},
+        // A byte outside any UTF-8 sequence is kept (as U+DC00 plus the byte).
+        {hex("e9"), UTF8WithoutBOMEncoding, QString(QChar(0xDCE9)), UTF8WithoutBOMEncoding},
+        // UTF-8 text beside a stray byte is UTF-8; with no sequence at all it is ANSI.
+        {hex("c3a9ff"), TEncoding(), QString::fromUtf8("é") + QChar(0xDCFF),
+         UTF8WithoutBOMEncoding},
+        {hex("61ff80"), TEncoding(), QString::fromUtf8("aÿ€"), TEncoding::ANSI()},
     };
     for (const Case &c : cases) {
         writeAll(path, c.bytes);
         TEncoding encoding = c.passed;
         EXPECT_EQ(LoadTextFile(path, encoding), c.text) << c.bytes.toHex().data();
         EXPECT_EQ(encoding, c.used) << c.bytes.toHex().data();
+    }
+}
+
+// A UTF-8 file that is not wholly well-formed reads and writes back byte for byte: truncated,
+// overlong and surrogate sequences, bytes that start none, beside well-formed text.
+TEST(TextFileRoundTrip, StrayBytesInUtf8AreKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stray.sql"));
+    const QByteArray strays[] = {hex("ff"),       hex("80"),         hex("c0af"),     hex("e282"),
+                                 hex("eda080"),   hex("f4908080"),   hex("f09f98"),   hex("c3"),
+                                 hex("e0808a"),   hex("edb3bf"),     hex("fe"),       hex("c2c3a9")};
+    for (const QByteArray &stray : strays) {
+        const QByteArray bytes = QByteArray("select 'caf") + hex("c3a9") + stray + "' -- " +
+                                 hex("f09f9880") + stray + "\n";
+        writeAll(path, bytes);
+        TEncoding encoding;
+        const QString text = LoadTextFile(path, encoding);
+        EXPECT_EQ(encoding, UTF8WithoutBOMEncoding) << stray.toHex().data();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("select 'café"))) << stray.toHex().data();
+        SaveTextFile(text, path, encoding);
+        EXPECT_EQ(readAll(path).toHex(), bytes.toHex()) << stray.toHex().data();
     }
 }
 

@@ -696,15 +696,6 @@ TEST(ScriptCommandParseTest, StartNameTable)
     for (const PathCase &p : paths)
         EXPECT_EQ(StartFilePath(p.Name, p.DefaultDir, "/c", "/home/u"), QString(p.Expected))
             << p.Name;
-
-    const struct
-    {
-        const char *In, *Out;
-    } lines[] = {{"a\nb", "a\r\nb\r\n"},         {"a\r\nb\r\n", "a\r\nb\r\n"},
-                 {"a\rb\r", "a\r\nb\r\n"},       {"", ""},
-                 {"a\n\nb\n", "a\r\n\r\nb\r\n"}, {"\n", "\r\n"}};
-    for (const auto &l : lines)
-        EXPECT_EQ(ToCrLfLines(l.In), QString(l.Out)) << l.In;
 }
 
 TEST(ScriptCommandParseTest, StartFindsANameInAnyLetterCase)

@@ -339,6 +339,35 @@ TEST_F(ScriptRunnerTest, ManyLocalStatementsKeepTheStackFlat)
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 100000 of 100000 statements in "));
 }
 
+// Each statement reaches the server with the line breaks and the blanks of the text it was cut
+// from (an LF file with a lone CR and U+2028 inside a literal): the whole script, the statement
+// at the caret, a selection. The editor keeps the blanks too.
+TEST_F(ScriptRunnerTest, StatementsKeepTheirOwnLineBreaksAndBlanks)
+{
+    const QString ls(QChar(0x2028));
+    const QString text = "insert into t values (1, 'a   \nb');  \nselect 'c\rd" + ls +
+                         "e'   \nfrom t;\n";
+    const QString first = "insert into t values (1, 'a   \nb')";
+    const QString second = "select 'c\rd" + ls + "e'   \nfrom t";
+    Run(text);
+    EXPECT_EQ(ops->Ran(), (QStringList{first, second}));
+    EXPECT_TRUE(host.editor.Text().startsWith("insert into t values (1, 'a   \r\nb');  \r\n"));
+
+    Run(text, rtSingleStatement, {}, {1, 5});
+    EXPECT_EQ(ops->Ran().last(), second);
+
+    host.editor.SetText(text);
+    host.editor.SetCaretAndSelection({1, 7}, {1, 3}, {1, 7});
+    host.log.clear();
+    state.ScriptRunType = rtSelection;
+    runner->RunQuery();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !runner->isBusy() && !host.log.isEmpty() && host.log.last() == " "; },
+        60000));
+    EXPECT_EQ(ops->Ran().last(), second);
+    EXPECT_EQ(ops->Ran().size(), 4);
+}
+
 // Text that START spliced into the editor is replaced by the text from before the run, also
 // after a single-statement run, with the modified flag as it was.
 TEST_F(ScriptRunnerTest, SplicedTextIsPutBackAtTheEnd)

@@ -175,8 +175,4 @@ TEST(TabFormRules, SaveEncodings)
     EXPECT_EQ(SaveAsEncodingName(TEncoding(), wideText), "UTF-8");
     EXPECT_EQ(SaveAsEncodingName(TEncoding::BigEndianUnicode(), ansiText), "UTF-16BE");
     EXPECT_EQ(SaveAsEncodingName(TEncoding::UTF8(), ansiText), "UTF-8 with BOM");
-    EXPECT_EQ(TextForFile("a\r\nb\r\n", 0), "a\r\nb\r\n");
-    EXPECT_EQ(TextForFile("a\r\nb\r\n", 1), "a\nb\n");
-    EXPECT_EQ(TextForFile("a\r\nb", 2), "a\rb");
-    EXPECT_EQ(TextForFile("a\r\nb", 3), QStringLiteral("a") + QChar(0x2028) + "b");
 }

@@ -16,6 +16,7 @@
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/strings/TextFiles.h"
 #include "foundation/strings/Ticks.h"
 #include "platform/Exception.h"
 
@@ -401,6 +402,32 @@ TEST_F(TabFormTest, SaveFileKeepsTheFilesEncodingAndLineBreaks)
     ASSERT_EQ(tab->SaveFile(), 1);
     EXPECT_TRUE(ReadAll(path).startsWith("\xEF\xBB\xBFselect"));
     EXPECT_EQ(tab->FileInfo.Encoding, TEncoding::UTF8());
+}
+
+// A file of UTF-8 text with a stray byte and mixed line breaks, opened, edited and saved, keeps
+// every byte the user did not change: the stray bytes and each line's own break.
+TEST_F(TabFormTest, SaveFileKeepsStrayBytesAndEachLinesBreak)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.sql");
+    const QByteArray bytes = "select 'caf\xC3\xA9 \xFF\xE9'\n"
+                             "from t -- \x80\r\n"
+                             "where v = 'a  \rb\xE2\x80\xA8" "c'\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TEncoding used;
+    tab->ScriptText->LoadText(LoadScriptText(path, used));
+    EXPECT_EQ(used, TEncoding::UTF8WithoutBOM());
+    tab->FileInfo.Filename = path;
+    tab->FileInfo.Encoding = used;
+    // Typed at the end of the text: a line break of the editor's own kind (the file's first).
+    const int last = tab->ScriptText->LineCount();
+    tab->ScriptText->ReplaceRange({1, last}, {1, last}, QStringLiteral("x\r\n"));
+    ASSERT_EQ(tab->SaveFile(), 1);
+    EXPECT_EQ(ReadAll(path).toHex(' ').toStdString(), (bytes + "x\n").toHex(' ').toStdString());
 }
 
 TEST_F(TabFormTest, SaveFileAsksBeforeLosingCharacters)

@@ -15,46 +15,57 @@ namespace TestSupport {
 struct TClientOutput
 {
     bool Ok = false;
-    QString Text; // stdout, or what went wrong
+    QString Text;     // stdout, or what went wrong
+    QByteArray Bytes; // stdout as the program wrote it
 };
 
-// Runs Program with Args and Input on its standard input, at most BoundMs; its output, or what
-// went wrong (with its stderr) when it could not start, did not end or failed.
-inline TClientOutput RunProgram(const QString &Program, const QStringList &Args,
-                                const QProcessEnvironment &Env, const QString &Input,
-                                int BoundMs)
+// Runs Program with Args and the bytes Input on its standard input, at most BoundMs; its
+// output, or what went wrong (with its stderr) when it could not start, did not end or failed.
+inline TClientOutput RunProgramBytes(const QString &Program, const QStringList &Args,
+                                     const QProcessEnvironment &Env, const QByteArray &Input,
+                                     int BoundMs)
 {
     QProcess tool;
     tool.setProcessEnvironment(Env);
     tool.start(Program, Args);
     if (!tool.waitForStarted(30000))
-        return {false, Program + QStringLiteral(": ") + tool.errorString()};
-    tool.write(Input.toUtf8());
+        return {false, Program + QStringLiteral(": ") + tool.errorString(), {}};
+    tool.write(Input);
     tool.closeWriteChannel();
     if (!tool.waitForFinished(BoundMs)) {
         tool.kill();
         tool.waitForFinished();
-        return {false, Program + QStringLiteral(" did not end")};
+        return {false, Program + QStringLiteral(" did not end"), {}};
     }
-    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QByteArray out = tool.readAllStandardOutput();
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return {false, Program + QStringLiteral(" failed: ") +
-                           QString::fromUtf8(tool.readAllStandardError()) + out};
-    return {true, out};
+        return {false,
+                Program + QStringLiteral(" failed: ") +
+                    QString::fromUtf8(tool.readAllStandardError()) + QString::fromUtf8(out),
+                out};
+    return {true, QString::fromUtf8(out), out};
+}
+
+inline TClientOutput RunProgram(const QString &Program, const QStringList &Args,
+                                const QProcessEnvironment &Env, const QString &Input,
+                                int BoundMs)
+{
+    return RunProgramBytes(Program, Args, Env, Input.toUtf8(), BoundMs);
 }
 
 // Runs the script Sql with the client of Kind. Server is the connection text of the server
 // ("host=... port=... dbname=... user=... password=..."), or the database file for SQLite.
 // Rows come back one a line, without headings. The connection values hold no blanks (the test
 // servers' texts never do).
-inline TClientOutput ClientRun(DbTest::Kind Kind, const QString &Server, const QString &Sql)
+inline TClientOutput ClientRunBytes(DbTest::Kind Kind, const QString &Server,
+                                    const QByteArray &Sql)
 {
     const auto key = [&](const char *name) {
         return DbTest::PgKeyword(Server, QString::fromLatin1(name));
     };
     QString program;
     QStringList args;
-    QString input = Sql;
+    QByteArray input = Sql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     switch (Kind) {
     case DbTest::Kind::Pg:
@@ -76,16 +87,21 @@ inline TClientOutput ClientRun(DbTest::Kind Kind, const QString &Server, const Q
         program = QStringLiteral("isql-fb");
         args = {"-q", "-bail", "-user", key("user"), "-password", key("password"),
                 key("host") + "/" + key("port") + ":" + key("dbname")};
-        input = QStringLiteral("set heading off;\n") + Sql;
+        input = "set heading off;\n" + Sql;
         break;
     case DbTest::Kind::OdbcSqlite:
         program = QStringLiteral("sqlite3");
         args = {"-bail", Server};
         break;
     default:
-        return {false, QStringLiteral("no client for this server")};
+        return {false, QStringLiteral("no client for this server"), {}};
     }
-    return RunProgram(program, args, env, input, 60000);
+    return RunProgramBytes(program, args, env, input, 60000);
+}
+
+inline TClientOutput ClientRun(DbTest::Kind Kind, const QString &Server, const QString &Sql)
+{
+    return ClientRunBytes(Kind, Server, Sql.toUtf8());
 }
 
 // The first column of each row of the statement Sql as the client prints it, without padding;

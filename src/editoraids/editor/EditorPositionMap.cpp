@@ -1,4 +1,5 @@
 #include "EditorPositionMap.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -110,7 +111,7 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
     for (qsizetype i = 0; i < n; ++i) {
         offsets[size_t(i)] = total;
         const char16_t c = text[i].unicode();
-        if (c < 0x80) {
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c)) {
             ++total;
         } else if (c < 0x800) {
             total += 2;
@@ -132,7 +133,7 @@ int TEditorPositionMap::Utf8Length(QStringView text)
     const QChar *end = begin + text.size();
     for (const QChar *p = begin; p < end; ++p) {
         const char16_t c = p->unicode();
-        if (c < 0x80)
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c))
             ++total;
         else if (c < 0x800)
             total += 2;

@@ -7,6 +7,7 @@
 #include "editoraids/highlighter/SqlCaseMapping.h"
 #include "editoraids/highlighter/SqlScanner.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -39,13 +40,21 @@ bool isLineSeparator(const char *q, const char *end)
            static_cast<unsigned char>(q[1]) == 0x80 && static_cast<unsigned char>(q[2]) == 0xA8;
 }
 
+// Marks of a line whose line break in the file is not the editor's own kind (one per kind, in
+// the order of LineBreakFormat); they draw nothing and move with their lines as the text is
+// edited.
+constexpr int markerBreakFirst = 12;
+constexpr int breakMarkMask = 0xF << markerBreakFirst;
+
 // Converts any line break (CR LF, LF, CR, U+2028) into CR LF while encoding as UTF-8; reports
-// the first break found.
-QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
+// the first break found and, in Others, each line (from 0) whose break is not of the kind
+// Reference (the first break's kind when Reference is negative).
+QByteArray toCrLfUtf8(const QString &text, int *firstBreak,
+                      std::vector<std::pair<long, int>> *others = nullptr, int reference = -1)
 {
-    QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = KeptBytesUtf8::Encode(text);
     // Most texts break with CR LF only (or not at all): their bytes are kept as they are.
-    {
+    if (!others || reference < 0 || reference == SqlEditor::lbfCRLF) {
         const char *q = utf8.constData();
         const char *end = q + utf8.size();
         for (; q < end; ++q) {
@@ -66,6 +75,7 @@ QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
     const char *p = utf8.constData();
     const char *end = p + utf8.size();
     int first = -1;
+    long line = 0;
     while (p < end) {
         const char *q = p;
         while (q < end && *q != '\r' && *q != '\n' && !isLineSeparator(q, end))
@@ -73,19 +83,21 @@ QByteArray toCrLfUtf8(const QString &text, int *firstBreak)
         out.append(p, q - p);
         if (q == end)
             break;
+        int kind = SqlEditor::lbfCRLF;
         if (isLineSeparator(q, end)) {
-            if (first < 0)
-                first = SqlEditor::lbfUnicodeLineSeparator;
+            kind = SqlEditor::lbfUnicodeLineSeparator;
             q += 3;
         } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
-            if (first < 0)
-                first = SqlEditor::lbfCRLF;
             q += 2;
         } else {
-            if (first < 0)
-                first = *q == '\n' ? SqlEditor::lbfLF : SqlEditor::lbfCR;
+            kind = *q == '\n' ? SqlEditor::lbfLF : SqlEditor::lbfCR;
             ++q;
         }
+        if (first < 0)
+            first = kind;
+        if (others && kind != (reference < 0 ? first : reference))
+            others->emplace_back(line, kind);
+        ++line;
         out.append("\r\n", 2);
         p = q;
     }
@@ -139,6 +151,8 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     // costs more than the keystroke itself, growing with the position. The outcome of each
     // change is picked up later instead (FlushTextChange).
     send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
+        send(SCI_MARKERDEFINE, markerBreakFirst + kind, SC_MARK_EMPTY);
     send(SCI_MARKERDEFINE, markerChanged, SC_MARK_FULLRECT);
     send(SCI_MARKERDEFINE, markerSaved, SC_MARK_FULLRECT);
     SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
@@ -176,13 +190,14 @@ QString SqlEditor::Text() const
 {
     const long length = send(SCI_GETLENGTH);
     const char *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(bytes, length);
+    return KeptBytesUtf8::Decode(QByteArrayView(bytes, length));
 }
 
 void SqlEditor::setDocumentText(const QString &text)
 {
     int first = -1;
-    const QByteArray bytes = toCrLfUtf8(text, &first);
+    std::vector<std::pair<long, int>> others;
+    const QByteArray bytes = toCrLfUtf8(text, &first, &others);
     m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
     const bool readOnly = ReadOnly();
     if (readOnly)
@@ -193,6 +208,11 @@ void SqlEditor::setDocumentText(const QString &text)
     // Room to type in: otherwise the first edits of a large text reallocate its buffers.
     send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
+        send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
+    m_otherLineBreaks = !others.empty();
+    for (const auto &[line, kind] : others)
+        send(SCI_MARKERADD, line, markerBreakFirst + kind);
     if (readOnly)
         send(SCI_SETREADONLY, 1);
     // The caret at the start, shown from the top left. Scrolling to it instead would lay out
@@ -241,12 +261,92 @@ QString SqlEditor::LineText(int line) const
         return QString();
     const char *bytes =
         reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, start, end - start));
-    return QString::fromUtf8(bytes, end - start);
+    return KeptBytesUtf8::Decode(QByteArrayView(bytes, end - start));
 }
 
 int SqlEditor::LineLength(int line) const
 {
     return m_map.LineLength(line);
+}
+
+void SqlEditor::setLineBreak(long line0, int kind)
+{
+    for (int k = lbfCRLF; k <= lbfUnicodeLineSeparator; ++k)
+        send(SCI_MARKERDELETE, line0, markerBreakFirst + k);
+    if (kind != m_lineBreakFormat) {
+        send(SCI_MARKERADD, line0, markerBreakFirst + kind);
+        m_otherLineBreaks = true;
+    }
+}
+
+int SqlEditor::LineBreakOf(int line) const
+{
+    const long marks =
+        m_otherLineBreaks && line >= 1 ? send(SCI_MARKERGET, line - 1) & breakMarkMask : 0;
+    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
+        if (marks & (1 << (markerBreakFirst + kind)))
+            return kind;
+    return m_lineBreakFormat;
+}
+
+std::vector<std::pair<long, int>> SqlEditor::OtherLineBreaks() const
+{
+    std::vector<std::pair<long, int>> breaks;
+    if (!m_otherLineBreaks)
+        return breaks;
+    for (long line = send(SCI_MARKERNEXT, 0, breakMarkMask); line >= 0;
+         line = send(SCI_MARKERNEXT, line + 1, breakMarkMask))
+        breaks.emplace_back(line, LineBreakOf(int(line) + 1));
+    return breaks;
+}
+
+void SqlEditor::SetOtherLineBreaks(const std::vector<std::pair<long, int>> &breaks)
+{
+    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
+        send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
+    m_otherLineBreaks = false;
+    for (const auto &[line, kind] : breaks)
+        setLineBreak(line, kind);
+}
+
+QString SqlEditor::LineBreakText(int kind)
+{
+    switch (kind) {
+    case lbfLF:
+        return QStringLiteral("\n");
+    case lbfCR:
+        return QStringLiteral("\r");
+    case lbfUnicodeLineSeparator:
+        return QString(QChar(0x2028));
+    default:
+        return QStringLiteral("\r\n");
+    }
+}
+
+QString SqlEditor::WithFileLineBreaks(const QString &text, int firstLine) const
+{
+    // Set once a line was marked (it may have gone since): each line is asked then.
+    const bool marked = m_otherLineBreaks;
+    if (!marked && m_lineBreakFormat == lbfCRLF)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const QString own = LineBreakText(m_lineBreakFormat);
+    qsizetype start = 0;
+    int line = firstLine;
+    for (qsizetype at = text.indexOf(QLatin1String("\r\n")); at >= 0;
+         at = text.indexOf(QLatin1String("\r\n"), start), ++line) {
+        out.append(QStringView(text).mid(start, at - start));
+        out.append(marked ? LineBreakText(LineBreakOf(line)) : own);
+        start = at + 2;
+    }
+    out.append(QStringView(text).mid(start));
+    return out;
+}
+
+QString SqlEditor::FileText() const
+{
+    return WithFileLineBreaks(Text(), 1);
 }
 
 QStringList SqlEditor::Lines() const
@@ -270,10 +370,11 @@ QString SqlEditor::TextRange(TBufferCoord from, TBufferCoord to) const
     if (b <= a)
         return QString();
     const char *bytes = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, a, b - a));
-    return QString::fromUtf8(bytes, b - a);
+    return KeptBytesUtf8::Decode(QByteArrayView(bytes, b - a));
 }
 
-void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text)
+void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text,
+                             bool keepLineBreaks)
 {
     if (to < from)
         std::swap(from, to);
@@ -282,12 +383,26 @@ void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &
     if (b.Pos < a.Pos)
         b = a;
     // Text placed past the end of a line is preceded by the blanks up to it.
-    QByteArray bytes = toCrLfUtf8(text, nullptr);
+    std::vector<std::pair<long, int>> others;
+    QByteArray bytes =
+        toCrLfUtf8(text, nullptr, keepLineBreaks ? &others : nullptr, m_lineBreakFormat);
+    // The break that ended the replaced range's last line ends the new text's last line.
+    const long firstLine = send(SCI_LINEFROMPOSITION, a.Pos);
+    const int endBreak = keepLineBreaks ? LineBreakOf(int(send(SCI_LINEFROMPOSITION, b.Pos)) + 1)
+                                        : int(lbfCRLF);
     if (a.Virtual > 0 && b.Pos == a.Pos)
         bytes.prepend(QByteArray(a.Virtual, ' '));
     send(SCI_SETTARGETSTART, a.Pos);
     send(SCI_SETTARGETEND, b.Pos);
     send(SCI_REPLACETARGET, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    if (keepLineBreaks) {
+        const long breaks = bytes.count("\r\n");
+        setLineBreak(firstLine + breaks, endBreak);
+        if (breaks > 0)
+            setLineBreak(firstLine, m_lineBreakFormat);
+        for (const auto &[line, kind] : others)
+            setLineBreak(firstLine + line, kind);
+    }
     if (m_bulkEdits > 0) {
         // Neither scrolled to nor measured: laying the line out costs more than the edit.
         send(SCI_SETEMPTYSELECTION, a.Pos + bytes.size());
@@ -412,7 +527,7 @@ QString SqlEditor::SelText() const
     // A column selection comes with a line break after its last line too.
     if (send(SCI_SELECTIONISRECTANGLE) && bytes.endsWith("\r\n"))
         bytes.chop(2);
-    return QString::fromUtf8(bytes);
+    return KeptBytesUtf8::Decode(bytes);
 }
 
 void SqlEditor::SetSelText(const QString &text)
@@ -1455,7 +1570,7 @@ void SqlEditor::onModified(int position, int modificationType, const char *text,
         m_pending.Offset = m_map.ToCharIndex(m_map.ToCoord(position));
         if (!m_pending.Insertion)
             text = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, position, length));
-        m_pending.Text = text ? QString::fromUtf8(text, length) : QString();
+        m_pending.Text = text ? KeptBytesUtf8::Decode(QByteArrayView(text, length)) : QString();
     }
 }
 

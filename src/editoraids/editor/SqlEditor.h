@@ -63,8 +63,22 @@ public:
     void SetLineBreakFormat(int format) { m_lineBreakFormat = format; }
     // Text between two positions (in either order).
     QString TextRange(TBufferCoord from, TBufferCoord to) const;
-    // Replaces the text between two positions; the caret ends after the new text.
-    void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text);
+    // Replaces the text between two positions; the caret ends after the new text. With
+    // keepLineBreaks each line break of Text is kept as it is (see WithFileLineBreaks).
+    void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text,
+                      bool keepLineBreaks = false);
+    // The editor holds CR LF; the file's own line breaks (LF, CR, U+2028 or CR LF, each line's
+    // own where a file mixes them) come back here. Text is an excerpt of the editor's text
+    // whose first line is FirstLine; each of its CR LF becomes the line break of its line.
+    QString WithFileLineBreaks(const QString &text, int firstLine) const;
+    // The whole text with the file's line breaks, as a save writes it.
+    QString FileText() const;
+    int LineBreakOf(int line) const; // a LineBreakFormat
+    // Each line (from 0) whose break is not of the editor's own kind, with its kind; and the
+    // same given back after SetText (a text put back as it was).
+    std::vector<std::pair<long, int>> OtherLineBreaks() const;
+    void SetOtherLineBreaks(const std::vector<std::pair<long, int>> &breaks);
+    static QString LineBreakText(int kind);
 
     // --- Caret and selection ---
     TBufferCoord CaretXY() const;
@@ -248,6 +262,7 @@ protected:
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
+    void setLineBreak(long line0, int kind);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     void applyMargins();
     void applySelectionForeground();
@@ -287,6 +302,7 @@ private:
     TEditorOptions m_options = 0;
     TSynSelectionMode m_selectionMode = smNormal;
     int m_lineBreakFormat = lbfCRLF;
+    bool m_otherLineBreaks = false; // some line was marked with a break of another kind
     int m_blockIndent = 2;
     int m_updateCount = 0;
     int m_undoBlocks = 0;

@@ -1,4 +1,5 @@
 #include "SqlEditorLexer.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include "EditorPositionMap.h"
 #include "SqlEditor.h"
@@ -153,7 +154,7 @@ void TSqlEditorLexer::decodeLine(const char *bytes, long length)
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80) {
             m_lineAscii = false;
-            m_lineText = QString::fromUtf8(bytes, length);
+            m_lineText = KeptBytesUtf8::Decode(QByteArrayView(bytes, length));
             return;
         }
         out[i] = QChar(b);

@@ -1,4 +1,5 @@
 #include "Encoding.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/ProgramLog.h"
 
 #include <QStringDecoder>
@@ -113,6 +114,8 @@ QByteArray TEncoding::GetBytes(QStringView text) const
 {
     if (m_kind == Kind::None || m_kind == Kind::Ansi)
         return ansiBytes(text);
+    if (IsUTF8())
+        return KeptBytesUtf8::Encode(text);
     QStringEncoder encoder(qtEncoding(m_kind), kConvertFlags);
     return encoder.encode(text);
 }
@@ -121,6 +124,8 @@ QString TEncoding::GetString(QByteArrayView bytes) const
 {
     if (m_kind == Kind::None || m_kind == Kind::Ansi)
         return ansiString(bytes);
+    if (IsUTF8())
+        return KeptBytesUtf8::Decode(bytes);
     QStringDecoder decoder(qtEncoding(m_kind), kConvertFlags);
     return decoder.decode(bytes);
 }

@@ -46,7 +46,8 @@ public:
     QByteArray GetPreamble() const;
 
     // Text to bytes and back (no preamble is written or expected). "None" behaves as ANSI.
-    // Malformed input decodes to U+FFFD; a character ANSI cannot hold encodes as "?".
+    // A character ANSI cannot hold encodes as "?". UTF-8 keeps a byte outside any well-formed
+    // sequence as it is, both ways (KeptBytesUtf8); UTF-16 decodes malformed input to U+FFFD.
     QByteArray GetBytes(QStringView text) const;
     QString GetString(QByteArrayView bytes) const;
 

@@ -1,5 +1,7 @@
 #include "EncodingManager.h"
 
+#include "platform/KeptBytesUtf8.h"
+
 #include "platform/Exception.h"
 
 #include <cstring>
@@ -7,6 +9,14 @@
 TEncoding EncodingForEncodeType(TEncodeType type)
 {
     return type == etANSI ? TEncoding::ANSI() : UTF8WithoutBOMEncoding;
+}
+
+TEncoding DetectContentEncoding(QByteArrayView bytes)
+{
+    const TEncodeType type = TEncodingManager::TryDetectEncoding(bytes);
+    if (type == etANSI && KeptBytesUtf8::HoldsMultiByteSequence(bytes))
+        return UTF8WithoutBOMEncoding;
+    return EncodingForEncodeType(type);
 }
 
 constinit const TEncodingManager EncodingManager{};

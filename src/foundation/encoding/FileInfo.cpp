@@ -51,7 +51,7 @@ TEncoding guess(const QByteArray &bytes)
     const TEncoding fromMark = TEncoding::FromPreamble(bytes);
     if (fromMark)
         return fromMark;
-    return EncodingForEncodeType(TEncodingManager::TryDetectEncoding(bytes));
+    return DetectContentEncoding(bytes);
 }
 
 bool isContinuation(char b)
@@ -123,7 +123,7 @@ TEncoding TFileInfo::DetectEncodingEx(const QString &Filename, int ByteCount)
         if (i > 0 && i < n && n - i < 4)
             sample.truncate(i);
     }
-    return EncodingForEncodeType(TEncodingManager::TryDetectEncoding(sample));
+    return DetectContentEncoding(sample);
 }
 
 void TFileInfo::LoadFileAttributes()

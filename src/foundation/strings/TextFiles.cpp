@@ -154,7 +154,7 @@ QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxByt
     if (!encoding)
         encoding = passed;
     if (!encoding)
-        encoding = EncodingForEncodeType(TEncodingManager::TryDetectEncoding(bytes));
+        encoding = DetectContentEncoding(bytes);
 
     QString text = encoding.GetString(QByteArrayView(bytes).sliced(preambleLength));
     Encoding = encoding;

@@ -196,6 +196,12 @@ std::optional<QString> TScriptParser::GetStatementData(int Index) const
     return FScriptText.mid(S->DataStart, S->DataEnd - S->DataStart);
 }
 
+int TScriptParser::GetStatementDataIndex(int Index) const
+{
+    const TScriptStatement *S = GetStatement(Index);
+    return S && S->HasData ? int(S->DataStart) : -1;
+}
+
 QString TScriptParser::GetStatementPreamble(int Index) const
 {
     const TScriptStatement *S = GetStatement(Index);

@@ -48,6 +48,8 @@ public:
     // The data lines of a COPY ... FROM STDIN statement (without its "\." line); none for
     // any other statement.
     std::optional<QString> GetStatementData(int Index) const;
+    // Where that data starts in the script text (0-based); -1 when the statement has none.
+    int GetStatementDataIndex(int Index) const;
     // The blank lines and comments before the statement; empty for a missing statement.
     QString GetStatementPreamble(int Index) const;
     // FirstCharPos of the statement; 0 for a missing statement.

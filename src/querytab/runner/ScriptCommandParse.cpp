@@ -367,29 +367,6 @@ QString FindStartFile(const QString &Path)
     return QString();
 }
 
-QString ToCrLfLines(const QString &Text)
-{
-    QString result;
-    result.reserve(Text.size() + Text.size() / 16);
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        result.append(QStringView(Text).mid(start, i - start));
-        result.append(QLatin1String("\r\n"));
-        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n) {
-        result.append(QStringView(Text).mid(start));
-        result.append(QLatin1String("\r\n"));
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------- VARIABLE and PRINT
 
 TVariableCommand ParseVariableCommand(const QString &Text)

@@ -150,9 +150,6 @@ QString StartFilePath(const QString &FileName, const QString &DefaultDir, const 
 // Path when it exists; else the one entry of its folder whose name matches it ignoring case
 // (the first in name order when several do); else empty.
 QString FindStartFile(const QString &Path);
-// The lines of Text (CR LF, LF or CR) each followed by CR LF; a final line break adds no
-// empty line, an empty text gives nothing.
-QString ToCrLfLines(const QString &Text);
 
 // ---- VARIABLE and PRINT
 struct TVariableCommand

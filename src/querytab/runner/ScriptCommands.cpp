@@ -312,7 +312,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     QString fileText;
     try {
         TEncoding encoding;
-        fileText = ToCrLfLines(LoadScriptText(found, encoding));
+        fileText = LoadScriptText(found, encoding);
     } catch (const EInOutError &e) {
         throw EScriptError(e.Message(), seError);
     }
@@ -322,13 +322,19 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int line = editor.CharIndexToRowCol(std::max(firstChar - 1, 0)).Line;
     const bool wasReadOnly = editor.ReadOnly();
     editor.SetReadOnly(false);
+    // The file's lines end in their own line breaks (sent so to the server); a last line
+    // without one gets the editor's.
+    const QString ownBreak = SqlEditor::LineBreakText(editor.GetLineBreakFormat());
+    if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r') &&
+        !fileText.endsWith(QChar(0x2028)))
+        fileText += ownBreak;
     if (line < editor.LineCount()) {
         editor.SetCaretXY({1, line + 1});
-        editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText);
+        editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText, true);
     } else {
         // The START line is the last one: the file goes below it.
         const TBufferCoord end{editor.LineLength(line) + 1, line};
-        editor.ReplaceRange(end, end, QStringLiteral("\r\n") + fileText);
+        editor.ReplaceRange(end, end, ownBreak + fileText, true);
     }
     editor.SetReadOnly(wasReadOnly);
 
@@ -341,6 +347,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int before = C.Parser.StatementCount();
     C.Parser.Clear();
     C.Parser.SetScriptText(editor.Text());
+    s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
 
     const int added = std::max(s.numStatements - before, 0);

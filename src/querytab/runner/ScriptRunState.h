@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // The run state and output flags of one query tab, shared by the runner and the script
 // commands. Main thread only.
 struct TScriptRunState
@@ -22,6 +25,11 @@ struct TScriptRunState
     quint32 bStatementTime = 0;
     quint32 eStatementTime = 0;
     QString originalScript;
+    // The editor's line breaks of originalScript (its own kind, and each line of another).
+    int originalLineBreakFormat = 0;
+    std::vector<std::pair<long, int>> originalLineBreaks;
+    // Where the parsed text starts in the editor's text (a selection's start; 0 otherwise).
+    int ParsedTextStart = 0;
     int originalCursorPos = 0;
     bool EditorWasModified = false;
     bool LocalIgnoreErrorFlag = false;

@@ -20,6 +20,7 @@
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
@@ -173,43 +174,19 @@ void TScriptRunner::StartScript()
                                 QStringLiteral("\r\n"));
             edited = true;
         }
-        if (S.ScriptRunType != rtSelection) {
-            // The lines to trim, each with the length it keeps.
-            std::vector<std::pair<int, int>> trims;
-            for (int line = 1; line <= editor.LineCount(); ++line) {
-                const QString text = editor.LineText(line);
-                if (text.isEmpty() ||
-                    (text.back() != QLatin1Char(' ') && text.back() != QLatin1Char('\t')))
-                    continue;
-                int end = text.size();
-                while (end > 0 && text.at(end - 1) <= QLatin1Char(' '))
-                    --end;
-                trims.emplace_back(line, end);
-            }
-            if (!trims.empty()) {
-                // One update and one undo step for the whole trim, no scrolling to each line.
-                std::vector<int> changed;
-                editor.BeginUpdate();
-                editor.BeginUndoBlock();
-                editor.BeginBulkEdit();
-                for (const auto &[line, end] : trims) {
-                    editor.ReplaceRange(TBufferCoord{end + 1, line},
-                                        TBufferCoord{editor.LineLength(line) + 1, line},
-                                        QString());
-                    changed.push_back(line);
-                }
-                editor.EndBulkEdit(changed, 0);
-                editor.EndUndoBlock();
-                editor.EndUpdate();
-                edited = true;
-            }
-        }
         editor.SetModified(S.EditorWasModified);
         if (edited) {
             editor.SetTopLine(topLine);
             RestoreCaretAndSelection(editor, caret);
         }
+        // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's body
+        // they are what the server keeps.
         S.originalScript = editor.Text();
+        S.originalLineBreakFormat = editor.GetLineBreakFormat();
+        S.originalLineBreaks = editor.OtherLineBreaks();
+        S.ParsedTextStart = S.ScriptRunType == rtSelection
+                                ? editor.RowColToCharIndex(editor.BlockBegin())
+                                : 0;
         S.currStatementNum = 1;
 
         {
@@ -534,12 +511,14 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         PrepareGridForRun();
         S.bStatementTime = GetTickCount();
         q->SetParamCheck(S.BindingFlag);
-        q->SetParamTextEnd(D.BindTextEnd);
-        q->SetSQL(S.CurrStatementText);
-        // COPY ... FROM STDIN reads the data lines the script holds after it.
+        const TSentText sent = TextAsSent(S.CurrStatementText, D.BindTextEnd);
+        q->SetParamTextEnd(sent.BindTextEnd);
+        q->SetSQL(sent.Text);
+        // COPY ... FROM STDIN reads the data lines the script holds after it, with the file's
+        // own line breaks and bytes.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))
-            q->SetCopyData(data->toUtf8());
+            q->SetCopyData(KeptBytesUtf8::Encode(DataAsSent(*data)));
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));
         if (!PrepareBindParams(*q))
@@ -560,6 +539,33 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         FCancelQuery.reset();
         throw;
     }
+}
+
+// The statement as the server gets it: each line break as the script's file has it, not the
+// editor's CR LF (a multi-line literal or body keeps its own line breaks).
+TScriptRunner::TSentText TScriptRunner::TextAsSent(const QString &Text, qsizetype BindTextEnd) const
+{
+    const SqlEditor &editor = C.Host.Editor();
+    const int start = C.Parser.GetStatementStartIndex(C.State.currStatementNum - 1);
+    if (start <= 0)
+        return {Text, BindTextEnd};
+    const int line = editor.CharIndexToRowCol(C.State.ParsedTextStart + start - 1).Line;
+    TSentText sent{editor.WithFileLineBreaks(Text, line), BindTextEnd};
+    if (BindTextEnd > 0 && sent.Text.size() != Text.size())
+        sent.BindTextEnd =
+            editor.WithFileLineBreaks(Text.left(BindTextEnd), line).size();
+    return sent;
+}
+
+// COPY data lines as the server gets them: each line break as the script's file has it.
+QString TScriptRunner::DataAsSent(const QString &Data) const
+{
+    const int index = C.Parser.GetStatementDataIndex(C.State.currStatementNum - 1);
+    if (index < 0)
+        return Data;
+    const SqlEditor &editor = C.Host.Editor();
+    return editor.WithFileLineBreaks(Data,
+                                     editor.CharIndexToRowCol(C.State.ParsedTextStart + index).Line);
 }
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)

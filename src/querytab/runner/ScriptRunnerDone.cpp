@@ -372,6 +372,8 @@ void TScriptRunner::ScriptDone()
         if (S.needsOriginalFlag && !S.originalScript.isEmpty()) {
             editor.SetReadOnly(false);
             editor.SetText(S.originalScript);
+            editor.SetLineBreakFormat(S.originalLineBreakFormat);
+            editor.SetOtherLineBreaks(S.originalLineBreaks);
             editor.SetCaretXY(editor.CharIndexToRowCol(S.originalCursorPos));
             editor.SetModified(S.EditorWasModified);
             S.needsOriginalFlag = false;

@@ -22,25 +22,4 @@ QString SaveAsEncodingName(const TEncoding &FileEncoding, const QString &Text)
     return EncodingManager.GetEncodingDisplayName(FileEncoding);
 }
 
-QString TextForFile(const QString &EditorText, int LineBreakFormat)
-{
-    QString lineBreak;
-    switch (LineBreakFormat) {
-    case 1:
-        lineBreak = QStringLiteral("\n");
-        break;
-    case 2:
-        lineBreak = QStringLiteral("\r");
-        break;
-    case 3:
-        lineBreak = QString(QChar(0x2028));
-        break;
-    default:
-        return EditorText;
-    }
-    QString text = EditorText;
-    text.replace(QLatin1String("\r\n"), lineBreak);
-    return text;
-}
-
 } // namespace ScriptFileEncoding

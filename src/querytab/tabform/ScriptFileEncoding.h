@@ -14,7 +14,5 @@ bool LosesText(const TEncoding &Encoding, const QString &Text);
 // The encoding the Save As dialog starts on: for a file without one "ANSI" when the text fits
 // the ANSI code page, else "UTF-8"; otherwise the encoding's display name.
 QString SaveAsEncodingName(const TEncoding &FileEncoding, const QString &Text);
-// The editor's text (CR LF breaks) with the line break the file was read with.
-QString TextForFile(const QString &EditorText, int LineBreakFormat);
 
 } // namespace ScriptFileEncoding

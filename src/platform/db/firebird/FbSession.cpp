@@ -1,4 +1,5 @@
 #include "FbSession.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include "FbCursor.h"
 #include "FbSqlda.h"
@@ -506,7 +507,7 @@ std::unique_ptr<IDbCursor> TFbSession::Execute(const QString &sql,
     if (m_api->allocateStatement(st, &m_db, &stmt))
         fail(st);
     auto out = std::make_unique<TFbSqlda>(16);
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = KeptBytesUtf8::Encode(sql);
     if (m_api->prepare(st, &m_tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, out->Get()))
         fail(st);
     if (out->NeedsMore()) {

@@ -1,4 +1,5 @@
 #include "MysqlSession.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include "MysqlCursor.h"
 #include "MysqlLongValues.h"
@@ -438,7 +439,7 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
                                    QVector<int> *longParams) const
 {
-    const QByteArray in = sql.toUtf8();
+    const QByteArray in = KeptBytesUtf8::Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
     auto escape = [this](const QByteArray &raw) {
@@ -521,7 +522,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         m_active->Close();
     NoteTransactionState();
     QVector<int> longParams;
-    const QByteArray text = params.isEmpty() ? sql.toUtf8() : BindText(sql, params, &longParams);
+    const QByteArray text = params.isEmpty() ? KeptBytesUtf8::Encode(sql) : BindText(sql, params, &longParams);
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);

@@ -1,4 +1,5 @@
 #include "OdbcSession.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include "OdbcCursor.h"
 
@@ -905,7 +906,7 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
     StatementStarted(stmt);
     const WArg text(sql);
-    QByteArray utf8 = m_narrow ? sql.toUtf8() : QByteArray();
+    QByteArray utf8 = m_narrow ? KeptBytesUtf8::Encode(sql) : QByteArray();
     if (params.isEmpty()) {
         ExecuteRetrying(stmt, [&] {
             return m_narrow ? m_api->ExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),

@@ -1,4 +1,5 @@
 #include "PgSession.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include "PgCursor.h"
 #include "PgTypes.h"
@@ -490,7 +491,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     // a reading statement outside a transaction. Otherwise the rest is read and dropped.
     const bool mayCancel =
         m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = KeptBytesUtf8::Encode(sql);
     NoteTransactionState();
     int ok = 0;
     if (params.isEmpty()) {

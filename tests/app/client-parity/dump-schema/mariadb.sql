@@ -20,3 +20,7 @@ end //
 delimiter ;
 insert into item values (1, 'it''s; /* one */', 9.5), (2, 'back\\slash', 20);
 call bump(1);
+-- Raw bytes in a default dump (no --hex-blob), beside UTF-8 text.
+create table raw (id int primary key, b blob, bn binary(4), bt bit(64), t varchar(20));
+insert into raw values (1, x'00FF27805C0A0D1A', x'C3BF0000', b'1000000000000000000000000000000000000000000000000000000000000001', 'café ✓'),
+  (2, x'E28093FFC3', x'FFFEFDFC', b'11111111', 'naïve   ');

@@ -23,3 +23,6 @@ create rule keep_note as on delete to audit do instead
   (insert into audit (item_id, note) values (old.item_id, 'kept'); update item set price = price where false);
 insert into item values (1, 'it''s; /* one */', 9.5), (2, E'back\\slash', 20);
 call bump(1);
+insert into audit (item_id, note) values (7, 'two lines   
+with blanks  '), (8, 'cr lf  
+and crend');

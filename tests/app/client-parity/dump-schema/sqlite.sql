@@ -8,3 +8,5 @@ begin
   update audit set note = note || ' /* ok */' where item_id = new.id;
 end;
 insert into item values (1, 'it''s; /* one */', 9.5), (2, 'two', 20);
+insert into audit (item_id, note) values (7, 'two lines   
+with blanks  ');

@@ -1,0 +1,123 @@
+#include "KeptBytesUtf8.h"
+
+#include <QStringDecoder>
+
+namespace KeptBytesUtf8 {
+
+namespace {
+
+// Well-formed UTF-8 to text; a byte-order mark at its start stays a character (QString's own
+// conversion would drop it).
+QString wellFormed(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
+int SequenceLength(const unsigned char *p, qsizetype available)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2;
+    else if (b == 0xE0)
+        length = 3, low = 0xA0;
+    else if (b == 0xED)
+        length = 3, high = 0x9F; // no surrogates
+    else if (b >= 0xE1 && b <= 0xEF)
+        length = 3;
+    else if (b == 0xF0)
+        length = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3)
+        length = 4;
+    else if (b == 0xF4)
+        length = 4, high = 0x8F;
+    else
+        return 0;
+    if (available < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+QString Decode(QByteArrayView bytes)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    // The well-formed text (nearly every file) goes through Qt's fast decoder whole.
+    qsizetype i = 0;
+    while (i < n) {
+        if (begin[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = SequenceLength(begin + i, n - i);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    if (i == n)
+        return wellFormed(bytes);
+
+    QString out;
+    out.reserve(n);
+    qsizetype runStart = 0;
+    while (i < n) {
+        const int length = begin[i] < 0x80 ? 1 : SequenceLength(begin + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        out.append(wellFormed(bytes.sliced(runStart, i - runStart)));
+        out.append(QChar(char16_t(0xDC00 + begin[i])));
+        runStart = ++i;
+    }
+    out.append(wellFormed(bytes.sliced(runStart)));
+    return out;
+}
+
+QByteArray Encode(QStringView text)
+{
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        if (IsKeptByte(d[i]) && (i == 0 || !QChar::isHighSurrogate(d[i - 1])))
+            break;
+    }
+    if (i == n)
+        return text.toUtf8();
+
+    QByteArray out;
+    out.reserve(n + n / 2);
+    qsizetype runStart = 0;
+    for (; i < n; ++i) {
+        if (!IsKeptByte(d[i]) || (i > 0 && QChar::isHighSurrogate(d[i - 1])))
+            continue;
+        out.append(text.sliced(runStart, i - runStart).toUtf8());
+        out.append(char(d[i] - 0xDC00));
+        runStart = i + 1;
+    }
+    out.append(text.sliced(runStart).toUtf8());
+    return out;
+}
+
+bool HoldsMultiByteSequence(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] >= 0xC2 && SequenceLength(p + i, n - i) > 1)
+            return true;
+    return false;
+}
+
+} // namespace KeptBytesUtf8
