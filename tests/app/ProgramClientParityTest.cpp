@@ -460,7 +460,7 @@ protected:
         const QString byProgram = Create();
         const auto client = TestSupport::ClientRun(B().kind, byClient, Script);
         ASSERT_TRUE(client.Ok) << client.Text.toStdString();
-        const std::string said = RunWell(byProgram, ProgramFirst + Script);
+        const std::string said = RunWell(byProgram, (ProgramFirst + Script).toUtf8());
         const auto want = TestSupport::ClientRun(B().kind, byClient, Query);
         const auto got = TestSupport::ClientRun(B().kind, byProgram, Query);
         ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
@@ -544,9 +544,9 @@ TEST_P(ProgramStatementParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
     const auto made =
         TestSupport::ClientRun(B().kind, db, "create table t (id integer, name varchar(10));\n");
     ASSERT_TRUE(made.Ok) << made.Text.toStdString();
-    RunWell(db, QStringLiteral("WHENEVER SQLERROR EXIT 3;\nDEFINE x = 1;\nSET ECHO ON;\n"
-                               "DEFINE y = \"two\nlines\";\nUNDEFINE x;\n"
-                               "insert into t values (99, 'x');\n"));
+    RunWell(db, QByteArray("WHENEVER SQLERROR EXIT 3;\nDEFINE x = 1;\nSET ECHO ON;\n"
+                           "DEFINE y = \"two\nlines\";\nUNDEFINE x;\n"
+                           "insert into t values (99, 'x');\n"));
     const auto rows = TestSupport::ClientRun(B().kind, db, "select id from t;\n");
     ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
     EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
@@ -682,10 +682,10 @@ TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
     ASSERT_TRUE(dump.Text.contains(QLatin1String("FROM stdin;"))) << dump.Text.toStdString();
 
     const QString byClient = Create();
-    const auto client = TestSupport::ClientRun(B().kind, byClient, dump.Text);
+    const auto client = TestSupport::ClientRunBytes(B().kind, byClient, dump.Bytes);
     ASSERT_TRUE(client.Ok) << client.Text.toStdString();
     const QString byProgram = Create();
-    const std::string said = RunWell(byProgram, dump.Text);
+    const std::string said = RunWell(byProgram, dump.Bytes);
     EXPECT_EQ(Joined(Snapshot(byProgram)), Joined(Snapshot(byClient))) << said;
     const QString query = QStringLiteral(
         "select id, encode(convert_to(v, 'UTF8'), 'hex'), encode(b, 'hex'), n::text from t "
@@ -738,13 +738,16 @@ TEST_P(ProgramStatementParity, TheServersOwnSqlFilesLeaveWhatTheClientLeaves)
         B().kind == Kind::Mysql ? QStringLiteral("SET NAMES utf8mb4;\n") : QString();
     const auto client = TestSupport::ClientRun(B().kind, byClient, session + script);
     ASSERT_TRUE(client.Ok) << client.Text.toStdString();
-    const std::string said = RunWell(byProgram, script);
+    const std::string said = RunWell(byProgram, script.toUtf8());
     // A view names its own database (MariaDB's user view).
     const auto snapshot = [&](const QString &db) {
-        return Snapshot(db).replaceInStrings(DbTest::PgKeyword(db, QStringLiteral("dbname")),
-                                             QStringLiteral("<database>"));
+        QByteArrayList lines = Snapshot(db);
+        const QByteArray name = DbTest::PgKeyword(db, QStringLiteral("dbname")).toUtf8();
+        for (QByteArray &line : lines)
+            line.replace(name, "<database>");
+        return lines;
     };
-    const QStringList expected = snapshot(byClient);
+    const QByteArrayList expected = snapshot(byClient);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(Joined(snapshot(byProgram)), Joined(expected)) << said;
 }
