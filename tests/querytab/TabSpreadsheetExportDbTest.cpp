@@ -107,7 +107,7 @@ TEST_P(TabSpreadsheetExportDb, ExportExcelFileWritesValuesDatesNullsAndTheQuery)
     EXPECT_EQ(s.Cell("F9").Format, formats.DateFormat());
     EXPECT_FALSE(s.Has("F10")); // a null date
 
-    EXPECT_EQ(s.Cell("G8").Value, "line1\nline2");
+    EXPECT_EQ(s.Cell("G8").Value, "line1\r\nline2"); // the stored CR LF, kept
     EXPECT_EQ(s.Cell("G10").Value, QString(QStringLiteral("ab")).repeated(10000));
     EXPECT_EQ(s.Cell("H8").Value.toDouble(), 1.5);
     EXPECT_EQ(s.Cell("H10").Value.toDouble(), -2);
