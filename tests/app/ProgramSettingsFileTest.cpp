@@ -354,6 +354,15 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 // arena per thread would reserve more than the file, so two are allowed.
 TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSetAside)
 {
+    // AddressSanitizer reserves terabytes of address space for its shadow memory: a sanitized
+    // program cannot start under any address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+#endif
     const auto runLimited = [](const SettingsHome &home, int limitKb) {
         QFile::remove(home.Spool());
         QProcessEnvironment env = home.Home.Env;
