@@ -17,6 +17,17 @@ namespace {
 // placement to store at the exit) and exits: "box" when the program was still there, waiting,
 // after the exit, then "ended" once the box is answered.
 // With TAVRIMOOR_SCREENSHOT_DIR set, the screen with the box is saved, to be looked at.
+// A fresh settings tree holding one saved login, named key, to the SQLite ODBC source.
+void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
+{
+    TRegistry reg;
+    reg.DeleteKey(QStringLiteral("\\Software"));
+    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
+    TLoginListManager store;
+    store.Load();
+    ASSERT_TRUE(store.Add(login.Item.release()));
+}
+
 const char *kExitScenario = R"sh(
 set -u
 prog=$1; key=$2
@@ -56,12 +67,7 @@ TEST(ProgramExitNotSaved, TheUserIsToldAtTheExit)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("exit_sqlite");
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
-    TLoginListManager store;
-    store.Load();
-    ASSERT_TRUE(store.Add(login.Item.release()));
+    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
 
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kExitScenario, {key});
@@ -121,12 +127,7 @@ TEST(ProgramExitNotSaved, AHeldSettingsLockNeverFreezesTheWindow)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("held_sqlite");
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
-    TLoginListManager store;
-    store.Load();
-    ASSERT_TRUE(store.Add(login.Item.release()));
+    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
 
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kHeldLockScenario, {key});
