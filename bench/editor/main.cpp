@@ -25,8 +25,12 @@
 
 namespace {
 
-QString generateScript(int lines)
+// With mixed, the lines end in turn in CR LF, LF, CR and CR LF again, as a file edited on
+// several systems does.
+QString generateScript(int lines, bool mixed)
 {
+    static const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"),
+                                     QStringLiteral("\r"), QStringLiteral("\r\n")};
     QString text;
     text.reserve(lines * 56);
     for (int i = 0; i < lines; ++i) {
@@ -57,7 +61,7 @@ QString generateScript(int lines)
             text += QStringLiteral("delete from t where a between 1 and %1 /* c */;").arg(i);
             break;
         }
-        text += QStringLiteral("\r\n");
+        text += mixed ? breaks[i % 4] : breaks[0];
     }
     return text;
 }
@@ -80,8 +84,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int lineCount = 200000;
-    const QString script = generateScript(lineCount);
-    std::printf("script: %d lines, %.1f MB (UTF-8)\n", lineCount,
+    const bool mixed = argc > 1 && QByteArray(argv[1]) == "--mixed";
+    const QString script = generateScript(lineCount, mixed);
+    std::printf("script: %d lines%s, %.1f MB (UTF-8)\n", lineCount,
+                mixed ? " with mixed line breaks" : "",
                 double(script.toUtf8().size()) / (1024.0 * 1024.0));
 
     CreateSharedEditorObjects();

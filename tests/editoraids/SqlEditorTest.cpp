@@ -4,6 +4,7 @@
 #include "editoraids/editor/SqlEditorAccessible.h"
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,25 +41,27 @@ void PrintTo(const TBufferCoord &c, std::ostream *os)
     *os << '(' << c.Char << ", " << c.Line << ')';
 }
 
-TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
+TEST(SqlEditor, KeepsEachLineBreakAndCountsUtf16Units)
 {
     SqlEditor e;
     e.SetText(sample);
     EXPECT_EQ(e.GetLineBreakFormat(), SqlEditor::lbfLF); // the first break decides
-    EXPECT_EQ(e.Text(), QStringLiteral("ab\r\n") + QString::fromUtf8("çé") + emoji +
-                            QStringLiteral("x\r\nlast"));
+    EXPECT_EQ(e.Text(), sample);
     EXPECT_EQ(e.LineCount(), 3);
     EXPECT_EQ(e.LineLength(1), 2);
     EXPECT_EQ(e.LineLength(2), 5);
     EXPECT_EQ(e.LineLength(3), 4);
     EXPECT_EQ(e.LineLength(4), 0);
-    EXPECT_EQ(e.TextLength(), 2 + 2 + 5 + 2 + 4);
+    EXPECT_EQ(e.TextLength(), 2 + 1 + 5 + 2 + 4);
     EXPECT_EQ(e.LineText(2), QString::fromUtf8("çé") + emoji + u'x');
     EXPECT_EQ(e.Lines().size(), 3);
+    EXPECT_EQ(e.LineBreakAfter(1), QStringLiteral("\n"));
+    EXPECT_EQ(e.LineBreakAfter(2), QStringLiteral("\r\n"));
+    EXPECT_EQ(e.LineBreakAfter(3), QString());
 
-    EXPECT_EQ(e.RowColToCharIndex({1, 3}), 11);
-    EXPECT_EQ(e.CharIndexToRowCol(11), (TBufferCoord{1, 3}));
-    EXPECT_EQ(e.CharIndexToRowCol(5), (TBufferCoord{2, 2}));
+    EXPECT_EQ(e.RowColToCharIndex({1, 3}), 10);
+    EXPECT_EQ(e.CharIndexToRowCol(10), (TBufferCoord{1, 3}));
+    EXPECT_EQ(e.CharIndexToRowCol(5), (TBufferCoord{3, 2}));
     for (int i = 0; i <= e.TextLength(); ++i) {
         const TBufferCoord c = e.CharIndexToRowCol(i);
         if (c.Char <= e.LineLength(c.Line) + 1) {
@@ -69,7 +72,7 @@ TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
     // The last line has no break after it; its length still counts the pair as two.
     e.SetText(sample + emoji);
     EXPECT_EQ(e.LineLength(3), 6);
-    EXPECT_EQ(e.TextLength(), 2 + 2 + 5 + 2 + 6);
+    EXPECT_EQ(e.TextLength(), 2 + 1 + 5 + 2 + 6);
     e.SetCaretXY({7, 3});
     EXPECT_EQ(e.CaretXY(), (TBufferCoord{7, 3}));
 
@@ -78,27 +81,33 @@ TEST(SqlEditor, KeepsCrLfAndCountsUtf16Units)
     EXPECT_EQ(empty.TextLength(), 0);
     empty.SetText(QStringLiteral("a\rb"));
     EXPECT_EQ(empty.GetLineBreakFormat(), SqlEditor::lbfCR);
-    EXPECT_EQ(empty.Text(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(empty.Text(), QStringLiteral("a\rb"));
+    // Bytes that are not UTF-8 stay in the document as they are.
+    const QByteArray stray("a\xFF\x80\nb\r\n");
+    empty.SetText(KeptBytesUtf8::Decode(stray));
+    EXPECT_EQ(KeptBytesUtf8::Encode(empty.Text()), stray);
+    EXPECT_EQ(empty.LineLength(1), 3);
 }
 
 TEST(SqlEditor, FirstLineBreakSetsTheFormat)
 {
-    // Every break becomes CR LF in the editor; the first one found is the text's format,
-    // U+2028 LINE SEPARATOR included.
+    // The text stays as it is; the first break found is the text's format, U+2028 LINE
+    // SEPARATOR included (shown inside its line), and Enter types the main break.
     struct Case
     {
         QString text;
         int format;
         int lines;
+        QString enter; // the break Enter types
     } cases[] = {
-        {QStringLiteral("a\r\nb\nc"), SqlEditor::lbfCRLF, 3},
-        {QStringLiteral("a\nb\r\nc"), SqlEditor::lbfLF, 3},
-        {QStringLiteral("a\rb"), SqlEditor::lbfCR, 2},
-        {QStringLiteral("a\u2028b\nc"), SqlEditor::lbfUnicodeLineSeparator, 3},
-        {QStringLiteral("a\nb\u2028c\u2028"), SqlEditor::lbfLF, 4},
-        {QStringLiteral("\u2028"), SqlEditor::lbfUnicodeLineSeparator, 2},
-        {QStringLiteral("a\u2029b"), SqlEditor::lbfCRLF, 1}, // a paragraph separator is text
-        {QStringLiteral("abc"), SqlEditor::lbfCRLF, 1},
+        {QStringLiteral("a\r\nb\nc"), SqlEditor::lbfCRLF, 3, QStringLiteral("\r\n")},
+        {QStringLiteral("a\nb\r\nc"), SqlEditor::lbfLF, 3, QStringLiteral("\n")},
+        {QStringLiteral("a\rb"), SqlEditor::lbfCR, 2, QStringLiteral("\r")},
+        {QStringLiteral("a\u2028b\nc"), SqlEditor::lbfUnicodeLineSeparator, 2,
+         QStringLiteral("\r\n")},
+        {QStringLiteral("a\nb\u2028c\u2028"), SqlEditor::lbfLF, 2, QStringLiteral("\n")},
+        {QStringLiteral("a\u2029b"), SqlEditor::lbfCRLF, 1, QStringLiteral("\r\n")},
+        {QStringLiteral("abc"), SqlEditor::lbfCRLF, 1, QStringLiteral("\r\n")},
     };
     for (const Case &c : cases) {
         for (const bool load : {false, true}) {
@@ -109,19 +118,17 @@ TEST(SqlEditor, FirstLineBreakSetsTheFormat)
                 e.SetText(c.text);
             EXPECT_EQ(e.GetLineBreakFormat(), c.format) << c.text.toStdString();
             EXPECT_EQ(e.LineCount(), c.lines) << c.text.toStdString();
-            QString expected = c.text;
-            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                .replace(u'\r', u'\n')
-                .replace(QChar(0x2028), u'\n')
-                .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-            EXPECT_EQ(e.Text(), expected) << c.text.toStdString();
+            EXPECT_EQ(e.Text(), c.text) << c.text.toStdString();
+            e.SetCaretXY({1, 1});
+            e.ExecuteCommand(ecLineBreak);
+            EXPECT_EQ(e.Text(), c.enter + c.text) << c.text.toStdString();
         }
     }
-    // Text put in later follows the same rule.
+    // Text put in later keeps its breaks too.
     SqlEditor e;
     e.SetText(QStringLiteral("ab"));
-    e.ReplaceRange({2, 1}, {2, 1}, QStringLiteral("x\u2028y"));
-    EXPECT_EQ(e.Text(), QStringLiteral("ax\r\nyb"));
+    e.ReplaceRange({2, 1}, {2, 1}, QStringLiteral("x\ry\u2028z"));
+    EXPECT_EQ(e.Text(), QStringLiteral("ax\ry\u2028zb"));
 }
 
 TEST(SqlEditor, CaretPositionsInsideAndPastLines)
@@ -463,20 +470,20 @@ TEST(SqlEditor, AssistiveToolsReadTheTextThroughTheLineIndex)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->characterCount(), e.TextLength());
     EXPECT_EQ(text->text(0, e.TextLength()), e.Text());
-    EXPECT_EQ(text->text(4, 9), QString::fromUtf8("çé") + emoji + u'x');
+    EXPECT_EQ(text->text(3, 8), QString::fromUtf8("çé") + emoji + u'x');
     e.SetCaretXY({5, 2}); // after the pair
-    EXPECT_EQ(text->cursorPosition(), 8);
-    text->setSelection(0, 11, 13);
+    EXPECT_EQ(text->cursorPosition(), 7);
+    text->setSelection(0, 10, 12);
     EXPECT_EQ(e.SelText(), QStringLiteral("la"));
     int start = 0, end = 0;
     text->selection(0, &start, &end);
-    EXPECT_EQ(start, 11);
-    EXPECT_EQ(end, 13);
-    EXPECT_EQ(text->textAtOffset(12, QAccessible::LineBoundary, &start, &end),
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(end, 12);
+    EXPECT_EQ(text->textAtOffset(11, QAccessible::LineBoundary, &start, &end),
               QStringLiteral("last"));
-    EXPECT_EQ(start, 11);
+    EXPECT_EQ(start, 10);
     EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("ab"));
-    EXPECT_EQ(text->textBeforeOffset(12, QAccessible::LineBoundary, &start, &end),
+    EXPECT_EQ(text->textBeforeOffset(11, QAccessible::LineBoundary, &start, &end),
               QString::fromUtf8("çé") + emoji + QStringLiteral("x\r\n"));
 }
 

@@ -10,6 +10,9 @@
 #include "platform/KeptBytesUtf8.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <Qsci/qscicommandset.h>
 #include <QFontDatabase>
@@ -33,78 +36,40 @@ constexpr int marginChanges = 2;
 constexpr int marginBand = 3;
 constexpr int marginUnused = 4;
 
-// U+2028 LINE SEPARATOR in UTF-8.
-bool isLineSeparator(const char *q, const char *end)
+// The kind of the first line break in UTF-8 text (-1 when it has none). U+2028 counts, though
+// the editor shows it inside its line: a file broken only by it still reports it.
+int firstLineBreak(QByteArrayView bytes)
 {
-    return static_cast<unsigned char>(q[0]) == 0xE2 && end - q >= 3 &&
-           static_cast<unsigned char>(q[1]) == 0x80 && static_cast<unsigned char>(q[2]) == 0xA8;
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    for (; p < end; ++p) {
+        if (*p == '\n')
+            return SqlEditor::lbfLF;
+        if (*p == '\r')
+            return p + 1 < end && p[1] == '\n' ? SqlEditor::lbfCRLF : SqlEditor::lbfCR;
+        if (static_cast<unsigned char>(*p) == 0xE2 && end - p >= 3 &&
+            static_cast<unsigned char>(p[1]) == 0x80 && static_cast<unsigned char>(p[2]) == 0xA8)
+            return SqlEditor::lbfUnicodeLineSeparator;
+    }
+    return -1;
 }
 
-// Marks of a line whose line break in the file is not the editor's own kind (one per kind, in
-// the order of LineBreakFormat); they draw nothing and move with their lines as the text is
-// edited.
-constexpr int markerBreakFirst = 12;
-constexpr int breakMarkMask = 0xF << markerBreakFirst;
-
-// Converts any line break (CR LF, LF, CR, U+2028) into CR LF while encoding as UTF-8; reports
-// the first break found and, in Others, each line (from 0) whose break is not of the kind
-// Reference (the first break's kind when Reference is negative).
-QByteArray toCrLfUtf8(const QString &text, int *firstBreak,
-                      std::vector<std::pair<long, int>> *others = nullptr, int reference = -1)
+// Scintilla's own line-end mode for a kind: the break Enter types.
+int eolModeOf(int kind)
 {
-    QByteArray utf8 = KeptBytesUtf8::Encode(text);
-    // Most texts break with CR LF only (or not at all): their bytes are kept as they are.
-    if (!others || reference < 0 || reference == SqlEditor::lbfCRLF) {
-        const char *q = utf8.constData();
-        const char *end = q + utf8.size();
-        for (; q < end; ++q) {
-            const char c = *q;
-            if (c == '\r' && q + 1 < end && q[1] == '\n')
-                ++q;
-            else if (c == '\r' || c == '\n' || isLineSeparator(q, end))
-                break;
-        }
-        if (q == end) {
-            if (firstBreak)
-                *firstBreak = utf8.contains('\r') ? SqlEditor::lbfCRLF : -1;
-            return utf8;
-        }
+    switch (kind) {
+    case SqlEditor::lbfLF:
+        return Sci::SC_EOL_LF;
+    case SqlEditor::lbfCR:
+        return Sci::SC_EOL_CR;
+    default:
+        return Sci::SC_EOL_CRLF;
     }
-    QByteArray out;
-    out.reserve(utf8.size() + utf8.size() / 16);
-    const char *p = utf8.constData();
-    const char *end = p + utf8.size();
-    int first = -1;
-    long line = 0;
-    while (p < end) {
-        const char *q = p;
-        while (q < end && *q != '\r' && *q != '\n' && !isLineSeparator(q, end))
-            ++q;
-        out.append(p, q - p);
-        if (q == end)
-            break;
-        int kind = SqlEditor::lbfCRLF;
-        if (isLineSeparator(q, end)) {
-            kind = SqlEditor::lbfUnicodeLineSeparator;
-            q += 3;
-        } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
-            q += 2;
-        } else {
-            kind = *q == '\n' ? SqlEditor::lbfLF : SqlEditor::lbfCR;
-            ++q;
-        }
-        if (first < 0)
-            first = kind;
-        if (others && kind != (reference < 0 ? first : reference))
-            others->emplace_back(line, kind);
-        ++line;
-        out.append("\r\n", 2);
-        p = q;
-    }
-    if (firstBreak)
-        *firstBreak = first;
-    return out;
 }
+
+// The private clipboard type: the editor's bytes as they are (stray bytes and each line's own
+// break), beside the UTF-8 text other programs read.
+const QString kOwnTextMime = QStringLiteral("application/x-tavrimoor-editor-text");
 
 int shiftedDigit(int key)
 {
@@ -151,8 +116,6 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     // costs more than the keystroke itself, growing with the position. The outcome of each
     // change is picked up later instead (FlushTextChange).
     send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
-        send(SCI_MARKERDEFINE, markerBreakFirst + kind, SC_MARK_EMPTY);
     send(SCI_MARKERDEFINE, markerChanged, SC_MARK_FULLRECT);
     send(SCI_MARKERDEFINE, markerSaved, SC_MARK_FULLRECT);
     SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
@@ -195,10 +158,11 @@ QString SqlEditor::Text() const
 
 void SqlEditor::setDocumentText(const QString &text)
 {
-    int first = -1;
-    std::vector<std::pair<long, int>> others;
-    const QByteArray bytes = toCrLfUtf8(text, &first, &others);
+    // The document holds the text as it is: each line's own break and stray bytes.
+    const QByteArray bytes = KeptBytesUtf8::Encode(text);
+    const int first = firstLineBreak(bytes);
     m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
+    send(SCI_SETEOLMODE, eolModeOf(m_lineBreakFormat));
     const bool readOnly = ReadOnly();
     if (readOnly)
         send(SCI_SETREADONLY, 0);
@@ -208,11 +172,6 @@ void SqlEditor::setDocumentText(const QString &text)
     // Room to type in: otherwise the first edits of a large text reallocate its buffers.
     send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
-    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
-        send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
-    m_otherLineBreaks = !others.empty();
-    for (const auto &[line, kind] : others)
-        send(SCI_MARKERADD, line, markerBreakFirst + kind);
     if (readOnly)
         send(SCI_SETREADONLY, 1);
     // The caret at the start, shown from the top left. Scrolling to it instead would lay out
@@ -269,44 +228,10 @@ int SqlEditor::LineLength(int line) const
     return m_map.LineLength(line);
 }
 
-void SqlEditor::setLineBreak(long line0, int kind)
+void SqlEditor::SetLineBreakFormat(int format)
 {
-    for (int k = lbfCRLF; k <= lbfUnicodeLineSeparator; ++k)
-        send(SCI_MARKERDELETE, line0, markerBreakFirst + k);
-    if (kind != m_lineBreakFormat) {
-        send(SCI_MARKERADD, line0, markerBreakFirst + kind);
-        m_otherLineBreaks = true;
-    }
-}
-
-int SqlEditor::LineBreakOf(int line) const
-{
-    const long marks =
-        m_otherLineBreaks && line >= 1 ? send(SCI_MARKERGET, line - 1) & breakMarkMask : 0;
-    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
-        if (marks & (1 << (markerBreakFirst + kind)))
-            return kind;
-    return m_lineBreakFormat;
-}
-
-std::vector<std::pair<long, int>> SqlEditor::OtherLineBreaks() const
-{
-    std::vector<std::pair<long, int>> breaks;
-    if (!m_otherLineBreaks)
-        return breaks;
-    for (long line = send(SCI_MARKERNEXT, 0, breakMarkMask); line >= 0;
-         line = send(SCI_MARKERNEXT, line + 1, breakMarkMask))
-        breaks.emplace_back(line, LineBreakOf(int(line) + 1));
-    return breaks;
-}
-
-void SqlEditor::SetOtherLineBreaks(const std::vector<std::pair<long, int>> &breaks)
-{
-    for (int kind = lbfCRLF; kind <= lbfUnicodeLineSeparator; ++kind)
-        send(SCI_MARKERDELETEALL, markerBreakFirst + kind);
-    m_otherLineBreaks = false;
-    for (const auto &[line, kind] : breaks)
-        setLineBreak(line, kind);
+    m_lineBreakFormat = format;
+    send(SCI_SETEOLMODE, eolModeOf(format));
 }
 
 QString SqlEditor::LineBreakText(int kind)
@@ -323,37 +248,37 @@ QString SqlEditor::LineBreakText(int kind)
     }
 }
 
-QString SqlEditor::WithFileLineBreaks(const QString &text, int firstLine) const
+QString SqlEditor::LineBreak() const
 {
-    // Set once a line was marked (it may have gone since): each line is asked then.
-    const bool marked = m_otherLineBreaks;
-    if (!marked && m_lineBreakFormat == lbfCRLF)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    const QString own = LineBreakText(m_lineBreakFormat);
-    qsizetype start = 0;
-    int line = firstLine;
-    for (qsizetype at = text.indexOf(QLatin1String("\r\n")); at >= 0;
-         at = text.indexOf(QLatin1String("\r\n"), start), ++line) {
-        out.append(QStringView(text).mid(start, at - start));
-        out.append(marked ? LineBreakText(LineBreakOf(line)) : own);
-        start = at + 2;
+    switch (send(SCI_GETEOLMODE)) {
+    case SC_EOL_LF:
+        return QStringLiteral("\n");
+    case SC_EOL_CR:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\r\n");
     }
-    out.append(QStringView(text).mid(start));
-    return out;
 }
 
-QString SqlEditor::FileText() const
+QString SqlEditor::LineBreakAfter(int line) const
 {
-    return WithFileLineBreaks(Text(), 1);
+    if (line < 1 || line >= m_map.LineCount())
+        return QString();
+    const long end = send(SCI_GETLINEENDPOSITION, line - 1);
+    const long next = send(SCI_POSITIONFROMLINE, line);
+    return QString::fromLatin1(reinterpret_cast<const char *>(
+                                   send(SCI_GETRANGEPOINTER, end, next - end)),
+                               next - end);
 }
 
 QStringList SqlEditor::Lines() const
 {
-    if (LineCount() == 0)
-        return {};
-    return Text().split(QStringLiteral("\r\n"));
+    QStringList lines;
+    const int count = LineCount();
+    lines.reserve(count);
+    for (int line = 1; line <= count; ++line)
+        lines << LineText(line);
+    return lines;
 }
 
 int SqlEditor::TextLength() const
@@ -373,8 +298,7 @@ QString SqlEditor::TextRange(TBufferCoord from, TBufferCoord to) const
     return KeptBytesUtf8::Decode(QByteArrayView(bytes, b - a));
 }
 
-void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text,
-                             bool keepLineBreaks)
+void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text)
 {
     if (to < from)
         std::swap(from, to);
@@ -382,27 +306,13 @@ void SqlEditor::ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &
     TEditorPositionMap::Position b = m_map.ToPosition(to);
     if (b.Pos < a.Pos)
         b = a;
+    QByteArray bytes = KeptBytesUtf8::Encode(text);
     // Text placed past the end of a line is preceded by the blanks up to it.
-    std::vector<std::pair<long, int>> others;
-    QByteArray bytes =
-        toCrLfUtf8(text, nullptr, keepLineBreaks ? &others : nullptr, m_lineBreakFormat);
-    // The break that ended the replaced range's last line ends the new text's last line.
-    const long firstLine = send(SCI_LINEFROMPOSITION, a.Pos);
-    const int endBreak = keepLineBreaks ? LineBreakOf(int(send(SCI_LINEFROMPOSITION, b.Pos)) + 1)
-                                        : int(lbfCRLF);
     if (a.Virtual > 0 && b.Pos == a.Pos)
         bytes.prepend(QByteArray(a.Virtual, ' '));
     send(SCI_SETTARGETSTART, a.Pos);
     send(SCI_SETTARGETEND, b.Pos);
     send(SCI_REPLACETARGET, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
-    if (keepLineBreaks) {
-        const long breaks = bytes.count("\r\n");
-        setLineBreak(firstLine + breaks, endBreak);
-        if (breaks > 0)
-            setLineBreak(firstLine, m_lineBreakFormat);
-        for (const auto &[line, kind] : others)
-            setLineBreak(firstLine + line, kind);
-    }
     if (m_bulkEdits > 0) {
         // Neither scrolled to nor measured: laying the line out costs more than the edit.
         send(SCI_SETEMPTYSELECTION, a.Pos + bytes.size());
@@ -525,15 +435,19 @@ QString SqlEditor::SelText() const
     while (!bytes.isEmpty() && bytes.back() == '\0')
         bytes.chop(1);
     // A column selection comes with a line break after its last line too.
-    if (send(SCI_SELECTIONISRECTANGLE) && bytes.endsWith("\r\n"))
-        bytes.chop(2);
+    if (send(SCI_SELECTIONISRECTANGLE)) {
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+    }
     return KeptBytesUtf8::Decode(bytes);
 }
 
 void SqlEditor::SetSelText(const QString &text)
 {
     if (m_selectionMode == smColumn && send(SCI_SELECTIONISRECTANGLE)) {
-        const QByteArray bytes = toCrLfUtf8(text, nullptr);
+        const QByteArray bytes = KeptBytesUtf8::Encode(text);
         send(SCI_REPLACESEL, 0, reinterpret_cast<long>(bytes.constData()));
         FlushTextChange();
         return;
@@ -565,6 +479,38 @@ void SqlEditor::SelectAll()
 {
     m_selectionMode = smNormal;
     send(SCI_SELECTALL);
+}
+
+void SqlEditor::paste()
+{
+    const QMimeData *source = QApplication::clipboard()->mimeData();
+    bool rectangular = false;
+    if (source && !ReadOnly() && source->hasFormat(kOwnTextMime))
+        QsciScintilla::fromMimeData(source, rectangular);
+    if (!source || ReadOnly() || !source->hasFormat(kOwnTextMime) || rectangular ||
+        send(SCI_SELECTIONISRECTANGLE)) {
+        QsciScintilla::paste();
+        FlushTextChange();
+        return;
+    }
+    // Our own copy: its bytes and line breaks go in unchanged.
+    BeginUndoBlock();
+    ReplaceRange(BlockBegin(), BlockEnd(), KeptBytesUtf8::Decode(source->data(kOwnTextMime)));
+    EndUndoBlock();
+}
+
+QMimeData *SqlEditor::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // Other programs read the text/plain part: UTF-8, a stray byte as U+FFFD.
+    QMimeData *data = QsciScintilla::toMimeData(text, rectangular);
+    data->setData(kOwnTextMime, text);
+    return data;
+}
+
+QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    return source->hasFormat(kOwnTextMime) ? source->data(kOwnTextMime) : text;
 }
 
 int SqlEditor::RowColToCharIndex(TBufferCoord pos) const
@@ -1207,7 +1153,7 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
         send(SCI_COPY);
         break;
     case ecPaste:
-        send(SCI_PASTE);
+        paste();
         break;
     case ecDeleteChar:
         send(SCI_CLEAR);
@@ -1228,7 +1174,10 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
         send(SCI_REDO);
         break;
     case ecLineBreak:
+        // The break and the indentation after it are one step to undo.
+        BeginUndoBlock();
         send(SCI_NEWLINE);
+        EndUndoBlock();
         break;
     case ecTab:
         send(SCI_TAB);

@@ -20,9 +20,11 @@ class TSqlEditorLexer;
 class TEditorSearchDeadline;
 
 // The SQL editor control: QScintilla behind the interface the editor routines, the query tab
-// and the pop-ups use. All positions are TBufferCoord (Char, Line from 1, UTF-16 units, a line
-// break counting two; Char may lie past the line's end). The document is kept with CR LF line
-// breaks; the break a text was loaded with is remembered for saving.
+// and the pop-ups use. All positions are TBufferCoord (Char, Line from 1, UTF-16 units; Char
+// may lie past the line's end). The document holds the text as its file does: each line keeps
+// its own break (CR LF, LF or CR; U+2028 stays inside its line) and bytes that are not UTF-8
+// stay as they are (U+DC80..U+DCFF in a QString, see KeptBytesUtf8). Save, the runner and every
+// edit read and write that one text.
 class SqlEditor : public QsciScintilla
 {
     Q_OBJECT
@@ -49,8 +51,8 @@ public:
 
     // --- Text ---
     QString Text() const;
-    // Replaces the whole text (one undoable change); any line break (CR LF, LF, CR, U+2028)
-    // becomes CR LF and the first one found sets LineBreakFormat (CR LF when there is none).
+    // Replaces the whole text (one undoable change); the first line break found sets
+    // LineBreakFormat (CR LF when there is none) and with it the break Enter types.
     void SetText(const QString &text);
     // Like SetText, but not undoable and leaving the editor unmodified (loading a file).
     void LoadText(const QString &text);
@@ -58,27 +60,20 @@ public:
     QString LineText(int line) const; // without its line break; empty outside the text
     int LineLength(int line) const;
     QStringList Lines() const;
-    int TextLength() const; // UTF-16 units, line breaks counting two
+    int TextLength() const; // UTF-16 units
     int GetLineBreakFormat() const { return m_lineBreakFormat; }
-    void SetLineBreakFormat(int format) { m_lineBreakFormat = format; }
+    void SetLineBreakFormat(int format);
+    // The break a new line takes: the text's main one (CR LF when that is U+2028, which the
+    // editor shows inside its line).
+    QString LineBreak() const;
+    // The break that ends a line (from 1) as the text holds it; empty after the last line.
+    QString LineBreakAfter(int line) const;
+    static QString LineBreakText(int kind);
     // Text between two positions (in either order).
     QString TextRange(TBufferCoord from, TBufferCoord to) const;
-    // Replaces the text between two positions; the caret ends after the new text. With
-    // keepLineBreaks each line break of Text is kept as it is (see WithFileLineBreaks).
-    void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text,
-                      bool keepLineBreaks = false);
-    // The editor holds CR LF; the file's own line breaks (LF, CR, U+2028 or CR LF, each line's
-    // own where a file mixes them) come back here. Text is an excerpt of the editor's text
-    // whose first line is FirstLine; each of its CR LF becomes the line break of its line.
-    QString WithFileLineBreaks(const QString &text, int firstLine) const;
-    // The whole text with the file's line breaks, as a save writes it.
-    QString FileText() const;
-    int LineBreakOf(int line) const; // a LineBreakFormat
-    // Each line (from 0) whose break is not of the editor's own kind, with its kind; and the
-    // same given back after SetText (a text put back as it was).
-    std::vector<std::pair<long, int>> OtherLineBreaks() const;
-    void SetOtherLineBreaks(const std::vector<std::pair<long, int>> &breaks);
-    static QString LineBreakText(int kind);
+    // Replaces the text between two positions; the caret ends after the new text, which is
+    // put in as it is (its own line breaks and stray bytes).
+    void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text);
 
     // --- Caret and selection ---
     TBufferCoord CaretXY() const;
@@ -96,6 +91,9 @@ public:
     TSynSelectionMode SelectionMode() const { return m_selectionMode; }
     void SetSelectionMode(TSynSelectionMode mode);
     void SelectAll();
+    // Pastes the program's own copies byte for byte; text from other programs takes the
+    // text's main line break.
+    void paste() override;
     int RowColToCharIndex(TBufferCoord pos) const;
     TBufferCoord CharIndexToRowCol(int index) const;
     const TEditorPositionMap &PositionMap() const { return m_map; }
@@ -258,11 +256,13 @@ protected:
     void handleKeyPress(QKeyEvent *event);
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Copies carry the editor's bytes beside the UTF-8 text (see paste).
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
-    void setLineBreak(long line0, int kind);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     void applyMargins();
     void applySelectionForeground();
@@ -302,7 +302,6 @@ private:
     TEditorOptions m_options = 0;
     TSynSelectionMode m_selectionMode = smNormal;
     int m_lineBreakFormat = lbfCRLF;
-    bool m_otherLineBreaks = false; // some line was marked with a break of another kind
     int m_blockIndent = 2;
     int m_updateCount = 0;
     int m_undoBlocks = 0;

@@ -106,7 +106,8 @@ bool ReplaceAndFindNext(SqlEditor &Editor, IFindResultsLine *Results, const QStr
     if (matches) {
         const TBufferCoord begin = Editor.BlockBegin();
         Editor.BeginUndoBlock();
-        Editor.SetSelText(PrepareReplaceText(ReplaceText));
+        Editor.SetSelText(ReplacementWithBreaksOf(PrepareReplaceText(ReplaceText),
+                                                  Editor.SelText(), Editor.LineBreak()));
         Editor.EndUndoBlock();
         // Upwards the next search starts before the inserted text, never inside it.
         if (IsSearchUpward(Choices))

@@ -105,7 +105,7 @@ private:
 
 int lineBreaks(const QString &text)
 {
-    return int(text.count(QStringLiteral("\r\n")));
+    return int(text.count(u'\n')); // a prepared replacement breaks with LF only
 }
 
 QString countText(int value)
@@ -135,6 +135,7 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
     engine->Prepare();
     const bool up = IsSearchUpward(choices);
     const int breaks = lineBreaks(replacement);
+    const QString lineReplacement = ReplacementWithBreaksOf(replacement, {}, editor.LineBreak());
     const int tail = breaks > 0 ? int(replacement.size() - replacement.lastIndexOf(u'\n') - 1)
                                 : int(replacement.size());
     const TBufferCoord caret = editor.CaretXY();
@@ -167,7 +168,7 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
         int pos = hits.front().Start;
         for (const TSearchHit &h : hits) {
             piece += QStringView(text).mid(pos, h.Start - pos);
-            piece += replacement;
+            piece += lineReplacement;
             pos = h.Start + h.Length;
         }
         const TBufferCoord from{hits.front().Start + 1, line};
@@ -220,7 +221,8 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
             const TBufferCoord begin = Editor.BlockBegin();
             if (SelectionMatches(Editor, search, Choices)) {
                 Editor.BeginUndoBlock();
-                Editor.SetSelText(replacement);
+                Editor.SetSelText(
+                    ReplacementWithBreaksOf(replacement, Editor.SelText(), Editor.LineBreak()));
                 Editor.EndUndoBlock();
                 ++count;
             }
@@ -267,7 +269,8 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
                     }
                     const TBufferCoord begin = Editor.BlockBegin();
                     const TBufferCoord end = Editor.BlockEnd();
-                    Editor.SetSelText(replacement);
+                    Editor.SetSelText(ReplacementWithBreaksOf(replacement, Editor.SelText(),
+                                                              Editor.LineBreak()));
                     ++count;
                     record(begin.Line, replacementBreaks);
                     bracket.LinesAdded -= end.Line - begin.Line;

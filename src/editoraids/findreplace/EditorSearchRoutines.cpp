@@ -16,9 +16,16 @@
 
 namespace {
 
-QString crLfJoined(const QString &text)
+// A typed line break matches any break the text holds (CR LF, LF or CR).
+bool sameLines(const QString &candidate, const QStringList &lines, bool matchCase)
 {
-    return TextToStringArray(text).join(QStringLiteral("\r\n"));
+    const QStringList have = TextToStringArray(candidate);
+    if (have.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (matchCase ? have[i] != lines[i] : !SameTextIgnoringCase(have[i], lines[i]))
+            return false;
+    return true;
 }
 
 bool hasLineBreak(const QString &text)
@@ -51,7 +58,6 @@ TEditorRegexSearch &regexEngine()
 bool multiLineSearch(SqlEditor &editor, const QString &text, TFindUserChoices choices)
 {
     const QStringList lines = TextToStringArray(text);
-    const QString crLf = lines.join(QStringLiteral("\r\n"));
     const TSearchOptions options = optionsOf(choices);
     const bool down = !options.Backwards;
     // The pattern is for the first line with text; the lines before it are empty, so a
@@ -75,18 +81,19 @@ bool multiLineSearch(SqlEditor &editor, const QString &text, TFindUserChoices ch
     while (SearchFromCaret(editor, &engine, pattern, options)) {
         const TBufferCoord matchStart = editor.BlockBegin();
         const TBufferCoord matchEnd = editor.BlockEnd();
-        TBufferCoord start = matchStart;
-        TBufferCoord end = start;
-        if (MoveCoordBackBy(editor, start, int(2 * k))) {
-            end = start;
-            if (MoveCoordForwardBy(editor, end, int(crLf.size()))) {
-                const QString candidate = editor.TextRange(start, end);
-                if (options.MatchCase ? candidate == crLf : SameTextIgnoringCase(candidate, crLf)) {
-                    editor.SetCaretAndSelection(down ? end : start, start, end);
-                    if (!editor.InBulkEdit())
-                        editor.EnsureCursorPosVisible();
-                    return true;
-                }
+        // The candidate starts k line breaks before the match and spans the search's lines.
+        const int firstLine = matchStart.Line - int(k);
+        const int lastLine = firstLine + int(lines.size()) - 1;
+        if (firstLine >= 1 && lastLine <= editor.LineCount()) {
+            const TBufferCoord start =
+                k == 0 ? matchStart : TBufferCoord{editor.LineLength(firstLine) + 1, firstLine};
+            const TBufferCoord end{int(lines.last().size()) + 1, lastLine};
+            if (end <= TBufferCoord{editor.LineLength(lastLine) + 1, lastLine} &&
+                sameLines(editor.TextRange(start, end), lines, options.MatchCase)) {
+                editor.SetCaretAndSelection(down ? end : start, start, end);
+                if (!editor.InBulkEdit())
+                    editor.EnsureCursorPosVisible();
+                return true;
             }
         }
         // Go on from the line match itself, so a candidate overlapping this one is not
@@ -124,14 +131,35 @@ TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices)
     const bool regExAsTyped = IsSearchRegEx(choices) && !hasLineBreak(unescaped);
     prepared.Text = regExAsTyped ? text : unescaped;
     prepared.MultiLine = hasLineBreak(prepared.Text);
-    prepared.CrLfText = prepared.MultiLine ? crLfJoined(prepared.Text) : prepared.Text;
     return prepared;
 }
 
 QString PrepareReplaceText(const QString &text)
 {
     const QString unescaped = UnescapeControlChars(text);
-    return hasLineBreak(unescaped) ? crLfJoined(unescaped) : unescaped;
+    return hasLineBreak(unescaped) ? TextToStringArray(unescaped).join(u'\n') : unescaped;
+}
+
+QString ReplacementWithBreaksOf(const QString &replacement, const QString &matched,
+                                const QString &lineBreak)
+{
+    if (!hasLineBreak(replacement))
+        return replacement;
+    // The breaks of the matched text in order, then the text's main one.
+    QStringList breaks;
+    for (qsizetype i = 0; i < matched.size(); ++i) {
+        if (matched[i] == u'\r' && i + 1 < matched.size() && matched[i + 1] == u'\n') {
+            breaks << QStringLiteral("\r\n");
+            ++i;
+        } else if (matched[i] == u'\r' || matched[i] == u'\n') {
+            breaks << QString(matched[i]);
+        }
+    }
+    const QStringList lines = replacement.split(u'\n');
+    QString result = lines.first();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        result += (i - 1 < breaks.size() ? breaks[i - 1] : lineBreak) + lines[i];
+    return result;
 }
 
 int SearchFromCaret(SqlEditor &editor, TEditorSearchEngine *engine, const QString &pattern,
@@ -195,8 +223,7 @@ bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUse
         engine.SetOptions(IsSearchMatchCase(choices), false);
         return engine.MatchesWhole(selected);
     }
-    return IsSearchMatchCase(choices) ? selected == search.CrLfText
-                                      : SameTextIgnoringCase(selected, search.CrLfText);
+    return sameLines(selected, TextToStringArray(search.Text), IsSearchMatchCase(choices));
 }
 
 void ReportFindMessage(IFindResultsLine *results, const QString &text, bool always, bool isError)

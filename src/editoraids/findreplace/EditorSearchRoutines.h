@@ -21,13 +21,17 @@ struct TSearchOptions
 // for a regular expression without a line break, which keeps its escapes for the engine.
 struct TPreparedSearch
 {
-    QString Text;     // what is searched for
-    QString CrLfText; // the same with every line break as CR LF (comparing with a selection)
+    QString Text; // what is searched for; a line break in it matches any the text holds
     bool MultiLine = false;
 };
 TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices);
-// A replacement: control-character escapes resolved, line breaks as CR LF; "$1" stays literal.
+// A replacement: control-character escapes resolved, line breaks as LF; "$1" stays literal.
 QString PrepareReplaceText(const QString &text);
+// A prepared replacement as it goes into the text in place of Matched: its n-th line break is
+// the n-th break of Matched (so that replacing ";\n" by ";\n" changes nothing), and LineBreak
+// where Matched has no more.
+QString ReplacementWithBreaksOf(const QString &replacement, const QString &matched,
+                                const QString &lineBreak);
 
 // Searches the whole text from the caret (forwards to the end or backwards to the start) and
 // selects the first match: caret at its end forwards, at its start backwards. 1 when found,

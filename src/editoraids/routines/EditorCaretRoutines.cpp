@@ -170,7 +170,7 @@ int MoveCoordBack(const SqlEditor &editor, TBufferCoord &pos)
     if (pos.Line > 1) {
         --pos.Line;
         pos.Char = editor.LineLength(pos.Line) + 1;
-        return 2;
+        return int(editor.LineBreakAfter(pos.Line).size());
     }
     return 0;
 }
@@ -182,9 +182,10 @@ int MoveCoordForward(const SqlEditor &editor, TBufferCoord &pos)
         return 1;
     }
     if (pos.Line < editor.LineCount()) {
+        const int step = int(editor.LineBreakAfter(pos.Line).size());
         ++pos.Line;
         pos.Char = 1;
-        return 2;
+        return step;
     }
     return 0;
 }

@@ -20,14 +20,27 @@ void editSelectedLines(SqlEditor &editor, const std::function<QString(const QStr
     if (!endsAtLineStart)
         end.Char = editor.LineLength(end.Line) + 1;
 
-    const QStringList parts = editor.TextRange(begin, end).split(QStringLiteral("\r\n"));
-    QStringList result;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const bool lastEmpty = i == parts.size() - 1 && parts[i].isEmpty();
-        result << (lastEmpty ? parts[i] : edit(parts[i]));
+    // Each line keeps its own line break.
+    const QString text = editor.TextRange(begin, end);
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype stop = start;
+        while (stop < text.size() && text[stop] != u'\r' && text[stop] != u'\n')
+            ++stop;
+        const QString line = text.mid(start, stop - start);
+        // An empty last part is the line after a selection ending at a line start.
+        result += stop == text.size() && line.isEmpty() && start > 0 ? line : edit(line);
+        if (stop == text.size())
+            break;
+        const qsizetype breakLength =
+            text[stop] == u'\r' && stop + 1 < text.size() && text[stop + 1] == u'\n' ? 2 : 1;
+        result += QStringView(text).mid(stop, breakLength);
+        start = stop + breakLength;
     }
     editor.BeginUndoBlock();
-    editor.ReplaceRange(begin, end, result.join(QStringLiteral("\r\n")));
+    editor.ReplaceRange(begin, end, result);
     editor.EndUndoBlock();
 
     if (!endsAtLineStart)

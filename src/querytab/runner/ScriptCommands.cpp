@@ -322,20 +322,21 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int line = editor.CharIndexToRowCol(std::max(firstChar - 1, 0)).Line;
     const bool wasReadOnly = editor.ReadOnly();
     editor.SetReadOnly(false);
-    // The file's lines end in their own line breaks (sent so to the server); a last line
-    // without one gets the editor's.
-    const QString ownBreak = SqlEditor::LineBreakText(editor.GetLineBreakFormat());
-    if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r') &&
-        !fileText.endsWith(QChar(0x2028)))
+    // The file's lines keep their own line breaks (sent so to the server); a last line without
+    // one gets the editor's. The splice is no edit of the user's: it stays out of Undo.
+    const QString ownBreak = editor.LineBreak();
+    if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r'))
         fileText += ownBreak;
+    editor.LockUndo();
     if (line < editor.LineCount()) {
         editor.SetCaretXY({1, line + 1});
-        editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText, true);
+        editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText);
     } else {
         // The START line is the last one: the file goes below it.
         const TBufferCoord end{editor.LineLength(line) + 1, line};
-        editor.ReplaceRange(end, end, ownBreak + fileText, true);
+        editor.ReplaceRange(end, end, ownBreak + fileText);
     }
+    editor.UnlockUndo();
     editor.SetReadOnly(wasReadOnly);
 
     // Every run type gets the editor's text back at its end, so that no save ever writes the
@@ -346,7 +347,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     editor.SetCaretXY({1, line + 1});
     const int before = C.Parser.StatementCount();
     C.Parser.Clear();
-    C.Parser.SetScriptText(editor.Text());
+    C.Parser.SetScriptText(ScriptToParse(editor.Text(), editor.LineBreak()));
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
 

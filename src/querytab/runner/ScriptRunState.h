@@ -7,6 +7,15 @@
 #include <utility>
 #include <vector>
 
+// The script text the parser reads: the editor's text, whose last statement the parser wants
+// ended by a line break. The break goes to the parser only; the editor's text stays as it is.
+inline QString ScriptToParse(const QString &text, const QString &lineBreak)
+{
+    if (text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r'))
+        return text;
+    return text + lineBreak;
+}
+
 // The run state and output flags of one query tab, shared by the runner and the script
 // commands. Main thread only.
 struct TScriptRunState
@@ -25,9 +34,6 @@ struct TScriptRunState
     quint32 bStatementTime = 0;
     quint32 eStatementTime = 0;
     QString originalScript;
-    // The editor's line breaks of originalScript (its own kind, and each line of another).
-    int originalLineBreakFormat = 0;
-    std::vector<std::pair<long, int>> originalLineBreaks;
     // Where the parsed text starts in the editor's text (a selection's start; 0 otherwise).
     int ParsedTextStart = 0;
     int originalCursorPos = 0;

@@ -161,29 +161,9 @@ void TScriptRunner::StartScript()
         C.Host.SetStatusbarAffectedText(QString(), false);
         C.Host.SetStatusbarTimeText(QString(), QString());
         S.EditorWasModified = editor.Modified();
-        const TCaretAndSelection caret = SaveCaretAndSelection(editor);
-        const int topLine = editor.TopLine();
-
-        // The parser wants the last statement to end in a line break. Edits move the caret: it
-        // and the view go back where they were, after an edit only (placing the caret measures
-        // its line, which costs much on a line of megabytes).
-        bool edited = false;
-        const int lines = editor.LineCount();
-        if (lines > 0 && editor.LineLength(lines) > 0) {
-            editor.ReplaceRange(GetTextEndCoord(editor), GetTextEndCoord(editor),
-                                QStringLiteral("\r\n"));
-            edited = true;
-        }
-        editor.SetModified(S.EditorWasModified);
-        if (edited) {
-            editor.SetTopLine(topLine);
-            RestoreCaretAndSelection(editor, caret);
-        }
         // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's body
         // they are what the server keeps.
         S.originalScript = editor.Text();
-        S.originalLineBreakFormat = editor.GetLineBreakFormat();
-        S.originalLineBreaks = editor.OtherLineBreaks();
         S.ParsedTextStart = S.ScriptRunType == rtSelection
                                 ? editor.RowColToCharIndex(editor.BlockBegin())
                                 : 0;
@@ -194,8 +174,9 @@ void TScriptRunner::StartScript()
             const auto cursor = CreateTempCursor(Qt::WaitCursor);
             QElapsedTimer parseTime;
             parseTime.start();
-            C.Parser.SetScriptText(S.ScriptRunType == rtSelection ? editor.SelText()
-                                                                  : S.originalScript);
+            C.Parser.SetScriptText(S.ScriptRunType == rtSelection
+                                       ? editor.SelText()
+                                       : ScriptToParse(S.originalScript, editor.LineBreak()));
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);
@@ -511,14 +492,13 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         PrepareGridForRun();
         S.bStatementTime = GetTickCount();
         q->SetParamCheck(S.BindingFlag);
-        const TSentText sent = TextAsSent(S.CurrStatementText, D.BindTextEnd);
-        q->SetParamTextEnd(sent.BindTextEnd);
-        q->SetSQL(sent.Text);
-        // COPY ... FROM STDIN reads the data lines the script holds after it, with the file's
-        // own line breaks and bytes.
+        // The statement goes as the editor holds it: its own line breaks and bytes.
+        q->SetParamTextEnd(D.BindTextEnd);
+        q->SetSQL(S.CurrStatementText);
+        // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))
-            q->SetCopyData(KeptBytesUtf8::Encode(DataAsSent(*data)));
+            q->SetCopyData(KeptBytesUtf8::Encode(*data));
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));
         if (!PrepareBindParams(*q))
@@ -539,33 +519,6 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         FCancelQuery.reset();
         throw;
     }
-}
-
-// The statement as the server gets it: each line break as the script's file has it, not the
-// editor's CR LF (a multi-line literal or body keeps its own line breaks).
-TScriptRunner::TSentText TScriptRunner::TextAsSent(const QString &Text, qsizetype BindTextEnd) const
-{
-    const SqlEditor &editor = C.Host.Editor();
-    const int start = C.Parser.GetStatementStartIndex(C.State.currStatementNum - 1);
-    if (start <= 0)
-        return {Text, BindTextEnd};
-    const int line = editor.CharIndexToRowCol(C.State.ParsedTextStart + start - 1).Line;
-    TSentText sent{editor.WithFileLineBreaks(Text, line), BindTextEnd};
-    if (BindTextEnd > 0 && sent.Text.size() != Text.size())
-        sent.BindTextEnd =
-            editor.WithFileLineBreaks(Text.left(BindTextEnd), line).size();
-    return sent;
-}
-
-// COPY data lines as the server gets them: each line break as the script's file has it.
-QString TScriptRunner::DataAsSent(const QString &Data) const
-{
-    const int index = C.Parser.GetStatementDataIndex(C.State.currStatementNum - 1);
-    if (index < 0)
-        return Data;
-    const SqlEditor &editor = C.Host.Editor();
-    return editor.WithFileLineBreaks(Data,
-                                     editor.CharIndexToRowCol(C.State.ParsedTextStart + index).Line);
 }
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)

@@ -60,13 +60,6 @@ public:
     int RunFailureStatus() const { return FRunFailureStatus; }
     // Fills the query's parameters from the bind variables; false when the user backed out.
     bool PrepareBindParams(TDbQuery &Q);
-    struct TSentText
-    {
-        QString Text;
-        qsizetype BindTextEnd = -1;
-    };
-    TSentText TextAsSent(const QString &Text, qsizetype BindTextEnd) const;
-    QString DataAsSent(const QString &Data) const;
 
     // Whether the run's end logs out and ends the program ("-x"); by default the command line.
     std::function<bool()> LogoutAtEnd;

@@ -371,9 +371,10 @@ void TScriptRunner::ScriptDone()
         // Text that START spliced in never stays in the editor, whatever the run type.
         if (S.needsOriginalFlag && !S.originalScript.isEmpty()) {
             editor.SetReadOnly(false);
+            // Neither the splice nor its removal is the user's edit: both stay out of Undo.
+            editor.LockUndo();
             editor.SetText(S.originalScript);
-            editor.SetLineBreakFormat(S.originalLineBreakFormat);
-            editor.SetOtherLineBreaks(S.originalLineBreaks);
+            editor.UnlockUndo();
             editor.SetCaretXY(editor.CharIndexToRowCol(S.originalCursorPos));
             editor.SetModified(S.EditorWasModified);
             S.needsOriginalFlag = false;

@@ -27,7 +27,7 @@ bool TScriptReformatter::FormatSelection(SqlEditor &Editor) const
 int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const
 {
     Parser.Clear();
-    Parser.SetScriptText(Editor.Text() + QStringLiteral("\r\n"));
+    Parser.SetScriptText(Editor.Text() + Editor.LineBreak());
     int replaced = 0;
     for (int i = Parser.StatementCount() - 1; i >= 0; --i) {
         const TScriptStatement *s = Parser.GetStatement(i);
@@ -40,7 +40,7 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
         if (!Format(Editor.TextRange(from, to), formatted))
             continue;
         if (FEmptyLineBetweenStatements && i > 0)
-            formatted.prepend(QStringLiteral("\r\n"));
+            formatted.prepend(Editor.LineBreak());
         Editor.SetCaretAndSelection(to, from, to);
         Editor.SetSelText(formatted);
         ++replaced;

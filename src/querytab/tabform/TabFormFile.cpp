@@ -18,7 +18,7 @@ int TTabForm::SaveFile()
 {
     if (FileInfo.Filename.isEmpty())
         return SaveFileAs();
-    const QString text = ScriptText->FileText();
+    const QString text = ScriptText->Text();
     TEncoding encoding = ScriptFileEncoding::EncodingForSave(FileInfo.Encoding);
     // A character the file's encoding has no place for would be written as "?": ask first.
     if (ScriptFileEncoding::LosesText(encoding, text)) {

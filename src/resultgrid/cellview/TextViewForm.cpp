@@ -174,6 +174,7 @@ void TTextViewForm::BuildWidgets()
         }
     };
     connect(BigText, &SqlEditor::statusChanged, this, [this](int) { SetupCaretLabel(); });
+    connect(BigText, &QsciScintilla::textChanged, this, [this] { FCrLfBreaks = -1; });
     connect(ViewComboBox, &QComboBox::activated, this, [this](int) { Setup(); });
     connect(Wrap, &QCheckBox::clicked, this, [this](bool on) { ApplyWrap(on); });
     connect(CloseFindButton, &QToolButton::clicked, this, [this] { HideFindBar(); });
@@ -307,9 +308,10 @@ void TTextViewForm::SetupCaretLabel()
     if (view == tvkHex) {
         LengthStatusPane->setText(QStringLiteral("Bytes: ") + QString::number(Data.size()));
     } else {
-        // Line breaks count once.
-        const int lines = BigText->LineCount();
-        const int chars = BigText->TextLength() - std::max(lines - 1, 0);
+        // Line breaks count once, CR LF too.
+        if (FCrLfBreaks < 0)
+            FCrLfBreaks = int(BigText->Text().count(QStringLiteral("\r\n")));
+        const int chars = BigText->TextLength() - FCrLfBreaks;
         LengthStatusPane->setText(QStringLiteral("Chars: ") + QString::number(chars));
     }
 }

@@ -63,6 +63,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // CR LF breaks in the shown text (each counts as one character); -1 when not yet counted.
+    int FCrLfBreaks = -1;
     void BuildWidgets();
     void ApplyWrap(bool WordWrap);
     void BeginChunks(qint64 Utf8Length);

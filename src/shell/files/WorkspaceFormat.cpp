@@ -2,7 +2,6 @@
 
 #include "foundation/strings/CsvRoutines.h"
 
-#include <QRegularExpression>
 
 const QString TWorkspaceFormat::HeaderMarker = QStringLiteral("\"REM WORKSPACETAB");
 
@@ -64,33 +63,52 @@ QString TWorkspaceFormat::Write(const QList<TWorkspaceTab> &Tabs)
     for (int i = 0; i < Tabs.size(); ++i) {
         const TWorkspaceTab &tab = Tabs[i];
         text += HeaderLine(i, tab) + kCrLf;
-        if (!tab.FileName.isEmpty())
+        if (!tab.FileName.isEmpty() || tab.Text.isEmpty())
             continue;
-        for (const QString &line : tab.Lines) {
+        for (const QString &line : SplitLinesWithBreaks(tab.Text)) {
             if (LooksLikeHeaderAfterBlanks(line))
                 text += QLatin1Char(' ');
-            text += line + kCrLf;
+            text += line;
         }
+        text += kCrLf;
     }
     return text;
 }
 
-QStringList TWorkspaceFormat::SplitLines(const QString &Text)
+QStringList TWorkspaceFormat::SplitLinesWithBreaks(const QString &Text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Text.split(breaks);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (c == u'\r' && i + 1 < n && Text[i + 1] == u'\n')
+            ++i;
+        lines << Text.mid(start, i + 1 - start);
+        start = i + 1;
+    }
+    if (start < n)
+        lines << Text.mid(start);
     return lines;
 }
 
 TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
 {
     TWorkspaceReadResult result;
-    const QStringList lines = SplitLines(Text);
+    const QStringList lines = SplitLinesWithBreaks(Text);
+    auto withoutBreak = [](const QString &line) {
+        qsizetype n = line.size();
+        if (n > 0 && line[n - 1] == u'\n')
+            --n;
+        if (n > 0 && line[n - 1] == u'\r')
+            --n;
+        return line.left(n);
+    };
     qsizetype i = 0;
     while (i < lines.size()) {
-        const QString &header = lines[i++];
+        const QString header = withoutBreak(lines[i++]);
         if (!IsHeader(header)) {
             result.Valid = false;
             break;
@@ -107,10 +125,15 @@ TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
         for (; i < lines.size() && !IsHeader(lines[i]); ++i) {
             const QString &line = lines[i];
             if (line.startsWith(QLatin1Char(' ')) && LooksLikeHeaderAfterBlanks(line))
-                tab.Lines << line.mid(1);
+                tab.Text += QStringView(line).mid(1);
             else
-                tab.Lines << line;
+                tab.Text += line;
         }
+        // The break written after the text is no part of it.
+        if (tab.Text.endsWith(kCrLf))
+            tab.Text.chop(2);
+        else if (tab.Text.endsWith(u'\n') || tab.Text.endsWith(u'\r'))
+            tab.Text.chop(1);
         result.Tabs << tab;
     }
     return result;

@@ -4,12 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-// One tab of a workspace file: its caption and either a link to its script file or its lines.
+// One tab of a workspace file: its caption and either a link to its script file or its text.
 struct TWorkspaceTab
 {
     QString Caption;
-    QString FileName;  // written as a link when not empty; the lines are then not written
-    QStringList Lines; // the editor's lines (empty for an empty editor)
+    QString FileName;  // written as a link when not empty; the text is then not written
+    QString Text;      // the editor's text as it holds it: each line's own break, stray bytes
     int LineCount = 0; // written in the header, never read
 };
 
@@ -23,9 +23,12 @@ struct TWorkspaceReadResult
 
 // The workspace file text: per tab a header line
 //     "REM WORKSPACETAB<position>",<caption>,<linked file>,<line count>
-// followed by the tab's lines unless it is linked; lines end with CR LF. A tab line that
-// begins (after any blanks) like a header is written with one more leading blank and read
-// back with one less, so no script splits into an extra tab.
+// ending in CR LF, followed unless it is linked by the tab's text as it is (each line keeps its
+// own break) and one CR LF after a text that is not empty. Reading takes the text up to the
+// next header line without that last CR LF, so a text comes back byte for byte; readers that
+// split the tab into lines at any break read the same file. A tab line that begins (after any
+// blanks) like a header is written with one more leading blank and read back with one less,
+// so no script splits into an extra tab.
 class TWorkspaceFormat
 {
 public:
@@ -37,6 +40,7 @@ public:
     // The header line of the tab at Position (0-based).
     static QString HeaderLine(int Position, const TWorkspaceTab &Tab);
     static bool IsHeader(const QString &Line);
-    // Lines of a text: CR LF, LF and CR end a line; a break at the very end adds no line.
-    static QStringList SplitLines(const QString &Text);
+    // Lines of a text, each with its own break (CR LF, LF or CR; none on a last line without
+    // one); a break at the very end adds no line.
+    static QStringList SplitLinesWithBreaks(const QString &Text);
 };

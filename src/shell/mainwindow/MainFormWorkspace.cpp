@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // Tab drawing stays off while a workspace's tabs are made.
 class TUpdatesSuspended
 {
@@ -105,10 +103,11 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
         TTabForm *tab = CreateTab(t.FileName);
         if (!tab)
             continue;
-        if (!t.Lines.isEmpty()) {
+        if (!t.Text.isEmpty()) {
             const QString existing = tab->Editor().Text();
-            const QString lines = t.Lines.join(kCrLf);
-            tab->ScriptText->LoadText(existing.isEmpty() ? lines : existing + kCrLf + lines);
+            tab->ScriptText->LoadText(existing.isEmpty()
+                                          ? t.Text
+                                          : existing + tab->Editor().LineBreak() + t.Text);
             tab->ScriptText->SetModified(false);
         }
         if (!t.Caption.isEmpty())
@@ -176,7 +175,7 @@ bool TMainForm::SaveWorkspaceFile()
         if (links && !tab->FileInfo.Filename.isEmpty()) {
             t.FileName = tab->FileInfo.Filename;
         } else {
-            t.Lines = tab->Editor().Lines();
+            t.Text = tab->Editor().Text();
             written << tab;
         }
         tabs << t;

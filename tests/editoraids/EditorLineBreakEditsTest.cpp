@@ -1,0 +1,156 @@
+// Edits through the editor's keys and commands on a text whose lines end in CR LF, LF and CR
+// and which holds bytes that are not UTF-8: each edit changes only what it touches, and Undo
+// and Redo give back the bytes before and after it exactly.
+#include "editoraids/editor/SqlEditor.h"
+#include "editoraids/findreplace/EditorReplaceAll.h"
+#include "editoraids/findreplace/FindResultsLine.h"
+#include "editoraids/routines/EditorLineRoutines.h"
+#include "editoraids/routines/SharedEditorObjects.h"
+#include "platform/KeptBytesUtf8.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TNoResults : public IFindResultsLine
+{
+public:
+    bool ResultsLineUsable() const override { return true; }
+    void SetResultsText(const QString &) override {}
+};
+
+// Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
+const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
+
+QByteArray bytesOf(const SqlEditor &e)
+{
+    return KeptBytesUtf8::Encode(e.Text());
+}
+
+void select(SqlEditor &e, TBufferCoord from, TBufferCoord to)
+{
+    e.SetCaretAndSelection(to, from, to);
+}
+
+void replaceAll(SqlEditor &e, const char *find, const char *with)
+{
+    TNoResults results;
+    TFindUserChoices choices{frucDown, frucWrap};
+    ReplaceAllInEditor(e, &results, QString::fromUtf8(find), QString::fromUtf8(with), choices);
+}
+
+struct EditCase
+{
+    const char *Name;
+    QByteArray Before;
+    std::function<void(SqlEditor &)> Edit;
+    QByteArray After;
+    int UndoSteps = 1;
+};
+
+} // namespace
+
+TEST(EditorLineBreakEdits, EachEditKeepsTheOtherBreaksThroughUndoAndRedo)
+{
+    CreateSharedEditorObjects();
+    const EditCase cases[] = {
+        {"Delete joins at a line's end", kMixed,
+         [](SqlEditor &e) {
+             e.SetCaretXY({2, 2});
+             QTest::keyClick(&e, Qt::Key_Delete);
+         },
+         QByteArray("a\xFF\r\nbc\x80\rd\r\n")},
+        {"Backspace joins at a line's start", kMixed,
+         [](SqlEditor &e) {
+             e.SetCaretXY({1, 3});
+             QTest::keyClick(&e, Qt::Key_Backspace);
+         },
+         QByteArray("a\xFF\r\nbc\x80\rd\r\n")},
+        {"Enter splits with the main break", kMixed,
+         [](SqlEditor &e) {
+             e.SetCaretXY({2, 3});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("a\xFF\r\nb\nc\r\n\x80\rd\r\n")},
+        {"Enter with auto-indent is one step", QByteArray("  a\nb\n"),
+         [](SqlEditor &e) {
+             e.SetOptions(e.Options() | eoAutoIndent);
+             e.SetCaretXY({4, 1});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("  a\n  \nb\n")},
+        {"cut of a whole line, pasted above", kMixed,
+         [](SqlEditor &e) {
+             select(e, {1, 2}, {1, 3});
+             QTest::keyClick(&e, Qt::Key_Delete, Qt::ShiftModifier);
+             e.SetCaretXY({1, 1});
+             QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         QByteArray("b\na\xFF\r\nc\x80\rd\r\n"), 2},
+        {"copy and paste of stray bytes", kMixed,
+         [](SqlEditor &e) {
+             select(e, {1, 1}, {1, 2});
+             QTest::keyClick(&e, Qt::Key_Insert, Qt::ControlModifier);
+             e.SetCaretXY({1, 4});
+             QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         QByteArray("a\xFF\r\nb\nc\x80\ra\xFF\r\nd\r\n")},
+        {"comment out lines", kMixed,
+         [](SqlEditor &e) {
+             select(e, {1, 2}, {2, 3});
+             PrefixSelectedLines(e, QStringLiteral("--"));
+         },
+         QByteArray("a\xFF\r\n--b\n--c\x80\rd\r\n")},
+        {"upper case across breaks", kMixed,
+         [](SqlEditor &e) {
+             select(e, {1, 1}, {2, 3});
+             e.ExecuteCommand(ecUpperCase);
+         },
+         QByteArray("A\xFF\r\nB\nC\x80\rd\r\n")},
+        {"block indent", kMixed,
+         [](SqlEditor &e) {
+             select(e, {1, 2}, {2, 3});
+             e.ExecuteCommand(ecBlockIndent);
+         },
+         QByteArray("a\xFF\r\n  b\n  c\x80\rd\r\n")},
+        {"Replace All across breaks", QByteArray("x;\r\ny;\nz;\rw"),
+         [](SqlEditor &e) { replaceAll(e, ";\\n", ","); }, QByteArray("x,y,z,w")},
+        {"Replace All of a break by itself", QByteArray("x;\r\ny;\nz;\rw;\r\n"),
+         [](SqlEditor &e) { replaceAll(e, ";\\n", ";\\n"); }, QByteArray("x;\r\ny;\nz;\rw;\r\n"),
+         0},
+    };
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SqlEditor e;
+        e.LoadText(KeptBytesUtf8::Decode(c.Before));
+        c.Edit(e);
+        EXPECT_EQ(bytesOf(e).toHex(' '), c.After.toHex(' '));
+        for (int i = 0; i < c.UndoSteps; ++i)
+            e.Undo();
+        EXPECT_EQ(bytesOf(e).toHex(' '), c.Before.toHex(' '));
+        for (int i = 0; i < c.UndoSteps; ++i)
+            e.Redo();
+        EXPECT_EQ(bytesOf(e).toHex(' '), c.After.toHex(' '));
+    }
+}
+
+// Other programs read the copy as UTF-8 (a stray byte as U+FFFD); the program's own paste
+// takes the bytes and breaks as they were.
+TEST(EditorLineBreakEdits, CopiesCarryUtf8ForOtherProgramsAndBytesForOurs)
+{
+    SqlEditor e;
+    e.LoadText(KeptBytesUtf8::Decode(kMixed));
+    select(e, {1, 1}, {2, 3});
+    QTest::keyClick(&e, Qt::Key_Insert, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text().toUtf8().toHex(' '),
+              QByteArray("a\xEF\xBF\xBD\r\nb\nc\xEF\xBF\xBD").toHex(' '));
+}
