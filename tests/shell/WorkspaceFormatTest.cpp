@@ -1,5 +1,6 @@
 // Workspace text against golden files, both ways, and the reader on damaged input.
 #include "shell/files/WorkspaceFormat.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include <QFile>
 
@@ -13,7 +14,7 @@ TWorkspaceTab Tab(const QString &caption, const QStringList &lines, const QStrin
 {
     TWorkspaceTab t;
     t.Caption = caption;
-    t.Lines = lines;
+    t.Text = lines.join(QStringLiteral("\r\n"));
     t.FileName = file;
     t.LineCount = int(lines.size());
     return t;
@@ -25,7 +26,7 @@ void ExpectSameTabs(const QList<TWorkspaceTab> &got, const QList<TWorkspaceTab> 
     for (qsizetype i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].Caption, want[i].Caption) << i;
         EXPECT_EQ(got[i].FileName, want[i].FileName) << i;
-        EXPECT_EQ(got[i].Lines, want[i].Lines) << i;
+        EXPECT_EQ(got[i].Text, want[i].Text) << i;
     }
 }
 
@@ -104,14 +105,35 @@ TEST(WorkspaceFormat, ReadingDamagedAndUnusualFiles)
     EXPECT_TRUE(r.Valid);
     ExpectSameTabs(r.Tabs, {Tab("Only caption", {"select 1;"}), Tab("", {"select 2;"})});
 
-    // LF and CR line ends are read too; no break after the last line is fine.
+    // LF and CR line ends are read too and kept; no break after the last line is fine.
     r = TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",a,,2\nx\ry");
-    ExpectSameTabs(r.Tabs, {Tab("a", {"x", "y"})});
+    ASSERT_EQ(r.Tabs.size(), 1);
+    EXPECT_EQ(r.Tabs[0].Text, "x\ry");
 
     // A header with an unclosed quote neither stalls nor swallows the next tab.
     r = TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",\"open,,1\r\nx\r\n"
                                "\"REM WORKSPACETAB1\",b,,1\r\ny\r\n");
     ASSERT_EQ(r.Tabs.size(), 2);
-    EXPECT_EQ(r.Tabs[0].Lines, QStringList{"x"});
+    EXPECT_EQ(r.Tabs[0].Text, "x");
     EXPECT_EQ(r.Tabs[1].Caption, "b");
+}
+
+// A tab's text comes back as it was: each line's own break, stray bytes, no final break or
+// one of any kind, and lines that look like headers; the tabs after it stay.
+TEST(WorkspaceFormat, TabTextsComeBackByteForByte)
+{
+    const QString stray = KeptBytesUtf8::Decode(QByteArrayView("x\xFF\x80y"));
+    QList<TWorkspaceTab> tabs;
+    for (const QString &text :
+         {QStringLiteral("a\r\nb\nc\rd\u2028e"), stray + QStringLiteral("\n"),
+          QStringLiteral("end in CR\r"), QStringLiteral("\r\n"),
+          QStringLiteral("x\n\"REM WORKSPACETAB1\",y,,1\r  \"REM WORKSPACETAB\n"), QString()}) {
+        TWorkspaceTab t;
+        t.Caption = QStringLiteral("t%1").arg(tabs.size());
+        t.Text = text;
+        tabs << t;
+    }
+    const TWorkspaceReadResult read = TWorkspaceFormat::Read(TWorkspaceFormat::Write(tabs));
+    EXPECT_TRUE(read.Valid);
+    ExpectSameTabs(read.Tabs, tabs);
 }
