@@ -147,7 +147,7 @@ TEST(EditorLineBreakEdits, CopiesCarryUtf8ForOtherProgramsAndBytesForOurs)
 {
     SqlEditor e;
     e.LoadText(KeptBytesUtf8::Decode(kMixed));
-    select(e, {1, 1}, {2, 3});
+    select(e, {1, 1}, {3, 3});
     QTest::keyClick(&e, Qt::Key_Insert, Qt::ControlModifier);
     const QMimeData *data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);

@@ -103,11 +103,11 @@ TEST(EditorRoutines, PrefixAndUnprefixSelectedLines)
     SqlEditor &e = q.e;
     e.SetCaretAndSelection({1, 4}, {3, 2}, {1, 4});
     PrefixSelectedLines(e, QStringLiteral("--"));
-    EXPECT_EQ(e.Text(), QStringLiteral("l1\r\n--line2\r\n--line3\r\nline4\r\nline5"));
+    EXPECT_EQ(e.Text(), QStringLiteral("l1\n--line2\n--line3\nline4\nline5"));
     EXPECT_EQ(e.BlockBegin(), (TBufferCoord{1, 2}));
     EXPECT_EQ(e.BlockEnd(), (TBufferCoord{1, 4}));
     UnprefixSelectedLines(e, QStringLiteral("--"));
-    EXPECT_EQ(e.Text(), QStringLiteral("l1\r\nline2\r\nline3\r\nline4\r\nline5"));
+    EXPECT_EQ(e.Text(), QStringLiteral("l1\nline2\nline3\nline4\nline5"));
     e.Undo();
     EXPECT_EQ(e.LineText(2), QStringLiteral("--line2"));
 
@@ -115,7 +115,7 @@ TEST(EditorRoutines, PrefixAndUnprefixSelectedLines)
     e.SetText(QStringLiteral("-x\n--x\n---x"));
     e.SetCaretAndSelection({2, 3}, {2, 1}, {2, 3});
     UnprefixSelectedLines(e, QStringLiteral("--"));
-    EXPECT_EQ(e.Text(), QStringLiteral("-x\r\nx\r\n-x"));
+    EXPECT_EQ(e.Text(), QStringLiteral("-x\nx\n-x"));
     EXPECT_EQ(e.BlockEnd(), (TBufferCoord{3, 3}));
 
     // No selection: the caret line.
@@ -151,9 +151,9 @@ TEST(EditorRoutines, CaseCycleAndBlockIndent)
     e.SetText(QStringLiteral("a\nb\nc"));
     e.SetCaretAndSelection({1, 3}, {1, 1}, {1, 3});
     IndentSelection(e);
-    EXPECT_EQ(e.Text(), QStringLiteral("  a\r\n  b\r\nc"));
+    EXPECT_EQ(e.Text(), QStringLiteral("  a\n  b\nc"));
     UnindentSelection(e);
-    EXPECT_EQ(e.Text(), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(e.Text(), QStringLiteral("a\nb\nc"));
 }
 
 TEST(EditorRoutines, CaretAndPositionHelpers)
@@ -173,7 +173,7 @@ TEST(EditorRoutines, CaretAndPositionHelpers)
     SqlEditor empty;
     EXPECT_EQ(GetTextEndCoord(empty), (TBufferCoord{1, 1}));
     EXPECT_EQ(GetEditorTextLength(empty), 0);
-    EXPECT_EQ(GetEditorTextLength(e), 3 + 2 + 0 + 2 + 18 + 2 + 1);
+    EXPECT_EQ(GetEditorTextLength(e), 3 + 1 + 0 + 1 + 18 + 1 + 1);
     EXPECT_EQ(GetEditorLineBreakFormat(e), 1);
 
     e.SetCaretXY({6, 3});
@@ -188,11 +188,11 @@ TEST(EditorRoutines, CaretAndPositionHelpers)
     GotoLineFromText(e, QStringLiteral("seven"));
     EXPECT_EQ(e.CaretXY(), (TBufferCoord{5, 1}));
 
-    // Stepping counts a line break as two.
+    // Stepping counts a line break with its own length (LF here).
     TBufferCoord p{4, 1};
-    EXPECT_EQ(MoveCoordForward(e, p), 2);
+    EXPECT_EQ(MoveCoordForward(e, p), 1);
     EXPECT_EQ(p, (TBufferCoord{1, 2}));
-    EXPECT_EQ(MoveCoordBack(e, p), 2);
+    EXPECT_EQ(MoveCoordBack(e, p), 1);
     EXPECT_EQ(p, (TBufferCoord{4, 1}));
     p = {1, 1};
     EXPECT_EQ(MoveCoordBack(e, p), 0);
@@ -200,7 +200,7 @@ TEST(EditorRoutines, CaretAndPositionHelpers)
     EXPECT_EQ(MoveCoordForward(e, p), 0);
     p = {3, 1};
     EXPECT_TRUE(MoveCoordForwardBy(e, p, 5));
-    EXPECT_EQ(p, (TBufferCoord{1, 3}));
+    EXPECT_EQ(p, (TBufferCoord{3, 3}));
     EXPECT_TRUE(MoveCoordBackBy(e, p, 5));
     EXPECT_EQ(p, (TBufferCoord{3, 1}));
     EXPECT_FALSE(MoveCoordBackBy(e, p, 10));
@@ -209,7 +209,7 @@ TEST(EditorRoutines, CaretAndPositionHelpers)
 
     int line = 0, col = 0;
     CharIndexToLineCol(e, 5, line, col);
-    EXPECT_EQ(line, 2);
+    EXPECT_EQ(line, 3);
     EXPECT_EQ(col, 1);
 
     e.SetCaretXY({7, 3});

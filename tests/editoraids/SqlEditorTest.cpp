@@ -62,6 +62,10 @@ TEST(SqlEditor, KeepsEachLineBreakAndCountsUtf16Units)
     EXPECT_EQ(e.RowColToCharIndex({1, 3}), 10);
     EXPECT_EQ(e.CharIndexToRowCol(10), (TBufferCoord{1, 3}));
     EXPECT_EQ(e.CharIndexToRowCol(5), (TBufferCoord{3, 2}));
+    // The column shown counts the astral character once.
+    EXPECT_EQ(e.DisplayColumn({5, 2}), 4);
+    EXPECT_EQ(e.DisplayColumn({7, 2}), 6); // past the line's end
+
     for (int i = 0; i <= e.TextLength(); ++i) {
         const TBufferCoord c = e.CharIndexToRowCol(i);
         if (c.Char <= e.LineLength(c.Line) + 1) {
@@ -203,12 +207,12 @@ TEST(SqlEditor, UndoBlocksReadOnlyAndModifiedFlag)
     e.ReplaceRange({1, 1}, {4, 1}, QStringLiteral("1"));
     e.ReplaceRange({1, 2}, {4, 2}, QStringLiteral("2"));
     e.EndUndoBlock();
-    EXPECT_EQ(e.Text(), QStringLiteral("1\r\n2"));
+    EXPECT_EQ(e.Text(), QStringLiteral("1\n2"));
     EXPECT_TRUE(e.Modified());
     EXPECT_TRUE(e.IsLineChanged(1));
     EXPECT_TRUE(e.IsLineChanged(2));
     e.Undo();
-    EXPECT_EQ(e.Text(), QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(e.Text(), QStringLiteral("one\ntwo"));
     e.Redo();
     e.SetModified(false);
     EXPECT_FALSE(e.Modified());
@@ -219,7 +223,7 @@ TEST(SqlEditor, UndoBlocksReadOnlyAndModifiedFlag)
     e.SetCaretXY({1, 1});
     QTest::keyClicks(&e, QStringLiteral("xy"));
     QTest::keyClick(&e, Qt::Key_Delete);
-    EXPECT_EQ(e.Text(), QStringLiteral("1\r\n2"));
+    EXPECT_EQ(e.Text(), QStringLiteral("1\n2"));
     EXPECT_FALSE(e.Modified());
 }
 

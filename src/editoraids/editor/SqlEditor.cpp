@@ -513,6 +513,15 @@ QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) c
     return source->hasFormat(kOwnTextMime) ? source->data(kOwnTextMime) : text;
 }
 
+int SqlEditor::DisplayColumn(TBufferCoord pos) const
+{
+    if (m_map.LineCount() == 0 || pos.Line < 1 || pos.Line > m_map.LineCount())
+        return pos.Char;
+    const TEditorPositionMap::Position p = m_map.ToPosition(pos);
+    const long start = send(SCI_POSITIONFROMLINE, pos.Line - 1);
+    return int(send(SCI_COUNTCHARACTERS, start, p.Pos) + 1 + p.Virtual);
+}
+
 int SqlEditor::RowColToCharIndex(TBufferCoord pos) const
 {
     return m_map.ToCharIndex(pos);

@@ -94,6 +94,9 @@ public:
     // Pastes the program's own copies byte for byte; text from other programs takes the
     // text's main line break.
     void paste() override;
+    // The column a person counts at a position: characters from the line's start, a character
+    // outside the Basic Multilingual Plane counting one (Char counts its two UTF-16 units).
+    int DisplayColumn(TBufferCoord pos) const;
     int RowColToCharIndex(TBufferCoord pos) const;
     TBufferCoord CharIndexToRowCol(int index) const;
     const TEditorPositionMap &PositionMap() const { return m_map; }

@@ -208,7 +208,9 @@ void TTabForm::UpdateCaretPosPanel()
     const TBufferCoord caret = ScriptText->CaretXY();
     const int selLength = ScriptText->SelAvail() ? ScriptText->SelLength() : 0;
     TTabStatusBar::SetPane(StatusBar->CaretPosPanel,
-                           TabPaneTexts::CaretPane(caret.Line, caret.Char, selLength), true);
+                           TabPaneTexts::CaretPane(caret.Line, ScriptText->DisplayColumn(caret),
+                                                   selLength),
+                           true);
 }
 
 void TTabForm::ScriptTextContextPopup(QPoint MousePos, bool &Handled)

@@ -1,0 +1,110 @@
+// The real program on a virtual display (xvfb-run, xdotool), typed at as a person types: a
+// script whose lines end in CR LF, LF and CR and which holds bytes that are not UTF-8 is
+// edited, saved with Ctrl+S after each edit, after Undo and after Redo, and every saved file
+// is compared byte for byte. Then a statement is run after an edit and its Undo, and SQLite
+// stores the literal's own bytes. The editor once kept each line's break beside the text,
+// where edits and Undo moved it onto other lines.
+#include "../support/TestLogins.h"
+#include "support/VirtualDisplayRun.h"
+#include "connections/logins/LoginListManager.h"
+#include "platform/registry/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
+{
+    TRegistry reg;
+    reg.DeleteKey(QStringLiteral("\\Software"));
+    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
+    TLoginListManager store;
+    store.Load();
+    ASSERT_TRUE(store.Add(login.Item.release()));
+}
+
+// Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
+const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
+
+// No line break after the last statement: a run once added one to the editor's text.
+const QByteArray kRunScript("create table v(s text);\ninsert into v values('x\r\ny\rz');");
+
+struct EditCase
+{
+    const char *Name;
+    const char *Keys; // xdotool key names, from the top of the text
+    int UndoSteps;
+    QByteArray After;
+};
+
+const EditCase kCases[] = {
+    {"delete", "ctrl+Home Down End Delete", 1, QByteArray("a\xFF\r\nbc\x80\rd\r\n")},
+    {"backspace", "ctrl+Home Down Down BackSpace", 1, QByteArray("a\xFF\r\nbc\x80\rd\r\n")},
+    {"enter", "ctrl+Home Down Down End Return", 1, QByteArray("a\xFF\r\nb\nc\x80\r\n\rd\r\n")},
+    {"cut-paste", "ctrl+Home Down shift+Down ctrl+x ctrl+Home ctrl+v", 2,
+     QByteArray("b\na\xFF\r\nc\x80\rd\r\n")},
+    {"copy-paste", "ctrl+Home shift+Down ctrl+c ctrl+End ctrl+v", 1,
+     kMixed + QByteArray("a\xFF\r\n")},
+    {"comment", "ctrl+Home Down shift+Down shift+Right ctrl+minus", 1,
+     QByteArray("a\xFF\r\n--b\n--c\x80\rd\r\n")},
+    {"indent", "ctrl+Home Down shift+Down shift+Right ctrl+i", 1,
+     QByteArray("a\xFF\r\n  b\n  c\x80\rd\r\n")},
+};
+
+// For each case: the keys, then Ctrl+S; Undo and Ctrl+S; Redo and Ctrl+S; Undo again, so the
+// next case starts from the file. Each save is copied aside as <case>.<step>.
+const char *kEditScenario = R"sh(
+set -u
+prog=$1; key=$2; shift 2
+export QT_QPA_PLATFORM=xcb
+start() {
+    "$prog" -u:"$key" "$PWD/$1" & pid=$!
+    w=
+    for i in $(seq 1 300); do
+        w=$(xdotool search --name "$key" 2>/dev/null | head -1)
+        [ -n "$w" ] && break
+        sleep 0.2
+    done
+    [ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
+    sleep 2
+    xdotool windowfocus --sync "$w"
+}
+stop() { kill $pid; wait $pid 2>/dev/null; }
+save() {
+    : > saved.flag
+    sleep 0.05
+    xdotool key ctrl+s
+    for i in $(seq 1 50); do
+        [ "$1" -nt saved.flag ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+    cp "$1" "$2"
+}
+press() { local k; for k in $1; do xdotool key "$k"; sleep 0.05; done; }
+start mixed.sql
+while [ $# -ge 3 ]; do
+    name=$1; keys=$2; undo=$3; shift 3
+    press "$keys"
+    sleep 0.3; save mixed.sql "$name.after"
+    for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
+    sleep 0.3; save mixed.sql "$name.undo"
+    for i in $(seq 1 "$undo"); do xdotool key ctrl+shift+z; sleep 0.1; done
+    sleep 0.3; save mixed.sql "$name.redo"
+    for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
+    sleep 0.3
+done
+stop
+# A run after a join and its Undo: the literal goes as the file holds it, and the run adds
+# no line break to the text.
+start run.sql
+press "ctrl+Home End Delete ctrl+z F5"
+sleep 4
+xdotool key ctrl+End Return BackSpace
+save run.sql run.after
+stop
+exit 0
+)sh";
