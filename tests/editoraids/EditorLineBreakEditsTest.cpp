@@ -39,10 +39,12 @@ void select(SqlEditor &e, TBufferCoord from, TBufferCoord to)
     e.SetCaretAndSelection(to, from, to);
 }
 
-void replaceAll(SqlEditor &e, const char *find, const char *with)
+void replaceAll(SqlEditor &e, const char *find, const char *with, bool regex = false)
 {
     TNoResults results;
     TFindUserChoices choices{frucDown, frucWrap};
+    if (regex)
+        choices.Include(frucRegEx);
     ReplaceAllInEditor(e, &results, QString::fromUtf8(find), QString::fromUtf8(with), choices);
 }
 
@@ -125,6 +127,16 @@ TEST(EditorLineBreakEdits, EachEditKeepsTheOtherBreaksThroughUndoAndRedo)
         {"Replace All of a break by itself", QByteArray("x;\r\ny;\nz;\rw;\r\n"),
          [](SqlEditor &e) { replaceAll(e, ";\\n", ";\\n"); }, QByteArray("x;\r\ny;\nz;\rw;\r\n"),
          0},
+        // Regular expressions see the breaks as the text holds them.
+        {"regex ^ prefixes every line", QByteArray("a\r\nb\nc\rd"),
+         [](SqlEditor &e) { replaceAll(e, "^", "-- ", true); },
+         QByteArray("-- a\r\n-- b\n-- c\r-- d")},
+        {"regex $ ends every line", QByteArray("a\r\nb\nc\rd"),
+         [](SqlEditor &e) { replaceAll(e, "$", ";", true); }, QByteArray("a;\r\nb;\nc;\rd;")},
+        {"regex \\r\\n joins CR LF lines only", QByteArray("a\r\nb\nc\rd"),
+         [](SqlEditor &e) { replaceAll(e, "\\r\\n", " ", true); }, QByteArray("a b\nc\rd")},
+        {"regex \\n matches each LF", QByteArray("a\r\nb\nc\rd"),
+         [](SqlEditor &e) { replaceAll(e, "\\n", "|", true); }, QByteArray("a\r|b|c\rd")},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.Name);

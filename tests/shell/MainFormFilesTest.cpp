@@ -11,6 +11,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
@@ -273,6 +274,26 @@ TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)
     EXPECT_EQ(form->CurrentTabIndex(), 0);
     EXPECT_FALSE(form->WorkspaceDirty);
     EXPECT_EQ(form->WorkspaceMRU().MenuNames(), QStringList{ws});
+}
+
+// Each tab comes back byte for byte: its own line breaks, U+2028, stray bytes; the tabs after
+// one with stray bytes are kept.
+TEST_F(MainFormFilesTest, WorkspaceKeepsEachTabsBytesAndBreaks)
+{
+    MakeForm();
+    const QStringList texts{KeptBytesUtf8::Decode(QByteArrayView("a\xFF\r\nb\nc\x80\rd")),
+                            QStringLiteral("x\u2028y\r"), QStringLiteral("after\n")};
+    for (const QString &text : texts)
+        form->CreateTab(QString())->Editor().SetText(text);
+    const QString ws = dir.filePath("bytes.hwf");
+    form->WorkspaceFile = ws;
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    form->OpenWorkspaceFile(ws);
+    ASSERT_EQ(form->TabControl()->count(), int(texts.size()));
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(KeptBytesUtf8::Encode(Text(i)).toHex(' '),
+                  KeptBytesUtf8::Encode(texts[i]).toHex(' '))
+            << i;
 }
 
 TEST_F(MainFormFilesTest, WorkspaceWithLinksSavesChangedFilesFirst)

@@ -158,3 +158,17 @@ bool TEditorRegexSearch::MatchesWhole(QStringView text)
 {
     return match(text, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED) >= 0;
 }
+
+bool TEditorRegexSearch::FindInText(QStringView text, int from, bool notAtLineStart,
+                                    bool notAtLineEnd, TSearchHit &hit)
+{
+    if (from > text.size())
+        return false;
+    const unsigned options =
+        (notAtLineStart ? PCRE2_NOTBOL : 0u) | (notAtLineEnd ? PCRE2_NOTEOL : 0u);
+    if (match(text, from, options) < 0)
+        return false;
+    const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer_16(FMatchData);
+    hit = {int(ovector[0]), int(ovector[1] - ovector[0])};
+    return true;
+}

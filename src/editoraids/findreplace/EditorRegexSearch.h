@@ -22,6 +22,10 @@ public:
     void Prepare() override;
     // True when the pattern matches the whole of Text (anchored at both ends).
     bool MatchesWhole(QStringView text);
+    // The first match at or after From in a text of several lines, an empty one included.
+    // NotAtLineStart / NotAtLineEnd: the text's start / end is no line's start / end.
+    bool FindInText(QStringView text, int from, bool notAtLineStart, bool notAtLineEnd,
+                    TSearchHit &hit);
     // Every character that means something to the engine escaped, so Text matches itself.
     static QString Escape(const QString &text);
     // The message for an invalid pattern (empty when it compiles), without keeping it.

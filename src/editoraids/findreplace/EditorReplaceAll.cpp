@@ -189,6 +189,69 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
         editor.SetCaretAndSelection(*last, *last, *last);
 }
 
+// A regular expression that can match a line break or a line's start or end (\n, \r, ^, $)
+// runs over the text as a whole, line breaks included: one pass, every match (an empty one
+// too) replaced at once.
+bool spansLines(const QString &pattern, TFindUserChoices choices)
+{
+    return IsSearchRegEx(choices) &&
+           (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
+            pattern.contains(u'^') || pattern.contains(u'$'));
+}
+
+template <class Record>
+void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoices choices,
+                        const QString &replacement, int &count, const Record &record)
+{
+    TEditorRegexSearch engine;
+    // ^ and $ at every line's start and end, whichever break ends it.
+    engine.SetPattern(QStringLiteral("(*ANYCRLF)(?m)") + pattern);
+    engine.SetOptions(IsSearchMatchCase(choices), false);
+    engine.Prepare();
+    const bool up = IsSearchUpward(choices);
+    const TBufferCoord caret = editor.CaretXY();
+    const TBufferCoord from = up ? GetTextStartCoord() : caret;
+    const TBufferCoord to = up ? caret : GetTextEndCoord(editor);
+    const QString text = editor.TextRange(from, to);
+    const bool notAtLineStart = from.Char > 1;
+    const bool notAtLineEnd = to.Char <= editor.LineLength(to.Line);
+    QString result;
+    qsizetype done = 0;
+    int pos = 0;
+    int found = 0;
+    TSearchHit hit;
+    while (engine.FindInText(text, pos, notAtLineStart, notAtLineEnd, hit)) {
+        result += QStringView(text).mid(done, hit.Start - done);
+        result += ReplacementWithBreaksOf(replacement, text.mid(hit.Start, hit.Length),
+                                          editor.LineBreak());
+        done = hit.Start + hit.Length;
+        ++found;
+        pos = int(done);
+        if (hit.Length == 0) {
+            // Past an empty match: a CR LF or a surrogate pair is stepped over whole.
+            if (pos >= text.size())
+                break;
+            const bool pair = (text[pos] == u'\r' && pos + 1 < text.size() &&
+                               text[pos + 1] == u'\n') ||
+                              (text[pos].isHighSurrogate() && pos + 1 < text.size());
+            pos += pair ? 2 : 1;
+        }
+    }
+    if (found == 0)
+        return;
+    result += QStringView(text).mid(done);
+    const int linesBefore = editor.LineCount();
+    editor.ReplaceRange(from, to, result);
+    const int added = editor.LineCount() - linesBefore;
+    record(from.Line, added);
+    for (int line = from.Line + 1; line <= to.Line + added; ++line)
+        record(line, 0);
+    count += found;
+    const TBufferCoord at =
+        up ? from : editor.CharIndexToRowCol(editor.RowColToCharIndex(from) + int(result.size()));
+    editor.SetCaretAndSelection(at, at, at);
+}
+
 } // namespace
 
 QString CanceledAfterText(int count)
@@ -278,6 +341,8 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
                         Editor.SetCaretAndSelection(begin, begin, begin);
                     tick();
                 }
+            } else if (spansLines(search.Text, Choices)) {
+                replaceInWholeText(Editor, search.Text, Choices, replacement, count, record);
             } else {
                 replaceLineByLine(Editor, search.Text, Choices, replacement, keys, run, count,
                                   record, tick);
