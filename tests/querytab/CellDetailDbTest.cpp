@@ -229,7 +229,8 @@ TEST_P(CellDetailDb, TextEditorValueAndFileReachTheServer)
     tab->ShowCellDetail();
     EXPECT_FALSE(TextViewer() && TextViewer()->isVisible());
 
-    // The memo in the text editor: its LF is found, three lines come back joined by CR LF.
+    // The memo in the text editor as stored (its LF found and kept); three lines come back
+    // joined by the CR LF chosen.
     QString seenText, seenBreak;
     dialogs.AnswerModal([&](QDialog &d) {
         auto &editor = static_cast<TTextEditorForm &>(d);
@@ -241,7 +242,7 @@ TEST_P(CellDetailDb, TextEditorValueAndFileReachTheServer)
     });
     tab->ShowTextEditor();
     EXPECT_EQ(seenBreak, QStringLiteral("LF"));
-    EXPECT_EQ(seenText, QString(memo).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    EXPECT_EQ(seenText, QString(memo));
     ASSERT_TRUE(tab->isEditingData());
     TColInfo *memoInfo = tab->ResultsGrid().GetColInfo(4, citDisplay);
     EXPECT_TRUE(memoInfo->Modified);

@@ -719,15 +719,18 @@ TEST_F(ScriptCommandsTest, StartSplicesTheFileAfterItsLineAndParsesAgain)
         SCOPED_TRACE(int(type));
         state = TScriptRunState();
         state.ScriptRunType = type;
-        host.editor.SetText("select 1;\r\n@sub x \"y z\";\r\nselect 2;\r\n");
+        host.editor.LoadText("select 1;\r\n@sub x \"y z\";\r\nselect 2;\r\n");
         host.editor.SetReadOnly(true);
         vars.AddCacheVar("3", "stale");
         parser.SetScriptText(host.editor.Text());
         state.currStatementNum = 2;
         commands.RunStartCommand(parser.GetStatementText(1));
 
-        EXPECT_EQ(host.editor.Text(), "select 1;\r\n@sub x \"y z\";\r\nselect '&1' from t;\r\n"
+        // The file keeps its own line breaks; its last line takes the editor's. The splice is
+        // no edit of the user's: Undo never brings it back.
+        EXPECT_EQ(host.editor.Text(), "select 1;\r\n@sub x \"y z\";\r\nselect '&1' from t;\n"
                                       "select '&2' from u;\r\nselect 2;\r\n");
+        EXPECT_FALSE(host.editor.CanUndo());
         EXPECT_TRUE(host.editor.ReadOnly());
         EXPECT_EQ(state.numStatements, 5);
         EXPECT_EQ(parser.StatementCount(), 5);

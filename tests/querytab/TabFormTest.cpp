@@ -423,9 +423,11 @@ TEST_F(TabFormTest, SaveFileKeepsStrayBytesAndEachLinesBreak)
     EXPECT_EQ(used, TEncoding::UTF8WithoutBOM());
     tab->FileInfo.Filename = path;
     tab->FileInfo.Encoding = used;
-    // Typed at the end of the text: a line break of the editor's own kind (the file's first).
+    // Typed at the end of the text: Enter types the file's main line break (its first).
     const int last = tab->ScriptText->LineCount();
-    tab->ScriptText->ReplaceRange({1, last}, {1, last}, QStringLiteral("x\r\n"));
+    tab->ScriptText->SetCaretXY({1, last});
+    QTest::keyClick(tab->ScriptText, Qt::Key_X, Qt::NoModifier, 'x');
+    QTest::keyClick(tab->ScriptText, Qt::Key_Return);
     ASSERT_EQ(tab->SaveFile(), 1);
     EXPECT_EQ(ReadAll(path).toHex(' ').toStdString(), (bytes + "x\n").toHex(' ').toStdString());
 }
