@@ -571,6 +571,23 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     EXPECT_EQ(e->Text(), formatted.join(";\r\n") + ";");
 }
 
+// Reformat in a file of LF lines: a literal keeps its own CR LF and lone CR, and Undo gives
+// the text back byte for byte.
+TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
+{
+    SqlEditor *e = tab->ScriptText;
+    const QString text = "select a, b from t where x = 'p\r\nq' and y = 'r\rs';\nselect 1;\n";
+    e->LoadText(text);
+    tab->ReformatSQL();
+    ASSERT_NE(e->Text(), text);
+    EXPECT_TRUE(e->Text().contains("'p\r\nq'"));
+    EXPECT_TRUE(e->Text().contains("'r\rs'"));
+    EXPECT_TRUE(e->Text().endsWith("select 1;\n"));
+    while (e->CanUndo())
+        e->Undo();
+    EXPECT_EQ(e->Text(), text);
+}
+
 // A long line scrolled to its end and reformatted into short lines: the editor scrolls back
 // to the left, where the new lines are, and the caret is in view.
 // The formatter's message is longer than a small window's message pane: the pane shows all of
