@@ -8,16 +8,17 @@
 
 class QsciScintillaBase;
 
-// Every conversion between the editor's coordinates (Char, Line from 1 in UTF-16 units, a line
-// break counting two) and Scintilla's UTF-8 byte positions happens here, through Scintilla's
-// UTF-16 line index. The document must be in UTF-8 mode with CR LF line breaks and the index
-// allocated (see Attach).
+// Every conversion between the editor's coordinates (Char, Line from 1 in UTF-16 units; a line
+// break counts as many units as it has: CR LF two, LF or CR one) and Scintilla's UTF-8 byte
+// positions happens here, through Scintilla's UTF-16 line index. The document must be in UTF-8
+// mode with the index allocated (see Attach).
 class TEditorPositionMap
 {
 public:
     explicit TEditorPositionMap(QsciScintillaBase *editor) : m_sci(editor) {}
 
-    // Sets the document up for the conversions: UTF-8, CR LF, UTF-16 line index.
+    // Sets the document up for the conversions: UTF-8, UTF-16 line index (and CR LF for new
+    // lines until a text sets its own).
     void Attach();
 
     // A document position with the virtual space after a line's end.
@@ -30,7 +31,7 @@ public:
     int LineCount() const;
     // UTF-16 length of a line without its line break (line from 1); 0 outside the text.
     int LineLength(int line) const;
-    // UTF-16 length of the whole text, line breaks counting two.
+    // UTF-16 length of the whole text, each line break with its own length.
     int TextLength() const;
 
     Position ToPosition(TBufferCoord coord) const;

@@ -25,7 +25,7 @@ struct TCaretAndSelection
 void HandleSmartHomeEndKey(SqlEditor &editor, int &key, Qt::KeyboardModifiers shift);
 
 int GetEditorLineBreakFormat(const SqlEditor &editor); // 0 CR LF, 1 LF, 2 CR, 3 U+2028
-int GetEditorTextLength(const SqlEditor &editor);      // line breaks counting two
+int GetEditorTextLength(const SqlEditor &editor);      // each line break as the text holds it
 QString GetWordAtCaret(const SqlEditor &editor);
 QString GetCaretLineText(const SqlEditor &editor);
 void EnsureCaretVisible(SqlEditor &editor);
