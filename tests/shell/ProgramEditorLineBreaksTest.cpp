@@ -4,10 +4,8 @@
 // is compared byte for byte. Then a statement is run after an edit and its Undo, and SQLite
 // stores the literal's own bytes. The editor once kept each line's break beside the text,
 // where edits and Undo moved it onto other lines.
-#include "../support/TestLogins.h"
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
-#include "connections/logins/LoginListManager.h"
-#include "platform/registry/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
-{
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
-    TLoginListManager store;
-    store.Load();
-    ASSERT_TRUE(store.Add(login.Item.release()));
-}
 
 // Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
 const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
@@ -108,3 +96,50 @@ save run.sql run.after
 stop
 exit 0
 )sh";
+QByteArray Hex(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "missing " + path.toUtf8();
+    return f.readAll().toHex(' ');
+}
+
+} // namespace
+
+TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
+{
+    if (TestSupport::VirtualDisplayMissing() ||
+        QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "xvfb-run, xdotool and sqlite3 are needed";
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("breaks_sqlite");
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("mixed.sql", kMixed);
+    write("run.sql", kRunScript);
+
+    QStringList args{key};
+    for (const EditCase &c : kCases)
+        args << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Keys)
+             << QString::number(c.UndoSteps);
+    TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"), kEditScenario,
+                                     args);
+    for (const EditCase &c : kCases) {
+        SCOPED_TRACE(c.Name);
+        const QString base = dir.filePath(QString::fromLatin1(c.Name));
+        EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' '));
+        EXPECT_EQ(Hex(base + ".undo"), kMixed.toHex(' '));
+        EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' '));
+    }
+    EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' '));
+
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {dir.filePath(QStringLiteral("t.db")), QStringLiteral("select hex(s) from v;")});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(sqlite.readAllStandardOutput(), QByteArray("780D0A790D7A\n"));
+}

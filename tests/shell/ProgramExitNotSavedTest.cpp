@@ -2,10 +2,8 @@
 // settings cannot be written (a file-size limit fails the rewrite as a full disk does): the
 // person who closed the window is told that the settings were not saved, in a box that holds
 // the exit until it is answered. It once ended without a word.
-#include "../support/TestLogins.h"
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
-#include "connections/logins/LoginListManager.h"
-#include "platform/registry/Registry.h"
 
 #include <QTemporaryDir>
 
@@ -17,17 +15,6 @@ namespace {
 // placement to store at the exit) and exits: "box" when the program was still there, waiting,
 // after the exit, then "ended" once the box is answered.
 // With TAVRIMOOR_SCREENSHOT_DIR set, the screen with the box is saved, to be looked at.
-// A fresh settings tree holding one saved login, named key, to the SQLite ODBC source.
-void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
-{
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    TestSupport::TTestLogin login = TestSupport::MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
-    TLoginListManager store;
-    store.Load();
-    ASSERT_TRUE(store.Add(login.Item.release()));
-}
-
 const char *kExitScenario = R"sh(
 set -u
 prog=$1; key=$2
@@ -67,7 +54,7 @@ TEST(ProgramExitNotSaved, TheUserIsToldAtTheExit)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("exit_sqlite");
-    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
 
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kExitScenario, {key});
@@ -127,7 +114,7 @@ TEST(ProgramExitNotSaved, AHeldSettingsLockNeverFreezesTheWindow)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("held_sqlite");
-    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
 
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kHeldLockScenario, {key});
