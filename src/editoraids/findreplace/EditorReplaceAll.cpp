@@ -196,7 +196,8 @@ bool spansLines(const QString &pattern, TFindUserChoices choices)
 {
     return IsSearchRegEx(choices) &&
            (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
-            pattern.contains(u'^') || pattern.contains(u'$'));
+            pattern.contains(u'\n') || pattern.contains(u'\r') || pattern.contains(u'^') ||
+            pattern.contains(u'$'));
 }
 
 template <class Record>
@@ -219,11 +220,16 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
     qsizetype done = 0;
     int pos = 0;
     int found = 0;
+    qsizetype firstStart = 0; // in Result: where the first replacement starts
+    qsizetype lastEnd = 0;    // and where the last one ends
     TSearchHit hit;
     while (engine.FindInText(text, pos, notAtLineStart, notAtLineEnd, hit)) {
         result += QStringView(text).mid(done, hit.Start - done);
+        if (found == 0)
+            firstStart = result.size();
         result += ReplacementWithBreaksOf(replacement, text.mid(hit.Start, hit.Length),
                                           editor.LineBreak());
+        lastEnd = result.size();
         done = hit.Start + hit.Length;
         ++found;
         pos = int(done);
@@ -247,8 +253,10 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
     for (int line = from.Line + 1; line <= to.Line + added; ++line)
         record(line, 0);
     count += found;
+    // As line by line: after the last replacement downwards, at the start of the last one
+    // (the first in the text) upwards.
     const TBufferCoord at =
-        up ? from : editor.CharIndexToRowCol(editor.RowColToCharIndex(from) + int(result.size()));
+        editor.CharIndexToRowCol(editor.RowColToCharIndex(from) + int(up ? firstStart : lastEnd));
     editor.SetCaretAndSelection(at, at, at);
 }
 
@@ -323,7 +331,9 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
             QApplication::processEvents();
         };
         try {
-            if (search.MultiLine) {
+            if (spansLines(SearchText, Choices)) {
+                replaceInWholeText(Editor, SearchText, Choices, replacement, count, record);
+            } else if (search.MultiLine) {
                 // Matches spanning lines: one search step and one replacement at a time.
                 while (SearchEditorOnce(Editor, search.Text, Choices)) {
                     if (keys.Canceled()) {
@@ -341,8 +351,6 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
                         Editor.SetCaretAndSelection(begin, begin, begin);
                     tick();
                 }
-            } else if (spansLines(search.Text, Choices)) {
-                replaceInWholeText(Editor, search.Text, Choices, replacement, count, record);
             } else {
                 replaceLineByLine(Editor, search.Text, Choices, replacement, keys, run, count,
                                   record, tick);
