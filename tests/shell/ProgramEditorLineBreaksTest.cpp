@@ -77,7 +77,7 @@ start mixed.sql
 while [ $# -ge 3 ]; do
     name=$1; keys=$2; undo=$3; shift 3
     press "$keys"
-    sleep 0.3; save mixed.sql "$name.after"
+    sleep 0.5; save mixed.sql "$name.after"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
     sleep 0.3; save mixed.sql "$name.undo"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+shift+z; sleep 0.1; done
@@ -90,8 +90,12 @@ stop
 # no line break to the text.
 start run.sql
 press "ctrl+Home End Delete ctrl+z F5"
-sleep 4
-xdotool key ctrl+End Return BackSpace
+for i in $(seq 1 150); do
+    [ "$(sqlite3 t.db 'select count(*) from v' 2>/dev/null)" = 1 ] && break
+    sleep 0.2
+done
+sleep 1
+press "ctrl+End Return BackSpace"
 save run.sql run.after
 stop
 exit 0
