@@ -174,8 +174,7 @@ TEST_P(CellDetailDb, EachCellOpensItsViewer)
     // The long text: the cell's text.
     tab->ShowCellDetailAt(4, row);
     EXPECT_EQ(ShownView(), QStringLiteral("Text View"));
-    EXPECT_EQ(TextViewer()->BigText->Text(),
-              QString(memo).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    EXPECT_EQ(TextViewer()->BigText->Text(), QString(memo));
 
     // Var-bytes: the hex dump.
     tab->ShowCellDetailAt(6, row);

@@ -351,7 +351,7 @@ TEST_F(ScriptRunnerTest, StatementsKeepTheirOwnLineBreaksAndBlanks)
     const QString second = "select 'c\rd" + ls + "e'   \nfrom t";
     Run(text);
     EXPECT_EQ(ops->Ran(), (QStringList{first, second}));
-    EXPECT_TRUE(host.editor.Text().startsWith("insert into t values (1, 'a   \r\nb');  \r\n"));
+    EXPECT_EQ(host.editor.Text(), text); // nothing added, nothing converted
 
     Run(text, rtSingleStatement, {}, {1, 5});
     EXPECT_EQ(ops->Ran().last(), second);
