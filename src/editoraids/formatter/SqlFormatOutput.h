@@ -8,13 +8,16 @@
 class TSqlFormatOutput
 {
 public:
-    // StartColumn: the column the text will start at once placed.
-    explicit TSqlFormatOutput(int StartColumn = 0) : FColumn(StartColumn) {}
+    // StartColumn: the column the text will start at once placed; Break: the line break the
+    // layout writes (the text's own, CR LF, LF or CR).
+    explicit TSqlFormatOutput(int StartColumn = 0, QStringView Break = u"\r\n")
+        : FColumn(StartColumn), FBreak(Break)
+    {}
 
     void Add(QStringView Text);
     void Add(QChar C) { Add(QStringView(&C, 1)); }
     void Spaces(int Count);
-    void LineBreak() { Add(u"\r\n"); }
+    void LineBreak() { Add(FBreak); }
     // Removes trailing spaces and tabs (never a line break).
     void TrimSpaces();
 
@@ -32,4 +35,5 @@ private:
     QString FText;
     int FColumn = 0;
     qsizetype FLastBreak = -1;
+    QStringView FBreak;
 };

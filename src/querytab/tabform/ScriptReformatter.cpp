@@ -8,16 +8,24 @@ TScriptReformatter::TScriptReformatter(const TKSQLFormatter &Formatter,
     : FFormatter(Formatter), FEmptyLineBetweenStatements(EmptyLineBetweenStatements)
 {}
 
-bool TScriptReformatter::Format(const QString &Statement, QString &Formatted) const
+TKSQLFormatter TScriptReformatter::FormatterFor(const SqlEditor &Editor) const
 {
-    return FFormatter.FormatSQLStatement(Statement, Formatted) &&
-           FFormatter.ValidateFormatting(Statement, Formatted);
+    TKSQLFormatter formatter = FFormatter;
+    formatter.LineBreak = Editor.LineBreak();
+    return formatter;
+}
+
+bool TScriptReformatter::Format(const TKSQLFormatter &Formatter, const QString &Statement,
+                                QString &Formatted)
+{
+    return Formatter.FormatSQLStatement(Statement, Formatted) &&
+           Formatter.ValidateFormatting(Statement, Formatted);
 }
 
 bool TScriptReformatter::FormatSelection(SqlEditor &Editor) const
 {
     QString formatted;
-    if (!Editor.SelAvail() || !Format(Editor.SelText(), formatted))
+    if (!Editor.SelAvail() || !Format(FormatterFor(Editor), Editor.SelText(), formatted))
         return false;
     Editor.SetSelText(formatted);
     Editor.ScrollCaretFromLeft();
@@ -28,6 +36,7 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
 {
     Parser.Clear();
     Parser.SetScriptText(Editor.Text() + Editor.LineBreak());
+    const TKSQLFormatter formatter = FormatterFor(Editor);
     int replaced = 0;
     for (int i = Parser.StatementCount() - 1; i >= 0; --i) {
         const TScriptStatement *s = Parser.GetStatement(i);
@@ -37,7 +46,7 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
         const TBufferCoord from = Editor.CharIndexToRowCol(s->FirstCharPos - 1);
         const TBufferCoord to = Editor.CharIndexToRowCol(s->EndPos);
         QString formatted;
-        if (!Format(Editor.TextRange(from, to), formatted))
+        if (!Format(formatter, Editor.TextRange(from, to), formatted))
             continue;
         if (FEmptyLineBetweenStatements && i > 0)
             formatted.prepend(Editor.LineBreak());

@@ -20,7 +20,10 @@ public:
     int FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const;
 
 private:
-    bool Format(const QString &Statement, QString &Formatted) const;
+    // The formatter writing the editor's own line break.
+    TKSQLFormatter FormatterFor(const SqlEditor &Editor) const;
+    static bool Format(const TKSQLFormatter &Formatter, const QString &Statement,
+                       QString &Formatted);
 
     TKSQLFormatter FFormatter;
     bool FEmptyLineBetweenStatements;
