@@ -556,7 +556,7 @@ TEST_F(MainFormTest, OpenSaveAsAndCloseWithShift)
     dialogs.AnswerFile(a);
     form->FileOpenClick();
     ASSERT_EQ(Captions(), QStringList{"a.sql"});
-    EXPECT_EQ(form->TabAt(0)->Editor().Text(), QStringLiteral("select 1;\r\n"));
+    EXPECT_EQ(form->TabAt(0)->Editor().Text(), QStringLiteral("select 1;\n"));
     EXPECT_FALSE(form->TabAt(0)->isDirty());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Disconnected - Tavrimoor - [a.sql]"));
 
