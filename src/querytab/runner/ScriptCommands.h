@@ -41,7 +41,7 @@ public:
     // START file [args] or @file [args]: splices the file into the editor after the
     // statement's line and parses the text again.
     void RunStartCommand(const QString &Statement);
-    // VARIABLE and PRINT: the text after the first word, trimmed, leading colons removed.
+    // VARIABLE and PRINT: the text after the command word, as written.
     void RunVariableCommand(const QString &Text);
     void RunWheneverCommand(const QString &Text);
     // PAUSE and PROMPT (the statement as written); Cancel raises seAbort.
