@@ -124,7 +124,10 @@ qint64 TDbQueryTaskOps::ExecSQL(TDbQuery *query)
 {
     if (!query)
         throw EDbUsageError(QStringLiteral("No query to run."));
-    query->ExecSQL();
+    // Rows the server answers with (EXECUTE of a prepared SELECT, a procedure's result) are
+    // kept: they are shown where a query's rows are.
+    if (query->ExecSQL(true))
+        return query->RecordCount() - query->HeaderRows();
     return query->RowsAffected();
 }
 

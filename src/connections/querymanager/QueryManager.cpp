@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "shared/tasks/SProcInfo.h"
 
 #include <QElapsedTimer>
@@ -58,6 +59,16 @@ QString CurrentExceptionMessage(std::exception_ptr error)
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
         return QStringLiteral("Unknown error in the query worker.");
+    }
+}
+
+// A command the server answered with rows (the query holds them) is reported as a query; so
+// is a failure after rows that stand (a COPY's lines before its error).
+void ReportRowsAsQuery(const TTaskData &Data, TTaskResult &Result)
+{
+    if (Data.Query && Data.Query->Active()) {
+        Result.Action = taQuery;
+        Result.RecordsWalked = Data.Query->RecordCount() - Data.Query->HeaderRows();
     }
 }
 
@@ -280,7 +291,9 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         result.FetchTime = fetchNs / 1000000;
         result.RecordsWalked = rows;
         result.FeedbackType = token.IsSignalled() ? fbCanceled : fbComplete;
+        ReportRowsAsQuery(data, result);
     } catch (const EDbError &e) {
+        ReportRowsAsQuery(data, result);
         result.FeedbackType = fbError;
         result.ErrorMessageShort = e.StatusCode();
         result.ErrorMessage = e.Message();

@@ -39,7 +39,8 @@ public:
     // far and ends the fetch by returning false. recLimit > 0 caps the rows asked for at a time.
     virtual void Open(TDbQuery *query, int recLimit,
                       const std::function<bool(int rowsFetched)> &rowHook) = 0;
-    // Executes the query as a command; returns the rows affected.
+    // Executes the query as a command; returns the rows affected, or the rows of a result set
+    // the server answered with, which the query then holds open.
     virtual qint64 ExecSQL(TDbQuery *query) = 0;
 
     // Makes the stored-procedure component (into proc, before anything can fail), sets

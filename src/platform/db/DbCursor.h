@@ -35,6 +35,12 @@ public:
     // each row's classes as one letter a value ('i', 'r', 't', 'b', 'n'), or null when they
     // could not be learnt for that row.
     virtual bool TellsValueClasses() const { return false; }
+    // True when the rows are lines the server's own client prints as they arrive (a COPY
+    // ... TO STDOUT): those fetched before a failure stand.
+    virtual bool RowsStandBeforeError() const { return false; }
+    // Rows fetched that are no records of the result (a COPY's header line); known once the
+    // result was read to its end, 0 before.
+    virtual qint64 HeaderRows() const { return 0; }
     // Values of output parameters after a procedure call, in parameter order (input-only
     // parameters give an invalid QVariant).
     virtual QVector<QVariant> OutputValues() const { return {}; }

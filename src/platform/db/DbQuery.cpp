@@ -228,7 +228,9 @@ void TDbQuery::Open()
     m_fetchStopped = false;
     m_rowsDropped = 0;
     m_rowsAffected = 0;
+    m_headerRows = 0;
     QMutexLocker lock(&m_connection->Mutex());
+    std::exception_ptr failure;
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();
@@ -239,64 +241,93 @@ void TDbQuery::Open()
             cursor->Close();
             throw EDbUsageError(QStringLiteral("The statement returned no result set to open."));
         }
-        InitColumns(cursor->Columns(), cursor->TellsValueClasses());
-        SetFormatSettings(m_connection->FormatSettings());
-        const int chunk = m_fetchRow > 0 ? m_fetchRow : 256;
-        try {
-            for (;;) {
-                const int before = m_store->RowCount();
-                const int got = cursor->Fetch(*m_store, chunk);
-                if (got <= 0)
-                    break;
-                if (m_rowHook) {
-                    for (int r = before + 1; r <= before + got; ++r) {
-                        if (!m_rowHook(r)) {
-                            while (m_store->RowCount() > r)
-                                m_store->DeleteRow(m_store->RowCount() - 1);
-                            m_fetchStopped = true;
-                            break;
-                        }
-                    }
-                    if (m_fetchStopped)
+        failure = StoreRows(*cursor, m_rowHook, timer);
+    });
+    ResetPosition();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr TDbQuery::StoreRows(IDbCursor &cursor, const TRowHook &hook,
+                                       QElapsedTimer &timer)
+{
+    InitColumns(cursor.Columns(), cursor.TellsValueClasses());
+    SetFormatSettings(m_connection->FormatSettings());
+    const int chunk = m_fetchRow > 0 ? m_fetchRow : 256;
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            const int before = m_store->RowCount();
+            const int got = cursor.Fetch(*m_store, chunk);
+            if (got <= 0)
+                break;
+            if (hook) {
+                for (int r = before + 1; r <= before + got; ++r) {
+                    if (!hook(r)) {
+                        while (m_store->RowCount() > r)
+                            m_store->DeleteRow(m_store->RowCount() - 1);
+                        m_fetchStopped = true;
                         break;
+                    }
                 }
+                if (m_fetchStopped)
+                    break;
             }
-        } catch (const EDbError &e) {
-            // The layer's own stop between rows (HY008) after rows arrived, asked for by the
-            // caller: a stopped walk that keeps those rows, as the drivers whose cursor does not
-            // raise it report one.
-            const bool stopped = e.SqlState() == QLatin1String("HY008") && m_rowHook &&
-                                 m_store->RowCount() > 0 && !m_rowHook(m_store->RowCount());
-            if (!stopped) {
-                cursor->Close();
-                Close();
-                throw;
-            }
-            m_fetchStopped = true;
-        } catch (...) {
-            cursor->Close();
+        }
+    } catch (const EDbError &e) {
+        // The layer's own stop between rows (HY008) after rows arrived, asked for by the
+        // caller: a stopped walk that keeps those rows, as the drivers whose cursor does not
+        // raise it report one.
+        const bool stopped = e.SqlState() == QLatin1String("HY008") && hook &&
+                             m_store->RowCount() > 0 && !hook(m_store->RowCount());
+        // Lines the server's own client prints as they come (COPY ... TO STDOUT) stand
+        // before the failure that ended them.
+        const bool stand = cursor.RowsStandBeforeError() && m_store->RowCount() > 0;
+        if (!stopped && !stand) {
+            cursor.Close();
             Close();
             throw;
         }
-        FollowColumnTypes(cursor->Columns());
-        cursor->Close();
-        m_rowsDropped = cursor->RowsDiscarded();
-        m_rowsAffected = m_store->RowCount();
-        m_fetchMs = timer.elapsed();
-    });
-    ResetPosition();
+        if (stand)
+            failure = std::current_exception();
+        else
+            m_fetchStopped = true;
+    } catch (...) {
+        cursor.Close();
+        Close();
+        throw;
+    }
+    FollowColumnTypes(cursor.Columns());
+    cursor.Close();
+    m_rowsDropped = cursor.RowsDiscarded();
+    m_rowsAffected = m_store->RowCount();
+    m_headerRows = cursor.HeaderRows();
+    m_fetchMs = timer.elapsed();
+    return failure;
 }
 
-void TDbQuery::ExecSQL()
+bool TDbQuery::ExecSQL(bool keepRows)
 {
     if (!m_connection)
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     Close();
+    m_fetchStopped = false;
+    m_rowsDropped = 0;
+    m_headerRows = 0;
+    bool kept = false;
+    std::exception_ptr failure;
     QMutexLocker lock(&m_connection->Mutex());
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<IDbCursor> cursor = Run(false);
+        if (keepRows && !cursor->Columns().isEmpty()) {
+            // The rows the server answered with, read to the end as a command's are.
+            m_executeMs = timer.restart();
+            failure = StoreRows(*cursor, {}, timer);
+            kept = true;
+            return;
+        }
         // Rows a command returns are read to the end and dropped: stopping it early could undo
         // what it did.
         qint64 rows = 0;
@@ -313,6 +344,11 @@ void TDbQuery::ExecSQL()
         m_executeMs = timer.elapsed();
         m_fetchMs = 0;
     });
+    if (kept)
+        ResetPosition();
+    if (failure)
+        std::rethrow_exception(failure);
+    return kept;
 }
 
 void TDbQuery::Close()

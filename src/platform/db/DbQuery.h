@@ -8,11 +8,13 @@
 
 #include <QPointer>
 
+#include <exception>
 #include <functional>
 
 class TDbConnection;
 class TDbEditBatch;
 class IDbCursor;
+class QElapsedTimer;
 
 // A statement on a connection: a query whose rows are fetched into the data set, or a
 // command. ":name" in the text marks a parameter (not inside literals, quoted names,
@@ -61,9 +63,16 @@ public:
     // through the hook); positions on the first record. Throws EDbError; a statement that
     // returns no rows throws EDbUsageError.
     void Open();
-    // Runs the statement without keeping rows; RowsAffected tells what it changed.
-    void ExecSQL();
+    // Runs the statement without keeping rows; RowsAffected tells what it changed. With
+    // keepRows, a result set the server answers with is kept as Open keeps one (every row,
+    // no hook) and true is returned.
+    bool ExecSQL(bool keepRows = false);
     qint64 RowsAffected() const { return m_rowsAffected; }
+    // Rows of the last result that are no records (the header line of a COPY ... TO STDOUT in
+    // CSV with HEADER).
+    qint64 HeaderRows() const { return m_headerRows; }
+    // Open and ExecSQL keep the rows that arrived before a failure where the server's own
+    // client shows them (COPY ... TO STDOUT): the error is thrown with the data set open.
     // Milliseconds of the last Open or ExecSQL until the first rows were there, and for the
     // rest of the fetch.
     qint64 ExecuteMs() const { return m_executeMs; }
@@ -109,6 +118,8 @@ protected:
 
 private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
+    // Reads the cursor's rows into the data set; the failure after rows that stand, if any.
+    std::exception_ptr StoreRows(IDbCursor &cursor, const TRowHook &hook, QElapsedTimer &timer);
     // The rules of the query's server (the default ones without a connection).
     TSqlLiteralRules LiteralRules() const;
     // Parameters only up to the parameter text's end (see SetParamTextEnd).
@@ -134,6 +145,7 @@ private:
     bool m_fetchStopped = false;
     qint64 m_rowsDropped = 0;
     qint64 m_rowsAffected = 0;
+    qint64 m_headerRows = 0;
     qint64 m_executeMs = 0;
     qint64 m_fetchMs = 0;
     bool m_keepData = false;

@@ -1,5 +1,6 @@
 #include "ScriptParser.h"
 
+#include "foundation/sqllex/CopyStatement.h"
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
 #include "foundation/sqllex/SqlLiterals.h"
@@ -95,22 +96,6 @@ const QChar *DumpGuardLineEnd(const QChar *P, const QChar *End)
     return nullptr;
 }
 
-// Whether the statement from P to Stop is COPY ... FROM STDIN, whose data lines follow it in
-// the script, as the server's own client reads them.
-bool IsCopyFromStdin(const QChar *P, const QChar *Stop, const TSqlLiteralRules &Rules)
-{
-    if (Stop - P < 4 || SqlChar::UpAscii(P[0].unicode()) != u'C' ||
-        SqlChar::UpAscii(P[1].unicode()) != u'O' || SqlChar::UpAscii(P[2].unicode()) != u'P' ||
-        SqlChar::UpAscii(P[3].unicode()) != u'Y' || (Stop - P > 4 && SqlChar::IsWordAt(P + 4, P, Stop)))
-        return false;
-    const QStringList Words = GetStatementWordArray(QString(P, Stop - P), 0, false, Rules);
-    for (qsizetype I = 1; I + 1 < Words.size(); ++I)
-        if (Words.at(I).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
-            Words.at(I + 1).compare(QLatin1String("STDIN"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // The data block of a COPY FROM STDIN whose delimiter ends at P: from the next line up to a
 // line that is "\." alone (or the end of the text). Sets DataEnd and returns where the
 // scan goes on (past the "\." line).
@@ -160,10 +145,11 @@ TSqlLiteralRules TScriptParser::LiteralRules() const
     return FLiteralRules ? *FLiteralRules : SessionLiteralRules();
 }
 
-void TScriptParser::SetScriptText(const QString &Text)
+void TScriptParser::SetScriptText(const QString &Text, std::vector<int> DataEnds)
 {
     FParsed = false;
     FScriptText = Text;
+    FDataEnds = std::move(DataEnds);
     Parse();
 }
 
@@ -328,11 +314,16 @@ void TScriptParser::Parse()
             S.EndPos = int(D - Begin);
             Pos = (D - Begin) + DelimLength;
             S.LastCharPos = int(Pos);
-            if (IsCopyFromStdin(Q, D, Rules)) {
+            if (CopyStreamOf(Q, D, Rules) == TCopyStream::FromStdin) {
                 // Its data lines are never statements, whatever they look like.
                 const QChar *Data = D + DelimLength;
                 const QChar *DataEnd = nullptr;
-                const QChar *Next = CopyDataEnd(Data, End, DataEnd);
+                // Without its "\." line the data runs to the end of the file it is in.
+                const auto FileEnd = std::upper_bound(FDataEnds.begin(), FDataEnds.end(),
+                                                      int(Data - Begin));
+                const QChar *Next = CopyDataEnd(
+                    Data, FileEnd == FDataEnds.end() ? End : Begin + std::min(*FileEnd, int(Size)),
+                    DataEnd);
                 S.HasData = true;
                 S.DataStart = int(Data - Begin);
                 S.DataEnd = int(DataEnd - Begin);

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 // Cuts a script into statements at the running delimiter (";" at the start of every parse),
 // which lines beginning "DELIMITER " or "SET TERM " change; with ";" the bodies and
@@ -32,8 +33,10 @@ public:
     void SetLiteralRules(const TSqlLiteralRules &Rules) { FLiteralRules = Rules; }
 
     const QString &ScriptText() const { return FScriptText; }
-    // Stores the text and parses it at once.
-    void SetScriptText(const QString &Text);
+    // Stores the text and parses it at once. DataEnds (ascending offsets): where the files
+    // spliced into the text end; the data lines of a COPY ... FROM STDIN end at the first of
+    // them after the statement when no "\." line comes before.
+    void SetScriptText(const QString &Text, std::vector<int> DataEnds = {});
 
     // Drops every statement; the text and Parsed() stay as they are.
     void Clear();
@@ -72,4 +75,5 @@ private:
     bool FParsed = false;
     std::deque<TScriptStatement> StatementList;
     std::optional<TSqlLiteralRules> FLiteralRules;
+    std::vector<int> FDataEnds;
 };

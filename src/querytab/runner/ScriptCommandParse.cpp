@@ -2,6 +2,7 @@
 
 #include "ScriptRunTypes.h"
 
+#include "foundation/sqllex/CommandWords.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringSearch.h"
@@ -99,10 +100,21 @@ TSetOption SetOptionOf(const QString &Option)
 
 TSetCommand ParseSetCommand(const QString &Statement)
 {
-    const QStringList words = GetStatementWordArray(Statement, 10, false);
+    const TCommandWordList words = CommandWords(Statement);
     TSetCommand result;
-    result.Option = SetOptionOf(words.at(1));
-    result.Value = words.at(2);
+    if (words.size() < 2) {
+        result.End = words.isEmpty() ? 0 : words.front().End;
+        return result;
+    }
+    result.Option = SetOptionOf(DequoteString(words.at(1).Text));
+    result.End = words.at(1).End;
+    if (words.size() < 3)
+        return result;
+    result.Value = DequoteString(words.at(2).Text);
+    result.End = words.at(2).End;
+    // Words after the value on its own line are passed over (SET SERVEROUTPUT ON SIZE n).
+    for (qsizetype i = 3; WordOnLineOf(Statement, words, i, words.at(2).Offset); ++i)
+        result.End = words.at(i).End;
     return result;
 }
 
@@ -371,89 +383,144 @@ QString FindStartFile(const QString &Path)
 
 TVariableCommand ParseVariableCommand(const QString &Text)
 {
-    QString text = StripSQLComments(Text, true);
+    const TCommandWordList words = CommandWords(Text);
     TVariableCommand result;
+    // Its words stand on the command's line; a value in quotes may go on over lines.
+    const qsizetype lineStart = 0;
+    qsizetype i = 0;
+    auto onLine = [&](qsizetype I) { return WordOnLineOf(Text, words, I, lineStart); };
     static const struct
     {
-        const char *Prefix;
+        const char *Word;
         TParamType Kind;
-    } kinds[] = {
-        {"IN ", ptInput}, {"OUT ", ptOutput}, {"INOUT ", ptInputOutput}, {"RES ", ptResult}};
-    for (const auto &kind : kinds) {
-        if (text.startsWith(QLatin1String(kind.Prefix), Qt::CaseInsensitive)) {
-            result.Kind = kind.Kind;
-            text = text.mid(qsizetype(qstrlen(kind.Prefix)));
-            break;
+    } kinds[] = {{"IN", ptInput}, {"OUT", ptOutput}, {"INOUT", ptInputOutput}, {"RES", ptResult}};
+    if (onLine(i + 1)) {
+        for (const auto &kind : kinds) {
+            if (words.at(i).Text.compare(QLatin1String(kind.Word), Qt::CaseInsensitive) == 0) {
+                result.Kind = kind.Kind;
+                ++i;
+                break;
+            }
         }
     }
-
-    const qsizetype equals = text.indexOf(u'=');
-    qsizetype quote = text.indexOf(u'\'');
-    const qsizetype doubleQuote = text.indexOf(u'"');
-    if (quote < 0 || (doubleQuote >= 0 && doubleQuote < quote))
-        quote = doubleQuote;
-    if (equals >= 0 && (quote < 0 || equals < quote)) {
-        text[equals] = u' ';
-        TSqlWordList words;
-        GetStatementWordList(QStringLiteral("var ") + text, words, 3, true);
-        result.Form = TVariableCommand::Assign;
-        result.Name = words.at(1).Text;
-        if (words.size() == 4) {
-            result.Type = words.at(2).Text;
-            result.Value = words.at(3).Text;
-        } else if (words.size() == 3) {
-            result.Value = words.at(2).Text;
-        } else {
-            throw Exception(QStringLiteral("Badly formed var statement."));
-        }
-        result.Value = DequoteString(result.Value);
-        result.HasValue = !result.Value.isEmpty();
+    if (!onLine(i)) {
+        result.Form = TVariableCommand::PrintAll;
         return result;
     }
 
-    const QStringList fields = text.isEmpty() ? QStringList() : text.split(u' ');
-    if (fields.size() == 2 && !fields.at(0).isEmpty() && !fields.at(1).isEmpty()) {
+    // name [type [(size)]] [= value]: "=" may stand alone or touch the words beside it.
+    QStringList parts;     // name, then type pieces, before any "="
+    bool assign = false;
+    QString value;
+    bool hasValueWord = false;
+    for (; onLine(i); ++i) {
+        const TCommandWord &w = words.at(i);
+        const QString &t = w.Text;
+        const qsizetype equals = t.startsWith(u'\'') || t.startsWith(u'"') ? -1 : t.indexOf(u'=');
+        if (!assign && equals >= 0) {
+            assign = true;
+            if (equals > 0)
+                parts << t.left(equals);
+            result.End = w.End;
+            if (equals + 1 < t.size()) {
+                value = t.mid(equals + 1);
+                hasValueWord = true;
+                ++i;
+                break;
+            }
+            continue;
+        }
+        if (assign) {
+            value = t;
+            hasValueWord = true;
+            result.End = w.End;
+            ++i;
+            break;
+        }
+        // A size in parentheses belongs to its type: VARCHAR2 (20), NUMBER(10, 2).
+        bool sizePart = false;
+        if (parts.size() == 2) {
+            const QString &type = parts.last();
+            sizePart = type.count(u'(') > type.count(u')') ||
+                       (t.startsWith(u'(') && !type.contains(u'('));
+        }
+        if (parts.size() >= 2 && !sizePart)
+            break;
+        if (sizePart)
+            parts.last() += t;
+        else
+            parts << t;
+        result.End = w.End;
+    }
+    for (QString &part : parts)
+        while (part.startsWith(u':'))
+            part.remove(0, 1);
+    if (assign) {
+        result.Form = TVariableCommand::Assign;
+        // name [type] = value, and no more words on its line.
+        if (parts.isEmpty() || !hasValueWord || onLine(i))
+            throw Exception(QStringLiteral("Badly formed var statement."));
+        result.Name = parts.at(0);
+        if (parts.size() > 1)
+            result.Type = parts.at(1);
+        result.Value = DequoteString(value);
+        result.HasValue = !result.Value.isEmpty();
+        return result;
+    }
+    if (parts.size() == 2) {
         result.Form = TVariableCommand::Declare;
-        result.Name = fields.at(0).trimmed();
-        result.Type = fields.at(1).trimmed();
-    } else if (fields.size() == 1) {
-        result.Name = fields.at(0).trimmed();
+        result.Name = parts.at(0);
+        result.Type = parts.at(1);
+    } else if (parts.size() == 1) {
+        result.Name = parts.at(0);
         result.Form = result.Name.compare(QLatin1String("CLEARALL"), Qt::CaseInsensitive) == 0
                           ? TVariableCommand::ClearAll
                           : TVariableCommand::PrintOne;
-    } else if (fields.isEmpty()) {
-        result.Form = TVariableCommand::PrintAll;
     }
     return result;
 }
 
 // ---------------------------------------------------------------- WHENEVER, PAUSE, PROMPT
 
-std::optional<TWheneverSqlError> ParseWheneverCommand(const QString &Text)
+TWheneverCommand ParseWheneverCommand(const QString &Text)
 {
-    const QStringList words = GetStatementWordArray(Text, 5, true);
-    if (words.at(2).isEmpty())
+    const TCommandWordList words = CommandWords(Text);
+    if (words.size() < 3)
         throw EScriptError(QStringLiteral("WHENEVER statement should have at least three parts:"),
                            seError);
-    if (!Is(words.at(1), "SQLERROR"))
-        return std::nullopt;
-    TWheneverSqlError result;
-    const auto word = [&](int i, const char *keyword) {
-        return words.at(i).compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+    TWheneverCommand result;
+    result.SqlError = Is(words.at(1).Text, "SQLERROR");
+    result.End = words.at(2).End;
+    const auto word = [&](qsizetype I, const char *Keyword) {
+        return I < words.size() &&
+               words.at(I).Text.compare(QLatin1String(Keyword), Qt::CaseInsensitive) == 0;
     };
-    result.Ignore = word(2, "CONTINUE");
-    result.Exit = word(2, "EXIT");
-    if (result.Exit) {
+    // Optional words stand on the action's line.
+    const auto onLine = [&](qsizetype I) {
+        return WordOnLineOf(Text, words, I, words.at(2).Offset);
+    };
+    TWheneverSqlError &action = result.Action;
+    action.Ignore = word(2, "CONTINUE");
+    action.Exit = word(2, "EXIT");
+    qsizetype i = 3;
+    if (action.Exit && onLine(i) && !word(i, "COMMIT") && !word(i, "ROLLBACK")) {
+        // EXIT n, SUCCESS, FAILURE, WARNING, or a variable (SQL.SQLCODE, :status) whose
+        // value no run here knows: FAILURE.
         bool number = false;
-        const int code = words.at(3).toInt(&number);
+        const int code = words.at(i).Text.toInt(&number);
         // A status outside a process's range would read as another one (256 as success).
         if (number && code >= 0 && code <= 255)
-            result.ExitStatus = code;
-        else if (word(3, "SUCCESS"))
-            result.ExitStatus = 0;
-        else if (word(3, "WARNING"))
-            result.ExitStatus = 2;
+            action.ExitStatus = code;
+        else if (word(i, "SUCCESS"))
+            action.ExitStatus = 0;
+        else if (word(i, "WARNING"))
+            action.ExitStatus = 2;
+        result.End = words.at(i).End;
+        ++i;
     }
+    if ((action.Exit || action.Ignore) && onLine(i) &&
+        (word(i, "COMMIT") || word(i, "ROLLBACK") || (action.Ignore && word(i, "NONE"))))
+        result.End = words.at(i).End;
     return result;
 }
 

@@ -37,11 +37,13 @@ enum class TSetOption
 struct TSetCommand
 {
     TSetOption Option = TSetOption::Unknown;
-    QString Value; // the third word as written
+    QString Value; // the third word, enclosing quotes removed
+    qsizetype End = 0; // where the reading stopped
 };
 
 // The option a SET word names, at its shortest spelling; Unknown goes to the database.
 TSetOption SetOptionOf(const QString &Option);
+// SET option value; words after the value on its line are passed over.
 TSetCommand ParseSetCommand(const QString &Statement);
 // ON or OFF in any case; none for anything else.
 std::optional<bool> ParseOnOff(const QString &Value);
@@ -169,9 +171,12 @@ struct TVariableCommand
     QString Type;  // Assign: empty when not given
     QString Value; // Assign: enclosing quotes removed
     bool HasValue = false;
+    qsizetype End = 0; // where the reading stopped
 };
 
-// Raises "Badly formed var statement." for an assignment with a wrong word count.
+// The text after the command word: [IN | OUT | INOUT | RES] name [type [(size)]] [= value] on
+// the command's line (a quoted value may go on over lines). Raises "Badly formed var
+// statement." for an assignment without a name or a value.
 TVariableCommand ParseVariableCommand(const QString &Text);
 
 // ---- WHENEVER condition action
@@ -185,9 +190,16 @@ struct TWheneverSqlError
     bool Exit = false;
     int ExitStatus = 1;
 };
-// None when the condition is not SQLERROR. Raises EScriptError "WHENEVER statement should have
-// at least three parts:" without a third word.
-std::optional<TWheneverSqlError> ParseWheneverCommand(const QString &Text);
+struct TWheneverCommand
+{
+    bool SqlError = false; // the condition is SQLERROR; other conditions change nothing
+    TWheneverSqlError Action;
+    qsizetype End = 0; // where the reading stopped
+};
+// WHENEVER condition CONTINUE [COMMIT | ROLLBACK | NONE] or EXIT [status] [COMMIT |
+// ROLLBACK], the optional words on the action's line. Raises EScriptError "WHENEVER statement
+// should have at least three parts:" without a third word.
+TWheneverCommand ParseWheneverCommand(const QString &Text);
 
 // ---- PAUSE and PROMPT: the text shown.
 QString PauseText(const QString &Statement);

@@ -295,13 +295,11 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     }
 
     // A run's first START finds needsOriginalFlag clear: what is left of the last run's
-    // files is forgotten. Files that ended before this statement are closed.
+    // files is forgotten.
     const int statementNum = s.currStatementNum;
     if (!s.needsOriginalFlag)
-        FStartFileEnds.clear();
-    while (!FStartFileEnds.empty() && FStartFileEnds.back() < statementNum)
-        FStartFileEnds.pop_back();
-    if (int(FStartFileEnds.size()) >= MaxStartNesting)
+        FStartFiles.Clear();
+    if (FStartFiles.Depth(statementNum) >= MaxStartNesting)
         throw EScriptError(QStringLiteral("Script \"%1\" not run: START files are nested more than "
                                           "%2 levels deep.")
                                .arg(found)
@@ -327,13 +325,17 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const QString ownBreak = editor.LineBreak();
     if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r'))
         fileText += ownBreak;
+    const int textBefore = int(editor.Text().size());
+    int at = 0; // where the file's text goes in
     editor.LockUndo();
     if (line < editor.LineCount()) {
+        at = editor.RowColToCharIndex({1, line + 1});
         editor.SetCaretXY({1, line + 1});
         editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText);
     } else {
         // The START line is the last one: the file goes below it.
         const TBufferCoord end{editor.LineLength(line) + 1, line};
+        at = editor.RowColToCharIndex(end);
         editor.ReplaceRange(end, end, ownBreak + fileText);
     }
     editor.UnlockUndo();
@@ -346,15 +348,17 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
 
     editor.SetCaretXY({1, line + 1});
     const int before = C.Parser.StatementCount();
+    const QString text = editor.Text();
+    const int inserted = int(text.size()) - textBefore;
+    // The statement count after the parse is what the file adds; the text's end is known now.
+    TStartFiles files = FStartFiles;
+    files.Add(found, statementNum, 0, at, inserted);
     C.Parser.Clear();
-    C.Parser.SetScriptText(ScriptToParse(editor.Text(), editor.LineBreak()));
+    // A COPY's data in the file ends with the file, as the server's own client reads it.
+    C.Parser.SetScriptText(ScriptToParse(text, editor.LineBreak()), files.TextEnds());
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
-
-    const int added = std::max(s.numStatements - before, 0);
-    for (int &end : FStartFileEnds)
-        end += added;
-    FStartFileEnds.push_back(statementNum + added);
+    FStartFiles.Add(found, statementNum, std::max(s.numStatements - before, 0), at, inserted);
 }
 
 // ---------------------------------------------------------------- VARIABLE and PRINT
@@ -460,10 +464,11 @@ void TScriptCommands::PrintAllBindVariables()
 
 void TScriptCommands::RunWheneverCommand(const QString &Text)
 {
-    if (const std::optional<TWheneverSqlError> sqlError = ParseWheneverCommand(Text)) {
-        C.State.ScriptIgnoreErrorsTempFlag = sqlError->Ignore;
-        C.State.SqlErrorExit = sqlError->Exit;
-        C.State.SqlErrorExitStatus = sqlError->ExitStatus;
+    const TWheneverCommand whenever = ParseWheneverCommand(Text);
+    if (whenever.SqlError) {
+        C.State.ScriptIgnoreErrorsTempFlag = whenever.Action.Ignore;
+        C.State.SqlErrorExit = whenever.Action.Exit;
+        C.State.SqlErrorExitStatus = whenever.Action.ExitStatus;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ScriptRunContext.h"
 #include "ScriptRunTypes.h"
+#include "StartFiles.h"
 
 #include <QString>
 
@@ -40,7 +41,7 @@ public:
     // START file [args] or @file [args]: splices the file into the editor after the
     // statement's line and parses the text again.
     void RunStartCommand(const QString &Statement);
-    // VARIABLE and PRINT: the text after the first word, trimmed, leading colons removed.
+    // VARIABLE and PRINT: the text after the command word, as written.
     void RunVariableCommand(const QString &Text);
     void RunWheneverCommand(const QString &Text);
     // PAUSE and PROMPT (the statement as written); Cancel raises seAbort.
@@ -59,6 +60,11 @@ public:
     // current folder.
     static QString DefaultScriptFolder();
 
+    // The files START spliced into the run (for messages that name a statement); a run
+    // begins without any.
+    const TStartFiles &StartFiles() const { return FStartFiles; }
+    void BeginRun() { FStartFiles.Clear(); }
+
     // What the tab does for a cursor bind variable: whether the grid shows its rows, and
     // binding them to the grid (PRINT). Unset: the grid is left alone.
     std::function<bool(const IVarDataSet &)> GridShowsDataSet;
@@ -72,8 +78,6 @@ private:
     void AddTextViewTimeLines();
 
     TScriptRunContext C;
-    // Statement number of the last statement of every START file that is still running, the
-    // innermost last. A file's statements follow its START statement, so a START at statement
-    // N lies in every file whose last statement is at N or later: their count is its depth.
-    std::vector<int> FStartFileEnds;
+    // The files START spliced into this run.
+    TStartFiles FStartFiles;
 };

@@ -2,6 +2,11 @@
 
 #include "ScriptCommandParse.h"
 
+#include "querytab/spool/SpoolCommand.h"
+#include "querytab/variables/DefineCommand.h"
+
+#include "foundation/sqllex/CommandWords.h"
+#include "foundation/sqllex/CopyStatement.h"
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
 #include "foundation/sqllex/SqlLiterals.h"
@@ -124,141 +129,6 @@ bool IsServerExecute(const QString &Text, const QStringList &Words, const QStrin
     }
 }
 
-// A word of a script command as the command reads it: a run of non-blank characters in which
-// '...' and "..." are taken whole (a quoted file name or value may hold blanks and line
-// breaks), after blanks and comments.
-struct TCommandWord
-{
-    qsizetype Offset = 0;
-    QString Text;
-};
-
-QList<TCommandWord> CommandWords(const QString &Text)
-{
-    QList<TCommandWord> words;
-    const QChar *begin = Text.constData();
-    const QChar *end = begin + Text.size();
-    const QChar *p = begin;
-    while ((p = SkipToFirstToken(p, end)) && p < end) {
-        const QChar *start = p;
-        while (p < end && !SqlChar::IsBlank(p->unicode())) {
-            if (*p == u'\'' || *p == u'"')
-                p = SkipQuotedPtr(p, end, *p);
-            else
-                ++p;
-        }
-        words.append({start - begin, QString(start, p - start)});
-    }
-    return words;
-}
-
-bool WordIs(const QList<TCommandWord> &Words, int I, const char *Keyword, int MinLength)
-{
-    return I < Words.size() && IsKeywordAbbreviation(Words.at(I).Text, QLatin1String(Keyword),
-                                                     MinLength);
-}
-
-// The offset of word I, or -1 when there is none.
-qsizetype WordOffset(const QList<TCommandWord> &Words, int I)
-{
-    return I < Words.size() ? Words.at(I).Offset : -1;
-}
-
-// WHENEVER condition CONTINUE [COMMIT | ROLLBACK | NONE], or EXIT [status] [COMMIT | ROLLBACK].
-qsizetype WheneverNotTaken(const QList<TCommandWord> &Words)
-{
-    int i = 3;
-    if (WordIs(Words, 2, "EXIT", 0) && i < Words.size()) {
-        const QString status = Words.at(i).Text;
-        bool number = false;
-        status.toInt(&number);
-        if (number || WordIs(Words, i, "SUCCESS", 0) || WordIs(Words, i, "FAILURE", 0) ||
-            WordIs(Words, i, "WARNING", 0) || status.startsWith(u':'))
-            ++i;
-    }
-    if (WordIs(Words, i, "COMMIT", 0) || WordIs(Words, i, "ROLLBACK", 0) ||
-        (WordIs(Words, 2, "CONTINUE", 0) && WordIs(Words, i, "NONE", 0)))
-        ++i;
-    return WordOffset(Words, i);
-}
-
-// DEFINE, DEFINE name, DEFINE name = value: a value in double (or single) quotes may run over
-// lines; any other value is the rest of its line.
-qsizetype DefineNotTaken(const QString &Text, const QList<TCommandWord> &Words)
-{
-    if (Words.size() < 2)
-        return -1;
-    const QChar *begin = Text.constData();
-    const QChar *end = begin + Text.size();
-    // The "=" after the name, outside quotes.
-    const QChar *p = begin + Words.at(1).Offset;
-    while (p < end && *p != u'=') {
-        if (*p == u'\'' || *p == u'"')
-            p = SkipQuotedPtr(p, end, *p);
-        else
-            ++p;
-    }
-    if (p >= end) // DEFINE name: no more words
-        return WordOffset(Words, 2);
-    // Only the name stands before the "=".
-    for (int i = 2; i < Words.size() && Words.at(i).Offset < p - begin; ++i)
-        if (!Words.at(i).Text.startsWith(u'='))
-            return Words.at(i).Offset;
-    ++p;
-    while (p < end && (*p == u' ' || *p == u'\t'))
-        ++p;
-    const QChar *after = nullptr;
-    if (p < end && (*p == u'"' || *p == u'\''))
-        after = SkipQuotedPtr(p, end, *p);
-    else
-        after = SqlLexDetail::FindLineBreak(p, end);
-    if (!after)
-        return -1;
-    const QChar *rest = SkipToFirstToken(after, end);
-    return rest && rest < end ? rest - begin : -1;
-}
-
-// SPOOL [file [CREATE | REPLACE | APPEND]]; SPOOL OFF, OUT and TEXT take nothing more.
-qsizetype SpoolNotTaken(const QList<TCommandWord> &Words)
-{
-    if (Words.size() < 3)
-        return -1;
-    if (WordIs(Words, 1, "OFF", 0) || WordIs(Words, 1, "OUT", 0) || WordIs(Words, 1, "TEXT", 0))
-        return WordOffset(Words, 2);
-    const int i = WordIs(Words, 2, "CREATE", 3) || WordIs(Words, 2, "REPLACE", 3) ||
-                          WordIs(Words, 2, "APPEND", 3)
-                      ? 3
-                      : 2;
-    return WordOffset(Words, i);
-}
-
-// SET option value: words after the value on the SET's own line are passed over (SET
-// SERVEROUTPUT ON SIZE n); a word on a later line is not taken.
-qsizetype SetNotTaken(const QString &Text, const QList<TCommandWord> &Words)
-{
-    if (Words.size() < 4)
-        return -1;
-    const QChar *begin = Text.constData();
-    const QChar *lineEnd = SqlLexDetail::FindLineBreak(begin, begin + Text.size());
-    for (int i = 3; i < Words.size(); ++i)
-        if (lineEnd && Words.at(i).Offset > lineEnd - begin)
-            return Words.at(i).Offset;
-    return -1;
-}
-
-// VARIABLE and PRINT outside the assignment form (which counts its own words): [IN | OUT |
-// INOUT | RES] name [type].
-qsizetype VariableNotTaken(const QString &Text, const QList<TCommandWord> &Words)
-{
-    if (Text.contains(u'='))
-        return -1;
-    int i = 1;
-    if (WordIs(Words, i, "IN", 0) || WordIs(Words, i, "OUT", 0) || WordIs(Words, i, "INOUT", 0) ||
-        WordIs(Words, i, "RES", 0))
-        ++i;
-    return WordOffset(Words, i + 2);
-}
-
 } // namespace
 
 bool IsLocalSetOption(const QString &Option)
@@ -376,32 +246,15 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     return d;
 }
 
-// PostgreSQL's COPY ... TO STDOUT: its lines come back as the rows of a query.
-bool IsCopyToStdout(const QString &Text, const QString &Protocol)
-{
-    if (Protocol != QLatin1String("POSTGRESQL"))
-        return false;
-    QStringList words;
-    try {
-        words = GetStatementWordArray(Text, 0, false, SessionLiteralRules());
-    } catch (const ESqlLexError &) {
-        return false;
-    }
-    if (words.isEmpty() || UpperCaseAscii(words.at(0)) != QLatin1String("COPY"))
-        return false;
-    for (qsizetype i = 1; i + 1 < words.size(); ++i)
-        if (UpperCaseAscii(words.at(i)) == QLatin1String("TO") &&
-            UpperCaseAscii(words.at(i + 1)) == QLatin1String("STDOUT"))
-            return true;
-    return false;
-}
-
 TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preamble,
                                      const QString &Protocol, bool HasDataset)
 {
     if (Preamble.contains(QLatin1String("/*-*/")))
         return TQueueOperation::Command;
-    if (IsCopyToStdout(Text, Protocol))
+    // Its lines come back as the rows of a query.
+    const QString trimmed = Text.trimmed();
+    if (CopyStreamOf(trimmed.constData(), trimmed.constData() + trimmed.size(),
+                     SessionLiteralRules()) == TCopyStream::ToStdout)
         return TQueueOperation::Query;
     if (!HasDataset && !Preamble.contains(QLatin1String("/*+*/")) &&
         !IsRowReturningStatement(Text, Protocol))
@@ -422,32 +275,42 @@ QString ReadOnlyRefusal(const QString &Text, const QString &Protocol, const TSql
 
 qsizetype TextNotTaken(const TStatementDispatch &D, const QString &Text)
 {
-    QList<TCommandWord> words;
-    try {
-        words = CommandWords(Text);
-    } catch (const ESqlLexError &) {
-        return -1; // an open quote: the command's own reading says what is wrong
-    }
     using C = TScriptCommand;
-    switch (D.Command) {
-    case C::Beep:
-        return WordOffset(words, 1);
-    case C::Define:
-        return DefineNotTaken(Text, words);
-    case C::Undefine:
-        return WordOffset(words, 2);
-    case C::Set:
-        return SetNotTaken(Text, words);
-    case C::Spool:
-        return SpoolNotTaken(words);
-    case C::Print:
-    case C::Variable:
-        return VariableNotTaken(Text, words);
-    case C::Whenever:
-        return words.size() < 3 ? -1 : WheneverNotTaken(words);
-    default:
-        return -1;
+    // Each command's own reading says where it stopped.
+    qsizetype end = -1;
+    try {
+        switch (D.Command) {
+        case C::Beep:
+            end = CommandWords(Text).value(0).End;
+            break;
+        case C::Define:
+            end = ParseDefineCommand(Text).End;
+            break;
+        case C::Undefine:
+            end = ParseUndefineCommand(Text).End;
+            break;
+        case C::Set:
+            end = ParseSetCommand(Text).End;
+            break;
+        case C::Spool:
+            end = ParseSpoolCommand(Text).End;
+            break;
+        case C::Print:
+        case C::Variable: {
+            const qsizetype word = CommandWords(Text).value(0).End;
+            end = word + ParseVariableCommand(Text.mid(word)).End;
+            break;
+        }
+        case C::Whenever:
+            end = ParseWheneverCommand(Text).End;
+            break;
+        default:
+            return -1;
+        }
+    } catch (const std::exception &) {
+        return -1; // the command's own run says what is wrong
     }
+    return NextWordAt(Text, end);
 }
 
 QString TextNotTakenMessage(const TStatementDispatch &D, const QString &Text, qsizetype Offset,

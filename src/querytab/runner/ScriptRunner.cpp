@@ -12,6 +12,7 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
+#include "foundation/sqllex/CommandWords.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
@@ -141,6 +142,7 @@ void TScriptRunner::StartScript()
     S.actuallyRun = 0;
     S.numStatements = 1;
     S.needsOriginalFlag = false;
+    FCommands.BeginRun();
     S.ScriptIgnoreErrorsTempFlag = false;
     S.SqlErrorExit = false;
     S.SqlErrorExitStatus = 1;
@@ -292,11 +294,13 @@ void TScriptRunner::StartRunStatement()
                 S.LocalStatementFlag = true;
                 // A command that runs on into text it does not take (the next statement, its
                 // ";" forgotten) fails instead of dropping that text unseen.
+                // The message quotes the command as far as it goes, on one line.
                 if (const qsizetype rest = TextNotTaken(d, S.CurrStatementText); rest >= 0)
-                    throw EScriptError(TextNotTakenMessage(d, S.CurrStatementText, rest,
-                                                           C.Parser.GetStatementLine(n - 1)),
-                                       seError);
-                RunLocalCommand(d);
+                    HandleScriptError(TextNotTakenMessage(d, S.CurrStatementText, rest,
+                                                          C.Parser.GetStatementLine(n - 1)),
+                                      seError, OneLine(S.CurrStatementText.left(rest)));
+                else
+                    RunLocalCommand(d);
             } else if (d.Command != TScriptCommand::Sql) {
                 S.StoredProcedureFlag = true;
                 FCommands.PrepareStoredProcCall(S.CurrStatementText);
@@ -329,11 +333,13 @@ void TScriptRunner::StartRunStatement()
     }
 }
 
-void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType ErrorType)
+void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType ErrorType,
+                                      const QString &Quoted)
 {
     TScriptRunState &S = C.State;
-    const QString line =
-        Message + QStringLiteral(" \"") + Masked(S.CurrStatementText) + QLatin1Char('"');
+    const QString line = Message + QStringLiteral(" \"") +
+                         Masked(Quoted.isNull() ? S.CurrStatementText : Quoted) +
+                         QLatin1Char('"');
     switch (ErrorType) {
     case seWarning:
         C.Host.AddLogLine(line);
@@ -412,7 +418,7 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         break;
     case Cmd::Print:
     case Cmd::Variable:
-        FCommands.RunVariableCommand(D.Argument);
+        FCommands.RunVariableCommand(text.mid(CommandWords(text).value(0).End));
         break;
     case Cmd::Prompt:
         C.Host.AutoSizeResultsGrid();
@@ -438,7 +444,7 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         C.Vars.Undefine(text);
         break;
     case Cmd::Whenever:
-        FCommands.RunWheneverCommand(D.Argument);
+        FCommands.RunWheneverCommand(text);
         break;
     case Cmd::Sql:
     case Cmd::StoredProc:

@@ -76,7 +76,9 @@ private:
     void PrepareGridForRun();
     void FreeShownDataSet();
     TTaskDoneMethod DoneMethod();
-    void HandleScriptError(const QString &Message, TScriptErrorType ErrorType);
+    // Quoted: the statement text the message quotes (null: the whole statement).
+    void HandleScriptError(const QString &Message, TScriptErrorType ErrorType,
+                           const QString &Quoted = QString());
     bool ReadOnlyMode() const;
     QString Protocol() const;
     QString Masked(const QString &Text) const;

@@ -82,6 +82,19 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             feedback = QStringLiteral("Statement failed");
 
         TDbDataSet *shown = nullptr;
+        const auto showRows = [&] {
+            S.ResultsViewPage = kShowPage;
+            C.GridMgr.SetDataSet(ds.get(), S.QuerySelectLimit, false);
+            FShownDataSet = ds;
+            shown = ds.get();
+            if (C.GridMgr.DataGrid)
+                C.GridMgr.DataGrid->SetGridDisplayState(FGridDisplayState);
+        };
+        // Lines a COPY wrote before its failure are shown and spooled before the error, as the
+        // server's own client prints them.
+        if (error && !cancelled && ds && R.Action == taQuery && ds->Active() &&
+            ds->RecordCount() > 0)
+            showRows();
         if (!error && !cancelled) {
             if (sp) {
                 TDbBindParams params(R.SProc->Params());
@@ -100,14 +113,8 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                 C.Vars.ProcessParamsPostRun(params, nullptr);
                 TDbVarDataSet vds(*ds);
                 C.Vars.FillPrompVarsFromColumns(&vds);
-                if (R.Action == taQuery) {
-                    S.ResultsViewPage = kShowPage;
-                    C.GridMgr.SetDataSet(ds.get(), S.QuerySelectLimit, false);
-                    FShownDataSet = ds;
-                    shown = ds.get();
-                    if (C.GridMgr.DataGrid)
-                        C.GridMgr.DataGrid->SetGridDisplayState(FGridDisplayState);
-                }
+                if (R.Action == taQuery)
+                    showRows();
             }
         }
 
@@ -149,16 +156,16 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             // An ignored failure is still told to whoever started an unattended run, as the
             // server's own clients print every error they go on after.
             if (S.LocalIgnoreErrorFlag && !cancelled && LogoutAtEnd && LogoutAtEnd())
-                WriteProcessNote(QStringLiteral("Statement %1 failed (the run goes on): %2")
-                                     .arg(n)
-                                     .arg(OneLine(Masked(R.ErrorMessage.trimmed()))));
+                WriteProcessNote(QStringLiteral("%1 failed (the run goes on): %2")
+                                     .arg(FCommands.StartFiles().StatementName(n),
+                                          OneLine(Masked(R.ErrorMessage.trimmed()))));
             // A lost transaction has ended the run already: the box says why, with Stop only.
             if (!S.LocalIgnoreErrorFlag && !cancelled) {
                 AskAfterError(R, lostTransaction);
                 if (S.ExitFlag)
-                    NoteRunFailure(QStringLiteral("Statement %1 failed: %2")
-                                       .arg(n)
-                                       .arg(Masked(R.ErrorMessage.trimmed())),
+                    NoteRunFailure(QStringLiteral("%1 failed: %2")
+                                       .arg(FCommands.StartFiles().StatementName(n),
+                                            Masked(R.ErrorMessage.trimmed())),
                                    S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
             }
         }
@@ -207,14 +214,14 @@ void TScriptRunner::WriteStatementOutput(const TTaskResult &R, bool Error, const
             Line(echo);
             Line(QString());
         }
+        if (Shown) {
+            TGridSpoolSource source(C.GridMgr, *Shown);
+            Data(source);
+        }
         if (Error) {
             Line(errorLine);
             Line(QString());
             return;
-        }
-        if (Shown) {
-            TGridSpoolSource source(C.GridMgr, *Shown);
-            Data(source);
         }
         // A transaction command's echo and error stand with the server's statements; it has
         // no feedback of its own.

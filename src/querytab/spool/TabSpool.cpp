@@ -1,5 +1,7 @@
 #include "TabSpool.h"
 
+#include "SpoolCommand.h"
+
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
@@ -64,8 +66,8 @@ void TTabSpool::SetEncoding(const QString &Name)
 
 void TTabSpool::RunSpoolCommand(const QString &Statement)
 {
-    const QStringList words = GetStatementWordArray(Statement, 10, false);
-    const QString argument = words.at(1);
+    const TSpoolCommand spool = ParseSpoolCommand(Statement);
+    const QString &argument = spool.Target;
     if (argument.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
         CloseSpool();
         SpoolToText = true;
@@ -81,7 +83,7 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     SpoolToText = false;
     CurrentSpoolFilename = SpoolFileName(argument, DefaultSpoolDir ? DefaultSpoolDir() : QString());
 
-    const QString mode = words.at(2);
+    const QString &mode = spool.Mode;
     bool append = false;
     if (IsKeywordAbbreviation(mode, QStringLiteral("CREATE"), 3)) {
         if (QFileInfo::exists(CurrentSpoolFilename))

@@ -1,5 +1,7 @@
 #include "VarManager.h"
 
+#include "DefineCommand.h"
+
 #include "foundation/sqllex/SqlLex.h"
 #include "foundation/strings/LiteralRoutines.h"
 
@@ -353,16 +355,11 @@ TCacheObj *TVarManager::GetCacheVar(const QString &aVarName) const
 
 void TVarManager::Define(const QString &aStatement, bool Hidden)
 {
-    QString text = StripSQLComments(aStatement.trimmed(), true);
-    const qsizetype space = text.indexOf(u' ');
-    text = space < 0 ? QString() : text.mid(space + 1);
-    const qsizetype eq = text.indexOf(u'=');
-    if (eq < 0)
+    const TDefineCommand define = ParseDefineCommand(aStatement);
+    if (!define.HasValue)
         return;
-    const QString name = text.left(eq).trimmed();
-    QString value = text.mid(eq + 1).trimmed();
-    if (name.isEmpty())
-        throw EVarParseError(QStringLiteral("Badly formed define statement."));
+    const QString &name = define.Name;
+    QString value = define.Value;
     if (!value.contains(u'"')) {
         if (value.startsWith(u':'))
             value = GetBindVarValue(value.mid(1));
@@ -380,8 +377,7 @@ void TVarManager::Define(const QString &aStatement, bool Hidden)
 
 void TVarManager::Undefine(const QString &aStatement)
 {
-    const TSqlWordList words = LeadingWords(aStatement, 2);
-    const QString name = words.size() > 1 ? words.at(1).Text : QString();
+    const QString name = ParseUndefineCommand(aStatement).Name;
     if (!name.isEmpty())
         VarCacheList.erase(UpperName(name));
 }

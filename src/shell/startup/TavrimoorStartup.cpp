@@ -37,6 +37,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -106,6 +107,17 @@ void StopCommandLineRun(TMainForm &form, int signalNumber)
 int RunProgram(int argc, char **argv, const QStringList &arguments, bool commandLineRun,
                TSignalWatcher &signalWatcher);
 
+// In a forked child: only async-signal-safe calls.
+extern "C" void defaultFileSizeSignal()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 } // namespace
 
 int RunTavrimoor(int argc, char **argv)
@@ -113,6 +125,10 @@ int RunTavrimoor(int argc, char **argv)
     // Past a file-size limit (ulimit -f) a write must fail with EFBIG and its message, as a full
     // disk does, instead of the process being killed without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A program HOST starts gets the default back, as it gets the signal mask back: an ignored
+    // signal stays ignored across exec.
+    static const bool forkHook = ::pthread_atfork(nullptr, nullptr, defaultFileSizeSignal) == 0;
+    (void)forkHook;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -2,6 +2,7 @@
 #include "platform/KeptBytesUtf8.h"
 
 #include "OdbcCursor.h"
+#include "SqliteSentText.h"
 
 #include "platform/db/DbBufferedCursor.h"
 #include "platform/db/DbDataSet.h"
@@ -899,12 +900,13 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
 }
 } // namespace
 
-std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
+std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sqlText,
                                                  const QVector<TDbBoundValue> &params, int)
 {
     SQLHSTMT stmt = NewStatement();
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
     StatementStarted(stmt);
+    const QString sql = m_sqlite ? SqliteSentText(sqlText) : sqlText;
     const WArg text(sql);
     QByteArray utf8 = m_narrow ? KeptBytesUtf8::Encode(sql) : QByteArray();
     if (params.isEmpty()) {

@@ -239,6 +239,7 @@ int TPgCursor::FetchCopyOut(TDbRowStore &store, int maxRows)
         store.EndRow();
         api.freemem(buffer);
         ++stored;
+        ++m_copyLines;
     }
     m_session.NoteProgress();
     return stored;

@@ -25,6 +25,14 @@ public:
     int Fetch(TDbRowStore &store, int maxRows) override;
     void Close() noexcept override;
     qint64 RowsDiscarded() const override { return m_discarded; }
+    bool RowsStandBeforeError() const override { return m_copyOut; }
+    // The server's count of a COPY leaves out its header line; the lines fetched hold it.
+    qint64 HeaderRows() const override
+    {
+        return m_copyOut && m_done && m_rowsAffected >= 0 && m_copyLines > m_rowsAffected
+                   ? m_copyLines - m_rowsAffected
+                   : 0;
+    }
 
 private:
     void Describe(PGresult *res);
@@ -53,4 +61,5 @@ private:
     qint64 m_discarded = 0;
     std::optional<QByteArray> m_copyIn;
     bool m_copyOut = false; // rows come from a COPY TO STDOUT
+    qint64 m_copyLines = 0; // lines of it fetched
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The text the SQLite ODBC driver is given for a statement. The driver reads quotes but no
+// comments: a ";" in a comment reads to it as a second statement ("only one SQL statement
+// allowed"), a "?" as a parameter, a quote as an open literal. SQLite stores no comment of a
+// statement other than CREATE and ALTER (whose text goes into sqlite_master, and which the
+// driver runs as they are), so the comments of every other statement are left out: a block
+// comment becomes one blank, a line comment nothing (its line break stays). Literals and
+// quoted names are never touched.
+QString SqliteSentText(const QString &Sql);
