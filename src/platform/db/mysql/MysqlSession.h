@@ -2,6 +2,7 @@
 
 #include "MysqlApi.h"
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
 
 #include <QMutex>
@@ -75,6 +76,10 @@ public:
     [[noreturn]] void Fail();
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(IDbCursor *cursor);
+    // Takes the character sets the server's last answer reported (a script's SET NAMES):
+    // statements are sent in the client's, results read in the results'.
+    void NoteCharsets();
+    const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -111,6 +116,7 @@ private:
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
     TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
+    TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
     // What a cancel request needs to open its own connection.

@@ -2,6 +2,7 @@
 
 #include "PgApi.h"
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
 
 #include <QMutex>
@@ -59,6 +60,9 @@ public:
     // For the cursor.
     const TPgApi &Api() const { return *m_api; }
     PGconn *Conn() const { return m_conn; }
+    // The client encoding the server last reported: a script's SET client_encoding changes
+    // it, a new server session starts again with the login's.
+    const TDbCharset &Charset();
     // Throws the error of a result (or of the connection when res is null).
     [[noreturn]] void Fail(PGresult *res);
     void CursorClosed(TPgCursor *cursor);
@@ -100,6 +104,7 @@ private:
     TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
     std::optional<QByteArray> m_copyIn; // for the next Execute
+    TDbCharset m_charset;
     bool m_transactionAtRequest = false;
     std::atomic<quint64> m_progress{0};
 };
