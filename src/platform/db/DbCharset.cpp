@@ -83,7 +83,7 @@ QString TDbCharset::Decode(QByteArrayView bytes) const
     if (IsUtf8())
         return KeptBytesUtf8::Decode(bytes);
     QStringDecoder decoder(m_codec.constData(), kFlags);
-    return decoder.decode(bytes);
+    return QString(decoder.decode(bytes));
 }
 
 QByteArray TDbCharset::Encode(QStringView text) const
@@ -100,11 +100,11 @@ QByteArray TDbCharset::Encode(QStringView text) const
         if (part.isEmpty())
             return;
         const QByteArray bytes = encoder.encode(part);
-        if (decoder.decode(bytes) != part) {
+        if (QString(decoder.decode(bytes)) != part) {
             for (qsizetype i = 0; i < part.size(); ++i) {
                 const qsizetype n = part[i].isHighSurrogate() && i + 1 < part.size() ? 2 : 1;
                 const QStringView one = part.sliced(i, n);
-                if (decoder.decode(encoder.encode(one)) != one)
+                if (QString(decoder.decode(QByteArray(encoder.encode(one)))) != one)
                     throw EDbError(QStringLiteral("The character %1 (U+%2) has no place in the "
                                                   "session's character set %3.")
                                        .arg(one.toString())

@@ -18,6 +18,8 @@ public:
     // By the server's name of a client character set; an unknown name passes bytes through.
     static TDbCharset FromPostgres(QByteArrayView name);
     static TDbCharset FromMysql(QByteArrayView name);
+    // Windows-1252, the code page a script file read as ANSI is in.
+    static TDbCharset Ansi() { return TDbCharset("WIN1252", "windows-1252"); }
 
     // The server's name ("UTF8" for the default).
     const QByteArray &Name() const { return m_name; }

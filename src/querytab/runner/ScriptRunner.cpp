@@ -514,6 +514,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         const TSentText sent = TextAsSent(S.CurrStatementText, D.BindTextEnd);
         q->SetParamTextEnd(sent.BindTextEnd);
         q->SetSQL(sent.Text);
+        q->SetSourceCharset(SourceCharset(C.Host.FileEncoding()));
         // COPY ... FROM STDIN reads the data lines the script holds after it, with the file's
         // own line breaks and bytes.
         if (const std::optional<QString> data =

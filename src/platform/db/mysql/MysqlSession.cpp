@@ -459,9 +459,9 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 }
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
-                                   QVector<int> *longParams) const
+                                   QVector<int> *longParams, const TDbCharset *textCharset) const
 {
-    const QByteArray in = m_clientCharset.Encode(sql);
+    const QByteArray in = (textCharset ? *textCharset : m_clientCharset).Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
     auto escape = [this](const QByteArray &utf8) {
@@ -545,7 +545,12 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         m_active->Close();
     NoteTransactionState();
     QVector<int> longParams;
-    const QByteArray text = params.isEmpty() ? m_clientCharset.Encode(sql) : BindText(sql, params, &longParams);
+    // A script's text as its file holds it; other text in the session's character set, which
+    // a script's own SET NAMES changes.
+    const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
+    const TDbCharset &textCharset = source ? *source : m_clientCharset;
+    const QByteArray text = params.isEmpty() ? textCharset.Encode(sql)
+                                             : BindText(sql, params, &longParams, &textCharset);
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);

@@ -489,6 +489,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
                                                const QVector<TDbBoundValue> &params, int fetchSize)
 {
     std::optional<QByteArray> copyIn = std::exchange(m_copyIn, std::nullopt);
+    const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     if (!m_conn)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
@@ -498,12 +499,13 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     // a reading statement outside a transaction. Otherwise the rest is read and dropped.
     const bool mayCancel =
         m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
-    // In the session's character set: a script's own SET client_encoding changed what the
-    // server reads (and a COPY's data lines follow it too).
+    // A script's text as its file holds it; other text in the session's character set, which
+    // a script's own SET client_encoding changes. Parameter values are the session's.
     const TDbCharset &charset = Charset();
-    const QByteArray text = charset.Encode(sql);
+    const TDbCharset &textCharset = source ? *source : charset;
+    const QByteArray text = textCharset.Encode(sql);
     if (copyIn)
-        copyIn = charset.FromUtf8(*copyIn);
+        copyIn = textCharset.FromUtf8(*copyIn);
     NoteTransactionState();
     int ok = 0;
     if (params.isEmpty()) {

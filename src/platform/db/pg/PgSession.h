@@ -30,6 +30,10 @@ public:
 
     void SetAutoCommit(bool on) override;
     void SetCopyInData(std::optional<QByteArray> data) override { m_copyIn = std::move(data); }
+    void SetSourceCharset(std::optional<TDbCharset> charset) override
+    {
+        m_source = std::move(charset);
+    }
     void SetTransactIsolation(TTransactIsolationLevel level) override;
     void StartTransaction() override;
     void Commit() override;
@@ -105,6 +109,7 @@ private:
     TPgCursor *m_active = nullptr;
     std::optional<QByteArray> m_copyIn; // for the next Execute
     TDbCharset m_charset;
+    std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
     std::atomic<quint64> m_progress{0};
 };
