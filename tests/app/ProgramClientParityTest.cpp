@@ -90,8 +90,9 @@ protected:
         return env;
     }
 
-    // A new empty database; its server text (the file for SQLite).
-    QString Create()
+    // A new empty database; its server text (the file for SQLite). PgOptions follow
+    // PostgreSQL's CREATE DATABASE (an encoding of its own).
+    QString Create(const QString &PgOptions = {})
     {
         const QString name = Key("tvm_parity");
         made << name;
@@ -101,10 +102,9 @@ protected:
             // MariaDB's own default may be latin1: the corpus holds text beyond it.
             const auto run = TestSupport::ClientRun(
                 B().kind, base,
-                QString::fromLatin1(B().kind == Kind::Mysql
-                                        ? "create database %1 character set utf8mb4;\n"
-                                        : "create database %1;\n")
-                    .arg(name));
+                B().kind == Kind::Mysql
+                    ? QStringLiteral("create database %1 character set utf8mb4;\n").arg(name)
+                    : QStringLiteral("create database %1 %2;\n").arg(name, PgOptions));
             EXPECT_TRUE(run.Ok) << run.Text.toStdString();
             return WithDatabase(base, name);
         }
@@ -186,16 +186,12 @@ protected:
         const auto key = [&](const char *name) { return DbTest::PgKeyword(server, name); };
         switch (B().kind) {
         case Kind::Pg:
-            return RunTool(QStringLiteral("pg_dump"),
-                           {"--inserts", "-h", key("host"), "-p", key("port"), "-U", key("user"),
-                            key("dbname")},
-                           env);
+            return DumpWith(server, {"--inserts"});
         case Kind::Mysql: {
-            QStringList args = {"--routines", "-h", key("host"), "-P", key("port"),
-                                "-u",         key("user"), key("dbname")};
+            QStringList args = {"--routines"};
             if (!plain)
                 args << "--skip-dump-date" << "--skip-comments";
-            return RunTool(QStringLiteral("mariadb-dump"), args, env);
+            return DumpWith(server, args);
         }
         case Kind::Firebird:
             return RunTool(QStringLiteral("isql-fb"),
@@ -205,6 +201,17 @@ protected:
         default:
             return RunTool(QStringLiteral("sqlite3"), {server, ".dump"}, env);
         }
+    }
+
+    // pg_dump or mariadb-dump of the database with these options.
+    TestSupport::TClientOutput DumpWith(const QString &server, QStringList args)
+    {
+        const auto key = [&](const char *name) { return DbTest::PgKeyword(server, name); };
+        const bool pg = B().kind == Kind::Pg;
+        args << "-h" << key("host") << (pg ? "-p" : "-P") << key("port") << (pg ? "-U" : "-u")
+             << key("user") << key("dbname");
+        return RunTool(pg ? QStringLiteral("pg_dump") : QStringLiteral("mariadb-dump"), args,
+                       ClientEnv(server));
     }
 
     // What the server's own dump tool shows of the database, byte for byte, its lines sorted
@@ -672,12 +679,7 @@ TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
             "create view w as select id, f(id) from t;\n"
             "comment on table t is 'multi\nline comment';\n"));
     ASSERT_TRUE(made.Ok) << made.Text.toStdString();
-    const auto key = [&](const char *name) { return DbTest::PgKeyword(original, name); };
-    const TestSupport::TClientOutput dump =
-        RunTool(QStringLiteral("pg_dump"),
-                {"--no-owner", "-h", key("host"), "-p", key("port"), "-U", key("user"),
-                 key("dbname")},
-                ClientEnv(original));
+    const TestSupport::TClientOutput dump = DumpWith(original, {"--no-owner"});
     ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
     ASSERT_TRUE(dump.Text.contains(QLatin1String("FROM stdin;"))) << dump.Text.toStdString();
 
@@ -694,6 +696,102 @@ TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
     const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
     ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
     EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+}
+
+// A dump that declares its character set restores as the client restores it: its text is
+// read in that character set and reaches the server in the one the session then speaks, its
+// binary values unchanged. pg_dump -E LATIN1 (COPY and INSERT), -E SQL_ASCII of a SQL_ASCII
+// database, mariadb-dump --default-character-set=latin1, and a default mariadb-dump whose
+// binary values hold no UTF-8 sequence (nothing else in it beyond ASCII).
+TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString PgOptions; // of the databases
+        QString Setup;
+        QStringList DumpArgs;
+    };
+    std::vector<TCase> cases;
+    QString query;
+    if (B().kind == Kind::Pg) {
+        const QString latin1 = QStringLiteral(
+            "create table t (id integer primary key, v text);\n"
+            "insert into t values (1, 'café'), (2, 'Déjà vu'), (3, E'\\\\ tab\\tÿ');\n"
+            "comment on table t is 'Déjà vu';\n");
+        const QString sqlAscii = QStringLiteral("encoding 'SQL_ASCII' lc_collate 'C' lc_ctype 'C' "
+                                                "template template0");
+        const QString stray = QStringLiteral(
+            "create table t (id integer primary key, v text);\n"
+            "insert into t values (1, E'caf\\xe9 \\xff\\x80'), (2, E'\\x81\\x9d');\n"
+            "comment on table t is E'D\\xe9j\\xe0 vu';\n");
+        cases = {{"Latin1Copy", {}, latin1, {"-E", "LATIN1"}},
+                 {"Latin1Inserts", {}, latin1, {"-E", "LATIN1", "--inserts"}},
+                 {"SqlAsciiCopy", sqlAscii, stray, {"-E", "SQL_ASCII"}},
+                 {"SqlAsciiInserts", sqlAscii, stray, {"-E", "SQL_ASCII", "--inserts"}}};
+        query = QStringLiteral("select id, encode(textsend(v), 'hex') from t order by id;\n"
+                               "select encode(textsend(obj_description('t'::regclass, "
+                               "'pg_class')), 'hex');\n");
+    } else if (B().kind == Kind::Mysql) {
+        const QString table = QStringLiteral(
+            "create table t (id integer primary key, v varchar(20), ip varbinary(16), "
+            "b binary(4), bl blob) comment '%1';\n"
+            "insert into t values (1, '%2', inet6_aton('192.168.1.1'), 0xfeff0102, "
+            "0xe9ff8000819d), (2, 'x', inet6_aton('10.0.0.1'), 0x80818283, 0xc0c1f5ff);\n");
+        // The table's comment comes in UTF-8 whatever the dump's character set: the second
+        // file holds UTF-8 beside Latin-1, which still reaches the server as its bytes.
+        cases = {{"Latin1", {}, table.arg(QStringLiteral("plain"), QStringLiteral("café")),
+                  {"--default-character-set=latin1"}},
+                 {"Latin1BesideUtf8", {}, table.arg(QStringLiteral("Déjà vu"), QStringLiteral("café")),
+                  {"--default-character-set=latin1"}},
+                 {"Default", {}, table.arg(QStringLiteral("plain"), QStringLiteral("cafe")), {}}};
+        query = QStringLiteral(
+            "select id, hex(v), hex(ip), inet6_ntoa(ip), hex(b), hex(bl) from t order by id;\n"
+            "select hex(table_comment) from information_schema.tables where table_schema = "
+            "database() and table_name = 't';\n");
+    } else {
+        GTEST_SKIP() << "pg_dump and mariadb-dump are PostgreSQL's and MariaDB's";
+    }
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString original = Create(c.PgOptions);
+        const auto made = TestSupport::ClientRun(B().kind, original, c.Setup);
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        const TestSupport::TClientOutput dump = DumpWith(original, c.DumpArgs);
+        ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
+
+        const QString byClient = Create(c.PgOptions);
+        const auto client = TestSupport::ClientRunBytes(B().kind, byClient, dump.Bytes);
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+        const QString byProgram = Create(c.PgOptions);
+        const std::string said = RunWell(byProgram, dump.Bytes);
+        const auto want = TestSupport::ClientRun(B().kind, byClient, query);
+        const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
+        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+    }
+}
+
+// Results arrive in the character set the script set for the session, and read as the same
+// text: a Latin-1 script that sets it spools "café" read from the server.
+TEST_P(ProgramStatementParity, ResultsAreReadInTheSessionsCharacterSet)
+{
+    QByteArray set, select;
+    if (B().kind == Kind::Pg) {
+        set = "SET client_encoding = 'LATIN1';\n";
+        select = "select convert_from('\\x636166c3a9'::bytea, 'UTF8') as v, 'D\xe9j\xe0' as w;\n";
+    } else if (B().kind == Kind::Mysql) {
+        set = "SET NAMES latin1;\n";
+        select = "select convert(x'636166c3a9' using utf8mb4) as v, 'D\xe9j\xe0' as w;\n";
+    } else {
+        GTEST_SKIP() << "the script sets no character set of the session on this server";
+    }
+    const QString spool = QDir(dir.path()).filePath(QStringLiteral("charset.lst"));
+    const std::string said =
+        RunWell(Create(), set + "SPOOL '" + spool.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
+    const QString spooled = QString::fromUtf8(ReadFile(spool));
+    EXPECT_TRUE(spooled.contains(QString::fromUtf8("café"))) << spooled.toStdString() << said;
+    EXPECT_TRUE(spooled.contains(QString::fromUtf8("Déjà"))) << spooled.toStdString() << said;
 }
 
 // One of the server's own shipped SQL files, read from the installed server at test time, run

@@ -82,6 +82,21 @@ TEST(TextFileLoad, MarkThenPassedEncodingThenContent)
         {hex("c3a9ff"), TEncoding(), QString::fromUtf8("é") + QChar(0xDCFF),
          UTF8WithoutBOMEncoding},
         {hex("61ff80"), TEncoding(), QString::fromUtf8("aÿ€"), TEncoding::ANSI()},
+        // A character set the head declares, as dump tools write it, wins over the content
+        // test; a comment declares nothing, nor does a set no file is read in.
+        {"/*!40101 SET NAMES utf8mb4 */;\n" + hex("c0a8"),
+         TEncoding(),
+         QStringLiteral("/*!40101 SET NAMES utf8mb4 */;\n") + QChar(0xDCC0) + QChar(0xDCA8),
+         UTF8WithoutBOMEncoding},
+        {"SET client_encoding = 'SQL_ASCII';\n" + hex("e9"), TEncoding(),
+         QStringLiteral("SET client_encoding = 'SQL_ASCII';\n") + QChar(0xDCE9),
+         UTF8WithoutBOMEncoding},
+        {"  set names 'latin1';\n" + hex("c3a9"), TEncoding(),
+         QString::fromUtf8("  set names 'latin1';\nÃ©"), TEncoding::ANSI()},
+        {"-- SET NAMES utf8\n" + hex("e9"), TEncoding(), QString::fromUtf8("-- SET NAMES utf8\né"),
+         TEncoding::ANSI()},
+        {"SET client_encoding TO EUC_JP;\n" + hex("e9"), TEncoding(),
+         QString::fromUtf8("SET client_encoding TO EUC_JP;\né"), TEncoding::ANSI()},
     };
     for (const Case &c : cases) {
         writeAll(path, c.bytes);

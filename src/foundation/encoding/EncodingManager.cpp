@@ -1,5 +1,7 @@
 #include "EncodingManager.h"
 
+#include "DeclaredEncoding.h"
+
 #include "platform/KeptBytesUtf8.h"
 
 #include "platform/Exception.h"
@@ -13,6 +15,8 @@ TEncoding EncodingForEncodeType(TEncodeType type)
 
 TEncoding DetectContentEncoding(QByteArrayView bytes)
 {
+    if (const TEncoding declared = DeclaredEncoding(bytes))
+        return declared;
     const TEncodeType type = TEncodingManager::TryDetectEncoding(bytes);
     if (type == etANSI && KeptBytesUtf8::HoldsMultiByteSequence(bytes))
         return UTF8WithoutBOMEncoding;

@@ -23,10 +23,10 @@ inline constexpr TEncoding UTF8WithoutBOMEncoding = TEncoding::UTF8WithoutBOM();
 // anything else as ANSI.
 TEncoding EncodingForEncodeType(TEncodeType type);
 
-// The encoding a file without a byte-order mark is read in: UTF-8 for ASCII or well-formed
-// UTF-8, and also for UTF-8 text beside stray bytes (a binary value in a dump, a byte of another
-// code page in a comment), whose bytes UTF-8 keeps as they are; ANSI for bytes that hold no
-// UTF-8 sequence at all.
+// The encoding a file without a byte-order mark is read in: the one its head declares
+// (DeclaredEncoding); else UTF-8 for ASCII or well-formed UTF-8, and also for UTF-8 text
+// beside stray bytes (a binary value in a dump, a byte of another code page in a comment),
+// whose bytes UTF-8 keeps as they are; ANSI for bytes that hold no UTF-8 sequence at all.
 TEncoding DetectContentEncoding(QByteArrayView bytes);
 
 // The program's vocabulary of encodings: the five it offers, their display names, the

@@ -217,6 +217,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     m_connection->WaitForAbortDelivery();
     m_connection->ThrowIfStopRequested();
     session.SetCopyInData(m_copyData);
+    session.SetSourceCharset(m_sourceCharset);
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "DbCharset.h"
 #include "DbDataSet.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
@@ -42,6 +43,8 @@ public:
     // The data of a COPY ... FROM STDIN statement (sent as the client sends its standard
     // input); none for other statements.
     void SetCopyData(std::optional<QByteArray> data) { m_copyData = std::move(data); }
+    // The character set the SQL text was read in from its file (IDbSession::SetSourceCharset).
+    void SetSourceCharset(std::optional<TDbCharset> charset) { m_sourceCharset = std::move(charset); }
 
     // Rows asked from the server at a time (0: the backend's default).
     int FetchRow() const { return m_fetchRow; }
@@ -141,6 +144,7 @@ private:
     TDbParams m_params;
     int m_fetchRow = 0;
     std::optional<QByteArray> m_copyData;
+    std::optional<TDbCharset> m_sourceCharset;
     TRowHook m_rowHook;
     bool m_fetchStopped = false;
     qint64 m_rowsDropped = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbCharset.h"
 #include "DbConnectionProperties.h"
 #include "DbCursor.h"
 #include "DbDatabaseInfo.h"
@@ -62,6 +63,11 @@ public:
     // after the statement); taken by that Execute. Without it such a COPY fails. Backends
     // without COPY ignore it.
     virtual void SetCopyInData(std::optional<QByteArray> data) { (void)data; }
+    // The character set the next Execute's text (and COPY data) was read in from its file,
+    // taken by that Execute: such text goes out as the file holds it, whatever the session's
+    // character set, as the server's own client sends a file. Without it the text goes out in
+    // the session's character set. Backends that convert nothing ignore it.
+    virtual void SetSourceCharset(std::optional<TDbCharset> charset) { (void)charset; }
 
     virtual void SetAutoCommit(bool on) = 0;
     virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/encoding/Encoding.h"
+
 #include <QString>
 
 class QWidget;
@@ -58,4 +60,6 @@ public:
     // The tab's file is marked read-only (the editor stays read-only after a run when the
     // option "ReadOnlyFileHandling" is "1").
     virtual bool FileIsReadOnly() const = 0;
+    // The encoding the tab's file was read in; none for a tab without a file.
+    virtual TEncoding FileEncoding() const { return {}; }
 };

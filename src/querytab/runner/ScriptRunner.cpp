@@ -501,6 +501,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         // The statement goes as the editor holds it: its own line breaks and bytes.
         q->SetParamTextEnd(D.BindTextEnd);
         q->SetSQL(S.CurrStatementText);
+        q->SetSourceCharset(SourceCharset(C.Host.FileEncoding()));
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))

@@ -1,12 +1,15 @@
 #pragma once
 
 // Small helpers the script runner's source files share.
+#include "foundation/encoding/Encoding.h"
 #include "foundation/options/OptionHandler.h"
+#include "platform/db/DbCharset.h"
 #include "shared/tasks/TaskResult.h"
 
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace ScriptRunnerSupport {
 
@@ -28,6 +31,18 @@ inline TTaskResult LocalResult(const QString &Name, TFeedbackType Feedback,
 inline TOptionHandler *Options()
 {
     return GetOptionHandler();
+}
+
+// The character set a script's text goes to the server in: that of its file (UTF-8, stray
+// bytes kept, or the ANSI code page), so that it arrives as the file holds it; none for a
+// script without a file, whose text follows the session's character set.
+inline std::optional<TDbCharset> SourceCharset(const TEncoding &FileEncoding)
+{
+    if (FileEncoding.IsUTF8())
+        return TDbCharset();
+    if (FileEncoding.kind() == TEncoding::Kind::Ansi)
+        return TDbCharset::Ansi();
+    return std::nullopt;
 }
 
 inline bool BoolOption(const char *Name)

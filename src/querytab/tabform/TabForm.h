@@ -142,6 +142,7 @@ public:
     void SetStopEnabled(bool Enabled) override;
     void Beep() override;
     bool FileIsReadOnly() const override { return FileInfo.IsReadonly; }
+    TEncoding FileEncoding() const override { return FileInfo.Encoding; }
 
     // --- Record editing (TabFormEditMode.cpp) ---
     // Puts an editable result into edit mode under the edit toolbar; false when the result

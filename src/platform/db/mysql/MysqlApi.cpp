@@ -54,6 +54,8 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.BindOptional(api.threadEnd, "mysql_thread_end");
         l.BindOptional(api.getSocket, "mysql_get_socket");
         l.BindOptional(api.getInfo, "mariadb_get_infov");
+        l.BindOptional(api.sessionTrackFirst, "mysql_session_track_get_first");
+        l.BindOptional(api.sessionTrackNext, "mysql_session_track_get_next");
         using ClientVersionFn = unsigned long (*)();
         ClientVersionFn clientVersion = nullptr;
         l.BindOptional(clientVersion, "mysql_get_client_version");

@@ -66,6 +66,9 @@ struct TMysqlApi
     // Optional (MariaDB's library only): what the client knows of the session, read without a
     // round trip (the server's status flags of the last answer).
     decltype(&::mariadb_get_infov) getInfo = nullptr;
+    // Optional: the session variables the server's last answer changed (a SET NAMES).
+    decltype(&::mysql_session_track_get_first) sessionTrackFirst = nullptr;
+    decltype(&::mysql_session_track_get_next) sessionTrackNext = nullptr;
     // The value of MYSQL_PLUGIN_DIR for this library: MySQL 8 client libraries dropped options
     // that come before it in the MariaDB (and older MySQL) numbering.
     int pluginDirOption = MYSQL_PLUGIN_DIR;

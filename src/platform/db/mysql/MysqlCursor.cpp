@@ -22,7 +22,7 @@ bool TMysqlCursor::NextResultSet()
     for (;;) {
         m_res = api.useResult(my);
         if (m_res) {
-            Describe(api, m_res, m_columns, m_storage, m_bits);
+            Describe(api, m_res, m_columns, m_storage, m_bits, m_session.ResultsCharset());
             return true;
         }
         if (api.fieldCount(my) != 0)
@@ -37,11 +37,13 @@ bool TMysqlCursor::NextResultSet()
             m_session.Fail();
         if (next < 0)
             return false;
+        m_session.NoteCharsets();
     }
 }
 
 void TMysqlCursor::Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
-                            QVector<TDbStorage> &storage, QVector<bool> &bits)
+                            QVector<TDbStorage> &storage, QVector<bool> &bits,
+                            const TDbCharset &charset)
 {
     const unsigned n = api.numFields(res);
     const MYSQL_FIELD *fields = api.fetchFields(res);
@@ -51,7 +53,7 @@ void TMysqlCursor::Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbCol
     for (unsigned i = 0; i < n; ++i) {
         const MYSQL_FIELD &f = fields[i];
         TDbColumnDesc d;
-        d.Name = QString::fromUtf8(f.name, int(f.name_length));
+        d.Name = charset.Decode(QByteArrayView(f.name, qsizetype(f.name_length)));
         MysqlTypes::Describe(f, d);
         if (f.org_table && f.org_table_length && f.org_name && f.org_name_length) {
             // Databases are this backend's catalogs; the schema names the same database so
@@ -77,6 +79,9 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
     const TDbStorage *storage = m_storage.constData();
     const TDbColumnDesc *desc = m_columns.constData();
     const bool *bits = m_bits.constData();
+    // Text arrives in the session's results character set; the row store holds UTF-8.
+    const TDbCharset &charset = m_session.ResultsCharset();
+    QByteArray converted;
     int stored = 0;
     while (stored < maxRows) {
         MYSQL_ROW row = api.fetchRow(m_res);
@@ -117,6 +122,10 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
                 store.SetNull(c);
             else if (bits[c])
                 MysqlTypes::DecodeBits(store, c, storage[c], v, lengths[c]);
+            else if (storage[c] == TDbStorage::Text &&
+                     charset.ToUtf8(QByteArrayView(v, qsizetype(lengths[c])), converted))
+                MysqlTypes::Decode(store, c, storage[c], desc[c].DataType, converted.constData(),
+                                   (unsigned long)converted.size());
             else
                 MysqlTypes::Decode(store, c, storage[c], desc[c].DataType, v, lengths[c]);
         }

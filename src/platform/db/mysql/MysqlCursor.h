@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbCursor.h"
 #include "platform/db/DbRowStore.h"
 
@@ -24,9 +25,11 @@ public:
     void Close() noexcept override;
     qint64 RowsDiscarded() const override { return m_discarded; }
 
-    // The columns of a result, how the store keeps each, and which are BIT(n) (raw bytes).
+    // The columns of a result, how the store keeps each, and which are BIT(n) (raw bytes);
+    // names arrive in the session's results character set.
     static void Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
-                         QVector<TDbStorage> &storage, QVector<bool> &bits);
+                         QVector<TDbStorage> &storage, QVector<bool> &bits,
+                         const TDbCharset &charset);
 
 private:
     // Moves to the next result with rows, noting the counts of results without; false at the end.

@@ -9,9 +9,10 @@ namespace MysqlLongValues {
 namespace {
 constexpr qsizetype kPiece = 1 << 20;
 
-QByteArray Data(const QVariant &v)
+// Text in the session's client character set, as the server reads a string parameter.
+QByteArray Data(const QVariant &v, const TDbCharset &charset)
 {
-    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : charset.Encode(v.toString());
 }
 
 [[noreturn]] void Throw(const TFail &fail, unsigned code, const QString &msg, const QString &state)
@@ -98,7 +99,7 @@ QByteArray Variable(int n)
 
 void SendAhead(const TMysqlApi &api, MYSQL *my, const QByteArray &text,
                const QVector<TDbBoundValue> &params, const QVector<int> &longParams,
-               const TFail &fail)
+               const TDbCharset &charset, const TFail &fail)
 {
     if (longParams.isEmpty() && text.size() < kLongValueBytes)
         return;
@@ -109,7 +110,7 @@ void SendAhead(const TMysqlApi &api, MYSQL *my, const QByteArray &text,
         TooLarge(QStringLiteral("The statement"), text.size(), limit);
     QVector<QByteArray> data;
     for (int i : longParams) {
-        data.append(Data(params[i].Value));
+        data.append(Data(params[i].Value, charset));
         if (data.last().size() > limit)
             TooLarge(QStringLiteral("The value of parameter %1").arg(i + 1), data.last().size(),
                      limit);

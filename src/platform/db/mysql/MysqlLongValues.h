@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MysqlApi.h"
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbColumnDesc.h"
 
 #include <QByteArray>
@@ -31,9 +32,10 @@ using TFail = std::function<void(unsigned code, const QString &message, const QS
 
 // Before the statement text is sent: checks the text and the long values against the server's
 // packet limit (EDbError, nothing sent, when they exceed it) and sends the long values
-// (longParams: their indexes in params, in the order of their variables).
+// (longParams: their indexes in params, in the order of their variables; text values in the
+// session's client character set).
 void SendAhead(const TMysqlApi &api, MYSQL *my, const QByteArray &text,
                const QVector<TDbBoundValue> &params, const QVector<int> &longParams,
-               const TFail &fail);
+               const TDbCharset &charset, const TFail &fail);
 
 } // namespace MysqlLongValues

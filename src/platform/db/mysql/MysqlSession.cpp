@@ -1,5 +1,4 @@
 #include "MysqlSession.h"
-#include "platform/KeptBytesUtf8.h"
 
 #include "MysqlCursor.h"
 #include "MysqlLongValues.h"
@@ -170,6 +169,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
                        int(code));
     m_my = my;
     m_lost = false;
+    m_clientCharset = m_resultsCharset = TDbCharset();
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
         const auto settings =
@@ -228,7 +228,7 @@ bool TMysqlSession::IsClosed() const
 void TMysqlSession::Fail()
 {
     Fail(m_my ? m_api->errNo(m_my) : 2006,
-         m_my ? QString::fromUtf8(m_api->error(m_my)).trimmed() : QString(),
+         m_my ? m_resultsCharset.Decode(m_api->error(m_my)).trimmed() : QString(),
          m_my ? QString::fromLatin1(m_api->sqlState(m_my)) : QString());
 }
 
@@ -262,6 +262,28 @@ void TMysqlSession::Exec(const QByteArray &sql)
 {
     std::unique_ptr<IDbCursor> c = Execute(QString::fromUtf8(sql), {}, 0);
     c->Close();
+}
+
+void TMysqlSession::NoteCharsets()
+{
+    if (!m_my || !m_api->sessionTrackFirst || !m_api->sessionTrackNext)
+        return;
+    // Name and value, one after the other, for each variable the answer changed.
+    const char *data = nullptr;
+    size_t length = 0;
+    if (m_api->sessionTrackFirst(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
+        return;
+    do {
+        const QByteArray name(data, qsizetype(length));
+        if (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
+            break;
+        const QByteArrayView value(data, qsizetype(length));
+        if (name == "character_set_client")
+            m_clientCharset = TDbCharset::FromMysql(value);
+        else if (name == "character_set_results")
+            // NULL: results come in each column's own character set, as stored.
+            m_resultsCharset = TDbCharset::FromMysql(value);
+    } while (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
 }
 
 void TMysqlSession::NoteTransactionState()
@@ -437,12 +459,13 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 }
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
-                                   QVector<int> *longParams) const
+                                   QVector<int> *longParams, const TDbCharset *textCharset) const
 {
-    const QByteArray in = KeptBytesUtf8::Encode(sql);
+    const QByteArray in = (textCharset ? *textCharset : m_clientCharset).Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
-    auto escape = [this](const QByteArray &raw) {
+    auto escape = [this](const QByteArray &utf8) {
+        const QByteArray raw = m_clientCharset.FromUtf8(utf8);
         QByteArray to(raw.size() * 2 + 1, Qt::Uninitialized);
         const unsigned long n =
             m_api->escape(m_my, to.data(), raw.constData(), (unsigned long)raw.size());
@@ -522,8 +545,13 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         m_active->Close();
     NoteTransactionState();
     QVector<int> longParams;
-    const QByteArray text = params.isEmpty() ? KeptBytesUtf8::Encode(sql) : BindText(sql, params, &longParams);
-    MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams,
+    // A script's text as its file holds it; other text in the session's character set, which
+    // a script's own SET NAMES changes.
+    const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
+    const TDbCharset &textCharset = source ? *source : m_clientCharset;
+    const QByteArray text = params.isEmpty() ? textCharset.Encode(sql)
+                                             : BindText(sql, params, &longParams, &textCharset);
+    MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
                                });
@@ -533,6 +561,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     }
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
+    NoteCharsets();
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
     m_active = cursor.get();
     return cursor;

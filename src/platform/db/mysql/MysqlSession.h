@@ -2,11 +2,14 @@
 
 #include "MysqlApi.h"
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
 
 #include <QMutex>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 
 // A session of the MariaDB/MySQL client library. Statements go over the text protocol, except
 // procedure calls and reading statements whose result has single-precision columns (the binary
@@ -25,6 +28,10 @@ public:
     static QString PluginDir(const QString &asked, const QString &libraryPath);
 
     void Connect(const TDbConnectionProperties &props) override;
+    void SetSourceCharset(std::optional<TDbCharset> charset) override
+    {
+        m_source = std::move(charset);
+    }
     void Disconnect() noexcept override;
     bool IsClosed() const override;
     void Ping() override;
@@ -65,8 +72,10 @@ public:
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,
     // a value too large for the text is replaced by the variable that carries it instead
     // (MysqlLongValues) and its index is added there.
+    // The text goes out in textCharset (the session's when null), the values in the session's.
     QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params,
-                        QVector<int> *longParams = nullptr) const;
+                        QVector<int> *longParams = nullptr,
+                        const TDbCharset *textCharset = nullptr) const;
 
     // For the cursor.
     const TMysqlApi &Api() const { return *m_api; }
@@ -75,6 +84,10 @@ public:
     [[noreturn]] void Fail();
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(IDbCursor *cursor);
+    // Takes the character sets the server's last answer reported (a script's SET NAMES):
+    // statements are sent in the client's, results read in the results'.
+    void NoteCharsets();
+    const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -111,6 +124,8 @@ private:
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
     TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
+    TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
+    std::optional<TDbCharset> m_source;           // for the next Execute
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
     // What a cancel request needs to open its own connection.

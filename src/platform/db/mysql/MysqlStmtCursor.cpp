@@ -59,7 +59,7 @@ bool TMysqlStmtCursor::NextResultSet()
 void TMysqlStmtCursor::Describe()
 {
     const TMysqlApi &api = m_session.Api();
-    TMysqlCursor::Describe(api, m_meta, m_columns, m_storage, m_bits);
+    TMysqlCursor::Describe(api, m_meta, m_columns, m_storage, m_bits, m_session.ResultsCharset());
     const MYSQL_FIELD *fields = api.fetchFields(m_meta);
     const size_t n = size_t(m_columns.size());
     m_single.resize(n);
@@ -148,6 +148,8 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
         return 0;
     const TMysqlApi &api = m_session.Api();
     const int cols = int(m_storage.size());
+    const TDbCharset &charset = m_session.ResultsCharset();
+    QByteArray converted;
     int stored = 0;
     while (stored < maxRows) {
         const int rc = api.stmtFetch(m_stmt);
@@ -179,6 +181,10 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
                 store.SetDouble(c, DbSingle::AsDouble(v.single));
             else if (m_bits[c])
                 MysqlTypes::DecodeBits(store, c, m_storage[c], v.text.data(), v.length);
+            else if (m_storage[c] == TDbStorage::Text &&
+                     charset.ToUtf8(QByteArrayView(v.text.data(), qsizetype(v.length)), converted))
+                MysqlTypes::Decode(store, c, m_storage[c], m_columns[c].DataType,
+                                   converted.constData(), (unsigned long)converted.size());
             else
                 MysqlTypes::Decode(store, c, m_storage[c], m_columns[c].DataType, v.text.data(),
                                    v.length);

@@ -75,7 +75,7 @@ void TPgCursor::Describe(PGresult *res)
     m_single.clear();
     for (int i = 0; i < n; ++i) {
         TDbColumnDesc d;
-        d.Name = QString::fromUtf8(api.fname(res, i));
+        d.Name = m_session.Charset().Decode(api.fname(res, i));
         PgTypes::Describe(api.ftype(res, i), api.fmod(res, i), d);
         const Oid table = api.ftable(res, i);
         if (table != 0) {
@@ -94,6 +94,9 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
         return FetchCopyOut(store, maxRows);
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
+    // Values arrive in the session's character set; the row store holds UTF-8.
+    const TDbCharset &charset = m_session.Charset();
+    QByteArray converted;
     int stored = 0;
     while (stored < maxRows && m_pending) {
         PGresult *r = m_pending;
@@ -103,12 +106,18 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
         for (int row = 0; row < rows; ++row) {
             store.BeginRow();
             for (int c = 0; c < cols; ++c) {
-                if (api.getisnull(r, row, c))
+                if (api.getisnull(r, row, c)) {
                     store.SetNull(c);
-                else
-                    PgTypes::Decode(store, c, m_storage[c], m_columns[c].DataType,
-                                    api.getvalue(r, row, c), api.getlength(r, row, c),
-                                    m_single[c]);
+                    continue;
+                }
+                const char *value = api.getvalue(r, row, c);
+                int length = api.getlength(r, row, c);
+                if (charset.ToUtf8(QByteArrayView(value, length), converted)) {
+                    value = converted.constData();
+                    length = int(converted.size());
+                }
+                PgTypes::Decode(store, c, m_storage[c], m_columns[c].DataType, value, length,
+                                m_single[c]);
             }
             store.EndRow();
         }
@@ -234,8 +243,14 @@ int TPgCursor::FetchCopyOut(TDbRowStore &store, int maxRows)
         int n = length;
         if (n > 0 && buffer[n - 1] == '\n')
             --n;
+        QByteArray converted;
+        const char *line = buffer;
+        if (m_session.Charset().ToUtf8(QByteArrayView(buffer, n), converted)) {
+            line = converted.constData();
+            n = int(converted.size());
+        }
         store.BeginRow();
-        PgTypes::Decode(store, 0, m_storage[0], m_columns[0].DataType, buffer, n, false);
+        PgTypes::Decode(store, 0, m_storage[0], m_columns[0].DataType, line, n, false);
         store.EndRow();
         api.freemem(buffer);
         ++stored;

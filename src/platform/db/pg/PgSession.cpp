@@ -1,5 +1,4 @@
 #include "PgSession.h"
-#include "platform/KeptBytesUtf8.h"
 
 #include "PgCursor.h"
 #include "PgTypes.h"
@@ -263,16 +262,24 @@ bool TPgSession::IsClosed() const
     return !m_conn || m_api->status(m_conn) == CONNECTION_BAD;
 }
 
+const TDbCharset &TPgSession::Charset()
+{
+    const char *name = m_conn ? m_api->parameterStatus(m_conn, "client_encoding") : nullptr;
+    if (name && m_charset.Name() != name)
+        m_charset = TDbCharset::FromPostgres(name);
+    return m_charset;
+}
+
 void TPgSession::Fail(PGresult *res)
 {
     QString msg, state;
     if (res) {
-        msg = QString::fromUtf8(m_api->resultErrorMessage(res)).trimmed();
+        msg = Charset().Decode(m_api->resultErrorMessage(res)).trimmed();
         state = QString::fromLatin1(m_api->resultErrorField(res, PG_DIAG_SQLSTATE));
         m_api->clear(res);
     }
     if (msg.isEmpty() && m_conn)
-        msg = QString::fromUtf8(m_api->errorMessage(m_conn)).trimmed();
+        msg = Charset().Decode(m_api->errorMessage(m_conn)).trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Unknown PostgreSQL error.");
     if (IsClosed()) {
@@ -482,6 +489,7 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
                                                const QVector<TDbBoundValue> &params, int fetchSize)
 {
     std::optional<QByteArray> copyIn = std::exchange(m_copyIn, std::nullopt);
+    const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     if (!m_conn)
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
@@ -491,7 +499,13 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     // a reading statement outside a transaction. Otherwise the rest is read and dropped.
     const bool mayCancel =
         m_autoCommit && m_api->transactionStatus(m_conn) == PQTRANS_IDLE && IsReadStatement(sql);
-    const QByteArray text = KeptBytesUtf8::Encode(sql);
+    // A script's text as its file holds it; other text in the session's character set, which
+    // a script's own SET client_encoding changes. Parameter values are the session's.
+    const TDbCharset &charset = Charset();
+    const TDbCharset &textCharset = source ? *source : charset;
+    const QByteArray text = textCharset.Encode(sql);
+    if (copyIn)
+        copyIn = textCharset.FromUtf8(*copyIn);
     NoteTransactionState();
     int ok = 0;
     if (params.isEmpty()) {
@@ -512,6 +526,8 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
             }
             bool binary = false;
             data[size_t(i)] = PgTypes::ParamText(p.Value, &binary);
+            if (!binary)
+                data[size_t(i)] = charset.FromUtf8(data[size_t(i)]);
             values[size_t(i)] = data[size_t(i)].constData();
             lengths[size_t(i)] = int(data[size_t(i)].size());
             formats[size_t(i)] = binary ? 1 : 0;

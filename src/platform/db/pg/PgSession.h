@@ -2,6 +2,7 @@
 
 #include "PgApi.h"
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
 
 #include <QMutex>
@@ -29,6 +30,10 @@ public:
 
     void SetAutoCommit(bool on) override;
     void SetCopyInData(std::optional<QByteArray> data) override { m_copyIn = std::move(data); }
+    void SetSourceCharset(std::optional<TDbCharset> charset) override
+    {
+        m_source = std::move(charset);
+    }
     void SetTransactIsolation(TTransactIsolationLevel level) override;
     void StartTransaction() override;
     void Commit() override;
@@ -59,6 +64,9 @@ public:
     // For the cursor.
     const TPgApi &Api() const { return *m_api; }
     PGconn *Conn() const { return m_conn; }
+    // The client encoding the server last reported: a script's SET client_encoding changes
+    // it, a new server session starts again with the login's.
+    const TDbCharset &Charset();
     // Throws the error of a result (or of the connection when res is null).
     [[noreturn]] void Fail(PGresult *res);
     void CursorClosed(TPgCursor *cursor);
@@ -100,6 +108,8 @@ private:
     TTransactIsolationLevel m_level = tiNone;
     TPgCursor *m_active = nullptr;
     std::optional<QByteArray> m_copyIn; // for the next Execute
+    TDbCharset m_charset;
+    std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
     std::atomic<quint64> m_progress{0};
 };

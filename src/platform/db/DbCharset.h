@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The character set a session's text travels in, as the server reports it: what a statement
+// is encoded to and what its results and messages are decoded from. The default is the
+// program's own UTF-8, where a byte outside any well-formed sequence is kept as it is
+// (KeptBytesUtf8); a session without conversion (PostgreSQL's SQL_ASCII, MariaDB's binary)
+// passes bytes through the same way. A kept byte goes out as that byte in every character set.
+class TDbCharset
+{
+public:
+    TDbCharset() = default;
+
+    // By the server's name of a client character set; an unknown name passes bytes through.
+    static TDbCharset FromPostgres(QByteArrayView name);
+    static TDbCharset FromMysql(QByteArrayView name);
+    // Windows-1252, the code page a script file read as ANSI is in.
+    static TDbCharset Ansi() { return TDbCharset("WIN1252", "windows-1252"); }
+
+    // The server's name ("UTF8" for the default).
+    const QByteArray &Name() const { return m_name; }
+    // Bytes in the session are UTF-8 with kept bytes: nothing to convert.
+    bool IsUtf8() const { return m_codec.isEmpty(); }
+
+    QString Decode(QByteArrayView bytes) const;
+    // Throws EDbError naming the first character the character set cannot hold.
+    QByteArray Encode(QStringView text) const;
+
+    // Bytes of this character set as UTF-8 in Out; false (Out untouched) when Bytes can be
+    // used as they are.
+    bool ToUtf8(QByteArrayView bytes, QByteArray &out) const;
+    // UTF-8 text (with kept bytes) in this character set.
+    QByteArray FromUtf8(QByteArrayView utf8) const;
+
+private:
+    TDbCharset(QByteArray name, QByteArray codec) : m_name(std::move(name)), m_codec(std::move(codec))
+    {}
+
+    QByteArray m_name = QByteArrayLiteral("UTF8");
+    QByteArray m_codec; // the converter's name; empty for UTF-8 and pass-through
+};
