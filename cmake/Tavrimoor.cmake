@@ -13,6 +13,7 @@ set(TAVRIMOOR_OWN_UNIT_SOURCES
     src/output/spreadsheet/NativeExcelExport.cpp
     src/output/spreadsheet/XlsWorkbook.cpp
     src/output/spreadsheet/XlsxSheetPatcher.cpp
+    src/platform/db/mysql/MysqlSession.cpp
     tests/app/ProgramScriptRunTest.cpp
     tests/connections/ConnManagerKeepAwakeTest.cpp
     tests/connections/ConnManagerOdbcTest.cpp
