@@ -636,8 +636,8 @@ TEST_P(MainFormDb, ASortBoxOrdersSqliteStorageClassesAsSqliteDoes)
     DropTable();
 }
 
-// Without a format of the user's, the grid shows and Ctrl+C copies every digit of a double as
-// the exports write it, and what has no digits in the server's words.
+// Without a format of the user's, the grid shows and copies every digit of a double as the
+// exports write it, and what has no digits in the server's words.
 TEST_P(MainFormDb, TheGridShowsAndCopiesEveryDigitOfADouble)
 {
     LoginWithTabs();
@@ -674,11 +674,9 @@ TEST_P(MainFormDb, TheGridShowsAndCopiesEveryDigitOfADouble)
     for (int c = 1; c <= want.size(); ++c)
         shown << grid.GetCellText(c, 1, false);
     EXPECT_EQ(shown, want);
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
+    // Edit > Copy Results > Copy All (Ctrl+A, Ctrl+C copy through the same grid routine).
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    Keys(&grid, Qt::Key_A, Qt::ControlModifier);
-    Keys(&grid, Qt::Key_C, Qt::ControlModifier);
+    Command("EditGridCopyAllAction");
     const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 2) << lines.join("|").toStdString();
     EXPECT_EQ(lines[1].split(u'\t').mid(lines[1].split(u'\t').size() - want.size()), want)

@@ -83,12 +83,11 @@ QByteArray BlobLiteral(const char *p, int len)
     return "X'" + QByteArray::fromRawData(p, len).toHex().toUpper() + '\'';
 }
 
-// The storage class of a stored cell (0 when not known).
-char StoredClass(const TDbRowStore &store, int row, int col)
+// The storage class of a stored cell, from the store's column of classes (none: -1); 0 when
+// not known.
+char StoredClass(const TDbRowStore &store, int row, int col, int classes)
 {
-    const int classes = store.ColumnCount() - 1;
-    if (col >= classes || store.ColumnStorage(classes) != TDbStorage::Text ||
-        store.IsNull(row, classes))
+    if (classes < 0 || store.IsNull(row, classes))
         return 0;
     int len = 0;
     const char *p = store.GetData(row, classes, &len);
@@ -217,7 +216,7 @@ bool ParseDateTime(const char *p, qsizetype n, int64_t *usecs)
 }
 
 // The text of a typed cell, as ParseX would have read it.
-QByteArray CellText(const TDbRowStore &store, int row, int col)
+QByteArray CellText(const TDbRowStore &store, int row, int col, int classes)
 {
     switch (store.ColumnStorage(col)) {
     case TDbStorage::Bool:
@@ -230,7 +229,7 @@ QByteArray CellText(const TDbRowStore &store, int row, int col)
         if (store.IsExactText(row, col))
             break;
         // An integer that a REAL column's neighbours made a double stays an integer.
-        if (StoredClass(store, row, col) == 'i')
+        if (StoredClass(store, row, col, classes) == 'i')
             return IntText(int64_t(store.GetDouble(row, col)));
         return DoubleText(store.GetDouble(row, col));
     case TDbStorage::Date:
@@ -475,8 +474,10 @@ void TOdbcCursor::Retype(TDbRowStore &store, int col, TDbStorage storage)
         store.RetypeColumn(col, storage, [](TDbRowStore &, int) {});
         m_columns[col].DataType = ftFloat;
     } else {
+        const int n = int(m_storage.size());
+        const int classes = store.ColumnCount() > n ? n : -1;
         store.RetypeColumn(col, TDbStorage::Text, [&](TDbRowStore &to, int row) {
-            const QByteArray text = CellText(store, row, col);
+            const QByteArray text = CellText(store, row, col, classes);
             to.SetText(col, text.constData(), int(text.size()));
         });
         m_columns[col].DataType = ftWideString;
