@@ -3,7 +3,8 @@
 // on both edges of summer time. CSV, TAB, HTML and XML (read by Python's csv, html.parser and
 // ElementTree), .xlsx (openpyxl) and .xls (xlrd) are compared exactly with what the server's own
 // client shows: psql --csv, mariadb -B and sqlite3; Firebird's isql shows 16 digits of a double,
-// so there the server compares each exported text with the stored value.
+// so there the server compares each exported text with the stored value; sqlite3 shows 15
+// digits of a real, so there its quote() (every digit) gives the double.
 #include "ProgramRun.h"
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
@@ -241,8 +242,9 @@ protected:
     // The client's texts of id, d, i, b, ts (and tz) by row; Firebird's are checked otherwise.
     QList<QStringList> ClientRows(QString *error) const
     {
-        const QString columns = K() == Kind::Pg ? QStringLiteral("id, d, i, b, ts, tz")
-                                                : QStringLiteral("id, d, i, b, ts");
+        const QString columns = K() == Kind::Pg           ? QStringLiteral("id, d, i, b, ts, tz")
+                                : K() == Kind::OdbcSqlite ? QStringLiteral("id, quote(d), i, b, ts")
+                                                          : QStringLiteral("id, d, i, b, ts");
         const QString out =
             Client(QStringLiteral("select %1 from %2 order by id;\n").arg(columns, table), error);
         const QChar separator = K() == Kind::Pg ? u',' : K() == Kind::Mysql ? u'\t' : u'|';
@@ -355,16 +357,13 @@ TEST_P(ExactValuesRun, ExportsKeepEveryDigitIntegerLineBreakAndZoneTheClientShow
             const QJsonArray cells = rows.at(r + 1).toArray();
             ASSERT_EQ(cells.size(), 6 + zoned);
             const auto cell = [&](int c) { return cells.at(c).toString(); };
-            // SQLite's driver hands doubles over with 15 digits (a documented limit).
-            if (K() != Kind::OdbcSqlite) {
-                EXPECT_TRUE(SameBits(ReadDouble(cell(cDouble)), ReadDouble(want[r][cDouble])))
-                    << cell(cDouble).toStdString() << " against the client's "
-                    << want[r][cDouble].toStdString();
-                // psql lays doubles out as we do; the others differ only in the exponent's
-                // "+" and where it starts.
-                if (K() == Kind::Pg || r == 3 || r == 4)
-                    EXPECT_EQ(cell(cDouble), want[r][cDouble]);
-            }
+            EXPECT_TRUE(SameBits(ReadDouble(cell(cDouble)), ReadDouble(want[r][cDouble])))
+                << cell(cDouble).toStdString() << " against the client's "
+                << want[r][cDouble].toStdString();
+            // psql lays doubles out as we do; the others differ only in the exponent's "+" and
+            // where it starts (quote() in its number of digits).
+            if (K() == Kind::Pg || ((r == 3 || r == 4) && K() != Kind::OdbcSqlite))
+                EXPECT_EQ(cell(cDouble), want[r][cDouble]);
             EXPECT_EQ(cell(cNumeric), want[r][cNumeric]);
             EXPECT_EQ(cell(cBigint), want[r][cBigint]);
             EXPECT_EQ(cell(cStamp), want[r][cStamp]);
@@ -391,15 +390,13 @@ TEST_P(ExactValuesRun, ExportsKeepEveryDigitIntegerLineBreakAndZoneTheClientShow
                            ? ReadDouble(v.mid(2))
                            : std::nan("");
             };
-            if (K() != Kind::OdbcSqlite) {
-                // openpyxl reads a whole number's text ("-0" too) as an integer.
-                const double d = ReadDouble(want[r][cDouble]);
-                EXPECT_TRUE(cell(cDouble).startsWith(QLatin1String("i:"))
-                                ? number(cDouble) == d
-                                : SameBits(number(cDouble), d))
-                    << cell(cDouble).toStdString() << " against the client's "
-                    << want[r][cDouble].toStdString();
-            }
+            // openpyxl reads a whole number's text ("-0" too) as an integer.
+            const double d = ReadDouble(want[r][cDouble]);
+            EXPECT_TRUE(cell(cDouble).startsWith(QLatin1String("i:"))
+                            ? number(cDouble) == d
+                            : SameBits(number(cDouble), d))
+                << cell(cDouble).toStdString() << " against the client's "
+                << want[r][cDouble].toStdString();
             // Whole numbers past 2^53 as their text, all others as numbers.
             for (int c : {int(cNumeric), int(cBigint)}) {
                 const QString digits = want[r][c];
@@ -414,6 +411,55 @@ TEST_P(ExactValuesRun, ExportsKeepEveryDigitIntegerLineBreakAndZoneTheClientShow
             if (zoned)
                 EXPECT_EQ(cell(cZoned), QStringLiteral("s:") + want[r][5]);
         }
+    }
+}
+
+// MariaDB's YEAR 0000 (which "0" would read back as 2000) as the client shows it, in every text
+// export.
+TEST_P(ExactValuesRun, YearZeroKeepsItsFourDigits)
+{
+    if (K() != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB's YEAR";
+    QString error;
+    Client(QStringLiteral("create table %1 (id integer primary key, y year);\n"
+                          "insert into %1 values (1, 0), (2, 1999), (3, 2155);\n")
+               .arg(table),
+           &error);
+    created = true;
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString shown =
+        Client(QStringLiteral("select y from %1 order by id;\n").arg(table), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QStringList want = shown.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(want, (QStringList{"0000", "1999", "2155"}));
+
+    const QString script = Work(QStringLiteral("year.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString text = QStringLiteral("select y from %1 order by id;\n").arg(table);
+        for (const char *line : {"EXPORT CSV '%1.csv';", "EXPORT TAB '%1.txt';",
+                                 "EXPORT HTML '%1.html' 'Values';", "EXPORT XML '%1.xml' v;"})
+            text += QString::fromLatin1(line).arg(Work(QStringLiteral("y"))) + u'\n';
+        f.write(text.toUtf8());
+    }
+    const ProgramRun::TResult run = ProgramRun::RunScript(key, script);
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    ASSERT_EQ(run.ExitCode, 0) << said;
+    QProcess reader;
+    QStringList args{QStringLiteral(TAVRIMOOR_SOURCE_DIR "/tests/app/read_exports.py")};
+    for (const char *ext : {".csv", ".txt", ".html", ".xml"})
+        args << Work(QStringLiteral("y")) + QLatin1String(ext);
+    reader.start(QStringLiteral("python3"), args);
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject files = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    for (const char *format : {"csv", "tab", "html", "xml"}) {
+        const QJsonArray rows = files.value(QLatin1String(format)).toArray();
+        ASSERT_EQ(rows.size(), 4) << format;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(rows.at(r + 1).toArray().at(0).toString(), want[r]) << format;
     }
 }
 

@@ -185,7 +185,7 @@ TEST_P(ExportValuesRun, TextExportsKeepYearsFractionsAndOneDecimalSeparator)
 }
 
 // Doubles are written in the fewest digits that read back exactly, the largest and the
-// smallest ones too.
+// smallest ones too; what has no digits in psql's words.
 TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
 {
     const TLocaleCase &lc = GetParam();
@@ -194,14 +194,16 @@ TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
         lc,
         QStringLiteral("select float8 '1.7976931348623157e308' as hi, "
                        "float8 '-1.7976931348623157e308' as lo, float8 '4.9e-324' as tiny, "
-                       "float8 '0.30000000000000004' as third"),
+                       "float8 '0.30000000000000004' as third, float8 'NaN' as nan, "
+                       "float8 'Infinity' as inf, float8 '-Infinity' as ninf"),
         &skip);
     if (!skip.isEmpty())
         GTEST_SKIP() << skip.toStdString();
     ASSERT_FALSE(HasFailure());
     const QString point = QString::fromLatin1(lc.name) == "de_DE" ? "," : ".";
     const QStringList expected = {"1.7976931348623157e+308", "-1.7976931348623157e+308",
-                                  "5e-324", "0.30000000000000004"};
+                                  "5e-324", "0.30000000000000004", "NaN", "Infinity",
+                                  "-Infinity"};
     for (const char *format : {"csv", "tab", "html", "xml"}) {
         SCOPED_TRACE(format);
         const QJsonArray rows = files.value(QLatin1String(format)).toArray();

@@ -160,9 +160,10 @@ protected:
     TDbConnection conn;
 };
 
-// An export to a file that cannot be made (its folder is a file) fails the run, as a spool file
-// that cannot be written does, though the statements after it run.
-TEST_P(ProgramScriptFiles, FailedExportFailsTheRunWhateverTheErrorMode)
+// An export to a file that cannot be made (its folder is a file) is a failed statement: under
+// WHENEVER SQLERROR CONTINUE stderr tells it with the system's reason, the statements after it
+// run and the status stays 0.
+TEST_P(ProgramScriptFiles, FailedExportUnderContinueIsToldAndTheRunGoesOn)
 {
     const QString notAFolder = QDir(dir.path()).filePath(QStringLiteral("plain"));
     {
@@ -173,8 +174,9 @@ TEST_P(ProgramScriptFiles, FailedExportFailsTheRunWhateverTheErrorMode)
         RunIgnoringErrors(QStringLiteral("EXPORT CSV '%1/out.csv';").arg(notAFolder), 3);
     const std::string said = (run.Output + run.Errors).toStdString();
     ASSERT_TRUE(run.Ended) << said;
-    EXPECT_NE(run.ExitCode, 0) << said;
-    EXPECT_TRUE(run.Errors.contains(notAFolder + QStringLiteral("/out.csv")) &&
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    EXPECT_TRUE(run.Errors.contains(QLatin1String("the run goes on")) &&
+                run.Errors.contains(notAFolder + QStringLiteral("/out.csv")) &&
                 run.Errors.contains(QLatin1String("Not a directory")))
         << said;
     EXPECT_EQ(Rows(), 1) << "the run goes on after the file";

@@ -696,16 +696,23 @@ TEST_P(TabExportDb, InsertScriptKeepsSqliteStorageClasses)
     drops << DbTest::DropTable(B().kind, table) << DbTest::DropTable(B().kind, copy);
     for (const QString &name : {table, copy})
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, a, b any, "
-                                           "c blob, d text, e real)")
+                                           "c blob, d text, e real, f numeric)")
                                 .arg(name));
+    // (f: integers past 2^53 beside a text and reals, after a REAL column; c: reals where no
+    // affinity turns them into anything else)
     const QStringList rows = {
-        "1, 42, x'ff00', 7, x'00ff', 1",      "2, 'text', 0.1, 0.1, 'x', 2.5",
-        "3, 2.0, 'x''FF''', 'txt', '42', -3", "4, x'', '', x'', 12, null",
-        "5, '42', 7, -9007199254740993, null, 1e300", "6, 'X''00''', 1e-5, 'a\r\nb', 'c\\d', 0.5",
+        "1, 42, x'ff00', 7, x'00ff', 1, 9007199254740993",
+        "2, 'text', 0.1, 0.1, 'x', 2.5, 'abc'",
+        "3, 2.0, 'x''FF''', 'txt', '42', -3, 12345678901234567",
+        "4, x'', '', x'', 12, null, 0.30000000000000004",
+        "5, '42', 7, -9007199254740993, null, 1e300, -9223372036854775808",
+        "6, 'X''00''', 1e-5, 'a\r\nb', 'c\\d', 0.5, 1e999",
+        "7, 9007199254740993, 1.7976931348623157e308, 1.7976931348623157e308, 5e-324, "
+        "123456789012345.67, 0.1",
     };
     for (const QString &row : rows)
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
-    Run(QStringLiteral("select id, a, b, c, d, e from %1 order by id;\r\n").arg(table));
+    Run(QStringLiteral("select id, a, b, c, d, e, f from %1 order by id;\r\n").arg(table));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
 
     const QString script = InsertScript("classes.sql");
@@ -713,12 +720,13 @@ TEST_P(TabExportDb, InsertScriptKeepsSqliteStorageClasses)
         ReplayWithClient(B().kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
     QStringList on;
-    for (const char *c : {"a", "b", "c", "d", "e"})
-        on << SameBytes(B().kind, QString::fromLatin1(c));
+    for (const char *c : {"a", "b", "c", "d", "e", "f"})
+        on << SameBytes(B().kind, QString::fromLatin1(c)) +
+                  QStringLiteral(" and quote(a.%1) = quote(c.%1)").arg(QLatin1String(c));
     EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
                                          "%3 order by a.id")
                               .arg(table, copy, on.join(QStringLiteral(" and ")))),
-              QStringList({"1", "2", "3", "4", "5", "6"}))
+              QStringList({"1", "2", "3", "4", "5", "6", "7"}))
         << script.toStdString();
 }
 

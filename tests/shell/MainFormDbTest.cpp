@@ -603,3 +603,82 @@ TEST_P(MainFormDb, TheFirstClickOnASortBoxSortsTheResult)
         << dialogs.MessageTexts().join("\n").toStdString();
     DropTable();
 }
+
+// A column of SQLite values of several storage classes sorts by a click on its sort box as
+// sqlite3 orders it: nulls, numbers by value (an integer against a real exactly), texts, blobs.
+TEST_P(MainFormDb, ASortBoxOrdersSqliteStorageClassesAsSqliteDoes)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite's storage classes";
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mclass");
+    tab = form->TabAt(0);
+    Run(*tab, "create table " + table + " (id integer primary key, v);\r\n"
+              "insert into " + table + " values (1, 10), (2, 1.0e300), (3, 2.5), (4, 'b'), "
+              "(5, 'A'), (6, x'01'), (7, null), (8, 9007199254740993), (9, 9007199254740992.0), "
+              "(10, -3), (11, '10'), (12, x'0001'), (13, -1e999);");
+    Run(*tab, "select id, v from " + table + " order by id;");
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.DataRowCount(), 13);
+    const QRect caption = grid.CellRect(2, 0);
+    const QPoint box(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
+                     caption.center().y());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, box);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, box);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.GetColInfo(2, citDisplay)->SortDir, sdAsc);
+    QStringList shown;
+    for (int r = 1; r <= grid.DataRowCount(); ++r)
+        shown << grid.GetCellText(1, r, false);
+    EXPECT_EQ(shown.join(u','), Client("select id from %1 order by v, id").join(u','));
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    DropTable();
+}
+
+// Without a format of the user's, the grid shows and copies every digit of a double as the
+// exports write it, and what has no digits in the server's words.
+TEST_P(MainFormDb, TheGridShowsAndCopiesEveryDigitOfADouble)
+{
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    QString select;
+    QStringList want;
+    switch (B().kind) {
+    case Kind::Pg:
+        select = "select float8 '0.30000000000000004' a, float8 '5e-324' b, "
+                 "float8 '2.2250738585072014e-308' c, float8 '-0' d, float8 'NaN' e, "
+                 "float8 'Infinity' f, float8 '-Infinity' g";
+        want = {"0.30000000000000004", "5e-324", "2.2250738585072014e-308", "-0", "NaN",
+                "Infinity", "-Infinity"};
+        break;
+    case Kind::Mysql: // (no negative zero, no infinity)
+        select = "select 0.30000000000000004e0 a, 5e-324 b, 2.2250738585072014e-308 c";
+        want = {"0.30000000000000004", "5e-324", "2.2250738585072014e-308"};
+        break;
+    case Kind::Firebird: // (no subnormals, nor the smallest normals)
+        select = "select cast(0.30000000000000004e0 as double precision) a, "
+                 "cast(-0e0 as double precision) d from rdb$database";
+        want = {"0.30000000000000004", "-0"};
+        break;
+    default:
+        select = "select 0.30000000000000004 a, 5e-324 b, 2.2250738585072014e-308 c, "
+                 "1e999 f, -1e999 g";
+        want = {"0.30000000000000004", "5e-324", "2.2250738585072014e-308", "Inf", "-Inf"};
+        break;
+    }
+    Run(*tab, select + ";");
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.DataRowCount(), 1);
+    QStringList shown;
+    for (int c = 1; c <= want.size(); ++c)
+        shown << grid.GetCellText(c, 1, false);
+    EXPECT_EQ(shown, want);
+    // Edit > Copy Results > Copy All (Ctrl+A, Ctrl+C copy through the same grid routine).
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Command("EditGridCopyAllAction");
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2) << lines.join("|").toStdString();
+    EXPECT_EQ(lines[1].split(u'\t').mid(lines[1].split(u'\t').size() - want.size()), want)
+        << lines.join("|").toStdString();
+}

@@ -1,5 +1,6 @@
 #include "FloatText.h"
 
+#include "platform/DoubleText.h"
 #include "platform/db/DbSingle.h"
 
 #include <algorithm>
@@ -27,34 +28,7 @@ QString Shortest(double Value)
 
 QString ShortestGeneral(double Value)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific);
-    if (!std::isfinite(Value))
-        return Chars(buf, r.ptr);
-    // "-d.ddde+XX": the sign, the significant digits and the power of ten of the first one.
-    const char *p = buf;
-    QString out;
-    if (*p == '-')
-        out += QLatin1Char(*p++);
-    const char *end = r.ptr;
-    const char *e = std::find(p, end, 'e');
-    std::string digits;
-    for (const char *q = p; q != e; ++q)
-        if (*q != '.')
-            digits += *q;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-    if (exponent < -4 || exponent >= 15)
-        return out + Chars(p, end);
-    if (exponent < 0)
-        return out + QLatin1String("0.") + QString(-exponent - 1, u'0') +
-               QLatin1String(digits.data(), qsizetype(digits.size()));
-    const qsizetype whole = exponent + 1;
-    if (qsizetype(digits.size()) <= whole)
-        return out + QLatin1String(digits.data(), qsizetype(digits.size())) +
-               QString(whole - qsizetype(digits.size()), u'0');
-    return out + QLatin1String(digits.data(), whole) + QLatin1Char('.') +
-           QLatin1String(digits.data() + whole, qsizetype(digits.size()) - whole);
+    return DoubleGeneralText(Value);
 }
 
 QString Single(float Value)

@@ -9,10 +9,8 @@ namespace FloatText {
 // The fewest digits that read back as exactly Value.
 QString Shortest(double Value);
 
-// The fewest digits that read back as exactly Value, laid out as printf's %g lays them out (and
-// as the servers' clients show doubles): without an exponent from 0.0001 up to 15 digits before
-// the point ("0.30000000000000004", "123456789012345", "-0"), else with one of at least two
-// digits ("1e+22", "1.2345678901234568e+17", "1e-310").
+// The text every reader of a double gets (DoubleGeneralText): the fewest digits that read back
+// as exactly Value, in the clients' layout.
 QString ShortestGeneral(double Value);
 
 // A finite single-precision value in the fewest digits that a server, reading them as a double

@@ -366,7 +366,9 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
         TDbField *f = FindField(name);
         if (!f)
             throw EDbUsageError(QStringLiteral("Field \"%1\" not found.").arg(name));
-        keys.push_back({f->Index(), f->DataType(), desc});
+        // (SQLite's storage classes, where the store keeps them, past the fields)
+        keys.push_back({f->Index(), f->DataType(), desc,
+                        m_store->ColumnCount() > FieldCount() ? FieldCount() : -1});
     }
     Cancel();
     // A filter is set aside while the sort orders every row, then applied to the new order.

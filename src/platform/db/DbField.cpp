@@ -5,6 +5,7 @@
 #include "DbLocalePatterns.h"
 #include "DbTextParse.h"
 #include "DbTimeText.h"
+#include "platform/DoubleText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -164,7 +165,7 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+        return DoubleGeneralText(v.toDouble());
     case QMetaType::QDate: {
         const QString &fmt = display ? fs.DisplayDateFormat : fs.EditDateFormat;
         return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("yyyy-MM-dd") : fmt);

@@ -1,5 +1,7 @@
 #include "DbParam.h"
 
+#include "platform/DoubleText.h"
+
 #include <QDateTime>
 
 TDbParam::TDbParam(QString name, TParamType type) : m_name(std::move(name)), m_paramType(type) {}
@@ -22,7 +24,7 @@ QString TDbParam::AsString() const
     if (m_value.typeId() == QMetaType::QDateTime)
         return m_value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     if (m_value.typeId() == QMetaType::Double)
-        return QString::number(m_value.toDouble(), 'g', 15);
+        return DoubleGeneralText(m_value.toDouble());
     if (m_value.typeId() == QMetaType::Bool)
         return m_value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return m_value.toString();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -173,8 +174,49 @@ enum TKeyKind : uint8_t
     kExact,   // the prefix is the value
     kDecimal, // exact decimal text
     kText,    // UTF-8 text
-    kBytes    // raw bytes
+    kBytes,   // raw bytes
+    kClasses  // texts of SQLite values of several storage classes
 };
+
+// SQLite's order of its storage classes: numbers, texts, blobs.
+int ClassRank(char Class)
+{
+    return Class == 'i' || Class == 'r' ? 0 : Class == 'b' ? 2 : 1;
+}
+
+// Two SQLite numbers by their texts, an integer against a real exactly (no integer past 2^53
+// rounded to a neighbour).
+int CompareSqliteNumbers(const char *a, int la, char ca, const char *b, int lb, char cb)
+{
+    if (ca == 'i' && cb == 'i') {
+        int64_t x = 0, y = 0;
+        std::from_chars(a, a + la, x);
+        std::from_chars(b, b + lb, y);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ca != 'i' && cb != 'i') {
+        double x = 0, y = 0;
+        std::from_chars(a, a + la, x);
+        std::from_chars(b, b + lb, y);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const bool flip = ca != 'i'; // so that x is the integer
+    int64_t x = 0;
+    double y = 0;
+    std::from_chars(flip ? b : a, flip ? b + lb : a + la, x);
+    std::from_chars(flip ? a : b, flip ? a + la : b + lb, y);
+    int r = 0;
+    if (y >= 9223372036854775808.0)
+        r = -1;
+    else if (y < -9223372036854775808.0)
+        r = 1;
+    else {
+        const double whole = std::floor(y);
+        const int64_t w = int64_t(whole);
+        r = x < w ? -1 : (x > w ? 1 : (whole < y ? -1 : 0));
+    }
+    return flip ? -r : r;
+}
 
 enum TRowFlag : uint8_t
 {
@@ -195,6 +237,7 @@ struct TPreparedColumn
     std::vector<const void *> Data; // not for exact keys
     std::vector<int> Len;           // bytes, or UTF-16 units of a wide text
     std::vector<char16_t> Wide;     // UTF-16 of the wide texts
+    std::vector<char> Classes;      // kClasses: each row's storage class
     int Skip = 0;                   // folded ASCII bytes every text starts with
 
     // Three-way, ascending, both rows not null.
@@ -216,6 +259,15 @@ struct TPreparedColumn
         case kDecimal:
             return CompareDecimalText(static_cast<const char *>(da), la,
                                       static_cast<const char *>(db), lb);
+        case kClasses: {
+            const char ca = Classes[size_t(a)], cb = Classes[size_t(b)];
+            if (ClassRank(ca) == 0)
+                return CompareSqliteNumbers(static_cast<const char *>(da), la, ca,
+                                            static_cast<const char *>(db), lb, cb);
+            if (ClassRank(ca) == 1)
+                break;
+            [[fallthrough]]; // a blob's literal, X'..', orders as its bytes
+        }
         case kBytes: {
             const int m = std::memcmp(da, db, size_t(std::min(la, lb)));
             return m != 0 ? (m < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
@@ -299,6 +351,43 @@ int CommonTextPrefix(const TDbRowStore &st, int col)
     return common;
 }
 
+// The storage classes of a text column's SQLite values, by row; empty unless they are of
+// several kinds (texts alone sort as every text column does).
+std::vector<char> MixedClasses(const TDbRowStore &st, const TDbSortColumn &key)
+{
+    const int n = st.RowCount();
+    std::vector<char> classes(size_t(n), 0);
+    int ranks = 0; // a bit for each rank met
+    for (int r = 0; r < n; ++r) {
+        if (st.IsNull(r, key.Column) || st.IsNull(r, key.ClassColumn))
+            continue;
+        int len = 0;
+        const char *p = st.GetData(r, key.ClassColumn, &len);
+        if (key.Column >= len)
+            return {};
+        classes[size_t(r)] = p[key.Column];
+        ranks |= 1 << ClassRank(p[key.Column]);
+    }
+    if (ranks == 1 << 1 || ranks == 0)
+        return {};
+    return classes;
+}
+
+// The class decides first (the prefix), then the values within it.
+void KeyByClasses(std::vector<char> classes, TPreparedColumn &pc)
+{
+    const int n = int(pc.Flags.size());
+    pc.Kind = kClasses;
+    pc.Classes = std::move(classes);
+    for (int r = 0; r < n; ++r) {
+        uint8_t &flags = pc.Flags[size_t(r)];
+        if (flags & kNull)
+            continue;
+        pc.Prefix[size_t(r)] = uint64_t(ClassRank(pc.Classes[size_t(r)])) << 62;
+        flags = uint8_t(kHasPrefix | (flags & kWide));
+    }
+}
+
 TPreparedColumn Prepare(const TDbRowStore &st, const TDbSortColumn &key)
 {
     const int n = st.RowCount();
@@ -308,9 +397,13 @@ TPreparedColumn Prepare(const TDbRowStore &st, const TDbSortColumn &key)
     pc.Desc = key.Desc;
     pc.Prefix.assign(size_t(n), 0);
     pc.Flags.assign(size_t(n), 0);
+    std::vector<char> classes;
+    if (storage == TDbStorage::Text && key.ClassColumn >= 0)
+        classes = MixedClasses(st, key);
     switch (storage) {
     case TDbStorage::Text:
-        pc.Kind = (key.Type == ftFMTBcd || key.Type == ftBCD) ? kDecimal : kText;
+        pc.Kind = (key.Type == ftFMTBcd || key.Type == ftBCD) && classes.empty() ? kDecimal
+                                                                                 : kText;
         break;
     case TDbStorage::Bytes:
         pc.Kind = kBytes;
@@ -407,6 +500,8 @@ TPreparedColumn Prepare(const TDbRowStore &st, const TDbSortColumn &key)
     }
     for (size_t r : wideAt)
         pc.Data[r] = pc.Wide.data() + reinterpret_cast<size_t>(pc.Data[r]);
+    if (!classes.empty())
+        KeyByClasses(std::move(classes), pc);
     return pc;
 }
 

@@ -11,6 +11,10 @@ struct TDbSortColumn
     int Column = 0;
     TFieldType Type = ftUnknown;
     bool Desc = false;
+    // The store's column of SQLite's storage classes (one letter per field a row), -1 when
+    // there is none: a text column whose values have several classes sorts as SQLite compares
+    // them.
+    int ClassColumn = -1;
 };
 
 // Orders the rows of a row store. Each key column's values are turned once into keys that
@@ -22,7 +26,9 @@ struct TDbSortColumn
 // Order: nulls before values (after them descending); floats by value with -0 equal to 0 and
 // NaN one value after every number; exact decimals by value, digit by digit (NaN after
 // Infinity); texts case-insensitively (Qt's folding), then case-sensitively; bytes by byte
-// value, a prefix first. Rows equal on every key keep their order.
+// value, a prefix first; an SQLite column of several storage classes numbers first (integers
+// and reals by value, exactly), then texts, then blobs. Rows equal on every key keep their
+// order.
 class TDbRowSorter
 {
 public:

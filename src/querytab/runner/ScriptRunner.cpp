@@ -400,12 +400,13 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         C.Vars.Define(text);
         break;
     case Cmd::Export:
-        // A file the script was to write and did not write fails the run, whatever the error
-        // mode; the error itself goes on as any statement's.
+        // A failed export is a failed statement: it ends the run with its own words, or a
+        // run that goes on after errors tells it on stderr and keeps its status.
         try {
             FCommands.RunExportCommand(text);
         } catch (const std::exception &e) {
-            NoteRunFailure(QStringLiteral("EXPORT failed: ") + OneLine(MessageOf(e)));
+            if (!S.IgnoringErrors())
+                NoteRunFailure(QStringLiteral("EXPORT failed: ") + OneLine(MessageOf(e)));
             throw;
         }
         break;

@@ -1,5 +1,7 @@
 #include "DataGridModel.h"
 
+#include "platform/DoubleText.h"
+#include "platform/db/DbSingle.h"
 #include "resultgrid/simpleds/KVSimpleDataSet.h"
 
 #include <QElapsedTimer>
@@ -33,7 +35,10 @@ QString TDataGridModel::CellValueText(const TCellValue &Value, const QString *Nu
         return Value.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString t = QString::number(Value.toDouble(), 'g', 15);
+        // Every digit of the double, as the exports write it.
+        QString t = Value.typeId() == QMetaType::Float
+                        ? DoubleGeneralText(DbSingle::AsDouble(Value.toFloat()))
+                        : DoubleGeneralText(Value.toDouble());
         const QString point = QLocale().decimalPoint();
         if (point != u".")
             t.replace(u'.', point);

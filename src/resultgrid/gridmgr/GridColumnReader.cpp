@@ -2,6 +2,7 @@
 
 #include "GridCellValue.h"
 #include "GridFieldKinds.h"
+#include "platform/DoubleText.h"
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/simpleds/TextRowStore.h"
 
@@ -64,7 +65,7 @@ public:
         case TKind::Int64:
             return Number(FStore.GetInt64(row, FCol), To);
         case TKind::Double: {
-            QString t = QString::number(FStore.GetDouble(row, FCol), 'g', 15);
+            QString t = DoubleGeneralText(FStore.GetDouble(row, FCol));
             if (!FPoint.isEmpty())
                 t.replace(QLatin1Char('.'), FPoint);
             To.AddText(t);

@@ -91,7 +91,7 @@ TEST(SpreadCellReaderTest, ValuesLandByTheirColumnsKind)
          K::Text, 0, "18262276632971910", F::General},
         {"unsigned past 2^53", (qulonglong(1) << 63), idtNumber, K::Text, 0, "9223372036854775808",
          F::General},
-        {"no finite number", nan, idtNumber, K::Text, 0, "nan", F::General},
+        {"no finite number", nan, idtNumber, K::Text, 0, "NaN", F::General},
         {"1899-12-31 as the grid shows it", QDate(1899, 12, 31), idtDate, K::Text, 0,
          "shown:1899-12-31", F::General},
         {"1900-01-15 unshifted", QDate(1900, 1, 15), idtDate, K::Date, 16, {}, F::Date},

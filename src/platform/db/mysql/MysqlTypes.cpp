@@ -266,7 +266,9 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         return;
     case TDbStorage::Int32:
     case TDbStorage::Int64: {
-        // What does not read as a number of the column's width keeps the server's text.
+        // What does not read as a number of the column's width keeps the server's text; so
+        // does one the server writes with leading zeros (YEAR 0000, ZEROFILL columns): the
+        // client shows them, and YEAR reads "0" back as 2000.
         int64_t v = 0;
         const bool ok = ParseInt64(p, int64_t(len), v) &&
                         (storage == TDbStorage::Int64 || (v >= INT32_MIN && v <= INT32_MAX));
@@ -274,7 +276,7 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
             store.SetInt32(col, int32_t(ok ? v : 0));
         else
             store.SetInt64(col, ok ? v : 0);
-        if (!ok)
+        if (!ok || (len > 1 && p[0] == '0'))
             store.SetExactText(col, p, int(len));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "OdbcSession.h"
 
+#include "platform/DoubleText.h"
 #include "platform/db/DbError.h"
 
 #include <QString>
@@ -63,13 +64,34 @@ QByteArray IntText(int64_t v)
     return QByteArray(buf, int(r.ptr - buf));
 }
 
+// A real as SQLite writes it ("1.0", "1.0e+300": always with a point), in the fewest digits
+// that read back as the same double.
 QByteArray DoubleText(double v)
 {
     if (std::isinf(v)) // SQLite's words for the infinities
         return v > 0 ? QByteArrayLiteral("Inf") : QByteArrayLiteral("-Inf");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest exact form
-    return QByteArray(buf, int(r.ptr - buf));
+    QByteArray t = DoubleGeneralText(v).toLatin1();
+    if (!t.contains('.')) {
+        const qsizetype e = t.indexOf('e');
+        t.insert(e < 0 ? t.size() : e, ".0");
+    }
+    return t;
+}
+
+QByteArray BlobLiteral(const char *p, int len)
+{
+    return "X'" + QByteArray::fromRawData(p, len).toHex().toUpper() + '\'';
+}
+
+// The storage class of a stored cell, from the store's column of classes (none: -1); 0 when
+// not known.
+char StoredClass(const TDbRowStore &store, int row, int col, int classes)
+{
+    if (classes < 0 || store.IsNull(row, classes))
+        return 0;
+    int len = 0;
+    const char *p = store.GetData(row, classes, &len);
+    return col < len ? p[col] : 0;
 }
 
 QByteArray DateText(int32_t days)
@@ -194,7 +216,7 @@ bool ParseDateTime(const char *p, qsizetype n, int64_t *usecs)
 }
 
 // The text of a typed cell, as ParseX would have read it.
-QByteArray CellText(const TDbRowStore &store, int row, int col)
+QByteArray CellText(const TDbRowStore &store, int row, int col, int classes)
 {
     switch (store.ColumnStorage(col)) {
     case TDbStorage::Bool:
@@ -204,6 +226,11 @@ QByteArray CellText(const TDbRowStore &store, int row, int col)
     case TDbStorage::Int64:
         return IntText(store.GetInt64(row, col));
     case TDbStorage::Double:
+        if (store.IsExactText(row, col))
+            break;
+        // An integer that a REAL column's neighbours made a double stays an integer.
+        if (StoredClass(store, row, col, classes) == 'i')
+            return IntText(int64_t(store.GetDouble(row, col)));
         return DoubleText(store.GetDouble(row, col));
     case TDbStorage::Date:
         return DateText(store.GetDate(row, col));
@@ -212,13 +239,12 @@ QByteArray CellText(const TDbRowStore &store, int row, int col)
     case TDbStorage::DateTime:
         return DateTimeText(store.GetDateTime(row, col));
     case TDbStorage::Text:
-    case TDbStorage::Bytes: {
-        int len = 0;
-        const char *data = store.GetData(row, col, &len);
-        return QByteArray(data, len);
+    case TDbStorage::Bytes:
+        break;
     }
-    }
-    return QByteArray();
+    int len = 0; // text, bytes and the exact text of a number
+    const char *data = store.GetData(row, col, &len);
+    return QByteArray(data, len);
 }
 constexpr size_t kFirstPiece = 512;
 } // namespace
@@ -371,6 +397,7 @@ void TOdbcCursor::Describe()
     }
     m_cells.assign(size_t(n), {});
     m_cellLen.assign(size_t(n), 0);
+    m_cellData.assign(size_t(n), nullptr);
     m_cellNull.assign(size_t(n), false);
     m_values.resize(size_t(n));
 }
@@ -447,8 +474,10 @@ void TOdbcCursor::Retype(TDbRowStore &store, int col, TDbStorage storage)
         store.RetypeColumn(col, storage, [](TDbRowStore &, int) {});
         m_columns[col].DataType = ftFloat;
     } else {
+        const int n = int(m_storage.size());
+        const int classes = store.ColumnCount() > n ? n : -1;
         store.RetypeColumn(col, TDbStorage::Text, [&](TDbRowStore &to, int row) {
-            const QByteArray text = CellText(store, row, col);
+            const QByteArray text = CellText(store, row, col, classes);
             to.SetText(col, text.constData(), int(text.size()));
         });
         m_columns[col].DataType = ftWideString;
@@ -480,28 +509,85 @@ bool TOdbcCursor::TellsValueClasses() const
     return m_session.IsSqlite() && m_session.CanReadValueClasses();
 }
 
+void TOdbcCursor::ReadSqliteValues(void *stmt)
+{
+    // Each value as its storage class holds it: an integer's 64 bits and a real's double,
+    // which the driver's text (15 digits of a real) would not keep; text and blobs as they are.
+    // Numbers get a text only where their column needs one.
+    const int n = int(m_storage.size());
+    TCellValue *v = m_values.data();
+    for (int c = 0; c < n; ++c) {
+        const char cls = m_classes[size_t(c)];
+        m_cellNull[size_t(c)] = cls == 'n';
+        int len = 0;
+        const char *p = "";
+        const TDbStorage storage = m_storage[c];
+        const bool numeric = storage == TDbStorage::Int32 || storage == TDbStorage::Int64 ||
+                             storage == TDbStorage::Double;
+        QByteArray text;
+        switch (cls) {
+        case 'i':
+            v[c].i = m_session.SqliteInteger(stmt, c);
+            if (!numeric)
+                text = IntText(v[c].i);
+            break;
+        case 'r':
+            v[c].d = m_session.SqliteReal(stmt, c);
+            if (storage != TDbStorage::Double || std::isinf(v[c].d))
+                text = DoubleText(v[c].d);
+            break;
+        case 't':
+            p = m_session.SqliteText(stmt, c, &len);
+            break;
+        case 'b':
+            p = m_session.SqliteBlob(stmt, c, &len);
+            // A blob among texts reads as its literal, as the driver hands it over.
+            if (storage != TDbStorage::Bytes)
+                text = BlobLiteral(p, len);
+            break;
+        default:
+            break;
+        }
+        if (!text.isNull()) {
+            std::vector<char> &cell = m_cells[size_t(c)];
+            cell.assign(text.constData(), text.constData() + text.size());
+            p = cell.data();
+            len = int(text.size());
+        }
+        m_cellData[size_t(c)] = p;
+        m_cellLen[size_t(c)] = len;
+    }
+}
+
 void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
 {
     const int n = int(m_storage.size());
     // The storage classes, read while the driver's statement still stands on this row.
     const bool withClasses = store.ColumnCount() > n;
-    bool classesKnown = false;
+    void *stmt = nullptr;
     if (withClasses) {
         m_classes.resize(size_t(n));
-        classesKnown = m_session.ReadValueClasses(n, m_classes.data());
+        stmt = m_session.ReadValueClasses(n, m_classes.data());
     }
-    // Every value as the driver's text (bytes as bytes) first ...
-    for (int c = 0; c < n; ++c) {
-        const SQLSMALLINT ctype = m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
-        m_cellNull[size_t(c)] =
-            !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)], &m_cellLen[size_t(c)]);
+    if (stmt) {
+        ReadSqliteValues(stmt);
+    } else {
+        // Every value as the driver's text (bytes as bytes).
+        for (int c = 0; c < n; ++c) {
+            const SQLSMALLINT ctype =
+                m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
+            m_cellNull[size_t(c)] = !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)],
+                                               &m_cellLen[size_t(c)]);
+            m_cellData[size_t(c)] = m_cells[size_t(c)].data();
+        }
     }
-    // ... then typed by the column, which becomes text when a value would not convert exactly.
+    // Then typed by the column, which becomes text when a value would not convert exactly.
     TCellValue *v = m_values.data();
     for (int c = 0; c < n; ++c) {
         if (m_cellNull[size_t(c)])
             continue;
-        const char *p = m_cells[size_t(c)].data();
+        const char cls = stmt ? m_classes[size_t(c)] : 0;
+        const char *p = m_cellData[size_t(c)];
         const qsizetype len = m_cellLen[size_t(c)];
         bool ok = true;
         int32_t days = 0;
@@ -512,13 +598,16 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
             break;
         case TDbStorage::Int32:
         case TDbStorage::Int64:
-            ok = ParseInt(p, len, &v[c].i);
+            ok = cls == 'i' || (cls != 'r' && ParseInt(p, len, &v[c].i));
             if (ok && m_storage[c] == TDbStorage::Int32 &&
                 (v[c].i < INT32_MIN || v[c].i > INT32_MAX))
                 Retype(store, c, TDbStorage::Int64);
             break;
         case TDbStorage::Double:
-            ok = ParseReal(p, len, &v[c].d);
+            if (cls == 'i')
+                v[c].d = double(v[c].i);
+            else if (cls != 'r')
+                ok = ParseReal(p, len, &v[c].d);
             break;
         case TDbStorage::Date:
             ok = ParseDate(p, len, &days);
@@ -536,7 +625,10 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
         }
         if (m_provisional[c]) {
             m_provisional[c] = false;
-            if (!ok && ParseDouble(p, len, &v[c].d)) {
+            if (!ok && cls == 'r') {
+                Retype(store, c, TDbStorage::Double);
+                ok = true;
+            } else if (!ok && cls == 0 && ParseDouble(p, len, &v[c].d)) {
                 Retype(store, c, TDbStorage::Double);
                 ok = true;
             }
@@ -550,7 +642,7 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
             store.SetNull(c);
             continue;
         }
-        const char *p = m_cells[size_t(c)].data();
+        const char *p = m_cellData[size_t(c)];
         const int len = int(m_cellLen[size_t(c)]);
         switch (m_storage[c]) {
         case TDbStorage::Bool:
@@ -565,10 +657,16 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
         case TDbStorage::Double: {
             store.SetDouble(c, v[c].d);
             // An integer in a NUMERIC (or untyped) column stays one: past 15 digits a double
-            // would show it with an exponent, past 2^53 as a neighbour.
+            // would show it with an exponent, past 2^53 as a neighbour. An infinity keeps
+            // SQLite's word for it.
             int64_t whole = 0;
-            if (len > 15 && ParseInt(p, len, &whole))
+            if (stmt && m_classes[size_t(c)] == 'i') {
+                const QByteArray digits = IntText(v[c].i);
+                if (digits.size() > 15)
+                    store.SetExactText(c, digits.constData(), int(digits.size()));
+            } else if ((len > 15 && ParseInt(p, len, &whole)) || std::isinf(v[c].d)) {
                 store.SetExactText(c, p, len);
+            }
             break;
         }
         case TDbStorage::Date:
@@ -589,10 +687,7 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
         }
     }
     if (withClasses) {
-        // Classes that disagree with the driver about a null belong to another row.
-        for (int c = 0; classesKnown && c < n; ++c)
-            classesKnown = (m_classes[size_t(c)] == 'n') == bool(m_cellNull[size_t(c)]);
-        if (classesKnown)
+        if (stmt)
             store.SetText(n, m_classes.data(), n);
         else
             store.SetNull(n);

@@ -46,6 +46,8 @@ private:
     bool ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf, qsizetype *len);
     bool ReadWide(SQLUSMALLINT col, QString *text);
     void FetchSqliteRow(TDbRowStore &store);
+    // The row's values from SQLite's statement (stmt), by the classes just read.
+    void ReadSqliteValues(void *stmt);
     void FetchTypedRow(TDbRowStore &store);
     // A column whose values did not all fit its type becomes text (or a wider integer).
     void Retype(TDbRowStore &store, int col, TDbStorage storage);
@@ -58,8 +60,10 @@ private:
     bool m_done = false;
     QVector<QVariant> m_outputs;
     std::vector<char> m_scratch;
-    // SQLite: each row's values as text, then typed by the declared type.
+    // SQLite: each row's values (as text where a number's column needs one), then typed by
+    // the declared type.
     std::vector<std::vector<char>> m_cells;
+    std::vector<const char *> m_cellData; // into m_cells or SQLite's own buffers
     std::vector<qsizetype> m_cellLen;
     std::vector<bool> m_cellNull;
     struct TCellValue

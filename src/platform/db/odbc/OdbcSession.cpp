@@ -438,16 +438,28 @@ void TOdbcSession::FindSqliteHandle()
             reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_column_count"));
         m_sqliteColumnType =
             reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_type"));
-        if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount)
+        m_sqliteColumnInt64 =
+            reinterpret_cast<int64_t (*)(void *, int)>(dlsym(lib, "sqlite3_column_int64"));
+        m_sqliteColumnDouble =
+            reinterpret_cast<double (*)(void *, int)>(dlsym(lib, "sqlite3_column_double"));
+        m_sqliteColumnText = reinterpret_cast<const unsigned char *(*)(void *, int)>(
+            dlsym(lib, "sqlite3_column_text"));
+        m_sqliteColumnBlob =
+            reinterpret_cast<const void *(*)(void *, int)>(dlsym(lib, "sqlite3_column_blob"));
+        m_sqliteColumnBytes =
+            reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_bytes"));
+        if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount ||
+            !m_sqliteColumnInt64 || !m_sqliteColumnDouble || !m_sqliteColumnText ||
+            !m_sqliteColumnBlob || !m_sqliteColumnBytes)
             m_sqliteColumnType = nullptr;
     }
     dlclose(lib); // (the driver keeps the library loaded)
 }
 
-bool TOdbcSession::ReadValueClasses(int Columns, char *Classes) const
+void *TOdbcSession::ReadValueClasses(int Columns, char *Classes) const
 {
     if (!m_sqliteDb || !m_sqliteColumnType)
-        return false;
+        return nullptr;
     // In step mode the driver's statement stands on the row it handed over last; it is the
     // one busy statement of the connection with these columns (the rows are read under the
     // connection's lock, so no other statement runs meanwhile).
@@ -456,19 +468,34 @@ bool TOdbcSession::ReadValueClasses(int Columns, char *Classes) const
         if (!m_sqliteStmtBusy(s) || m_sqliteColumnCount(s) != Columns)
             continue;
         if (found)
-            return false;
+            return nullptr;
         found = s;
     }
     if (!found)
-        return false;
+        return nullptr;
     static const char kLetters[] = "irtbn"; // SQLITE_INTEGER (1) .. SQLITE_NULL (5)
     for (int c = 0; c < Columns; ++c) {
         const int type = m_sqliteColumnType(found, c);
         if (type < 1 || type > 5)
-            return false;
+            return nullptr;
         Classes[c] = kLetters[type - 1];
     }
-    return true;
+    return found;
+}
+
+const char *TOdbcSession::SqliteText(void *Stmt, int Col, int *Len) const
+{
+    // (the text first, then its length: the order SQLite asks for)
+    const char *p = reinterpret_cast<const char *>(m_sqliteColumnText(Stmt, Col));
+    *Len = p ? m_sqliteColumnBytes(Stmt, Col) : 0;
+    return p ? p : "";
+}
+
+const char *TOdbcSession::SqliteBlob(void *Stmt, int Col, int *Len) const
+{
+    const char *p = static_cast<const char *>(m_sqliteColumnBlob(Stmt, Col));
+    *Len = p ? m_sqliteColumnBytes(Stmt, Col) : 0;
+    return p ? p : "";
 }
 
 void TOdbcSession::Release() noexcept

@@ -70,9 +70,16 @@ public:
     bool Narrow() const { return m_narrow; }
     // SQLite's storage classes of the row just fetched, one letter a column ('i' integer,
     // 'r' real, 't' text, 'b' blob, 'n' null), from the statement the driver steps (which the
-    // driver's text does not tell apart); false when they cannot be learnt.
+    // driver's text does not tell apart); null when they cannot be learnt. The values
+    // themselves are then read from that statement too (below), each as its class holds it:
+    // the driver's text has only 15 digits of a real.
     bool CanReadValueClasses() const { return m_sqliteColumnType != nullptr; }
-    bool ReadValueClasses(int Columns, char *Classes) const;
+    void *ReadValueClasses(int Columns, char *Classes) const;
+    int64_t SqliteInteger(void *Stmt, int Col) const { return m_sqliteColumnInt64(Stmt, Col); }
+    double SqliteReal(void *Stmt, int Col) const { return m_sqliteColumnDouble(Stmt, Col); }
+    // Text (UTF-8) or blob bytes; the pointer holds until the driver steps on.
+    const char *SqliteText(void *Stmt, int Col, int *Len) const;
+    const char *SqliteBlob(void *Stmt, int Col, int *Len) const;
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
     // Refuses a value for the connect string that the user did not write as connect-string
@@ -134,6 +141,11 @@ private:
     int (*m_sqliteStmtBusy)(void *) = nullptr;
     int (*m_sqliteColumnCount)(void *) = nullptr;
     int (*m_sqliteColumnType)(void *, int) = nullptr;
+    int64_t (*m_sqliteColumnInt64)(void *, int) = nullptr;
+    double (*m_sqliteColumnDouble)(void *, int) = nullptr;
+    const unsigned char *(*m_sqliteColumnText)(void *, int) = nullptr;
+    const void *(*m_sqliteColumnBlob)(void *, int) = nullptr;
+    int (*m_sqliteColumnBytes)(void *, int) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
