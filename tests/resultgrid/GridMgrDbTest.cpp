@@ -246,7 +246,7 @@ TEST_P(GridMgrDb, ZonedTimeStampsSortByTheirInstantAsTheServerOrdersThem)
         QStringList order = expected;
         if (dir == sdDesc)
             std::reverse(order.begin(), order.end());
-        EXPECT_EQ(shown, order);
+        EXPECT_EQ(shown.join(u'\n').toStdString(), order.join(u'\n').toStdString());
     }
     mgr.SetEmptyMode();
 }
