@@ -20,9 +20,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -748,6 +750,143 @@ TEST_P(ProgramScriptFiles, AFileSizeLimitFailsTheWriteWithItsReason)
         }
     }
     EXPECT_EQ(Rows(), 1 + runs.size()) << "every run goes on after the file";
+}
+
+// The user nobody, whom a run as root hands its files to.
+constexpr uid_t kNobody = 65534;
+
+// Gives Path and all below it to the user the program runs as (when the test runs as root).
+void GiveToRunner(const QString &Path)
+{
+    if (::geteuid() != 0)
+        return;
+    EXPECT_EQ(::chown(QFile::encodeName(Path).constData(), kNobody, kNobody), 0);
+    QDirIterator below(Path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext())
+        EXPECT_EQ(::lchown(QFile::encodeName(below.next()).constData(), kNobody, kNobody), 0);
+}
+
+mode_t Mode(const QString &Path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(Path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A file's extended attribute as another program reads it, in hex; "-" when it has none.
+QString Attribute(const QString &Path, const char *Name)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import os, sys\ntry: print(os.getxattr(sys.argv[1], sys.argv[2]).hex())\n"
+                            "except OSError: print('-')"),
+             Path, QLatin1String(Name)});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A file its owner made read-only is refused by every writer, with the system's reason, and
+// left as it was, though its folder would let a rename replace it. The program runs as an
+// ordinary user, whom the mode binds (root writes any file).
+TEST_P(ProgramScriptFiles, FilesTheirOwnersMadeReadOnlyAreRefused)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QDir work(dir.path());
+    const QString templ = work.filePath(QStringLiteral("template.xlsx"));
+    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), templ), 3).ExitCode, 0);
+    // The runner reads the login's database, the template and a copy of the settings.
+    for (const QString &readable : {work.filePath(QStringLiteral("t.db")), templ})
+        ASSERT_TRUE(QFile::setPermissions(readable, QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadOther));
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QDir own(box.path());
+    ASSERT_TRUE(own.mkpath(QStringLiteral("registry")) && own.mkpath(QStringLiteral("out")));
+    const QDir registry(qEnvironmentVariable("TAVRIMOOR_REGISTRY"));
+    for (const QString &reg : registry.entryList({QStringLiteral("*.reg")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(registry.filePath(reg), own.filePath("registry/" + reg)));
+    ProgramRun::THome home;
+    home.Env.insert(QStringLiteral("TAVRIMOOR_REGISTRY"), own.filePath(QStringLiteral("registry")));
+
+    const QString out = own.filePath(QStringLiteral("out"));
+    const QString spool = out + QStringLiteral("/run.lst");
+    const QList<QPair<QString, QString>> runs = {
+        {out + QStringLiteral("/run.csv"), ExportTo(QStringLiteral("csv"), out + "/run.csv")},
+        {out + QStringLiteral("/run.xlsx"), ExportTo(QStringLiteral("xlsx"), out + "/run.xlsx")},
+        {out + QStringLiteral("/templated.xlsx"),
+         QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(templ, out + "/templated.xlsx")},
+        {spool, QStringLiteral("SPOOL '%1';\nselect 2 as spooled;\nSPOOL OFF;").arg(spool)},
+    };
+    QStringList names;
+    for (const auto &[file, command] : runs) {
+        WriteBytes(file, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        names << QFileInfo(file).fileName();
+    }
+    names.sort();
+    GiveToRunner(box.path());
+    GiveToRunner(home.Path());
+    for (const auto &[file, command] : runs) {
+        SCOPED_TRACE(command.toStdString());
+        const QString script = own.filePath(QStringLiteral("run.sql"));
+        WriteBytes(script, ("select 1 as n;\n" + command + u'\n').toUtf8());
+        QStringList arguments = {ProgramRun::ProgramPath(), QStringLiteral("-u:") + key,
+                                 QStringLiteral("-a:") + script, QStringLiteral("-x")};
+        if (::geteuid() == 0)
+            arguments = QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
+                                    QStringLiteral("--regid=%1").arg(kNobody),
+                                    QStringLiteral("--clear-groups")} +
+                        arguments;
+        QProcess program;
+        program.setProcessEnvironment(home.Env);
+        program.setWorkingDirectory(box.path());
+        program.start(::geteuid() == 0 ? QStringLiteral("setpriv") : arguments.takeFirst(),
+                      arguments);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(file) && errors.contains(QLatin1String("Permission denied")))
+            << errors.toStdString();
+        EXPECT_EQ(FileBytes(file), "old");
+        EXPECT_EQ(Mode(file), 0444);
+    }
+    EXPECT_EQ(Names(out), names);
+}
+
+// A file replaced whole keeps its extended attributes and its access list, as another program
+// reads them, where the file system keeps them.
+TEST_P(ProgramScriptFiles, AReplacedFileKeepsItsAttributesAndAccessList)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("kept.csv"));
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const QByteArray path = QFile::encodeName(file);
+    if (::setxattr(path.constData(), "user.tavrimoor", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    // Owner rw, user 12345 r, group r, mask r, others nothing.
+    const uint32_t acl[] = {2,         1 | 6u << 16, 0xFFFFFFFF, 2 | 4u << 16, 12345,
+                            4 | 4u << 16, 0xFFFFFFFF, 0x10 | 4u << 16, 0xFFFFFFFF, 0x20,
+                            0xFFFFFFFF};
+    if (::setxattr(path.constData(), "system.posix_acl_access", acl, sizeof acl, 0) != 0)
+        GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    const QString list = Attribute(file, "system.posix_acl_access");
+    ASSERT_NE(list, QStringLiteral("-"));
+
+    const ProgramRun::TResult run = RunIgnoringErrors(ExportTo(QStringLiteral("csv"), file), 3);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(FileBytes(file).contains("3")) << FileBytes(file).toStdString();
+    EXPECT_EQ(Attribute(file, "user.tavrimoor"), QStringLiteral("6b657074"));
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), list);
+    EXPECT_EQ(Mode(file), 0640);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptFiles,

@@ -208,6 +208,71 @@ TEST(DbValues, RetypingOneColumnKeepsTheExactTextOfTheOthers)
     EXPECT_EQ(store.GetVariant(1, 1), QVariant(QDate(2024, 1, 2)));
 }
 
+// A time stamp with a zone offset is held as its instant and offset, a few bytes, and reads
+// back as the very text the server wrote; one those cannot give back stays its text. Either
+// way its slot is its instant, which it sorts by.
+TEST(DbValues, ZonedTimeStampsAreHeldAsInstantAndOffsetAndReadBackExactly)
+{
+    struct Case
+    {
+        const char *text;
+        bool held;       // as instant and offset
+        int64_t instant; // seconds since 1970 UTC
+    };
+    const Case cases[] = {
+        {"2024-10-27 02:30:00+02", true, 1729989000},
+        {"2024-10-27 02:00:00+01", true, 1729990800},
+        {"2024-06-01 12:00:00.5+05:30", true, 1717223400},
+        {"2024-06-01 12:00:00.000001-03:30", true, 1717255800},
+        {"1895-01-01 00:00:00+00:53:28", true, -2366758408},
+        {"1969-12-31 23:59:59.999999+00", true, -1},
+        {"9999-12-31 23:59:59+00", true, 253402300799},
+        {"0001-01-01 00:00:00+00", true, -62135596800},
+        {"0044-03-15 12:53:28+00:53:28 BC", false, -63517780800},
+        {"2024-01-02 03:04:05.10+00", false, 1704164645}, // not the server's digits
+        {"2024-01-02T03:04:05+00", false, 1704164645},
+        {"infinity", false, INT64_MAX / 1000000},
+    };
+    TDbRowStore store({TDbStorage::Text, TDbStorage::DateTime, TDbStorage::Text});
+    for (const Case &c : cases) {
+        store.BeginRow();
+        store.SetText(0, QStringLiteral("before"));
+        DbTimeText::Store(store, 1, TDbStorage::DateTime, c.text, int64_t(std::strlen(c.text)));
+        store.SetText(2, QStringLiteral("after"));
+        store.EndRow();
+    }
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case &c = cases[row];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(store.IsZoned(row, 1), c.held);
+        EXPECT_EQ(store.GetVariant(row, 1), QVariant(QString::fromLatin1(c.text)));
+        EXPECT_EQ(store.GetText(row, 2), QStringLiteral("after"));
+        const int64_t micros = store.GetDateTime(row, 1);
+        EXPECT_EQ(micros / 1000000 - (micros < 0 && micros % 1000000 != 0), c.instant);
+    }
+    // Held so, a million values take far less room than as their text.
+    TDbRowStore held({TDbStorage::DateTime}), text({TDbStorage::DateTime});
+    const char *sample = cases[2].text;
+    const int length = int(std::strlen(sample));
+    for (int i = 0; i < 1000000; ++i) {
+        held.BeginRow();
+        DbTimeText::Store(held, 0, TDbStorage::DateTime, sample, length);
+        held.EndRow();
+        text.BeginRow();
+        text.SetDateTime(0, held.GetDateTime(0, 0));
+        text.SetExactText(0, sample, length);
+        text.EndRow();
+    }
+    EXPECT_LT(held.MemoryUsed() * 3, text.MemoryUsed() * 2);
+
+    // Rewriting another column keeps them as they were.
+    store.RetypeColumn(0, TDbStorage::Bytes, [](TDbRowStore &to, int) { to.SetBytes(0, "b", 1); });
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        EXPECT_EQ(store.IsZoned(row, 1), cases[row].held);
+        EXPECT_EQ(store.GetText(row, 1), QString::fromLatin1(cases[row].text));
+    }
+}
+
 // An in-memory data set filled from text, as a server's values arrive.
 class DbValuesDataSet : public ::testing::Test
 {

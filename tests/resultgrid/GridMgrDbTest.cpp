@@ -5,8 +5,12 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/DbTestBackends.h"
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "support/ServerClient.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,60 @@ TEST_P(GridMgrDb, TableWithoutKeyIsRefusedForEditing)
     EXPECT_EQ(grid.GridMode(), gmBrowse);
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().startsWith(QStringLiteral("EditMode: ")));
+    mgr.SetEmptyMode();
+}
+
+// Time stamps with a zone sort by their instant, as the server orders them, though the desktop's
+// zone shows two of the autumn's repeated hour with the same wall-clock time; each shows the
+// server's own text.
+TEST_P(GridMgrDb, ZonedTimeStampsSortByTheirInstantAsTheServerOrdersThem)
+{
+    if (kind != Kind::Pg)
+        GTEST_SKIP() << "time stamps with a zone are PostgreSQL's";
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto restore = qScopeGuard([&] {
+        if (zoneBefore.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zoneBefore);
+    });
+    const QString table = CreateTable("gmtz", QStringLiteral("id integer PRIMARY KEY, ts timestamptz"));
+    const char *instants[] = {"2024-10-27 01:30:00+00", "2024-10-27 00:30:00+00",
+                              "2024-10-27 00:00:00.000001+00", "2024-10-26 23:30:00+00",
+                              "2024-10-27 00:59:59.5+00", "infinity",
+                              "2024-10-27 00:45:00+00", "2024-10-27 01:00:00+00",
+                              "0044-03-15 12:00:00+00 BC", "2024-10-27 02:00:00+00",
+                              "-infinity", "2024-10-27 00:30:00.25+00"};
+    for (int i = 0; i < int(std::size(instants)); ++i)
+        Exec(QStringLiteral("INSERT INTO %1 VALUES (%2, '%3')").arg(table).arg(i + 1).arg(
+            QLatin1String(instants[i])));
+    const QStringList expected = TestSupport::ClientRows(
+        kind,
+        QStringLiteral("SET TimeZone = 'Europe/Berlin';\nSELECT id || ' ' || ts FROM %1 ORDER BY ts")
+            .arg(table),
+        QString());
+    ASSERT_EQ(expected.size(), int(std::size(instants))) << expected.join(u'\n').toStdString();
+
+    // The desktop's zone reaches the session when it logs on.
+    TDbConnection berlin;
+    berlin.SetProperties(props);
+    berlin.Connect();
+    TDbQuery q(&berlin);
+    q.SetSQL(QStringLiteral("SELECT id, ts FROM %1").arg(table));
+    q.Open();
+    mgr.SetDataSet(&q, -1, false);
+    for (const TSortDir dir : {sdAsc, sdDesc}) {
+        bool clear = true, allow = true;
+        mgr.SortButtonClicked(Qt::NoModifier, 2, dir, clear, allow);
+        QStringList shown;
+        for (int row = 1; row <= grid.DataRowCount(); ++row)
+            shown << grid.GetCellText(1, row, false) + u' ' + grid.GetCellText(2, row, false);
+        QStringList order = expected;
+        if (dir == sdDesc)
+            std::reverse(order.begin(), order.end());
+        EXPECT_EQ(shown.join(u'\n').toStdString(), order.join(u'\n').toStdString());
+    }
     mgr.SetEmptyMode();
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +93,9 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding)
 {
     const TEncoding encoding = Encoding ? Encoding : TEncoding::ANSI();
+    // The rule every writer of ours keeps: a file the user may not write is not replaced.
+    if (const int refused = TReplacingFile::WriteRefusal(FileName))
+        raiseCreate(FileName, SystemReason(refused));
     QSaveFile file(FileName);
     // A file in a folder we may not create files in is still written in place.
     file.setDirectWriteFallback(true);

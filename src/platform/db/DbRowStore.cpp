@@ -78,6 +78,16 @@ template <typename T> T Load(const uint8_t *p)
     return v;
 }
 
+// The length word before an exact text; with its top bit set it is a zoned time stamp's offset
+// instead, and no text follows.
+constexpr uint32_t kZonedWord = 0x80000000u;
+constexpr int64_t kOffsetBias = 0x40000000;
+
+uint32_t ExactLength(uint32_t word)
+{
+    return (word & kZonedWord) ? 0 : word;
+}
+
 int64_t FloorDiv(int64_t a, int64_t b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -232,6 +242,14 @@ void TDbRowStore::SetExactText(int col, const char *utf8, int len)
     m_var.append(utf8, len);
 }
 
+void TDbRowStore::SetZonedDateTime(int col, int64_t instantUsecs, int32_t offsetSecs)
+{
+    Q_ASSERT(m_columns[col] == TDbStorage::DateTime);
+    SetDateTime(col, instantUsecs);
+    m_row.data()[m_bitmapBytes + (col >> 3)] |= char(1 << (col & 7));
+    m_varPos[size_t(col)] = {0, kZonedWord | uint32_t(int64_t(offsetSecs) + kOffsetBias)};
+}
+
 void TDbRowStore::SetVariant(int col, const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
@@ -311,7 +329,7 @@ uint64_t TDbRowStore::Commit()
         if (IsVar(m_columns[c]))
             size += m_varPos[size_t(c)].second;
         else if (isExact(c))
-            size += 4 + m_varPos[size_t(c)].second;
+            size += 4 + ExactLength(m_varPos[size_t(c)].second);
     if (m_chunks.empty() || m_chunkSize.back() - m_chunkUsed.back() < size) {
         const bool huge = !m_chunks.empty();
         const uint32_t chunk = std::max(huge ? kLargeChunkBytes : kChunkBytes, size);
@@ -328,10 +346,11 @@ uint64_t TDbRowStore::Commit()
         const bool var = IsVar(m_columns[c]);
         if (!var && !isExact(c))
             continue;
-        const auto [from, len] = m_varPos[size_t(c)];
+        auto [from, len] = m_varPos[size_t(c)];
         if (!var) {
             std::memcpy(dst + pos, &len, 4);
             pos += 4;
+            len = ExactLength(len);
         }
         if (len)
             std::memcpy(dst + pos, m_var.constData() + from, len);
@@ -382,7 +401,7 @@ bool TDbRowStore::IsNull(int row, int col) const
 
 bool TDbRowStore::IsExactText(int row, int col) const
 {
-    return m_exactBytes && ((RowPtr(row)[m_bitmapBytes + (col >> 3)] >> (col & 7)) & 1);
+    return ExactAt(RowPtr(row), col);
 }
 
 bool TDbRowStore::GetBool(int row, int col) const
@@ -415,9 +434,13 @@ int64_t TDbRowStore::GetDateTime(int row, int col) const
     return Load<int64_t>(Slot(row, col));
 }
 
-const char *TDbRowStore::GetData(int row, int col, int *len) const
+bool TDbRowStore::ExactAt(const uint8_t *base, int col) const
 {
-    const uint8_t *base = RowPtr(row);
+    return m_exactBytes && ((base[m_bitmapBytes + (col >> 3)] >> (col & 7)) & 1);
+}
+
+uint32_t TDbRowStore::DataStart(const uint8_t *base, int col) const
+{
     // The data starts where the closest text or bytes column before it ended, past the texts
     // of exact-text cells in between.
     int from = col - 1;
@@ -427,16 +450,33 @@ const char *TDbRowStore::GetData(int row, int col, int *len) const
             start = Load<uint32_t>(base + m_slotOffset[from]);
             break;
         }
-    if (m_exactBytes) {
-        const uint8_t *exact = base + m_bitmapBytes;
-        auto isExact = [&](int c) { return (exact[c >> 3] >> (c & 7)) & 1; };
+    if (m_exactBytes)
         for (int c = from + 1; c < col; ++c)
-            if (isExact(c))
-                start += 4 + Load<uint32_t>(base + start);
-        if (isExact(col)) {
-            *len = int(Load<uint32_t>(base + start));
-            return reinterpret_cast<const char *>(base + start + 4);
-        }
+            if (ExactAt(base, c))
+                start += 4 + ExactLength(Load<uint32_t>(base + start));
+    return start;
+}
+
+bool TDbRowStore::IsZoned(int row, int col) const
+{
+    const uint8_t *base = RowPtr(row);
+    return ExactAt(base, col) && (Load<uint32_t>(base + DataStart(base, col)) & kZonedWord);
+}
+
+int32_t TDbRowStore::GetZoneOffset(int row, int col) const
+{
+    const uint8_t *base = RowPtr(row);
+    return int32_t(int64_t(Load<uint32_t>(base + DataStart(base, col)) & ~kZonedWord) -
+                   kOffsetBias);
+}
+
+const char *TDbRowStore::GetData(int row, int col, int *len) const
+{
+    const uint8_t *base = RowPtr(row);
+    const uint32_t start = DataStart(base, col);
+    if (ExactAt(base, col)) {
+        *len = int(ExactLength(Load<uint32_t>(base + start)));
+        return reinterpret_cast<const char *>(base + start + 4);
     }
     const uint32_t end = Load<uint32_t>(base + m_slotOffset[col]);
     *len = int(end - start);
@@ -445,6 +485,8 @@ const char *TDbRowStore::GetData(int row, int col, int *len) const
 
 QString TDbRowStore::GetText(int row, int col) const
 {
+    if (IsZoned(row, col))
+        return DbTimeText::ZonedText(GetDateTime(row, col), GetZoneOffset(row, col));
     int len = 0;
     const char *p = GetData(row, col, &len);
     return QString::fromUtf8(p, len);
@@ -452,6 +494,8 @@ QString TDbRowStore::GetText(int row, int col) const
 
 QByteArray TDbRowStore::GetBytes(int row, int col) const
 {
+    if (IsZoned(row, col))
+        return GetText(row, col).toLatin1();
     int len = 0;
     const char *p = GetData(row, col, &len);
     return QByteArray(p, len);
@@ -528,6 +572,8 @@ void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
                 next.SetNull(c);
             } else if (c == col) {
                 convert(next, r);
+            } else if (IsZoned(r, c)) {
+                next.SetZonedDateTime(c, GetDateTime(r, c), GetZoneOffset(r, c));
             } else if (IsExactText(r, c)) {
                 int len = 0;
                 const char *data = GetData(r, c, &len);

@@ -42,7 +42,9 @@ TDbStorage StorageForFieldType(TFieldType type);
 //
 // A cell of a number, date or time column whose server value the typed slot cannot hold
 // exactly (a BC date, infinity, a duration past a day) keeps the server's text instead: the
-// slot then holds only its sort position, and the cell reads as text.
+// slot then holds only its sort position, and the cell reads as text. A time stamp with a zone
+// offset reads as text too, but is held as its instant (the slot) and its offset, from which
+// its text is written when read.
 class TDbRowStore
 {
 public:
@@ -77,6 +79,9 @@ public:
     // Keeps a value of a fixed-width column (not Bool) as its exact text; call after a typed
     // setter that gave the cell its sort position.
     void SetExactText(int col, const char *utf8, int len);
+    // A time stamp with a zone offset (a DateTime column): its instant in microseconds since
+    // 1970 UTC and its offset in seconds east; it reads as DbTimeText::ZonedText.
+    void SetZonedDateTime(int col, int64_t instantUsecs, int32_t offsetSecs);
     // Converts and stores a QVariant in the column's storage (null for an invalid or null one).
     // Text for a date or time column is read as the servers write it, and kept as exact text
     // when the typed slot cannot hold it.
@@ -90,6 +95,9 @@ public:
     // sort position.
     bool IsNull(int row, int col) const;
     bool IsExactText(int row, int col) const;
+    // An exact-text cell held as an instant and an offset: GetDateTime is the instant.
+    bool IsZoned(int row, int col) const;
+    int32_t GetZoneOffset(int row, int col) const;
     bool GetBool(int row, int col) const;
     int32_t GetInt32(int row, int col) const;
     int64_t GetInt64(int row, int col) const;
@@ -98,7 +106,7 @@ public:
     int64_t GetTime(int row, int col) const;
     int64_t GetDateTime(int row, int col) const;
     // Text and bytes (and the text of exact-text cells) point into the store; valid until the
-    // store changes.
+    // store changes. A zoned cell has no text to point to: GetText writes it.
     const char *GetData(int row, int col, int *len) const;
     QString GetText(int row, int col) const;
     QByteArray GetBytes(int row, int col) const;
@@ -126,6 +134,10 @@ public:
 private:
     const uint8_t *RowPtr(int row) const;
     const uint8_t *Slot(int row, int col) const;
+    // Where the exact text of col starts in the row at base (its length word first), and
+    // whether the cell has one.
+    uint32_t DataStart(const uint8_t *base, int col) const;
+    bool ExactAt(const uint8_t *base, int col) const;
     uint64_t Commit();
 
     QVector<TDbStorage> m_columns;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <system_error>
 
@@ -88,6 +90,22 @@ inline int32_t DaysFromCivil(int y, int mo, int d)
     const unsigned doy = unsigned((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1);
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + int(doe) - 719468;
+}
+
+// The civil date of a count of days since 1970-01-01 (the inverse of DaysFromCivil); years
+// far outside the calendar come out of range, not wrapped.
+inline void CivilFromDays(int64_t days, int &y, int &mo, int &d)
+{
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    mo = int(mp < 10 ? mp + 3 : mp - 9);
+    const int64_t year = int64_t(yoe) + era * 400 + (mo <= 2);
+    y = int(std::clamp<int64_t>(year, INT_MIN, INT_MAX));
 }
 
 } // namespace DbTextParse

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace DbTimeText {
 
@@ -108,17 +109,26 @@ int64_t ClockUsecs(const TClock &t)
     return ((t.Hours * 60 + t.Minutes) * 60 + t.Seconds) * 1000000 + t.Usecs;
 }
 
-// "+02", "-03:30", "+00:53:28": a zone offset.
-bool ReadOffset(TScan &s)
+// "+02", "-03:30", "+00:53:28": a zone offset, in seconds east of UTC.
+bool ReadOffset(TScan &s, int64_t *seconds = nullptr)
 {
-    if (!s.Eat('+') && !s.Eat('-'))
+    const bool west = s.Eat('-');
+    if (!west && !s.Eat('+'))
         return false;
-    int64_t v;
-    if (!s.Number(2, 2, v))
+    int64_t total;
+    if (!s.Number(2, 2, total))
         return false;
-    for (int part = 0; part < 2 && s.Eat(':'); ++part)
+    int parts = 0;
+    for (; parts < 2 && s.Eat(':'); ++parts) {
+        int64_t v;
         if (!s.Number(2, 2, v))
             return false;
+        total = total * 60 + v;
+    }
+    for (; parts < 2; ++parts)
+        total *= 60;
+    if (seconds)
+        *seconds = west ? -total : total;
     return true;
 }
 
@@ -192,7 +202,8 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
     case TDbStorage::DateTime: {
         TDate d;
         TClock t;
-        bool bc = false, offset = false;
+        bool bc = false;
+        int64_t offset = 0;
         if (!ReadDate(s, d)) {
             s.i = 0;
             return Infinity(storage, s);
@@ -201,8 +212,8 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
             if ((!s.Eat(' ') && !s.Eat('T')) || !ReadClock(s, 2, t))
                 return r;
             // A time stamp with a zone offset keeps it: two instants of the autumn's repeated
-            // hour have the same wall-clock time. The slot holds that time to sort by.
-            offset = ReadOffset(s);
+            // hour have the same wall-clock time, so it sorts by its instant.
+            r.Zoned = ReadOffset(s, &offset);
             ReadEra(s, bc);
             if (!s.AtEnd())
                 return r;
@@ -210,8 +221,13 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
         bool dateTyped = false;
         const int64_t days = std::clamp(DateKey(d, bc, &dateTyped), -kMaxDays, kMaxDays);
         r.Known = true;
-        r.Typed = dateTyped && !offset && ClockOfADay(t);
+        r.Typed = dateTyped && !r.Zoned && ClockOfADay(t);
         r.Key = days * kUsecsPerDay + std::min(ClockUsecs(t), kUsecsPerDay - 1);
+        if (r.Zoned) {
+            r.Offset = int32_t(offset);
+            r.Key = std::clamp(r.Key - offset * 1000000, -kMaxDays * kUsecsPerDay,
+                               kMaxDays * kUsecsPerDay);
+        }
         return r;
     }
     case TDbStorage::Time: {
@@ -230,27 +246,6 @@ TReading Read(TDbStorage storage, const char *p, int64_t len)
     default:
         return r;
     }
-}
-
-void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len)
-{
-    const TReading r = Read(storage, p, len);
-    switch (storage) {
-    case TDbStorage::Date:
-        store.SetDate(col, int32_t(r.Key));
-        break;
-    case TDbStorage::Time:
-        store.SetTime(col, r.Key);
-        break;
-    case TDbStorage::DateTime:
-        store.SetDateTime(col, r.Key);
-        break;
-    default:
-        store.SetText(col, p, int(len));
-        return;
-    }
-    if (!r.Typed)
-        store.SetExactText(col, p, int(len));
 }
 
 namespace {
@@ -290,7 +285,56 @@ int WriteClockText(char *buf, int64_t usecsOfDay, bool trim)
     return n;
 }
 
+// Writes "2024-10-27 02:30:00.5+02" into buf (room for 40 characters); returns its length, 0
+// past the years 1 to 9999.
+int WriteZonedText(char *buf, int64_t instantUsecs, int32_t offsetSecs)
+{
+    const int64_t wall = instantUsecs + int64_t(offsetSecs) * 1000000;
+    int64_t days = wall / kUsecsPerDay;
+    int64_t rest = wall % kUsecsPerDay;
+    if (rest < 0) {
+        rest += kUsecsPerDay;
+        --days;
+    }
+    int year = 0, month = 0, day = 0;
+    DbTextParse::CivilFromDays(days, year, month, day);
+    if (year < 1 || year > 9999)
+        return 0;
+    PutTwoDigits(buf, year / 100);
+    PutTwoDigits(buf + 2, year % 100);
+    buf[4] = '-';
+    PutTwoDigits(buf + 5, month);
+    buf[7] = '-';
+    PutTwoDigits(buf + 8, day);
+    buf[10] = ' ';
+    int n = 11 + WriteClockText(buf + 11, rest, true);
+    // The servers' own form: the hours always, minutes and seconds only where not zero.
+    const int32_t east = offsetSecs < 0 ? -offsetSecs : offsetSecs;
+    if (east >= 100 * 3600)
+        return 0;
+    buf[n++] = offsetSecs < 0 ? '-' : '+';
+    PutTwoDigits(buf + n, east / 3600);
+    n += 2;
+    if (east % 3600 != 0) {
+        buf[n++] = ':';
+        PutTwoDigits(buf + n, east / 60 % 60);
+        n += 2;
+    }
+    if (east % 60 != 0) {
+        buf[n++] = ':';
+        PutTwoDigits(buf + n, east % 60);
+        n += 2;
+    }
+    return n;
+}
+
 } // namespace
+
+QString ZonedText(int64_t instantUsecs, int32_t offsetSecs)
+{
+    char buf[48];
+    return QString::fromLatin1(buf, WriteZonedText(buf, instantUsecs, offsetSecs));
+}
 
 QString TimeText(int64_t usecsOfDay, bool trim)
 {
@@ -325,6 +369,36 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
     PutTwoDigits(buf + 8, d);
     buf[10] = ' ';
     return QString::fromLatin1(buf, 11 + WriteClockText(buf + 11, rest, trim));
+}
+
+void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len)
+{
+    const TReading r = Read(storage, p, len);
+    if (r.Zoned && storage == TDbStorage::DateTime) {
+        // A few bytes instead of the text, where the text comes back the same from them.
+        char buf[48];
+        const int n = WriteZonedText(buf, r.Key, r.Offset);
+        if (n == len && std::memcmp(buf, p, size_t(n)) == 0) {
+            store.SetZonedDateTime(col, r.Key, r.Offset);
+            return;
+        }
+    }
+    switch (storage) {
+    case TDbStorage::Date:
+        store.SetDate(col, int32_t(r.Key));
+        break;
+    case TDbStorage::Time:
+        store.SetTime(col, r.Key);
+        break;
+    case TDbStorage::DateTime:
+        store.SetDateTime(col, r.Key);
+        break;
+    default:
+        store.SetText(col, p, int(len));
+        return;
+    }
+    if (!r.Typed)
+        store.SetExactText(col, p, int(len));
 }
 
 } // namespace DbTimeText

@@ -18,11 +18,16 @@ struct TReading
     bool Known = false; // a date, time or time stamp in a form the servers write
     bool Typed = false; // the typed slot holds it exactly (Key is the value)
     int64_t Key = 0;    // days, microseconds since midnight or since 1970: its sort position
+    // A time stamp with a zone offset: Key is its instant (UTC), Offset the offset in seconds
+    // east of UTC.
+    bool Zoned = false;
+    int32_t Offset = 0;
 };
 TReading Read(TDbStorage storage, const char *p, int64_t len);
 
-// Stores a text value of a Date, Time or DateTime column: typed when it fits, otherwise as
-// exact text (never null, never a different value).
+// Stores a text value of a Date, Time or DateTime column: typed when it fits (a time stamp
+// with a zone offset as its instant and offset, when ZonedText gives the same text back),
+// otherwise as exact text (never null, never a different value).
 void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len);
 
 // Text of a time of day and of a time stamp in microseconds: "13:14:15.123456"; trim drops
@@ -30,5 +35,9 @@ void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64
 // has 3 digits, or 6 when the microseconds are not whole milliseconds.
 QString TimeText(int64_t usecsOfDay, bool trim = true);
 QString DateTimeText(int64_t usecsSinceEpoch, bool trim = true);
+// The text a server writes for a time stamp with a zone offset: the wall-clock time at the
+// offset, the fraction's trailing zeros dropped, then the offset ("2024-10-27 02:30:00+02",
+// "+05:30", "-00:53:28"). Empty past the years 1 to 9999.
+QString ZonedText(int64_t instantUsecs, int32_t offsetSecs);
 
 } // namespace DbTimeText

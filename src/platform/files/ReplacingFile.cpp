@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +61,54 @@ bool copyContent(int fd, int target)
             return false;
         offset += n;
     }
+}
+
+// The names of the extended attributes of path (its ACLs among them), NUL-separated; empty
+// where the file system keeps none.
+QByteArray attributeNames(const QByteArray &path)
+{
+    for (;;) {
+        const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t got = ::listxattr(path.constData(), names.data(), size_t(size));
+        if (got >= 0)
+            return names.left(got);
+        if (errno != ERANGE) // grown meanwhile: ask again
+            return {};
+    }
+}
+
+// Gives the file open as fd the extended attributes of the file at path. Best effort: an
+// attribute this user may not set (another's security label) or a file system without them
+// leaves the replacement with what it could take.
+void copyAttributes(const QByteArray &path, int fd)
+{
+    const QByteArray names = attributeNames(path);
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), size_t(size));
+        if (got >= 0)
+            ::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0);
+    }
+}
+
+// The folder's own entry for a rename reaches the disk, so a crash after Commit cannot bring
+// the old file back.
+void syncFolder(const QString &fileName)
+{
+    const int folder = ::open(encodedPath(QFileInfo(fileName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
 }
 
 } // namespace
@@ -130,6 +179,11 @@ bool TReplacingFile::openTarget(QString *error)
         return true; // a new file (or one the rename will name the reason for)
     if (S_ISDIR(info.st_mode)) {
         errno = EISDIR;
+        *error = failure(m_fileName);
+        return false;
+    }
+    if (const int refused = S_ISREG(info.st_mode) ? WriteRefusal(m_fileName) : 0) {
+        errno = refused;
         *error = failure(m_fileName);
         return false;
     }
@@ -245,11 +299,14 @@ bool TReplacingFile::Commit(QString *error)
     if (m_tempName.isEmpty() && !nameUnnamed(error))
         return false;
     ::fchmod(m_fd, m_finalMode);
+    // After the mode: an access list sets the group bits as its mask, as the old file's are.
+    copyAttributes(encodedPath(m_fileName), m_fd);
     if (::rename(encodedPath(m_tempName).constData(), encodedPath(m_fileName).constData()) != 0) {
         *error = failure(m_fileName);
         return false;
     }
     m_tempName.clear();
+    syncFolder(m_fileName);
     ::close(m_fd);
     m_fd = -1;
     if (m_target >= 0) {
@@ -257,6 +314,19 @@ bool TReplacingFile::Commit(QString *error)
         m_target = -1;
     }
     return true;
+}
+
+int TReplacingFile::WriteRefusal(const QString &fileName)
+{
+    // The user's own right as the system judges it (modes, owner, access lists, a read-only
+    // mount): the folder alone would let the rename replace a file its owner made read-only.
+    const QByteArray path = encodedPath(fileName);
+    struct stat info
+    {
+    };
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 QString TReplacingFile::FinalTarget(const QString &fileName)

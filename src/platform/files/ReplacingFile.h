@@ -13,6 +13,10 @@
 // be too long for the folder); RemoveLeftovers deletes those of processes that no longer run,
 // since each is a full copy of the file, secrets included.
 //
+// A file the user may not write is refused with the system's reason, never replaced. The
+// replacement keeps the old file's extended attributes and access lists where the file system
+// has them, and the rename reaches the disk before Commit returns.
+//
 // Only a regular file is replaced. A device or a FIFO is written into as it is: the content
 // waits in an unnamed scratch file (so writers may seek) and goes into it at Commit. A file
 // with other hard links is replaced under its own name only; the other names keep the old
@@ -54,6 +58,9 @@ public:
     // while holding the lock that writers of the file take.
     static void RemoveLeftovers(const QString &fileName);
 
+    // Why the user may not replace the existing regular file fileName (an errno: EACCES for a
+    // file its owner made read-only); 0 when they may, or when it is no such file.
+    static int WriteRefusal(const QString &fileName);
     // The file a name stands for: a link, or a chain of links, is followed to its end (which
     // need not exist yet), so replacing the file keeps the links. The name itself otherwise.
     static QString FinalTarget(const QString &fileName);

@@ -331,8 +331,9 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         return;
     }
     case TDbStorage::DateTime: {
-        // A time stamp with a zone offset (timestamptz) keeps it as its text: the wall-clock
-        // time alone is the same for two instants of the autumn's repeated hour.
+        // A time stamp with a zone offset (timestamptz) keeps it, held as its instant and
+        // offset: the wall-clock time alone is the same for two instants of the autumn's
+        // repeated hour.
         int32_t days;
         int64_t us = 0;
         int used = 0;
