@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 QWidget *ApplicationMainForm()
 {
@@ -187,4 +188,33 @@ void MakeFullyVisible(QWidget *window)
                        window->height() - (frame.height() - fitted.height()));
     if (fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
+}
+
+namespace {
+
+class TFullyVisibleKeeper : public QObject
+{
+public:
+    explicit TFullyVisibleKeeper(QWidget *window) : QObject(window), FWindow(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FWindow && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            // Once the window system has placed it and its frame is known.
+            QTimer::singleShot(0, this, [this] {
+                if (FWindow->isVisible())
+                    MakeFullyVisible(FWindow);
+            });
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
+} // namespace
+
+void KeepFullyVisible(QWidget *window)
+{
+    window->installEventFilter(new TFullyVisibleKeeper(window));
 }

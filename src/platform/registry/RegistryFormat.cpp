@@ -653,12 +653,15 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     QByteArrayView readable(data);
     const bool tooLarge = data.size() > kMaxRegistryFileBytes;
     if (tooLarge) {
-        // The keys that lie whole within the limit are kept: cut before the last key line
-        // that starts within it (one that starts right at the limit ends the last whole key).
+        // Every line that lies whole within the limit is kept, values of a key cut short
+        // included; a line whose text ends right at the limit counts, whatever break follows.
         // Whether a rewrite of them fits is the writer's question.
-        const qsizetype cut =
-            readable.first(kMaxRegistryFileBytes + 1).lastIndexOf(QByteArrayView("\n["));
-        readable = readable.first(cut < 0 ? 0 : cut + 1);
+        qsizetype cut = kMaxRegistryFileBytes;
+        if (data.at(cut) != '\n' && data.at(cut) != '\r') {
+            const qsizetype lastBreak = readable.first(cut).lastIndexOf('\n');
+            cut = lastBreak < 0 ? 0 : lastBreak + 1;
+        }
+        readable = readable.first(cut);
     }
 
     TLineReader lines(readable);
@@ -806,6 +809,9 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
                 raw += u'\n';
                 raw += lines.next();
             }
+            if (tooLarge && raw.endsWith(u'\\'))
+                continue; // its continuation lies past the limit
+
             value.type = rdBinary;
             value.raw = raw;
         }

@@ -27,12 +27,15 @@
 #include "platform/ProgramLog.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryBatch.h"
+#include "platform/sync/ResourceShortage.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/mainwindow/MainForm.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -91,6 +94,8 @@ TSignalWatcher::TSettings SignalSettings(bool commandLineRun)
     } else {
         settings.Signals = {SIGTERM};
         settings.GraceMs = kDesktopGraceMs;
+        // The desktop ends at SIGTERM with 0 wherever it stands, as the session end expects.
+        settings.GraceStatus = [](int) { return 0; };
     }
     return settings;
 }
@@ -113,6 +118,9 @@ int RunTavrimoor(int argc, char **argv)
     // Past a file-size limit (ulimit -f) a write must fail with EFBIG and its message, as a full
     // disk does, instead of the process being killed without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Past an address-space or thread limit the run ends with a line and status 1, never in
+    // an abort or a wait for a thread that was never made.
+    ResourceShortage::EndOnUncaughtShortage();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -151,6 +159,8 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TTavrimoorApplication app(argc, argv);
+    // While memory is still to be had, before the settings are read.
+    ResourceShortage::KeepDrawingThreads();
     // The settings a user action stores reach the file in one rewrite once it is handled, the
     // wait for another copy's lock off the window's thread.
     GatherMainThreadRegistryWrites();
@@ -186,10 +196,19 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     // Once, in the program's own style, naming any settings file kept aside. A run no one
     // watches has them on stderr already: a settings problem never changes its status.
     std::optional<TRegistryWarningsScope> registryWarnings;
-    if (unattendedScope)
+    if (unattendedScope) {
         TakeRegistryWarnings();
-    else
+    } else {
+        // A SIGTERM while the box is up closes it and ends the start there.
+        signalWatcher.SetAction([](int) {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                box->reject();
+        });
         registryWarnings.emplace();
+        signalWatcher.SetAction({});
+        if (signalWatcher.Caught() && !commandLineRun)
+            return 0;
+    }
 
     // What the main window's making stores (options, window state, the build) reaches the
     // settings file in one rewrite.
@@ -234,8 +253,8 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     }
     // The person who closed the window hears when the session's settings could not be saved
     // (a run no one watches has the reason on stderr).
-    if (!FlushRegistryWrites() && registryWarnings && !terminated)
-        RegistryWarningsNotice::ShowNotSaved();
+    if (QStringList reasons; !FlushRegistryWrites(&reasons) && registryWarnings && !terminated)
+        RegistryWarningsNotice::ShowNotSaved(reasons);
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
 
