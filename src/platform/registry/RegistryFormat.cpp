@@ -653,15 +653,10 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     QByteArrayView readable(data);
     const bool tooLarge = data.size() > kMaxRegistryFileBytes;
     if (tooLarge) {
-        // Every line that lies whole within the limit is kept, values of a key cut short
-        // included; a line whose text ends right at the limit counts, whatever break follows.
-        // Whether a rewrite of them fits is the writer's question.
-        qsizetype cut = kMaxRegistryFileBytes;
-        if (data.at(cut) != '\n' && data.at(cut) != '\r') {
-            const qsizetype lastBreak = readable.first(cut).lastIndexOf('\n');
-            cut = lastBreak < 0 ? 0 : lastBreak + 1;
-        }
-        readable = readable.first(cut);
+        // Every line that lies whole within the limit, its line feed included, is kept: the
+        // values of a key cut short too. Whether a rewrite of them fits is the writer's question.
+        const qsizetype lastBreak = readable.first(kMaxRegistryFileBytes).lastIndexOf('\n');
+        readable = readable.first(lastBreak + 1);
     }
 
     TLineReader lines(readable);

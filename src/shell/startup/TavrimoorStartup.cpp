@@ -196,19 +196,16 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     // Once, in the program's own style, naming any settings file kept aside. A run no one
     // watches has them on stderr already: a settings problem never changes its status.
     std::optional<TRegistryWarningsScope> registryWarnings;
-    if (unattendedScope) {
+    // Until the window's own action is set (below), a signal closes a box of the start-up (a
+    // settings warning) so that the start goes on to that action.
+    signalWatcher.SetAction([](int) {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    if (unattendedScope)
         TakeRegistryWarnings();
-    } else {
-        // A SIGTERM while the box is up closes it and ends the start there.
-        signalWatcher.SetAction([](int) {
-            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                box->reject();
-        });
+    else
         registryWarnings.emplace();
-        signalWatcher.SetAction({});
-        if (signalWatcher.Caught() && !commandLineRun)
-            return 0;
-    }
 
     // What the main window's making stores (options, window state, the build) reaches the
     // settings file in one rewrite.
