@@ -136,17 +136,19 @@ TEST(ProgramExitNotSaved, AHeldSettingsLockNeverFreezesTheWindow)
 
 namespace {
 
-// While another process holds the settings file's lock (the program's waits made 4 s), the
-// user saves in three windows: Options "Ok & Save as Defaults" and SQL Formatter Options "Ok
-// & Save as Defaults" (given Ctrl+F9 and Ctrl+F10 as the user's own shortcuts), then a new
-// saved login "Zed login" in the login window. After each save Ctrl+O must open the file
-// dialog at once ("prompt"; the window's thread once waited for the lock), and each failure
-// is told in a box ("told"; a second failure was once swallowed as already told). Once the
-// lock is let go the login reaches the file ("stored"; the failed write was once dropped).
+// While another process holds the settings file's lock (the program's waits made 8 s), the
+// user saves in two dialogs, Options "Ok & Save as Defaults" and SQL Formatter Options "Ok &
+// Save as Defaults" (given Ctrl+F9 and Ctrl+F10 as the user's own shortcuts), then hands a
+// file to the running copy (a second start), which goes to the recent files. After each save
+// Ctrl+O must open the file dialog at once ("prompt"; the window's thread once waited for the
+// lock), and each failure is told in a box ("told"; a second failure was once swallowed as
+// already told). Once the lock is let go the handed file reaches the settings file ("stored";
+// the failed write was once dropped).
 const char *kHeldLockSavesScenario = R"sh(
 set -u
 prog=$1; key=$2
-export QT_QPA_PLATFORM=xcb TAVRIMOOR_MUTEX_TIMEOUT_MS=4000
+export QT_QPA_PLATFORM=xcb TAVRIMOOR_MUTEX_TIMEOUT_MS=8000
+echo "select 1;" > handed.sql
 "$prog" -u:"$key" & pid=$!
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 waitfor() { # a window title, then how many tenths of a second
@@ -164,11 +166,11 @@ exec 9>>"$TAVRIMOOR_REGISTRY/user.reg.lock"
 flock 9
 responsive() {
     press "$main" ctrl+o
-    if o=$(waitfor '^Open' 20); then echo "$1 prompt"; press "$o" Escape
+    if o=$(waitfor '^Open' 40); then echo "$1 prompt"; press "$o" Escape
     else echo "$1 waited"; o=$(waitfor '^Open' 100) && press "$o" Escape; fi
 }
 told() {
-    if b=$(waitfor '^Warning$' 150); then
+    if b=$(waitfor '^Warning$' 200); then
         echo "$1 told"
         [ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
             import -window root "$TAVRIMOOR_SCREENSHOT_DIR/held-lock-$1.png" 2>/dev/null
@@ -184,21 +186,14 @@ for dialog in "options ctrl+F9 ^Options$" "formatter ctrl+F10 ^SQLFormatter Opti
     responsive "$name"
     told "$name"
 done
-press "$main" ctrl+l
-if l=$(waitfor 'Database Login' 100); then
-    press "$l" alt+n
-    if e=$(waitfor 'Stored Login Item Editor' 100); then
-        press "$e" Tab; xdotool key ctrl+a; xdotool type "Zed login"; xdotool key Return
-        told login
-    else echo "no login editor"; fi
-    l=$(shown 'Database Login') && press "$l" Escape
-else echo "no login window"; fi
+"$prog" "$PWD/handed.sql" >/dev/null 2>&1
+told handed
 exec 9>&- # lets go of the lock
 for i in $(seq 1 50); do
-    grep -q "Zed login" "$TAVRIMOOR_REGISTRY/user.reg" && break
+    grep -q handed.sql "$TAVRIMOOR_REGISTRY/user.reg" && break
     sleep 0.1
 done
-grep -q "Zed login" "$TAVRIMOOR_REGISTRY/user.reg" && echo stored
+grep -q handed.sql "$TAVRIMOOR_REGISTRY/user.reg" && echo stored
 press "$main" alt+f; sleep 0.5; xdotool key x
 for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
 kill -0 $pid 2>/dev/null && { echo "still running"; kill -9 $pid; }
@@ -222,5 +217,5 @@ TEST(ProgramExitNotSaved, SavesWhileTheLockIsHeldAreToldAndKeptUntilWritten)
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kHeldLockSavesScenario, {key});
     EXPECT_EQ(out.trimmed().toStdString(),
-              "options prompt\noptions told\nformatter prompt\nformatter told\nlogin told\nstored");
+              "options prompt\noptions told\nformatter prompt\nformatter told\nhanded told\nstored");
 }

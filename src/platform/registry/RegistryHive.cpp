@@ -184,8 +184,9 @@ void TRegistryHive::handOver()
         m_writer = std::thread([this] { writerRun(); });
     } catch (const std::system_error &e) {
         // No thread to be had (a process or memory limit): the writes stay gathered for the
-        // next try, and the exit writes them on its own thread.
-        AddRegistryFailure(QStringLiteral("The registry file %1 was not written yet: no thread "
+        // next try (told once: each idle moment tries again), and the exit writes them on its
+        // own thread.
+        AddRegistryWarning(QStringLiteral("The registry file %1 was not written yet: no thread "
                                           "could be started to write it (%2).")
                                .arg(m_fileName, QString::fromLocal8Bit(e.what())));
         return;

@@ -10,6 +10,9 @@
 #include <new>
 #include <system_error>
 
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace ResourceShortage {
@@ -20,6 +23,9 @@ constexpr int kPoolStartWaitMs = 10000;
 // The pool's parts draw spans with small buffers; the default stack (the process's stack
 // limit, often 8 MB) would spend address space a limit (ulimit -v) may not have.
 constexpr uint kPoolStackBytes = 512 * 1024;
+
+// A thread's stack under an address-space limit: room for the workers' deepest calls.
+constexpr size_t kLimitedStackBytes = 2 * 1024 * 1024;
 
 std::terminate_handler g_previous = nullptr;
 
@@ -43,6 +49,20 @@ std::terminate_handler g_previous = nullptr;
 }
 
 } // namespace
+
+void FitAddressSpaceLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    ::mallopt(M_ARENA_MAX, 2);
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0)
+        return;
+    if (::pthread_attr_setstacksize(&attr, kLimitedStackBytes) == 0)
+        ::pthread_setattr_default_np(&attr);
+    ::pthread_attr_destroy(&attr);
+}
 
 void EndOnUncaughtShortage()
 {

@@ -13,6 +13,11 @@ namespace ResourceShortage {
 // start) ends the process that way instead of aborting.
 void EndOnUncaughtShortage();
 
+// Under an address-space limit (ulimit -v), which counts what is reserved as well as what is
+// used: one malloc arena per thread (64 MB reserved each) and the default 8 MB thread stacks
+// would leave too little for the settings file. Before any thread is started.
+void FitAddressSpaceLimit();
+
 // Writes "tavrimoor: <what>" to stderr and ends with status 1.
 [[noreturn]] void End(const QString &what);
 

@@ -120,6 +120,7 @@ int RunTavrimoor(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // Past an address-space or thread limit the run ends with a line and status 1, never in
     // an abort or a wait for a thread that was never made.
+    ResourceShortage::FitAddressSpaceLimit();
     ResourceShortage::EndOnUncaughtShortage();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
