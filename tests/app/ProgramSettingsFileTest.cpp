@@ -480,7 +480,8 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
         EXPECT_LE(kept.size(), kReadLimit);
         EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), 20000);
         EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
-        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 29);
+        // The 30th key lies across the limit: its lines within it are kept.
+        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 30);
         const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), text);
@@ -503,19 +504,20 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
 }
 
 // A login list whose last line ends right at the 32 MB read limit (its blank line and the next
-// key past it) was dropped whole: "-u" then found no login, and the file was rewritten without
-// any. Every line whose line feed lies within the limit is kept, and the cut is told once.
+// key past it) was dropped whole: "-u" then found no login ("There is no saved login named"),
+// and the file was rewritten without any. Every line whose line feed lies within the limit is
+// read, and the cut is told once. What was read cannot be written back within the limit here,
+// so the file stays as it is.
 TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
 {
     struct Case
     {
         const char *name;
         qint64 listEnd; // the byte after the list's blank line
-        int kept;       // of the 20,000 logins added
     };
-    for (const Case c : {Case{"its last line ends at the limit", kReadLimit + 1, 20000},
-                         Case{"one byte past", kReadLimit + 2, 19999},
-                         Case{"one byte before", kReadLimit, 20000}}) {
+    for (const Case c : {Case{"its last line ends at the limit", kReadLimit + 1},
+                         Case{"one byte past", kReadLimit + 2},
+                         Case{"one byte before", kReadLimit}}) {
         SCOPED_TRACE(c.name);
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
@@ -524,14 +526,10 @@ TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
         PutFileBytes(home.Settings(), text);
 
         const ProgramRun::TResult r = home.RunAgain();
-        ExpectTheRunWentOn(r, home);
+        ExpectTheRunWentOn(r, home); // its login ("SQLite sample") heads the list
         EXPECT_EQ(TimesSaid(r.Errors, "larger than 32 MB"), 1) << RunSummary(r);
-        const QByteArray kept = FileBytes(home.Settings());
-        EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), c.kept);
-        EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
-        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), text);
+        EXPECT_TRUE(FileBytes(home.Settings()) == text);
+        EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
     }
 }
 

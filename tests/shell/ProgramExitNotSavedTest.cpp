@@ -139,10 +139,10 @@ namespace {
 // While another process holds the settings file's lock (the program's waits made 8 s), the
 // user saves in two dialogs, Options "Ok & Save as Defaults" and SQL Formatter Options "Ok &
 // Save as Defaults" (given Ctrl+F9 and Ctrl+F10 as the user's own shortcuts), then hands a
-// file to the running copy (a second start), which goes to the recent files. After each save
-// Ctrl+O must open the file dialog at once ("prompt"; the window's thread once waited for the
-// lock), and each failure is told in a box ("told"; a second failure was once swallowed as
-// already told). Once the lock is let go the handed file reaches the settings file ("stored";
+// file to the running copy (a second start), which goes to the recent files. Each dialog must
+// be gone at once after its save ("prompt"; the window's thread once waited for the lock), and
+// each failure is told in a box ("told"; a second failure was once swallowed as already
+// told). Once the lock is let go the handed file reaches the settings file ("stored";
 // the failed write was once dropped).
 const char *kHeldLockSavesScenario = R"sh(
 set -u
@@ -164,10 +164,14 @@ main=$(waitfor "$key" 600) || { echo "no window"; kill $pid; exit 1; }
 sleep 2
 exec 9>>"$TAVRIMOOR_REGISTRY/user.reg.lock"
 flock 9
-responsive() {
-    press "$main" ctrl+o
-    if o=$(waitfor '^Open' 40); then echo "$1 prompt"; press "$o" Escape
-    else echo "$1 waited"; o=$(waitfor '^Open' 100) && press "$o" Escape; fi
+# "prompt" when the dialog is gone within 3 s of its save: a save that waited for the lock on
+# the window's thread kept it up for the whole wait.
+closed() {
+    for i in $(seq 1 30); do
+        [ -z "$(shown "$2")" ] && { echo "$1 prompt"; return; }
+        sleep 0.1
+    done
+    echo "$1 waited"
 }
 told() {
     if b=$(waitfor '^Warning$' 200); then
@@ -183,7 +187,7 @@ for dialog in "options ctrl+F9 ^Options$" "formatter ctrl+F10 ^SQLFormatter Opti
     press "$main" "$keys"
     d=$(waitfor "$*" 100) || { echo "$name: no dialog"; continue; }
     press "$d" alt+s
-    responsive "$name"
+    closed "$name" "$*"
     told "$name"
 done
 "$prog" "$PWD/handed.sql" >/dev/null 2>&1
