@@ -348,11 +348,11 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 }
 
 // Reading the settings file costs a small multiple of its size, and a file the process has no
-// memory left to read is set aside like a damaged one. A 32 MB file of short lines once cost
+// memory left to read is left as it is: it is not damaged. A 32 MB file of short lines once cost
 // about 700 MB (a list of its lines), and running out of memory there ended the program with
 // std::bad_alloc (status 134). The address space is limited as `ulimit -v` does; one malloc
 // arena per thread would reserve more than the file, so two are allowed.
-TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSetAside)
+TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsLeftAsItIs)
 {
     // AddressSanitizer reserves terabytes of address space for its shadow memory: a sanitized
     // program cannot start under any address-space limit.
@@ -393,8 +393,8 @@ TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSet
         EXPECT_FALSE(r.Errors.contains("could not be read")) << RunSummary(r);
     }
     {
-        // Two million short values need more than the limit leaves: the file is set aside
-        // whole and the program ends on its own terms.
+        // Two million short values need more than the limit leaves: the file stays as it is,
+        // nothing is written over it, and the program ends on its own terms.
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
         QByteArray lines;
@@ -407,9 +407,8 @@ TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsSet
         EXPECT_EQ(r.Status, QProcess::NormalExit) << RunSummary(r);
         EXPECT_FALSE(r.Errors.contains("terminate called")) << RunSummary(r);
         EXPECT_TRUE(r.Errors.contains("not enough memory to read it")) << RunSummary(r);
-        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
-        ASSERT_EQ(aside.size(), 1) << RunSummary(r);
-        EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), before);
+        EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
+        EXPECT_TRUE(FileBytes(home.Settings()) == before);
     }
 }
 
@@ -444,12 +443,12 @@ QByteArray OversizedSettings(const SettingsHome &home, qint64 listEnd, bool olde
     text.remove(at, end - at);
     if (!text.endsWith("\n\n"))
         text += "\n";
-    QByteArray logins;
+    // The added logins last: the list's last line is one of them.
+    while (list.endsWith("\n\n"))
+        list.chop(1);
     for (int i = 0; i < 20000; ++i)
-        logins += SavedLoginLine(i);
-    list.insert(kLoginList.size() + 1, logins);
-    if (!list.endsWith("\n\n"))
-        list += "\n";
+        list += SavedLoginLine(i);
+    list += "\n";
     const qint64 junk = listEnd - text.size() - list.size();
     for (int n = 0; n < 29; ++n)
         text += JunkKey(n, n < 28 ? junk / 29 : junk - 28 * (junk / 29));
@@ -481,7 +480,8 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
         EXPECT_LE(kept.size(), kReadLimit);
         EXPECT_EQ(kept.count("=\"VER=4,KEY=bench_login_"), 20000);
         EXPECT_TRUE(kept.contains("\"SQLite sample\"="));
-        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 29);
+        // The 30th key lies across the limit: its lines within it are kept.
+        EXPECT_EQ(kept.count("[HKEY_CURRENT_USER\\Software\\Junk\\K"), 30);
         const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(FileBytes(home.Registry() + "/" + aside.first()), text);
@@ -500,6 +500,90 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
             EXPECT_TRUE(FileBytes(home.Settings()) == text);
             EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
         }
+    }
+}
+
+// A login list whose last line ends right at the 32 MB read limit (its blank line and the next
+// key past it) was dropped whole: "-u" then found no login ("There is no saved login named"),
+// and the file was rewritten without any. Every line whose line feed lies within the limit is
+// read, and the cut is told once. What was read cannot be written back within the limit here,
+// so the file stays as it is.
+TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 listEnd; // the byte after the list's blank line
+    };
+    for (const Case c : {Case{"its last line ends at the limit", kReadLimit + 1},
+                         Case{"one byte past", kReadLimit + 2},
+                         Case{"one byte before", kReadLimit}}) {
+        SCOPED_TRACE(c.name);
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        const QByteArray text = OversizedSettings(home, c.listEnd, false);
+        ASSERT_EQ(text.indexOf("\n[", text.indexOf(kLoginList) + 1) + 1, c.listEnd);
+        PutFileBytes(home.Settings(), text);
+
+        const ProgramRun::TResult r = home.RunAgain();
+        ExpectTheRunWentOn(r, home); // its login ("SQLite sample") heads the list
+        EXPECT_EQ(TimesSaid(r.Errors, "larger than 32 MB"), 1) << RunSummary(r);
+        EXPECT_TRUE(FileBytes(home.Settings()) == text);
+        EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
+    }
+}
+
+// A 16 MB file of 80,000 saved logins under an address-space limit (`ulimit -v`) that leaves
+// too little for a rewrite: the failed write once made the next read fail too, and the readable
+// file was set aside with the live one emptied of its logins; at other limits the run ended in
+// std::bad_alloc (status 134) or waited for ever on a drawing thread that was never made. Every
+// run ends now, at status 0 or with a line saying why at status 1, and the live file keeps
+// every login.
+TEST(ProgramSettingsFile, AnAddressSpaceLimitNeverCostsTheSavedLogins)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+#endif
+    constexpr int kLogins = 80000;
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    QByteArray lines;
+    for (int i = 0; i < kLogins; ++i)
+        lines += SavedLoginLine(i).replace(",CMT=,", "," + QByteArray("CMT=") +
+                                                         QByteArray(70, 'c') + ",");
+    home.AddToKey(kLoginList, lines);
+    ASSERT_GT(QFileInfo(home.Settings()).size(), 16 * 1000 * 1000);
+    for (const int limitKb : {250000, 350000, 500000}) {
+        SCOPED_TRACE(limitKb);
+        home.RemoveSection("Toolbars"); // stored anew: a rewrite to make
+        QFile::remove(home.Spool());
+        QProcess shell;
+        shell.setProcessEnvironment(home.Home.Env);
+        shell.setWorkingDirectory(home.Home.Path() + "/later");
+        shell.start("bash", QStringList{"-c", QStringLiteral("ulimit -v %1; exec \"$0\" \"$@\"")
+                                                  .arg(limitKb),
+                                        ProgramRun::ProgramPath()} +
+                                home.Arguments());
+        ASSERT_TRUE(shell.waitForStarted(30000));
+        const bool ended = shell.waitForFinished(120000);
+        if (!ended) {
+            shell.kill();
+            shell.waitForFinished();
+        }
+        const QString errors = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_TRUE(ended) << errors.toStdString();
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_TRUE(shell.exitCode() == 0 || (shell.exitCode() == 1 && errors.contains("tavrimoor")))
+            << shell.exitCode() << "\n" << errors.toStdString();
+        EXPECT_FALSE(errors.contains("terminate called")) << errors.toStdString();
+        EXPECT_EQ(FileBytes(home.Settings()).count("=\"VER=4,KEY=bench_login_"), kLogins)
+            << errors.toStdString();
+        EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty())
+            << errors.toStdString();
     }
 }
 

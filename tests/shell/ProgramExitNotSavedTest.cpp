@@ -120,3 +120,93 @@ TEST(ProgramExitNotSaved, AHeldSettingsLockNeverFreezesTheWindow)
                                                          kHeldLockScenario, {key});
     EXPECT_EQ(out.trimmed().toStdString(), "responsive\nstored");
 }
+
+namespace {
+
+// While another process holds the settings file's lock (the program's waits made 8 s), the
+// user saves in two dialogs, Options "Ok & Save as Defaults" and SQL Formatter Options "Ok &
+// Save as Defaults" (given Ctrl+F9 and Ctrl+F10 as the user's own shortcuts), then hands a
+// file to the running copy (a second start), which goes to the recent files. Each dialog must
+// be gone at once after its save ("prompt"; the window's thread once waited for the lock), and
+// each failure is told in a box ("told"; a second failure was once swallowed as already
+// told). Once the lock is let go the handed file reaches the settings file ("stored";
+// the failed write was once dropped).
+const char *kHeldLockSavesScenario = R"sh(
+set -u
+prog=$1; key=$2
+export QT_QPA_PLATFORM=xcb TAVRIMOOR_MUTEX_TIMEOUT_MS=8000
+echo "select 1;" > handed.sql
+"$prog" -u:"$key" & pid=$!
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+waitfor() { # a window title, then how many tenths of a second
+    local w
+    for i in $(seq 1 "$2"); do
+        w=$(shown "$1"); [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+press() { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key "$2"; }
+main=$(waitfor "$key" 600) || { echo "no window"; kill $pid; exit 1; }
+sleep 2
+exec 9>>"$TAVRIMOOR_REGISTRY/user.reg.lock"
+flock 9
+# "prompt" when the dialog is gone within 3 s of its save: a save that waited for the lock on
+# the window's thread kept it up for the whole wait.
+closed() {
+    for i in $(seq 1 30); do
+        [ -z "$(shown "$2")" ] && { echo "$1 prompt"; return; }
+        sleep 0.1
+    done
+    echo "$1 waited"
+}
+told() {
+    if b=$(waitfor '^Warning$' 200); then
+        echo "$1 told"
+        [ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
+            import -window root "$TAVRIMOOR_SCREENSHOT_DIR/held-lock-$1.png" 2>/dev/null
+        press "$b" Return; sleep 0.5
+    else echo "$1 untold"; fi
+}
+for dialog in "options ctrl+F9 ^Options$" "formatter ctrl+F10 ^SQLFormatter Options$"; do
+    set -- $dialog
+    name=$1; keys=$2; shift 2
+    press "$main" "$keys"
+    d=$(waitfor "$*" 100) || { echo "$name: no dialog"; continue; }
+    press "$d" alt+s
+    closed "$name" "$*"
+    told "$name"
+done
+"$prog" "$PWD/handed.sql" >/dev/null 2>&1
+told handed
+exec 9>&- # lets go of the lock
+for i in $(seq 1 50); do
+    grep -q handed.sql "$TAVRIMOOR_REGISTRY/user.reg" && break
+    sleep 0.1
+done
+grep -q handed.sql "$TAVRIMOOR_REGISTRY/user.reg" && echo stored
+press "$main" alt+f; sleep 0.5; xdotool key x
+for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+kill -0 $pid 2>/dev/null && { echo "still running"; kill -9 $pid; }
+exit 0
+)sh";
+
+} // namespace
+
+TEST(ProgramExitNotSaved, SavesWhileTheLockIsHeldAreToldAndKeptUntilWritten)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("saves_sqlite");
+    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
+    reg.WriteString(QStringLiteral("ToolsAppOptionsAction"), QStringLiteral("16504")); // Ctrl+F9
+    reg.WriteString(QStringLiteral("EditSQLFormatOptionsAction"), QStringLiteral("16505"));
+
+    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                                         kHeldLockSavesScenario, {key});
+    EXPECT_EQ(out.trimmed().toStdString(),
+              "options prompt\noptions told\nformatter prompt\nformatter told\nhanded told\nstored");
+}

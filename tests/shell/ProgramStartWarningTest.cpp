@@ -71,3 +71,44 @@ TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
                             .trimmed();
     EXPECT_EQ(out.toStdString(), "box login=0\nafter box=0 login=1");
 }
+
+namespace {
+
+// SIGTERM while the start-up warning box is up: the program ends with status 0, as a desktop
+// copy does at SIGTERM anywhere else, and within the grace time. It once ended with 143.
+const char *kTermAtWarningScenario = R"sh(
+set -u
+prog=$1
+export QT_QPA_PLATFORM=xcb
+"$prog" & pid=$!
+box=
+for i in $(seq 1 300); do
+    box=$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.2
+done
+[ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
+kill -TERM $pid
+for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still running"; kill -9 $pid; fi
+wait $pid
+echo "status $?"
+exit 0
+)sh";
+
+} // namespace
+
+TEST(ProgramStartWarning, SigtermWhileTheBoxIsUpEndsWithStatusZero)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
+    TRegistry reg;
+    reg.DeleteKey(QStringLiteral("\\Software"));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
+    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
+    QTemporaryDir dir;
+    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
+                                                         kTermAtWarningScenario, {}, 120000)
+                            .trimmed();
+    EXPECT_EQ(out.toStdString(), "status 0");
+}

@@ -96,7 +96,90 @@ int openDialogsOnASmallScreen(const QStringList &)
 }
 TAVRIMOOR_TEST_CHILD("small-screen-dialogs", openDialogsOnASmallScreen);
 
+// Qt's own printer dialogs, reached as a user reaches them: "Printer Settings..." in Page
+// Settings, and Print in the print preview, with "Options >>" pressed (which makes it taller).
+// One line each: its name and frame and "fits" or "OFF". Page Setup once stood 10 px below the
+// screen, the Print dialog 1 px.
+int openPrinterDialogsOnASmallScreen(const QStringList &)
+{
+    QTextStream out(stdout);
+    PrepareMainWindowTest();
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    TZConnManager cm;
+    int failures = 0;
+    const auto report = [&](const char *name, QDialog &d) {
+        d.show(); // as its modal run shows it
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QRect area = d.screen()->availableGeometry();
+        const QRect frame = d.frameGeometry();
+        const bool fits = area.contains(frame);
+        out << name << " " << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
+            << frame.y() << ": " << (fits ? "fits" : "OFF") << "\n";
+        failures += fits ? 0 : 1;
+        SaveWindowShot(d, QByteArray("small-screen-").append(name).append(".png"));
+        d.hide();
+    };
+    const auto click = [](QDialog &d, const QString &text) {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text().remove(QLatin1Char('&')) == text) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    {
+        TMainForm form(cm);
+        form.show();
+        form.WMPostStartup(); // its login window is cancelled
+        form.CreateTab(QString())->Editor().SetText(QStringLiteral("select 1;"));
+        int seen = 0;
+        dialogs.AnswerModal([&](QDialog &d) {
+            d.findChild<QPushButton *>(QStringLiteral("PrinterSettingsButton"))->click();
+            return int(QDialog::Rejected);
+        });
+        dialogs.AnswerModal([&](QDialog &d) {
+            ++seen;
+            report("page-setup", d);
+            return int(QDialog::Rejected);
+        });
+        form.ActionList->Action(QLatin1String("FilePageSettingsAction"))->trigger();
+        dialogs.AnswerModal([&](QDialog &d) {
+            click(d, QStringLiteral("Print"));
+            return int(QDialog::Rejected);
+        });
+        dialogs.AnswerModal([&](QDialog &d) {
+            ++seen;
+            d.show();
+            QApplication::processEvents();
+            if (!click(d, QStringLiteral("Options >>")))
+                out << "no Options >> button\n";
+            report("print-options", d);
+            return int(QDialog::Rejected);
+        });
+        form.ActionList->Action(QLatin1String("FilePrintPreviewAction"))->trigger();
+        if (seen != 2) {
+            out << "opened " << seen << " of 2: " << dialogs.MessageTexts().join('|') << "\n";
+            ++failures;
+        }
+    }
+    EndMainWindowTest();
+    out.flush();
+    return failures;
+}
+TAVRIMOOR_TEST_CHILD("small-screen-printer-dialogs", openPrinterDialogsOnASmallScreen);
+
 } // namespace
+
+TEST(SmallScreenDialogs, QtsPrinterDialogsFitA640x480Screen)
+{
+    int exitCode = 0;
+    const QString seen = TestSupport::runChildOnSmallScreen(
+        QStringLiteral("small-screen-printer-dialogs"), exitCode, 120000);
+    EXPECT_EQ(seen.count(QStringLiteral(": fits")), 2) << seen.toStdString();
+    EXPECT_EQ(exitCode, 0) << seen.toStdString();
+}
 
 TEST(SmallScreenDialogs, OptionsExportPreviewAndFormatterFitA640x480Screen)
 {

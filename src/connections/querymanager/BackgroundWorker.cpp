@@ -1,12 +1,14 @@
 #include "BackgroundWorker.h"
 
+#include "platform/sync/ResourceShortage.h"
+
 #include <chrono>
 
 TBackgroundWorker::TBackgroundWorker()
 {
     m_thread.reset(QThread::create([this] { Run(); }));
     m_thread->setObjectName(QStringLiteral("QueryWorker"));
-    m_thread->start();
+    ResourceShortage::StartOrEnd(*m_thread);
 }
 
 TBackgroundWorker::~TBackgroundWorker()

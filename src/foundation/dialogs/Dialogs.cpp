@@ -5,11 +5,15 @@
 #include "foundation/settings/FormPosition.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QLayout>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 QWidget *ApplicationMainForm()
 {
@@ -187,4 +191,66 @@ void MakeFullyVisible(QWidget *window)
                        window->height() - (frame.height() - fitted.height()));
     if (fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
+}
+
+namespace {
+
+// A window whose contents need more room than the work area gives: its largest part (not the
+// buttons) scrolls instead, so that the window can shrink to the screen with its buttons.
+void ScrollLargestPart(QWidget *window)
+{
+    QScreen *screen = ScreenOfWidget(window);
+    QLayout *layout = window->layout();
+    if (!screen || !layout)
+        return;
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize()) + frame;
+    const QSize area = screen->availableGeometry().size();
+    if (least.height() <= area.height() && least.width() <= area.width())
+        return;
+    QWidget *largest = nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *part = layout->itemAt(i)->widget();
+        if (!part || qobject_cast<QDialogButtonBox *>(part) || qobject_cast<QScrollArea *>(part))
+            continue;
+        if (!largest || part->minimumSizeHint().height() > largest->minimumSizeHint().height())
+            largest = part;
+    }
+    if (!largest)
+        return;
+    auto *scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete layout->replaceWidget(largest, scroll);
+    scroll->setWidget(largest);
+    window->setMinimumSize(0, 0);
+}
+
+class TFullyVisibleKeeper : public QObject
+{
+public:
+    explicit TFullyVisibleKeeper(QWidget *window) : QObject(window), FWindow(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FWindow && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            // Once the window system has placed it and its frame is known.
+            QTimer::singleShot(0, this, [this] {
+                if (!FWindow->isVisible())
+                    return;
+                ScrollLargestPart(FWindow);
+                MakeFullyVisible(FWindow);
+            });
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
+} // namespace
+
+void KeepFullyVisible(QWidget *window)
+{
+    window->installEventFilter(new TFullyVisibleKeeper(window));
 }

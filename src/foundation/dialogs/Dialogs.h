@@ -53,6 +53,9 @@ QRect FitFrameInside(QRect frame, QRect area);
 // Pulls a top-level window fully inside the work area of its screen, shrinking it first when
 // it is larger (not below its minimum size).
 void MakeFullyVisible(QWidget *window);
+// The same for a window whose showing is not ours (Qt's print and page setup dialogs): each
+// time it is shown or grows (the print dialog's "Options >>").
+void KeepFullyVisible(QWidget *window);
 
 // The main window that boxes without an owner centre on: the one the shell registered with
 // SetApplicationMainWindow (settings/FormPosition.h), else the first top-level QMainWindow.

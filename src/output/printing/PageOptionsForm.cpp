@@ -4,6 +4,7 @@
 #include "PageOptions.h"
 
 #include "foundation/dialogs/DialogProvider.h"
+#include "foundation/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -225,5 +226,6 @@ bool TPageOptionsForm::eventFilter(QObject *Watched, QEvent *Event)
 void TPageOptionsForm::PrinterSettingsClick()
 {
     QPageSetupDialog dialog(&FPrinter, this);
+    KeepFullyVisible(&dialog);
     ExecDialog(dialog);
 }

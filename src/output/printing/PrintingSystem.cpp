@@ -183,6 +183,7 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
         return false;
     }
     QPrintDialog dialog(&printer, Parent);
+    KeepFullyVisible(&dialog);
     // Qt's own choices stay, printing to a PDF file among them: without an installed printer
     // it is the only one.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

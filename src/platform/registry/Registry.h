@@ -112,7 +112,8 @@ private:
 // Problems met with the registry files during this process (a damaged or cut-short file kept
 // aside under a new name, a file that could not be written, a value of the wrong data type).
 // Each is also sent to qWarning. A warning already given in this process is not given again
-// (until ClearRegistryWarnings).
+// (until ClearRegistryWarnings), except that of a write that failed: another change is at
+// stake each time.
 QStringList RegistryWarnings();
 void ClearRegistryWarnings();
 // The warnings not taken yet, which are then cleared: what the shell shows the user at

@@ -17,7 +17,7 @@ TRegistryBatch::~TRegistryBatch()
         return;
     try {
         // Nobody waits for the result: on the main thread it joins the writes gathered there.
-        TRegistryHive::For(m_root).EndBatch(kFailed, true);
+        TRegistryHive::For(m_root).EndBatch(kFailed);
     } catch (const ERegistryException &) {
         // Already among the registry warnings.
     }
@@ -36,7 +36,7 @@ void GatherMainThreadRegistryWrites()
     TRegistryHive::GatherMainThreadWrites();
 }
 
-bool FlushRegistryWrites()
+bool FlushRegistryWrites(QStringList *reasons)
 {
-    return TRegistryHive::FlushGatheredWrites();
+    return TRegistryHive::FlushGatheredWrites(reasons);
 }

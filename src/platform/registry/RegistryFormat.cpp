@@ -653,12 +653,10 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
     QByteArrayView readable(data);
     const bool tooLarge = data.size() > kMaxRegistryFileBytes;
     if (tooLarge) {
-        // The keys that lie whole within the limit are kept: cut before the last key line
-        // that starts within it (one that starts right at the limit ends the last whole key).
-        // Whether a rewrite of them fits is the writer's question.
-        const qsizetype cut =
-            readable.first(kMaxRegistryFileBytes + 1).lastIndexOf(QByteArrayView("\n["));
-        readable = readable.first(cut < 0 ? 0 : cut + 1);
+        // Every line that lies whole within the limit, its line feed included, is kept: the
+        // values of a key cut short too. Whether a rewrite of them fits is the writer's question.
+        const qsizetype lastBreak = readable.first(kMaxRegistryFileBytes).lastIndexOf('\n');
+        readable = readable.first(lastBreak + 1);
     }
 
     TLineReader lines(readable);
@@ -806,6 +804,9 @@ TRegParseResult ParseRegistryText(const QByteArray &data, const QString &rootNam
                 raw += u'\n';
                 raw += lines.next();
             }
+            if (tooLarge && raw.endsWith(u'\\'))
+                continue; // its continuation lies past the limit
+
             value.type = rdBinary;
             value.raw = raw;
         }

@@ -155,10 +155,10 @@ void TRegistryHive::GatherMainThreadWrites()
     qAddPostRoutine([] { FlushGatheredWrites(); });
 }
 
-bool TRegistryHive::FlushGatheredWrites()
+bool TRegistryHive::FlushGatheredWrites(QStringList *reasons)
 {
     bool stored = true;
-    forEachHive([&](TRegistryHive &hive) { stored &= hive.flush(); });
+    forEachHive([&](TRegistryHive &hive) { stored &= hive.flush(reasons); });
     return stored;
 }
 
@@ -178,86 +178,156 @@ void TRegistryHive::handOver()
 {
     if (m_gathered.empty() || m_writerActive)
         return; // an active writer takes them when it is done
-    m_anyGathered = false;
-    m_inFlight = std::move(m_gathered);
-    m_gathered.clear();
     if (m_writer.joinable())
         m_writer.join(); // a writer that has finished
+    try {
+        m_writer = std::thread([this] { writerRun(); });
+    } catch (const std::system_error &e) {
+        // No thread to be had (a process or memory limit): the writes stay gathered for the
+        // next try (told once: each idle moment tries again), and the exit writes them on its
+        // own thread.
+        AddRegistryWarning(QStringLiteral("The registry file %1 was not written yet: no thread "
+                                          "could be started to write it (%2).")
+                               .arg(m_fileName, QString::fromLocal8Bit(e.what())));
+        return;
+    }
     m_writerActive = true;
-    m_writer = std::thread([this] { writerRun(); });
 }
 
-bool TRegistryHive::flush()
+bool TRegistryHive::flush(QStringList *reasons)
 {
     {
         QMutexLocker locker(&m_mutex);
+        m_flushing = true;
         handOver();
+        m_writerWake->wakeAll();
         while (m_writerActive)
             m_writerIdle->wait(&m_mutex);
+        if (!m_gathered.empty()) {
+            // The writer thread could not be started: written here.
+            m_inFlight = std::move(m_gathered);
+            m_gathered.clear();
+            m_anyGathered = false;
+            QString error;
+            bool lasting = false;
+            if (writeGathered(locker, &error, &lasting)) {
+                m_inFlight.clear();
+            } else {
+                m_inFlight.clear();
+                m_loaded = false;
+                m_gatheredFailed = true;
+                m_lostReasons << error;
+                AddRegistryFailure(error);
+            }
+        }
+        m_flushing = false;
     }
     if (m_writer.joinable())
         m_writer.join();
     QMutexLocker locker(&m_mutex);
+    if (reasons)
+        *reasons << std::exchange(m_lostReasons, {});
+    m_lostReasons.clear();
     return !std::exchange(m_gatheredFailed, false);
 }
 
-void TRegistryHive::writerRun()
+QString TRegistryHive::lockFailure() const
+{
+    return QStringLiteral("The registry file %1 could not be locked for writing: another process "
+                          "held its lock (%2) for more than %3 seconds.")
+        .arg(m_fileName, m_lockName)
+        .arg(std::max(1, (TNamedMutex::EffectiveTimeout(kLockWaitMs) + 999) / 1000));
+}
+
+bool TRegistryHive::writeGathered(QMutexLocker<QMutex> &locker, QString *error, bool *lasting)
 {
     for (;;) {
         const int fd = openLockFile();
         FdGuard closer(fd);
         // The wait for another copy's lock, away from the window's thread.
+        locker.unlock();
         const bool locked = fd >= 0 && lockExclusive(fd);
-        QMutexLocker locker(&m_mutex);
-        if (locked && m_batchDepth > 0) {
+        locker.relock();
+        if (!locked) {
+            *error = lockFailure();
+            return false;
+        }
+        if (m_batchDepth > 0) {
             // A batch is half applied in memory and never goes to the file in part: let go of
             // the file until it ends.
             ::flock(fd, LOCK_UN);
             m_batchEnded->wait(&m_mutex);
             continue;
         }
-        QString error;
-        bool stored = false;
-        if (locked) {
-            FlockGuard guard(fd);
-            if (!m_loaded || currentIdentity() != m_identity)
-                load(fd); // the gathered writes replayed onto what another copy wrote
-            bool same = false;
-            stored = writeFile(m_tree, &error, &same);
-            if (stored && !same) {
-                const quint64 generation = readGeneration(fd) + 1;
-                if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
-                    // Without the counter other copies still notice the change by identity.
-                }
-                m_identity = currentIdentity();
+        FlockGuard guard(fd);
+        if (!m_loaded || !m_unreadable.isEmpty() || currentIdentity() != m_identity)
+            load(fd); // the gathered writes replayed onto what another copy wrote
+        bool same = false;
+        if (!writeFile(m_tree, error, &same, lasting))
+            return false;
+        if (!same) {
+            const quint64 generation = readGeneration(fd) + 1;
+            if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
+                // Without the counter other copies still notice the change by identity.
             }
-        } else {
-            error = QStringLiteral("The registry file %1 could not be locked for writing.")
-                        .arg(m_fileName);
+            m_identity = currentIdentity();
         }
-        m_inFlight.clear();
-        if (!stored) {
-            // What is in memory was not stored: the next read shows the file's content again
-            // (with what was gathered since).
+        return true;
+    }
+}
+
+void TRegistryHive::writerRun()
+{
+    constexpr int kRetryPauseMs = 1000;
+    QMutexLocker locker(&m_mutex);
+    for (;;) {
+        if (m_inFlight.empty()) {
+            if (m_gathered.empty())
+                break;
+            m_anyGathered = false;
+            m_inFlight = std::move(m_gathered);
+            m_gathered.clear();
+        }
+        const bool untold = std::exchange(m_untold, false);
+        QString error;
+        bool lasting = false;
+        if (writeGathered(locker, &error, &lasting)) {
+            m_inFlight.clear();
+            m_toldFailure.clear();
+            continue;
+        }
+        if (lasting || m_flushing) {
+            // Lost: what is in memory was not stored, and the next read shows the file's
+            // content again (with what was gathered since).
+            m_inFlight.clear();
             m_loaded = false;
             m_gatheredFailed = true;
-            AddRegistryWarning(error);
+            m_lostReasons << error;
+            m_toldFailure.clear();
+            AddRegistryFailure(error);
+            continue;
         }
-        if (m_gathered.empty()) {
-            m_writerActive = false;
-            m_writerIdle->wakeAll();
-            return;
+        // Kept: still shown to this process, tried again after a pause (or at once at the
+        // exit), before what was gathered meanwhile.
+        if (untold || error != m_toldFailure) {
+            m_toldFailure = error;
+            AddRegistryFailure(error +
+                               QStringLiteral(" The change is kept and written as soon as it can be."));
         }
-        m_anyGathered = false;
-        m_inFlight = std::move(m_gathered);
+        m_writerWake->wait(&m_mutex, QDeadlineTimer(kRetryPauseMs));
+        m_inFlight.insert(m_inFlight.end(), std::make_move_iterator(m_gathered.begin()),
+                          std::make_move_iterator(m_gathered.end()));
         m_gathered.clear();
+        m_anyGathered = false;
     }
+    m_writerActive = false;
+    m_writerIdle->wakeAll();
 }
 
 TRegistryHive::TRegistryHive(TRegRoot root, QString fileName)
     : m_root(root), m_rootName(TRegistry::RootName(root)), m_fileName(std::move(fileName)),
       m_lockName(m_fileName + QStringLiteral(".lock")), m_writerIdle(new QWaitCondition),
-      m_batchEnded(new QWaitCondition)
+      m_writerWake(new QWaitCondition), m_batchEnded(new QWaitCondition)
 {
     m_tree.name = m_rootName;
 }
@@ -352,12 +422,23 @@ void TRegistryHive::loadFile(int lockFd)
         if (!readOk)
             parsed.errors << QStringLiteral("read error");
     } catch (const std::bad_alloc &) {
-        // Set aside like a damaged file: the program goes on without what it could not hold.
+        // Not damage: the file stays as it is, and nothing is written over it until a read
+        // succeeds. The program goes on with what an earlier read gave.
         data = QByteArray();
         parsed = TRegParseResult();
-        parsed.root.name = m_rootName;
-        parsed.errors << QStringLiteral("there was not enough memory to read it");
+        m_unreadable = QStringLiteral("The registry file %1 could not be read: there was not "
+                                      "enough memory to read it. It was left as it is, and no "
+                                      "setting is stored in it.")
+                           .arg(m_fileName);
+        AddRegistryWarning(m_unreadable);
+        if (!m_loaded)
+            m_tree = TRegKeyNode{m_rootName, {}, {}, {}, {}};
+        m_content = QByteArray();
+        m_identity = before;
+        m_loaded = true;
+        return;
     }
+    m_unreadable.clear();
 
     if (parsed.errors.isEmpty()) {
         m_content = data.isNull() ? QByteArray("") : data;
@@ -458,8 +539,12 @@ QString TRegistryHive::moveAside() const
     return QString();
 }
 
-bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *same)
+bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *same, bool *lasting)
 {
+    if (!m_unreadable.isEmpty()) {
+        *error = m_unreadable;
+        return false;
+    }
     const QString dir = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(dir)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(dir);
@@ -473,6 +558,8 @@ bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *sam
     QByteArray text;
     try {
         text = FormatRegistryText(tree, m_rootName, &problem);
+        if (lasting)
+            *lasting = !problem.isEmpty(); // past the limits: no later try can store it
     } catch (const std::bad_alloc &) {
         problem = QStringLiteral("there was not enough memory to write it");
     }
@@ -532,6 +619,7 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
         if (fn(m_tree)) {
             m_gathered.push_back(fn);
             m_anyGathered = true;
+            m_untold = true;
         }
         return;
     }
@@ -548,7 +636,7 @@ void TRegistryHive::BeginBatch()
     ++m_batchDepth;
 }
 
-void TRegistryHive::EndBatch(const QString &failMessage, bool gather)
+void TRegistryHive::EndBatch(const QString &failMessage)
 {
     QMutexLocker locker(&m_mutex);
     if (m_batchDepth == 0 || m_batchThread != QThread::currentThreadId())
@@ -561,7 +649,10 @@ void TRegistryHive::EndBatch(const QString &failMessage, bool gather)
         m_pending.clear();
         m_batchEnded->wakeAll();
     };
-    if (m_pending.empty() || (gather && gathering())) {
+    // The window's thread never waits for the file's lock: its batches join what it gathers,
+    // and a failure is told when the writer thread meets it.
+    if (m_pending.empty() || gathering()) {
+        m_untold |= !m_pending.empty();
         m_gathered.insert(m_gathered.end(), m_pending.begin(), m_pending.end());
         m_anyGathered = !m_gathered.empty();
         ended();
@@ -593,8 +684,7 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
     const bool locked = fd >= 0 && lockExclusive(fd);
     locker.relock();
     if (!locked) {
-        AddRegistryWarning(QStringLiteral("The registry file %1 could not be locked for writing.")
-                               .arg(m_fileName));
+        AddRegistryFailure(lockFailure());
         throw ERegistryException(failMessage);
     }
     QString error;
@@ -602,7 +692,7 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
     bool changed = false;
     {
         FlockGuard guard(fd);
-        if (!m_loaded || currentIdentity() != m_identity)
+        if (!m_loaded || !m_unreadable.isEmpty() || currentIdentity() != m_identity)
             load(fd); // replays the batch (fn null) onto what the file holds now
         // Changed in place: a copy of a large file's tree per write costs more than the
         // re-read that follows the rare failure.
@@ -622,7 +712,7 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
     if (changed && !written) {
         // What is in memory was not stored: the next read shows the file's content again.
         m_loaded = false;
-        AddRegistryWarning(error);
+        AddRegistryFailure(error);
         throw ERegistryException(failMessage);
     }
 }

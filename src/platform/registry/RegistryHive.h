@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -33,22 +34,27 @@ public:
 
     // Batches: while the thread that began one holds it, its writes change the content at once
     // and reach the file together at the outermost EndBatch (which raises like Write). Other
-    // threads write directly meanwhile. With gather, a batch of the main thread joins what it
-    // gathers (below) instead, and nothing raises.
+    // threads write directly meanwhile. Once the main thread's writes are gathered (below), a
+    // batch of that thread joins them instead, and nothing raises.
     void BeginBatch();
-    void EndBatch(const QString &failMessage, bool gather = false);
+    void EndBatch(const QString &failMessage);
 
     const QString &FileName() const { return m_fileName; }
 
-    // From now on the main thread's writes (outside a batch that is committed) are gathered:
+    // From now on the main thread's writes (batches included) are gathered:
     // they show at once to this process and reach the file together once the thread's event
     // loop has run out of work (one rewrite per user action), through a writer thread that
     // waits for the file's lock, so that a lock held by another copy never stops the window.
     // Main thread, with a QCoreApplication.
     static void GatherMainThreadWrites();
-    // Writes what every hive gathered and waits for it (at exit); false when a gathered write
-    // since the last call could not be stored (the registry warnings say why).
-    static bool FlushGatheredWrites();
+    // A gathered write that fails (the lock held by another process, a full disk) stays
+    // pending, shown to this process, and is tried again until it is written; a change that
+    // can never be written (past the file's limits) is dropped. Each failure is told with its
+    // reason when it puts a change not told yet at stake.
+    // Writes what every hive gathered and waits for it (at exit): one last try for what is
+    // pending. False when a gathered write since the last call was lost; *reasons then says
+    // why.
+    static bool FlushGatheredWrites(QStringList *reasons = nullptr);
     ~TRegistryHive();
 
 private:
@@ -70,16 +76,22 @@ private:
     // the content). Lets go of the mutex while it waits for the file's lock.
     void writeLocked(QMutexLocker<QMutex> &locker, const std::function<bool(TRegKeyNode &)> *fn,
                      const QString &failMessage);
-    // *same (when given) is set, and nothing written, when the text is what the file holds.
-    bool writeFile(const TRegKeyNode &tree, QString *error, bool *same = nullptr);
+    // *same (when given) is set, and nothing written, when the text is what the file holds;
+    // *lasting when the tree cannot be written at all (past the file's limits).
+    bool writeFile(const TRegKeyNode &tree, QString *error, bool *same = nullptr,
+                   bool *lasting = nullptr);
     QString moveAside() const; // the damaged file's new name; empty when it could not move
     int openLockFile() const;
     bool lockExclusive(int fd) const;
     quint64 readGeneration(int fd) const;
     bool gathering() const;
     void handOver(); // caller holds m_mutex: gathered writes go to the writer thread
-    bool flush();
+    bool flush(QStringList *reasons);
     void writerRun();
+    // One locked rewrite of the content by the writer thread; caller holds m_mutex through
+    // locker. False with *error (and *lasting) when it was not stored.
+    bool writeGathered(QMutexLocker<QMutex> &locker, QString *error, bool *lasting);
+    QString lockFailure() const;
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
 
     TRegRoot m_root;
@@ -92,6 +104,7 @@ private:
     QByteArray m_content; // the file's bytes as last read or written; null when not known
     bool m_loaded = false;
     mutable int m_generationFd = -1; // the lock file, read for the write counter
+    QString m_unreadable; // why the file could not be read (no memory): nothing is written
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;
@@ -100,11 +113,19 @@ private:
     std::vector<std::function<bool(TRegKeyNode &)>> m_inFlight; // with the writer thread
     std::atomic<bool> m_anyGathered{false};
     bool m_writerActive = false;
-    bool m_gatheredFailed = false; // a gathered write failed since the last flush
+    bool m_gatheredFailed = false; // a gathered write was lost since the last flush
+    QStringList m_lostReasons;     // why, since the last flush
+    bool m_untold = false;         // writes gathered that no failure has been told for
+    QString m_toldFailure;         // the failure last told of the pending writes
+    bool m_flushing = false;       // the exit's last try: a failure loses the writes
     std::thread m_writer;
     std::unique_ptr<QWaitCondition> m_writerIdle;
+    std::unique_ptr<QWaitCondition> m_writerWake; // a pause between tries ends early
     std::unique_ptr<QWaitCondition> m_batchEnded;
 };
 
-// Adds a registry warning (also sent to qWarning).
+// Adds a registry warning (also sent to qWarning), once per process for each text.
 void AddRegistryWarning(const QString &text);
+// A write that failed: told each time it is reported (another change is at stake), unless the
+// same text still waits to be shown.
+void AddRegistryFailure(const QString &text);

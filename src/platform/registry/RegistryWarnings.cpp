@@ -14,12 +14,13 @@ QSet<QString> g_told; // every warning of this process, so that each is told onc
 std::function<void()> g_listener;
 } // namespace
 
-void AddRegistryWarning(const QString &text)
+namespace {
+void addWarning(const QString &text, bool again)
 {
     std::function<void()> listener;
     {
         QMutexLocker locker(&g_warningsMutex);
-        if (g_told.contains(text))
+        if (g_told.contains(text) && (!again || g_warnings.contains(text)))
             return;
         g_told.insert(text);
         g_warnings << text;
@@ -28,6 +29,17 @@ void AddRegistryWarning(const QString &text)
     qCWarning(lcProgram, "%s", qUtf8Printable(text));
     if (listener)
         listener();
+}
+} // namespace
+
+void AddRegistryWarning(const QString &text)
+{
+    addWarning(text, false);
+}
+
+void AddRegistryFailure(const QString &text)
+{
+    addWarning(text, true);
 }
 
 QStringList RegistryWarnings()

@@ -1,4 +1,5 @@
 #include "platform/sync/OffThreadCall.h"
+#include "platform/sync/ResourceShortage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -35,7 +36,7 @@ void RunOnThreadOfItsOwn(const std::function<void()> &call, QEventLoop::ProcessE
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     g_depth += counted;
-    thread->start();
+    ResourceShortage::StartOrEnd(*thread);
     loop.exec(flags);
     g_depth -= counted;
     thread->wait();

@@ -24,11 +24,13 @@ bool ShowPending()
     return true;
 }
 
-void ShowNotSaved()
+void ShowNotSaved(const QStringList &reasons)
 {
+    // Warnings told before, or still on their way to a box, are not this failure's.
+    TakeRegistryWarnings();
     QString text = QStringLiteral("The settings of this session were not saved.");
-    if (const QStringList warnings = TakeRegistryWarnings(); !warnings.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + warnings.join(QStringLiteral("\r\n\r\n"));
+    if (!reasons.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reasons.join(QStringLiteral("\r\n\r\n"));
     ShowMessageDialog(text, mtWarning, {mbOK});
 }
 

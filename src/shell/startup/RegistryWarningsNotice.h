@@ -15,8 +15,8 @@ QString Text(const QStringList &warnings);
 bool ShowPending();
 
 // At exit, when what the session stored could not be written: says so in a warning box, with
-// the pending warnings.
-void ShowNotSaved();
+// the reasons of that failure.
+void ShowNotSaved(const QStringList &reasons);
 
 // From now on a new warning (a settings write that failed, a value of the wrong type) is shown
 // the same way once the event loop has the control; Stop ends that.

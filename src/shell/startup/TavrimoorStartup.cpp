@@ -27,12 +27,15 @@
 #include "platform/ProgramLog.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryBatch.h"
+#include "platform/sync/ResourceShortage.h"
 #include "shell/instance/InstanceCheck.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/instance/InstanceServer.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/mainwindow/MainForm.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -92,6 +95,8 @@ TSignalWatcher::TSettings SignalSettings(bool commandLineRun)
     } else {
         settings.Signals = {SIGTERM};
         settings.GraceMs = kDesktopGraceMs;
+        // The desktop ends at SIGTERM with 0 wherever it stands, as the session end expects.
+        settings.GraceStatus = [](int) { return 0; };
     }
     return settings;
 }
@@ -129,6 +134,10 @@ int RunTavrimoor(int argc, char **argv)
     // signal stays ignored across exec.
     static const bool forkHook = ::pthread_atfork(nullptr, nullptr, defaultFileSizeSignal) == 0;
     (void)forkHook;
+    // Past an address-space or thread limit the run ends with a line and status 1, never in
+    // an abort or a wait for a thread that was never made.
+    ResourceShortage::FitAddressSpaceLimit();
+    ResourceShortage::EndOnUncaughtShortage();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -167,6 +176,8 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TTavrimoorApplication app(argc, argv);
+    // While memory is still to be had, before the settings are read.
+    ResourceShortage::KeepDrawingThreads();
     // The settings a user action stores reach the file in one rewrite once it is handled, the
     // wait for another copy's lock off the window's thread.
     GatherMainThreadRegistryWrites();
@@ -202,6 +213,12 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     // Once, in the program's own style, naming any settings file kept aside. A run no one
     // watches has them on stderr already: a settings problem never changes its status.
     std::optional<TRegistryWarningsScope> registryWarnings;
+    // Until the window's own action is set (below), a signal closes a box of the start-up (a
+    // settings warning) so that the start goes on to that action.
+    signalWatcher.SetAction([](int) {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
     if (unattendedScope)
         TakeRegistryWarnings();
     else
@@ -250,8 +267,8 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     }
     // The person who closed the window hears when the session's settings could not be saved
     // (a run no one watches has the reason on stderr).
-    if (!FlushRegistryWrites() && registryWarnings && !terminated)
-        RegistryWarningsNotice::ShowNotSaved();
+    if (QStringList reasons; !FlushRegistryWrites(&reasons) && registryWarnings && !terminated)
+        RegistryWarningsNotice::ShowNotSaved(reasons);
     return exitCode != 0 ? exitCode : ProcessExitStatus();
 }
 
