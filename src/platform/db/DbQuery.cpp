@@ -4,6 +4,7 @@
 #include "DbEditBatch.h"
 #include "DbError.h"
 #include "DbSession.h"
+#include "DbSessionSupport.h"
 #include "DbStatementNames.h"
 
 #include <QElapsedTimer>
@@ -217,6 +218,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     m_connection->WaitForAbortDelivery();
     m_connection->ThrowIfStopRequested();
     session.SetCopyInData(m_copyData);
+    const TDbConnection::TCommitOnItsWay awaiting(DbSessionSupport::AsksToCommit(text));
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 
@@ -229,6 +231,7 @@ void TDbQuery::Open()
     m_rowsDropped = 0;
     m_rowsAffected = 0;
     QMutexLocker lock(&m_connection->Mutex());
+    const TDbConnection::TFollowsTransaction follow(*m_connection);
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();
@@ -293,6 +296,7 @@ void TDbQuery::ExecSQL()
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     Close();
     QMutexLocker lock(&m_connection->Mutex());
+    const TDbConnection::TFollowsTransaction follow(*m_connection);
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();

@@ -655,6 +655,21 @@ bool TOdbcSession::TransactionOpen(bool recorded)
     return recorded || SqliteTransactionOpen();
 }
 
+void TOdbcSession::TransactionEndedBySql()
+{
+    // The driver still counts its transaction open: ending it commits nothing any more.
+    m_explicit = false;
+    m_api->EndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    SetAutoCommit(m_autoCommit);
+}
+
+std::optional<bool> TOdbcSession::TransactionOpenNow() const
+{
+    if (!m_sqliteDb)
+        return std::nullopt;
+    return m_explicit || SqliteTransactionOpen();
+}
+
 void TOdbcSession::EndTransaction(bool commit)
 {
     Check(m_api->EndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK),
@@ -904,6 +919,8 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
 {
     SQLHSTMT stmt = NewStatement();
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
+    // SQLite's own COMMIT or END may end the transaction StartTransaction began.
+    const bool explicitOpen = m_explicit && SqliteTransactionOpen();
     StatementStarted(stmt);
     const WArg text(sql);
     QByteArray utf8 = m_narrow ? KeptBytesUtf8::Encode(sql) : QByteArray();
@@ -926,6 +943,8 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sql,
         ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });
     }
     StatementExecuted(stmt);
+    if (explicitOpen && !SqliteTransactionOpen())
+        TransactionEndedBySql();
     cursor->SetValueTyping(true);
     cursor->Describe();
     return cursor;
