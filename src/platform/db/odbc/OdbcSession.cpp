@@ -657,10 +657,13 @@ bool TOdbcSession::TransactionOpen(bool recorded)
 
 void TOdbcSession::TransactionEndedBySql()
 {
-    // The driver still counts its transaction open: ending it commits nothing any more.
+    // The driver still counts its transaction open and ends it as the mode changes back: that
+    // COMMIT finds nothing to commit, which is no failure of the user's statement.
     m_explicit = false;
-    m_api->EndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
-    SetAutoCommit(m_autoCommit);
+    m_api->SetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(m_autoCommit ? SQL_AUTOCOMMIT_ON
+                                                                    : SQL_AUTOCOMMIT_OFF),
+                          0);
 }
 
 std::optional<bool> TOdbcSession::TransactionOpenNow() const
