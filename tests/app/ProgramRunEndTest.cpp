@@ -21,9 +21,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace ProgramRunEnd {
 
@@ -129,6 +134,15 @@ QString XvfbRun()
     return QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
 }
 
+// The first display number xvfb-run tries ("-a" goes on from there), one of this test process's
+// own: two test processes that start xvfb-run at once would otherwise race for the same display.
+QString XvfbServerNumber()
+{
+    static int started = 0;
+    return QString::number(200 + int(QCoreApplication::applicationPid() % 300) * 10 +
+                           started++ % 10);
+}
+
 // A program run started in the background, killed at the end of the scope if still running.
 struct TBackgroundRun
 {
@@ -156,13 +170,8 @@ struct TBackgroundRun
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         Program.setProcessEnvironment(env);
         const QString pidFile = Home.Dir.filePath(QStringLiteral("program.pid"));
-        // "-a" from a number of this test process's own: two test processes that start
-        // xvfb-run at once would otherwise race for the same display.
-        static int started = 0;
-        const int serverNumber =
-            200 + int(QCoreApplication::applicationPid() % 300) * 10 + started++ % 10;
         Program.start(XvfbRun(), QStringList{QStringLiteral("-a"), QStringLiteral("-n"),
-                                             QString::number(serverNumber), QStringLiteral("sh"),
+                                             XvfbServerNumber(), QStringLiteral("sh"),
                                              QStringLiteral("-c"),
                                              QStringLiteral("echo $$ > \"$0\"; exec \"$@\""),
                                              pidFile, ProgramRun::ProgramPath()} +
@@ -186,6 +195,65 @@ struct TBackgroundRun
                 ::kill(pid_t(Pid), SIGKILL);
             Program.kill();
             Program.waitForFinished(30000);
+        }
+    }
+};
+
+// A run under xvfb-run in a process group of its own, as a terminal starts a command: a signal
+// to the group (Ctrl-C, "kill -TERM -PGID") reaches xvfb-run, Xvfb and the program alike. A
+// shell between xvfb-run and the program only notes the signal, and keeps the program's own
+// status and stderr in files.
+struct TGroupRun
+{
+    ProgramRun::THome Home;
+    QProcess XvfbRun;
+    QString StatusFile = Home.Dir.filePath(QStringLiteral("status"));
+    QString ErrorFile = Home.Dir.filePath(QStringLiteral("stderr"));
+
+    bool Start(const TLogin &login, const QString &script)
+    {
+        QProcessEnvironment env = Home.Env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        XvfbRun.setProcessEnvironment(env);
+        XvfbRun.setWorkingDirectory(Home.Path());
+        XvfbRun.setChildProcessModifier([] { ::setpgid(0, 0); });
+        XvfbRun.start(ProgramRunEnd::XvfbRun(),
+                      {QStringLiteral("-a"), QStringLiteral("-n"), XvfbServerNumber(),
+                       QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("e=$0; s=$1; shift; trap : TERM INT HUP; "
+                                      "\"$@\" 2>\"$e\"; echo $? > \"$s\""),
+                       ErrorFile, StatusFile, ProgramRun::ProgramPath(),
+                       QStringLiteral("-u:") + login.Key, QStringLiteral("-a:") + script,
+                       QStringLiteral("-x")});
+        return XvfbRun.waitForStarted(30000);
+    }
+    void SignalTheGroup(int signalNumber) const
+    {
+        ::kill(-pid_t(XvfbRun.processId()), signalNumber);
+    }
+    // The program's status once it ended (-1: not within the signal's bound), and its stderr.
+    int Status(QString *errors) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QFile status(StatusFile);
+        while (!(status.open(QIODevice::ReadOnly) && status.size() > 0) &&
+               waited.elapsed() < kSignalEndMs) {
+            status.close();
+            QThread::msleep(50);
+        }
+        QFile stderrFile(ErrorFile);
+        if (stderrFile.open(QIODevice::ReadOnly))
+            *errors = QString::fromUtf8(stderrFile.readAll());
+        bool ok = false;
+        const int n = status.readAll().trimmed().toInt(&ok);
+        return ok ? n : -1;
+    }
+    ~TGroupRun()
+    {
+        if (XvfbRun.state() != QProcess::NotRunning) {
+            SignalTheGroup(SIGKILL);
+            XvfbRun.waitForFinished(30000);
         }
     }
 };
@@ -455,6 +523,54 @@ TEST_P(ProgramRunEndOnServer, ASignalEndsTheRunAndRollsBack)
     }
 }
 
+// Under xvfb-run a signal to the whole process group ends the display server as well: the run
+// still ends as a stopped run does (one line, 128 + n, its transaction rolled back), never with
+// the display's own exit or a crash of a client library's shutdown. TAVRIMOOR_XVFB_GROUP_RUNS
+// repeats it (each run has a race of its own).
+TEST_P(ProgramRunEndOnServer, ASignalToTheProcessGroupUnderXvfbRunEndsTheRunCleanly)
+{
+    if (XvfbRun().isEmpty())
+        FAIL() << "xvfb-run is not installed";
+    const QString t = MakeTable();
+    const QString wait =
+        K() == Kind::Pg      ? QStringLiteral("select pg_sleep(60);")
+        : K() == Kind::Mysql ? QStringLiteral("select sleep(60);")
+        : K() == Kind::Firebird
+            ? QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b, "
+                             "rdb$relation_fields c;")
+            : QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                             "where x < 2000000000) select count(*) from c;");
+    const QString script = Path("group.sql");
+    WriteBytes(script, QStringLiteral("insert into %1 (id) values (1);\nSTART TRANSACTION;\n"
+                                      "insert into %1 (id) values (2);\n%2\nCOMMIT;\n")
+                           .arg(t, wait)
+                           .toUtf8());
+    const int runs = qEnvironmentVariableIsSet("TAVRIMOOR_XVFB_GROUP_RUNS")
+                         ? qMax(1, qEnvironmentVariableIntValue("TAVRIMOOR_XVFB_GROUP_RUNS"))
+                         : 2;
+    for (int round = 0; round < runs; ++round) {
+        SCOPED_TRACE(round);
+        TGroupRun run;
+        ASSERT_TRUE(run.Start(login, script));
+        QElapsedTimer waited;
+        waited.start();
+        while (!Ids().contains(QLatin1String("1")) && waited.elapsed() < kBoundMs &&
+               run.XvfbRun.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_TRUE(Ids().contains(QLatin1String("1")))
+            << run.XvfbRun.readAllStandardError().toStdString();
+        QThread::msleep(300); // into the long statement
+        run.SignalTheGroup(SIGTERM);
+        QString errors;
+        EXPECT_EQ(run.Status(&errors), 128 + SIGTERM) << errors.toStdString();
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("The run was stopped by SIGTERM")), 1)
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("X11"))) << errors.toStdString();
+        EXPECT_EQ(Ids(), QStringList{"1"}) << "the transaction was rolled back";
+        Client(K(), QStringLiteral("delete from %1").arg(t), login.SqliteFile);
+    }
+}
+
 // The desktop's SIGTERM while a script runs (no "-x") stops the script and rolls its
 // transaction back before the program saves its state and quits: no question waits.
 TEST_P(ProgramRunEndOnServer, DesktopSigtermStopsTheScriptAndRollsBack)
@@ -502,41 +618,96 @@ TEST_P(ProgramRunEndOnServer, SigtermEndsARunOnAFrozenServer)
 }
 
 // A COMMIT sent to a server that froze before answering may still take effect there: SIGTERM
-// then says that its outcome is unknown, not that the work is rolled back.
+// then says that its outcome is unknown, not that the work is rolled back, however the COMMIT
+// is spelled (the connection's own, or the script's SQL).
 TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnknown)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
         GTEST_SKIP() << "a relay can tell a COMMIT in PostgreSQL's and MariaDB's protocols";
     const QString t = MakeTable();
-    const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
-    TFreezableRelay &relay = *relayOwned;
-    ASSERT_GT(relay.Port(), 0);
-    // The COMMIT statement itself, not "READ COMMITTED": PostgreSQL ends a query's text with a
-    // NUL, MariaDB begins it with its command byte.
-    relay.FreezeAtClientText(K() == Kind::Pg ? QByteArray("COMMIT\0", 7)
-                                             : QByteArray("\x03" "COMMIT"));
-    const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
-    ASSERT_FALSE(viaRelay.Key.isEmpty());
-    const QString script = Path("commit.sql");
+    const struct
+    {
+        const char *Spelling;
+        bool Pg, Mysql;
+    } cases[] = {
+        {"COMMIT", true, true},
+        {"end", true, false},
+        {"END WORK", true, false},
+        {"commit and no chain", true, true},
+        {"COMMIT WORK AND NO CHAIN", true, true},
+    };
+    for (const auto &c : cases) {
+        if (!(K() == Kind::Pg ? c.Pg : c.Mysql))
+            continue;
+        SCOPED_TRACE(c.Spelling);
+        const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+        TFreezableRelay &relay = *relayOwned;
+        ASSERT_GT(relay.Port(), 0);
+        // The statement itself, not "READ COMMITTED": PostgreSQL ends a query's text with a
+        // NUL, MariaDB begins it with its command byte.
+        const QByteArray spelling(c.Spelling);
+        relay.FreezeAtClientText(K() == Kind::Pg ? spelling + QByteArray(1, '\0')
+                                                 : QByteArray("\x03") + spelling);
+        const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+        ASSERT_FALSE(viaRelay.Key.isEmpty());
+        const QString script = Path("commit.sql");
+        WriteBytes(script, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n"
+                                          "%2;\n")
+                               .arg(t, QString::fromLatin1(c.Spelling))
+                               .toUtf8());
+        TBackgroundRun run;
+        ASSERT_TRUE(run.Start(viaRelay, script));
+        QElapsedTimer waited;
+        waited.start();
+        while (relay.FrozenAtText() == 0 && waited.elapsed() < kBoundMs &&
+               run.Program.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
+        QThread::msleep(300);
+        ::kill(pid_t(run.Pid), SIGTERM);
+        QString errors;
+        EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
+    }
+}
+
+// SIGTERM while SQLite's COMMIT waits for another process's lock (a reader's) is one stderr
+// line: the COMMIT it broke off is the stop's consequence, not a failure of its own.
+TEST_P(ProgramRunEndOnServer, SigtermWhileACommitWaitsForALockIsOneLine)
+{
+    if (K() != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite's file locks";
+    const QString t = MakeTable();
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"), {login.SqliteFile});
+    ASSERT_TRUE(reader.waitForStarted(30000));
+    reader.write(QStringLiteral("begin;\nselect count(*) from %1;\n").arg(t).toUtf8());
+    QElapsedTimer waited;
+    waited.start();
+    while (!reader.readAllStandardOutput().contains('0') && waited.elapsed() < kBoundMs)
+        reader.waitForReadyRead(100);
+    const QString script = Path("locked.sql");
     WriteBytes(script, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n"
                                       "COMMIT;\n")
                            .arg(t)
                            .toUtf8());
     TBackgroundRun run;
-    ASSERT_TRUE(run.Start(viaRelay, script));
-    QElapsedTimer waited;
-    waited.start();
-    while (relay.FrozenAtText() == 0 && waited.elapsed() < kBoundMs &&
-           run.Program.state() == QProcess::Running)
-        QThread::msleep(50);
-    ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(run.Start(login, script));
+    while (!QFile::exists(login.SqliteFile + QStringLiteral("-journal")) &&
+           waited.elapsed() < kBoundMs && run.Program.state() == QProcess::Running)
+        QThread::msleep(20);
+    QThread::msleep(500); // the COMMIT waits for the reader
+    ASSERT_EQ(run.Program.state(), QProcess::Running)
+        << run.Program.readAllStandardError().toStdString();
     ::kill(pid_t(run.Pid), SIGTERM);
     QString errors;
     EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
-    EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
-        << errors.toStdString();
-    EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
+    EXPECT_EQ(errors.split(u'\n', Qt::SkipEmptyParts).size(), 1) << errors.toStdString();
+    reader.closeWriteChannel();
+    reader.waitForFinished(30000);
+    EXPECT_EQ(Ids(), QStringList()) << "nothing was committed";
 }
 
 // SIGTERM while the program still reads and cuts a large script ends it within the signal's
@@ -646,11 +817,111 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
     EXPECT_EQ(Ids(), QStringList{"1"});
 }
 
+// ---------------------------------------------------------------- ending a transaction
+
+// Every way a server takes of ending a transaction, after a statement in it failed, ends it as
+// the server answered: PostgreSQL turns it into a ROLLBACK (a failed statement, under CONTINUE
+// and EXIT alike), the others keep the work; a chained COMMIT leaves the new transaction open
+// to the end of the run, which rolls it back and says so on one line.
+TEST_P(ProgramRunEndOnServer, EveryWayOfEndingATransactionAfterAnErrorEndsItAsTheServerDid)
+{
+    const QString t = MakeTable();
+    const bool pg = K() == Kind::Pg;
+    const struct
+    {
+        const char *Spelling;
+        QList<Kind> Servers;
+        bool Chain; // a new transaction begins at once
+    } cases[] = {
+        {"commit", {Kind::Pg, Kind::Mysql, Kind::Firebird, Kind::OdbcSqlite}, false},
+        {"COMMIT WORK", {Kind::Pg, Kind::Mysql, Kind::Firebird}, false},
+        {"commit transaction", {Kind::Pg, Kind::OdbcSqlite}, false},
+        {"commit and no chain", {Kind::Pg, Kind::Mysql}, false},
+        {"COMMIT WORK AND NO CHAIN", {Kind::Pg, Kind::Mysql}, false},
+        {"commit and chain", {Kind::Pg, Kind::Mysql}, true},
+        {"end", {Kind::Pg, Kind::OdbcSqlite}, false},
+        {"END", {Kind::Pg, Kind::OdbcSqlite}, false},
+        {"end work", {Kind::Pg}, false},
+        {"end transaction", {Kind::Pg, Kind::OdbcSqlite}, false},
+    };
+    for (const auto &c : cases) {
+        if (!c.Servers.contains(K()))
+            continue;
+        for (const bool exitOnError : {false, true}) {
+            SCOPED_TRACE(std::string(c.Spelling) + (exitOnError ? " under EXIT" : " under CONTINUE"));
+            const QString script = Path("end.sql");
+            WriteBytes(script, QStringLiteral("WHENEVER SQLERROR CONTINUE;\nSTART TRANSACTION;\n"
+                                              "insert into %1 (id) values (1);\n"
+                                              "insert into tvm_no_such_table (id) values (2);\n"
+                                              "%2"
+                                              "%3;\n"
+                                              "insert into %1 (id) values (3);\n")
+                                   .arg(t,
+                                        exitOnError ? QStringLiteral("WHENEVER SQLERROR EXIT 7;\n")
+                                                    : QString(),
+                                        QString::fromLatin1(c.Spelling))
+                                   .toUtf8());
+            const ProgramRun::TResult run = RunScript(login, script);
+            ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+            // The server's own answer: PostgreSQL lost the work, the others kept the first row.
+            QStringList ids = pg ? QStringList() : QStringList{"1"};
+            int status = 0;
+            if (pg && exitOnError)
+                status = 7;
+            else if (c.Chain)
+                status = 1; // the chained transaction was open at the end
+            else
+                ids << "3";
+            EXPECT_EQ(run.ExitCode, status) << run.Errors.toStdString();
+            EXPECT_EQ(Ids(), ids) << run.Errors.toStdString();
+            EXPECT_EQ(LinesWith(run.Errors, QStringLiteral("ended in ROLLBACK")), pg ? 1 : 0)
+                << run.Errors.toStdString();
+            EXPECT_EQ(LinesWith(run.Errors, QStringLiteral("rolled back")),
+                      c.Chain ? 1 : 0)
+                << run.Errors.toStdString();
+            Client(K(), QStringLiteral("delete from %1").arg(t), login.SqliteFile);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramRunEndOnServer,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          [](const testing::TestParamInfo<TBackend> &info) {
                              return std::string(info.param.name);
                          });
+
+// A COMMIT the server refuses (a deferred key) ended the transaction START TRANSACTION began:
+// under CONTINUE the run goes on outside it, as psql does; what follows is committed, nothing
+// is said to be rolled back at the end, and the status is 0.
+TEST_F(ProgramRunEndPg, ARefusedCommitEndsTheTransactionUnderContinue)
+{
+    const QString t = MakeTable();
+    const QString parent = DbTest::UniqueName("tvm_runend_parent");
+    const QString child = DbTest::UniqueName("tvm_runend_child");
+    Client(K(), QStringLiteral("create table %1 (id integer primary key); create table %2 (pid "
+                               "integer references %1 deferrable initially deferred)")
+                    .arg(parent, child));
+    const QString body = QStringLiteral("START TRANSACTION;\ninsert into %2 (pid) values (99);\n"
+                                        "COMMIT;\ninsert into %1 (id) values (5);\n")
+                             .arg(t, child);
+    const QString script = Path("refused.sql");
+    WriteBytes(script, (QStringLiteral("WHENEVER SQLERROR CONTINUE;\n") + body).toUtf8());
+    const ProgramRun::TResult run = RunScript(login, script);
+    const QStringList afterRun = Ids();
+    // psql, the oracle, on the same statements, going on after errors as the run does.
+    Client(K(), QStringLiteral("delete from %1").arg(t));
+    Client(K(), QStringLiteral("\\set ON_ERROR_STOP off\n") + body);
+    const QStringList afterPsql = Ids();
+    Client(K(), QStringLiteral("drop table %1; drop table %2").arg(child, parent));
+    ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_EQ(afterRun, QStringList{"5"});
+    EXPECT_EQ(afterRun, afterPsql);
+    EXPECT_EQ(LinesWith(run.Errors, QStringLiteral("COMMIT failed")), 1) << run.Errors.toStdString();
+    EXPECT_FALSE(run.Errors.contains(QLatin1String("rolled back"))) << run.Errors.toStdString();
+    EXPECT_FALSE(run.Errors.contains(QLatin1String("existing transaction")))
+        << run.Errors.toStdString();
+}
 
 // ---------------------------------------------------------------- COPY through the client
 
@@ -703,7 +974,11 @@ TEST_F(ProgramRunEndPg, StderrSaysEachFailureOnceOnLinesOfItsOwn)
          "User canceled Accept command", nullptr},
         {"ServerMessageOfSeveralLines",
          QStringLiteral("do $$ begin raise exception E'first line\\nsecond line'; end $$;\n"),
-         "second line", nullptr},
+         "first line second line", nullptr},
+        {"ServerMessageWithADetail",
+         QStringLiteral("do $$ begin raise exception 'main text' using detail = 'detail text'; "
+                        "end $$;\n"),
+         "main text DETAIL:  detail text", nullptr},
         {"FailedExport", QStringLiteral("select 1 as n;\nEXPORT CSV '/proc/tvm_none/rows.csv';\n"),
          "EXPORT failed", "SQL Error"},
     };
@@ -746,6 +1021,20 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
                          .arg(t)
                          .toUtf8());
     const QString missing = Path("missing.sql");
+    const QString brokenName = Path("line\nbreak.sql");
+    // What stands at a name and is no script: each said as what it is.
+    const QString fifo = Path("fifo.sql");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = Path("socket.sql");
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const QString loop = Path("loop.sql");
+    ASSERT_TRUE(QFile::link(Path("loop2.sql"), loop) && QFile::link(loop, Path("loop2.sql")));
     const struct
     {
         const char *Name;
@@ -764,8 +1053,26 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
               .arg(dir.path())}},
         {"OpenTransaction", login.Key, open,
          {QStringLiteral("There is an existing transaction.  What would you like to do with it? "
-                         "(answered Cancel: no one is there to answer)"),
-          QStringLiteral("The open transaction was rolled back.")}},
+                         "(answered Cancel: no one is there to answer): the open transaction is "
+                         "rolled back.")}},
+        {"ScriptNameWithALineBreak", login.Key, brokenName,
+         {QStringLiteral("Commandline Start file: %1 could not be found.")
+              .arg(QString(brokenName).replace(u'\n', u' '))}},
+        {"ScriptIsAFifo", login.Key, fifo,
+         {QStringLiteral("Commandline Start file: %1 is a FIFO, not a script file.").arg(fifo)}},
+        {"ScriptIsDevZero", login.Key, QStringLiteral("/dev/zero"),
+         {QStringLiteral("Commandline Start file: /dev/zero is a character device, not a script "
+                         "file.")}},
+        {"ScriptIsDevNull", login.Key, QStringLiteral("/dev/null"),
+         {QStringLiteral("Commandline Start file: /dev/null is a character device, not a script "
+                         "file.")}},
+        {"ScriptIsASocket", login.Key, socketPath,
+         {QStringLiteral("Commandline Start file: %1 is a socket, not a script file.")
+              .arg(socketPath)}},
+        {"ScriptIsASymbolicLinkLoop", login.Key, loop,
+         {QStringLiteral("Commandline Start file: %1 could not be opened: Too many levels of "
+                         "symbolic links.")
+              .arg(loop)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -778,6 +1085,7 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
         EXPECT_EQ(run.Errors.split(u'\n', Qt::SkipEmptyParts), expected)
             << run.Errors.toStdString();
     }
+    ::close(socketFd);
     EXPECT_EQ(Ids(), QStringList()) << "the open transaction was rolled back";
 }
 

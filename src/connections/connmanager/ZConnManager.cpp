@@ -595,7 +595,9 @@ bool TZConnManager::EndTransaction()
             QStringLiteral("There is an existing transaction.  What would you like to do with it?"),
             mtInformation, {mbYes, mbNo, mbCancel},
             {QStringLiteral("Commit"), QStringLiteral("Rollback"), QStringLiteral("Cancel")}, mbYes,
-            QStringLiteral("Transaction"));
+            QStringLiteral("Transaction"), nullptr, 0,
+            // A run no one watches ends there, and the end rolls the transaction back.
+            QStringLiteral("the open transaction is rolled back."));
         if (r == mrYes)
             CallOffMainThread([conn] { conn->Commit(); });
         else if (r == mrNo)

@@ -31,6 +31,9 @@ struct TMessageDialogRequest
     bool custom = false;
     QStringList captions;
     QString title;
+    // What follows when no one is there to answer (a run no one watches): said on the line of
+    // the answer it took.
+    QString unattendedOutcome;
 };
 
 // A one-line input prompt.

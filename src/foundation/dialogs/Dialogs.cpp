@@ -70,13 +70,15 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons bu
 
 int ShowCustomMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                             const QStringList &captions, TMsgDlgBtn defaultButton,
-                            const QString &title, QWidget *parent, int helpContext)
+                            const QString &title, QWidget *parent, int helpContext,
+                            const QString &unattendedOutcome)
 {
     TMessageDialogRequest request =
         MessageRequest(msg, dlgType, buttons, defaultButton, parent, helpContext);
     request.custom = true;
     request.captions = captions;
     request.title = title;
+    request.unattendedOutcome = unattendedOutcome;
     return GetDialogProvider().MessageDialog(request);
 }
 

@@ -25,7 +25,8 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons bu
 // keeps the standard caption) and a title of its own when `title` is not empty.
 int ShowCustomMessageDialog(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                             const QStringList &captions, TMsgDlgBtn defaultButton,
-                            const QString &title, QWidget *parent = nullptr, int helpContext = 0);
+                            const QString &title, QWidget *parent = nullptr, int helpContext = 0,
+                            const QString &unattendedOutcome = {});
 
 // Relabels the box's buttons and lays them out again: each button as wide as its caption plus
 // 40 pixels, 10 pixels apart; the box widens to keep 50 pixels right of the last one.

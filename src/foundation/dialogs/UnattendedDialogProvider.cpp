@@ -107,7 +107,13 @@ int TUnattendedDialogProvider::MessageDialog(const TMessageDialogRequest &reques
         if (!request.captions.value(index).isEmpty())
             caption = request.captions.at(index);
     }
-    Fail(QStringLiteral("%1 (answered %2: %3)").arg(request.text, plainCaption(caption), kNoOne));
+    QString line =
+        QStringLiteral("%1 (answered %2: %3)").arg(request.text, plainCaption(caption), kNoOne);
+    if (!request.unattendedOutcome.isEmpty()) {
+        line += QStringLiteral(": ") + request.unattendedOutcome;
+        FOutcomeSaid = true;
+    }
+    Fail(line);
     return ModalResultOf(answer);
 }
 

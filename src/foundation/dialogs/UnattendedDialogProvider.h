@@ -33,6 +33,8 @@ public:
     // A window came: the run is ending. A window before the event loop runs ends the program
     // before it starts the loop (an exit asked for before then would be lost).
     bool Ending() const { return FEnding; }
+    // A question's line said what follows its answer (its caller's unattended outcome).
+    bool OutcomeSaid() const { return FOutcomeSaid; }
 
 private:
     // Writes the reason to stderr, sets the failing status and ends the run (once).
@@ -40,4 +42,5 @@ private:
 
     std::function<void()> FEndRun;
     bool FEnding = false;
+    bool FOutcomeSaid = false;
 };

@@ -345,15 +345,29 @@ bool TDbConnection::CommitAwaitingAnswer()
     return g_commitsAwaitingAnswer.load() > 0;
 }
 
+TDbConnection::TCommitOnItsWay::TCommitOnItsWay(bool commit) : m_commit(commit)
+{
+    if (m_commit)
+        ++g_commitsAwaitingAnswer;
+}
+
+TDbConnection::TCommitOnItsWay::~TCommitOnItsWay()
+{
+    if (m_commit)
+        --g_commitsAwaitingAnswer;
+}
+
 void TDbConnection::Commit()
 {
     QMutexLocker lock(&m_mutex);
-    struct TAwaiting
-    {
-        TAwaiting() { ++g_commitsAwaitingAnswer; }
-        ~TAwaiting() { --g_commitsAwaitingAnswer; }
-    } awaiting;
-    Guard([&] { Session().Commit(); });
+    const TCommitOnItsWay awaiting(true);
+    try {
+        Guard([&] { Session().Commit(); });
+    } catch (...) {
+        // A refused COMMIT may have ended the transaction all the same (PostgreSQL's does).
+        FollowServerTransaction(true);
+        throw;
+    }
     m_explicitTransaction = false;
     emit Committed();
 }
@@ -364,6 +378,23 @@ void TDbConnection::Rollback()
     Guard([&] { Session().Rollback(); });
     m_explicitTransaction = false;
     emit RolledBack();
+}
+
+void TDbConnection::FollowServerTransaction(bool statementFailed) noexcept
+{
+    // With AutoCommit off a transaction is always open; a session lost took its own along.
+    if (!m_props.AutoCommit || !m_session || m_session->IsClosed())
+        return;
+    const std::optional<bool> open = m_session->TransactionOpenNow();
+    if (!open || *open == m_explicitTransaction.load())
+        return;
+    m_explicitTransaction = *open;
+    if (*open)
+        emit TransactionStarted();
+    else if (statementFailed)
+        emit RolledBack();
+    else
+        emit Committed();
 }
 
 bool TDbConnection::InTransaction() const
@@ -386,6 +417,7 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
     QMutexLocker lock(&m_mutex);
     WaitForAbortDelivery();
     ThrowIfStopRequested();
+    const TFollowsTransaction follow(*this);
     return Guard([&] {
         std::unique_ptr<IDbCursor> c = Session().Execute(sql, {}, 0);
         // Rows are read to the end and dropped: stopping early could undo the statement.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -103,6 +104,18 @@ public:
     // A COMMIT of some connection was sent and its answer has not come yet: if the process
     // ended now, whether it took effect would be unknown. Any thread.
     static bool CommitAwaitingAnswer();
+    // Counts for CommitAwaitingAnswer while it lives, when its statement asks to commit.
+    class TCommitOnItsWay
+    {
+    public:
+        explicit TCommitOnItsWay(bool commit);
+        ~TCommitOnItsWay();
+        TCommitOnItsWay(const TCommitOnItsWay &) = delete;
+        TCommitOnItsWay &operator=(const TCommitOnItsWay &) = delete;
+
+    private:
+        bool m_commit;
+    };
     // A transaction is open: one begun with StartTransaction, or with AutoCommit off. Never
     // waits for the lock.
     bool InTransaction() const;
@@ -112,6 +125,26 @@ public:
     // The session last lost had a transaction open: one the connection knows of, or one the
     // user's own SQL began as far as the client library could tell. Set before ConnectionLost.
     bool LostInTransaction() const { return m_lostInTransaction; }
+
+    // After a statement of the user's own SQL ran (or failed): the transaction it began, ended
+    // or rolled back is the connection's too, as the server tells it. Caller holds the lock.
+    void FollowServerTransaction(bool statementFailed) noexcept;
+    // Calls FollowServerTransaction at the end of its scope (failed when an exception leaves it).
+    class TFollowsTransaction
+    {
+    public:
+        explicit TFollowsTransaction(TDbConnection &connection) : m_connection(connection) {}
+        ~TFollowsTransaction()
+        {
+            m_connection.FollowServerTransaction(std::uncaught_exceptions() > m_exceptions);
+        }
+        TFollowsTransaction(const TFollowsTransaction &) = delete;
+        TFollowsTransaction &operator=(const TFollowsTransaction &) = delete;
+
+    private:
+        TDbConnection &m_connection;
+        int m_exceptions = std::uncaught_exceptions();
+    };
 
     // Runs a statement directly (no parameters, rows dropped); returns the rows affected.
     qint64 ExecuteDirect(const QString &sql);

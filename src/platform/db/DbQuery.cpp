@@ -4,6 +4,7 @@
 #include "DbEditBatch.h"
 #include "DbError.h"
 #include "DbSession.h"
+#include "DbSessionSupport.h"
 #include "DbStatementNames.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     m_connection->ThrowIfStopRequested();
     session.SetCopyInData(m_copyData);
     session.SetSourceCharset(m_sourceCharset);
+    const TDbConnection::TCommitOnItsWay awaiting(DbSessionSupport::AsksToCommit(text));
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 
@@ -232,6 +234,7 @@ void TDbQuery::Open()
     m_headerRows = 0;
     QMutexLocker lock(&m_connection->Mutex());
     std::exception_ptr failure;
+    const TDbConnection::TFollowsTransaction follow(*m_connection);
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();
@@ -318,6 +321,7 @@ bool TDbQuery::ExecSQL(bool keepRows)
     bool kept = false;
     std::exception_ptr failure;
     QMutexLocker lock(&m_connection->Mutex());
+    const TDbConnection::TFollowsTransaction follow(*m_connection);
     m_connection->Guard([&] {
         QElapsedTimer timer;
         timer.start();

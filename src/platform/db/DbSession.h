@@ -58,6 +58,10 @@ public:
     // once the session is lost, when the server can no longer be asked. Backends that cannot
     // tell answer false and the connection's record stands.
     virtual bool TransactionOpenAtLastRequest() const { return false; }
+    // Whether a transaction is open as the server's last answer said (a BEGIN or COMMIT of the
+    // user's own SQL included, a COMMIT the server refused too), without a round trip; empty
+    // where the backend cannot tell.
+    virtual std::optional<bool> TransactionOpenNow() const { return std::nullopt; }
 
     // The data a COPY ... FROM STDIN of the next Execute reads (the lines a script holds
     // after the statement); taken by that Execute. Without it such a COPY fails. Backends

@@ -16,6 +16,35 @@ TDbColumnDesc Col(const char *name, TFieldType type)
 
 namespace DbSessionSupport {
 
+QString FirstWord(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) { // skip blanks and comments
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter())
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+bool AsksToCommit(const QString &sql)
+{
+    const QString word = FirstWord(sql);
+    return word == QLatin1String("COMMIT") || word == QLatin1String("END");
+}
+
 TDbBoundValue Text(const QString &s)
 {
     TDbBoundValue v;

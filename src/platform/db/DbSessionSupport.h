@@ -25,6 +25,13 @@ std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
 // given, gets the cursor's columns.
 QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc> *columns);
 
+// The first word of a statement after blanks and comments, in upper case ("" when none).
+QString FirstWord(const QString &sql);
+
+// The statement asks to end the transaction it runs in by committing it (COMMIT or END in any
+// of their forms): if its answer never came, whether it took effect would be unknown.
+bool AsksToCommit(const QString &sql);
+
 // The columns of a metadata result (names and types as DbMetadataKind.h lists them).
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);
 

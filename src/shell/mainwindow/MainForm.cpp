@@ -336,7 +336,7 @@ void TMainForm::WMPostStartup()
     in.BaseFolder = BaseFolder();
     in.StartupTabs = Opt().GetIntegerOption(QStringLiteral("StartupTabs"), 1);
     in.FileExists = [this](const QString &f) { return FileExists(f); };
-    in.FolderExists = [](const QString &f) { return QFileInfo(f).isDir(); };
+    in.NotAScript = &TPostStartupPlanner::NotAScriptReason;
     const bool unattended = dynamic_cast<TUnattendedDialogProvider *>(&GetDialogProvider());
     in.OneLineMessages = unattended;
     in.Decrypt = [](const QString &hex) { return DecryptHexString(hex, LoginPassphrase()); };

@@ -3,7 +3,12 @@
 #include "foundation/platformutils/ShellRoutines.h"
 #include "foundation/strings/LiteralRoutines.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 TPostStartupPlan TPostStartupPlanner::Plan(const TPostStartupInput &In)
 {
@@ -41,9 +46,10 @@ TPostStartupPlan TPostStartupPlanner::Plan(const TPostStartupInput &In)
             files.clear();
         } else {
             // The script is reported; what followed it still opens as files, never dropped.
-            P.StartMessages << (In.FolderExists && In.FolderExists(name)
-                                    ? StartFolderMessage(name, In.OneLineMessages)
-                                    : MissingStartFileMessage(name, In.OneLineMessages));
+            const QString reason = In.NotAScript ? In.NotAScript(name) : QString();
+            P.StartMessages << (reason.isEmpty()
+                                    ? MissingStartFileMessage(name, In.OneLineMessages)
+                                    : NotAScriptMessage(name, reason, In.OneLineMessages));
             files = args;
         }
     }
@@ -80,11 +86,38 @@ QString TPostStartupPlanner::MissingStartFileMessage(const QString &FileName, bo
                     : QStringLiteral("\nCould not be found."));
 }
 
-QString TPostStartupPlanner::StartFolderMessage(const QString &FolderName, bool OneLine)
+QString TPostStartupPlanner::NotAScriptMessage(const QString &Name, const QString &Reason,
+                                               bool OneLine)
 {
-    return QStringLiteral("Commandline Start file: ") + FolderName +
-           (OneLine ? QStringLiteral(" is a folder, not a script file.")
-                    : QStringLiteral("\nIs a folder, not a script file."));
+    if (OneLine)
+        return QStringLiteral("Commandline Start file: ") + Name + QLatin1Char(' ') + Reason;
+    return QStringLiteral("Commandline Start file: ") + Name + QLatin1Char('\n') +
+           Reason.left(1).toUpper() + Reason.mid(1);
+}
+
+QString TPostStartupPlanner::NotAScriptReason(const QString &Name)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(Name).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return QStringLiteral("could not be opened: %1.")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const char *what = S_ISREG(info.st_mode)    ? nullptr
+                       : S_ISDIR(info.st_mode)  ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISCHR(info.st_mode)  ? "a character device"
+                       : S_ISBLK(info.st_mode)  ? "a block device"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "";
+    if (!what)
+        return {};
+    if (!*what)
+        return QStringLiteral("is not a regular file.");
+    return QStringLiteral("is %1, not a script file.").arg(QLatin1String(what));
 }
 
 QString TPostStartupPlanner::MissingStartFileNameMessage()

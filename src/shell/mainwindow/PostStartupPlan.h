@@ -24,7 +24,9 @@ struct TPostStartupInput
     QString BaseFolder;         // where relative names are resolved
     int StartupTabs = 1;
     std::function<bool(const QString &)> FileExists;
-    std::function<bool(const QString &)> FolderExists;
+    // What stands at a name that is no script file: "is a folder, not a script file.", "could
+    // not be opened: <the system's reason>." (empty: nothing is there).
+    std::function<QString(const QString &)> NotAScript;
     // Messages for stderr, one line each (a run no one watches).
     bool OneLineMessages = false;
     std::function<QString(const QString &)> Decrypt;
@@ -62,8 +64,13 @@ public:
     // inner quotes doubled, separated by blanks.
     static QString ArgsText(const QStringList &Args);
     static QString MissingStartFileMessage(const QString &FileName, bool OneLine = false);
-    // "-a" names a folder.
-    static QString StartFolderMessage(const QString &FolderName, bool OneLine = false);
+    // "-a" names something other than a script file; Reason as NotAScriptReason gives it.
+    static QString NotAScriptMessage(const QString &Name, const QString &Reason,
+                                     bool OneLine = false);
+    // What stands at Name when it is no regular file: a folder, a FIFO, a device, a socket, a
+    // name the system cannot follow (a loop of symbolic links); empty for a regular file or
+    // nothing at all.
+    static QString NotAScriptReason(const QString &Name);
     static QString MissingStartFileNameMessage();
     // A "-x" start that no one watches and that names no script.
     static QString NoStartFileMessage();

@@ -103,6 +103,11 @@ void TSignalWatcher::Read()
         }
         if (FSettings.Arrived)
             FSettings.Arrived(signalNumber);
+        {
+            std::lock_guard lock(FMutex);
+            FArrived = true;
+        }
+        FArrivedChanged.notify_all();
         // Nothing may keep the process beyond the grace time: not a frozen server, not a
         // worker that waits on it, not a main thread still reading a script.
         const int status = FSettings.GraceStatus ? FSettings.GraceStatus(signalNumber)
@@ -145,6 +150,24 @@ int TSignalWatcher::Caught() const
 {
     std::lock_guard lock(FMutex);
     return FCaught;
+}
+
+int TSignalWatcher::WaitForArrival(int timeoutMs)
+{
+    std::unique_lock lock(FMutex);
+    if (!FCaught) {
+        sigset_t pending;
+        sigemptyset(&pending);
+        ::sigpending(&pending);
+        bool any = false;
+        for (int s : FSettings.Signals)
+            any = any || sigismember(&pending, s) == 1;
+        if (!any)
+            return 0;
+    }
+    FArrivedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return FArrived; });
+    return FArrived ? FCaught : 0;
 }
 
 int TSignalWatcher::ExitStatusOf(int signalNumber)

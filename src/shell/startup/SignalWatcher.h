@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <condition_variable>
+
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,10 @@ public:
     void SetAction(std::function<void(int signalNumber)> action);
     // The first signal that came; 0 when none.
     int Caught() const;
+    // The first signal, once Arrived has said it: one already taken, or one sent to the
+    // process and not yet read (it comes with whatever made the caller ask, a signal to the
+    // whole process group), waited for up to timeoutMs; 0 when none came.
+    int WaitForArrival(int timeoutMs);
 
     // The status of a run ended by the signal: 128 plus its number, as a shell shows.
     static int ExitStatusOf(int signalNumber);
@@ -55,6 +61,8 @@ private:
     mutable std::mutex FMutex;
     std::function<void(int)> FAction;
     int FCaught = 0;
+    bool FArrived = false; // Arrived has run for FCaught
+    std::condition_variable FArrivedChanged;
     int FSignalFd = -1;
     int FStopFd = -1;
     std::thread FThread;

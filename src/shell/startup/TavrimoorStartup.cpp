@@ -1,5 +1,6 @@
 #include "TavrimoorStartup.h"
 
+#include "DisplayLossGuard.h"
 #include "ImageFormatWarmUp.h"
 #include "MainWindowFactory.h"
 #include "ProcessObjects.h"
@@ -89,7 +90,7 @@ TSignalWatcher::TSettings SignalSettings(bool commandLineRun)
         settings.Signals = {SIGTERM, SIGINT, SIGHUP};
         settings.GraceMs = kRunGraceMs;
         settings.Arrived = [](int signalNumber) {
-            SetProcessFailure(RunStoppedText(signalNumber),
+            SetProcessStopped(RunStoppedText(signalNumber),
                               TSignalWatcher::ExitStatusOf(signalNumber));
         };
     } else {
@@ -191,6 +192,7 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
         unattendedScope.emplace(unattended);
     if (unattendedScope)
         DropQtNoise();
+    const TDisplayLossGuard displayLoss(signalWatcher, commandLineRun);
     TImageFormatWarmUp imageFormats;
     if (!instance.Problem.isEmpty())
         qCWarning(lcProgram, "Single-instance hand-over not available: %s", qUtf8Printable(instance.Problem));
@@ -252,9 +254,10 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     mainWindow->show();
     const int exitCode = unattended.Ending() ? ProcessExitStatus() : app.exec();
     signalWatcher.SetAction({});
-    // A run that ended with its transaction open (the question at the end had no answer) says
-    // what became of the work.
-    if (unattendedScope && !signalWatcher.Caught() && RunningWork::RollBack(ConnManager()))
+    // A run that ended with its transaction open says what became of the work (the question at
+    // the end, answered for no one, has said it already).
+    if (unattendedScope && !signalWatcher.Caught() && RunningWork::RollBack(ConnManager()) &&
+        !unattended.OutcomeSaid())
         WriteProcessNote(QStringLiteral("The open transaction was rolled back."));
     const bool terminated = sessionEnd && sessionEnd->Terminated();
     sessionEnd.reset();

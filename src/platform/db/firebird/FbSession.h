@@ -29,6 +29,9 @@ public:
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
+    // Our own transaction handle: the server's answer to a COMMIT or ROLLBACK the user's SQL
+    // sent ends it too.
+    std::optional<bool> TransactionOpenNow() const override { return m_explicit && m_tr != 0; }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

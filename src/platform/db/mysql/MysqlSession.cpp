@@ -297,6 +297,16 @@ void TMysqlSession::NoteTransactionState()
         m_transactionAtRequest = false;
 }
 
+std::optional<bool> TMysqlSession::TransactionOpenNow() const
+{
+    // The status flags of the server's last answer (an implicit commit by DDL included).
+    unsigned int status = 0;
+    if (!m_api->getInfo || !m_my || m_lost ||
+        m_api->getInfo(m_my, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return std::nullopt;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 void TMysqlSession::Ping()
 {
     if (!m_my || m_lost)

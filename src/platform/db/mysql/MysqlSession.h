@@ -39,6 +39,7 @@ public:
     std::function<bool()> CancelRequest() override;
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
+    std::optional<bool> TransactionOpenNow() const override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;

@@ -683,6 +683,24 @@ bool TOdbcSession::TransactionOpen(bool recorded)
     return recorded || SqliteTransactionOpen();
 }
 
+void TOdbcSession::TransactionEndedBySql()
+{
+    // The driver still counts its transaction open and ends it as the mode changes back: that
+    // COMMIT finds nothing to commit, which is no failure of the user's statement.
+    m_explicit = false;
+    m_api->SetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(m_autoCommit ? SQL_AUTOCOMMIT_ON
+                                                                    : SQL_AUTOCOMMIT_OFF),
+                          0);
+}
+
+std::optional<bool> TOdbcSession::TransactionOpenNow() const
+{
+    if (!m_sqliteDb)
+        return std::nullopt;
+    return m_explicit || SqliteTransactionOpen();
+}
+
 void TOdbcSession::EndTransaction(bool commit)
 {
     Check(m_api->EndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK),
@@ -932,6 +950,8 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sqlText,
 {
     SQLHSTMT stmt = NewStatement();
     auto cursor = std::make_unique<TOdbcCursor>(*this, stmt);
+    // SQLite's own COMMIT or END may end the transaction StartTransaction began.
+    const bool explicitOpen = m_explicit && SqliteTransactionOpen();
     StatementStarted(stmt);
     const QString sql = m_sqlite ? SqliteSentText(sqlText) : sqlText;
     const WArg text(sql);
@@ -955,6 +975,8 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sqlText,
         ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });
     }
     StatementExecuted(stmt);
+    if (explicitOpen && !SqliteTransactionOpen())
+        TransactionEndedBySql();
     cursor->SetValueTyping(true);
     cursor->Describe();
     return cursor;

@@ -25,6 +25,7 @@ public:
     bool Cancel() noexcept override;
 
     bool TransactionOpen(bool recorded) override;
+    std::optional<bool> TransactionOpenNow() const override;
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
@@ -104,6 +105,8 @@ private:
     void FindSqliteHandle();
     // SQLite has a transaction open (false when its handle is not known).
     bool SqliteTransactionOpen() const;
+    // The user's own SQL ended the transaction StartTransaction began.
+    void TransactionEndedBySql();
     void EndTransaction(bool commit);
     struct TDiag
     {

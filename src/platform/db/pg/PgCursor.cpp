@@ -47,7 +47,15 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArr
         case PGRES_COMMAND_OK: {
             const char *n = api.cmdTuples(r);
             m_rowsAffected = (n && *n) ? std::atoll(n) : 0;
+            const QByteArray tag = api.cmdStatus(r);
             api.clear(r);
+            try {
+                m_session.CheckEndOfAbortedTransaction(tag.constData());
+            } catch (...) {
+                Drain();
+                m_done = true;
+                throw;
+            }
             break;
         }
         case PGRES_EMPTY_QUERY:

@@ -75,25 +75,7 @@ QStringList ArrayItems(const QString &input)
 // word is SELECT, VALUES, TABLE, SHOW or EXPLAIN, or WITH without a data-changing word.
 bool IsReadStatement(const QString &sql)
 {
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    for (;;) { // skip blanks and comments
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
-            i = e < 0 ? n : e + 1;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-        } else {
-            break;
-        }
-    }
-    qsizetype j = i;
-    while (j < n && sql[j].isLetter())
-        ++j;
-    const QString word = sql.mid(i, j - i).toUpper();
+    const QString word = DbSessionSupport::FirstWord(sql);
     if (word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
         word == QLatin1String("TABLE") || word == QLatin1String("SHOW") ||
         word == QLatin1String("EXPLAIN"))
@@ -411,17 +393,34 @@ void TPgSession::Commit()
     if (m_active)
         m_active->Close();
     NoteTransactionState();
+    m_sentIntoAbortedTransaction = m_api->transactionStatus(m_conn) == PQTRANS_INERROR;
     PGresult *r = m_api->exec(m_conn, "COMMIT");
     if (!r || m_api->resultStatus(r) != PGRES_COMMAND_OK)
         Fail(r);
-    // A transaction an earlier error aborted ends with ROLLBACK whatever COMMIT asked: its
-    // work is gone, which the caller must hear of as a failure.
-    const bool rolledBack = qstrcmp(m_api->cmdStatus(r), "ROLLBACK") == 0;
+    const QByteArray tag = m_api->cmdStatus(r);
     m_api->clear(r);
-    if (rolledBack)
-        throw EDbError(QStringLiteral("COMMIT ended in ROLLBACK: an earlier statement of the "
-                                      "transaction failed, so none of its work was kept."),
-                       QStringLiteral("25P02"));
+    CheckEndOfAbortedTransaction(tag.constData());
+}
+
+void TPgSession::CheckEndOfAbortedTransaction(const char *tag)
+{
+    if (!std::exchange(m_sentIntoAbortedTransaction, false) || qstrcmp(tag, "ROLLBACK") != 0)
+        return;
+    throw EDbError(QStringLiteral("COMMIT ended in ROLLBACK: an earlier statement of the "
+                                  "transaction failed, so none of its work was kept."),
+                   QStringLiteral("25P02"));
+}
+
+std::optional<bool> TPgSession::TransactionOpenNow() const
+{
+    if (!m_conn)
+        return std::nullopt;
+    const PGTransactionStatusType status = m_api->transactionStatus(m_conn);
+    if (status == PQTRANS_IDLE)
+        return false;
+    if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+        return true;
+    return std::nullopt; // busy or lost: the server has not said
 }
 
 void TPgSession::Rollback()
@@ -507,6 +506,15 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     if (copyIn)
         copyIn = textCharset.FromUtf8(*copyIn);
     NoteTransactionState();
+    if (m_api->transactionStatus(m_conn) == PQTRANS_INERROR) {
+        // What the statement asks for is known only by its words here: the server answers
+        // ROLLBACK alike to a ROLLBACK and to a COMMIT it turned into one.
+        const QString word = DbSessionSupport::FirstWord(sql);
+        m_sentIntoAbortedTransaction =
+            word != QLatin1String("ROLLBACK") && word != QLatin1String("ABORT");
+    } else {
+        m_sentIntoAbortedTransaction = false;
+    }
     int ok = 0;
     if (params.isEmpty()) {
         ok = m_api->sendQuery(m_conn, text.constData());

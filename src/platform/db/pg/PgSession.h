@@ -26,6 +26,7 @@ public:
     std::function<bool()> CancelRequest() override;
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
+    std::optional<bool> TransactionOpenNow() const override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -69,6 +70,10 @@ public:
     const TDbCharset &Charset();
     // Throws the error of a result (or of the connection when res is null).
     [[noreturn]] void Fail(PGresult *res);
+    // The server answered the statement just run with the command tag tag: a transaction an
+    // earlier error aborted, answered ROLLBACK to a request to end it any other way (COMMIT,
+    // END, PREPARE TRANSACTION), lost its work, which is the statement's failure.
+    void CheckEndOfAbortedTransaction(const char *tag);
     void CursorClosed(TPgCursor *cursor);
     // Replaces the server session by a new one with the same settings (outside a transaction
     // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
@@ -111,5 +116,8 @@ private:
     TDbCharset m_charset;
     std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
+    // The statement on its way was sent into a transaction an earlier error aborted, and does
+    // not ask for a rollback itself.
+    bool m_sentIntoAbortedTransaction = false;
     std::atomic<quint64> m_progress{0};
 };
