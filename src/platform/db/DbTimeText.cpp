@@ -327,4 +327,12 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
     return QString::fromLatin1(buf, 11 + WriteClockText(buf + 11, rest, trim));
 }
 
+QString WallClockText(const QDateTime &dt, bool millis)
+{
+    const QTime t = dt.time();
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           t.toString(millis || t.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                         : QStringLiteral("HH:mm:ss"));
+}
+
 } // namespace DbTimeText

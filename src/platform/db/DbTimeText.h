@@ -2,6 +2,7 @@
 
 #include "DbRowStore.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -30,5 +31,10 @@ void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64
 // has 3 digits, or 6 when the microseconds are not whole milliseconds.
 QString TimeText(int64_t usecsOfDay, bool trim = true);
 QString DateTimeText(int64_t usecsSinceEpoch, bool trim = true);
+
+// "2024-03-31 02:30:00.000": a Qt time stamp's own date and clock, never read through the local
+// zone (a clock time in the desktop's spring gap is no valid local QDateTime, yet the servers'
+// zone-less types hold it). Without millis the fraction is left out when it is zero.
+QString WallClockText(const QDateTime &dt, bool millis = true);
 
 } // namespace DbTimeText
