@@ -11,6 +11,8 @@
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/highlighter/SqlHighlighterTypes.h"
+#include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -685,4 +687,24 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
             EXPECT_EQ(typedRow, QStringList{QString::fromLatin1(c.utc)});
     }
     DropTable();
+}
+
+// After a login the editors read SQL as that server does: on MariaDB a backticked name is one
+// identifier, so a keyword inside it (`odd name`) is no keyword.
+TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
+{
+    CreateSharedEditorObjects(); // as the program's start does
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    tab->Editor().SetText("select * from `odd name`");
+    QApplication::processEvents();
+    TtkTokenKind kind = tkUnknown;
+    THighlighterAttributes *attr = nullptr;
+    ASSERT_TRUE(tab->Editor().GetHighlighterAttriAt({21, 1}, kind, attr));
+    if (B().kind == Kind::Mysql)
+        EXPECT_EQ(kind, tkDelimitedIdentifier);
+    else
+        EXPECT_NE(kind, tkDelimitedIdentifier);
+    form.reset();
+    FreeSharedEditorObjects();
 }
