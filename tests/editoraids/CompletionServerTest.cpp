@@ -151,5 +151,46 @@ TEST_P(CompletionServer, ExactNamesAndQuotedColumns)
     GetAliasManager().AddTempAlias(word, QString());
 }
 
+// A name before "." is read as the server reads it: quoted exactly (backticks on MariaDB),
+// unquoted folded as the server stores names; two tables whose names differ only in case each
+// give their own columns.
+TEST_P(CompletionServer, NamesBeforeTheDotAreReadAsTheServerReadsThem)
+{
+    const Kind kind = B().kind;
+    const QString base = DbTest::UniqueName("tvm_cmq");
+    const QString odd = base + " odd name";
+    drops << DbTest::DropTable(kind, Quoted(odd));
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (odd_col integer)").arg(Quoted(odd)));
+    struct Case
+    {
+        QString word, object, column;
+    };
+    std::vector<Case> cases = {{Quoted(odd), odd, DbTest::StoredName(kind, "odd_col")}};
+    // SQLite keeps one table per name whatever its case.
+    if (kind != Kind::OdbcSqlite) {
+        const QString mixed = QString(base).replace(0, 1, u'T');
+        drops << DbTest::DropTable(kind, Quoted(mixed)) << DbTest::DropTable(kind, base);
+        DbTest::Ddl(*cm.ZConn(),
+                    QStringLiteral("CREATE TABLE %1 (%2 integer)").arg(Quoted(mixed), Quoted("BigCol")));
+        DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (small_col integer)").arg(base));
+        const QString stored = DbTest::StoredName(kind, base);
+        cases.push_back({base, stored, DbTest::StoredName(kind, "small_col")});
+        cases.push_back({Quoted(mixed), mixed, "BigCol"});
+        // Unquoted in another case: the server's folding decides (MariaDB keeps the case).
+        if (kind != Kind::Mysql)
+            cases.push_back({base.toUpper(), stored, DbTest::StoredName(kind, "small_col")});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        ASSERT_EQ(SetupAfterDot(c.word), TPopupFill::Show);
+        EXPECT_EQ(engine->CurrentListType, pltColumns);
+        EXPECT_EQ(engine->CurrentObject, c.object);
+        QStringList names;
+        for (QString item : engine->SourceItems())
+            names << item.remove(u'"').remove(u'`');
+        EXPECT_EQ(names, QStringList{c.column});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CompletionServer, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

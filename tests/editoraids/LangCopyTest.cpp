@@ -52,7 +52,9 @@ TEST(LangLiteralTest, CopyWritesEachProfilesLiteral)
         {Lang("\"", " &_", lceDouble), "a \"b\"\nc", "\"a \"\"b\"\" \" &_\r\n\"c\"\r\n"},
         // Backslashes doubled before the delimiter is escaped.
         {Lang("\"", " +", lceCStyle), "a\\b \"q\"", "\"a\\\\b \\\"q\\\"\"\r\n"},
-        {Lang("'", " .", lceCStyle), "it's\rx", "'it\\'s ' .\r\n'x'\r\n"},
+        // The line ends inside the literal "it's" opens: its break and no blank of ours.
+        {Lang("'", " .", lceCStyle), "it's\rx", "'it\\'s' .\r'x'\r\n"},
+        {Lang("'", " +", lceDouble), "'a  \nb'", "'''a  ' +\n'b'''\r\n"},
         // Trailing blanks and control characters go, leading blanks stay inside.
         {Lang("\"", " .", lceCStyle), "  a  \t\r\n\r\nb", "\"  a \" .\r\n\" \" .\r\n\"b\"\r\n"},
         {Lang("\"", " +", lceNone), "say \"hi\"", "\"say \"hi\"\"\r\n"},
@@ -79,6 +81,28 @@ TEST(LangLiteralTest, PasteUndoesCopyForEveryProfile)
         for (const QStringList &lines : texts) {
             const QString literal = LangLiteral::CopyText(lines.join("\r\n"), lang);
             EXPECT_EQ(LangLiteral::PasteText(literal, lang), Expected(lines))
+                << name.toStdString() << ": " << literal.toStdString();
+        }
+    }
+}
+
+// Blanks and line breaks inside a literal or a quoted name are its own: they come back as they
+// were, whatever the profile; blanks outside them still go at line ends.
+TEST(LangLiteralTest, LiteralsKeepTheirBlanksAndBreaksThroughCopyAndPaste)
+{
+    TLangCopyManager manager;
+    const std::pair<QString, QString> cases[] = {
+        {"insert into t values ('a  \nb')", "insert into t values ('a  \nb')\r\n"},
+        {"select \"odd  \r\nname\", 'x  \ry''  \r\n  z'  \nfrom t  ",
+         "select \"odd  \r\nname\", 'x  \ry''  \r\n  z'\r\nfrom t\r\n"},
+        {"select `a \n b` -- it's\n, 1 /* 'x  \n */ from t",
+         "select `a \n b` -- it's\r\n, 1 /* 'x\r\n */ from t\r\n"},
+    };
+    for (const QString &name : manager.LangNames()) {
+        const TLangOptions &lang = *manager.Find(name);
+        for (const auto &[sql, back] : cases) {
+            const QString literal = LangLiteral::CopyText(sql, lang);
+            EXPECT_EQ(LangLiteral::PasteText(literal, lang), back)
                 << name.toStdString() << ": " << literal.toStdString();
         }
     }

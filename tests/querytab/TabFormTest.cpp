@@ -1,6 +1,7 @@
 #include "querytab/tabform/TabForm.h"
 #include "querytab/tabform/TabStatusBar.h"
 #include "../support/WindowShot.h"
+#include "querytab/tabform/ElidedLabel.h"
 
 #include "../support/FullDisk.h"
 #include "support/FakeTabInfo.h"
@@ -32,6 +33,9 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -594,27 +598,37 @@ TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
 
 // A long line scrolled to its end and reformatted into short lines: the editor scrolls back
 // to the left, where the new lines are, and the caret is in view.
-// The formatter's message is longer than a small window's message pane: the pane shows all of
-// it, on a second line where one is not enough.
-TEST_F(TabFormTest, TheFormattersMessageIsShownWhole)
+// The formatter's message is longer than a small window's message pane: the bar keeps its one
+// line's height (the editor and grid keep theirs), the pane ends the text in an ellipsis and
+// its tooltip shows the whole message.
+TEST_F(TabFormTest, ALongMessageKeepsTheStatusBarOneLineHigh)
 {
     host.resize(640, 440);
     host.show();
+    tab->SetStatusBarMessageText(QStringLiteral("Ready."), false);
+    QApplication::processEvents();
+    const int barHeight = tab->StatusBar->height();
     tab->ScriptText->SetText(QStringLiteral("select a, b from t where x = 1;\r\nselect c from u;"));
     tab->ReformatSQL();
     QApplication::processEvents();
-    QLabel *pane = tab->StatusBar->ScriptMessagePanel;
-    ASSERT_EQ(Message(), "SQL has been formatted, use Undo (once for each statement) to go back "
-                         "to old version if needed.");
-    const bool oneLine =
-        pane->fontMetrics().horizontalAdvance(pane->text()) <= pane->contentsRect().width();
-    EXPECT_TRUE(oneLine || pane->wordWrap())
-        << "the text is " << pane->fontMetrics().horizontalAdvance(pane->text())
-        << " wide in a pane of " << pane->contentsRect().width();
-    if (!oneLine)
-        EXPECT_LE(pane->heightForWidth(pane->width()), pane->height())
-            << "lines cut off below in a pane " << pane->width() << "x" << pane->height();
+    auto *pane = dynamic_cast<TElidedLabel *>(tab->StatusBar->ScriptMessagePanel);
+    ASSERT_TRUE(pane);
+    const QString message = QStringLiteral("SQL has been formatted, use Undo (once for each "
+                                           "statement) to go back to old version if needed.");
+    ASSERT_EQ(Message(), message);
+    EXPECT_EQ(tab->StatusBar->height(), barHeight);
+    ASSERT_TRUE(pane->Elided()) << "the pane is " << pane->width() << " wide";
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pane, &tip);
+    EXPECT_EQ(QToolTip::text(), message);
     SaveWindowShot(host, "formatter-message.png");
+
+    // A narrow pane (the schema browser beside the tab) and a short message: still one line.
+    host.resize(330, 440);
+    tab->SetStatusBarMessageText(QStringLiteral("Running statement 1 of 1."), false);
+    QApplication::processEvents();
+    EXPECT_EQ(tab->StatusBar->height(), barHeight);
+    SaveWindowShot(host, "narrow-status.png");
 }
 
 TEST_F(TabFormTest, ReformatScrollsBackToTheShortLines)

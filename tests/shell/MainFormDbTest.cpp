@@ -11,6 +11,8 @@
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/highlighter/SqlHighlighterTypes.h"
+#include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -681,4 +683,106 @@ TEST_P(MainFormDb, TheGridShowsAndCopiesEveryDigitOfADouble)
     ASSERT_GE(lines.size(), 2) << lines.join("|").toStdString();
     EXPECT_EQ(lines[1].split(u'\t').mid(lines[1].split(u'\t').size() - want.size()), want)
         << lines.join("|").toStdString();
+
+// Time stamps typed in edit mode under a desktop zone that is not the server's are stored as
+// the server's own client stores the same text: a wall-clock time in the desktop's spring gap
+// on a zone-less column, and on PostgreSQL's timestamptz the typed instant with every digit of
+// its fraction, also in the autumn hour the desktop's clock shows twice.
+TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
+{
+    const Kind kind = B().kind;
+    const bool pg = DbTest::UsesPostgres(kind);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct TZoneBack
+    {
+        QByteArray zone;
+        ~TZoneBack()
+        {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        }
+    } zoneBack{oldZone};
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mts");
+    tab = form->TabAt(0);
+    const QString ts = DbTest::Types(kind).Timestamp;
+    const QString start = "'2024-01-01 00:00:00'";
+    Run(*tab, QStringLiteral("create table %1 (id integer not null primary key, ts %2%3);\r\n"
+                             "insert into %1 values (1, %4%5);\r\n"
+                             "insert into %1 values (2, %4%5);\r\n%6")
+                  .arg(table, ts, pg ? ", tz timestamptz" : "", start,
+                       pg ? ", '2024-01-01 00:00:00+00'" : "",
+                       kind == Kind::Firebird ? "commit;\r\n" : ""));
+    tab->Editor().SetText("select id, ts" + QString(pg ? ", tz" : "") + " from " + table +
+                          " order by id;");
+    Command("ScriptRunEditAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
+    QApplication::setActiveWindow(form.get());
+    grid.setFocus();
+
+    struct Case
+    {
+        const char *column;
+        int displayCol;
+        const char *typed;
+        const char *utc; // PostgreSQL's text of the instant, where the issue gives one
+    };
+    std::vector<Case> cases = {{"ts", 2, "2024-03-31 02:30:00", nullptr}};
+    if (pg) {
+        cases.push_back({"tz", 3, "2024-06-01 12:00:00.123456+05", "2024-06-01 07:00:00.123456+00"});
+        cases.push_back({"tz", 3, "2024-10-27 02:30:00+02", "2024-10-27 00:30:00+00"});
+    }
+    const QString utc = pg ? "set timezone to 'UTC';\n" : "";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid.MoveCurrentCell(c.displayCol, 1, true, true);
+        Keys(&grid, Qt::Key_F2);
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+        QWidget *editor = QApplication::focusWidget();
+        Keys(editor, Qt::Key_A, Qt::ControlModifier);
+        Keys(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        Keys(editor, Qt::Key_Down); // leaving the record posts it
+        EXPECT_FALSE(grid.RowEditing());
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+            << dialogs.MessageTexts().join("\n").toStdString();
+        const QStringList client =
+            Client(QStringLiteral("update %1 set %2 = '%3' where id = 2%4")
+                       .arg("%1", QLatin1String(c.column), QLatin1String(c.typed),
+                            kind == Kind::Firebird ? ";\ncommit" : ""));
+        ASSERT_TRUE(client.isEmpty() || client == QStringList{""}) << client.join("\n").toStdString();
+        const QString read = utc + QStringLiteral("select %1 from %2 where id = ").arg(c.column, "%1");
+        const QStringList typedRow = Client(read + "1"), clientRow = Client(read + "2");
+        EXPECT_EQ(typedRow, clientRow);
+        if (c.utc)
+            EXPECT_EQ(typedRow, QStringList{QString::fromLatin1(c.utc)});
+    }
+    DropTable();
+}
+
+// After a login the editors read SQL as that server does: on MariaDB a backticked name is one
+// identifier, so a keyword inside it (`odd name`) is no keyword.
+TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
+{
+    CreateSharedEditorObjects(); // as the program's start does
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    tab->Editor().SetText("select * from `odd name`");
+    QApplication::processEvents();
+    TtkTokenKind kind = tkUnknown;
+    THighlighterAttributes *attr = nullptr;
+    ASSERT_TRUE(tab->Editor().GetHighlighterAttriAt({21, 1}, kind, attr));
+    if (B().kind == Kind::Mysql)
+        EXPECT_EQ(kind, tkDelimitedIdentifier);
+    else
+        EXPECT_NE(kind, tkDelimitedIdentifier);
+    form.reset();
+    FreeSharedEditorObjects();
 }

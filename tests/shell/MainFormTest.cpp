@@ -413,6 +413,21 @@ TEST_F(MainFormTest, CaptionFollowsTheCurrentTabsFile)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Disconnected - Tavrimoor - ReadOnly"));
 }
 
+// A file or tab name holding "&" is shown as it is: the bar is given "&&", so no letter is
+// underlined as a shortcut, and every reader of the caption (rename, workspace) sees "&".
+TEST_F(MainFormTest, AnAmpersandInAFileOrTabNameIsShownAsItIs)
+{
+    MakeForm();
+    form->CreateTab(Write("a&b.sql", "select 1;\n"));
+    EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("a&b.sql"));
+    EXPECT_EQ(form->TabControl()->tabText(0), QStringLiteral("a&&b.sql"));
+    dialogs.AnswerInput(QStringLiteral("R&D"));
+    form->RenameTabButtonClick();
+    EXPECT_EQ(dialogs.Inputs().at(0).value, QStringLiteral("a&b.sql"));
+    EXPECT_EQ(form->TabSheetCaption(0), QStringLiteral("R&D"));
+    EXPECT_EQ(form->TabControl()->tabText(0), QStringLiteral("R&&D"));
+}
+
 TEST_F(MainFormTest, TransactionCommandsWhileDisconnectedAndReadOnly)
 {
     MakeForm();

@@ -2,6 +2,8 @@
 
 #include "PopupListType.h"
 
+#include "connections/connmanager/IdentRules.h"
+
 #include "shared/tasks/TaskEnums.h"
 
 #include <QStringList>
@@ -33,6 +35,8 @@ public:
         return out;
     }
     virtual bool KeywordsUpperCase() const = 0;
+    // How the server reads the names typed: its quote and how it folds unquoted names.
+    virtual TIdentCaseRules NameRules() const { return {}; }
 
     virtual bool CachedCatalogs(QStringList &Names) const = 0;
     virtual bool CachedSchemas(QStringList &Names) const = 0;

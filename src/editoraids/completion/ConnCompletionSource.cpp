@@ -71,6 +71,11 @@ QString TConnCompletionSource::IdentQuote(const QString &Name, TCaseChange ACase
     return Conn.IdentQuote(Name, iqTable, ACase);
 }
 
+TIdentCaseRules TConnCompletionSource::NameRules() const
+{
+    return Conn.Connected() ? Conn.CaseRules() : TIdentCaseRules();
+}
+
 QStringList TConnCompletionSource::IdentQuoteAll(const QStringList &Names, TCaseChange ACase) const
 {
     if (!Conn.Connected())

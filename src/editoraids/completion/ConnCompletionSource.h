@@ -30,6 +30,7 @@ public:
     QString IdentQuote(const QString &Name, TCaseChange ACase) const override;
     QStringList IdentQuoteAll(const QStringList &Names, TCaseChange ACase) const override;
     bool KeywordsUpperCase() const override;
+    TIdentCaseRules NameRules() const override;
     bool CachedCatalogs(QStringList &Names) const override;
     bool CachedSchemas(QStringList &Names) const override;
     bool CachedTables(const QString &Schema, QStringList &Names) const override;

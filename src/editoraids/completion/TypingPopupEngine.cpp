@@ -10,10 +10,38 @@
 
 namespace {
 
-// A name the user typed or an alias holds, as the catalogue spells it.
-QString PlainName(const QString &Name)
+QChar QuoteOf(const TIdentCaseRules &Rules)
 {
-    return DequoteWith(Name.trimmed(), QLatin1Char('"'));
+    return Rules.QuoteDelim.size() == 1 ? Rules.QuoteDelim.at(0) : QChar(u'"');
+}
+
+// A name the user typed or an alias holds, without the server's quotes (or double quotes);
+// Quoted tells whether it had them.
+QString PlainName(const QString &Name, const TIdentCaseRules &Rules, bool *Quoted = nullptr)
+{
+    const QString name = Name.trimmed();
+    for (const QChar quote : {QuoteOf(Rules), QChar(u'"')}) {
+        if (name.size() >= 2 && name.front() == quote && name.back() == quote) {
+            if (Quoted)
+                *Quoted = true;
+            return DequoteWith(name, quote);
+        }
+    }
+    if (Quoted)
+        *Quoted = false;
+    return name;
+}
+
+// Servers fold the ASCII letters of unquoted names, whatever the desktop's locale.
+QString FoldAscii(QString Name, bool Upper)
+{
+    for (QChar &c : Name) {
+        if (Upper && c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+        else if (!Upper && c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return Name;
 }
 
 bool SameName(const QString &a, const QString &b)
@@ -21,12 +49,23 @@ bool SameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The list's own spelling of Name (compared as the lists compare, ignoring case); empty when
-// it is not there.
-QString FindName(const QStringList &List, const QString &Name)
+// The catalogue's own spelling of a typed name, read as the server reads it; empty when it is
+// not there. A quoted name is taken as written, an unquoted one folded as the server stores
+// names. A server that keeps names as written but compares them without case (MariaDB's
+// lower_case_table_names 2, SQLite), and a backtick server storing them in lower case (1),
+// match either without case.
+QString FindName(const QStringList &List, const QString &Typed, const TIdentCaseRules &Rules)
 {
+    bool quoted = false;
+    QString name = PlainName(Typed, Rules, &quoted);
+    const bool folds = Rules.StoresUpper || Rules.StoresLower;
+    const bool anyCase = !Rules.CaseSensitive &&
+                         (!folds || Rules.StoresMixed || (Rules.StoresLower && QuoteOf(Rules) != u'"'));
+    if (!anyCase && !quoted && folds)
+        name = FoldAscii(name, Rules.StoresUpper);
+    const Qt::CaseSensitivity cs = anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString &item : List)
-        if (SameName(item, Name))
+        if (item.compare(name, cs) == 0)
             return item;
     return QString();
 }
@@ -67,8 +106,9 @@ TPopupFill TTypingPopupEngine::Setup(const QString &SelectedText, bool Forced)
     TPopupListType list = pltTables;
     ContextWord = SelectedText;
     if (ContextTriggerChar == QLatin1Char('.')) {
-        ContextWord =
-            GetTrailingIdentifier(EditorLineText.left(std::max(EditorStartIndex - 2, 0)), true);
+        const TIdentCaseRules rules = Source->NameRules();
+        ContextWord = GetTrailingIdentifier(
+            EditorLineText.left(std::max(EditorStartIndex - 2, 0)), true, QuoteOf(rules));
         if (!ContextWord.isEmpty() && ContextWord.at(0).isDigit())
             return TPopupFill::NoPopup;
         // A "." outside quotes: a qualified name such as "a.b".
@@ -78,23 +118,22 @@ TPopupFill TTypingPopupEngine::Setup(const QString &SelectedText, bool Forced)
             if (!IsForcedPopup)
                 return TPopupFill::NoPopup;
         } else {
-            const QString word = PlainName(ContextWord);
             const QString object = Source->ObjectFromAlias(ContextWord);
             QStringList schemas, tables;
             if (!object.isEmpty()) {
                 ParseIdentName(object, schemaPart, tablePart);
-                CurrentObject = PlainName(tablePart);
+                CurrentObject = PlainName(tablePart, rules);
                 CurrentSchema =
-                    schemaPart.isEmpty() ? Source->CurrentSchema() : PlainName(schemaPart);
+                    schemaPart.isEmpty() ? Source->CurrentSchema() : PlainName(schemaPart, rules);
                 list = pltColumns;
             } else if (!Source->CachedSchemas(schemas)) {
                 return Missing(pltSchemas, QString(), QString());
-            } else if (const QString schema = FindName(schemas, word); !schema.isEmpty()) {
+            } else if (const QString schema = FindName(schemas, ContextWord, rules); !schema.isEmpty()) {
                 CurrentSchema = schema;
                 CurrentObject.clear();
             } else if (!Source->CachedTables(Source->CurrentSchema(), tables)) {
                 return Missing(pltTables, Source->CurrentSchema(), QString());
-            } else if (const QString table = FindName(tables, word); !table.isEmpty()) {
+            } else if (const QString table = FindName(tables, ContextWord, rules); !table.isEmpty()) {
                 CurrentSchema = Source->CurrentSchema();
                 CurrentObject = table;
                 list = pltColumns;
@@ -157,7 +196,7 @@ void TTypingPopupEngine::SetItems(const QStringList &Raw, bool Quote, bool Sort)
 QString TTypingPopupEngine::RawNameOf(const QString &Entry) const
 {
     const qsizetype i = SourceItemsList.indexOf(Entry);
-    return i >= 0 ? SourceRawNames.at(i) : PlainName(Entry);
+    return i >= 0 ? SourceRawNames.at(i) : PlainName(Entry, Source->NameRules());
 }
 
 TPopupFill TTypingPopupEngine::FillList()

@@ -27,6 +27,94 @@ QString Trim(const QString &Text)
     return TrimRight(Text.mid(from));
 }
 
+// Where a line of SQL leaves the reader: in plain text, inside a quoted literal or name, or
+// inside a block comment. A literal's blanks and line break are its own.
+enum class TQuoted
+{
+    None,
+    Single,
+    Double,
+    Backtick,
+    Comment
+};
+
+TQuoted AfterLine(TQuoted State, const QString &Line)
+{
+    const qsizetype n = Line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Line.at(i);
+        const QChar next = i + 1 < n ? Line.at(i + 1) : QChar();
+        switch (State) {
+        case TQuoted::None:
+            if (c == u'\'')
+                State = TQuoted::Single;
+            else if (c == u'"')
+                State = TQuoted::Double;
+            else if (c == u'`')
+                State = TQuoted::Backtick;
+            else if (c == u'-' && next == u'-')
+                return TQuoted::None; // a line comment ends with its line
+            else if (c == u'/' && next == u'*') {
+                State = TQuoted::Comment;
+                ++i;
+            }
+            break;
+        case TQuoted::Comment:
+            if (c == u'*' && next == u'/') {
+                State = TQuoted::None;
+                ++i;
+            }
+            break;
+        default: {
+            const QChar close = State == TQuoted::Single   ? u'\''
+                                : State == TQuoted::Double ? u'"'
+                                                           : u'`';
+            if (c != close)
+                break;
+            if (next == close)
+                ++i; // a doubled quote stands for itself
+            else
+                State = TQuoted::None;
+            break;
+        }
+        }
+    }
+    return State;
+}
+
+bool InQuotes(TQuoted State)
+{
+    return State != TQuoted::None && State != TQuoted::Comment;
+}
+
+// Lines with the break that ends each (empty for a last line without one).
+QList<std::pair<QString, QString>> SplitLinesWithBreaks(const QString &Text)
+{
+    QList<std::pair<QString, QString>> lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype end = i;
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
+            ++i;
+        lines.append({Text.mid(start, end - start), Text.mid(end, i + 1 - end)});
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append({Text.mid(start), QString()});
+    return lines;
+}
+
+// A line ends with CR LF, unless it ends inside a literal: then with its own break, which is
+// part of the literal.
+QString LineEnd(TQuoted State, const QString &OwnBreak)
+{
+    return InQuotes(State) && !OwnBreak.isEmpty() ? OwnBreak : CrLf;
+}
+
 } // namespace
 
 QStringList SplitLines(const QString &Text)
@@ -77,12 +165,22 @@ QString WrapLine(const QString &Escaped, const QString &Delim, const QString &Co
 
 QString CopyText(const QString &Sql, const TLangOptions &Lang)
 {
-    const QStringList lines = SplitLines(Sql);
+    const auto lines = SplitLinesWithBreaks(Sql);
     QString out;
+    TQuoted state = TQuoted::None;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString escaped = EscapeLine(TrimRight(lines.at(i)), Lang.StringDelim, Lang.Escaping);
-        out += WrapLine(escaped, Lang.StringDelim, Lang.LineContinuation, i == lines.size() - 1);
-        out += CrLf;
+        const auto &[line, own] = lines.at(i);
+        state = AfterLine(state, line);
+        const bool last = i == lines.size() - 1;
+        if (InQuotes(state) && !last) {
+            // The literal goes on: its blanks stay, and no blank of ours joins it.
+            out += Lang.StringDelim + EscapeLine(line, Lang.StringDelim, Lang.Escaping) +
+                   Lang.StringDelim + Lang.LineContinuation;
+        } else {
+            const QString escaped = EscapeLine(TrimRight(line), Lang.StringDelim, Lang.Escaping);
+            out += WrapLine(escaped, Lang.StringDelim, Lang.LineContinuation, last);
+        }
+        out += LineEnd(state, own);
     }
     return out;
 }
@@ -115,7 +213,8 @@ QString PasteText(const QString &Source, const TLangOptions &Lang)
 {
     const QString &d = Lang.StringDelim;
     QString out;
-    for (const QString &raw : SplitLines(Source)) {
+    TQuoted state = TQuoted::None;
+    for (const auto &[raw, own] : SplitLinesWithBreaks(Source)) {
         QString line = Trim(raw);
         // The delimiters go first: unescaping first would merge an escaped delimiter with
         // the closing one (a line of only delimiters).
@@ -139,7 +238,8 @@ QString PasteText(const QString &Source, const TLangOptions &Lang)
         case lceNone:
             break;
         }
-        out += TrimRight(line) + CrLf;
+        state = AfterLine(state, line);
+        out += (InQuotes(state) ? line : TrimRight(line)) + LineEnd(state, own);
     }
     return out;
 }

@@ -22,13 +22,15 @@ QString WrapLine(const QString &Escaped, const QString &Delim, const QString &Co
                  bool Last);
 
 // SQL as literal lines: each line trimmed on the right, escaped and wrapped; every line, the
-// last included, ends with CR LF.
+// last included, ends with CR LF. A line that ends inside a quoted literal or name keeps its
+// blanks and its own line break, and gets no separating blank: they are the literal's.
 QString CopyText(const QString &Sql, const TLangOptions &Lang);
 
 // Literal lines back to SQL, the inverse of CopyText: each line trimmed, its opening
 // delimiter (a one-character delimiter) and everything from its last delimiter character on
 // removed, then unescaped in one left-to-right pass and trimmed on the right; every line ends
-// with CR LF.
+// with CR LF. A line that ends inside a quoted literal or name keeps its blanks and the
+// clipboard line's own break.
 QString PasteText(const QString &Source, const TLangOptions &Lang);
 
 // The backslash escapes of a C-style literal undone in one pass: a backslash followed by a

@@ -50,21 +50,21 @@ int FindUnmatchedOpenParen(const QString &Text)
     return 0;
 }
 
-QString GetTrailingIdentifier(const QString &Text, bool KeepCase)
+QString GetTrailingIdentifier(const QString &Text, bool KeepCase, QChar Quote)
 {
     if (Text.isEmpty())
         return {};
     const QChar *Begin = Text.constData();
     const QChar *End = Begin + Text.size();
     const QChar *P = End;
-    bool InQuotes = false;
+    QChar InQuotes; // the quote of the part being passed, null outside one
     bool SawQuote = false;
     while (P > Begin) {
         const QChar *C = P - 1;
-        if (*C == u'"') {
-            InQuotes = !InQuotes;
+        if (InQuotes.isNull() ? (*C == u'"' || *C == Quote) : *C == InQuotes) {
+            InQuotes = InQuotes.isNull() ? *C : QChar();
             SawQuote = true;
-        } else if (!InQuotes && !(ClassAt(C, Begin, End) & Trailing)) {
+        } else if (InQuotes.isNull() && !(ClassAt(C, Begin, End) & Trailing)) {
             break;
         }
         P = C;

@@ -12,6 +12,6 @@ bool IsRowReturningStatement(const QString &Statement, const QString &Protocol);
 // 1-based position of the last "(" not closed before the end of Text, or 0.
 int FindUnmatchedOpenParen(const QString &Text);
 
-// The identifier that ends Text, with a double-quoted part taken whole. Upper-cased (ASCII
-// letters) unless it holds a double quote or KeepCase is set.
-QString GetTrailingIdentifier(const QString &Text, bool KeepCase);
+// The identifier that ends Text, with a part quoted in Quote (or double quotes) taken whole.
+// Upper-cased (ASCII letters) unless it holds a quote or KeepCase is set.
+QString GetTrailingIdentifier(const QString &Text, bool KeepCase, QChar Quote = u'"');

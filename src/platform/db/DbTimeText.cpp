@@ -401,4 +401,12 @@ void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64
         store.SetExactText(col, p, int(len));
 }
 
+QString WallClockText(const QDateTime &dt, bool millis)
+{
+    const QTime t = dt.time();
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           t.toString(millis || t.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                         : QStringLiteral("HH:mm:ss"));
+}
+
 } // namespace DbTimeText

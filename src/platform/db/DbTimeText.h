@@ -2,6 +2,7 @@
 
 #include "DbRowStore.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -39,5 +40,10 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim = true);
 // offset, the fraction's trailing zeros dropped, then the offset ("2024-10-27 02:30:00+02",
 // "+05:30", "-00:53:28"). Empty past the years 1 to 9999.
 QString ZonedText(int64_t instantUsecs, int32_t offsetSecs);
+
+// "2024-03-31 02:30:00.000": a Qt time stamp's own date and clock, never read through the local
+// zone (a clock time in the desktop's spring gap is no valid local QDateTime, yet the servers'
+// zone-less types hold it). Without millis the fraction is left out when it is zero.
+QString WallClockText(const QDateTime &dt, bool millis = true);
 
 } // namespace DbTimeText

@@ -19,8 +19,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-
-#include <algorithm>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -57,8 +55,6 @@ void TTabForm::SetStatusBarMessageText(const QString &Value, bool LogIt)
 {
     QLabel *pane = StatusBar->ScriptMessagePanel;
     pane->setText(TabPaneTexts::MessagePane(Value, State.IgnoringErrors()));
-    // The status bar grows to the lines a long message wraps onto, and back for a short one.
-    pane->setMinimumHeight(std::max(0, pane->heightForWidth(pane->width())));
     PaintPane(pane);
     if (LogIt)
         AddLogLine(Value);

@@ -1,14 +1,17 @@
 #include "TabStatusBar.h"
 
+#include "ElidedLabel.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
 namespace {
 
-QLabel *NewPane(QWidget *parent, const char *name)
+QLabel *NewPane(QWidget *parent, const char *name, QLabel *l = nullptr)
 {
-    auto *l = new QLabel(parent);
+    if (!l)
+        l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
@@ -33,10 +36,10 @@ TTabStatusBar::TTabStatusBar(QWidget *parent) : QStatusBar(parent)
     setSizeGripEnabled(false);
     ScriptTimePanel = NewPane(this, "ScriptTimePanel");
     ScriptRecordsAffectedPanel = NewPane(this, "ScriptRecordsAffectedPanel");
-    ScriptMessagePanel = NewPane(this, "ScriptMessagePanel");
+    // A message longer than the pane (the formatter's, or any beside the schema browser) is
+    // cut with an ellipsis and shown whole in the tooltip: the bar stays one line high.
+    ScriptMessagePanel = NewPane(this, "ScriptMessagePanel", new TElidedLabel(this));
     ScriptMessagePanel->setMinimumWidth(40);
-    // A message longer than the pane (the formatter's) goes on onto a second line, not cut off.
-    ScriptMessagePanel->setWordWrap(true);
     RunningStatus = NewButtonPane(this, "RunningStatus");
     RunningStatus->setText(QStringLiteral("00:00:00"));
     ScriptStatusPanel = NewButtonPane(this, "ScriptStatusPanel");

@@ -33,6 +33,64 @@ int64_t countOf(const std::vector<std::pair<int, int>> &spans)
     return n;
 }
 
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// TAB-separated text as spreadsheet programs write it: a cell that starts with a double quote
+// and has its closing one before a TAB or line end is that quoted text (doubled quotes are
+// one), across TABs and line breaks; any other cell is taken as it stands.
+std::vector<QStringList> ReadTabText(const QString &Text)
+{
+    std::vector<QStringList> lines;
+    QStringList cells;
+    const qsizetype n = Text.size();
+    qsizetype i = 0;
+    for (;;) {
+        bool quoted = false;
+        if (i < n && Text.at(i) == u'"') {
+            QString cell;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (Text.at(j) == u'"') {
+                    if (j + 1 < n && Text.at(j + 1) == u'"') {
+                        cell += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    quoted = j + 1 == n || Text.at(j + 1) == u'\t' || IsLineBreak(Text.at(j + 1));
+                    break;
+                }
+                cell += Text.at(j++);
+            }
+            if (quoted) {
+                cells.append(cell);
+                i = j + 1;
+            }
+        }
+        if (!quoted) {
+            qsizetype j = i;
+            while (j < n && Text.at(j) != u'\t' && !IsLineBreak(Text.at(j)))
+                ++j;
+            cells.append(Text.mid(i, j - i));
+            i = j;
+        }
+        if (i < n && Text.at(i) == u'\t') {
+            ++i;
+            continue;
+        }
+        lines.push_back(std::move(cells));
+        cells = QStringList();
+        if (i >= n)
+            break;
+        i += Text.at(i) == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n' ? 2 : 1;
+        if (i >= n)
+            break;
+    }
+    return lines;
+}
+
 } // namespace
 
 namespace {
@@ -59,13 +117,21 @@ public:
         FFirst = false;
         if (FQuoting && FSingle && Text.isEmpty())
             FOut += QLatin1String("\"\"");
-        else if (FQuoting && (Text.contains(FSep) || Text.contains(u'"')))
+        else if (NeedsQuotes(Text))
             appendQuoted(FOut, Text);
         else
             FOut += Text;
     }
 
 private:
+    // A cell that would end its line or row early, or start a quoted one, is read back whole
+    // by spreadsheet programs only when quoted.
+    bool NeedsQuotes(const QString &Text) const
+    {
+        return Text.contains(FSep) || Text.contains(u'"') || Text.contains(u'\r') ||
+               Text.contains(u'\n');
+    }
+
     QString &FOut;
     bool FCsv = false;
     bool FQuoting = false;
@@ -150,6 +216,10 @@ TPasteData SplitPasteText(const QString &Text, TPasteOptions Options)
     TPasteData out;
     if (Text.isEmpty())
         return out;
+    if (!Options.testFlag(poCSVFormat)) {
+        out.Lines = ReadTabText(Text);
+        return out;
+    }
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < Text.size(); ++i) {
@@ -168,10 +238,8 @@ TPasteData SplitPasteText(const QString &Text, TPasteOptions Options)
         QStringList cells;
         if (line.isEmpty())
             cells.append(QString());
-        else if (Options.testFlag(poCSVFormat))
-            CSVLineToStrings(line, cells);
         else
-            cells = line.split(u'\t');
+            CSVLineToStrings(line, cells);
         out.Lines.push_back(std::move(cells));
     }
     return out;

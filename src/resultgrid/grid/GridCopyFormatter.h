@@ -20,10 +20,10 @@ struct TCopySource
     std::function<QString(int Index)> Caption;           // caption of a display column
 };
 
-// One line of cells: CSV (comma, quoted when a cell holds a comma or a double quote), strict
-// spreadsheet (TAB, quoted when a cell holds a TAB or a double quote) or plain TAB-joined.
-// In both quoting forms a line of one empty cell is two double quotes. Line breaks inside
-// cells are not quoted.
+// One line of cells: CSV (comma-separated) or TAB-separated. A cell holding the separator, a
+// double quote or a line break is enclosed in double quotes (inner ones doubled), so that
+// spreadsheet programs read it back as one cell. In the CSV and strict spreadsheet forms a line
+// of one empty cell is two double quotes.
 QString FormatCopyLine(const QStringList &Cells, TCopyOptions Options);
 
 // The lines of a copy: exactly one line comes back without a line break; otherwise each line
@@ -32,7 +32,8 @@ QString FormatCopy(const TCopySource &Source, TCopyOptions Options);
 
 // Clipboard text split for pasting: lines at CR LF, CR or LF (a final line break ends the
 // last line rather than starting an empty one), cells at TABs or, for CSV, at commas outside
-// double quotes. An empty line is one empty cell.
+// double quotes. A TAB-separated cell enclosed in double quotes is read as the copy writes it,
+// TABs and line breaks inside included. An empty line is one empty cell.
 struct TPasteData
 {
     std::vector<QStringList> Lines;

@@ -4,6 +4,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbTimeText.h"
 
 #include <QLocale>
 
@@ -68,9 +69,27 @@ QString MicrosecondText(const TDbField *f, const QDateTime &dt, int &usecs)
     return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time;
 }
 
-// Typed text into a date column: our reading first, then the field's own conversion.
+// A time stamp the server keeps as an instant: its offset names the instant, so no wall-clock
+// reading of ours may stand in for it.
+bool IsZonedTimeStamp(const TDbField *f)
+{
+    const QString type = f->Desc().TypeName.toLower();
+    return f->DataType() == ftDateTime &&
+           (type == QLatin1String("timestamptz") || type.endsWith(QLatin1String("with time zone")));
+}
+
+// Typed text into a date column: our reading first, then the field's own conversion. A zoned
+// time stamp in the server's own notation goes as typed: an offset and every digit of the
+// fraction kept, a text without offset read in the session's zone.
 void WriteDate(TDbField *f, const QString &text, bool update)
 {
+    if (IsZonedTimeStamp(f)) {
+        const QByteArray typed = text.trimmed().toUtf8();
+        if (DbTimeText::Read(TDbStorage::DateTime, typed.constData(), typed.size()).Known) {
+            f->SetAsString(QString::fromUtf8(typed));
+            return;
+        }
+    }
     try {
         int usecs = 0;
         const QDateTime dt = EditTextToDateTime(text, TFormatSettings::Current(), QLocale(),

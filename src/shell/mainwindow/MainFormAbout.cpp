@@ -32,7 +32,7 @@ void TMainForm::ReOrderorrenametabs1Click()
 {
     TTabOrderForm form(this);
     for (int i = 0; i < TabCount(); ++i)
-        form.AddTab(MainPageControl->tabText(i), MainPageControl->widget(i));
+        form.AddTab(MainPageControl->Caption(i), MainPageControl->widget(i));
     form.SelectRow(CurrentTabIndex());
     CenterFormOnForm(&form, this, true);
     if (ExecDialog(form) != QDialog::Accepted)
@@ -45,7 +45,7 @@ void TMainForm::ReOrderorrenametabs1Click()
             continue; // closed meanwhile
         if (at != row && row < TabCount())
             MainPageControl->tabBar()->moveTab(at, row);
-        MainPageControl->setTabText(MainPageControl->indexOf(form.Page(row)), form.Caption(row));
+        MainPageControl->SetCaption(MainPageControl->indexOf(form.Page(row)), form.Caption(row));
     }
     if (current)
         MainPageControl->setCurrentWidget(current);

@@ -109,7 +109,7 @@ void TMainForm::FileSaveClick()
     if (!tab || tab->SaveFile() == 2)
         return;
     const int i = MainPageControl->indexOf(tab);
-    MainPageControl->setTabText(i, QFileInfo(tab->FileInfo.Filename).fileName());
+    MainPageControl->SetCaption(i, QFileInfo(tab->FileInfo.Filename).fileName());
     ApplyTabSheetFile(*tab);
     MainPageControl->tabBar()->update();
 }
@@ -120,7 +120,7 @@ void TMainForm::FileSaveAsClick()
     if (!tab || tab->SaveFileAs() == 2)
         return;
     const int i = MainPageControl->indexOf(tab);
-    MainPageControl->setTabText(i, QFileInfo(tab->FileInfo.Filename).fileName());
+    MainPageControl->SetCaption(i, QFileInfo(tab->FileInfo.Filename).fileName());
     ApplyTabSheetFile(*tab);
     MainPageControl->tabBar()->update();
     UpdateMainCaption();

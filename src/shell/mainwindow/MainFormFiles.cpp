@@ -35,7 +35,7 @@ void TMainForm::ApplyTabSheetFile(TTabForm &Tab)
     if (i < 0)
         return;
     const QString &name = Tab.FileInfo.Filename;
-    MainPageControl->setTabText(i, QFileInfo(name).fileName());
+    MainPageControl->SetCaption(i, QFileInfo(name).fileName());
     MainPageControl->setTabToolTip(i, name);
 }
 

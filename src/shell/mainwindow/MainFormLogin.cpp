@@ -8,6 +8,7 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "editoraids/completion/TypingPopupForm.h"
+#include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
@@ -190,6 +191,8 @@ void TMainForm::ConnectionOpened()
 {
     UpdateTransactionActions();
     UpdateMainCaption();
+    // The editors read names and comments as the connected server does (backticks on MariaDB).
+    SetSharedHighlighterProtocol(FConn.GetOurProtocol());
     // The aliases of the saved login in use, stored as they are made.
     const TLoginItem *item = FConn.LoginItem();
     GetAliasManager().Setup(GetAppManager().RegKey(), item ? item->KeyName() : QString());
@@ -209,6 +212,8 @@ void TMainForm::ConnectionClosed()
         return;
     // Nothing of the session that ends stays in the browser: objects, columns nor alias.
     DisconnectSchemaBrowser();
+    if (!FConn.Connected())
+        SetSharedHighlighterProtocol(QString());
     if (FConn.Connected())
         for (int i = 0; i < TabCount(); ++i)
             if (TTabForm *tab = TabAt(i); tab && !tab->GridManager.IsGridRetainingData())

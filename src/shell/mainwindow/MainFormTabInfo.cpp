@@ -121,7 +121,7 @@ void TMainForm::SetTabImage(QWidget *Tab, int ImageIndex)
 QString TMainForm::TabCaption(const QWidget *Tab) const
 {
     const int i = MainPageControl->indexOf(const_cast<QWidget *>(Tab));
-    return i >= 0 ? MainPageControl->tabText(i) : QString();
+    return i >= 0 ? MainPageControl->Caption(i) : QString();
 }
 
 bool TMainForm::IsActiveTab(const QWidget *Tab) const

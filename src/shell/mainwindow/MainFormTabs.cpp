@@ -55,7 +55,7 @@ void TMainForm::SetCurrentTabIndex(int Index)
 
 QString TMainForm::TabSheetCaption(int Index) const
 {
-    return MainPageControl->tabText(Index);
+    return MainPageControl->Caption(Index);
 }
 
 void TMainForm::HookTab(TTabForm &Tab)
@@ -113,7 +113,8 @@ TTabForm *TMainForm::CreateTab(const QString &aName, std::optional<TEncoding> Re
     if (GetOptionHandler()->GetBooleanOption(QStringLiteral("TabViewSideBySide")))
         tab->TabSplitter->setOrientation(Qt::Horizontal);
     HookTab(*tab);
-    MainPageControl->insertTab(at, tab, caption);
+    MainPageControl->insertTab(at, tab, QString());
+    MainPageControl->SetCaption(at, caption);
     MainPageControl->setCurrentIndex(at);
     tab->TabInitialize();
     if (!aName.isEmpty()) {
@@ -165,7 +166,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     Tab.ScriptText->SetModified(false);
     const int i = MainPageControl->indexOf(&Tab);
     if (i >= 0)
-        MainPageControl->setTabText(i, QFileInfo(FileName).fileName());
+        MainPageControl->SetCaption(i, QFileInfo(FileName).fileName());
     ApplyTabSheetFile(Tab);
     Tab.setWindowTitle(FileName);
     AddToRecentFiles(FileName);
@@ -200,7 +201,7 @@ int TMainForm::AskSaveTab(TTabForm &Tab, bool ShowNoToAll, bool SkipQuestion)
         Tab.FileInfo.Clear();
         const int i = MainPageControl->indexOf(&Tab);
         if (i >= 0)
-            MainPageControl->setTabText(i, QueryCaption(Tab.property("TabNumber").toInt()));
+            MainPageControl->SetCaption(i, QueryCaption(Tab.property("TabNumber").toInt()));
         if (i >= 0)
             MainPageControl->setTabToolTip(i, QString());
         Tab.ScriptText->LoadText(QString());
@@ -391,10 +392,10 @@ void TMainForm::RenameTabButtonClick()
     const int i = MainPageControl->currentIndex();
     if (i < 0)
         return;
-    QString name = MainPageControl->tabText(i);
+    QString name = MainPageControl->Caption(i);
     if (ShowInputQuery(QStringLiteral("Tab Name"),
                        QStringLiteral("Please enter the name for this tab:"), name, this)) {
-        MainPageControl->setTabText(i, name);
+        MainPageControl->SetCaption(i, name);
         if (!WorkspaceFile.isEmpty())
             WorkspaceDirty = true;
     }

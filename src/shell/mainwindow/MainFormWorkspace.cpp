@@ -111,7 +111,7 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
             tab->ScriptText->SetModified(false);
         }
         if (!t.Caption.isEmpty())
-            MainPageControl->setTabText(MainPageControl->indexOf(tab), t.Caption);
+            MainPageControl->SetCaption(MainPageControl->indexOf(tab), t.Caption);
     }
     if (!read.Valid)
         ShowMessageDialog(QStringLiteral("File does not appear to be a valid workspace file: ") +
@@ -170,7 +170,7 @@ bool TMainForm::SaveWorkspaceFile()
             return false;
         }
         TWorkspaceTab t;
-        t.Caption = MainPageControl->tabText(i);
+        t.Caption = MainPageControl->Caption(i);
         t.LineCount = tab->Editor().LineCount();
         if (links && !tab->FileInfo.Filename.isEmpty()) {
             t.FileName = tab->FileInfo.Filename;

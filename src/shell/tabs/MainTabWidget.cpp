@@ -13,6 +13,18 @@ TMainTabWidget::TMainTabWidget(QWidget *parent) : QTabWidget(parent)
     setTabsClosable(true);
 }
 
+void TMainTabWidget::SetCaption(int Index, const QString &Caption)
+{
+    QString shown = Caption;
+    setTabText(Index, shown.replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+QString TMainTabWidget::Caption(int Index) const
+{
+    QString shown = tabText(Index);
+    return shown.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
 void TMainTabWidget::SelectNextPage(bool Forward)
 {
     const int n = count();

@@ -14,6 +14,11 @@ public:
     explicit TMainTabWidget(QWidget *parent = nullptr);
     TMainTabBar *Bar() const { return FBar; }
 
+    // A page's caption as the user reads it: an "&" in a file or tab name is shown as it is,
+    // never as the underline of a shortcut letter.
+    void SetCaption(int Index, const QString &Caption);
+    QString Caption(int Index) const;
+
     // Next or previous page, wrapping around (also the mouse X buttons).
     void SelectNextPage(bool Forward);
 

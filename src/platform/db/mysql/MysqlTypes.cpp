@@ -384,8 +384,7 @@ QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByte
     case QMetaType::QTime:
         return '\'' + v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1() + '\'';
     case QMetaType::QDateTime:
-        return '\'' +
-               v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1() + '\'';
+        return '\'' + DbTimeText::WallClockText(v.toDateTime()).toLatin1() + '\'';
     case QMetaType::QByteArray: {
         // Raw bytes as a hexadecimal literal: nothing in them can end the literal.
         const QByteArray b = v.toByteArray();

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbSessionSupport.h"
+#include "platform/db/DbTimeText.h"
 
 #include "OdbcConnectString.h"
 
@@ -897,9 +898,7 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         if (s.IsSqlite()) {
             // SQLite keeps the text it is given: the driver would add ".000" to every whole
             // second, which then no longer equals the same time stamp written without.
-            const QString text = dt.toString(dt.time().msec()
-                                                 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString text = DbTimeText::WallClockText(dt, false);
             buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             stype = SQL_WVARCHAR;
             size = SQLULEN(text.size());

@@ -197,7 +197,7 @@ QByteArray ParamText(const QVariant &v, bool *binary)
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
+        return DbTimeText::WallClockText(v.toDateTime()).toLatin1();
     case QMetaType::QByteArray:
         *binary = true;
         return v.toByteArray();
