@@ -3,17 +3,10 @@
 #include <QRegularExpression>
 #include <QString>
 
-namespace {
-
-// How far into the file a declaration counts: dump tools write it within the first lines.
-constexpr qsizetype kHeadBytes = 64 * 1024;
-
-} // namespace
-
 TEncoding DeclaredEncoding(QByteArrayView bytes)
 {
     // Latin-1 gives each byte one character, so positions and ASCII words stay as they are.
-    const QString head = QString::fromLatin1(bytes.first(qMin(bytes.size(), kHeadBytes)));
+    const QString head = QString::fromLatin1(bytes.first(qMin(bytes.size(), DeclaredEncodingHeadChars)));
     static const QRegularExpression declaration(
         QStringLiteral("^[ \\t]*(?:/\\*!\\d*[ \\t]*)?SET[ \\t]+(?:NAMES|client_encoding[ \\t]*"
                        "(?:=|TO))[ \\t]*['\"]?([A-Za-z0-9_-]+)"),

@@ -6,6 +6,7 @@
 #include "connections/logins/LoginItem.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
@@ -157,6 +158,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
     Tab.FileInfo.Encoding = used;
+    Tab.FileDeclaresEncoding = !DeclaredEncoding(text.left(DeclaredEncodingHeadChars).toLatin1()).isNull();
     try {
         Tab.FileInfo.LoadFileAttributes();
     } catch (const std::exception &) {
