@@ -158,7 +158,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
     Tab.FileInfo.Encoding = used;
-    Tab.FileDeclaresEncoding = !DeclaredEncoding(text.left(DeclaredEncodingHeadChars).toLatin1()).isNull();
+    Tab.FileDeclaresEncoding = DeclaresCharacterSet(text.left(DeclaredEncodingHeadChars).toLatin1());
     try {
         Tab.FileInfo.LoadFileAttributes();
     } catch (const std::exception &) {
