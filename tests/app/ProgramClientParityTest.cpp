@@ -773,7 +773,8 @@ TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
 }
 
 // Results arrive in the character set the script set for the session, and read as the same
-// text: a Latin-1 script that sets it spools "café" read from the server.
+// text: a Latin-1 script that sets it spools "café" read from the server. The same script
+// without the SET is read as ANSI and its text goes out in the session's UTF-8.
 TEST_P(ProgramStatementParity, ResultsAreReadInTheSessionsCharacterSet)
 {
     QByteArray set, select;
@@ -786,12 +787,16 @@ TEST_P(ProgramStatementParity, ResultsAreReadInTheSessionsCharacterSet)
     } else {
         GTEST_SKIP() << "the script sets no character set of the session on this server";
     }
-    const QString spool = QDir(dir.path()).filePath(QStringLiteral("charset.lst"));
-    const std::string said =
-        RunWell(Create(), set + "SPOOL '" + spool.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
-    const QString spooled = QString::fromUtf8(ReadFile(spool));
-    EXPECT_TRUE(spooled.contains(QString::fromUtf8("café"))) << spooled.toStdString() << said;
-    EXPECT_TRUE(spooled.contains(QString::fromUtf8("Déjà"))) << spooled.toStdString() << said;
+    for (const QByteArray &first : {set, QByteArray()}) {
+        SCOPED_TRACE(first.isEmpty() ? "undeclared" : "declared");
+        const QString spool = QDir(dir.path()).filePath(QStringLiteral("charset.lst"));
+        QFile::remove(spool);
+        const std::string said = RunWell(
+            Create(), first + "SPOOL '" + spool.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
+        const QString spooled = QString::fromUtf8(ReadFile(spool));
+        EXPECT_TRUE(spooled.contains(QString::fromUtf8("café"))) << spooled.toStdString() << said;
+        EXPECT_TRUE(spooled.contains(QString::fromUtf8("Déjà"))) << spooled.toStdString() << said;
+    }
 }
 
 // One of the server's own shipped SQL files, read from the installed server at test time, run

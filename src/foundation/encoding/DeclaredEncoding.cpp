@@ -5,23 +5,30 @@
 
 namespace {
 
-// How far into the file a declaration counts: dump tools write it within the first lines.
-constexpr qsizetype kHeadBytes = 64 * 1024;
-
-} // namespace
-
-TEncoding DeclaredEncoding(QByteArrayView bytes)
+// The character set's name as the head declares it, lower case; empty when it declares none.
+QString declaredName(QByteArrayView bytes)
 {
     // Latin-1 gives each byte one character, so positions and ASCII words stay as they are.
-    const QString head = QString::fromLatin1(bytes.first(qMin(bytes.size(), kHeadBytes)));
+    const QString head = QString::fromLatin1(bytes.first(qMin(bytes.size(), DeclaredEncodingHeadChars)));
     static const QRegularExpression declaration(
         QStringLiteral("^[ \\t]*(?:/\\*!\\d*[ \\t]*)?SET[ \\t]+(?:NAMES|client_encoding[ \\t]*"
                        "(?:=|TO))[ \\t]*['\"]?([A-Za-z0-9_-]+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = declaration.match(head);
-    if (!m.hasMatch())
+    return declaration.match(head).captured(1).toLower();
+}
+
+} // namespace
+
+bool DeclaresCharacterSet(QByteArrayView bytes)
+{
+    return !declaredName(bytes).isEmpty();
+}
+
+TEncoding DeclaredEncoding(QByteArrayView bytes)
+{
+    const QString name = declaredName(bytes);
+    if (name.isEmpty())
         return {};
-    const QString name = m.captured(1).toLower();
     static const QStringList utf8 = {QStringLiteral("utf8"),      QStringLiteral("utf8mb3"),
                                      QStringLiteral("utf8mb4"),   QStringLiteral("utf-8"),
                                      QStringLiteral("unicode"),   QStringLiteral("sql_ascii"),

@@ -10,3 +10,8 @@
 // binary), whose stray bytes UTF-8 keeps; ANSI for Latin-1 and Windows-1252; none when the
 // head declares nothing or a character set the program reads no file in.
 TEncoding DeclaredEncoding(QByteArrayView bytes);
+// True when the head declares a character set, one the program reads files in or not.
+bool DeclaresCharacterSet(QByteArrayView bytes);
+
+// How far into a file a declaration counts: dump tools write it within the first lines.
+inline constexpr qsizetype DeclaredEncodingHeadChars = 64 * 1024;

@@ -60,6 +60,8 @@ public:
     // The tab's file is marked read-only (the editor stays read-only after a run when the
     // option "ReadOnlyFileHandling" is "1").
     virtual bool FileIsReadOnly() const = 0;
-    // The encoding the tab's file was read in; none for a tab without a file.
+    // The encoding the tab's text goes to the server in, as its file holds it: the file's when
+    // read as UTF-8 or when the file declares its character set; none (the session's
+    // character set) otherwise and for a tab without a file.
     virtual TEncoding FileEncoding() const { return {}; }
 };

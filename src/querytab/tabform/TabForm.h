@@ -142,7 +142,13 @@ public:
     void SetStopEnabled(bool Enabled) override;
     void Beep() override;
     bool FileIsReadOnly() const override { return FileInfo.IsReadonly; }
-    TEncoding FileEncoding() const override { return FileInfo.Encoding; }
+    // A file read as ANSI by the content guess holds Windows-1252 text, which goes out in the
+    // session's character set; one that declares its own goes out as it holds it.
+    TEncoding FileEncoding() const override
+    {
+        return FileInfo.Encoding.IsUTF8() || FileDeclaresEncoding ? FileInfo.Encoding
+                                                                   : TEncoding();
+    }
 
     // --- Record editing (TabFormEditMode.cpp) ---
     // Puts an editable result into edit mode under the edit toolbar; false when the result
@@ -194,6 +200,8 @@ public:
     std::shared_ptr<TSProcInfo> SProcInfo;
     TCancelEvent CancelEvent;
     TFileInfo FileInfo;
+    // The file names its character set near its top (DeclaredEncoding).
+    bool FileDeclaresEncoding = false;
     TZConnManager *ConnManager;
     std::unique_ptr<TScriptCommands> ScriptCommands;
     std::unique_ptr<TScriptRunner> ScriptRunner;

@@ -6,6 +6,7 @@
 #include "connections/logins/LoginItem.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
@@ -158,6 +159,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
     Tab.FileInfo.Encoding = used;
+    Tab.FileDeclaresEncoding = DeclaresCharacterSet(text.left(DeclaredEncodingHeadChars).toLatin1());
     try {
         Tab.FileInfo.LoadFileAttributes();
     } catch (const std::exception &) {
