@@ -679,10 +679,11 @@ TEST_P(MainFormDb, TheGridShowsAndCopiesEveryDigitOfADouble)
     // Edit > Copy Results > Copy All (Ctrl+A, Ctrl+C copy through the same grid routine).
     QApplication::clipboard()->setText(QStringLiteral("before"));
     Command("EditGridCopyAllAction");
-    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
-    ASSERT_GE(lines.size(), 2) << lines.join("|").toStdString();
-    EXPECT_EQ(lines[1].split(u'\t').mid(lines[1].split(u'\t').size() - want.size()), want)
-        << lines.join("|").toStdString();
+    const QStringList lines =
+        QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().split(u'\t'), want) << lines.join("|").toStdString();
+}
 
 // Time stamps typed in edit mode under a desktop zone that is not the server's are stored as
 // the server's own client stores the same text: a wall-clock time in the desktop's spring gap
