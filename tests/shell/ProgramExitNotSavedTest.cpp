@@ -199,7 +199,7 @@ TEST(ProgramExitNotSaved, SavesWhileTheLockIsHeldAreToldAndKeptUntilWritten)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("saves_sqlite");
-    ASSERT_NO_FATAL_FAILURE(SaveOnlyLogin(key, dir));
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
     reg.WriteString(QStringLiteral("ToolsAppOptionsAction"), QStringLiteral("16504")); // Ctrl+F9
