@@ -576,7 +576,8 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
 TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
 {
     SqlEditor *e = tab->ScriptText;
-    const QString text = "select a, b from t where x = 'p\r\nq' and y = 'r\rs';\nselect 1;\n";
+    const QString text =
+        "-- LF\nselect a, b from t where x = 'p\r\nq' and y = 'r\rs';\nselect 1;\n";
     e->LoadText(text);
     tab->ReformatSQL();
     ASSERT_NE(e->Text(), text);

@@ -10,7 +10,7 @@ class TSqlFormatOutput
 public:
     // StartColumn: the column the text will start at once placed; Break: the line break the
     // layout writes (the text's own, CR LF, LF or CR).
-    explicit TSqlFormatOutput(int StartColumn = 0, QStringView Break = u"\r\n")
+    explicit TSqlFormatOutput(int StartColumn = 0, const QString &Break = QStringLiteral("\r\n"))
         : FColumn(StartColumn), FBreak(Break)
     {}
 
@@ -35,5 +35,5 @@ private:
     QString FText;
     int FColumn = 0;
     qsizetype FLastBreak = -1;
-    QStringView FBreak;
+    QString FBreak;
 };
