@@ -35,8 +35,8 @@ bool TKSQLFormatter::FormatSQLStatement(const QString &Statement, QString &Forma
     } catch (const TSqlFormatLayout::ETooDeep &) {
         return false;
     }
-    if (!Result.endsWith(u'\n') && !Result.endsWith(u'\r') && EndsWithLineBreak(Statement))
-        Result += LineBreak;
+    if (!Result.endsWith(u'\n') && EndsWithLineBreak(Statement))
+        Result += u"\r\n";
     FormattedStatement = Result;
     return true;
 }

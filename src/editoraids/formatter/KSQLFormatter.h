@@ -11,7 +11,7 @@ enum TKSQLFormatterAndOrPosition
 };
 
 // Lays out one SELECT (or WITH), INSERT, UPDATE or DELETE statement, changing only blanks
-// and line breaks (written as LineBreak). Any other statement comes back unchanged. Callers use
+// and line breaks (written as CR LF). Any other statement comes back unchanged. Callers use
 // the result only when ValidateFormatting also accepts it.
 class TKSQLFormatter
 {
@@ -28,8 +28,6 @@ public:
     TKSQLFormatterAndOrPosition AndOrPosition = faopEndOfClause;
     // The opaque forms of the login's server; the caller sets them from the session.
     TSqlFormatDialect Dialect = TSqlFormatDialect::ForProtocol(QString());
-    // The line break the layout writes: the text's own (a literal keeps its own breaks).
-    QString LineBreak = QStringLiteral("\r\n");
 
     // True with the laid-out text for a statement of the five kinds; False with the statement
     // unchanged otherwise, when it nests deeper than MaxNesting subqueries or CASE

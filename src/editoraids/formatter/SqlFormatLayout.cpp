@@ -204,7 +204,7 @@ TSqlFormatLayout::TStatementKind TSqlFormatLayout::Kind() const
 
 QString TSqlFormatLayout::Format(TStatementKind StatementKind)
 {
-    TSqlFormatOutput O(0, F.LineBreak);
+    TSqlFormatOutput O;
     switch (StatementKind) {
     case TStatementKind::Select:
         FormatSelect(O, 0, N, 0, 0);
@@ -626,7 +626,7 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
         // not, so that both layouts make the same choices inside it and measure it alike
         // (the list's first column counts only when items do not start on a new line).
         const int Gap = O.Size() > 0 && !O.EndsWithBlank() ? 1 : 0;
-        TSqlFormatOutput Laid(O.Column() + Gap, F.LineBreak);
+        TSqlFormatOutput Laid(O.Column() + Gap);
         FormatListItem(Laid, Item.B, Item.E, false, O.Column() + Gap, ItemIndent, InsertList,
                        Depth);
         const QStringView ItemText = Laid.Text();
@@ -640,8 +640,7 @@ void TSqlFormatLayout::FormatListItems(TSqlFormatOutput &O, int B, int E, int Fi
             if (O.Size() > 0 && !O.EndsWithBlank())
                 O.Add(u' '); // as before every line break the layout adds
             NewLine();
-        } else if ((ItemText.startsWith(u'\r') || ItemText.startsWith(u'\n')) && O.Size() > 0 &&
-                   !O.EndsWithBlank()) {
+        } else if (ItemText.startsWith(u'\r') && O.Size() > 0 && !O.EndsWithBlank()) {
             O.Add(u' ');
         }
         O.Add(ItemText);

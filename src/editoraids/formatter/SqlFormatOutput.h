@@ -8,16 +8,13 @@
 class TSqlFormatOutput
 {
 public:
-    // StartColumn: the column the text will start at once placed; Break: the line break the
-    // layout writes (the text's own, CR LF, LF or CR).
-    explicit TSqlFormatOutput(int StartColumn = 0, QStringView Break = u"\r\n")
-        : FColumn(StartColumn), FBreak(Break)
-    {}
+    // StartColumn: the column the text will start at once placed.
+    explicit TSqlFormatOutput(int StartColumn = 0) : FColumn(StartColumn) {}
 
     void Add(QStringView Text);
     void Add(QChar C) { Add(QStringView(&C, 1)); }
     void Spaces(int Count);
-    void LineBreak() { Add(FBreak); }
+    void LineBreak() { Add(u"\r\n"); }
     // Removes trailing spaces and tabs (never a line break).
     void TrimSpaces();
 
@@ -35,5 +32,4 @@ private:
     QString FText;
     int FColumn = 0;
     qsizetype FLastBreak = -1;
-    QStringView FBreak;
 };

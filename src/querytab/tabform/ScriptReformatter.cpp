@@ -8,24 +8,16 @@ TScriptReformatter::TScriptReformatter(const TKSQLFormatter &Formatter,
     : FFormatter(Formatter), FEmptyLineBetweenStatements(EmptyLineBetweenStatements)
 {}
 
-TKSQLFormatter TScriptReformatter::FormatterFor(const SqlEditor &Editor) const
+bool TScriptReformatter::Format(const QString &Statement, QString &Formatted) const
 {
-    TKSQLFormatter formatter = FFormatter;
-    formatter.LineBreak = Editor.LineBreak();
-    return formatter;
-}
-
-bool TScriptReformatter::Format(const TKSQLFormatter &Formatter, const QString &Statement,
-                                QString &Formatted)
-{
-    return Formatter.FormatSQLStatement(Statement, Formatted) &&
-           Formatter.ValidateFormatting(Statement, Formatted);
+    return FFormatter.FormatSQLStatement(Statement, Formatted) &&
+           FFormatter.ValidateFormatting(Statement, Formatted);
 }
 
 bool TScriptReformatter::FormatSelection(SqlEditor &Editor) const
 {
     QString formatted;
-    if (!Editor.SelAvail() || !Format(FormatterFor(Editor), Editor.SelText(), formatted))
+    if (!Editor.SelAvail() || !Format(Editor.SelText(), formatted))
         return false;
     Editor.SetSelText(formatted);
     Editor.ScrollCaretFromLeft();
@@ -36,7 +28,6 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
 {
     Parser.Clear();
     Parser.SetScriptText(Editor.Text() + Editor.LineBreak());
-    const TKSQLFormatter formatter = FormatterFor(Editor);
     int replaced = 0;
     for (int i = Parser.StatementCount() - 1; i >= 0; --i) {
         const TScriptStatement *s = Parser.GetStatement(i);
@@ -46,7 +37,7 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
         const TBufferCoord from = Editor.CharIndexToRowCol(s->FirstCharPos - 1);
         const TBufferCoord to = Editor.CharIndexToRowCol(s->EndPos);
         QString formatted;
-        if (!Format(formatter, Editor.TextRange(from, to), formatted))
+        if (!Format(Editor.TextRange(from, to), formatted))
             continue;
         if (FEmptyLineBetweenStatements && i > 0)
             formatted.prepend(Editor.LineBreak());

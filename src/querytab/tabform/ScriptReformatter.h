@@ -20,10 +20,7 @@ public:
     int FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const;
 
 private:
-    // The formatter writing the editor's own line break.
-    TKSQLFormatter FormatterFor(const SqlEditor &Editor) const;
-    static bool Format(const TKSQLFormatter &Formatter, const QString &Statement,
-                       QString &Formatted);
+    bool Format(const QString &Statement, QString &Formatted) const;
 
     TKSQLFormatter FFormatter;
     bool FEmptyLineBetweenStatements;
