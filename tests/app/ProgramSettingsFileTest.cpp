@@ -506,18 +506,20 @@ TEST(ProgramSettingsFile, AnOversizedFileKeepsEveryKeyWithinTheLimit)
 // A login list whose last line ends right at the 32 MB read limit (its blank line and the next
 // key past it) was dropped whole: "-u" then found no login ("There is no saved login named"),
 // and the file was rewritten without any. Every line whose line feed lies within the limit is
-// read, and the cut is told once. What was read cannot be written back within the limit here,
-// so the file stays as it is.
+// read, and the cut is told once. Where what was read fits the limit again it replaces the
+// file, which is kept aside; where it does not, the file stays as it is.
 TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
 {
     struct Case
     {
         const char *name;
         qint64 listEnd; // the byte after the list's blank line
+        bool setAside;  // rewritten with what was read
+        int kept;       // of the 20,000 logins added, in the live file
     };
-    for (const Case c : {Case{"its last line ends at the limit", kReadLimit + 1},
-                         Case{"one byte past", kReadLimit + 2},
-                         Case{"one byte before", kReadLimit}}) {
+    for (const Case c : {Case{"its last line ends at the limit", kReadLimit + 1, false, 20000},
+                         Case{"one byte past", kReadLimit + 2, true, 19999},
+                         Case{"one byte before", kReadLimit, false, 20000}}) {
         SCOPED_TRACE(c.name);
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
@@ -528,8 +530,16 @@ TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
         const ProgramRun::TResult r = home.RunAgain();
         ExpectTheRunWentOn(r, home); // its login ("SQLite sample") heads the list
         EXPECT_EQ(TimesSaid(r.Errors, "larger than 32 MB"), 1) << RunSummary(r);
-        EXPECT_TRUE(FileBytes(home.Settings()) == text);
-        EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
+        const QByteArray live = FileBytes(home.Settings());
+        EXPECT_EQ(live.count("=\"VER=4,KEY=bench_login_"), c.kept);
+        const QStringList aside = QDir(home.Registry()).entryList({"user.reg.damaged-*"});
+        if (c.setAside) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(FileBytes(home.Registry() + "/" + aside.first()) == text);
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(live == text);
+        }
     }
 }
 

@@ -351,10 +351,8 @@ TEST(Registry, HostileFileIsKeptAsideQuicklyAndTheGoodPartGoesOn)
     for (int i = 0; i < 20000; ++i)
         deep += "\\a";
     deep += "]\n\"V\"=\"x\"\n";
-    QByteArray huge = good;
-    while (huge.size() <= kMaxRegistryFileBytes)
-        huge +=
-            "\"Value" + QByteArray::number(huge.size()) + "\"=\"" + QByteArray(100, 'v') + "\"\n";
+    // One line that runs past the file's limit: the lines before it are read.
+    const QByteArray huge = good + "\"Huge\"=\"" + QByteArray(kMaxRegistryFileBytes, 'v') + "\"\n";
     struct Case
     {
         const char *what;
@@ -369,7 +367,7 @@ TEST(Registry, HostileFileIsKeptAsideQuicklyAndTheGoodPartGoesOn)
          true},
         {"value line beyond the limit",
          good + "\"Big\"=\"" + QByteArray(kMaxRegistryLineChars + 1, 'x') + "\"\n", true},
-        {"file beyond the limit", huge, false},
+        {"file beyond the limit", huge, true},
         {"NUL in a key name", good + keyLine + "Nu" + QByteArray(1, '\0') + "l]\n\"V\"=\"x\"\n",
          true},
         {"control character in a key name", good + keyLine + "Ctl\x01]\n\"V\"=\"x\"\n", true},
@@ -458,8 +456,9 @@ TEST(Registry, WritesStopAtTheReadersLimits)
     }
 }
 
-// Of a file past the size limit, the keys that lie whole within it are read; the rest is an
-// error. A tree that would format past the limit is not formatted.
+// Of a file past the size limit, the lines that lie whole within it are read (a key cut short
+// keeps its values within the limit); the rest is an error. A tree that would format past the
+// limit is not formatted.
 TEST(Registry, AnOversizedFileKeepsTheKeysWithinTheLimit)
 {
     QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Logins]\n";
@@ -476,7 +475,17 @@ TEST(Registry, AnOversizedFileKeepsTheKeysWithinTheLimit)
     const TRegKeyNode *logins = parsed.root.find({"Logins"});
     ASSERT_NE(logins, nullptr);
     EXPECT_EQ(logins->values.size(), 1000u);
-    EXPECT_EQ(parsed.root.find({"Big"}), nullptr); // cut inside it: not whole
+    qsizetype within = 0; // the values of "Big" whose line feed lies within the limit
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray line = "\"V" + QByteArray::number(i) + "\"=";
+        if (text.indexOf('\n', text.indexOf(line)) < kMaxRegistryFileBytes)
+            ++within;
+    }
+    ASSERT_GT(within, 0);
+    ASSERT_LT(within, 40);
+    const TRegKeyNode *cut = parsed.root.find({"Big"});
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(qsizetype(cut->values.size()), within);
     EXPECT_EQ(parsed.root.find({"After"}), nullptr);
 
     TRegKeyNode big = parsed.root;
