@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 using DbSessionSupport::MakeSet;
@@ -265,7 +266,7 @@ void TFbSession::EndTransaction(bool commit)
 {
     if (m_active)
         m_active->Close();
-    m_explicit = false;
+    const bool wasExplicit = std::exchange(m_explicit, false);
     if (!m_tr)
         return;
     ISC_STATUS_ARRAY st;
@@ -274,6 +275,8 @@ void TFbSession::EndTransaction(bool commit)
     if (r) {
         if (!commit)
             m_tr = 0; // a failed rollback leaves nothing to use
+        else
+            m_explicit = wasExplicit; // the server keeps the transaction a COMMIT failed to end
         Fail(st);
     }
     m_tr = 0;
