@@ -772,7 +772,8 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
 // identifier, so a keyword inside it (`odd name`) is no keyword.
 TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
 {
-    CreateSharedEditorObjects(); // as the program's start does
+    const bool made = !SharedSQLHighlighter(); // as the program's start makes them
+    CreateSharedEditorObjects();
     LoginWithTabs();
     tab = form->TabAt(0);
     tab->Editor().SetText("select * from `odd name`");
@@ -785,5 +786,6 @@ TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
     else
         EXPECT_NE(kind, tkDelimitedIdentifier);
     form.reset();
-    FreeSharedEditorObjects();
+    if (made)
+        FreeSharedEditorObjects();
 }

@@ -120,19 +120,8 @@ QString LineEnd(TQuoted State, const QString &OwnBreak)
 QStringList SplitLines(const QString &Text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << Text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << Text.mid(start);
+    for (const auto &line : SplitLinesWithBreaks(Text))
+        lines << line.first;
     return lines;
 }
 
