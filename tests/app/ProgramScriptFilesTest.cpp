@@ -208,7 +208,9 @@ TEST_P(ProgramScriptFiles, FilesThatFillTheDiskSayWhy)
         ++runs;
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        EXPECT_NE(run.ExitCode, 0) << said;
+        // A failed EXPORT is one more failure the CONTINUE run goes past; a spool file that
+        // cannot be written ends the run.
+        EXPECT_EQ(run.ExitCode, command.startsWith(QLatin1String("SPOOL")) ? 1 : 0) << said;
         EXPECT_TRUE(run.Errors.contains(file) && run.Errors.contains(reason)) << said;
         EXPECT_FALSE(run.Errors.contains(QLatin1String("Unknown error"))) << said;
         QFile::remove(file);
@@ -239,7 +241,7 @@ TEST_P(ProgramScriptFiles, WorkbooksThatFillTheDiskSayWhyInTheSessionsLanguage)
             RunIn(locale, QStringLiteral("EXPORT EXCELFILE NONE '%1';").arg(file), "20000");
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        EXPECT_NE(run.ExitCode, 0) << said;
+        EXPECT_EQ(run.ExitCode, 0) << said;
         EXPECT_TRUE(run.Errors.contains(reason)) << said;
         EXPECT_FALSE(run.Errors.contains(QLatin1String("Unknown error"))) << said;
         QFile old(file);
@@ -359,7 +361,7 @@ TEST_P(ProgramScriptFiles, TemplatesNestedTooDeepOrTooLargeAreRefused)
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
         EXPECT_EQ(run.Status, QProcess::NormalExit) << said;
-        EXPECT_NE(run.ExitCode, 0) << said;
+        EXPECT_EQ(run.ExitCode, 0) << said;
         EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Says))) << said;
         EXPECT_FALSE(QFile::exists(target));
     }
@@ -526,7 +528,7 @@ TEST_P(ProgramScriptFiles, DevicesFifosAndHardLinksStayWhatTheyAre)
         const std::string told = (failed.Output + failed.Errors).toStdString();
         ASSERT_TRUE(failed.Ended) << told;
         EXPECT_EQ(failed.Status, QProcess::NormalExit) << told;
-        EXPECT_EQ(failed.ExitCode, 1) << told;
+        EXPECT_EQ(failed.ExitCode, 0) << told;
         const QString reason = target == early ? QStringLiteral("Broken pipe")
                                                : QStringLiteral("No space left on device");
         const qsizetype at = failed.Errors.indexOf(target);
@@ -561,7 +563,7 @@ TEST_P(ProgramScriptFiles, AFileBeingSpooledIsNoExportTarget)
             3);
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        EXPECT_EQ(run.ExitCode, 1) << said;
+        EXPECT_EQ(run.ExitCode, 0) << said;
         EXPECT_TRUE(run.Errors.contains(spool + QStringLiteral(" is in use by another writer")))
             << said;
         // Every line the spool file got, the one after the export too, and nothing else.
@@ -613,7 +615,7 @@ TEST_P(ProgramScriptFiles, AFileAnotherRunSpoolsIsNoExportTarget)
     ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
     const std::string said = (second.Output + second.Errors).toStdString();
     ASSERT_TRUE(second.Ended) << said;
-    EXPECT_EQ(second.ExitCode, 1) << said;
+    EXPECT_EQ(second.ExitCode, 0) << said;
     EXPECT_TRUE(second.Errors.contains(same + QStringLiteral(" is in use by another writer")))
         << said;
     EXPECT_TRUE(during.contains("first_run")) << during.toStdString();
@@ -738,7 +740,9 @@ TEST_P(ProgramScriptFiles, AFileSizeLimitFailsTheWriteWithItsReason)
         ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-        EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+        // An EXPORT that fails is one more failure the CONTINUE run goes past; a spool file
+        // that cannot be written ends the run.
+        EXPECT_EQ(program.exitCode(), file == spool ? 1 : 0) << errors.toStdString();
         // Workbooks may name the temporary file their rows wait in.
         EXPECT_TRUE(errors.contains(QLatin1String("File too large")) &&
                     (file.endsWith(QLatin1String("xlsx")) || file.endsWith(QLatin1String("xls")) ||

@@ -190,30 +190,6 @@ TEST(CellViewRules, ViewDecodingsAndUtf8Fallback)
                            "UTF16 View", "Ansi View"}));
 }
 
-TEST(CellViewRules, CaretBetweenTextAndEditor)
-{
-    // The editor holds every line break as CR LF.
-    struct Case
-    {
-        QString text;
-        qsizetype source;
-        qsizetype editor;
-    };
-    const Case cases[] = {
-        {QStringLiteral("ab\ncd"), 3, 4},  {QStringLiteral("ab\r\ncd"), 4, 4},
-        {QStringLiteral("ab\rcd"), 5, 6},  {QStringLiteral("a\n\nb"), 3, 5},
-        {QStringLiteral("abc"), 2, 2},     {QStringLiteral("a\u2028b"), 2, 3},
-        {QStringLiteral("ab\ncd"), 99, 6},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(TTextViewRender::EditorOffset(c.text, c.source), c.editor)
-            << c.text.toStdString();
-        EXPECT_EQ(TTextViewRender::SourceOffset(c.text, c.editor),
-                  std::min(c.source, c.text.size()))
-            << c.text.toStdString();
-    }
-}
-
 TEST(CellViewRules, LineBreakDetectionAndJoin)
 {
     struct Case

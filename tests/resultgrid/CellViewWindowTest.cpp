@@ -212,7 +212,8 @@ TEST(CellViewWindow, TextViewerViewsAndCaret)
     viewer.ViewComboBox->setCurrentIndex(tvkText);
     viewer.CursorPos = 0;
     viewer.Setup();
-    EXPECT_EQ(viewer.BigText->Text(), QStringLiteral("A\tB\r\nsecond line"));
+    // The value's own line break, as the value holds it.
+    EXPECT_EQ(viewer.BigText->Text(), QStringLiteral("A\tB\nsecond line"));
     EXPECT_EQ(viewer.CaretStatusPane->text(), QStringLiteral("CaretPos: 0"));
     EXPECT_EQ(viewer.LengthStatusPane->text(), QStringLiteral("Chars: 15"));
 

@@ -100,12 +100,13 @@ save run.sql run.after
 stop
 exit 0
 )sh";
-QByteArray Hex(const QString &path)
+// Hex text, so that a failure shows the bytes readably.
+std::string Hex(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return "missing " + path.toUtf8();
-    return f.readAll().toHex(' ');
+        return "missing " + path.toStdString();
+    return f.readAll().toHex(' ').toStdString();
 }
 
 } // namespace
@@ -115,6 +116,11 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     if (TestSupport::VirtualDisplayMissing() ||
         QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         GTEST_SKIP() << "xvfb-run, xdotool and sqlite3 are needed";
+    // Keys typed by xdotool with fixed pauses: on a loaded machine a key can reach the window
+    // before the one before it took effect, so this runs on request only. The same edits run
+    // in process in EditorLineBreakEdits on every build.
+    if (qEnvironmentVariableIsEmpty("TAVRIMOOR_DESKTOP_KEYS"))
+        GTEST_SKIP() << "set TAVRIMOOR_DESKTOP_KEYS=1 to type the edits into the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("breaks_sqlite");
     ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
@@ -135,11 +141,11 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     for (const EditCase &c : kCases) {
         SCOPED_TRACE(c.Name);
         const QString base = dir.filePath(QString::fromLatin1(c.Name));
-        EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' '));
-        EXPECT_EQ(Hex(base + ".undo"), kMixed.toHex(' '));
-        EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' '));
+        EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' ').toStdString());
+        EXPECT_EQ(Hex(base + ".undo"), kMixed.toHex(' ').toStdString());
+        EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' ').toStdString());
     }
-    EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' '));
+    EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),

@@ -200,8 +200,8 @@ void TTextViewForm::ApplyWrap(bool WordWrap)
 
 qsizetype TTextViewForm::PlainCaret() const
 {
-    const int editorOffset = BigText->RowColToCharIndex(BigText->CaretXY());
-    return TTextViewRender::SourceOffset(TTextViewRender::Utf16Text(Data), editorOffset);
+    // The editor holds the value's text as it is, its own line breaks included.
+    return BigText->RowColToCharIndex(BigText->CaretXY());
 }
 
 void TTextViewForm::BeginChunks(qint64 Utf8Length)
@@ -250,7 +250,7 @@ void TTextViewForm::Setup()
     case tvkText: {
         const QString text = TTextViewRender::Utf16Text(Data);
         BigText->LoadText(text);
-        caret = TTextViewRender::EditorOffset(text, CursorPos);
+        caret = std::min<qint64>(CursorPos, text.size());
         break;
     }
     case tvkTextCodes: {

@@ -6,23 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsBreakStart(QChar c)
-{
-    return c == u'\r' || c == u'\n' || c == QChar(0x2028);
-}
-
-// Length of the line break at Text[i] in the text (CR LF is two, the others one), 0 for none.
-qsizetype BreakLength(QStringView Text, qsizetype i)
-{
-    if (!IsBreakStart(Text[i]))
-        return 0;
-    return Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n' ? 2 : 1;
-}
-
-} // namespace
-
 QStringList TTextViewRender::ViewNames()
 {
     return {QStringLiteral("Text View"),  QStringLiteral("Text w/ ASCII Codes View"),
@@ -134,45 +117,4 @@ bool TTextViewRender::Utf8Text(QByteArrayView Data, QString &Text)
 QString TTextViewRender::AnsiText(QByteArrayView Data)
 {
     return TEncoding::ANSI().GetString(Data);
-}
-
-qsizetype TTextViewRender::EditorOffset(QStringView Text, qsizetype SourceOffset)
-{
-    qsizetype editor = 0;
-    const qsizetype stop = std::min(SourceOffset, Text.size());
-    for (qsizetype i = 0; i < stop;) {
-        const qsizetype b = BreakLength(Text, i);
-        if (b == 0) {
-            ++editor;
-            ++i;
-        } else if (i + b > stop) {
-            // Inside a CR LF: count what lies before.
-            ++editor;
-            ++i;
-        } else {
-            editor += 2;
-            i += b;
-        }
-    }
-    return editor;
-}
-
-qsizetype TTextViewRender::SourceOffset(QStringView Text, qsizetype EditorOffset)
-{
-    qsizetype editor = 0;
-    qsizetype i = 0;
-    while (i < Text.size() && editor < EditorOffset) {
-        const qsizetype b = BreakLength(Text, i);
-        if (b == 0) {
-            ++editor;
-            ++i;
-        } else if (editor + 2 > EditorOffset) {
-            // The editor's offset falls between CR and LF.
-            return i + (b == 2 ? 1 : 0);
-        } else {
-            editor += 2;
-            i += b;
-        }
-    }
-    return i;
 }

@@ -48,9 +48,4 @@ public:
     // False (and Text untouched) when the bytes are not valid UTF-8; stops at the first fault.
     static bool Utf8Text(QByteArrayView Data, QString &Text);
     static QString AnsiText(QByteArrayView Data);
-
-    // The editor keeps every line break (CR LF, LF, CR, U+2028) as CR LF: offsets in a text and
-    // in the editor's copy of it, both ways.
-    static qsizetype EditorOffset(QStringView Text, qsizetype SourceOffset);
-    static qsizetype SourceOffset(QStringView Text, qsizetype EditorOffset);
 };
