@@ -574,6 +574,45 @@ TEST_P(MainFormDb, ThemeSwitchKeepsCaptionsClearOfTheSortBoxes)
     DropTable();
 }
 
+// A caption with a blank, as MariaDB names a column, fits beside its sort box when the same
+// result, first edited (no sort boxes), is run again for browsing.
+TEST_P(MainFormDb, ACaptionWithABlankFitsBesideItsSortBox)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "the server that names the column so";
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mcap");
+    tab = form->TabAt(0);
+    Run(*tab, "create table " + table + " (id int primary key, `my col` int);\r\ninsert into " +
+                  table + " values (1, 2);");
+    tab->Editor().SetText("select id, `my col` from " + table + ";");
+    Command("ScriptRunEditAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+    Command("ScriptRunAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_EQ(grid.GridMode(), gmBrowse);
+    auto expectCaptionsFit = [&](const char *when) {
+        ASSERT_TRUE(grid.ShowSortButtons) << when;
+        for (int c = 1; c <= grid.DataColCount(); ++c)
+            EXPECT_LE(grid.GetTextWidth(grid.GetColCaption(c, citDisplay)) +
+                          grid.SortButtonWidth() + grid.CellMarginHorz,
+                      grid.ColWidths(c))
+                << when << ": " << grid.GetColCaption(c, citDisplay).toStdString();
+    };
+    expectCaptionsFit("run again");
+    SaveWindowShot(*form, "caption-with-blank.png");
+    // Edit mode refused (no key): the result is browsed, with its sort boxes.
+    tab->Editor().SetText("select 2 as `my col`, 'x' as `b`;");
+    Command("ScriptRunEditAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_EQ(grid.GridMode(), gmBrowse);
+    expectCaptionsFit("edit mode refused");
+    SaveWindowShot(*form, "caption-with-blank-refused.png");
+    DropTable();
+}
+
 // The first click on a sort box of a fresh profile's first result, as the mouse gives it, sorts
 // the rows by that column (a start once ended within a second of it).
 TEST_P(MainFormDb, TheFirstClickOnASortBoxSortsTheResult)

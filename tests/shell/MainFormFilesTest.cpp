@@ -296,6 +296,47 @@ TEST_F(MainFormFilesTest, WorkspaceKeepsEachTabsBytesAndBreaks)
             << i;
 }
 
+// Workspaces written by earlier versions (CR LF after every line) with stray bytes in one tab:
+// every tab comes back with its bytes, and the tabs after it are kept. A linked tab whose file
+// cannot be read is told by name; the others still open.
+TEST_F(MainFormFilesTest, OldWorkspaceWithStrayBytesKeepsEveryTab)
+{
+    MakeForm();
+    const QByteArray nulFile("select 1;\0 damaged", 18);
+    const QString damaged = Write("damaged.sql", nulFile);
+    struct Case
+    {
+        const char *name;
+        QByteArray mark;
+        QByteArray first; // the first tab's text
+    };
+    // A declaration in a tab's text says nothing of the workspace file's own encoding.
+    const QList<Case> cases{{"no mark", "", "select '\xCE\xA9';"},
+                            {"UTF-8 mark", "\xEF\xBB\xBF", "select '\xCE\xA9';"},
+                            {"a tab declaring Latin-1", "", "SET NAMES latin1;\r\nselect '\xCE\xA9';"}};
+    for (const Case &c : cases) {
+        const QByteArray tabs =
+            c.mark + "\"REM WORKSPACETAB0\",Query1,,1\r\n" + c.first +
+            "\r\n\"REM WORKSPACETAB1\",Query2,,2\r\nselect 'a\xFF';\r\nselect 'b\x80';\r\n"
+            "\"REM WORKSPACETAB2\",damaged.sql," +
+            damaged.toUtf8() + ",1\r\n\"REM WORKSPACETAB3\",Query4,,1\r\nselect 4;\r\n";
+        const QString ws = Write("old.hwf", tabs);
+        const qsizetype told = dialogs.Messages().size();
+        form->OpenWorkspaceFile(ws);
+        ASSERT_EQ(Captions(), (QStringList{"Query1", "Query2", "damaged.sql", "Query4"})) << c.name;
+        EXPECT_EQ(KeptBytesUtf8::Encode(Text(0)).toHex(' ').toStdString(),
+                  c.first.toHex(' ').toStdString())
+            << c.name;
+        EXPECT_EQ(KeptBytesUtf8::Encode(Text(1)).toHex(' ').toStdString(),
+                  QByteArray("select 'a\xFF';\r\nselect 'b\x80';").toHex(' ').toStdString())
+            << c.name;
+        EXPECT_EQ(Text(3), "select 4;") << c.name;
+        ASSERT_EQ(dialogs.Messages().size(), told + 1) << c.name;
+        EXPECT_TRUE(dialogs.Messages().last().text.contains(damaged)) << c.name;
+        EXPECT_EQ(Bytes(damaged), nulFile) << c.name;
+    }
+}
+
 TEST_F(MainFormFilesTest, WorkspaceWithLinksSavesChangedFilesFirst)
 {
     SetOpt("SaveWorkspaceLinks", "1");

@@ -17,6 +17,11 @@ TEncoding DetectContentEncoding(QByteArrayView bytes)
 {
     if (const TEncoding declared = DeclaredEncoding(bytes))
         return declared;
+    return DetectBytesEncoding(bytes);
+}
+
+TEncoding DetectBytesEncoding(QByteArrayView bytes)
+{
     const TEncodeType type = TEncodingManager::TryDetectEncoding(bytes);
     if (type == etANSI && KeptBytesUtf8::HoldsMultiByteSequence(bytes))
         return UTF8WithoutBOMEncoding;

@@ -28,6 +28,9 @@ TEncoding EncodingForEncodeType(TEncodeType type);
 // beside stray bytes (a binary value in a dump, a byte of another code page in a comment),
 // whose bytes UTF-8 keeps as they are; ANSI for bytes that hold no UTF-8 sequence at all.
 TEncoding DetectContentEncoding(QByteArrayView bytes);
+// The same test without the declaration: for files the program wrote itself, such as a
+// workspace, whose tabs' texts may declare anything.
+TEncoding DetectBytesEncoding(QByteArrayView bytes);
 
 // The program's vocabulary of encodings: the five it offers, their display names, the
 // aliases scripts and settings may use, the lists for the open and save dialogs and the

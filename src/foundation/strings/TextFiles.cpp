@@ -148,7 +148,8 @@ bool CommitSaveFile(QSaveFile &File, QString *Why)
     return true;
 }
 
-QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes)
+QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes,
+                     bool ReadDeclaration)
 {
     const QByteArray bytes = readBytes(FileName, -1, MaxBytes);
     const TEncoding passed = Encoding;
@@ -159,7 +160,7 @@ QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxByt
     if (!encoding)
         encoding = passed;
     if (!encoding)
-        encoding = DetectContentEncoding(bytes);
+        encoding = ReadDeclaration ? DetectContentEncoding(bytes) : DetectBytesEncoding(bytes);
 
     QString text = encoding.GetString(QByteArrayView(bytes).sliced(preambleLength));
     Encoding = encoding;

@@ -35,8 +35,10 @@ inline constexpr qint64 EditorFileLimitBytes = qint64(256) * 1024 * 1024;
 // else the Encoding passed in, else the content test (ASCII and well-formed UTF-8 read as
 // UTF8WithoutBOMEncoding, anything else as ANSI). On return Encoding is the one used.
 // Raises EInOutError when the file cannot be read, is not a regular file (a FIFO or a device
-// would block or never end) or holds more than MaxBytes (when not negative).
-QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes = -1);
+// would block or never end) or holds more than MaxBytes (when not negative). Without
+// ReadDeclaration an encoding the text declares is not taken (a file the program wrote).
+QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxBytes = -1,
+                     bool ReadDeclaration = true);
 QString LoadTextFile(const QString &FileName);
 
 // A script as LoadTextFile reads it, at most EditorFileLimitBytes. Raises EInOutError also

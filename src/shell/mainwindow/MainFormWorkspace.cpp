@@ -80,7 +80,8 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
     TTempCursor busy(Qt::WaitCursor);
     TUpdatesSuspended suspended(MainPageControl);
     TEncoding used = Encoding.value_or(TEncoding());
-    const QString text = LoadTextFile(FileName, used, EditorFileLimitBytes);
+    // The file is the program's own: a tab's text declaring an encoding does not decide it.
+    const QString text = LoadTextFile(FileName, used, EditorFileLimitBytes, false);
 
     WorkspaceFile = FileName;
     WorkspaceFileInfo.Clear();
