@@ -181,6 +181,21 @@ protected:
     {
         return TestSupport::ClientRows(B().kind, sql.arg(table), dir.filePath("t.db"));
     }
+    // Types text over a cell of the first row in edit mode and leaves the row, which posts it.
+    void TypeOverFirstRow(TDataGrid &grid, int displayCol, const char *typed)
+    {
+        grid.MoveCurrentCell(displayCol, 1, true, true);
+        Keys(&grid, Qt::Key_F2);
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+        QWidget *editor = QApplication::focusWidget();
+        Keys(editor, Qt::Key_A, Qt::ControlModifier);
+        Keys(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromLatin1(typed));
+        Keys(editor, Qt::Key_Down);
+        EXPECT_FALSE(grid.RowEditing());
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
     void DropTable()
     {
         if (!table.isEmpty() && cm->Connected())
@@ -743,17 +758,9 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
     const QString utc = pg ? "set timezone to 'UTC';\n" : "";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        grid.MoveCurrentCell(c.displayCol, 1, true, true);
-        Keys(&grid, Qt::Key_F2);
-        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
-        QWidget *editor = QApplication::focusWidget();
-        Keys(editor, Qt::Key_A, Qt::ControlModifier);
-        Keys(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
-        Keys(editor, Qt::Key_Down); // leaving the record posts it
-        EXPECT_FALSE(grid.RowEditing());
-        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
-            << dialogs.MessageTexts().join("\n").toStdString();
+        TypeOverFirstRow(grid, c.displayCol, c.typed);
+        if (HasFatalFailure())
+            return;
         const QStringList client =
             Client(QStringLiteral("update %1 set %2 = '%3' where id = 2%4")
                        .arg("%1", QLatin1String(c.column), QLatin1String(c.typed),
@@ -807,17 +814,9 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        grid.MoveCurrentCell(c.displayCol, 1, true, true);
-        Keys(&grid, Qt::Key_F2);
-        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
-        QWidget *editor = QApplication::focusWidget();
-        Keys(editor, Qt::Key_A, Qt::ControlModifier);
-        Keys(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
-        Keys(editor, Qt::Key_Down); // leaving the record posts it
-        EXPECT_FALSE(grid.RowEditing());
-        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
-            << dialogs.MessageTexts().join("\n").toStdString();
+        TypeOverFirstRow(grid, c.displayCol, c.typed);
+        if (HasFatalFailure())
+            return;
         const QStringList client =
             Client(QStringLiteral("update %1 set %2 = %3 where id = 2")
                        .arg("%1", QLatin1String(c.column), QLatin1String(c.literal)));
