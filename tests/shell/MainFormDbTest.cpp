@@ -181,6 +181,21 @@ protected:
     {
         return TestSupport::ClientRows(B().kind, sql.arg(table), dir.filePath("t.db"));
     }
+    // Types text over a cell of the first row in edit mode and leaves the row, which posts it.
+    void TypeOverFirstRow(TDataGrid &grid, int displayCol, const char *typed)
+    {
+        grid.MoveCurrentCell(displayCol, 1, true, true);
+        Keys(&grid, Qt::Key_F2);
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+        QWidget *editor = QApplication::focusWidget();
+        Keys(editor, Qt::Key_A, Qt::ControlModifier);
+        Keys(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromLatin1(typed));
+        Keys(editor, Qt::Key_Down);
+        EXPECT_FALSE(grid.RowEditing());
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
     void DropTable()
     {
         if (!table.isEmpty() && cm->Connected())
@@ -782,17 +797,9 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
     const QString utc = pg ? "set timezone to 'UTC';\n" : "";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        grid.MoveCurrentCell(c.displayCol, 1, true, true);
-        Keys(&grid, Qt::Key_F2);
-        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
-        QWidget *editor = QApplication::focusWidget();
-        Keys(editor, Qt::Key_A, Qt::ControlModifier);
-        Keys(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
-        Keys(editor, Qt::Key_Down); // leaving the record posts it
-        EXPECT_FALSE(grid.RowEditing());
-        EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
-            << dialogs.MessageTexts().join("\n").toStdString();
+        TypeOverFirstRow(grid, c.displayCol, c.typed);
+        if (HasFatalFailure())
+            return;
         const QStringList client =
             Client(QStringLiteral("update %1 set %2 = '%3' where id = 2%4")
                        .arg("%1", QLatin1String(c.column), QLatin1String(c.typed),
@@ -803,6 +810,59 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
         EXPECT_EQ(typedRow, clientRow);
         if (c.utc)
             EXPECT_EQ(typedRow, QStringList{QString::fromLatin1(c.utc)});
+    }
+    DropTable();
+}
+
+// SQLite: a value typed into a column without a declared type is stored in the storage class
+// sqlite3 gives the same text written unquoted.
+TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite's storage classes";
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mtyped");
+    tab = form->TabAt(0);
+    Run(*tab, "create table " + table + " (id integer primary key, v, b, t text);\r\n"
+              "insert into " + table + " values (1, 9, x'00FF', 'x'), (2, 9, x'00FF', 'x');");
+    tab->Editor().SetText("select id, v, b, t from " + table + " order by id;");
+    Command("ScriptRunEditAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    TDataGrid &grid = tab->ResultsGrid();
+    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
+    QApplication::setActiveWindow(form.get());
+    grid.setFocus();
+
+    struct Case
+    {
+        const char *column;
+        int displayCol;
+        const char *typed;
+        const char *literal; // the same value in sqlite3's UPDATE
+    };
+    const Case cases[] = {
+        {"v", 2, "8", "8"},
+        {"v", 2, "-7", "-7"},
+        {"v", 2, "2.5", "2.5"},
+        {"v", 2, "0.30000000000000004", "0.30000000000000004"},
+        {"v", 2, "1e3", "1e3"},
+        {"v", 2, "99999999999999999999", "99999999999999999999"},
+        {"v", 2, "abc", "'abc'"},
+        {"v", 2, "8 ", "'8 '"},
+        {"t", 4, "2.50", "'2.50'"}, // a declared column keeps the typed text
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeOverFirstRow(grid, c.displayCol, c.typed);
+        if (HasFatalFailure())
+            return;
+        const QStringList client =
+            Client(QStringLiteral("update %1 set %2 = %3 where id = 2")
+                       .arg("%1", QLatin1String(c.column), QLatin1String(c.literal)));
+        ASSERT_TRUE(client.isEmpty() || client == QStringList{""}) << client.join("\n").toStdString();
+        const QString read =
+            QStringLiteral("select typeof(%1)||':'||quote(%1) from %2 where id = ").arg(c.column, "%1");
+        EXPECT_EQ(Client(read + "1"), Client(read + "2"));
     }
     DropTable();
 }

@@ -16,6 +16,9 @@ struct TDbColumnDesc
     bool Nullable = true;
     bool ReadOnly = false;
     QString TypeName; // the database's own type name
+    // SQLite: a table column declared without a type, which keeps the storage class a value
+    // is written with (a number typed as text would stay text).
+    bool AnyClass = false;
     // Where the column comes from, when the backend knows (used to write record edits back).
     QString BaseCatalog;
     QString BaseSchema;

@@ -67,7 +67,8 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns, bool ValueCl
 void TDbDataSet::FollowColumnTypes(const QVector<TDbColumnDesc> &columns)
 {
     for (int i = 0; i < columns.size() && i < int(m_fields.size()); ++i) {
-        if (m_fields[size_t(i)]->DataType() == columns[i].DataType)
+        if (m_fields[size_t(i)]->DataType() == columns[i].DataType &&
+            m_fields[size_t(i)]->Desc().AnyClass == columns[i].AnyClass)
             continue;
         const bool readOnly = m_fields[size_t(i)]->ReadOnly();
         m_fields[size_t(i)] = std::make_unique<TDbField>(this, i, columns[i]);

@@ -8,7 +8,10 @@
 #include "DbStatementNames.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <charconv>
 
 namespace {
 bool IsNameChar(QChar c)
@@ -29,6 +32,34 @@ qsizetype SkipDollarQuote(const QString &s, qsizetype i)
     const QString tag = s.mid(i, j - i + 1);
     const qsizetype end = s.indexOf(tag, j + 1);
     return end < 0 ? s.size() : end + tag.size();
+}
+
+// A value typed for an SQLite column without a declared type, as the same text written
+// unquoted in SQL is stored: a plain number as an integer (a real past 64 bits) or a real;
+// anything else stays text.
+QVariant SqliteTypedValue(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    const QString text = value.toString();
+    if (!number.match(text).hasMatch())
+        return value;
+    QByteArray digits = text.toLatin1();
+    if (digits.startsWith('+'))
+        digits.remove(0, 1);
+    const char *begin = digits.constData(), *end = begin + digits.size();
+    if (!digits.contains('.') && !digits.contains('e') && !digits.contains('E')) {
+        qint64 i = 0;
+        const auto [p, ec] = std::from_chars(begin, end, i);
+        if (ec == std::errc() && p == end)
+            return i;
+    }
+    double d = 0;
+    const auto [p, ec] = std::from_chars(begin, end, d);
+    // (out of a double's range: kept as typed)
+    return ec == std::errc() && p == end ? QVariant(d) : value;
 }
 } // namespace
 
@@ -701,7 +732,7 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
             continue;
         cols.append(QuoteName(d.BaseColumn));
         marks.append(QString(QChar(1)));
-        bound.append(values[i]);
+        bound.append(d.AnyClass ? SqliteTypedValue(values[i]) : values[i]);
     }
     const QString product = m_connection->DatabaseInfo().ProductName.toLower();
     // A row of defaults only: MySQL and MariaDB know no DEFAULT VALUES.
@@ -732,7 +763,7 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
         if (d.BaseColumn.isEmpty() || !modified.value(i))
             continue;
         sets.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(values[i]);
+        bound.append(d.AnyClass ? SqliteTypedValue(values[i]) : values[i]);
     }
     m_pendingKey.clear();
     if (sets.isEmpty())

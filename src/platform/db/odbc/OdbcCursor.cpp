@@ -334,6 +334,7 @@ void TOdbcCursor::Describe()
     m_columns.clear();
     m_storage.clear();
     m_provisional.clear();
+    m_declaredTypesRead = false;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
@@ -568,6 +569,14 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
     if (withClasses) {
         m_classes.resize(size_t(n));
         stmt = m_session.ReadValueClasses(n, m_classes.data());
+    }
+    if (stmt && !m_declaredTypesRead) {
+        // The driver calls a column without a declared type varchar as any other.
+        m_declaredTypesRead = true;
+        for (int c = 0; c < n; ++c)
+            m_columns[c].AnyClass = !m_columns[c].BaseColumn.isEmpty() &&
+                                    IsTextFieldType(m_columns[c].DataType) &&
+                                    m_session.SqliteUndeclared(stmt, c);
     }
     if (stmt) {
         ReadSqliteValues(stmt);

@@ -76,5 +76,6 @@ private:
 
     // Columns without a declared type (expressions), typed by their first value.
     QVector<bool> m_provisional;
+    bool m_declaredTypesRead = false; // (SQLite: from the first row's statement)
     bool m_valueTyping = false;
 };

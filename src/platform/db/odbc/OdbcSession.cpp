@@ -449,6 +449,8 @@ void TOdbcSession::FindSqliteHandle()
             reinterpret_cast<const void *(*)(void *, int)>(dlsym(lib, "sqlite3_column_blob"));
         m_sqliteColumnBytes =
             reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_bytes"));
+        m_sqliteColumnDecltype = reinterpret_cast<const char *(*)(void *, int)>(
+            dlsym(lib, "sqlite3_column_decltype"));
         if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount ||
             !m_sqliteColumnInt64 || !m_sqliteColumnDouble || !m_sqliteColumnText ||
             !m_sqliteColumnBlob || !m_sqliteColumnBytes)
@@ -497,6 +499,15 @@ const char *TOdbcSession::SqliteBlob(void *Stmt, int Col, int *Len) const
     const char *p = static_cast<const char *>(m_sqliteColumnBlob(Stmt, Col));
     *Len = p ? m_sqliteColumnBytes(Stmt, Col) : 0;
     return p ? p : "";
+}
+
+bool TOdbcSession::SqliteUndeclared(void *Stmt, int Col) const
+{
+    // (an expression has no declared type either, but no table column to write to)
+    if (!m_sqliteColumnDecltype)
+        return false;
+    const char *type = m_sqliteColumnDecltype(Stmt, Col);
+    return !type || !*type;
 }
 
 void TOdbcSession::Release() noexcept

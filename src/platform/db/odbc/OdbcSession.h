@@ -81,6 +81,8 @@ public:
     // Text (UTF-8) or blob bytes; the pointer holds until the driver steps on.
     const char *SqliteText(void *Stmt, int Col, int *Len) const;
     const char *SqliteBlob(void *Stmt, int Col, int *Len) const;
+    // The column is a table's column declared without a type (false when not known).
+    bool SqliteUndeclared(void *Stmt, int Col) const;
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
     // Refuses a value for the connect string that the user did not write as connect-string
@@ -149,6 +151,7 @@ private:
     const unsigned char *(*m_sqliteColumnText)(void *, int) = nullptr;
     const void *(*m_sqliteColumnBlob)(void *, int) = nullptr;
     int (*m_sqliteColumnBytes)(void *, int) = nullptr;
+    const char *(*m_sqliteColumnDecltype)(void *, int) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
