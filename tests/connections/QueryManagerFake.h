@@ -145,6 +145,8 @@ public:
         Work(st);
         return st.Affected;
     }
+    // The handles are no queries: none holds rows after a command.
+    qint64 RowsHeld(TDbQuery *) override { return -1; }
     void RunStoredProc(TSProcInfo &info, std::shared_ptr<TDbStoredProc> &) override
     {
         Note("sproc " + info.ProcName, nullptr);

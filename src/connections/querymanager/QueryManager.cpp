@@ -64,15 +64,25 @@ QString CurrentExceptionMessage(std::exception_ptr error)
 
 // A command the server answered with rows (the query holds them) is reported as a query; so
 // is a failure after rows that stand (a COPY's lines before its error).
-void ReportRowsAsQuery(const TTaskData &Data, TTaskResult &Result)
+void ReportRowsAsQuery(IQueryTaskOps &Ops, const TTaskData &Data, TTaskResult &Result)
 {
-    if (Data.Query && Data.Query->Active()) {
+    if (!Data.Query)
+        return;
+    const qint64 rows = Ops.RowsHeld(Data.Query.get());
+    if (rows >= 0) {
         Result.Action = taQuery;
-        Result.RecordsWalked = Data.Query->RecordCount() - Data.Query->HeaderRows();
+        Result.RecordsWalked = rows;
     }
 }
 
 } // namespace
+
+qint64 IQueryTaskOps::RowsHeld(TDbQuery *query)
+{
+    if (!query || !query->Active())
+        return -1;
+    return query->RecordCount() - query->HeaderRows();
+}
 
 TQueryManager::TQueryManager(std::unique_ptr<IQueryTaskOps> ops, QObject *parent)
     : QObject(parent), FOps(std::move(ops)), FWorker(std::make_unique<TBackgroundWorker>())
@@ -291,9 +301,9 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
         result.FetchTime = fetchNs / 1000000;
         result.RecordsWalked = rows;
         result.FeedbackType = token.IsSignalled() ? fbCanceled : fbComplete;
-        ReportRowsAsQuery(data, result);
+        ReportRowsAsQuery(*FOps, data, result);
     } catch (const EDbError &e) {
-        ReportRowsAsQuery(data, result);
+        ReportRowsAsQuery(*FOps, data, result);
         result.FeedbackType = fbError;
         result.ErrorMessageShort = e.StatusCode();
         result.ErrorMessage = e.Message();

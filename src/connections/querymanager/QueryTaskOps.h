@@ -42,6 +42,9 @@ public:
     // Executes the query as a command; returns the rows affected, or the rows of a result set
     // the server answered with, which the query then holds open.
     virtual qint64 ExecSQL(TDbQuery *query) = 0;
+    // Rows the query holds open after its statement answered with them (a command's result
+    // set, a COPY's lines before its error), header lines left out; -1 when it holds none.
+    virtual qint64 RowsHeld(TDbQuery *query);
 
     // Makes the stored-procedure component (into proc, before anything can fail), sets
     // info.HasResult, passes the argument values and opens or executes the call.
