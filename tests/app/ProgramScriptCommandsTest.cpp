@@ -309,8 +309,15 @@ TEST_F(ProgramScriptCommands, ExecuteOfAPreparedSelectShowsItsRows)
         QStringList got;
         const QStringList lines = SpoolLines("execute.lst");
         for (qsizetype i = 0; i + 2 < lines.size(); ++i)
-            if (lines.at(i).startsWith(u'-'))
-                got << lines.at(i + 1).trimmed();
+            if (lines.at(i).startsWith(u'-')) {
+                // A number stands right-aligned in its column (as wide as its dashes): only the
+                // blanks before it, and the separator after the column, are the report's.
+                const QString cell = lines.at(i + 1).left(lines.at(i).trimmed().size());
+                qsizetype pad = 0;
+                while (pad < cell.size() && cell.at(pad) == u' ')
+                    ++pad;
+                got << cell.mid(pad);
+            }
         EXPECT_EQ(got, want) << Read("execute.lst").toStdString();
         EXPECT_EQ(Read("execute.lst").count(QLatin1String("Query returned 1 records")),
                   want.size())
@@ -349,8 +356,14 @@ TEST_F(ProgramScriptCommands, CopyToStdoutLinesAndCountAreTheServers)
     const QStringList lines = SpoolLines("copy.lst");
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines.at(i).startsWith(QLatin1String("----")))
-            for (qsizetype j = i + 1; j < lines.size() && !lines.at(j).isEmpty(); ++j)
-                got << lines.at(j).trimmed();
+            for (qsizetype j = i + 1; j < lines.size() && !lines.at(j).isEmpty(); ++j) {
+                // A text stands left-aligned in its column: only the blanks after it, up to the
+                // column's width, are the report's.
+                QString cell = lines.at(j);
+                while (cell.endsWith(u' '))
+                    cell.chop(1);
+                got << cell;
+            }
     EXPECT_EQ(got, want) << Read("copy.lst").toStdString();
     EXPECT_TRUE(Read("copy.lst").contains(QLatin1String("Query returned 6 records")))
         << Read("copy.lst").toStdString();
