@@ -98,7 +98,6 @@ TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
             DbTest::Ddl(*cm.ZConn(), create);
     }
     const QString spool = dir.filePath("out.lst");
-    dialogs.AnswerInput(QStringLiteral("Zoë"));
 
     QStringList script = {
         "DEFINE tbl = " + table + ";",
@@ -128,9 +127,19 @@ TEST_P(TabFormDb, ScriptWithCommandsQueriesProceduresAndSpool)
     }
     script << "SPOOL OFF;";
     const int statements = int(script.size());
-    Run(script.join("\r\n") + "\r\n");
+    // Firebird refuses a metadata change that meets another test's at commit; the server's
+    // own client would fail the same way, so the run is tried again from the start.
+    int runs = 0;
+    do {
+        ++runs;
+        if (runs > 1)
+            tab->ClearLog();
+        dialogs.AnswerInput(QStringLiteral("Zoë"));
+        Run(script.join("\r\n") + "\r\n");
+    } while (kind == Kind::Firebird && runs < 5 &&
+             tab->LogLines().Lines().join("\n").contains("update conflicts with concurrent update"));
 
-    EXPECT_EQ(dialogs.Inputs().size(), 1);
+    EXPECT_EQ(dialogs.Inputs().size(), runs);
     const QStringList log = Log();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(

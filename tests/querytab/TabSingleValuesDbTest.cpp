@@ -28,8 +28,9 @@ protected:
             return;
         table = DbTest::UniqueName("tvm_sglv");
         drops << DbTest::DropTable(B().kind, table);
-        Conn().ExecuteDirect(QStringLiteral("create table %1 (id integer, f %2)")
-                                 .arg(table, B().kind == Kind::Pg ? "real" : "float"));
+        // Firebird refuses metadata changes that meet another test's; Ddl tries again.
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, f %2)")
+                                .arg(table, B().kind == Kind::Pg ? "real" : "float"));
         const char *const values[] = {"0.1", "19.99", "16777217", "3.4028234e38", "-1234.567"};
         for (int i = 0; i < 5; ++i)
             Conn().ExecuteDirect(
@@ -77,7 +78,8 @@ TEST_P(TabSingleValues, GridAndCopyShowTheSinglesDigits)
     if (B().kind == Kind::Pg)
         return; // a function's rows are a query's
     const QString rows = table + QStringLiteral("_rows");
-    Conn().ExecuteDirect(
+    DbTest::Ddl(
+        Conn(),
         B().kind == Kind::Mysql
             ? QStringLiteral("create procedure %1() select id, f from %2 order by id").arg(rows, table)
             : QStringLiteral("create procedure %1 returns (id integer, f float) as begin for "

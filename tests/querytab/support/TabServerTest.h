@@ -57,7 +57,7 @@ protected:
     {
         tab.reset();
         if (cm.Connected() && !drops.isEmpty())
-            DbTest::RunDrops(Conn(), drops, [&](const QString &s) { Conn().ExecuteDirect(s); });
+            DbTest::RunDrops(Conn(), drops, [&](const QString &s) { DbTest::Ddl(Conn(), s); });
     }
     // True when SetUp went no further (no server, or the login failed).
     bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
