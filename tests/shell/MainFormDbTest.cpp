@@ -4,6 +4,7 @@
 // transaction settled before the tabs when closing.
 #include "shell/mainwindow/MainForm.h"
 
+#include "../support/DesktopZone.h"
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
 #include "../support/WindowShot.h"
@@ -747,21 +748,7 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
 {
     const Kind kind = B().kind;
     const bool pg = DbTest::UsesPostgres(kind);
-    const QByteArray oldZone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    struct TZoneBack
-    {
-        QByteArray zone;
-        ~TZoneBack()
-        {
-            if (zone.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", zone);
-            tzset();
-        }
-    } zoneBack{oldZone};
+    const TDesktopZone zone("Europe/Berlin");
     LoginWithTabs();
     table = DbTest::UniqueName("tvm_mts");
     tab = form->TabAt(0);
