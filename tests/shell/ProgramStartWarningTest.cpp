@@ -20,12 +20,7 @@ prog=$1
 export QT_QPA_PLATFORM=xcb
 "$prog" & pid=$!
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-box=
-for i in $(seq 1 300); do
-    box=$(shown '^Warning$')
-    [ -n "$box" ] && break
-    sleep 0.2
-done
+box=$(await_window --onlyvisible --name '^Warning$')
 [ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
 sleep 2
 login=$(shown 'Database Login')
@@ -81,12 +76,7 @@ set -u
 prog=$1
 export QT_QPA_PLATFORM=xcb
 "$prog" & pid=$!
-box=
-for i in $(seq 1 300); do
-    box=$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.2
-done
+box=$(await_window --onlyvisible --name '^Warning$')
 [ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
 kill -TERM $pid
 for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
