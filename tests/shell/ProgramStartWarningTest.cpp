@@ -49,21 +49,28 @@ kill -0 $pid 2>/dev/null && kill -9 $pid
 exit 0
 )sh";
 
-} // namespace
-
-TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
+// Stores a settings value of the wrong type and runs the scenario; Out is what it printed.
+void RunWithAWrongTypeSetting(const char *Scenario, QString &Out)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
     // The start-up folder is read as the main window is made, after the start's own check.
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
     reg.WriteInteger(QStringLiteral("LocalDir"), 1);
     QTemporaryDir dir;
-    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
-                                                         kStartWarningScenario, {}, 120000)
-                            .trimmed();
+    Out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"), Scenario, {},
+                                           120000)
+              .trimmed();
+}
+
+} // namespace
+
+TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kStartWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "box login=0\nafter box=0 login=1");
 }
 
@@ -92,13 +99,7 @@ TEST(ProgramStartWarning, SigtermWhileTheBoxIsUpEndsWithStatusZero)
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
-    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
-    QTemporaryDir dir;
-    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
-                                                         kTermAtWarningScenario, {}, 120000)
-                            .trimmed();
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kTermAtWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "status 0");
 }
