@@ -44,8 +44,7 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     EXPECT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString script =
-        QString::fromLatin1(kScenarioFunctions) + QString::fromLatin1(Scenario);
+    const QString script = QString::fromLatin1(kScenarioFunctions) + QString::fromLatin1(Scenario);
     QProcess scenario;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -56,8 +55,7 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     scenario.start(QStringLiteral("xvfb-run"),
                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                                QStringLiteral("-screen 0 ") + Screen, QStringLiteral("bash"),
-                               QStringLiteral("-c"), script,
-                               QStringLiteral("scenario"),
+                               QStringLiteral("-c"), script, QStringLiteral("scenario"),
                                QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor")} +
                        Args);
     EXPECT_TRUE(scenario.waitForStarted(30000));
