@@ -4,6 +4,7 @@
 // and ends with the status of its script. Rewrites of the file are counted by the write
 // counter the program keeps in "user.reg.lock".
 #include "ProgramRun.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -356,13 +357,8 @@ TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsLef
 {
     // AddressSanitizer reserves terabytes of address space for its shadow memory: a sanitized
     // program cannot start under any address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-#endif
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "not under AddressSanitizer";
     const auto runLimited = [](const SettingsHome &home, int limitKb) {
         QFile::remove(home.Spool());
         QProcessEnvironment env = home.Home.Env;
@@ -551,13 +547,8 @@ TEST(ProgramSettingsFile, ALoginListEndingAtTheLimitKeepsEveryWholeLine)
 // every login.
 TEST(ProgramSettingsFile, AnAddressSpaceLimitNeverCostsTheSavedLogins)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-#endif
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "not under AddressSanitizer";
     constexpr int kLogins = 80000;
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);

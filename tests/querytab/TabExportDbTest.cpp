@@ -7,6 +7,7 @@
 #include "support/TabServerTest.h"
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
+#include "../support/DesktopZone.h"
 #include "../support/FullDisk.h"
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
@@ -612,21 +613,7 @@ TEST_P(TabExportDb, InsertScriptWritesTimeStampsAndZerosAsTheServerHoldsThem)
 {
     const Kind kind = B().kind;
     const bool pg = DbTest::UsesPostgres(kind);
-    const QByteArray oldZone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    struct TZoneBack
-    {
-        QByteArray zone;
-        ~TZoneBack()
-        {
-            if (zone.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", zone);
-            tzset();
-        }
-    } zoneBack{oldZone};
+    const TDesktopZone zone("Europe/Berlin");
     table = DbTest::UniqueName("tvm_ez");
     copy = DbTest::UniqueName("tvm_ezc");
     drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);

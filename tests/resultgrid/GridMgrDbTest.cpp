@@ -5,10 +5,10 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/DbTestBackends.h"
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "support/DesktopZone.h"
 #include "support/ServerClient.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -204,14 +204,7 @@ TEST_P(GridMgrDb, ZonedTimeStampsSortByTheirInstantAsTheServerOrdersThem)
 {
     if (kind != Kind::Pg)
         GTEST_SKIP() << "time stamps with a zone are PostgreSQL's";
-    const QByteArray zoneBefore = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    const auto restore = qScopeGuard([&] {
-        if (zoneBefore.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", zoneBefore);
-    });
+    const TDesktopZone zone("Europe/Berlin");
     const QString table = CreateTable("gmtz", QStringLiteral("id integer PRIMARY KEY, ts timestamptz"));
     const char *instants[] = {"2024-10-27 01:30:00+00", "2024-10-27 00:30:00+00",
                               "2024-10-27 00:00:00.000001+00", "2024-10-26 23:30:00+00",

@@ -4,6 +4,7 @@
 // transaction settled before the tabs when closing.
 #include "shell/mainwindow/MainForm.h"
 
+#include "../support/DesktopZone.h"
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
 #include "../support/WindowShot.h"
@@ -168,13 +169,28 @@ protected:
                       "insert into " + table + " values (2, null, null, null, 'b');\r\n" +
                       "insert into " + table + " values (3, false, 7, 2.25, 'c');\r\n" +
                       (B().kind == Kind::Firebird ? "commit;\r\n" : ""));
-        tab->Editor().SetText("select id, b, i, n, s from " + table + " order by id;");
+        RunForEditing("select id, b, i, n, s from " + table + " order by id;");
+    }
+    // Runs a query of the current tab with Ctrl+E into an editable grid that has the keys.
+    void RunForEditing(const QString &select)
+    {
+        tab->Editor().SetText(select);
         Command("ScriptRunEditAction");
         ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
         ASSERT_EQ(tab->ResultsGrid().GridMode(), gmEditInsert)
             << dialogs.MessageTexts().join("\n").toStdString();
         QApplication::setActiveWindow(form.get());
         tab->ResultsGrid().setFocus();
+        QApplication::processEvents();
+    }
+    // Clicks the sort box in a column's caption as the mouse gives it.
+    void ClickSortBox(TDataGrid &grid, int displayCol)
+    {
+        const QRect caption = grid.CellRect(displayCol, 0);
+        const QPoint box(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
+                         caption.center().y());
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, box);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, box);
         QApplication::processEvents();
     }
     QStringList Client(const QString &sql)
@@ -646,12 +662,7 @@ TEST_P(MainFormDb, TheFirstClickOnASortBoxSortsTheResult)
     TDataGrid &grid = tab->ResultsGrid();
     ASSERT_EQ(grid.DataRowCount(), 3);
     ASSERT_TRUE(grid.ShowSortButtons);
-    const QRect caption = grid.CellRect(3, 0);
-    const QPoint box(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
-                     caption.center().y());
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, box);
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, box);
-    QApplication::processEvents();
+    ClickSortBox(grid, 3);
     EXPECT_EQ(grid.GetColInfo(3, citDisplay)->SortDir, sdAsc);
     EXPECT_EQ(grid.GetCellText(3, 1, false), "Desk lamp");
     EXPECT_EQ(grid.GetCellText(3, 3, false), "Notebook");
@@ -676,12 +687,7 @@ TEST_P(MainFormDb, ASortBoxOrdersSqliteStorageClassesAsSqliteDoes)
     Run(*tab, "select id, v from " + table + " order by id;");
     TDataGrid &grid = tab->ResultsGrid();
     ASSERT_EQ(grid.DataRowCount(), 13);
-    const QRect caption = grid.CellRect(2, 0);
-    const QPoint box(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
-                     caption.center().y());
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, box);
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, box);
-    QApplication::processEvents();
+    ClickSortBox(grid, 2);
     ASSERT_EQ(grid.GetColInfo(2, citDisplay)->SortDir, sdAsc);
     QStringList shown;
     for (int r = 1; r <= grid.DataRowCount(); ++r)
@@ -747,21 +753,7 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
 {
     const Kind kind = B().kind;
     const bool pg = DbTest::UsesPostgres(kind);
-    const QByteArray oldZone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    struct TZoneBack
-    {
-        QByteArray zone;
-        ~TZoneBack()
-        {
-            if (zone.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", zone);
-            tzset();
-        }
-    } zoneBack{oldZone};
+    const TDesktopZone zone("Europe/Berlin");
     LoginWithTabs();
     table = DbTest::UniqueName("tvm_mts");
     tab = form->TabAt(0);
@@ -773,14 +765,9 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
                   .arg(table, ts, pg ? ", tz timestamptz" : "", start,
                        pg ? ", '2024-01-01 00:00:00+00'" : "",
                        kind == Kind::Firebird ? "commit;\r\n" : ""));
-    tab->Editor().SetText("select id, ts" + QString(pg ? ", tz" : "") + " from " + table +
-                          " order by id;");
-    Command("ScriptRunEditAction");
-    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_NO_FATAL_FAILURE(RunForEditing("select id, ts" + QString(pg ? ", tz" : "") + " from " +
+                                          table + " order by id;"));
     TDataGrid &grid = tab->ResultsGrid();
-    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
 
     struct Case
     {
@@ -825,13 +812,8 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
     tab = form->TabAt(0);
     Run(*tab, "create table " + table + " (id integer primary key, v, b, t text);\r\n"
               "insert into " + table + " values (1, 9, x'00FF', 'x'), (2, 9, x'00FF', 'x');");
-    tab->Editor().SetText("select id, v, b, t from " + table + " order by id;");
-    Command("ScriptRunEditAction");
-    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_NO_FATAL_FAILURE(RunForEditing("select id, v, b, t from " + table + " order by id;"));
     TDataGrid &grid = tab->ResultsGrid();
-    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
 
     struct Case
     {

@@ -50,12 +50,7 @@ prog=$1; key=$2; shift 2
 export QT_QPA_PLATFORM=xcb
 start() {
     "$prog" -u:"$key" "$PWD/$1" & pid=$!
-    w=
-    for i in $(seq 1 300); do
-        w=$(xdotool search --name "$key" 2>/dev/null | head -1)
-        [ -n "$w" ] && break
-        sleep 0.2
-    done
+    w=$(await_window --name "$key")
     [ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
     sleep 2
     xdotool windowfocus --sync "$w"

@@ -22,12 +22,7 @@ export QT_QPA_PLATFORM=xcb
 run() {
     # The limit on the program alone: the screenshot is written past it.
     (if [ "$1" = moved ]; then ulimit -f 1; fi; exec "$prog" -u:"$key") & pid=$!
-    w=
-    for i in $(seq 1 300); do
-        w=$(xdotool search --name "$key" 2>/dev/null | head -1)
-        [ -n "$w" ] && break
-        sleep 0.2
-    done
+    w=$(await_window --name "$key")
     [ -n "$w" ] || { echo "no window"; kill $pid; return 1; }
     sleep 1
     xdotool windowfocus --sync "$w"
@@ -72,12 +67,7 @@ prog=$1; key=$2
 export QT_QPA_PLATFORM=xcb
 echo "select 1;" > handed.sql
 TAVRIMOOR_MUTEX_TIMEOUT_MS=600000 "$prog" -u:"$key" & pid=$!
-w=
-for i in $(seq 1 300); do
-    w=$(xdotool search --name "$key" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.2
-done
+w=$(await_window --name "$key")
 [ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
 sleep 2
 exec 9>>"$TAVRIMOOR_REGISTRY/user.reg.lock"

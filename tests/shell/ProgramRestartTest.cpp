@@ -25,12 +25,7 @@ n=0
 run() {
     n=$((n + 1))
     "$prog" -u:"$key" & pid=$!
-    w=
-    for i in $(seq 1 300); do
-        w=$(xdotool search --name "$key" 2>/dev/null | head -1)
-        [ -n "$w" ] && break
-        sleep 0.2
-    done
+    w=$(await_window --name "$key")
     [ -n "$w" ] || { echo "no window"; kill $pid; return 1; }
     sleep 1
     xdotool windowfocus --sync "$w"

@@ -21,12 +21,7 @@ set -u
 prog=$1; shot=$2
 export QT_QPA_PLATFORM=xcb
 "$prog" & pid=$!
-login=
-for i in $(seq 1 300); do
-    login=$(xdotool search --onlyvisible --name "Database Login" 2>/dev/null | head -1)
-    [ -n "$login" ] && break
-    sleep 0.2
-done
+login=$(await_window --onlyvisible --name "Database Login")
 [ -n "$login" ] || { echo "no login window"; kill $pid; exit 1; }
 sleep 1
 main=$(xdotool search --onlyvisible --name "Tavrimoor" 2>/dev/null | grep -v "^$login\$" | head -1)

@@ -20,12 +20,7 @@ prog=$1
 export QT_QPA_PLATFORM=xcb
 "$prog" & pid=$!
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-box=
-for i in $(seq 1 300); do
-    box=$(shown '^Warning$')
-    [ -n "$box" ] && break
-    sleep 0.2
-done
+box=$(await_window --onlyvisible --name '^Warning$')
 [ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
 sleep 2
 login=$(shown 'Database Login')
@@ -54,21 +49,28 @@ kill -0 $pid 2>/dev/null && kill -9 $pid
 exit 0
 )sh";
 
-} // namespace
-
-TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
+// Stores a settings value of the wrong type and runs the scenario; Out is what it printed.
+void RunWithAWrongTypeSetting(const char *Scenario, QString &Out)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
     // The start-up folder is read as the main window is made, after the start's own check.
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
     reg.WriteInteger(QStringLiteral("LocalDir"), 1);
     QTemporaryDir dir;
-    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
-                                                         kStartWarningScenario, {}, 120000)
-                            .trimmed();
+    Out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"), Scenario, {},
+                                           120000)
+              .trimmed();
+}
+
+} // namespace
+
+TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kStartWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "box login=0\nafter box=0 login=1");
 }
 
@@ -81,12 +83,7 @@ set -u
 prog=$1
 export QT_QPA_PLATFORM=xcb
 "$prog" & pid=$!
-box=
-for i in $(seq 1 300); do
-    box=$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.2
-done
+box=$(await_window --onlyvisible --name '^Warning$')
 [ -n "$box" ] || { echo "no warning box"; kill -9 $pid; exit 1; }
 kill -TERM $pid
 for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -102,13 +99,7 @@ TEST(ProgramStartWarning, SigtermWhileTheBoxIsUpEndsWithStatusZero)
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
-    TRegistry reg;
-    reg.DeleteKey(QStringLiteral("\\Software"));
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
-    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
-    QTemporaryDir dir;
-    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
-                                                         kTermAtWarningScenario, {}, 120000)
-                            .trimmed();
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kTermAtWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "status 0");
 }

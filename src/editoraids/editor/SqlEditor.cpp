@@ -484,11 +484,14 @@ void SqlEditor::SelectAll()
 void SqlEditor::paste()
 {
     const QMimeData *source = QApplication::clipboard()->mimeData();
-    bool rectangular = false;
-    if (source && !ReadOnly() && source->hasFormat(kOwnTextMime))
+    bool own = source && !ReadOnly() && source->hasFormat(kOwnTextMime) &&
+               !send(SCI_SELECTIONISRECTANGLE);
+    if (own) {
+        bool rectangular = false;
         QsciScintilla::fromMimeData(source, rectangular);
-    if (!source || ReadOnly() || !source->hasFormat(kOwnTextMime) || rectangular ||
-        send(SCI_SELECTIONISRECTANGLE)) {
+        own = !rectangular;
+    }
+    if (!own) {
         QsciScintilla::paste();
         FlushTextChange();
         return;

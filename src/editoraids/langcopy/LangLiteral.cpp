@@ -1,5 +1,7 @@
 #include "LangLiteral.h"
 
+#include "foundation/strings/StringSearch.h"
+
 namespace LangLiteral {
 
 namespace {
@@ -85,27 +87,6 @@ TQuoted AfterLine(TQuoted State, const QString &Line)
 bool InQuotes(TQuoted State)
 {
     return State != TQuoted::None && State != TQuoted::Comment;
-}
-
-// Lines with the break that ends each (empty for a last line without one).
-QList<std::pair<QString, QString>> SplitLinesWithBreaks(const QString &Text)
-{
-    QList<std::pair<QString, QString>> lines;
-    qsizetype start = 0;
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        const qsizetype end = i;
-        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
-            ++i;
-        lines.append({Text.mid(start, end - start), Text.mid(end, i + 1 - end)});
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append({Text.mid(start), QString()});
-    return lines;
 }
 
 // A line ends with CR LF, unless it ends inside a literal: then with its own break, which is

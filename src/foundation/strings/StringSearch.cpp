@@ -103,6 +103,26 @@ QStringList TextToStringArray(const QString &Text)
     return lines;
 }
 
+QList<std::pair<QString, QString>> SplitLinesWithBreaks(const QString &Text)
+{
+    QList<std::pair<QString, QString>> lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype end = i;
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
+            ++i;
+        lines.append({Text.mid(start, end - start), Text.mid(end, i + 1 - end)});
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append({Text.mid(start), QString()});
+    return lines;
+}
+
 QString GetListItemOrEmpty(const QStringList &List, int Index)
 {
     return (Index >= 0 && Index < List.size()) ? List.at(Index) : QString();

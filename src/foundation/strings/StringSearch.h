@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Searching from a position and splitting delimited text. Positions are 1-based.
 
@@ -24,6 +27,9 @@ bool NextDelimitedToken(const QString &Text, const QString &Separator, int &Curs
 void SplitToStrings(const QString &Text, QChar Separator, QStringList &List);
 // The lines of Text (CR, LF or CR LF); a final line break adds one empty line.
 QStringList TextToStringArray(const QString &Text);
+// The lines of Text, each with the break that ends it (CR LF, LF or CR; empty for a last line
+// without one); a break at the very end adds no line.
+QList<std::pair<QString, QString>> SplitLinesWithBreaks(const QString &Text);
 QString GetListItemOrEmpty(const QStringList &List, int Index);
 // The text after the first Delimiter; without one, Mode 0 gives Text, Mode 1 empty and
 // Mode 2 raises Exception "No Delimiter Found.".

@@ -285,21 +285,9 @@ int WriteClockText(char *buf, int64_t usecsOfDay, bool trim)
     return n;
 }
 
-// Writes "2024-10-27 02:30:00.5+02" into buf (room for 40 characters); returns its length, 0
-// past the years 1 to 9999.
-int WriteZonedText(char *buf, int64_t instantUsecs, int32_t offsetSecs)
+// "yyyy-mm-dd " for a year of four digits; gives its length.
+int WriteDateText(char *buf, int year, int month, int day)
 {
-    const int64_t wall = instantUsecs + int64_t(offsetSecs) * 1000000;
-    int64_t days = wall / kUsecsPerDay;
-    int64_t rest = wall % kUsecsPerDay;
-    if (rest < 0) {
-        rest += kUsecsPerDay;
-        --days;
-    }
-    int year = 0, month = 0, day = 0;
-    DbTextParse::CivilFromDays(days, year, month, day);
-    if (year < 1 || year > 9999)
-        return 0;
     PutTwoDigits(buf, year / 100);
     PutTwoDigits(buf + 2, year % 100);
     buf[4] = '-';
@@ -307,7 +295,33 @@ int WriteZonedText(char *buf, int64_t instantUsecs, int32_t offsetSecs)
     buf[7] = '-';
     PutTwoDigits(buf + 8, day);
     buf[10] = ' ';
-    int n = 11 + WriteClockText(buf + 11, rest, true);
+    return 11;
+}
+
+// Whole days since the epoch (rounded down) and the micro-seconds into the last of them.
+void SplitDays(int64_t usecs, int64_t &days, int64_t &rest)
+{
+    days = usecs / kUsecsPerDay;
+    rest = usecs % kUsecsPerDay;
+    if (rest < 0) {
+        rest += kUsecsPerDay;
+        --days;
+    }
+}
+
+// Writes "2024-10-27 02:30:00.5+02" into buf (room for 40 characters); returns its length, 0
+// past the years 1 to 9999.
+int WriteZonedText(char *buf, int64_t instantUsecs, int32_t offsetSecs)
+{
+    const int64_t wall = instantUsecs + int64_t(offsetSecs) * 1000000;
+    int64_t days = 0, rest = 0;
+    SplitDays(wall, days, rest);
+    int year = 0, month = 0, day = 0;
+    DbTextParse::CivilFromDays(days, year, month, day);
+    if (year < 1 || year > 9999)
+        return 0;
+    int n = WriteDateText(buf, year, month, day);
+    n += WriteClockText(buf + n, rest, true);
     // The servers' own form: the hours always, minutes and seconds only where not zero.
     const int32_t east = offsetSecs < 0 ? -offsetSecs : offsetSecs;
     if (east >= 100 * 3600)
@@ -344,12 +358,8 @@ QString TimeText(int64_t usecsOfDay, bool trim)
 
 QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
 {
-    int64_t days = usecsSinceEpoch / kUsecsPerDay;
-    int64_t rest = usecsSinceEpoch % kUsecsPerDay;
-    if (rest < 0) {
-        rest += kUsecsPerDay;
-        --days;
-    }
+    int64_t days = 0, rest = 0;
+    SplitDays(usecsSinceEpoch, days, rest);
     const QDate date = TDbRowStore::DateFromDays(int32_t(days));
     int y = 0, m = 0, d = 0;
     date.getDate(&y, &m, &d);
@@ -361,14 +371,8 @@ QString DateTimeText(int64_t usecsSinceEpoch, bool trim)
                QLatin1StringView(buf, WriteClockText(buf, rest, trim));
     }
     char buf[40];
-    PutTwoDigits(buf, y / 100);
-    PutTwoDigits(buf + 2, y % 100);
-    buf[4] = '-';
-    PutTwoDigits(buf + 5, m);
-    buf[7] = '-';
-    PutTwoDigits(buf + 8, d);
-    buf[10] = ' ';
-    return QString::fromLatin1(buf, 11 + WriteClockText(buf + 11, rest, trim));
+    const int n = WriteDateText(buf, y, m, d);
+    return QString::fromLatin1(buf, n + WriteClockText(buf + n, rest, trim));
 }
 
 void Store(TDbRowStore &store, int col, TDbStorage storage, const char *p, int64_t len)

@@ -210,15 +210,10 @@ bool TRegistryHive::flush(QStringList *reasons)
             m_anyGathered = false;
             QString error;
             bool lasting = false;
-            if (writeGathered(locker, &error, &lasting)) {
+            if (writeGathered(locker, &error, &lasting))
                 m_inFlight.clear();
-            } else {
-                m_inFlight.clear();
-                m_loaded = false;
-                m_gatheredFailed = true;
-                m_lostReasons << error;
-                AddRegistryFailure(error);
-            }
+            else
+                loseInFlight(error);
         }
         m_flushing = false;
     }
@@ -276,6 +271,15 @@ bool TRegistryHive::writeGathered(QMutexLocker<QMutex> &locker, QString *error, 
     }
 }
 
+void TRegistryHive::loseInFlight(const QString &error)
+{
+    m_inFlight.clear();
+    m_loaded = false;
+    m_gatheredFailed = true;
+    m_lostReasons << error;
+    AddRegistryFailure(error);
+}
+
 void TRegistryHive::writerRun()
 {
     constexpr int kRetryPauseMs = 1000;
@@ -297,14 +301,8 @@ void TRegistryHive::writerRun()
             continue;
         }
         if (lasting || m_flushing) {
-            // Lost: what is in memory was not stored, and the next read shows the file's
-            // content again (with what was gathered since).
-            m_inFlight.clear();
-            m_loaded = false;
-            m_gatheredFailed = true;
-            m_lostReasons << error;
+            loseInFlight(error);
             m_toldFailure.clear();
-            AddRegistryFailure(error);
             continue;
         }
         // Kept: still shown to this process, tried again after a pause (or at once at the

@@ -92,6 +92,9 @@ private:
     // locker. False with *error (and *lasting) when it was not stored.
     bool writeGathered(QMutexLocker<QMutex> &locker, QString *error, bool *lasting);
     QString lockFailure() const;
+    // Caller holds m_mutex: what is in flight was not stored and is dropped; the next read
+    // shows the file's content again (with what was gathered since).
+    void loseInFlight(const QString &error);
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
 
     TRegRoot m_root;

@@ -1,7 +1,7 @@
 #include "WorkspaceFormat.h"
 
 #include "foundation/strings/CsvRoutines.h"
-
+#include "foundation/strings/StringSearch.h"
 
 const QString TWorkspaceFormat::HeaderMarker = QStringLiteral("\"REM WORKSPACETAB");
 
@@ -65,50 +65,23 @@ QString TWorkspaceFormat::Write(const QList<TWorkspaceTab> &Tabs)
         text += HeaderLine(i, tab) + kCrLf;
         if (!tab.FileName.isEmpty() || tab.Text.isEmpty())
             continue;
-        for (const QString &line : SplitLinesWithBreaks(tab.Text)) {
+        for (const auto &[line, lineBreak] : SplitLinesWithBreaks(tab.Text)) {
             if (LooksLikeHeaderAfterBlanks(line))
                 text += QLatin1Char(' ');
-            text += line;
+            text += line + lineBreak;
         }
         text += kCrLf;
     }
     return text;
 }
 
-QStringList TWorkspaceFormat::SplitLinesWithBreaks(const QString &Text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        if (c == u'\r' && i + 1 < n && Text[i + 1] == u'\n')
-            ++i;
-        lines << Text.mid(start, i + 1 - start);
-        start = i + 1;
-    }
-    if (start < n)
-        lines << Text.mid(start);
-    return lines;
-}
-
 TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
 {
     TWorkspaceReadResult result;
-    const QStringList lines = SplitLinesWithBreaks(Text);
-    auto withoutBreak = [](const QString &line) {
-        qsizetype n = line.size();
-        if (n > 0 && line[n - 1] == u'\n')
-            --n;
-        if (n > 0 && line[n - 1] == u'\r')
-            --n;
-        return line.left(n);
-    };
+    const auto lines = SplitLinesWithBreaks(Text);
     qsizetype i = 0;
     while (i < lines.size()) {
-        const QString header = withoutBreak(lines[i++]);
+        const QString &header = lines[i++].first;
         if (!IsHeader(header)) {
             result.Valid = false;
             break;
@@ -122,12 +95,13 @@ TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
         tab.Caption = items[1];
         tab.FileName = items[2];
         tab.LineCount = items[3].toInt();
-        for (; i < lines.size() && !IsHeader(lines[i]); ++i) {
-            const QString &line = lines[i];
+        for (; i < lines.size() && !IsHeader(lines[i].first); ++i) {
+            const auto &[line, lineBreak] = lines[i];
             if (line.startsWith(QLatin1Char(' ')) && LooksLikeHeaderAfterBlanks(line))
                 tab.Text += QStringView(line).mid(1);
             else
                 tab.Text += line;
+            tab.Text += lineBreak;
         }
         // The break written after the text is no part of it.
         if (tab.Text.endsWith(kCrLf))

@@ -40,7 +40,4 @@ public:
     // The header line of the tab at Position (0-based).
     static QString HeaderLine(int Position, const TWorkspaceTab &Tab);
     static bool IsHeader(const QString &Line);
-    // Lines of a text, each with its own break (CR LF, LF or CR; none on a last line without
-    // one); a break at the very end adds no line.
-    static QStringList SplitLinesWithBreaks(const QString &Text);
 };

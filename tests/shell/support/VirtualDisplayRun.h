@@ -19,6 +19,21 @@ inline bool VirtualDisplayMissing()
            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
+// Shell functions every scenario may call.
+// await_window <xdotool search options>: the first window found, waited for up to a minute;
+// empty when none came.
+inline const char *const kScenarioFunctions = R"sh(
+await_window() {
+    local w= i
+    for i in $(seq 1 300); do
+        w=$(xdotool search "$@" 2>/dev/null | head -1)
+        [ -n "$w" ] && break
+        sleep 0.2
+    done
+    echo "$w"
+}
+)sh";
+
 // The scenario's standard output; a scenario that fails or does not end within `TimeoutMs`
 // fails the test.
 inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
@@ -29,6 +44,7 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     EXPECT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString script = QString::fromLatin1(kScenarioFunctions) + QString::fromLatin1(Scenario);
     QProcess scenario;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -39,8 +55,7 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     scenario.start(QStringLiteral("xvfb-run"),
                    QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                                QStringLiteral("-screen 0 ") + Screen, QStringLiteral("bash"),
-                               QStringLiteral("-c"), QString::fromLatin1(Scenario),
-                               QStringLiteral("scenario"),
+                               QStringLiteral("-c"), script, QStringLiteral("scenario"),
                                QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor")} +
                        Args);
     EXPECT_TRUE(scenario.waitForStarted(30000));

@@ -4,6 +4,7 @@
 
 #include "platform/DoubleText.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTextParse.h"
 
 #include <QString>
 
@@ -18,31 +19,12 @@
 #include <string>
 
 namespace {
+using DbTextParse::CivilFromDays;
+using DbTextParse::DaysFromCivil;
+
 QString FromW(const SQLWCHAR *s, qsizetype chars)
 {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(s), chars);
-}
-
-int64_t DaysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return int64_t(era) * 146097 + int64_t(doe) - 719468;
-}
-void CivilFromDays(int64_t z, int *y, unsigned *m, unsigned *d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    *d = doy - (153 * mp + 2) / 5 + 1;
-    *m = mp < 10 ? mp + 3 : mp - 9;
-    *y = int(int64_t(yoe) + era * 400 + (*m <= 2));
 }
 
 __attribute__((format(printf, 1, 2))) QByteArray Fmt(const char *format, ...)
@@ -96,10 +78,9 @@ char StoredClass(const TDbRowStore &store, int row, int col, int classes)
 
 QByteArray DateText(int32_t days)
 {
-    int y = 0;
-    unsigned m = 0, d = 0;
-    CivilFromDays(days, &y, &m, &d);
-    return Fmt("%04d-%02u-%02u", y, m, d);
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    return Fmt("%04d-%02d-%02d", y, m, d);
 }
 
 QByteArray TimeText(int64_t usecs)
@@ -180,7 +161,7 @@ bool ParseDate(const char *p, qsizetype n, int32_t *days)
     if (n != 10 || p[4] != '-' || p[7] != '-' || !Digits(p, 4, &y) || !Digits(p + 5, 2, &m) ||
         !Digits(p + 8, 2, &d) || !QDate(y, m, d).isValid() || y == 0)
         return false;
-    *days = int32_t(DaysFromCivil(y, unsigned(m), unsigned(d)));
+    *days = DaysFromCivil(y, m, d);
     return true;
 }
 
