@@ -168,7 +168,13 @@ protected:
                       "insert into " + table + " values (2, null, null, null, 'b');\r\n" +
                       "insert into " + table + " values (3, false, 7, 2.25, 'c');\r\n" +
                       (B().kind == Kind::Firebird ? "commit;\r\n" : ""));
-        tab->Editor().SetText("select id, b, i, n, s from " + table + " order by id;");
+        ASSERT_NO_FATAL_FAILURE(
+            RunAndEdit("select id, b, i, n, s from " + table + " order by id;"));
+    }
+    // Runs a query with Ctrl+E into the first tab's grid, which takes the focus in edit mode.
+    void RunAndEdit(const QString &select)
+    {
+        tab->Editor().SetText(select);
         Command("ScriptRunEditAction");
         ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
         ASSERT_EQ(tab->ResultsGrid().GridMode(), gmEditInsert)
@@ -773,14 +779,9 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
                   .arg(table, ts, pg ? ", tz timestamptz" : "", start,
                        pg ? ", '2024-01-01 00:00:00+00'" : "",
                        kind == Kind::Firebird ? "commit;\r\n" : ""));
-    tab->Editor().SetText("select id, ts" + QString(pg ? ", tz" : "") + " from " + table +
-                          " order by id;");
-    Command("ScriptRunEditAction");
-    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_NO_FATAL_FAILURE(RunAndEdit("select id, ts" + QString(pg ? ", tz" : "") + " from " +
+                                       table + " order by id;"));
     TDataGrid &grid = tab->ResultsGrid();
-    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
 
     struct Case
     {
@@ -825,13 +826,8 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
     tab = form->TabAt(0);
     Run(*tab, "create table " + table + " (id integer primary key, v, b, t text);\r\n"
               "insert into " + table + " values (1, 9, x'00FF', 'x'), (2, 9, x'00FF', 'x');");
-    tab->Editor().SetText("select id, v, b, t from " + table + " order by id;");
-    Command("ScriptRunEditAction");
-    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_NO_FATAL_FAILURE(RunAndEdit("select id, v, b, t from " + table + " order by id;"));
     TDataGrid &grid = tab->ResultsGrid();
-    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
 
     struct Case
     {
@@ -883,13 +879,8 @@ TEST_P(MainFormDb, CellsThePostLeftShowAsBefore)
                   .arg(table, DbTest::Types(kind).Blob, sqlite ? ", u, r" : "", blob,
                        sqlite ? ", x'00FF', 0.30000000000000004" : "",
                        kind == Kind::Firebird ? "commit;\r\n" : ""));
-    tab->Editor().SetText("select * from " + table + ";");
-    Command("ScriptRunEditAction");
-    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_NO_FATAL_FAILURE(RunAndEdit("select * from " + table + ";"));
     TDataGrid &grid = tab->ResultsGrid();
-    ASSERT_EQ(grid.GridMode(), gmEditInsert) << dialogs.MessageTexts().join("\n").toStdString();
-    QApplication::setActiveWindow(form.get());
-    grid.setFocus();
     auto shown = [&] {
         QStringList cells;
         for (int c = 1; c <= grid.DataColCount(); ++c)
