@@ -169,7 +169,8 @@ protected:
                       "insert into " + table + " values (2, null, null, null, 'b');\r\n" +
                       "insert into " + table + " values (3, false, 7, 2.25, 'c');\r\n" +
                       (B().kind == Kind::Firebird ? "commit;\r\n" : ""));
-        RunForEditing("select id, b, i, n, s from " + table + " order by id;");
+        ASSERT_NO_FATAL_FAILURE(
+            RunForEditing("select id, b, i, n, s from " + table + " order by id;"));
     }
     // Runs a query of the current tab with Ctrl+E into an editable grid that has the keys.
     void RunForEditing(const QString &select)
@@ -845,6 +846,60 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
         const QString read =
             QStringLiteral("select typeof(%1)||':'||quote(%1) from %2 where id = ").arg(c.column, "%1");
         EXPECT_EQ(Client(read + "1"), Client(read + "2"));
+    }
+    DropTable();
+}
+
+// A row posted after one of its cells was typed over shows its other cells as before: the
+// row read back from the server comes in as fetched rows do (on SQLite a blob in a column
+// without a declared type as its literal, a real with every digit).
+TEST_P(MainFormDb, CellsThePostLeftShowAsBefore)
+{
+    const Kind kind = B().kind;
+    const bool sqlite = kind == Kind::OdbcSqlite;
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mkept");
+    tab = form->TabAt(0);
+    const QString blob = kind == Kind::Pg ? "'\\x00ff'::bytea" : "x'00FF'";
+    Run(*tab, QStringLiteral("create table %1 (id integer not null primary key, v varchar(10), "
+                             "b %2%3);\r\ninsert into %1 values (1, 'x', %4%5);\r\n%6")
+                  .arg(table, DbTest::Types(kind).Blob, sqlite ? ", u, r" : "", blob,
+                       sqlite ? ", x'00FF', 0.30000000000000004" : "",
+                       kind == Kind::Firebird ? "commit;\r\n" : ""));
+    ASSERT_NO_FATAL_FAILURE(RunForEditing("select * from " + table + ";"));
+    TDataGrid &grid = tab->ResultsGrid();
+    auto shown = [&] {
+        QStringList cells;
+        for (int c = 1; c <= grid.DataColCount(); ++c)
+            cells << grid.GetCellText(c, 1, false);
+        return cells;
+    };
+    QStringList want = shown();
+    if (sqlite) // (the blob's literal and the real's digits as sqlite3 writes them)
+        EXPECT_EQ(want.mid(3).join(u'|'), Client("select quote(u), printf('%!.17g', r) from %1")
+                                              .join(u'|'));
+    TypeOverFirstRow(grid, 2, "y");
+    want[1] = QStringLiteral("y");
+    EXPECT_EQ(shown().join(u'|').toStdString(), want.join(u'|').toStdString());
+    if (sqlite) {
+        // The row's storage classes came back with it: its INSERT script gives sqlite3 the
+        // same values in the same classes.
+        const QString copy = DbTest::UniqueName("tvm_mkeptc");
+        TExportOptions o;
+        o.CurrentExportFormat = efInsertStmts;
+        o.Filename = dir.filePath("kept.sql");
+        o.InsertTableName = copy;
+        o.RequestedEncoding = TEncoding::UTF8WithoutBOM();
+        tab->ExportAdvanced(o);
+        const QStringList made = Client("create table " + copy + " as select * from %1 where 0;\n" +
+                                        LoadTextFile(o.Filename));
+        ASSERT_TRUE(made.isEmpty()) << made.join("\n").toStdString();
+        const QString read = "select quote(id), quote(v), quote(b), typeof(u), quote(u), "
+                             "typeof(r), printf('%!.17g', r) from ";
+        EXPECT_EQ(TestSupport::ClientRows(B().kind, read + copy, dir.filePath("t.db"))
+                      .join("\n")
+                      .toStdString(),
+                  Client(read + "%1").join("\n").toStdString());
     }
     DropTable();
 }

@@ -35,6 +35,10 @@ public:
     // each row's classes as one letter a value ('i', 'r', 't', 'b', 'n'), or null when they
     // could not be learnt for that row.
     virtual bool TellsValueClasses() const { return false; }
+    // The statement only reads, and its rows are few (a row read again by its key): where the
+    // backend's reading lost what fetched rows keep (SQLite's classes, with parameters bound),
+    // it may run the statement again to read its rows as a fetch does. Before the first Fetch.
+    virtual void MayReadAgain() {}
     // True when the rows are lines the server's own client prints as they arrive (a COPY
     // ... TO STDOUT): those fetched before a failure stand.
     virtual bool RowsStandBeforeError() const { return false; }

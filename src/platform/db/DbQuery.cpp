@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <charconv>
+#include <utility>
 
 namespace {
 bool IsNameChar(QChar c)
@@ -614,7 +615,7 @@ QVector<QVariant> TDbQuery::KeyValues(int row) const
     return v;
 }
 
-qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
+qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly)
 {
     QMutexLocker lock(&m_connection->Mutex());
     return m_connection->Guard([&] {
@@ -636,6 +637,8 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
             bound.append(b);
         }
         std::unique_ptr<IDbCursor> c = s.Execute(out, bound, 0);
+        if (readOnly)
+            c->MayReadAgain();
         qint64 affected = c->RowsAffected();
         if (!c->Columns().isEmpty()) {
             // RETURNING or a row read again: keep the row the server wrote, typed as the
@@ -646,17 +649,26 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values)
                     fetched.append(f->Desc());
             if (fetched.size() == c->Columns().size())
                 c->TypeColumnsLike(fetched);
+            const int columns = int(c->Columns().size());
             TDbRowStore returned([&] {
                 QVector<TDbStorage> st;
                 for (const TDbColumnDesc &d : c->Columns())
                     st.append(StorageForFieldType(d.DataType));
+                if (c->TellsValueClasses())
+                    st.append(TDbStorage::Text);
                 return st;
             }());
             c->Fetch(returned, 1);
             m_pendingKey.clear();
+            m_pendingClasses.clear();
             if (returned.RowCount() == 1) {
-                for (int i = 0; i < returned.ColumnCount(); ++i)
+                for (int i = 0; i < columns; ++i)
                     m_pendingKey.append(returned.GetVariant(0, i));
+                if (returned.ColumnCount() > columns && !returned.IsNull(0, columns)) {
+                    int len = 0;
+                    const char *p = returned.GetData(0, columns, &len);
+                    m_pendingClasses = QByteArray(p, len);
+                }
                 affected = 1;
             }
         }
@@ -837,7 +849,7 @@ void TDbQuery::RefreshCurrentRow()
     try {
         RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                      .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
-                 bound);
+                 bound, true);
     } catch (...) {
         // Inside a batch the server may have aborted its transaction with this statement.
         if (m_editBatch)
@@ -850,9 +862,39 @@ void TDbQuery::RefreshCurrentRow()
     QVector<QVariant> values;
     for (int c = 0; c < FieldCount(); ++c)
         values.append(m_store->GetVariant(row, c));
+    const QByteArray classes = RefreshedClasses(row);
     AfterWrite(values);
     m_store->BeginRow();
     for (int c = 0; c < FieldCount(); ++c)
         m_store->SetVariant(c, values[c]);
+    if (m_store->ColumnCount() > FieldCount()) {
+        if (classes.isNull())
+            m_store->SetNull(FieldCount());
+        else
+            m_store->SetText(FieldCount(), classes.constData(), int(classes.size()));
+    }
     EndRowReplaceKeepingOrders(row);
+}
+
+QByteArray TDbQuery::RefreshedClasses(int row)
+{
+    // The row read again tells the classes of the table's columns; the other fields keep
+    // theirs. Null when one is not known.
+    const QByteArray read = std::exchange(m_pendingClasses, QByteArray());
+    const int n = FieldCount();
+    if (m_store->ColumnCount() <= n || read.isNull())
+        return {};
+    QByteArray classes(n, '\0');
+    int len = 0;
+    const char *old = m_store->IsNull(row, n) ? nullptr : m_store->GetData(row, n, &len);
+    int r = 0;
+    for (int c = 0; c < n; ++c) {
+        if (!m_fields[size_t(c)]->Desc().BaseColumn.isEmpty() && r < read.size())
+            classes[c] = read[r++];
+        else if (old && c < len)
+            classes[c] = old[c];
+        else
+            return {};
+    }
+    return classes;
 }

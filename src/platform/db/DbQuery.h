@@ -133,7 +133,10 @@ private:
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;
-    qint64 RunWrite(const QString &sql, const QVector<QVariant> &values);
+    // readOnly: the statement only reads (a row read again), so it may run twice.
+    qint64 RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly = false);
+    // The storage classes of a row read again (RefreshCurrentRow), where the store keeps them.
+    QByteArray RefreshedClasses(int row);
     void RunEdit(const QString &sql, const QVector<QVariant> &values);
     QString KeyCondition(int row, QVector<QVariant> &bound) const;
 
@@ -160,6 +163,7 @@ private:
     QVector<int> m_keyFields;
     QString m_readOnlyReason; // why m_keyFields is empty
     QVector<QVariant> m_pendingKey;
+    QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
     // The open batch of record edits (BeginEditBatch), if any.
     std::unique_ptr<TDbEditBatch> m_editBatch;
 };

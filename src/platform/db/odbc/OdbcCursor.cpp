@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 using DbTextParse::CivilFromDays;
@@ -472,12 +473,12 @@ void TOdbcCursor::TypeColumnsLike(const QVector<TDbColumnDesc> &earlier)
 {
     // SQLite's values decide a column's type (a time stamp column holding one other text is
     // text): one row read alone could be typed otherwise than the same row among the others.
+    // (The driver calls a column binary when the one row it read holds a blob there.)
     if (!m_session.IsSqlite())
         return;
     for (int c = 0; c < int(m_storage.size()) && c < earlier.size(); ++c) {
         const TDbStorage storage = StorageForFieldType(earlier[c].DataType);
-        if (storage == m_storage[c] || storage == TDbStorage::Bytes ||
-            m_storage[c] == TDbStorage::Bytes)
+        if (storage == m_storage[c] || storage == TDbStorage::Bytes)
             continue;
         m_storage[c] = storage;
         m_columns[c].DataType = earlier[c].DataType;
@@ -541,16 +542,34 @@ void TOdbcCursor::ReadSqliteValues(void *stmt)
     }
 }
 
+void *TOdbcCursor::SqliteRowStatement(int columns)
+{
+    m_classes.resize(size_t(columns));
+    const bool first = std::exchange(m_firstRow, false);
+    if (!m_ownStep) {
+        if (void *stmt = m_session.ReadValueClasses(columns, m_classes.data()))
+            return stmt;
+        // With parameters bound the driver reads the whole result as text, which has no
+        // classes: a statement that only reads is run again from its first row and stepped
+        // here in step with the driver's rows.
+        if (!first || !m_mayReadAgain)
+            return nullptr;
+        m_ownStep = m_session.FinishedReadingStatement(columns, int(Buffers.size()));
+        if (!m_ownStep)
+            return nullptr;
+    }
+    if (m_session.StepReadingStatement(m_ownStep, columns, m_classes.data()))
+        return m_ownStep;
+    m_ownStep = nullptr; // (ended early: the driver's text from here on)
+    return nullptr;
+}
+
 void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
 {
     const int n = int(m_storage.size());
-    // The storage classes, read while the driver's statement still stands on this row.
+    // The storage classes, read while SQLite's statement still stands on this row.
     const bool withClasses = store.ColumnCount() > n;
-    void *stmt = nullptr;
-    if (withClasses) {
-        m_classes.resize(size_t(n));
-        stmt = m_session.ReadValueClasses(n, m_classes.data());
-    }
+    void *stmt = withClasses ? SqliteRowStatement(n) : nullptr;
     if (stmt && !m_declaredTypesRead) {
         // The driver calls a column without a declared type varchar as any other.
         m_declaredTypesRead = true;
@@ -799,6 +818,8 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
         const SQLRETURN rc = api.Fetch(m_stmt);
         if (rc == SQL_NO_DATA) {
             m_done = true;
+            if (m_ownStep) // (it ends where the driver's rows end)
+                m_session.ResetReadingStatement(std::exchange(m_ownStep, nullptr));
             break;
         }
         if (!SQL_SUCCEEDED(rc) && m_session.CancelRequested())
@@ -817,6 +838,8 @@ void TOdbcCursor::Close() noexcept
 {
     if (m_stmt == SQL_NULL_HSTMT)
         return;
+    if (m_ownStep)
+        m_session.ResetReadingStatement(std::exchange(m_ownStep, nullptr));
     m_session.StatementEnded(m_stmt);
     m_session.Api().FreeHandle(SQL_HANDLE_STMT, m_stmt);
     m_stmt = SQL_NULL_HSTMT;

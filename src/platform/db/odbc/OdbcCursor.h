@@ -28,6 +28,7 @@ public:
     void Close() noexcept override;
     void TypeColumnsLike(const QVector<TDbColumnDesc> &earlier) override;
     bool TellsValueClasses() const override;
+    void MayReadAgain() override { m_mayReadAgain = true; }
     QVector<QVariant> OutputValues() const override { return m_outputs; }
 
     void SetRowsAffected(qint64 n) { m_rowsAffected = n; }
@@ -45,6 +46,9 @@ private:
     // values: the rest is read in one call once the first piece told the length.
     bool ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf, qsizetype *len);
     bool ReadWide(SQLUSMALLINT col, QString *text);
+    // SQLite's statement standing on the row just fetched, its classes read (null when not
+    // known).
+    void *SqliteRowStatement(int columns);
     void FetchSqliteRow(TDbRowStore &store);
     // The row's values from SQLite's statement (stmt), by the classes just read.
     void ReadSqliteValues(void *stmt);
@@ -78,4 +82,9 @@ private:
     QVector<bool> m_provisional;
     bool m_declaredTypesRead = false; // (SQLite: from the first row's statement)
     bool m_valueTyping = false;
+    // A statement the driver read at once, run again and stepped here beside the driver's
+    // rows (MayReadAgain).
+    bool m_mayReadAgain = false;
+    bool m_firstRow = true;
+    void *m_ownStep = nullptr;
 };

@@ -451,6 +451,12 @@ void TOdbcSession::FindSqliteHandle()
             reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_bytes"));
         m_sqliteColumnDecltype = reinterpret_cast<const char *(*)(void *, int)>(
             dlsym(lib, "sqlite3_column_decltype"));
+        m_sqliteStep = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_step"));
+        m_sqliteReset = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_reset"));
+        m_sqliteStmtReadonly =
+            reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_stmt_readonly"));
+        m_sqliteBindParameterCount =
+            reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_bind_parameter_count"));
         if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount ||
             !m_sqliteColumnInt64 || !m_sqliteColumnDouble || !m_sqliteColumnText ||
             !m_sqliteColumnBlob || !m_sqliteColumnBytes)
@@ -474,16 +480,54 @@ void *TOdbcSession::ReadValueClasses(int Columns, char *Classes) const
             return nullptr;
         found = s;
     }
-    if (!found)
-        return nullptr;
+    return found && ClassesOf(found, Columns, Classes) ? found : nullptr;
+}
+
+bool TOdbcSession::ClassesOf(void *Stmt, int Columns, char *Classes) const
+{
     static const char kLetters[] = "irtbn"; // SQLITE_INTEGER (1) .. SQLITE_NULL (5)
     for (int c = 0; c < Columns; ++c) {
-        const int type = m_sqliteColumnType(found, c);
+        const int type = m_sqliteColumnType(Stmt, c);
         if (type < 1 || type > 5)
-            return nullptr;
+            return false;
         Classes[c] = kLetters[type - 1];
     }
-    return found;
+    return true;
+}
+
+void *TOdbcSession::FinishedReadingStatement(int Columns, int Params) const
+{
+    if (!m_sqliteDb || !m_sqliteColumnType || !m_sqliteStep || !m_sqliteReset ||
+        !m_sqliteStmtReadonly || !m_sqliteBindParameterCount)
+        return nullptr;
+    // The driver keeps its statement, reset with its parameters still bound, until the ODBC
+    // statement is freed: the one idle statement of these columns and parameters.
+    void *found = nullptr;
+    for (void *s = m_sqliteNextStmt(m_sqliteDb, nullptr); s; s = m_sqliteNextStmt(m_sqliteDb, s)) {
+        if (m_sqliteStmtBusy(s) || m_sqliteColumnCount(s) != Columns ||
+            m_sqliteBindParameterCount(s) != Params)
+            continue;
+        if (found)
+            return nullptr;
+        found = s;
+    }
+    // Only a statement that changes nothing may run a second time.
+    return found && m_sqliteStmtReadonly(found) ? found : nullptr;
+}
+
+bool TOdbcSession::StepReadingStatement(void *Stmt, int Columns, char *Classes) const
+{
+    constexpr int kRow = 100; // SQLITE_ROW
+    if (m_sqliteStep(Stmt) == kRow && ClassesOf(Stmt, Columns, Classes))
+        return true;
+    m_sqliteReset(Stmt);
+    return false;
+}
+
+void TOdbcSession::ResetReadingStatement(void *Stmt) const
+{
+    if (m_sqliteDb) // (gone with the connection)
+        m_sqliteReset(Stmt);
 }
 
 const char *TOdbcSession::SqliteText(void *Stmt, int Col, int *Len) const

@@ -83,6 +83,14 @@ public:
     const char *SqliteBlob(void *Stmt, int Col, int *Len) const;
     // The column is a table's column declared without a type (false when not known).
     bool SqliteUndeclared(void *Stmt, int Col) const;
+    // With parameters bound the driver reads every row at once as its text and resets
+    // SQLite's statement: the statement that only reads and has just run that way (null when
+    // none is known for sure), for the cursor to run again and step itself.
+    void *FinishedReadingStatement(int Columns, int Params) const;
+    // Steps that statement to its next row and reads the row's classes (as ReadValueClasses);
+    // false, with the statement reset, at its end or on a failure.
+    bool StepReadingStatement(void *Stmt, int Columns, char *Classes) const;
+    void ResetReadingStatement(void *Stmt) const;
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
     // Refuses a value for the connect string that the user did not write as connect-string
@@ -105,6 +113,7 @@ private:
     void DriverConnect(const QString &text, const QString &sqliteFile);
     void Release() noexcept;
     void FindSqliteHandle();
+    bool ClassesOf(void *Stmt, int Columns, char *Classes) const;
     // SQLite has a transaction open (false when its handle is not known).
     bool SqliteTransactionOpen() const;
     // The user's own SQL ended the transaction StartTransaction began.
@@ -152,6 +161,10 @@ private:
     const void *(*m_sqliteColumnBlob)(void *, int) = nullptr;
     int (*m_sqliteColumnBytes)(void *, int) = nullptr;
     const char *(*m_sqliteColumnDecltype)(void *, int) = nullptr;
+    int (*m_sqliteStep)(void *) = nullptr;
+    int (*m_sqliteReset)(void *) = nullptr;
+    int (*m_sqliteStmtReadonly)(void *) = nullptr;
+    int (*m_sqliteBindParameterCount)(void *) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
