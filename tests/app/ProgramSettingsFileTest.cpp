@@ -348,6 +348,23 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
         EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
 }
 
+// A settings file that is a link to one kept elsewhere (with the user's other dotfiles): the
+// run's write once replaced the link with a file of its own, and the file it named kept the old
+// settings from then on.
+TEST(ProgramSettingsFile, ASettingsFileThatIsALinkStaysOne)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    const QString kept = home.Home.Path() + "/dotfiles/user.reg";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    ASSERT_TRUE(QFile::rename(home.Settings(), kept));
+    ASSERT_TRUE(QFile::link(kept, home.Settings()));
+    home.RemoveSection("MRUFiles");
+    ExpectTheRunWentOn(home.RunAgain(), home);
+    EXPECT_EQ(QFileInfo(home.Settings()).symLinkTarget(), kept);
+    EXPECT_TRUE(FileBytes(kept).contains("Tavrimoor\\MRUFiles]"));
+}
+
 // Reading the settings file costs a small multiple of its size, and a file the process has no
 // memory left to read is left as it is: it is not damaged. A 32 MB file of short lines once cost
 // about 700 MB (a list of its lines), and running out of memory there ended the program with

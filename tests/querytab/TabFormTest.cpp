@@ -575,8 +575,9 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     EXPECT_EQ(e->Text(), formatted.join(";\r\n") + ";");
 }
 
-// Reformat in a file of LF lines: a literal keeps its own CR LF and lone CR, and Undo gives
-// the text back byte for byte.
+// Reformat in a file of LF lines: the new lines of the layout end in LF as the file's others
+// do (they were once CR LF), a literal keeps its own CR LF and lone CR, and Undo gives the text
+// back byte for byte.
 TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
 {
     SqlEditor *e = tab->ScriptText;
@@ -588,6 +589,8 @@ TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
     EXPECT_TRUE(e->Text().contains("'p\r\nq'"));
     EXPECT_TRUE(e->Text().contains("'r\rs'"));
     EXPECT_TRUE(e->Text().endsWith("select 1;\n"));
+    EXPECT_FALSE(QString(e->Text()).remove("'p\r\nq'").contains(QStringLiteral("\r\n")))
+        << e->Text().toStdString();
     while (e->CanUndo())
         e->Undo();
     EXPECT_EQ(e->Text(), text);

@@ -803,7 +803,8 @@ TEST_P(MainFormDb, TypedTimeStampsAreStoredAsTheClientStoresThem)
 }
 
 // SQLite: a value typed into a column without a declared type is stored in the storage class
-// sqlite3 gives the same text written unquoted.
+// sqlite3 gives the same text written unquoted; a whole number past 2^53 typed into a NUMERIC
+// column stays whole (it once went through a double).
 TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
 {
     if (B().kind != Kind::OdbcSqlite)
@@ -811,9 +812,10 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
     LoginWithTabs();
     table = DbTest::UniqueName("tvm_mtyped");
     tab = form->TabAt(0);
-    Run(*tab, "create table " + table + " (id integer primary key, v, b, t text);\r\n"
-              "insert into " + table + " values (1, 9, x'00FF', 'x'), (2, 9, x'00FF', 'x');");
-    ASSERT_NO_FATAL_FAILURE(RunForEditing("select id, v, b, t from " + table + " order by id;"));
+    Run(*tab, "create table " + table + " (id integer primary key, v, b, t text, n numeric);\r\n"
+              "insert into " + table + " values (1, 9, x'00FF', 'x', 1), (2, 9, x'00FF', 'x', 1);");
+    ASSERT_NO_FATAL_FAILURE(
+        RunForEditing("select id, v, b, t, n from " + table + " order by id;"));
     TDataGrid &grid = tab->ResultsGrid();
 
     struct Case
@@ -833,6 +835,9 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
         {"v", 2, "abc", "'abc'"},
         {"v", 2, "8 ", "'8 '"},
         {"t", 4, "2.50", "'2.50'"}, // a declared column keeps the typed text
+        {"n", 5, "9007199254740993", "9007199254740993"},
+        {"n", 5, "-9223372036854775807", "-9223372036854775807"},
+        {"n", 5, "2.5", "2.5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

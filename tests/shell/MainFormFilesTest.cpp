@@ -45,6 +45,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -238,6 +239,47 @@ TEST_F(MainFormFilesTest, SaveOnANewTabAsksForANameAndKeepsTheWindowCaption)
     form->AskSaveTab(*form->TabAt(0), false, false);
     EXPECT_EQ(Captions(), QStringList{"Query1"});
     EXPECT_EQ(form->TabControl()->tabToolTip(0), "");
+}
+
+// A file shared through an access list and carrying an attribute of the user's: the editor's
+// save once wrote its new file without either.
+TEST_F(MainFormFilesTest, SaveKeepsTheFilesExtendedAttributesAndAccessList)
+{
+    MakeForm();
+    const QString a = Write("a.sql", "select 1;\n");
+    const QByteArray path = QFile::encodeName(a);
+    // user::rw- user:65534:r-- group::r-- mask::r-- other::---, as the kernel stores it.
+    QByteArray acl("\x02\0\0\0", 4);
+    const auto entry = [&acl](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char *>(&tag), 2);
+        acl.append(reinterpret_cast<const char *>(&perm), 2);
+        acl.append(reinterpret_cast<const char *>(&id), 4);
+    };
+    entry(0x01, 6, 0xFFFFFFFF);
+    entry(0x02, 4, 65534);
+    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x10, 4, 0xFFFFFFFF);
+    entry(0x20, 0, 0xFFFFFFFF);
+    if (::setxattr(path.constData(), "user.note", "kept", 4, 0) != 0 ||
+        ::setxattr(path.constData(), "system.posix_acl_access", acl.constData(),
+                   size_t(acl.size()), 0) != 0)
+        GTEST_SKIP() << "the file system here keeps no extended attributes or access lists";
+    const auto attribute = [&path](const char *name) {
+        QByteArray value(256, '\0');
+        const ssize_t n = ::getxattr(path.constData(), name, value.data(), size_t(value.size()));
+        return n < 0 ? QByteArray("<none>") : value.left(n);
+    };
+    const QByteArray storedAcl = attribute("system.posix_acl_access");
+
+    dialogs.AnswerFile(Chosen({a}));
+    form->FileOpenClick();
+    ASSERT_EQ(Text(0), "select 1;\n");
+    form->TabAt(0)->Editor().SetText("select 2;\n");
+    form->FileSaveClick();
+    EXPECT_EQ(Bytes(a), "select 2;\n");
+    EXPECT_EQ(attribute("user.note").toStdString(), "kept");
+    EXPECT_EQ(attribute("system.posix_acl_access").toHex().toStdString(),
+              storedAcl.toHex().toStdString());
 }
 
 TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)

@@ -108,6 +108,8 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
         file.cancelWriting();
         raiseCreate(FileName, reason);
     }
+    // The new file takes the old one's place: its extended attributes and access lists too.
+    TReplacingFile::KeepAttributes(FileName, file.handle());
     QString reason;
     if (!CommitSaveFile(file, &reason))
         raiseCreate(FileName, reason);

@@ -439,6 +439,15 @@ QVariant TDbField::ConvertTo(TFieldType type, const QVariant &value)
         return v;
     }
     case TDbStorage::Double: {
+        // A whole number past 2^53, where doubles skip integers, goes as the integer it is:
+        // the server turns it into the column's type as it would the same literal (SQLite
+        // keeps it whole in a NUMERIC column).
+        constexpr qlonglong exactDoubles = qlonglong(1) << 53;
+        if (fromText) {
+            const qlonglong whole = text.toLongLong(&ok);
+            if (ok && (whole > exactDoubles || whole < -exactDoubles))
+                return whole;
+        }
         double v = fromText ? text.toDouble(&ok) : value.toDouble(&ok);
         if (!ok && fromText)
             v = QLocale().toDouble(text, &ok);

@@ -300,7 +300,7 @@ bool TReplacingFile::Commit(QString *error)
         return false;
     ::fchmod(m_fd, m_finalMode);
     // After the mode: an access list sets the group bits as its mask, as the old file's are.
-    copyAttributes(encodedPath(m_fileName), m_fd);
+    KeepAttributes(m_fileName, m_fd);
     if (::rename(encodedPath(m_tempName).constData(), encodedPath(m_fileName).constData()) != 0) {
         *error = failure(m_fileName);
         return false;
@@ -336,6 +336,11 @@ QString TReplacingFile::FinalTarget(const QString &fileName)
     for (int links = 0; info.isSymLink() && links < 40; ++links)
         info.setFile(info.symLinkTarget());
     return info.absoluteFilePath();
+}
+
+void TReplacingFile::KeepAttributes(const QString &fileName, int fd)
+{
+    copyAttributes(encodedPath(fileName), fd);
 }
 
 mode_t TReplacingFile::ModeFor(const QString &fileName)

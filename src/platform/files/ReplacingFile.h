@@ -64,6 +64,9 @@ public:
     // The file a name stands for: a link, or a chain of links, is followed to its end (which
     // need not exist yet), so replacing the file keeps the links. The name itself otherwise.
     static QString FinalTarget(const QString &fileName);
+    // Gives the file open as fd the extended attributes and access lists of fileName (best
+    // effort), for a writer that replaces it through a file of its own.
+    static void KeepAttributes(const QString &fileName, int fd);
     // The mode a replacement keeps: the file's own, or for a new file 0666 less the umask.
     static mode_t ModeFor(const QString &fileName);
 

@@ -548,9 +548,12 @@ bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *sam
         *error = QStringLiteral("Cannot create the folder %1").arg(dir);
         return false;
     }
+    // A settings file that is a link (kept with the user's other dotfiles) stays one: the file
+    // at its end is replaced.
+    const QString target = TReplacingFile::FinalTarget(m_fileName);
     // Writers hold the hive's lock from their temporary file to its rename, so temporary files
     // found now were left by writers that died.
-    TReplacingFile::RemoveLeftovers(m_fileName);
+    TReplacingFile::RemoveLeftovers(target);
     // Never a file the reader would refuse: the old one stays.
     QString problem;
     QByteArray text;
@@ -571,7 +574,7 @@ bool TRegistryHive::writeFile(const TRegKeyNode &tree, QString *error, bool *sam
         *same = true;
         return true;
     }
-    TReplacingFile file(m_fileName, m_root == HKEY_CURRENT_USER ? 0600 : 0644);
+    TReplacingFile file(target, m_root == HKEY_CURRENT_USER ? 0600 : 0644);
     if (!(file.Open(error) && file.Write(text, error) && file.Commit(error))) {
         m_content = QByteArray();
         return false;

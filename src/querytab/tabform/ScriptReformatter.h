@@ -20,7 +20,8 @@ public:
     int FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const;
 
 private:
-    bool Format(const QString &Statement, QString &Formatted) const;
+    // The laid-out statement, its new line breaks in the editor's own (Break).
+    bool Format(const QString &Statement, const QString &Break, QString &Formatted) const;
 
     TKSQLFormatter FFormatter;
     bool FEmptyLineBetweenStatements;
