@@ -105,7 +105,9 @@ TEST(ProgramStartWarning, SigtermWhileTheBoxIsUpEndsWithStatusZero)
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
-    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
+    // The theme's name is read before the main window is made, so its box is the start's own
+    // (a wrong LocalDir is told once the window is up, where SIGTERM always gave 0).
+    reg.WriteInteger(QStringLiteral("ThemeName"), 1);
     QTemporaryDir dir;
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"),
                                                          kTermAtWarningScenario, {}, 120000)
