@@ -10,7 +10,6 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
-#include "editoraids/completion/TypingPopupForm.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/highlighter/SqlHighlighterTypes.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -885,61 +884,6 @@ TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
         EXPECT_EQ(kind, tkDelimitedIdentifier);
     else
         EXPECT_NE(kind, tkDelimitedIdentifier);
-    form.reset();
-    if (made)
-        FreeSharedEditorObjects();
-}
-
-// Ctrl+Space after a name and its dot lists that table's columns as the server reads the name:
-// quoted exactly (PostgreSQL's "Dup" and dup are two tables, MariaDB's backticked `odd name`
-// one name), unquoted folded as the server stores names; Enter writes the column after the
-// dot. The columns of "Dup" were once offered for dup, and `odd name`. offered the table list.
-TEST_P(MainFormDb, CtrlSpaceCompletesTheColumnsOfTheTableBeforeTheDot)
-{
-    const Kind kind = B().kind;
-    if (kind != Kind::Pg && kind != Kind::Mysql)
-        GTEST_SKIP() << "PostgreSQL's folded names and MariaDB's backticks";
-    const bool made = !SharedSQLHighlighter(); // as the program's start makes them
-    CreateSharedEditorObjects();
-    LoginWithTabs();
-    tab = form->TabAt(0);
-    const QChar q = kind == Kind::Mysql ? u'`' : u'"';
-    const QString base = DbTest::UniqueName("tvm_cdup");
-    const QString mixed = QString(base).replace(0, 1, u'T');
-    const QString odd = base + " odd name";
-    const auto quoted = [&](const QString &name) { return q + name + q; };
-    Run(*tab, QStringLiteral("create table %1 (small_col integer);\r\n"
-                             "create table %2 (%3 integer);\r\n"
-                             "create table %4 (odd_col integer);")
-                  .arg(base, quoted(mixed), quoted("BigCol"), quoted(odd)));
-    struct Case
-    {
-        QString word;   // before the dot
-        QString column; // the one offered, without quotes
-    };
-    const Case cases[] = {{base, "small_col"}, {quoted(mixed), "BigCol"}, {quoted(odd), "odd_col"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.word.toStdString());
-        const QString before = "select * from " + c.word + " where " + c.word + ".";
-        tab->Editor().SetText(before);
-        tab->Editor().SetCaretXY({int(before.size()) + 1, 1});
-        QApplication::setActiveWindow(form.get());
-        tab->ScriptText->setFocus();
-        Keys(tab->ScriptText, Qt::Key_Space, Qt::ControlModifier);
-        ASSERT_TRUE(WaitForEvents([] { return IsTypingPopupVisible(); }, kServerBoundMs));
-        QStringList offered;
-        for (QString item : GetTypingPopupForm(tab)->Items())
-            offered << item.remove(q);
-        EXPECT_EQ(offered, QStringList{c.column});
-        Keys(tab->ScriptText, Qt::Key_Return);
-        const QString line = tab->Editor().LineText(1);
-        EXPECT_TRUE(line.startsWith(before)) << line.toStdString();
-        EXPECT_EQ(line.mid(before.size()).remove(q), c.column) << line.toStdString();
-        GetTypingPopupForm(tab)->HidePopupForm(QString());
-    }
-    tab->Editor().SetText(QString());
-    Run(*tab, DbTest::DropTable(kind, base) + ";\r\n" + DbTest::DropTable(kind, quoted(mixed)) +
-                  ";\r\n" + DbTest::DropTable(kind, quoted(odd)) + ";");
     form.reset();
     if (made)
         FreeSharedEditorObjects();

@@ -88,7 +88,7 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
         select = "select float8 '0.30000000000000004' d, E'a\\r\\nb' t;";
         break;
     case Kind::Mysql:
-        select = "select 0.30000000000000004e0 d, concat('a', char(13), char(10), 'b') t;";
+        select = "select 0.30000000000000004e0 d, 'a\\r\\nb' t;";
         break;
     case Kind::Firebird:
         select = "select cast(0.30000000000000004e0 as double precision) d, "
@@ -107,8 +107,9 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
     const QString out = TestSupport::RunOnVirtualDisplay(
         dir.path(), QStringLiteral("1280x1024x24"), kCopyScenario,
         {key, login.Password, script, TestSupport::executablePath()});
+    // (a copy of one line has no line break after it)
     EXPECT_EQ(out.trimmed().toStdString(),
-              QByteArray("0.30000000000000004\t\"a\r\nb\"\r\n").toHex().toStdString());
+              QByteArray("0.30000000000000004\t\"a\r\nb\"").toHex().toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramGridCopyKeys,
