@@ -7,9 +7,12 @@
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
 #include "../support/WindowShot.h"
+#include "connections/aliases/AliasManager.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
+#include "editoraids/completion/ConnCompletionSource.h"
+#include "editoraids/completion/TypingPopupForm.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/highlighter/SqlHighlighterTypes.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -927,8 +930,74 @@ TEST_P(MainFormDb, LanguageCopyAndPasteKeepALiteralsBlanksAndBreak)
     else if (kind == Kind::Firebird)
         hex = "cast(v as varchar(20) character set octets)";
     const QString read = "select " + hex + " from %1 where id = ";
-    const QStringList pasted = Client(read + "1");
-    EXPECT_EQ(pasted, Client(read + "2"));
-    EXPECT_EQ(pasted.value(0).toUpper(), QStringLiteral("6120200A62"));
+    const QString pasted = Client(read + "1").join(u'|').toUpper();
+    EXPECT_EQ(pasted.toStdString(), Client(read + "2").join(u'|').toUpper().toStdString());
+    EXPECT_EQ(pasted.toStdString(), "6120200A62");
     DropTable();
+}
+
+// Ctrl+Space after a name and its dot lists that table's columns as the server reads the name:
+// quoted exactly (PostgreSQL's "Dup" and dup are two tables, MariaDB's backticked `odd name`
+// one name), unquoted folded as the server stores names; Enter writes the column after the
+// dot. The columns of "Dup" were once offered for dup, and `odd name`. offered the table list.
+TEST_P(MainFormDb, CtrlSpaceCompletesTheColumnsOfTheTableBeforeTheDot)
+{
+    const Kind kind = B().kind;
+    if (kind != Kind::Pg && kind != Kind::Mysql)
+        GTEST_SKIP() << "PostgreSQL's folded names and MariaDB's backticks";
+    const bool made = !SharedSQLHighlighter(); // as the program's start makes them
+    CreateSharedEditorObjects();
+    const QChar q = kind == Kind::Mysql ? u'`' : u'"';
+    const QString base = DbTest::UniqueName("tvm_cdup");
+    const QString mixed = QString(base).replace(0, 1, u'T');
+    const QString odd = base + " odd name";
+    const auto quoted = [&](const QString &name) { return q + name + q; };
+    // Made by the server's client before the login, as tables the user finds there.
+    const QStringList created =
+        TestSupport::ClientRows(kind,
+                                QStringLiteral("create table %1 (small_col integer);\n"
+                                               "create table %2 (%3 integer);\n"
+                                               "create table %4 (odd_col integer)")
+                                    .arg(base, quoted(mixed), quoted("BigCol"), quoted(odd)),
+                                QString());
+    ASSERT_TRUE(created.isEmpty() || created == QStringList{""}) << created.join("\n").toStdString();
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    // The list reads this window's connection (the program's own window has the process's one).
+    TConnCompletionSource source(*cm, GetAliasManager());
+    GetTypingPopupForm(tab)->SetSource(source);
+    struct Case
+    {
+        QString word;   // before the dot
+        QString column; // the one offered, without quotes
+    };
+    const Case cases[] = {{base, "small_col"}, {quoted(mixed), "BigCol"}, {quoted(odd), "odd_col"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const QString before = "select * from " + c.word + " where " + c.word + ".";
+        tab->Editor().SetText(before);
+        tab->Editor().SetCaretXY({int(before.size()) + 1, 1});
+        QApplication::setActiveWindow(form.get());
+        tab->ScriptText->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(tab->ScriptText->hasFocus()); // the list is shown to the focused editor
+        Keys(tab->ScriptText, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(WaitForEvents([] { return IsTypingPopupVisible(); }, kServerBoundMs));
+        QStringList offered;
+        for (QString item : GetTypingPopupForm(tab)->Items())
+            offered << item.remove(q);
+        EXPECT_EQ(offered.join(u',').toStdString(), c.column.toStdString());
+        Keys(tab->ScriptText, Qt::Key_Return);
+        const QString line = tab->Editor().LineText(1);
+        EXPECT_TRUE(line.startsWith(before)) << line.toStdString();
+        EXPECT_EQ(line.mid(before.size()).remove(q).toStdString(), c.column.toStdString());
+        GetTypingPopupForm(tab)->HidePopupForm(QString());
+    }
+    tab->Editor().SetText(QString());
+    Run(*tab, DbTest::DropTable(kind, base) + ";\r\n" + DbTest::DropTable(kind, quoted(mixed)) +
+                  ";\r\n" + DbTest::DropTable(kind, quoted(odd)) + ";");
+    delete GetTypingPopupForm(tab); // it keeps the source
+    form.reset();
+    if (made)
+        FreeSharedEditorObjects();
 }
