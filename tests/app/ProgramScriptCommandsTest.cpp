@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace ScriptCommands {
@@ -335,7 +336,9 @@ TEST_F(ProgramScriptCommands, CopyToStdoutLinesAndCountAreTheServers)
     const QByteArray copies =
         "copy (select i, 'v' || i as v from generate_series(1, 6) i) to stdout (format csv, "
         "header);\n"
-        "copy (select 10 / (3 - i) from generate_series(1, 5) i) to stdout;\n";
+        "copy (select 10 / (3 - i) from generate_series(1, 5) i) to stdout;\n"
+        // A value's own blanks: the one ending in blanks is the widest of its column.
+        "copy (values ('  lead'), ('trail     ')) to stdout;\n";
     Write("copy.sql", "WHENEVER SQLERROR CONTINUE;\nSPOOL '" + Path("copy.lst").toUtf8() +
                           "';\n" + copies + "SPOOL OFF;\n");
     const ProgramRun::TResult run = Run(key, "copy.sql");
@@ -350,21 +353,32 @@ TEST_F(ProgramScriptCommands, CopyToStdoutLinesAndCountAreTheServers)
          DbTest::PgKeyword(server, "dbname")},
         env, copies, 60000);
     const QStringList want = QString::fromUtf8(psql.Bytes).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(want.size(), 9) << psql.Text.toStdString();
-    // The spool: each COPY's lines under the heading's dashes, up to the blank line.
-    QStringList got;
+    ASSERT_EQ(want.size(), 11) << psql.Text.toStdString();
+    // The spool: each COPY's lines under the heading's dashes, up to the blank line, in a
+    // column as wide as its widest line (or its heading, "COPY"), each followed by a blank.
+    // What it should hold is laid out from psql's lines, so a value's own blanks count.
+    QStringList got, laidOut;
     const QStringList lines = SpoolLines("copy.lst");
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines.at(i).startsWith(QLatin1String("----")))
-            for (qsizetype j = i + 1; j < lines.size() && !lines.at(j).isEmpty(); ++j) {
-                // A text stands left-aligned in its column: only the blanks after it, up to the
-                // column's width, are the report's.
-                QString cell = lines.at(j);
-                while (cell.endsWith(u' '))
-                    cell.chop(1);
-                got << cell;
-            }
-    EXPECT_EQ(got, want) << Read("copy.lst").toStdString();
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).startsWith(QLatin1String("----")))
+            continue;
+        qsizetype end = i + 1;
+        while (end < lines.size() && !lines.at(end).isEmpty())
+            ++end;
+        const QStringList block = want.mid(next, end - i - 1);
+        next += block.size();
+        qsizetype width = 4;
+        for (const QString &line : block)
+            width = std::max(width, line.size());
+        laidOut << QString(width, u'-') + u' ';
+        for (const QString &line : block)
+            laidOut << line.leftJustified(width, u' ') + u' ';
+        got << lines.mid(i, end - i);
+        i = end;
+    }
+    EXPECT_EQ(next, want.size()) << Read("copy.lst").toStdString();
+    EXPECT_EQ(got, laidOut) << Read("copy.lst").toStdString();
     EXPECT_TRUE(Read("copy.lst").contains(QLatin1String("Query returned 6 records")))
         << Read("copy.lst").toStdString();
     EXPECT_TRUE(Read("copy.lst").contains(QLatin1String("Error: ERROR:  division by zero")))

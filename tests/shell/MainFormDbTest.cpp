@@ -8,9 +8,12 @@
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
 #include "../support/WindowShot.h"
+#include "connections/aliases/AliasManager.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
+#include "editoraids/completion/ConnCompletionSource.h"
+#include "editoraids/completion/TypingPopupForm.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/highlighter/SqlHighlighterTypes.h"
 #include "editoraids/routines/SharedEditorObjects.h"
@@ -926,6 +929,116 @@ TEST_P(MainFormDb, TheEditorsReadQuotedNamesAsTheServerDoes)
         EXPECT_EQ(kind, tkDelimitedIdentifier);
     else
         EXPECT_NE(kind, tkDelimitedIdentifier);
+    form.reset();
+    if (made)
+        FreeSharedEditorObjects();
+}
+
+// Language copy (Ctrl+Shift+C) and paste (Ctrl+Shift+V) keep the blanks and the line break
+// inside a literal: the statement pasted back stores what the server's own client stores for
+// the original text. Every line's trailing blanks were once cut, also inside the literal.
+TEST_P(MainFormDb, LanguageCopyAndPasteKeepALiteralsBlanksAndBreak)
+{
+    const Kind kind = B().kind;
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    table = DbTest::UniqueName("tvm_mlang");
+    const QString commit = kind == Kind::Firebird ? "commit;\r\n" : "";
+    Run(*tab, "create table " + table + " (id integer not null primary key, v varchar(20));\r\n" +
+                  commit);
+    const QString insert = "insert into %1 values (%2, 'a  \nb')";
+    tab->Editor().SetText(insert.arg(table, "1") + ";\n" + commit);
+    QApplication::setActiveWindow(form.get());
+    tab->ScriptText->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != tab->ScriptText)
+        GTEST_SKIP() << "the offscreen window did not take the focus";
+    form->UpdateMainActions();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Keys(tab->ScriptText, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    tab->Editor().SetText(QString());
+    Keys(tab->ScriptText, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    form->ScriptRunClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join("\n").toStdString();
+    const QStringList client = Client(insert.arg("%1", "2") + ";\n" + commit);
+    ASSERT_TRUE(client.isEmpty() || client == QStringList{""}) << client.join("\n").toStdString();
+    QString hex = "hex(v)";
+    if (kind == Kind::Pg)
+        hex = "encode(convert_to(v, 'UTF8'), 'hex')";
+    else if (kind == Kind::Firebird)
+        hex = "cast(v as varchar(20) character set octets)";
+    const QString read = "select " + hex + " from %1 where id = ";
+    const QString pasted = Client(read + "1").join(u'|').toUpper();
+    EXPECT_EQ(pasted.toStdString(), Client(read + "2").join(u'|').toUpper().toStdString());
+    EXPECT_EQ(pasted.toStdString(), "6120200A62");
+    DropTable();
+}
+
+// Ctrl+Space after a name and its dot lists that table's columns as the server reads the name:
+// quoted exactly (PostgreSQL's "Dup" and dup are two tables, MariaDB's backticked `odd name`
+// one name), unquoted folded as the server stores names; Enter writes the column after the
+// dot. The columns of "Dup" were once offered for dup, and `odd name`. offered the table list.
+TEST_P(MainFormDb, CtrlSpaceCompletesTheColumnsOfTheTableBeforeTheDot)
+{
+    const Kind kind = B().kind;
+    if (kind != Kind::Pg && kind != Kind::Mysql)
+        GTEST_SKIP() << "PostgreSQL's folded names and MariaDB's backticks";
+    const bool made = !SharedSQLHighlighter(); // as the program's start makes them
+    CreateSharedEditorObjects();
+    const QChar q = kind == Kind::Mysql ? u'`' : u'"';
+    const QString base = DbTest::UniqueName("tvm_cdup");
+    const QString mixed = QString(base).replace(0, 1, u'T');
+    const QString odd = base + " odd name";
+    const auto quoted = [&](const QString &name) { return q + name + q; };
+    // Made by the server's client before the login, as tables the user finds there.
+    const QStringList created =
+        TestSupport::ClientRows(kind,
+                                QStringLiteral("create table %1 (small_col integer);\n"
+                                               "create table %2 (%3 integer);\n"
+                                               "create table %4 (odd_col integer)")
+                                    .arg(base, quoted(mixed), quoted("BigCol"), quoted(odd)),
+                                QString());
+    ASSERT_TRUE(created.isEmpty() || created == QStringList{""}) << created.join("\n").toStdString();
+    LoginWithTabs();
+    tab = form->TabAt(0);
+    // The list reads this window's connection (the program's own window has the process's one).
+    TConnCompletionSource source(*cm, GetAliasManager());
+    GetTypingPopupForm(tab)->SetSource(source);
+    struct Case
+    {
+        QString word;   // before the dot
+        QString column; // the one offered, without quotes
+    };
+    const Case cases[] = {{base, "small_col"}, {quoted(mixed), "BigCol"}, {quoted(odd), "odd_col"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const QString before = "select * from " + c.word + " where " + c.word + ".";
+        tab->Editor().SetText(before);
+        tab->Editor().SetCaretXY({int(before.size()) + 1, 1});
+        QApplication::setActiveWindow(form.get());
+        tab->ScriptText->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(tab->ScriptText->hasFocus()); // the list is shown to the focused editor
+        Keys(tab->ScriptText, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(WaitForEvents([] { return IsTypingPopupVisible(); }, kServerBoundMs));
+        QStringList offered;
+        for (QString item : GetTypingPopupForm(tab)->Items())
+            offered << item.remove(q);
+        EXPECT_EQ(offered.join(u',').toStdString(), c.column.toStdString());
+        Keys(tab->ScriptText, Qt::Key_Return);
+        const QString line = tab->Editor().LineText(1);
+        EXPECT_TRUE(line.startsWith(before)) << line.toStdString();
+        EXPECT_EQ(line.mid(before.size()).remove(q).toStdString(), c.column.toStdString());
+        GetTypingPopupForm(tab)->HidePopupForm(QString());
+    }
+    tab->Editor().SetText(QString());
+    Run(*tab, DbTest::DropTable(kind, base) + ";\r\n" + DbTest::DropTable(kind, quoted(mixed)) +
+                  ";\r\n" + DbTest::DropTable(kind, quoted(odd)) + ";");
+    delete GetTypingPopupForm(tab); // it keeps the source
     form.reset();
     if (made)
         FreeSharedEditorObjects();

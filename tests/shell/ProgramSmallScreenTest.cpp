@@ -1,6 +1,7 @@
 // The real program started on a virtual 640x480 display (xvfb-run, xdotool): its main window
 // and the login window it opens fit the screen, at a first start and with a placement saved
 // on a larger screen.
+#include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
 #include "support/VirtualDisplayRun.h"

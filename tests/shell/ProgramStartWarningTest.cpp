@@ -49,14 +49,14 @@ kill -0 $pid 2>/dev/null && kill -9 $pid
 exit 0
 )sh";
 
-// Stores a settings value of the wrong type and runs the scenario; Out is what it printed.
-void RunWithAWrongTypeSetting(const char *Scenario, QString &Out)
+// Stores a number as the local setting Name, which holds text, and runs the scenario; Out is
+// what it printed.
+void RunWithAWrongTypeSetting(const char *Name, const char *Scenario, QString &Out)
 {
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
-    // The start-up folder is read as the main window is made, after the start's own check.
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\LocalSettings"), true));
-    reg.WriteInteger(QStringLiteral("LocalDir"), 1);
+    reg.WriteInteger(QLatin1String(Name), 1);
     QTemporaryDir dir;
     Out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1024x768x24"), Scenario, {},
                                            120000)
@@ -70,7 +70,8 @@ TEST(ProgramStartWarning, TheWarningBoxComesBeforeTheLoginWindow)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
     QString out;
-    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kStartWarningScenario, out));
+    // The start-up folder is read as the main window is made, after the start's own check.
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting("LocalDir", kStartWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "box login=0\nafter box=0 login=1");
 }
 
@@ -99,7 +100,9 @@ TEST(ProgramStartWarning, SigtermWhileTheBoxIsUpEndsWithStatusZero)
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to look at the program's windows";
+    // The theme's name is read before the main window is made, so its box is the start's own
+    // (a wrong LocalDir is told once the window is up, where SIGTERM always gave 0).
     QString out;
-    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting(kTermAtWarningScenario, out));
+    ASSERT_NO_FATAL_FAILURE(RunWithAWrongTypeSetting("ThemeName", kTermAtWarningScenario, out));
     EXPECT_EQ(out.toStdString(), "status 0");
 }
