@@ -101,6 +101,10 @@ void TSignalWatcher::Read()
                 continue;
             FCaught = signalNumber;
         }
+        // From here the process ends with this signal's status. A display or reader that the
+        // same signal ended (a process group's SIGTERM) must not end it first with SIGPIPE:
+        // such a write fails instead, and the display's loss is handled as such.
+        std::signal(SIGPIPE, SIG_IGN);
         if (FSettings.Arrived)
             FSettings.Arrived(signalNumber);
         {
