@@ -645,6 +645,16 @@ TEST_P(MainFormDb, ACaptionWithABlankFitsBesideItsSortBox)
     ASSERT_EQ(grid.GridMode(), gmBrowse);
     expectCaptionsFit("edit mode refused");
     SaveWindowShot(*form, "caption-with-blank-refused.png");
+    // Sort boxes switched on in Options while a result sized without them is shown.
+    GetOptionHandler()->SetOption(QStringLiteral("ShowSortButtons"), false);
+    form->ApplyOptions(false);
+    Command("ScriptRunAction");
+    ASSERT_TRUE(WaitForEvents([&] { return !tab->isBusy(); }, kServerBoundMs));
+    ASSERT_FALSE(grid.ShowSortButtons);
+    GetOptionHandler()->SetOption(QStringLiteral("ShowSortButtons"), true);
+    form->ApplyOptions(false);
+    expectCaptionsFit("boxes switched on");
+    SaveWindowShot(*form, "caption-with-blank-option.png");
     DropTable();
 }
 

@@ -102,6 +102,9 @@ public:
     bool IsInsertRow(int ARow) const;
     int GetTextWidth(const QString &AText);
     void AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRecords, int ACol);
+    // Widens the columns whose caption no longer fits beside its sort box (the boxes switched
+    // on for a result sized without them); narrows none.
+    void FitCaptionsBesideSortBoxes();
 
     // Selection.
     TSelectionType GetSelectionType() const;

@@ -168,6 +168,19 @@ void TDataGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState 
                     ARow > 0 && ShowCellEllipses);
 }
 
+void TDataGrid::FitCaptionsBesideSortBoxes()
+{
+    if (!ShowSortButtons || FModel.Transposed)
+        return;
+    TDataGridRedrawGuard redraw(*this);
+    for (int c = FixedCols(); c < ColCount(); ++c) {
+        const int needed =
+            TextW(GetCellText(c, 0, false)) + FSortButtonWidth + 2 * CellMarginHorz;
+        if (ColWidths(c) < needed)
+            SetColWidths(c, needed);
+    }
+}
+
 void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRecords, int ACol)
 {
     // The display state is restored only after measuring data; only then is it saved.

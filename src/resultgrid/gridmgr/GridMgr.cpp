@@ -188,9 +188,14 @@ void TGridMgr::SetDataSet(TDbDataSet *Value, int ARecLimit, bool ForceBrowseMode
 void TGridMgr::ApplyShowSortButtonsOption(bool Value)
 {
     ShowSortButtonsOption = Value;
-    if (DataGrid)
-        DataGrid->ShowSortButtons = Value && FDisplayMode == dmDataSet && FDataSet &&
-                                    DataGrid->GridMode() == gmBrowse;
+    if (!DataGrid)
+        return;
+    const bool shown = DataGrid->ShowSortButtons;
+    DataGrid->ShowSortButtons =
+        Value && FDisplayMode == dmDataSet && FDataSet && DataGrid->GridMode() == gmBrowse;
+    // The result on show was sized without the boxes.
+    if (DataGrid->ShowSortButtons && !shown)
+        DataGrid->FitCaptionsBesideSortBoxes();
 }
 
 QString TGridMgr::EditRefusal(const TDbDataSet &DataSet)
