@@ -216,6 +216,8 @@ private:
     void DrawSortButton(QPainter &p, const QRect &R, int ACol, TSortDir Sort);
     void DrawRowMarker(QPainter &p, const QRect &R, int ARow);
     int TextW(const QString &Text) const;
+    // The width a column's caption takes, with its sort box when the boxes show.
+    int CaptionW(int ACol);
     void SetSpanSelection(GridIndexSet &Set, int From, int To);
     void DragTick();
     void UpdateHeaderHint(int X, int Y);

@@ -174,11 +174,16 @@ void TDataGrid::FitCaptionsBesideSortBoxes()
         return;
     TDataGridRedrawGuard redraw(*this);
     for (int c = FixedCols(); c < ColCount(); ++c) {
-        const int needed =
-            TextW(GetCellText(c, 0, false)) + FSortButtonWidth + 2 * CellMarginHorz;
+        const int needed = CaptionW(c);
         if (ColWidths(c) < needed)
             SetColWidths(c, needed);
     }
+}
+
+int TDataGrid::CaptionW(int ACol)
+{
+    const int text = TextW(GetCellText(ACol, 0, false));
+    return ShowSortButtons ? text + FSortButtonWidth + 2 * CellMarginHorz : text;
 }
 
 void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRecords, int ACol)
@@ -241,10 +246,7 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
             if (col)
                 w = std::max(30, col->MinWidth);
             if (AutoSizeType == astTitle || AutoSizeType == astBoth) {
-                int t = TextW(GetCellText(j, 0, false));
-                if (ShowSortButtons)
-                    t += FSortButtonWidth + 2 * CellMarginHorz;
-                w = std::max(w, t);
+                w = std::max(w, CaptionW(j));
             }
         }
         if (AutoSizeType == astData || AutoSizeType == astBoth) {
