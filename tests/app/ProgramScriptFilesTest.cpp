@@ -785,11 +785,11 @@ QString Attribute(const QString &Path, const char *Name)
     QProcess p;
     p.start(QStringLiteral("python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import os, sys\ntry: print(os.getxattr(sys.argv[1], sys.argv[2]).hex())\n"
-                            "except OSError: print('-')"),
+             QStringLiteral("import os, sys\ntry: sys.stdout.write(os.getxattr(sys.argv[1], "
+                            "sys.argv[2]).hex())\nexcept OSError: sys.stdout.write('-')"),
              Path, QLatin1String(Name)});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // A file its owner made read-only is refused by every writer, with the system's reason, and
