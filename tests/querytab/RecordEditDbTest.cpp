@@ -4,6 +4,7 @@
 #include "querytab/tabform/TabStatusBar.h"
 #include "support/TabServerTest.h"
 
+#include "../support/DesktopZone.h"
 #include "../support/ServerClient.h"
 
 #include "output/export/ExportTypes.h"
@@ -332,8 +333,11 @@ TEST_P(RecordEditDb, TypedTimeStampsKeepTheDigitsTheColumnHolds)
 {
     RunForEdit(QStringLiteral("select id, ts from %1 order by id").arg(table));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
-    // A record changed with six digits of a second, a new one typed with four.
-    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 3, QStringLiteral("2024-02-29 13:45:06.123456")));
+    // A record changed with every digit of a second the column holds (Firebird, like its
+    // client, refuses more than four), a new one typed with four.
+    const QString six = kind == Kind::Firebird ? QStringLiteral("2024-02-29 13:45:06.1234")
+                                               : QStringLiteral("2024-02-29 13:45:06.123456");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 3, six));
     Key(Qt::Key_Up);
     EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
     const int insertRow = G().RowCount() - 1;
@@ -344,14 +348,10 @@ TEST_P(RecordEditDb, TypedTimeStampsKeepTheDigitsTheColumnHolds)
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
         << dialogs.MessageTexts().join("\n").toStdString();
 
-    // Firebird holds four digits, the others six (MariaDB prints all six, SQLite keeps text
-    // with all six).
+    // MariaDB prints all six digits; SQLite keeps the text as typed.
     const QStringList expected =
-        kind == Kind::Firebird
-            ? QStringList{"2024-02-29 13:45:06.1234", "1999-12-31 23:59:59.9876"}
-        : kind == Kind::Pg
-            ? QStringList{"2024-02-29 13:45:06.123456", "1999-12-31 23:59:59.9876"}
-            : QStringList{"2024-02-29 13:45:06.123456", "1999-12-31 23:59:59.987600"};
+        kind == Kind::Mysql ? QStringList{six, "1999-12-31 23:59:59.987600"}
+                            : QStringList{six, "1999-12-31 23:59:59.9876"};
     EXPECT_EQ(Client(QStringLiteral("select ts from %1 where id >= 3 order by id").arg(table)),
               expected);
     // The rows not edited are as they were.
@@ -445,6 +445,241 @@ TEST_P(RecordEditDb, ANumberOfAThousandDigitsIsWrittenAsTyped)
     }
     if (G().RowEditing())
         Key(Qt::Key_Escape);
+}
+
+// Each text is typed into its own row of a table in the grid and posted, and written by the
+// server's own client into the same row of a twin table as the literal of
+// `UPDATE ... SET col = <literal>`: the two must hold the same, a refusal included (the grid's
+// row then stays pending with the server's message, and is cancelled). The desktop's zone has
+// a spring gap at 2024-03-31 02:00.
+TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
+{
+    TDesktopZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char *column;
+        QString typed;
+        QString literal;
+    };
+    QString columns;      // the table's columns after its key
+    QString shown;        // how the client prints a column (%1) for comparison
+    QString shownBits;    // the same for MariaDB's BIT columns
+    std::vector<Case> cases;
+    QString session;      // the program's session settings, for the client
+    const QString gap = QStringLiteral("2024-03-31T02:30:00");
+    auto quoted = [](const QString &t) { return QLatin1Char('\'') + t + QLatin1Char('\''); };
+    auto text = [&](const char *column, const QString &t) { cases.push_back({column, t, quoted(t)}); };
+    switch (kind) {
+    case Kind::Pg:
+        columns = "d date, ts timestamp(6), tz timestamptz(6), m money, f float8, t time(6), "
+                  "u uuid, vb varbit default B'101'";
+        shown = "coalesce('[' || %1::text || ']', '<null>')";
+        session = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET TimeZone = '%1';")
+                      .arg(ServerValue("select current_setting('TimeZone')").toString());
+        text("d", "0044-03-15 BC");
+        text("d", "1/2/2024");
+        text("ts", "0044-03-15 10:00:00 BC");
+        text("ts", gap);
+        text("tz", "2024-06-01 12:00:00 +05");
+        text("tz", "2024-06-01 12:00:00 UTC");
+        text("tz", "2024-06-01T12:00:00Z");
+        text("m", "1234567890123456.78");
+        text("m", "92233720368547758.07");
+        text("m", "$1,234.56");
+        text("f", "Infinity");
+        text("f", "-Infinity");
+        text("t", "23:59:59.9999995");
+        text("u", "a0eebc999c0b4ef8bb6d6bb9bd380a11");
+        text("vb", "");
+        break;
+    case Kind::Mysql:
+        columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8)";
+        shown = "coalesce(%1, '<null>')";
+        shownBits = "coalesce(hex(%1), '<null>')";
+        text("dt", "2024-06-01 12:00:00 UTC");
+        text("dt", gap);
+        text("dt", "20240331023000");
+        text("ts", "2024-06-01 12:00:00+05:00");
+        text("ts", gap);
+        for (const char *n : {"5", "0", "18446744073709551615"})
+            cases.push_back({"b64", n, n});
+        cases.push_back({"b8", "5", "5"});
+        break;
+    case Kind::Firebird:
+        columns = "ts timestamp, t time";
+        shown = "coalesce(cast(%1 as varchar(40)), '<null>')";
+        text("ts", gap);
+        text("ts", "2024-03-31 02:30:00");
+        text("t", "12:00:00.12345");
+        text("t", "23:59:59.99995");
+        break;
+    default:
+        columns = "i integer, r real, a";
+        shown = "typeof(%1) || ':' || quote(%1)";
+        for (const char *column : {"i", "r"}) {
+            for (const char *n : {"2.5", "1e3", "0x1F", "1e999", "9223372036854775808"})
+                cases.push_back({column, n, n});
+            text(column, "abc");
+        }
+        for (const char *n : {"0x1F", "1e999", " 8"})
+            cases.push_back({"a", n, n});
+        break;
+    }
+    const QString edited = DbTest::UniqueName("tvm_rtyp");
+    const QString twin = DbTest::UniqueName("tvm_rtwn");
+    drops << DbTest::DropTable(kind, edited) << DbTest::DropTable(kind, twin);
+    const QStringList names = [&] {
+        QStringList n;
+        for (const QString &c : columns.split(QStringLiteral(", ")))
+            n << c.section(u' ', 0, 0);
+        return n;
+    }();
+    for (const QString &name : {edited, twin}) {
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                                .arg(name, columns));
+        for (size_t i = 0; i < cases.size(); ++i)
+            Conn().ExecuteDirect(
+                QStringLiteral("insert into %1 (id) values (%2)").arg(name).arg(i + 1));
+    }
+    RunForEdit(QStringLiteral("select id, %1 from %2 order by id").arg(names.join(", "), edited));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const int row = int(i) + 1;
+        ASSERT_NO_FATAL_FAILURE(TypeInto(int(names.indexOf(c.column)) + 2, row, c.typed));
+        const qsizetype told = dialogs.MessageTexts().size();
+        Key(Qt::Key_Down);
+        if (G().RowEditing()) {
+            EXPECT_GT(dialogs.MessageTexts().size(), told) << c.typed.toStdString();
+            for (int k = 0; k < 2 && G().RowEditing(); ++k)
+                Key(Qt::Key_Escape);
+        }
+        Client(session + QStringLiteral("UPDATE %1 SET %2 = %3 WHERE id = %4")
+                             .arg(twin, QLatin1String(c.column), c.literal)
+                             .arg(row));
+    }
+    for (const QString &column : names) {
+        const QString read = QStringLiteral("select %1 from %2 order by id")
+                                 .arg(QString(!shownBits.isEmpty() && column.startsWith(u'b')
+                                                  ? shownBits
+                                                  : shown)
+                                          .replace(QStringLiteral("%1"), column));
+        const QStringList want = Client(session + read.arg(twin));
+        const QStringList got = Client(session + read.arg(edited));
+        ASSERT_EQ(want.size(), int(cases.size())) << want.join("\n").toStdString();
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (cases[i].column == column)
+                EXPECT_EQ(got.value(int(i)).toStdString(), want.value(int(i)).toStdString())
+                    << column.toStdString() << " typed '" << cases[i].typed.toStdString() << "'";
+    }
+}
+
+// Edit > Select All (which makes the first record's first cell the current one) and then
+// typing, from a key cell and from a large-object cell of the third record: no cell of
+// another record is written.
+TEST_P(RecordEditDb, TypingAfterSelectAllWritesNoOtherRecord)
+{
+    const QString blobs = DbTest::UniqueName("tvm_rblb");
+    drops << DbTest::DropTable(kind, blobs);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, b %2)")
+                            .arg(blobs, DbTest::Types(kind).Blob));
+    for (int id = 1; id <= 4; ++id)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 (id) values (%2)").arg(blobs).arg(id));
+    RunForEdit(QStringLiteral("select id, b from %1 order by id").arg(blobs));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (int col : {1, 2}) {
+        Goto(col, 3);
+        G().SelectAll();
+        Type(QStringLiteral("99"));
+        Key(Qt::Key_Down);
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+        EXPECT_EQ(Client(QStringLiteral("select id from %1 order by id").arg(blobs)),
+                  (QStringList{"1", "2", "3", "4"}))
+            << col;
+    }
+}
+
+// Under formats that show neither the century nor the seconds, the editor opens with the whole
+// value: a one-minute change of a time stamp and a one-day change of a date keep the rest.
+TEST_P(RecordEditDb, AnEditorOpensWithTheWholeValueUnderAnyFormat)
+{
+    const QString dates = DbTest::UniqueName("tvm_rdat");
+    drops << DbTest::DropTable(kind, dates);
+    const bool fb = kind == Kind::Firebird;
+    const QString fraction = fb ? "45.1234" : "45.123456";
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, ts %2, "
+                                       "d date)")
+                            .arg(dates, kind == Kind::Mysql ? "datetime(6)"
+                                        : fb                ? "timestamp"
+                                                            : "timestamp(6)"));
+    Conn().ExecuteDirect(QStringLiteral("insert into %1 (id, ts, d) values (1, '2067-03-15 "
+                                        "10:30:%2', '1899-12-30')")
+                             .arg(dates, fraction));
+    RunForEdit(QStringLiteral("select id, ts, d from %1").arg(dates));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    G().GetColInfo(2, citDisplay)->DisplayFormatString = QStringLiteral("dd/mm/yy hh:nn");
+    G().GetColInfo(3, citDisplay)->DisplayFormatString = QStringLiteral("dd/mm/yy");
+    Goto(2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    // "2067-03-15 10:30": the minute's last digit.
+    Key(Qt::Key_Home);
+    for (int i = 0; i < 16; ++i)
+        Key(Qt::Key_Right);
+    Key(Qt::Key_Backspace);
+    Type(QStringLiteral("1"));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(Qt::Key_End);
+    Key(Qt::Key_Backspace);
+    Type(QStringLiteral("1"));
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    const QString cast = kind == Kind::Pg         ? "%1::text"
+                         : kind == Kind::Firebird ? "cast(%1 as varchar(40))"
+                                                  : "%1";
+    const QString read = QStringLiteral("select %1 || ' ' || %2 from %3")
+                             .arg(cast.arg("ts"), cast.arg("d"), dates);
+    EXPECT_EQ(Client(kind == Kind::Mysql
+                         ? QStringLiteral("select concat(ts, ' ', d) from %1").arg(dates)
+                         : read),
+              QStringList{QStringLiteral("2067-03-15 10:31:%1 1899-12-31").arg(fraction)});
+}
+
+// The grid's own copy of rows holding infinities, NaN, dates before Christ and zoned time
+// stamps, pasted into the insert row of another table, stores the same values.
+TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
+{
+    if (kind != Kind::Pg)
+        GTEST_SKIP() << "these values are PostgreSQL's";
+    const QString from = DbTest::UniqueName("tvm_rsrc");
+    const QString to = DbTest::UniqueName("tvm_rdst");
+    drops << DbTest::DropTable(kind, from) << DbTest::DropTable(kind, to);
+    for (const QString &name : {from, to})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "f float8, d date, ts timestamp, tz timestamptz)")
+                                .arg(name));
+    Conn().ExecuteDirect(
+        QStringLiteral("insert into %1 values (1, 'Infinity', '0044-03-15 BC', "
+                       "'0044-03-15 10:00:00.5 BC', '2024-06-01 12:00:00+05'), "
+                       "(2, '-Infinity', '2024-02-29', '2024-03-31 02:30:00', "
+                       "'2024-10-27 02:30:00.123456+02'), (3, 'NaN', null, null, null)")
+            .arg(from));
+    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(from));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    G().SelectAll();
+    G().Copy();
+    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(to));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    Goto(1, G().RowCount() - 1);
+    dialogs.AnswerMessage(mrYes);
+    G().Paste();
+    EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    const QString read = QStringLiteral("select id, f, d, ts, tz from %1 order by id");
+    const QString zone = QStringLiteral("SET TimeZone = 'UTC';");
+    EXPECT_EQ(Client(zone + read.arg(to)), Client(zone + read.arg(from)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -356,6 +356,27 @@ QString TDbField::AsStringOf(const QVariant &value) const
     return ValueText(*this, value, false);
 }
 
+QString TDbField::ExactTextOf(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return DbTimeText::TimeText(int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+    case QMetaType::QDateTime:
+        return DbTimeText::DateTimeText(TDbRowStore::UsecsFromDateTime(v.toDateTime()));
+    case QMetaType::QString:
+        if (IsTimeStorage(StorageForFieldType(DataType())))
+            return v.toString();
+        break;
+    default:
+        break;
+    }
+    return AsStringOf(v);
+}
+
 void TDbField::Clear()
 {
     m_dataSet->SetEditValue(m_index, QVariant());
@@ -374,6 +395,15 @@ void TDbField::SetAsString(const QString &text)
 void TDbField::SetAsDateTime(const QDateTime &value)
 {
     SetValue(value);
+}
+
+void TDbField::SetAsTypedText(const QString &text)
+{
+    const TDbStorage storage = StorageForFieldType(m_desc.DataType);
+    if (storage == TDbStorage::Bool || storage == TDbStorage::Bytes)
+        SetValue(text.isNull() ? QStringLiteral("") : text);
+    else
+        m_dataSet->SetEditValue(m_index, text.isNull() ? QStringLiteral("") : text);
 }
 
 void TDbField::LoadFromFile(const QString &fileName)

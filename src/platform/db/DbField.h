@@ -67,12 +67,20 @@ public:
     QString AsStringOf(const QVariant &value) const;
     QByteArray AsBytesOf(const QVariant &value) const;
     QString DisplayTextOf(const QVariant &value, const QString &format) const;
+    // A date or time value in full, whatever the display formats: the four-digit year, the
+    // seconds and every stored digit of their fraction; a value kept as the server's text
+    // (era, offset, infinity) as that text. Other values as AsStringOf gives them.
+    QString ExactTextOf(const QVariant &value) const;
 
     // Writing, only while the data set is in Edit or Insert state.
     void Clear();                          // null
     void SetValue(const QVariant &value);  // converted to the field's type; throws EConvertError
     void SetAsString(const QString &text); // converted from text; throws EConvertError
     void SetAsDateTime(const QDateTime &value);
+    // A value the user typed, kept as that text for the server to convert or refuse as it
+    // does the same literal in its client (an empty text is a value, not NULL); a truth value
+    // and bytes are still read here.
+    void SetAsTypedText(const QString &text);
     void LoadFromFile(const QString &fileName); // throws EInOutError
 
     // Formats a value with a display mask ("#,##0.00", "yyyy-mm-dd"); installed by the

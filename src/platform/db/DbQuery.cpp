@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbEditBatch.h"
+#include "DbEditValue.h"
 #include "DbError.h"
 #include "DbSession.h"
 #include "DbSessionSupport.h"
@@ -35,33 +36,6 @@ qsizetype SkipDollarQuote(const QString &s, qsizetype i)
     return end < 0 ? s.size() : end + tag.size();
 }
 
-// A value typed for an SQLite column without a declared type, as the same text written
-// unquoted in SQL is stored: a plain number as an integer (a real past 64 bits) or a real;
-// anything else stays text.
-QVariant SqliteTypedValue(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return value;
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    const QString text = value.toString();
-    if (!number.match(text).hasMatch())
-        return value;
-    QByteArray digits = text.toLatin1();
-    if (digits.startsWith('+'))
-        digits.remove(0, 1);
-    const char *begin = digits.constData(), *end = begin + digits.size();
-    if (!digits.contains('.') && !digits.contains('e') && !digits.contains('E')) {
-        qint64 i = 0;
-        const auto [p, ec] = std::from_chars(begin, end, i);
-        if (ec == std::errc() && p == end)
-            return i;
-    }
-    double d = 0;
-    const auto [p, ec] = std::from_chars(begin, end, d);
-    // (out of a double's range: kept as typed)
-    return ec == std::errc() && p == end ? QVariant(d) : value;
-}
 } // namespace
 
 TDbQuery::TDbQuery(TDbConnection *connection) : m_connection(connection) {}
@@ -728,6 +702,16 @@ void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
     }
 }
 
+DbEditValue::TServer TDbQuery::EditServer() const
+{
+    const QString product = m_connection->DatabaseInfo().ProductName.toLower();
+    if (product.contains(QLatin1String("sqlite")))
+        return DbEditValue::TServer::Sqlite;
+    if (product.contains(QLatin1String("mysql")) || product.contains(QLatin1String("mariadb")))
+        return DbEditValue::TServer::Mysql;
+    return DbEditValue::TServer::Other;
+}
+
 void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
 {
     ResolveKey();
@@ -735,6 +719,7 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
         throw EDbUsageError(m_readOnlyReason);
     QStringList cols, marks, all;
     QVector<QVariant> bound;
+    const DbEditValue::TServer server = EditServer();
     for (int i = 0; i < FieldCount(); ++i) {
         const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
         if (d.BaseColumn.isEmpty())
@@ -744,7 +729,7 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
             continue;
         cols.append(QuoteName(d.BaseColumn));
         marks.append(QString(QChar(1)));
-        bound.append(d.AnyClass ? SqliteTypedValue(values[i]) : values[i]);
+        bound.append(DbEditValue::ForColumn(server, d, values[i]));
     }
     const QString product = m_connection->DatabaseInfo().ProductName.toLower();
     // A row of defaults only: MySQL and MariaDB know no DEFAULT VALUES.
@@ -770,12 +755,13 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
         throw EDbUsageError(m_readOnlyReason);
     QStringList sets;
     QVector<QVariant> bound;
+    const DbEditValue::TServer server = EditServer();
     for (int i = 0; i < FieldCount(); ++i) {
         const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
         if (d.BaseColumn.isEmpty() || !modified.value(i))
             continue;
         sets.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(d.AnyClass ? SqliteTypedValue(values[i]) : values[i]);
+        bound.append(DbEditValue::ForColumn(server, d, values[i]));
     }
     m_pendingKey.clear();
     if (sets.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "DbCharset.h"
 #include "DbDataSet.h"
+#include "DbEditValue.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
 
@@ -121,6 +122,8 @@ protected:
 
 private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
+    // Whose rules a typed value of a record edit is bound by.
+    DbEditValue::TServer EditServer() const;
     // Reads the cursor's rows into the data set; the failure after rows that stand, if any.
     std::exception_ptr StoreRows(IDbCursor &cursor, const TRowHook &hook, QElapsedTimer &timer);
     // The rules of the query's server (the default ones without a connection).

@@ -32,6 +32,9 @@ TDataGrid::TDataGrid(QWidget *parent) : TCustomDrawGridEx(parent)
         if (OnGetCellData)
             OnGetCellData(this, c, r, formatted, v);
     };
+    FModel.OnGetEditText = [this](int c, int r) {
+        return OnGetEditText ? OnGetEditText(c, r) : FModel.GetDataText(c, r, false);
+    };
     FModel.OnGetColumnReader = [this](int c) {
         return OnGetColumnReader ? OnGetColumnReader(c) : std::unique_ptr<IColumnTextReader>();
     };

@@ -162,6 +162,8 @@ public:
     int CacheTimeLimitMs = 10000;
 
     TGetCellDataEvent OnGetCellData;
+    // The whole value of a data cell for the cell editor (see TDataGridModel::OnGetEditText).
+    std::function<QString(int ADataCol, int ADataRow)> OnGetEditText;
     // Whole-column readers for GetSimpleDS, set with OnGetCellData by the owner of the data.
     TGetColumnReader OnGetColumnReader;
     TStartRecordEditEvent OnStartRecordEdit;

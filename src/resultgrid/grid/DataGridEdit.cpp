@@ -296,7 +296,7 @@ bool TDataGrid::StartEdit(TEditContext EditContext)
     const int n = FModel.Columns.DataCount();
     for (int c = 1; c <= n; ++c) {
         TColInfo *col = FModel.Columns.Data(c);
-        col->OldEditValue = insert ? QString() : FModel.GetDataText(c, row, false);
+        col->OldEditValue = insert ? QString() : FModel.GetEditText(c, row);
         col->NewEditValue = col->OldEditValue;
         col->NewEditFilename.clear();
         col->Modified = false;
@@ -434,6 +434,10 @@ bool TDataGrid::CanShowEditor()
     bool result = TCustomDrawGridEx::CanShowEditor();
     const TColInfo *c = GetColInfo(Col(), citDisplay);
     if (c && (c->IsReadOnly() || c->IsBlob()))
+        result = false;
+    // With several cells selected (Select All puts the current cell on the first record) a
+    // typed key would land in a cell the user never chose: it opens no editor.
+    if (GetSelectionType() != stNone)
         result = false;
     if (result && c && FInplaceEdit) {
         FInplaceEdit->SetAlignment(c->ButtonStyle == cbsNone ? c->Alignment : taLeftJustify);

@@ -76,6 +76,13 @@ QString TDataGridModel::GetDataText(int DataCol, int DataRow, bool UseNullText)
     return ValueToText(GetDataValue(DataCol, DataRow, true), UseNullText);
 }
 
+QString TDataGridModel::GetEditText(int DataCol, int DataRow)
+{
+    if (FUseCache || !OnGetEditText || ErrorInGetData || DataUpdateCount > 0)
+        return GetDataText(DataCol, DataRow, false);
+    return OnGetEditText(DataCol, DataRow);
+}
+
 namespace {
 
 // The data row shown on a display row: rows below an insert opened inside the data show the

@@ -25,6 +25,9 @@ public:
 
     TGridColumns Columns;
     TGetCellData OnGetCellData;
+    // The whole value of a data cell as the cell editor opens with it (no display format
+    // that hides part of it); without it the editor gets the shown text.
+    std::function<QString(int ADataCol, int ADataRow)> OnGetEditText;
     // Column readers for GetSimpleDS, given by the owner of the data (may be empty).
     TGetColumnReader OnGetColumnReader;
     QString NullText;
@@ -58,6 +61,8 @@ public:
     // unless the error latch or a data update holds it back. A failing callback latches the
     // error and reads "Error".
     QString GetDataText(int DataCol, int DataRow, bool UseNullText);
+    // The text a record edit starts from (OnGetEditText, else the shown text).
+    QString GetEditText(int DataCol, int DataRow);
     TCellValue GetDataValue(int DataCol, int DataRow, bool Formatted);
 
     // Cached mode.

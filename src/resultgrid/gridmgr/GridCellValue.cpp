@@ -4,6 +4,7 @@
 #include "foundation/strings/LiteralRoutines.h"
 #include "platform/Exception.h"
 #include "platform/db/DbField.h"
+#include "resultgrid/grid/DataGridModel.h"
 
 #include <QLocale>
 
@@ -58,6 +59,17 @@ QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull
             *Error = msg;
     }
     return shown;
+}
+
+QString GridEditText(const TDbField &Field, const QVariant &Value, bool IsNull, bool FetchBlobs)
+{
+    if (IsNull)
+        return QString();
+    if (IsGridDateTimeField(Field.DataType()))
+        return Field.ExactTextOf(Value);
+    return TDataGridModel::CellValueText(
+        GridCellValue(Field, Value, false, QString(), QString(), true, FetchBlobs, nullptr),
+        nullptr);
 }
 
 TKVInterfaceDataType GridColumnKind(int FieldType)

@@ -17,6 +17,10 @@ QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull
                        const QString &Format, const QString &NullText, bool Formatted,
                        bool FetchBlobs, QString *Error);
 
+// The text the cell editor opens with: a date or time in full (TDbField::ExactTextOf), any
+// other value as the grid shows it without a column format; empty for null.
+QString GridEditText(const TDbField &Field, const QVariant &Value, bool IsNull, bool FetchBlobs);
+
 // The kind a grid column of this field type (-1: none) has for exports; decimals and currency
 // are text.
 TKVInterfaceDataType GridColumnKind(int FieldType);

@@ -109,6 +109,7 @@ void TGridMgr::ConnectGrid()
                                      TCellValue &value) {
         value = GetGridCellData(col, row, formatted);
     };
+    DataGrid->OnGetEditText = [this](int col, int row) { return GetGridEditText(col, row); };
     DataGrid->OnGetColumnReader = [this](int col) { return ColumnTextReader(col); };
     DataGrid->OnSortButtonClickedEvent = [this](TDataGrid *, Qt::KeyboardModifiers shift, int col,
                                                 TSortDir dir, bool &clear, bool &allow) {
@@ -306,6 +307,18 @@ QVariant TGridMgr::GetGridCellData(int DataCol, int DataRow, bool Formatted)
     default:
         return value;
     }
+}
+
+QString TGridMgr::GetGridEditText(int DataCol, int DataRow)
+{
+    if (!FDataSet || !FDataSet->Active() || FDataSet->IsResultSetClosed())
+        return TDataGridModel::CellValueText(GetGridCellData(DataCol, DataRow, true), nullptr);
+    FDataSet->SetRecNo(DataRow);
+    const TDbField *f = FDataSet->Fields(DataCol - 1);
+    if (!f)
+        return QString();
+    const bool isNull = f->IsNull();
+    return GridEditText(*f, isNull ? QVariant() : f->Value(), isNull, FetchBlobs);
 }
 
 std::unique_ptr<IColumnTextReader> TGridMgr::ColumnTextReader(int DataCol)

@@ -80,6 +80,7 @@ public:
 
     // One cell in data coordinates (both from 1).
     QVariant GetGridCellData(int DataCol, int DataRow, bool Formatted);
+    QString GetGridEditText(int DataCol, int DataRow);
     // A whole-column reader of the bound data set for the grid's copies (GetSimpleDS): the
     // per-cell texts without the per-cell path; none where that path must be taken.
     std::unique_ptr<IColumnTextReader> ColumnTextReader(int DataCol);

@@ -1,12 +1,11 @@
 #include "GridMgr.h"
 
-#include "DateTimeFormat.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/db/DbDataSet.h"
-#include "platform/db/DbTimeText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 const QString kDefaultNullMarker = QStringLiteral("[null]");
@@ -29,95 +28,8 @@ QString ErrorText(const std::exception &e)
     return own ? own->Message() : QString::fromUtf8(e.what());
 }
 
-QString InvalidDateText(const QString &fieldName)
-{
-    return QStringLiteral("Field %1: Invalid date entered. Format should be %2")
-        .arg(fieldName, DateTimeFormatHint());
-}
-
-// The Qt pattern the field's value is shown with, so that its own text reads back.
-QString ShownPattern(const TDbField *f)
-{
-    const TDbFormatSettings &fs = f->DataSet()->FormatSettings();
-    switch (f->DataType()) {
-    case ftDate:
-        return fs.EditDateFormat;
-    case ftTime:
-        return fs.EditTimeFormat;
-    default:
-        return fs.EditDateTimeFormat;
-    }
-}
-
-// A typed time with its fraction cut to the digits the column holds, written with just those
-// digits (Firebird reads no more than its four); empty when milliseconds hold it.
-QString MicrosecondText(const TDbField *f, const QDateTime &dt, int &usecs)
-{
-    const int scale = f->Scale();
-    const int digits = scale > 0 && scale < 6 ? scale : 6;
-    int cut = 1;
-    for (int i = digits; i < 6; ++i)
-        cut *= 10;
-    usecs -= usecs % cut;
-    if (usecs % 1000 == 0 || f->DataType() == ftDate)
-        return QString();
-    const QString fraction =
-        QStringLiteral(".%1").arg(usecs / cut, digits, 10, QLatin1Char('0'));
-    const QString time = dt.time().toString(QStringLiteral("HH:mm:ss")) + fraction;
-    if (f->DataType() == ftTime)
-        return time;
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time;
-}
-
-// A time stamp the server keeps as an instant: its offset names the instant, so no wall-clock
-// reading of ours may stand in for it.
-bool IsZonedTimeStamp(const TDbField *f)
-{
-    const QString type = f->Desc().TypeName.toLower();
-    return f->DataType() == ftDateTime &&
-           (type == QLatin1String("timestamptz") || type.endsWith(QLatin1String("with time zone")));
-}
-
-// Typed text into a date column: our reading first, then the field's own conversion. A zoned
-// time stamp in the server's own notation goes as typed: an offset and every digit of the
-// fraction kept, a text without offset read in the session's zone.
-void WriteDate(TDbField *f, const QString &text, bool update)
-{
-    if (IsZonedTimeStamp(f)) {
-        const QByteArray typed = text.trimmed().toUtf8();
-        if (DbTimeText::Read(TDbStorage::DateTime, typed.constData(), typed.size()).Known) {
-            f->SetAsString(QString::fromUtf8(typed));
-            return;
-        }
-    }
-    try {
-        int usecs = 0;
-        const QDateTime dt = EditTextToDateTime(text, TFormatSettings::Current(), QLocale(),
-                                                ShownPattern(f), &usecs);
-        const QString exact = MicrosecondText(f, dt, usecs);
-        if (exact.isEmpty()) {
-            const QTime t = dt.time();
-            f->SetAsDateTime(
-                QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second(), usecs / 1000)));
-        }
-        else
-            f->SetAsString(exact);
-        return;
-    } catch (const std::exception &) {
-    }
-    try {
-        f->SetAsString(text);
-    } catch (const std::exception &e) {
-        QString msg = InvalidDateText(f->FieldName());
-        if (update)
-            msg += QStringLiteral("\r\n") + ErrorText(e);
-        throw EConvertError(msg);
-    }
-}
-
-// A decimal typed as the grid shows it ("1.234,5" under a comma locale) in the notation the
-// field reads ("1234.5"); a text without the locale's decimal separator is taken as it is,
-// as a float's is.
+// A number typed as the grid shows it ("1.234,5" under a comma locale) in the notation the
+// server reads ("1234.5"); any other text ("$1,234.56", "Infinity") is the server's to read.
 QString DecimalFromLocal(const QString &text)
 {
     const QLocale locale;
@@ -127,15 +39,20 @@ QString DecimalFromLocal(const QString &text)
     QString t = text.trimmed();
     t.remove(locale.groupSeparator());
     t.replace(point, QStringLiteral("."));
-    return t;
+    static const QRegularExpression plain(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    return plain.match(t).hasMatch() ? t : text;
 }
 
 // One modified column into its field. An insert clears a column holding the null marker
 // first; an update tests the marker only for plain columns, so a date column becomes null
 // through an empty value and a large object is cleared before a chosen file is loaded. An
-// empty number or truth value is null.
+// empty number or truth value is null. Any other typed text goes whole to the server, which
+// converts or refuses it as it would the same literal in its client: the editor opened with
+// the value's exact text, and no reader of ours takes a part of it or a zone of the desktop.
 void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
 {
+    const TFieldType type = f->DataType();
     if (nullMarker && !update) {
         f->Clear();
     } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
@@ -147,17 +64,17 @@ void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
             f->LoadFromFile(ci.NewEditFilename);
             ci.NewEditFilename.clear();
         }
-    } else if (IsEditDateType(f->DataType())) {
+    } else if (IsEditDateType(type)) {
         if (ci.NewEditValue.isEmpty())
             f->Clear();
         else
-            WriteDate(f, ci.NewEditValue, update);
-    } else if (nullMarker || (ci.NewEditValue.isEmpty() && EmptyIsNull(f->DataType()))) {
+            f->SetAsTypedText(ci.NewEditValue);
+    } else if (nullMarker || (ci.NewEditValue.isEmpty() && EmptyIsNull(type))) {
         f->Clear();
-    } else if (f->DataType() == ftFMTBcd || f->DataType() == ftBCD) {
-        f->SetAsString(DecimalFromLocal(ci.NewEditValue));
+    } else if (IsNumericFieldType(type) && !IsIntegerFieldType(type)) {
+        f->SetAsTypedText(DecimalFromLocal(ci.NewEditValue));
     } else {
-        f->SetAsString(ci.NewEditValue);
+        f->SetAsTypedText(ci.NewEditValue);
     }
 }
 
