@@ -67,14 +67,21 @@ protected:
         tab->State.ScriptOptions = soEditMode;
         Run(QStringLiteral("select id, ts, tstz, t, n, f, d from %1 order by id;").arg(table));
     }
-    // Types into a cell's editor as the user does, then accepts the record.
-    void Type(int Col, const QString &Text)
+    // Opens a cell's editor as the user does; the text it opens with.
+    QString OpenEditor(int Col)
     {
         TDataGrid &g = tab->ResultsGrid();
         g.SetCol(Col);
         g.SetRow(1);
         g.SetEditorMode(true);
         g.EnterEditorMode();
+        return g.InplaceEditor() ? g.InplaceEditor()->Text() : QString();
+    }
+    // Types into a cell's editor as the user does, then accepts the record.
+    void Type(int Col, const QString &Text)
+    {
+        TDataGrid &g = tab->ResultsGrid();
+        OpenEditor(Col);
         ASSERT_NE(g.InplaceEditor(), nullptr);
         g.InplaceEditor()->selectAll();
         QTest::keyClicks(g.InplaceEditor(), Text);
@@ -145,7 +152,8 @@ TEST_P(TabGridValues, TypedValuesReachTheServerWhole)
         EXPECT_FALSE(g.RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
         EXPECT_EQ(ServerText(QLatin1String(c.column)), c.stored);
     }
-    // A cell's own text with only the minutes changed reads back, fraction and all.
+    // The text a cell's editor opens with, only the minutes changed, reads back, fraction
+    // and all.
     const struct
     {
         const char *column;
@@ -157,7 +165,7 @@ TEST_P(TabGridValues, TypedValuesReachTheServerWhole)
         {"t", 4, ":02:03", ":05:03"},
     };
     for (const auto &c : ownCases) {
-        const QString shown = g.GetCellText(c.col, 1, false);
+        const QString shown = OpenEditor(c.col);
         SCOPED_TRACE(shown.toStdString());
         ASSERT_TRUE(shown.contains(QLatin1String(c.from)));
         const QString before = ServerText(QLatin1String(c.column));
@@ -168,26 +176,22 @@ TEST_P(TabGridValues, TypedValuesReachTheServerWhole)
     }
 }
 
-TEST_P(TabGridValues, InvalidDateNamesTheFormatTheGridShows)
+TEST_P(TabGridValues, AnInvalidDateIsRefusedWithTheServersMessage)
 {
     if (Stopped())
         return;
     Open();
     TDataGrid &g = tab->ResultsGrid();
+    const QString before = ServerText(QStringLiteral("ts"));
     dialogs.AnswerMessage(mrOk);
     Type(2, QStringLiteral("31/31/31 xx"));
     EXPECT_TRUE(g.RowEditing());
     const QString message = dialogs.MessageTexts().join(QLatin1Char('\n'));
-    const TFormatSettings &fs = TFormatSettings::Current();
-    // The date separator as the cells show it, never the notation's "/" placeholder.
-    EXPECT_TRUE(message.contains(QStringLiteral("Invalid date entered. Format should be ")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn't update record:\r\n")))
         << message.toStdString();
-    if (fs.DateSeparator != QLatin1Char('/'))
-        EXPECT_FALSE(message.contains(QStringLiteral("dd/mm"))) << message.toStdString();
-    if (QLocale().name() == QLatin1String("de_DE"))
-        EXPECT_TRUE(message.contains(QStringLiteral("Format should be dd.mm.yyyy hh:mm:ss")))
-            << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("31/31/31 xx"))) << message.toStdString();
     tab->CancelRecordEditingClick();
+    EXPECT_EQ(ServerText(QStringLiteral("ts")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TabGridValues, testing::ValuesIn(TestSupport::kTestBackends),

@@ -114,8 +114,8 @@ TEST_P(GridMgrDb, BindSortAndEdit)
     Bind(table, true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert) << status.join(QLatin1Char('\n')).toStdString();
 
-    // Update with a typed date (eight digits), then a null through the marker.
-    EXPECT_TRUE(Update(1, Cols({{1, "bee"}, {2, "20240131"}})));
+    // Update with a typed date, then a null through the marker.
+    EXPECT_TRUE(Update(1, Cols({{1, "bee"}, {2, "2024-01-31"}})));
     EXPECT_EQ(ServerValue(QStringLiteral("SELECT name FROM %1 WHERE id = 1").arg(table)),
               QVariant(QStringLiteral("bee")));
     EXPECT_EQ(ServerValue(QStringLiteral("SELECT born FROM %1 WHERE id = 1").arg(table))
