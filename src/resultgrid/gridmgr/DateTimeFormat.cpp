@@ -2,7 +2,6 @@
 
 #include "platform/Exception.h"
 
-#include <QRegularExpression>
 
 namespace {
 QChar Upper(QChar c)
@@ -372,81 +371,6 @@ bool ScanTime(TScanner &s, const TFormatSettings &fs, QTime *time, int *usecs = 
     return time->isValid();
 }
 
-// The text a Qt display pattern wrote (the connection's date and time formats), read back:
-// a fraction of a second after the seconds that the pattern itself does not hold, and a
-// trailing zone name the pattern once added, are taken off first.
-std::optional<QDateTime> ReadPatternText(const QString &text, const QString &pattern, int *usecs)
-{
-    QString t = text.trimmed();
-    if (pattern.isEmpty() || t.isEmpty())
-        return std::nullopt;
-    int fraction = 0;
-    if (!pattern.contains(QLatin1Char('z'))) {
-        static const QRegularExpression seconds(
-            QStringLiteral("(:\\d\\d)[.,](\\d+)"));
-        QRegularExpressionMatch m;
-        for (auto it = seconds.globalMatch(t); it.hasNext();)
-            m = it.next();
-        if (m.hasMatch()) {
-            QString digits = m.captured(2).left(6);
-            fraction = digits.leftJustified(6, QLatin1Char('0')).toInt();
-            t = t.left(m.capturedStart(2) - 1) + t.mid(m.capturedEnd(2));
-        }
-    }
-    const bool hasDate = pattern.contains(QLatin1Char('d')) || pattern.contains(QLatin1Char('y')) ||
-                         pattern.contains(QLatin1Char('M'));
-    auto read = [&](const QString &what) -> std::optional<QDateTime> {
-        if (hasDate) {
-            const QDateTime dt = QDateTime::fromString(what, pattern);
-            if (dt.isValid())
-                return QDateTime(dt.date(), dt.time());
-            return std::nullopt;
-        }
-        const QTime tm = QTime::fromString(what, pattern);
-        if (tm.isValid())
-            return QDateTime(QDate(1899, 12, 30), tm);
-        return std::nullopt;
-    };
-    std::optional<QDateTime> dt = read(t);
-    if (!dt) {
-        // "... UTC", "... CET": the local zone's name as the value's own time showed it.
-        static const QRegularExpression zone(QStringLiteral("\\s+([A-Za-z]{1,6})$"));
-        const QRegularExpressionMatch m = zone.match(t);
-        if (m.hasMatch()) {
-            dt = read(t.left(m.capturedStart()));
-            if (dt && QDateTime(dt->date(), dt->time()).timeZoneAbbreviation() != m.captured(1))
-                dt.reset();
-        }
-    }
-    if (dt) {
-        dt->setTime(dt->time().addMSecs(fraction / 1000));
-        if (usecs)
-            *usecs = fraction;
-    }
-    return dt;
-}
-
-std::optional<QDateTime> LenientReading(const QString &text, const QLocale &locale)
-{
-    const QString t = text.trimmed();
-    for (Qt::DateFormat f : {Qt::ISODateWithMs, Qt::ISODate}) {
-        const QDateTime dt = QDateTime::fromString(t, f);
-        if (dt.isValid())
-            return dt;
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QDateTime dt = locale.toDateTime(t, f);
-        if (dt.isValid())
-            return dt;
-        const QDate d = locale.toDate(t, f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    return std::nullopt;
-}
 } // namespace
 
 QString FormatDateTime(const QString &format, const QDateTime &value, const TFormatSettings &fs)
@@ -483,71 +407,4 @@ std::optional<QDateTime> ScanDateTime(const QString &text, const TFormatSettings
 std::optional<QDateTime> TryStrToDateTime(const QString &text, const TFormatSettings &fs)
 {
     return ScanDateTime(text, fs, nullptr);
-}
-
-QString DateTimeFormatHint(const TFormatSettings &fs)
-{
-    // The separators as the user types them; the letters stay the format's own.
-    auto shown = [&](const QString &format) {
-        QString out;
-        bool quoted = false;
-        for (const QChar c : format) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-                quoted = !quoted;
-            else if (!quoted && c == QLatin1Char('/'))
-                out += fs.DateSeparator;
-            else if (!quoted && c == QLatin1Char(':'))
-                out += fs.TimeSeparator;
-            else
-                out += c;
-        }
-        return out;
-    };
-    return shown(fs.ShortDateFormat) + QLatin1Char(' ') + shown(fs.LongTimeFormat);
-}
-
-QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current,
-                             const QLocale &locale)
-{
-    return EditTextToDateTime(text, current, locale, QString(), nullptr);
-}
-
-QDateTime EditTextToDateTime(const QString &text, const TFormatSettings &current,
-                             const QLocale &locale, const QString &shownPattern, int *usecs)
-{
-    if (usecs)
-        *usecs = 0;
-    auto allDigits = [&](qsizetype n) {
-        if (text.size() < n)
-            return false;
-        for (qsizetype i = 0; i < n; ++i)
-            if (text.at(i).unicode() < '0' || text.at(i).unicode() > '9')
-                return false;
-        return true;
-    };
-    const bool isoLike = (text.indexOf(QLatin1Char('-')) == 4 && allDigits(4)) ||
-                         text.indexOf(QLatin1Char(' ')) == 8 || text.size() == 8;
-    if (isoLike) {
-        QString iso = text;
-        if (allDigits(8))
-            iso = text.left(4) + QLatin1Char('-') + text.mid(4, 2) + QLatin1Char('-') +
-                  text.mid(6, 2) + text.mid(8);
-        TFormatSettings fs = TFormatSettings::FromLocale(locale);
-        fs.DateSeparator = QLatin1Char('-');
-        fs.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-        if (auto dt = ScanDateTime(iso, fs, usecs))
-            return *dt;
-    }
-    if (auto dt = ScanDateTime(text, current, usecs))
-        return *dt;
-    if (auto dt = ReadPatternText(text, shownPattern, usecs))
-        return *dt;
-    if (usecs)
-        *usecs = 0;
-    if (auto dt = LenientReading(text, locale)) {
-        if (usecs)
-            *usecs = dt->time().msec() * 1000;
-        return *dt;
-    }
-    throw EConvertError(QStringLiteral("Could not convert '%1' into a date.").arg(text));
 }
