@@ -349,9 +349,9 @@ TEST_P(RecordEditDb, TypedTimeStampsKeepTheDigitsTheColumnHolds)
         << dialogs.MessageTexts().join("\n").toStdString();
 
     // MariaDB prints all six digits; SQLite keeps the text as typed.
-    const QStringList expected =
-        kind == Kind::Mysql ? QStringList{six, "1999-12-31 23:59:59.987600"}
-                            : QStringList{six, "1999-12-31 23:59:59.9876"};
+    const QStringList expected = kind == Kind::Mysql
+                                     ? QStringList{six, "1999-12-31 23:59:59.987600"}
+                                     : QStringList{six, "1999-12-31 23:59:59.9876"};
     EXPECT_EQ(Client(QStringLiteral("select ts from %1 where id >= 3 order by id").arg(table)),
               expected);
     // The rows not edited are as they were.
@@ -461,14 +461,16 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         QString typed;
         QString literal;
     };
-    QString columns;      // the table's columns after its key
-    QString shown;        // how the client prints a column (%1) for comparison
-    QString shownBits;    // the same for MariaDB's BIT columns
+    QString columns;   // the table's columns after its key
+    QString shown;     // how the client prints a column (%1) for comparison
+    QString shownBits; // the same for MariaDB's BIT columns
     std::vector<Case> cases;
-    QString session;      // the program's session settings, for the client
+    QString session; // the program's session settings, for the client
     const QString gap = QStringLiteral("2024-03-31T02:30:00");
     auto quoted = [](const QString &t) { return QLatin1Char('\'') + t + QLatin1Char('\''); };
-    auto text = [&](const char *column, const QString &t) { cases.push_back({column, t, quoted(t)}); };
+    auto text = [&](const char *column, const QString &t) {
+        cases.push_back({column, t, quoted(t)});
+    };
     switch (kind) {
     case Kind::Pg:
         columns = "d date, ts timestamp(6), tz timestamptz(6), m money, f float8, t time(6), "
@@ -559,11 +561,10 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
                              .arg(row));
     }
     for (const QString &column : names) {
-        const QString read = QStringLiteral("select %1 from %2 order by id")
-                                 .arg(QString(!shownBits.isEmpty() && column.startsWith(u'b')
-                                                  ? shownBits
-                                                  : shown)
-                                          .replace(QStringLiteral("%1"), column));
+        const QString read =
+            QStringLiteral("select %1 from %2 order by id")
+                .arg(QString(!shownBits.isEmpty() && column.startsWith(u'b') ? shownBits : shown)
+                         .replace(QStringLiteral("%1"), column));
         const QStringList want = Client(session + read.arg(twin));
         const QStringList got = Client(session + read.arg(edited));
         ASSERT_EQ(want.size(), int(cases.size())) << want.join("\n").toStdString();
@@ -640,8 +641,8 @@ TEST_P(RecordEditDb, AnEditorOpensWithTheWholeValueUnderAnyFormat)
     const QString cast = kind == Kind::Pg         ? "%1::text"
                          : kind == Kind::Firebird ? "cast(%1 as varchar(40))"
                                                   : "%1";
-    const QString read = QStringLiteral("select %1 || ' ' || %2 from %3")
-                             .arg(cast.arg("ts"), cast.arg("d"), dates);
+    const QString read =
+        QStringLiteral("select %1 || ' ' || %2 from %3").arg(cast.arg("ts"), cast.arg("d"), dates);
     EXPECT_EQ(Client(kind == Kind::Mysql
                          ? QStringLiteral("select concat(ts, ' ', d) from %1").arg(dates)
                          : read),

@@ -8,7 +8,12 @@
 // written in the client's UPDATE would: typed text reaches these rules unread.
 namespace DbEditValue {
 
-enum class TServer { Other, Sqlite, Mysql };
+enum class TServer
+{
+    Other,
+    Sqlite,
+    Mysql
+};
 
 // A value of the column's type in the edit, as bound for this server: SQLite takes a text in
 // a column of other than text affinity as its literal (SqliteLiteral), and the column's
