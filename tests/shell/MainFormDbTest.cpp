@@ -529,6 +529,24 @@ TEST_P(MainFormDb, CopiesInEditModeLeaveOutTheInsertRow)
     DropTable();
 }
 
+// Ctrl+A in the grid (Select All makes the first record's first cell current), then typing:
+// no record the user did not choose is written.
+TEST_P(MainFormDb, TypingAfterCtrlAWritesNoOtherRecord)
+{
+    LoginWithTabs();
+    ASSERT_NO_FATAL_FAILURE(EditTable());
+    TDataGrid &grid = tab->ResultsGrid();
+    grid.MoveCurrentCell(1, 3, true, true);
+    Keys(&grid, Qt::Key_A, Qt::ControlModifier);
+    for (int i = 0; i < 2; ++i)
+        Keys(QApplication::focusWidget(), Qt::Key_9);
+    Keys(QApplication::focusWidget(), Qt::Key_Down);
+    if (grid.RowEditing())
+        Keys(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Client("select id from %1 order by id"), (QStringList{"1", "2", "3"}));
+    DropTable();
+}
+
 TEST_P(MainFormDb, EmptyNumberAndTruthValueCellsAreNull)
 {
     LoginWithTabs();
@@ -846,7 +864,7 @@ TEST_P(MainFormDb, TypedValuesTakeTheStorageClassSqliteGivesTheirLiteral)
         {"v", 2, "1e3", "1e3"},
         {"v", 2, "99999999999999999999", "99999999999999999999"},
         {"v", 2, "abc", "'abc'"},
-        {"v", 2, "8 ", "'8 '"},
+        {"v", 2, "8 ", "8 "}, // blanks around a literal are no part of it
         {"t", 4, "2.50", "'2.50'"}, // a declared column keeps the typed text
         {"n", 5, "9007199254740993", "9007199254740993"},
         {"n", 5, "-9223372036854775807", "-9223372036854775807"},
