@@ -656,6 +656,41 @@ TEST_P(ProgramStatementParity, CopyDataLinesAreDataNeverStatements)
                        QStringLiteral("WHENEVER SQLERROR CONTINUE;\n"));
 }
 
+// WHENEVER SQLERROR EXIT n COMMIT or ROLLBACK ends the open transaction at that exit as
+// written, with status n. A transaction the server aborted at the error (PostgreSQL) cannot be
+// committed: its rows are gone and the run says so on stderr.
+TEST_P(ProgramStatementParity, WheneverExitEndsTheTransactionAsWritten)
+{
+    for (const char *action : {"COMMIT", "ROLLBACK"}) {
+        SCOPED_TRACE(action);
+        const QString db = Create();
+        const auto made =
+            TestSupport::ClientRun(B().kind, db, "create table t (id integer not null);\n");
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        const ProgramRun::TResult run =
+            Run(db, QStringLiteral("WHENEVER SQLERROR EXIT 4 %1;\nSTART TRANSACTION;\n"
+                                   "insert into t values (1);\ninsert into t values (2);\n"
+                                   "insert into nowhere values (3);\ninsert into t values (9);\n")
+                        .arg(QLatin1String(action)));
+        const std::string said = (run.Output + run.Errors).toStdString();
+        ASSERT_TRUE(run.Ended) << said;
+        EXPECT_EQ(run.ExitCode, 4) << said;
+        EXPECT_FALSE(run.Errors.contains(QLatin1String("There is an existing transaction"))) << said;
+        const bool commit = QLatin1String(action) == QLatin1String("COMMIT");
+        const bool aborted = commit && B().kind == Kind::Pg;
+        EXPECT_EQ(run.Errors.contains(QLatin1String(
+                      "WHENEVER SQLERROR EXIT COMMIT did not end the open transaction as "
+                      "written: COMMIT ended in ROLLBACK")),
+                  aborted)
+            << said;
+        const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from t;\n");
+        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
+        EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
+                  commit && !aborted ? "2" : "0")
+            << said;
+    }
+}
+
 // A plain pg_dump (COPY ... FROM stdin with its data lines) restores whole with the program,
 // as with psql.
 TEST_P(ProgramStatementParity, APlainPgDumpRestoresWhole)
@@ -768,6 +803,83 @@ TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
         const auto want = TestSupport::ClientRun(B().kind, byClient, query);
         const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
         ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+        EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
+    }
+}
+
+// A START'ed file goes to the server as that file holds it, not as the file that started it
+// does: dumps declaring LATIN1, LATIN2 and WIN1251 (PostgreSQL) or latin1 with binary values
+// (MariaDB) started from a UTF-8 script, and a UTF-8 file started from a script that set
+// LATIN1, store what the client stores with \i or source of the same files.
+TEST_P(ProgramStatementParity, StartedFilesGoInTheirOwnCharacterSet)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Setup; // of the database dumped into the started file
+        QStringList DumpArgs;
+        QByteArray Child;  // the started file, where nothing is dumped
+        QByteArray Caller; // before the START
+    };
+    const QByteArray utf8Caller = "-- caf\xc3\xa9 started from UTF-8\n";
+    std::vector<TCase> cases;
+    QString query;
+    if (B().kind == Kind::Pg) {
+        const QString text = QStringLiteral(
+            "create table t (id integer primary key, v text);\n"
+            "insert into t values (1, '%1'), (2, '%2');\n");
+        cases = {{"Latin1Copy", text.arg(QStringLiteral("café"), QStringLiteral("Déjà vu")),
+                  {"-E", "LATIN1"}, {}, utf8Caller},
+                 {"Latin2Copy", text.arg(QStringLiteral("Łódź"), QStringLiteral("žluťoučký")),
+                  {"-E", "LATIN2"}, {}, utf8Caller},
+                 {"Win1251Inserts", text.arg(QStringLiteral("Привет"), QStringLiteral("Ёж")),
+                  {"-E", "WIN1251", "--inserts"}, {}, utf8Caller},
+                 {"Utf8FromLatin1", {}, {},
+                  "create table t (id integer primary key, v text);\n"
+                  "insert into t values (1, 'caf\xc3\xa9');\n",
+                  "SET client_encoding = 'LATIN1';\n-- D\xe9j\xe0 vu\n"}};
+        query = QStringLiteral("select id, encode(textsend(v), 'hex') from t order by id;\n");
+    } else if (B().kind == Kind::Mysql) {
+        const QString table = QStringLiteral(
+            "create table t (id integer primary key, v varchar(20), b binary(4), bl blob);\n"
+            "insert into t values (1, '%1', 0xe9ff8081, 0xe9ff8000819d), "
+            "(2, 'x', 0x80818283, 0xc0c1f5ff);\n");
+        cases = {{"Latin1", table.arg(QStringLiteral("café")), {"--default-character-set=latin1"},
+                  {}, utf8Caller},
+                 {"Default", table.arg(QStringLiteral("cafe")), {}, {}, utf8Caller}};
+        query = QStringLiteral("select id, hex(v), hex(b), hex(bl) from t order by id;\n");
+    } else {
+        GTEST_SKIP() << "a script sets no character set of the session on this server";
+    }
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray child = c.Child;
+        if (child.isEmpty()) {
+            const QString original = Create();
+            const auto made = TestSupport::ClientRun(B().kind, original, c.Setup);
+            ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+            const TestSupport::TClientOutput dump = DumpWith(original, c.DumpArgs);
+            ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
+            child = dump.Bytes;
+        }
+        const QString started = QDir(dir.path()).filePath(QStringLiteral("started.sql"));
+        QFile f(started);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(child);
+        f.close();
+
+        const QByteArray include = B().kind == Kind::Pg ? "\\i " : "source ";
+        const QString byClient = Create();
+        const auto client = TestSupport::ClientRunBytes(
+            B().kind, byClient, c.Caller + include + started.toUtf8() + "\n");
+        ASSERT_TRUE(client.Ok) << client.Text.toStdString();
+        const QString byProgram = Create();
+        const std::string said =
+            RunWell(byProgram, c.Caller + "start " + started.toUtf8() + ";\n");
+        const auto want = TestSupport::ClientRun(B().kind, byClient, query);
+        const auto got = TestSupport::ClientRun(B().kind, byProgram, query);
+        ASSERT_TRUE(want.Ok && got.Ok) << want.Text.toStdString() << got.Text.toStdString();
+        EXPECT_FALSE(want.Text.isEmpty());
         EXPECT_EQ(got.Text.toStdString(), want.Text.toStdString()) << said;
     }
 }

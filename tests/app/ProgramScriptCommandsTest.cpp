@@ -185,6 +185,15 @@ TEST_F(ProgramScriptCommands, TextACommandDoesNotTakeIsRefusedOnOneLine)
         {"DEFINE", "DEFINE"},
         {"DEFINE d = \"two\nlines\"", "DEFINE d = \"two lines\""},
         {"SET ECHO ON", "SET ECHO ON"},
+        // Commands that take free text or words of their own end with their line.
+        {"ACCEPT x DEFAULT 5", "ACCEPT x DEFAULT 5"},
+        {"EXPORT CSV f", "EXPORT CSV f"},
+        {"TTITLE 'my title'", "TTITLE 'my title'"},
+        {"COLUMN a FORMAT 999", "COLUMN a FORMAT 999"},
+        {"HOST echo hi", "HOST echo hi"},
+        {"$ echo hi", "$ echo hi"},
+        {"PROMPT hello there", "PROMPT hello there"},
+        {"PAUSE hello there", "PAUSE hello there"},
     };
     const QString key = Login(Kind::OdbcSqlite);
     ASSERT_TRUE(TestSupport::ClientRun(Kind::OdbcSqlite, SqliteFile(),
@@ -284,7 +293,8 @@ TEST_F(ProgramScriptCommands, SqliteCommentsHoldingSemicolonsAreNoStatements)
 }
 
 // EXECUTE of a prepared statement that answers with rows shows them where a query's rows go:
-// the spool file has them, as psql and mariadb print them.
+// the spool file has them, as psql and mariadb print them; so does PostgreSQL's CALL of a
+// procedure with an INOUT parameter.
 TEST_F(ProgramScriptCommands, ExecuteOfAPreparedSelectShowsItsRows)
 {
     for (const Kind kind : {Kind::Pg, Kind::Mysql}) {
@@ -295,6 +305,8 @@ TEST_F(ProgramScriptCommands, ExecuteOfAPreparedSelectShowsItsRows)
         const QByteArray statements =
             kind == Kind::Pg
                 ? "prepare s(int) as select $1*2 as r;\nexecute s(21);\ndeallocate s;\n"
+                  "create or replace procedure tvm_inout(inout a int) language plpgsql as "
+                  "$$ begin a := a * 10; end $$;\ncall tvm_inout(4);\ndrop procedure tvm_inout;\n"
                 : "prepare s from 'select ?*2 as r';\nset @a=21;\nexecute s using @a;\n"
                   "execute immediate 'select 5 as r2';\ndeallocate prepare s;\n";
         Write("execute.sql", "SPOOL '" + Path("execute.lst").toUtf8() + "';\n" + statements +

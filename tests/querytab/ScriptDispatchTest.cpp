@@ -57,7 +57,7 @@ TEST(ScriptDispatch, CommandsAtTheirShortestSpelling)
         {"DE x = 1", C::Sql},
         {"EXEC p(1)", C::StoredProc},
         {"EXE p(1)", C::Sql},
-        {"CALL p(1)", C::StoredProc},
+        {"CALL p(:x)", C::StoredProc},
         {"CAL p(1)", C::Sql},
         {"EXECR p", C::StoredProcRows},
         {"CALLR p", C::StoredProcRows},
@@ -246,9 +246,9 @@ TEST(ScriptDispatch, FirebirdBlockHeader)
     EXPECT_EQ(DispatchStatement("create table t (n int)", "POSTGRESQL").BindTextEnd, -1);
 }
 
-// A MySQL or MariaDB CALL whose arguments name no bind variable runs in the session as SQL; one
-// with a bind variable or a result variable, EXEC, CALLR, and CALL on other servers take the
-// procedure path.
+// A MySQL, MariaDB or PostgreSQL CALL whose arguments name no bind variable runs in the session
+// as SQL; one with a bind variable or a result variable, EXEC, CALLR, and CALL on other servers
+// take the procedure path.
 TEST(ScriptDispatch, SessionCallOnMysql)
 {
     struct Row
@@ -265,7 +265,8 @@ TEST(ScriptDispatch, SessionCallOnMysql)
         {"MYSQL", "call :r := f(1)", C::StoredProc},
         {"MYSQL", "exec p(21, @r)", C::StoredProc},
         {"MYSQL", "callr p(21, @r)", C::StoredProcRows},
-        {"POSTGRESQL", "call p(21, null)", C::StoredProc},
+        {"POSTGRESQL", "call p(21, null)", C::Sql},
+        {"POSTGRESQL", "call p(21, :r)", C::StoredProc},
         {"FIREBIRD", "call p(21)", C::StoredProc},
         {"ODBC_W", "call p(21)", C::StoredProc},
     };
@@ -453,8 +454,20 @@ TEST(ScriptDispatch, TextAScriptCommandDoesNotTake)
         {"PRINT x", -1},
         {"PRINT\ndelete from t", 6},
         {"DEFINE\nupdate t set a = 1", 7},
-        {"PROMPT Next\ndelete from t", -1},
+        {"PROMPT Next\ndelete from t", 12},
+        {"PROMPT all -- done\n-- a note\n", -1},
+        {"HOST echo hi\r\ninsert into t values (1)", 14},
+        {"$ echo hi\rinsert into t values (1)", 10},
+        {"PAUSE Press\ndelete from t", 12},
         {"COLUMN a FORMAT 999", -1},
+        {"COLUMN a HEADING 'two\nlines' FORMAT 999", -1},
+        {"COLUMN a FORMAT 999\ninsert into t values (1)", 20},
+        {"ACCEPT x DEFAULT 5\ninsert into t values (1)", 19},
+        {"TTITLE 'my title'\ninsert into t values (1)", 18},
+        {"EXPORT CSV f\ninsert into t values (1)", 13},
+        {"START f.sql\ninsert into t values (1)", 12},
+        {"@f.sql /* a\nnote */", -1},
+        {"CLEAR COLUMNS\ninsert into t values (1)", 14},
     };
     for (const Row &r : rows) {
         const QString text = QString::fromUtf8(r.text);

@@ -15,6 +15,24 @@ const QChar *FindLineBreak(const QChar *P, const QChar *TextEnd)
     return nullptr;
 }
 
+const QChar *FindLineCommentEnd(const QChar *P, const QChar *TextEnd,
+                                const TSqlLiteralRules &Rules)
+{
+    if (Rules.CrEndsLineComment)
+        return FindLineBreak(P, TextEnd);
+    for (; P < TextEnd; ++P)
+        if (*P == u'\n')
+            return P;
+    return nullptr;
+}
+
+const QChar *SkipLineCommentPtr(const QChar *P, const QChar *TextEnd,
+                                const TSqlLiteralRules &Rules)
+{
+    const QChar *Break = FindLineCommentEnd(P, TextEnd, Rules);
+    return Break ? PastLineBreak(Break, TextEnd) : TextEnd;
+}
+
 const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd)
 {
     for (; P + 1 < TextEnd; ++P)

@@ -60,6 +60,13 @@ namespace SqlLexDetail {
 
 // First CR or LF at or after P, or null.
 const QChar *FindLineBreak(const QChar *P, const QChar *TextEnd);
+// The line break that ends a line comment whose text goes on at P, as the server's own
+// client ends it under Rules (LF only, or CR too), or null.
+const QChar *FindLineCommentEnd(const QChar *P, const QChar *TextEnd,
+                                const TSqlLiteralRules &Rules);
+// Just past that line break, or TextEnd.
+const QChar *SkipLineCommentPtr(const QChar *P, const QChar *TextEnd,
+                                const TSqlLiteralRules &Rules);
 // Just past the first "*/" at or after P, or null.
 const QChar *FindCommentClose(const QChar *P, const QChar *TextEnd);
 // Just past the "*/" that closes a block comment opened just before P: with Nested, each "/*"

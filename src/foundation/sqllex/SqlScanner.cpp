@@ -160,7 +160,7 @@ const QChar *Scan(const QChar *Text, const QChar *Stop, const QChar *TextEnd, co
                 continue;
             }
             if ((C == u'-' || C == u'#') && IsLineCommentAt(Q, TextEnd, Rules)) {
-                Q = FindLineBreak(Q + 1, TextEnd);
+                Q = FindLineCommentEnd(Q + 1, TextEnd, Rules);
                 if (!Q)
                     return nullptr;
                 continue;

@@ -68,7 +68,7 @@ const QChar *WalkTokens(const QChar *Text, const QChar *End, const TSqlLiteralRu
             continue;
         }
         if ((C == u'-' || C == u'#') && IsLineCommentAt(Q, End, Rules)) {
-            Q = FindLineBreak(Q + 1, End);
+            Q = FindLineCommentEnd(Q + 1, End, Rules);
             if (!Q)
                 return nullptr;
             continue;

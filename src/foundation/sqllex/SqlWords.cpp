@@ -113,7 +113,7 @@ QString StripComments(const QChar *Begin, const QChar *End, bool TrimSemicolon, 
             }
         }
         if ((C == u'-' || C == u'#') && IsLineCommentAt(P, End, Rules)) {
-            P = SkipLinePtr(P + 1, End);
+            P = SkipLineCommentPtr(P + 1, End, Rules);
             AddSpace();
             AtLineStart = true;
             continue;

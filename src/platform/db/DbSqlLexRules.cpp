@@ -7,7 +7,7 @@ namespace {
 using Flag = bool TSqlLiteralRules::*;
 
 // Bit I of Bits() is field I of this list.
-constexpr std::array<Flag, 14> kFlags = {
+constexpr std::array<Flag, 15> kFlags = {
     &TSqlLiteralRules::DollarQuotes,
     &TSqlLiteralRules::EscapeStrings,
     &TSqlLiteralRules::BackslashEscapes,
@@ -22,6 +22,7 @@ constexpr std::array<Flag, 14> kFlags = {
     &TSqlLiteralRules::ParenthesizedSemicolons,
     &TSqlLiteralRules::RoutineBodies,
     &TSqlLiteralRules::TriggerBodies,
+    &TSqlLiteralRules::CrEndsLineComment,
 };
 
 bool Is(const QString &Name, const char16_t *Value)
@@ -40,6 +41,7 @@ TSqlLiteralRules MySqlRules()
     R.DashCommentNeedsBlank = true;
     R.BacktickNames = true;
     R.VersionedComments = true;
+    R.CrEndsLineComment = false;
     return R;
 }
 
@@ -56,8 +58,10 @@ TSqlLiteralRules TSqlLiteralRules::ForProtocol(const QString &Protocol)
         R.ParenthesizedSemicolons = true;
         R.RoutineBodies = true;
     }
-    else if (Is(Protocol, u"firebird"))
+    else if (Is(Protocol, u"firebird")) {
         R.DollarQuotes = false;
+        R.CrEndsLineComment = false;
+    }
     // Anything else (no login, ODBC to a server not known yet): the default rules.
     return R;
 }
@@ -79,6 +83,7 @@ TSqlLiteralRules TSqlLiteralRules::ForProduct(const QString &Product)
         R.BacktickNames = true;
         R.BracketNames = true;
         R.TriggerBodies = true;
+        R.CrEndsLineComment = false;
     } else if (Has("sql server")) {
         R.DollarQuotes = false;
         R.BracketNames = true;

@@ -45,6 +45,9 @@ struct TSqlLiteralRules
     bool RoutineBodies = false;
     // The BEGIN ... END body of CREATE [TEMP] TRIGGER keeps its ";" (SQLite's client).
     bool TriggerBodies = false;
+    // A lone CR ends a "--" or "#" comment as LF does (PostgreSQL). MySQL, MariaDB, SQLite and
+    // Firebird's isql end one at LF only: a ";" after a lone CR is still in the comment.
+    bool CrEndsLineComment = true;
 
     bool operator==(const TSqlLiteralRules &Other) const = default;
 

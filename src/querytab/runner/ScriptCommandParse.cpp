@@ -519,8 +519,12 @@ TWheneverCommand ParseWheneverCommand(const QString &Text)
         ++i;
     }
     if ((action.Exit || action.Ignore) && onLine(i) &&
-        (word(i, "COMMIT") || word(i, "ROLLBACK") || (action.Ignore && word(i, "NONE"))))
+        (word(i, "COMMIT") || word(i, "ROLLBACK") || (action.Ignore && word(i, "NONE")))) {
         result.End = words.at(i).End;
+        if (action.Exit)
+            action.ExitTransaction =
+                word(i, "COMMIT") ? TExitTransaction::Commit : TExitTransaction::Rollback;
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptRunTypes.h"
+
 #include "querytab/variables/ColSettingsObj.h"
 
 #include "foundation/sqllex/SqlLiteralRules.h"
@@ -189,6 +191,7 @@ struct TWheneverSqlError
     // code from 0 to 255 is given).
     bool Exit = false;
     int ExitStatus = 1;
+    TExitTransaction ExitTransaction = TExitTransaction::Unsaid;
 };
 struct TWheneverCommand
 {

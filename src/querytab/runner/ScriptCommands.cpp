@@ -308,8 +308,8 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
 
     // Read whole or not run, within the limit a script named on the command line has.
     QString fileText;
+    TEncoding encoding;
     try {
-        TEncoding encoding;
         fileText = LoadScriptText(found, encoding);
     } catch (const EInOutError &e) {
         throw EScriptError(e.Message(), seError);
@@ -352,13 +352,14 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int inserted = int(text.size()) - textBefore;
     // The statement count after the parse is what the file adds; the text's end is known now.
     TStartFiles files = FStartFiles;
-    files.Add(found, statementNum, 0, at, inserted);
+    files.Add(found, encoding, statementNum, 0, at, inserted);
     C.Parser.Clear();
     // A COPY's data in the file ends with the file, as the server's own client reads it.
     C.Parser.SetScriptText(ScriptToParse(text, editor.LineBreak()), files.TextEnds());
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
-    FStartFiles.Add(found, statementNum, std::max(s.numStatements - before, 0), at, inserted);
+    FStartFiles.Add(found, encoding, statementNum, std::max(s.numStatements - before, 0), at,
+                    inserted);
 }
 
 // ---------------------------------------------------------------- VARIABLE and PRINT
@@ -469,6 +470,7 @@ void TScriptCommands::RunWheneverCommand(const QString &Text)
         C.State.ScriptIgnoreErrorsTempFlag = whenever.Action.Ignore;
         C.State.SqlErrorExit = whenever.Action.Exit;
         C.State.SqlErrorExitStatus = whenever.Action.ExitStatus;
+        C.State.SqlErrorExitTransaction = whenever.Action.ExitTransaction;
     }
 }
 

@@ -72,11 +72,13 @@ void ReadExecuteBlock(const QString &Text, const TSqlLiteralRules &Rules, TState
     D.BindTextEnd = body;
 }
 
-// A MySQL or MariaDB CALL whose arguments name no bind variable (and which assigns no result)
-// runs in the session as written, so that its session variables (@r) are the user's.
+// A MySQL, MariaDB or PostgreSQL CALL whose arguments name no bind variable (and which
+// assigns no result) runs in the session as written: its session variables (@r) are the
+// user's, and the row the server answers with (PostgreSQL's INOUT and OUT parameters) is
+// shown as a query's rows are.
 bool IsSessionCall(const QString &Text, const QString &Protocol, const TSqlLiteralRules &Rules)
 {
-    if (Protocol != QLatin1String("MYSQL"))
+    if (Protocol != QLatin1String("MYSQL") && Protocol != QLatin1String("POSTGRESQL"))
         return false;
     try {
         const TSProcCall call = ParseStoredProcCall(Text, Rules);
@@ -273,6 +275,31 @@ QString ReadOnlyRefusal(const QString &Text, const QString &Protocol, const TSql
     return QString();
 }
 
+namespace {
+
+// Where the first word on a line after the command's own starts; -1 when there is none.
+// Text read as it is (PROMPT, PAUSE, HOST) ends at the first line break; words read as words
+// run on over a break only inside a quoted word.
+qsizetype LaterLineAt(const QString &Text, bool AsWords)
+{
+    if (AsWords) {
+        try {
+            const TCommandWordList words = CommandWords(Text);
+            for (qsizetype i = 1; i < words.size(); ++i)
+                if (!WordOnLineOf(Text, words, i, words.at(i - 1).End))
+                    return words.at(i).Offset;
+            return -1;
+        } catch (const ESqlLexError &) {
+            // A quote never closed is text of the command's line like any other.
+        }
+    }
+    const QChar *begin = Text.constData();
+    const QChar *lineBreak = SqlLexDetail::FindLineBreak(begin, begin + Text.size());
+    return lineBreak ? NextWordAt(Text, lineBreak - begin) : -1;
+}
+
+} // namespace
+
 qsizetype TextNotTaken(const TStatementDispatch &D, const QString &Text)
 {
     using C = TScriptCommand;
@@ -280,6 +307,19 @@ qsizetype TextNotTaken(const TStatementDispatch &D, const QString &Text)
     qsizetype end = -1;
     try {
         switch (D.Command) {
+        case C::Prompt:
+        case C::Pause:
+        case C::Host:
+            return LaterLineAt(Text, false);
+        case C::Accept:
+        case C::Clear:
+        case C::Column:
+        case C::Connect:
+        case C::Export:
+        case C::IsqlSet:
+        case C::Start:
+        case C::TTitle:
+            return LaterLineAt(Text, true);
         case C::Beep:
             end = CommandWords(Text).value(0).End;
             break;

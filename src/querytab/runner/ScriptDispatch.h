@@ -66,8 +66,8 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
 
 // Where a script command's text goes on with something the command does not take (most often
 // the next statement, when the command lacks its ";"): the 0-based offset in Text of the first
-// such word, or -1 when the command takes all of it. Commands that show or run free text
-// (PROMPT, PAUSE, HOST, ...) take whatever follows them.
+// such word, or -1 when the command takes all of it. A command's arguments end with its line:
+// commands that show or run free text (PROMPT, PAUSE, HOST, ...) take the rest of their line.
 qsizetype TextNotTaken(const TStatementDispatch &D, const QString &Text);
 // The message that refuses such a command: its name, the line of the text it does not take
 // (Line is the statement's first line in the script) and that text up to its line end.

@@ -60,6 +60,7 @@ struct TScriptRunState
     // command-line run that ends at an error exits with SqlErrorExitStatus.
     bool SqlErrorExit = false;
     int SqlErrorExitStatus = 1;
+    TExitTransaction SqlErrorExitTransaction = TExitTransaction::Unsaid;
     bool ScriptScanForVarsFlag = true;       // SET DEFINE/SCAN
     bool ScriptPromptForBindVars = false;    // SET BINDPROMPTING
     bool BindingFlag = true;                 // SET BINDING

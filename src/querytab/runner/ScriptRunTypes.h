@@ -23,6 +23,15 @@ enum TScriptOption
 Q_DECLARE_FLAGS(TScriptOptions, TScriptOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TScriptOptions)
 
+// What WHENEVER SQLERROR EXIT does with the open transaction at that exit: nothing of its own
+// (the run's end asks, as after any run), or COMMIT or ROLLBACK as written.
+enum class TExitTransaction
+{
+    Unsaid,
+    Commit,
+    Rollback
+};
+
 enum TScriptErrorType
 {
     seWarning,

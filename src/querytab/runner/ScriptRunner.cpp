@@ -146,6 +146,7 @@ void TScriptRunner::StartScript()
     S.ScriptIgnoreErrorsTempFlag = false;
     S.SqlErrorExit = false;
     S.SqlErrorExitStatus = 1;
+    S.SqlErrorExitTransaction = TExitTransaction::Unsaid;
     S.ResultsViewPage = kShowPage;
     SqlEditor &editor = C.Host.Editor();
     FCaret.BeginRun(editor, LogoutAtEnd && LogoutAtEnd());
@@ -502,7 +503,10 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         // The statement goes as the editor holds it: its own line breaks and bytes.
         q->SetParamTextEnd(D.BindTextEnd);
         q->SetSQL(S.CurrStatementText);
-        q->SetSourceCharset(SourceCharset(C.Host.FileEncoding()));
+        // A START'ed file's statements go as that file holds them, not as the caller's does.
+        const std::optional<TEncoding> started =
+            FCommands.StartFiles().EncodingOf(S.currStatementNum);
+        q->SetSourceCharset(SourceCharset(started ? *started : C.Host.FileEncoding()));
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))

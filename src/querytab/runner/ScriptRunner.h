@@ -98,6 +98,9 @@ private:
     void EndRunForLostConnection(const TTaskResult &R);
     // Says why on the log page, the text page and in the spool file, and ends the run failed.
     void EndRunSaying(const QString &text);
+    // WHENEVER SQLERROR EXIT ... COMMIT or ROLLBACK: the open transaction ends as written when
+    // an error ends the run.
+    void EndTransactionAtErrorExit();
     // A command-line ("-x") run is over: its failure, if any, goes to stderr and into the exit
     // status, and the program logs out and ends.
     void EndProgramAfterRun();

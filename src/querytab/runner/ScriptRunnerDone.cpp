@@ -25,6 +25,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
+#include "platform/sync/OffThreadCall.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/parser/ScriptStatement.h"
 #include "querytab/rundialogs/RunDialogs.h"
@@ -162,11 +163,14 @@ void TScriptRunner::StatementDone(TTaskResult &R)
             // A lost transaction has ended the run already: the box says why, with Stop only.
             if (!S.LocalIgnoreErrorFlag && !cancelled) {
                 AskAfterError(R, lostTransaction);
-                if (S.ExitFlag)
+                if (S.ExitFlag) {
                     NoteRunFailure(QStringLiteral("%1 failed: %2")
                                        .arg(FCommands.StartFiles().StatementName(n),
                                             Masked(R.ErrorMessage.trimmed())),
                                    S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
+                    if (S.SqlErrorExit && !lostTransaction && !R.ConnectionGone)
+                        EndTransactionAtErrorExit();
+                }
             }
         }
 
@@ -287,6 +291,42 @@ void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
     EndRunSaying(
         QStringLiteral("The connection to the database was lost and could not be made again: ") +
         OneLine(R.ErrorMessage));
+}
+
+void TScriptRunner::EndTransactionAtErrorExit()
+{
+    const TExitTransaction action = C.State.SqlErrorExitTransaction;
+    if (action == TExitTransaction::Unsaid || !C.ConnManager || !C.ConnManager->Connected())
+        return;
+    TDbConnection *conn = C.ConnManager->ZConn();
+    bool open = conn->InTransaction();
+    if (!open)
+        CallOffMainThread([conn, &open] {
+            try {
+                open = conn->TransactionOpenOnServer();
+            } catch (const std::exception &) {
+                open = false; // the session is gone, and its transaction with it
+            }
+        });
+    if (!open)
+        return;
+    const bool commit = action == TExitTransaction::Commit;
+    try {
+        if (commit)
+            CallOffMainThread([conn] { conn->Commit(); });
+        else
+            CallOffMainThread([conn] { conn->Rollback(); });
+    } catch (const std::exception &e) {
+        // A transaction the server aborted at the error (PostgreSQL) ends rolled back whatever
+        // was written: whoever started the run learns that its work is gone.
+        const QString text = QStringLiteral("WHENEVER SQLERROR EXIT %1 did not end the open "
+                                            "transaction as written: %2")
+                                 .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"),
+                                      OneLine(MessageOf(e)));
+        C.Host.AddLogLine(text);
+        if (LogoutAtEnd && LogoutAtEnd())
+            WriteProcessNote(text);
+    }
 }
 
 void TScriptRunner::EndRunSaying(const QString &text)

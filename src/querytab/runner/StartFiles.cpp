@@ -9,7 +9,8 @@ int TStartFiles::Depth(int Statement) const
     }));
 }
 
-void TStartFiles::Add(const QString &Path, int Statement, int Count, int At, int Length)
+void TStartFiles::Add(const QString &Path, const TEncoding &Encoding, int Statement, int Count,
+                      int At, int Length)
 {
     for (TFile &f : FFiles) {
         if (f.First > Statement) {
@@ -21,7 +22,7 @@ void TStartFiles::Add(const QString &Path, int Statement, int Count, int At, int
             f.TextEnd += Length;
         }
     }
-    FFiles.push_back({Path, Statement + 1, Statement + Count, At + Length});
+    FFiles.push_back({Path, Encoding, Statement + 1, Statement + Count, At + Length});
 }
 
 std::vector<int> TStartFiles::TextEnds() const
@@ -33,12 +34,24 @@ std::vector<int> TStartFiles::TextEnds() const
     return ends;
 }
 
-QString TStartFiles::StatementName(int Statement) const
+const TStartFiles::TFile *TStartFiles::Innermost(int Statement) const
 {
     const TFile *inner = nullptr;
     for (const TFile &f : FFiles)
         if (f.First <= Statement && Statement <= f.Last && (!inner || f.First > inner->First))
             inner = &f;
+    return inner;
+}
+
+std::optional<TEncoding> TStartFiles::EncodingOf(int Statement) const
+{
+    const TFile *inner = Innermost(Statement);
+    return inner ? std::optional<TEncoding>(inner->Encoding) : std::nullopt;
+}
+
+QString TStartFiles::StatementName(int Statement) const
+{
+    const TFile *inner = Innermost(Statement);
     if (!inner)
         return QStringLiteral("Statement %1").arg(Statement);
     // As a run of that file alone counts: the statements of files it starts count too.

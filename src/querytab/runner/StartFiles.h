@@ -1,7 +1,10 @@
 #pragma once
 
+#include "foundation/encoding/Encoding.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The files START spliced into a run's text: which statements of the run and which part of
@@ -13,23 +16,30 @@ public:
     void Clear() { FFiles.clear(); }
     // How many files the statement lies in.
     int Depth(int Statement) const;
-    // The file Path spliced in after statement Statement: Count statements, Length characters
-    // of text inserted at offset At. The files the START lies in grow by it.
-    void Add(const QString &Path, int Statement, int Count, int At, int Length);
+    // The file Path, read in Encoding, spliced in after statement Statement: Count statements,
+    // Length characters of text inserted at offset At. The files the START lies in grow by it.
+    void Add(const QString &Path, const TEncoding &Encoding, int Statement, int Count, int At,
+             int Length);
     // Where each file's text ends in the run's text, ascending: a COPY's data ends there.
     std::vector<int> TextEnds() const;
     // "Statement n" for messages: counted in the innermost file the statement lies in (as a
     // run of that file alone counts it, the files it starts included), with the file named;
     // the run's own number otherwise.
     QString StatementName(int Statement) const;
+    // The encoding of the innermost file the statement lies in, none for the run's own text:
+    // each statement goes to the server as its own file holds it.
+    std::optional<TEncoding> EncodingOf(int Statement) const;
 
 private:
     struct TFile
     {
         QString Path;
+        TEncoding Encoding;
         int First = 0; // statement numbers of the run
         int Last = 0;
         int TextEnd = 0; // just past its text
     };
+    const TFile *Innermost(int Statement) const;
+
     std::vector<TFile> FFiles;
 };

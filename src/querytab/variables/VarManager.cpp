@@ -105,7 +105,8 @@ template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRul
         const QChar c = Text.at(i - 1);
         if ((c == u'-' || c == u'#') &&
             SqlLexDetail::IsLineCommentAt(Begin + (i - 1), End, Rules)) {
-            SkipLineAtPos(Text, i);
+            const QChar *lineEnd = SqlLexDetail::FindLineCommentEnd(Begin + (i - 1), End, Rules);
+            i = lineEnd ? int(SqlLexDetail::PastLineBreak(lineEnd, End) - Begin) + 1 : 0;
             continue;
         }
         if (c == u'/' && SqlLexDetail::IsBlockCommentAt(Begin + (i - 1), End, Rules)) {

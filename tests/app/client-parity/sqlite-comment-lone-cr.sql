@@ -1,0 +1,1 @@
+create table t (id integer, v text);insert into t values (1, 'a') -- c, (2, 'b');insert into t values (3, 'c');
