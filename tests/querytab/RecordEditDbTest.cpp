@@ -467,7 +467,11 @@ TEST_P(RecordEditDb, ATypedValueNeverLeavesItsLiteral)
         ASSERT_TRUE(EditorShown());
         Key(Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
-        QTest::keyClicks(QApplication::focusWidget(), typed);
+        // A character no key of the test's keyboard carries arrives as the text of a key event.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(ch), Qt::NoModifier);
+        QApplication::processEvents();
         Key(Qt::Key_Up);
         EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
         EXPECT_EQ(Client(QStringLiteral("select hex(s) from %1 where id = %2").arg(table).arg(row)),
