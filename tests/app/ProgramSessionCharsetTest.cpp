@@ -298,4 +298,32 @@ TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
     }
 }
 
+// A file read by the Windows-1252 guess goes out in the session's character set, but the
+// bytes of a _binary literal reach the server as the file holds them, as they do with
+// "mariadb --default-character-set=latin1".
+TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QString columns = QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
+    const QString byProgram = Table(Kind::Mysql, server, columns);
+    const QString byClient = Table(Kind::Mysql, server, columns);
+    QByteArray bytes;
+    for (int b = 0x80; b <= 0xff; ++b)
+        bytes += char(b);
+    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n";
+    const ProgramRun::TResult run =
+        Run("MySQL", server, QByteArray(insert).replace("%1", byProgram.toUtf8()));
+    EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+    Client(Kind::Mysql, server,
+           "SET NAMES latin1;\n" + QByteArray(insert).replace("%1", byClient.toUtf8()));
+    const auto rows = [&](const QString &table) {
+        return Client(Kind::Mysql, server,
+                      QStringLiteral("select hex(b), hex(v) from %1;\n").arg(table).toUtf8())
+            .toStdString();
+    };
+    EXPECT_EQ(rows(byProgram), rows(byClient));
+}
+
 } // namespace SessionCharset
