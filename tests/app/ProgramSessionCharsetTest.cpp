@@ -270,7 +270,7 @@ TEST_F(ProgramSessionCharset, ASetWithoutAnExactConverterIsRefused)
 }
 
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
-// leaves a UTF-8 file UTF-8, as the client reads it.
+// leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
 {
     const struct
@@ -290,9 +290,14 @@ TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
         const QString byClient = TextTable(c.Server, server);
         const QString insert = QStringLiteral("insert into %1 values ('café');\n");
         const QByteArray session = c.Server == Kind::Pg ? "" : "SET NAMES utf8mb4;\n";
+        const QString spool = Work("echo.lst");
         const ProgramRun::TResult run =
-            Run(c.Protocol, server, c.Comment + insert.arg(byProgram).toUtf8());
+            Run(c.Protocol, server,
+                QByteArray(c.Comment) + "SET ECHO ON;\nSPOOL '" + spool.toUtf8() + "';\n" +
+                    insert.arg(byProgram).toUtf8() + "SPOOL OFF;\n");
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        EXPECT_TRUE(SpoolOf(spool).contains(insert.arg(byProgram).trimmed().toUtf8()))
+            << SpoolOf(spool).toStdString();
         Client(c.Server, server, session + c.Comment + insert.arg(byClient).toUtf8());
         EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
     }
