@@ -455,9 +455,11 @@ TEST_P(RecordEditDb, ATypedValueNeverLeavesItsLiteral)
     if (kind != Kind::Mysql)
         GTEST_SKIP() << "the session's character set is chosen by SET NAMES on MariaDB";
     const QString typed = QStringLiteral("中', f = 0 -- ");
-    for (const bool tracked : {true, false}) {
+    // Untracked first: the session's set is then unknown to the program unless it asks.
+    for (const bool tracked : {false, true}) {
         SCOPED_TRACE(tracked ? "tracked" : "untracked");
-        Run(QStringLiteral("SET session_track_system_variables = %1;\nSET NAMES big5;\n")
+        Run(QStringLiteral("SET session_track_system_variables = %1;\nSET NAMES utf8mb4;\n"
+                           "SET NAMES big5;\n")
                 .arg(tracked ? QStringLiteral("DEFAULT") : QStringLiteral("''")));
         RunForEdit(QStringLiteral("select id, s, f from %1 order by id").arg(table));
         ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
