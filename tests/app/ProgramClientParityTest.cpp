@@ -384,8 +384,9 @@ TEST_P(ProgramClientParity, AnOpenTransactionTheScriptBeganEndsRolledBackAndSaid
               "0");
 }
 
-// isql's own settings on Firebird: the connection's dialect and AUTODDL are taken, anything
-// else stops the run with a clear message before the next statement.
+// isql's own settings on Firebird: the connection's dialect, AUTODDL and SET NAMES (which
+// names the character set of isql's next connection, never the script's session) are taken,
+// anything else stops the run with a clear message before the next statement.
 TEST_P(ProgramClientParity, IsqlSettingsAreTakenOrRefusedClearly)
 {
     if (B().kind != Kind::Firebird)
@@ -399,6 +400,8 @@ TEST_P(ProgramClientParity, IsqlSettingsAreTakenOrRefusedClearly)
         {"SET SQL DIALECT 3;", ""},
         {"set autoddl off;", ""},
         {"SET AUTODDL ON;", ""},
+        {"SET NAMES UTF8;", ""},
+        {"set names win1252;", ""},
         {"SET SQL DIALECT 1;", "SQL dialect 1 is not available: the connection uses SQL dialect 3."},
         {"SET SQL DIALECT;", "Unhandled SET statement:"},
         {"SET AUTODDL MAYBE;", "Unhandled SET statement:"},

@@ -117,14 +117,8 @@ TEST(DbMysqlTypes, TextValuesDecodeIntoTheRowStore)
 
 TEST(DbMysqlTypes, LiteralsKeepValuesData)
 {
-    const auto escape = [](const QByteArray &raw) {
-        QByteArray out;
-        for (char c : raw) {
-            if (c == '\'' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        return out;
+    const auto escape = [](const QString &text) {
+        return MysqlTypes::TextLiteral(text, TDbCharset());
     };
     EXPECT_EQ(MysqlTypes::Literal(QVariant(), escape), QByteArray("NULL"));
     EXPECT_EQ(MysqlTypes::Literal(QVariant(QMetaType(QMetaType::Int)), escape), QByteArray("NULL"));
@@ -138,11 +132,18 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
     EXPECT_EQ(MysqlTypes::Literal(QDate(2024, 2, 29), escape), QByteArray("'2024-02-29'"));
     EXPECT_EQ(MysqlTypes::Literal(QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3, 4)), escape),
               QByteArray("'2024-02-29 01:02:03.004'"));
+    // Text and bytes go as hexadecimal: no byte of them can end the literal, in any character
+    // set the session speaks.
     EXPECT_EQ(MysqlTypes::Literal(QStringLiteral("it's \\ \u00e9"), escape),
-              QByteArray("'it\\'s \\\\ \xc3\xa9'"));
-    // Bytes go as hexadecimal: no byte of them can end the literal.
+              QByteArray("_utf8mb4 X'69742773205c20c3a9'"));
+    EXPECT_EQ(MysqlTypes::Literal(QStringLiteral(""), escape), QByteArray("''"));
     EXPECT_EQ(MysqlTypes::Literal(QByteArray("'\\\x00", 3), escape), QByteArray("X'275c00'"));
     EXPECT_EQ(MysqlTypes::Literal(QByteArray(""), escape), QByteArray("''"));
+    // A kept byte stays that byte, beside the session's own characters.
+    const QString kept = QStringLiteral("\u00e9") + QChar(0xDC00 + 0x81);
+    EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("_binary X'c3a981'"));
+    EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset::FromMysql("latin1")),
+              QByteArray("_latin1 X'e981'"));
 }
 
 } // namespace

@@ -440,8 +440,8 @@ TEST(DbValues, FloatParametersGivenAsTextStayExactDecimals)
         EXPECT_EQ(sentAs, c.sentAs);
     }
 
-    // MariaDB gets exact decimals as number literals; anything else stays a quoted string.
-    const auto escape = [](const QByteArray &raw) { return raw; };
+    // MariaDB gets exact decimals as number literals; anything else stays a string.
+    const auto escape = [](const QString &text) { return '\'' + text.toUtf8() + '\''; };
     EXPECT_EQ(MysqlTypes::Literal(QStringLiteral("1234567890123456.78"), escape, ftFMTBcd),
               QByteArray("1234567890123456.78"));
     EXPECT_EQ(MysqlTypes::Literal(QStringLiteral("-1.5e3"), escape, ftFMTBcd),

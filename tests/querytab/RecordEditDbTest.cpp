@@ -683,6 +683,41 @@ TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
     EXPECT_EQ(Client(zone + read.arg(to)), Client(zone + read.arg(from)));
 }
 
+// A typed value is stored as itself and nothing in it runs as SQL, whatever character set the
+// session speaks and whether the server reports it: in Big5 an escaped quote's backslash is
+// the second byte of the character before it.
+TEST_P(RecordEditDb, ATypedValueNeverLeavesItsLiteral)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "the session's character set is chosen by SET NAMES on MariaDB";
+    const QString typed = QStringLiteral("中', f = 0 -- ");
+    // Untracked first: the session's set is then unknown to the program unless it asks.
+    for (const bool tracked : {false, true}) {
+        SCOPED_TRACE(tracked ? "tracked" : "untracked");
+        Run(QStringLiteral("SET session_track_system_variables = %1;\nSET NAMES utf8mb4;\n"
+                           "SET NAMES big5;\n")
+                .arg(tracked ? QStringLiteral("DEFAULT") : QStringLiteral("''")));
+        RunForEdit(QStringLiteral("select id, s, f from %1 order by id").arg(table));
+        ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+        const int row = tracked ? 2 : 3;
+        Goto(2, row);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown());
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        // A character no key of the test's keyboard carries arrives as the text of a key event.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(ch), Qt::NoModifier);
+        QApplication::processEvents();
+        Key(Qt::Key_Up);
+        EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+        EXPECT_EQ(Client(QStringLiteral("select hex(s) from %1 where id = %2").arg(table).arg(row)),
+                  QStringList{QString::fromLatin1(typed.toUtf8().toHex().toUpper())});
+        EXPECT_EQ(SameAsReference(QStringLiteral("f")), (QList<int>{1, 2, 3}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });
 

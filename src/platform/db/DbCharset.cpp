@@ -48,12 +48,12 @@ constexpr TNameMap kMysql[] = {
 };
 
 template <size_t N>
-QByteArray codecOf(const TNameMap (&map)[N], QByteArrayView name)
+const TNameMap *entryOf(const TNameMap (&map)[N], QByteArrayView name)
 {
     for (const TNameMap &m : map)
         if (name.compare(QByteArrayView(m.server), Qt::CaseInsensitive) == 0)
-            return QByteArray(m.codec);
-    return {};
+            return &m;
+    return nullptr;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -70,12 +70,23 @@ constexpr auto kFlags = QStringConverter::Flag::Stateless;
 
 TDbCharset TDbCharset::FromPostgres(QByteArrayView name)
 {
-    return TDbCharset(name.toByteArray(), codecOf(kPostgres, name));
+    const TNameMap *m = entryOf(kPostgres, name);
+    return TDbCharset(name.toByteArray(), m ? QByteArray(m->codec) : QByteArray(), m != nullptr);
 }
 
 TDbCharset TDbCharset::FromMysql(QByteArrayView name)
 {
-    return TDbCharset(name.toByteArray(), codecOf(kMysql, name));
+    // No name: MariaDB's character_set_results NULL, each column's bytes as stored.
+    const TNameMap *m = entryOf(kMysql, name);
+    return TDbCharset(name.toByteArray(), m ? QByteArray(m->codec) : QByteArray(),
+                      m != nullptr || name.isEmpty() || name == "NULL");
+}
+
+QString TDbCharset::RefusalText(const QByteArray &kept) const
+{
+    return QStringLiteral("The character set %1 cannot be converted here exactly as the server "
+                          "converts it; the session stays in %2.")
+        .arg(QString::fromLatin1(m_name), QString::fromLatin1(kept));
 }
 
 QString TDbCharset::Decode(QByteArrayView bytes) const

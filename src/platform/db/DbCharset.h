@@ -15,7 +15,8 @@ class TDbCharset
 public:
     TDbCharset() = default;
 
-    // By the server's name of a client character set; an unknown name passes bytes through.
+    // By the server's name of a client character set; a name without a converter here passes
+    // bytes through and is not Convertible.
     static TDbCharset FromPostgres(QByteArrayView name);
     static TDbCharset FromMysql(QByteArrayView name);
     // Windows-1252, the code page a script file read as ANSI is in.
@@ -25,6 +26,11 @@ public:
     const QByteArray &Name() const { return m_name; }
     // Bytes in the session are UTF-8 with kept bytes: nothing to convert.
     bool IsUtf8() const { return m_codec.isEmpty(); }
+    // False for a character set the program has no exact converter for: a session must not
+    // speak it.
+    bool Convertible() const { return m_convertible; }
+    // The line that refuses a session's change to this character set, which stays in Kept.
+    QString RefusalText(const QByteArray &kept) const;
 
     QString Decode(QByteArrayView bytes) const;
     // Throws EDbError naming the first character the character set cannot hold.
@@ -37,9 +43,11 @@ public:
     QByteArray FromUtf8(QByteArrayView utf8) const;
 
 private:
-    TDbCharset(QByteArray name, QByteArray codec) : m_name(std::move(name)), m_codec(std::move(codec))
+    TDbCharset(QByteArray name, QByteArray codec, bool convertible = true)
+        : m_name(std::move(name)), m_codec(std::move(codec)), m_convertible(convertible)
     {}
 
     QByteArray m_name = QByteArrayLiteral("UTF8");
     QByteArray m_codec; // the converter's name; empty for UTF-8 and pass-through
+    bool m_convertible = true;
 };

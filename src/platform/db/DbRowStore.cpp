@@ -3,6 +3,8 @@
 #include "DbTextParse.h"
 #include "DbTimeText.h"
 
+#include "platform/KeptBytesUtf8.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -489,7 +491,8 @@ QString TDbRowStore::GetText(int row, int col) const
         return DbTimeText::ZonedText(GetDateTime(row, col), GetZoneOffset(row, col));
     int len = 0;
     const char *p = GetData(row, col, &len);
-    return QString::fromUtf8(p, len);
+    // Bytes a session passed through unconverted stay those bytes (shown, spooled, sent back).
+    return KeptBytesUtf8::Decode(QByteArrayView(p, len));
 }
 
 QByteArray TDbRowStore::GetBytes(int row, int col) const

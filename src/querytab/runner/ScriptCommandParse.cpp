@@ -145,6 +145,9 @@ TIsqlSetCommand ParseIsqlSetCommand(const QStringList &Words)
     if (Is(Words.at(1), "AUTODDL")) {
         result.Option = TIsqlSetOption::AutoDdl;
         value = 2;
+    } else if (Is(Words.at(1), "NAMES")) {
+        result.Option = TIsqlSetOption::Names;
+        value = 2;
     } else if (Words.size() > 2 && Is(Words.at(1), "SQL") && Is(Words.at(2), "DIALECT")) {
         result.Option = TIsqlSetOption::SqlDialect;
         value = 3;

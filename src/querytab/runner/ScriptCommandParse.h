@@ -52,18 +52,20 @@ std::optional<bool> ParseOnOff(const QString &Value);
 // A whole decimal integer, else -1 (ARRAYSIZE, RECORDLIMIT).
 int ParseSetInteger(const QString &Value);
 
-// ---- Firebird isql's own SET SQL DIALECT n and SET AUTODDL ON|OFF (extracts begin with them)
+// ---- Firebird isql's own SET SQL DIALECT n, SET AUTODDL ON|OFF and SET NAMES charset
+// (extracts and scripts begin with them)
 enum class TIsqlSetOption
 {
     None, // not one of them
     SqlDialect,
-    AutoDdl
+    AutoDdl,
+    Names
 };
 
 struct TIsqlSetCommand
 {
     TIsqlSetOption Option = TIsqlSetOption::None;
-    QString Value; // the dialect number or ON/OFF as written; empty when missing
+    QString Value; // the dialect number, ON/OFF or the character set as written; empty when missing
     bool Extra = false; // words follow the value
 };
 

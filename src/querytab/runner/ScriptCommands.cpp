@@ -236,6 +236,7 @@ void TScriptCommands::RunIsqlSetCommand(const QString &Statement)
 {
     // Every statement of a Firebird connection is prepared in dialect 3.
     static const QString kDialect = QStringLiteral("3");
+    static const QString kLoginCharset = QStringLiteral("UTF8");
     const TIsqlSetCommand set = ParseIsqlSetCommand(GetStatementWordArray(Statement, 10, false));
     if (set.Value.isEmpty() || set.Extra)
         throw EScriptError(QStringLiteral("Unhandled SET statement:"), seError);
@@ -245,6 +246,15 @@ void TScriptCommands::RunIsqlSetCommand(const QString &Statement)
                                               "uses SQL dialect %2.")
                                    .arg(set.Value, kDialect),
                                seError);
+        return;
+    }
+    if (set.Option == TIsqlSetOption::Names) {
+        // isql's SET NAMES chooses the character set of its next CONNECT, not of the session
+        // the script runs in; the program's connection is made at login, always in UTF8.
+        if (set.Value.compare(kLoginCharset, Qt::CaseInsensitive) != 0)
+            C.Host.AddLogLine(QStringLiteral("SET NAMES %1 is not taken: the login's character "
+                                             "set %2 decides.")
+                                  .arg(set.Value, kLoginCharset));
         return;
     }
     // DDL is committed as every statement is: at once in auto-commit mode, at COMMIT inside a

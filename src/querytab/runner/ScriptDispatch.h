@@ -26,7 +26,7 @@ enum class TScriptCommand
     Print,
     Prompt,
     Set,
-    IsqlSet, // Firebird: isql's SET SQL DIALECT and SET AUTODDL
+    IsqlSet, // Firebird: isql's SET SQL DIALECT, SET AUTODDL and SET NAMES
     Spool,
     Start,
     TTitle,

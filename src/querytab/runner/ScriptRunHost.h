@@ -64,4 +64,7 @@ public:
     // read as UTF-8 or when the file declares its character set; none (the session's
     // character set) otherwise and for a tab without a file.
     virtual TEncoding FileEncoding() const { return {}; }
+    // The tab's file was read as Windows-1252 and its text goes out in the session's character
+    // set (it declares none).
+    virtual bool FileReadAsAnsi() const { return false; }
 };

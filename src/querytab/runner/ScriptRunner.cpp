@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 #include "ScriptRunnerSupport.h"
 
+#include "BinaryLiteralBytes.h"
 #include "DbBindParams.h"
 #include "DbVarDataSet.h"
 #include "GridSpoolSource.h"
@@ -502,10 +503,12 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         q->SetParamCheck(S.BindingFlag);
         // The statement goes as the editor holds it: its own line breaks and bytes.
         q->SetParamTextEnd(D.BindTextEnd);
-        q->SetSQL(S.CurrStatementText);
         // A START'ed file's statements go as that file holds them, not as the caller's does.
         const std::optional<TEncoding> started =
             FCommands.StartFiles().EncodingOf(S.currStatementNum);
+        q->SetSQL(!started && C.Host.FileReadAsAnsi() && Protocol() == QLatin1String("MYSQL")
+                      ? BinaryLiteralsAsAnsiBytes(S.CurrStatementText, C.Parser.LiteralRules())
+                      : S.CurrStatementText);
         q->SetSourceCharset(SourceCharset(started ? *started : C.Host.FileEncoding()));
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =

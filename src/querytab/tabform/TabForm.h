@@ -149,6 +149,10 @@ public:
         return FileInfo.Encoding.IsUTF8() || FileDeclaresEncoding ? FileInfo.Encoding
                                                                    : TEncoding();
     }
+    bool FileReadAsAnsi() const override
+    {
+        return FileInfo.Encoding == TEncoding::ANSI() && !FileDeclaresEncoding;
+    }
 
     // --- Record editing (TabFormEditMode.cpp) ---
     // Puts an editable result into edit mode under the edit toolbar; false when the result

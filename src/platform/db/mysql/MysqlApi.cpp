@@ -32,7 +32,6 @@ std::shared_ptr<TMysqlApi> TMysqlApi::Load(const QString &file)
         l.Bind(api.threadId, "mysql_thread_id");
         l.Bind(api.clientInfo, "mysql_get_client_info");
         l.Bind(api.serverInfo, "mysql_get_server_info");
-        l.Bind(api.escape, "mysql_real_escape_string");
         l.Bind(api.stmtInit, "mysql_stmt_init");
         l.Bind(api.stmtPrepare, "mysql_stmt_prepare");
         l.Bind(api.stmtBindParam, "mysql_stmt_bind_param");

@@ -36,7 +36,6 @@ struct TMysqlApi
     decltype(&::mysql_thread_id) threadId;
     decltype(&::mysql_get_client_info) clientInfo;
     decltype(&::mysql_get_server_info) serverInfo;
-    decltype(&::mysql_real_escape_string) escape;
     // Prepared statements: for values too large for the statement text, and for results with
     // single-precision columns (queries, procedure calls), which only the binary protocol gives
     // whole.

@@ -11,7 +11,7 @@
 #include <functional>
 
 // Parameter values too large to travel inside the statement text. The text protocol writes
-// bytes as hexadecimal and escapes text, so a value of half the server's packet limit
+// bytes and text as hexadecimal, so a value of half the server's packet limit
 // (max_allowed_packet) makes a statement larger than the server accepts, and the server answers
 // that by closing the session and with it the open transaction. Such values go ahead in pieces
 // through a prepared "SET @variable = ?" (mysql_stmt_send_long_data), and the statement names

@@ -169,7 +169,8 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
                        int(code));
     m_my = my;
     m_lost = false;
-    m_clientCharset = m_resultsCharset = TDbCharset();
+    m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
+        TDbCharset::FromMysql("utf8mb4");
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
         const auto settings =
@@ -264,26 +265,85 @@ void TMysqlSession::Exec(const QByteArray &sql)
     c->Close();
 }
 
-void TMysqlSession::NoteCharsets()
+bool TMysqlSession::NoteCharsets()
 {
     if (!m_my || !m_api->sessionTrackFirst || !m_api->sessionTrackNext)
-        return;
+        return false;
     // Name and value, one after the other, for each variable the answer changed.
     const char *data = nullptr;
     size_t length = 0;
     if (m_api->sessionTrackFirst(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
-        return;
+        return false;
+    bool reported = false;
     do {
         const QByteArray name(data, qsizetype(length));
         if (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
             break;
         const QByteArrayView value(data, qsizetype(length));
-        if (name == "character_set_client")
+        if (name == "character_set_client") {
             m_clientCharset = TDbCharset::FromMysql(value);
-        else if (name == "character_set_results")
+            reported = true;
+        } else if (name == "character_set_results") {
             // NULL: results come in each column's own character set, as stored.
             m_resultsCharset = TDbCharset::FromMysql(value);
+            reported = true;
+        }
     } while (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
+    return reported;
+}
+
+bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
+{
+    // SET NAMES, SET CHARACTER SET, SET [@@][session.]character_set_..., also inside a
+    // versioned comment as dumps write them.
+    const QByteArray word = FirstKeyword(sql);
+    if (word != "SET" && !(word.isEmpty() && sql.trimmed().startsWith("/*!")))
+        return false;
+    const QByteArray lower = sql.toLower();
+    return lower.contains("names") || lower.contains("character") || lower.contains("charset");
+}
+
+void TMysqlSession::RefuseUnconvertibleCharsets()
+{
+    if (m_clientCharset.Convertible() && m_resultsCharset.Convertible()) {
+        m_convertibleClient = m_clientCharset;
+        m_convertibleResults = m_resultsCharset;
+        return;
+    }
+    const TDbCharset refused =
+        m_clientCharset.Convertible() ? m_resultsCharset : m_clientCharset;
+    m_clientCharset = m_convertibleClient;
+    m_resultsCharset = m_convertibleResults;
+    const QByteArray client = m_clientCharset.Name();
+    const QByteArray results = m_resultsCharset.Name().isEmpty() ? QByteArrayLiteral("NULL")
+                                                                 : m_resultsCharset.Name();
+    const QByteArray sql = "SET character_set_client = " + client +
+                           ", character_set_connection = " + client +
+                           ", character_set_results = " + results;
+    if (m_api->realQuery(m_my, sql.constData(), (unsigned long)sql.size()) != 0)
+        Fail();
+    throw EDbError(refused.RefusalText(client), QStringLiteral("HY000"));
+}
+
+void TMysqlSession::AskCharsets()
+{
+    static const char sql[] = "SELECT @@character_set_client, @@character_set_results";
+    if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
+        Fail();
+    MYSQL_RES *res = m_api->storeResult(m_my);
+    if (!res)
+        Fail();
+    const MYSQL_ROW row = m_api->fetchRow(res);
+    if (row) {
+        const unsigned long *lengths = m_api->fetchLengths(res);
+        const auto charset = [&](int i) {
+            return row[i] ? TDbCharset::FromMysql(QByteArrayView(row[i], qsizetype(lengths[i])))
+                          : TDbCharset::FromMysql("");
+        };
+        m_clientCharset = charset(0);
+        m_resultsCharset = charset(1);
+    }
+    m_api->freeResult(res);
 }
 
 void TMysqlSession::NoteTransactionState()
@@ -474,13 +534,8 @@ QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundVal
     const QByteArray in = (textCharset ? *textCharset : m_clientCharset).Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
-    auto escape = [this](const QByteArray &utf8) {
-        const QByteArray raw = m_clientCharset.FromUtf8(utf8);
-        QByteArray to(raw.size() * 2 + 1, Qt::Uninitialized);
-        const unsigned long n =
-            m_api->escape(m_my, to.data(), raw.constData(), (unsigned long)raw.size());
-        to.truncate(qsizetype(n));
-        return to;
+    const auto text = [this](const QString &value) {
+        return MysqlTypes::TextLiteral(value, m_clientCharset);
     };
     int next = 0;
     const qsizetype n = in.size();
@@ -530,7 +585,7 @@ QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundVal
                 out += MysqlLongValues::Variable(int(longParams->size()));
                 longParams->append(next);
             } else {
-                out += MysqlTypes::Literal(p.Value, escape, p.DataType);
+                out += MysqlTypes::Literal(p.Value, text, p.DataType);
             }
             ++next;
             ++i;
@@ -571,8 +626,15 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     }
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
-    NoteCharsets();
+    const bool reported = NoteCharsets();
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
+    // A server that does not track the character set variables (session_track_system_variables)
+    // says nothing of a change: it is asked, once the statement's answer has been read.
+    if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
+        if (!reported && MaySetCharsets(text))
+            AskCharsets();
+        RefuseUnconvertibleCharsets();
+    }
     m_active = cursor.get();
     return cursor;
 }

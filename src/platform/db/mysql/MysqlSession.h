@@ -14,8 +14,8 @@
 // A session of the MariaDB/MySQL client library. Statements go over the text protocol, except
 // procedure calls and reading statements whose result has single-precision columns (the binary
 // protocol gives those whole, the text protocol in six digits); parameter values are sent as
-// literals escaped by the client library for the connection's character set (or as hexadecimal
-// literals for bytes), never as SQL text of their own.
+// hexadecimal literals (text with its character set's introducer), which no character set the
+// session may speak can end early, never as SQL text of their own.
 class TMysqlSession : public IDbSession
 {
 public:
@@ -86,8 +86,9 @@ public:
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(IDbCursor *cursor);
     // Takes the character sets the server's last answer reported (a script's SET NAMES):
-    // statements are sent in the client's, results read in the results'.
-    void NoteCharsets();
+    // statements are sent in the client's, results read in the results'. True when it
+    // reported either.
+    bool NoteCharsets();
     const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
@@ -104,6 +105,13 @@ private:
     // its result has a single-precision column; null (nothing run) otherwise or when it cannot
     // be prepared.
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
+    // A statement that may change the session's character sets.
+    static bool MaySetCharsets(const QByteArray &sql);
+    // Reads the session's character sets from the server.
+    void AskCharsets();
+    // A character set just chosen that the program cannot convert exactly is set back to the
+    // one before, and the statement fails saying so.
+    void RefuseUnconvertibleCharsets();
     // Notes the transaction state just before a request goes out.
     void NoteTransactionState();
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
@@ -126,6 +134,7 @@ private:
     int m_lowerCaseTableNames = 0;
     TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
     TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
+    TDbCharset m_convertibleClient, m_convertibleResults; // the last ones that were
     std::optional<TDbCharset> m_source;           // for the next Execute
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;

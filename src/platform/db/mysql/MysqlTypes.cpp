@@ -4,6 +4,10 @@
 #include "platform/db/DbTextParse.h"
 #include "platform/db/DbTimeText.h"
 
+#include "platform/KeptBytesUtf8.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 namespace MysqlTypes {
@@ -345,7 +349,23 @@ void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *p, 
     }
 }
 
-QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByteArray &)> &escape,
+QByteArray TextLiteral(const QString &text, const TDbCharset &session)
+{
+    if (text.isEmpty())
+        return QByteArrayLiteral("''");
+    const bool keptBytes = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return KeptBytesUtf8::IsKeptByte(c.unicode());
+    });
+    // UTF-8 with its own introducer reads the same whatever character set the session speaks.
+    if (!keptBytes)
+        return "_utf8mb4 X'" + text.toUtf8().toHex() + '\'';
+    // Bytes no character holds go out as they are, in the session's character set around them.
+    const QByteArray introducer = session.IsUtf8() ? QByteArrayLiteral("_binary")
+                                                   : '_' + session.Name().toLower();
+    return introducer + " X'" + session.Encode(text).toHex() + '\'';
+}
+
+QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QString &)> &text,
                    TFieldType type)
 {
     if (!v.isValid() || v.isNull())
@@ -391,7 +411,7 @@ QByteArray Literal(const QVariant &v, const std::function<QByteArray(const QByte
         return b.isEmpty() ? QByteArrayLiteral("''") : "X'" + b.toHex() + '\'';
     }
     default:
-        return '\'' + escape(v.toString().toUtf8()) + '\'';
+        return text(v.toString());
     }
 }
 

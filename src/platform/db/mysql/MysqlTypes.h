@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbCharset.h"
 #include "platform/db/DbColumnDesc.h"
 #include "platform/db/DbRowStore.h"
 
@@ -24,12 +25,16 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
 // Decodes a BIT(n) value (big-endian raw bytes) into the store.
 void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *data,
                 unsigned long len);
-// SQL literal of a parameter value; text goes through escape (the connection's escaping of
-// the bytes between quotes). Null or invalid: NULL. A number that is not finite throws
+// Literal of a text value that no character set of the session can end early: hexadecimal
+// with a character set introducer (utf8mb4; where the text keeps bytes that are no UTF-8, the
+// session's set, or binary).
+QByteArray TextLiteral(const QString &text, const TDbCharset &session);
+// SQL literal of a parameter value; a text value's literal comes from text (TextLiteral with
+// the session's character set). Null or invalid: NULL. A number that is not finite throws
 // EDbUsageError. Decimal text sent as an exact decimal (type ftFMTBcd or ftBCD) is written
 // as a number literal, so that the server keeps every digit.
 QByteArray Literal(const QVariant &value,
-                   const std::function<QByteArray(const QByteArray &)> &escape,
+                   const std::function<QByteArray(const QString &)> &text,
                    TFieldType type = ftUnknown);
 
 } // namespace MysqlTypes

@@ -18,6 +18,7 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArr
         PGresult *r = api.getResult(conn);
         if (!r) {
             m_done = true;
+            m_session.RefuseUnconvertibleCharset();
             return;
         }
         switch (api.resultStatus(r)) {
@@ -154,6 +155,9 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
         }
     }
     m_session.NoteProgress();
+    // set_config('client_encoding', ...) chooses a character set in a query.
+    if (m_done)
+        m_session.RefuseUnconvertibleCharset();
     return stored;
 }
 

@@ -189,6 +189,11 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
 void TPgSession::Setup()
 {
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A database without an encoding checks and converts nothing: the session passes bytes
+    // as they are, as the server's own client does there.
+    const char *server = m_api->parameterStatus(m_conn, "server_encoding");
+    if (server && qstrcmp(server, "SQL_ASCII") == 0)
+        Exec("SET client_encoding = 'SQL_ASCII'");
     // Time stamps with a zone arrive in the client's zone, so that their wall-clock value is
     // what the user expects; an unknown zone name keeps the server's setting.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
@@ -247,9 +252,24 @@ bool TPgSession::IsClosed() const
 const TDbCharset &TPgSession::Charset()
 {
     const char *name = m_conn ? m_api->parameterStatus(m_conn, "client_encoding") : nullptr;
-    if (name && m_charset.Name() != name)
+    if (name && m_charset.Name() != name) {
         m_charset = TDbCharset::FromPostgres(name);
+        if (m_charset.Convertible())
+            m_convertibleCharset = m_charset.Name();
+    }
     return m_charset;
+}
+
+void TPgSession::RefuseUnconvertibleCharset()
+{
+    const TDbCharset refused = Charset();
+    if (refused.Convertible())
+        return;
+    const char *vals[] = {m_convertibleCharset.constData()};
+    PGresult *r = m_api->execParams(m_conn, "SELECT set_config('client_encoding', $1, false)", 1,
+                                    nullptr, vals, nullptr, nullptr, 0);
+    m_api->clear(r);
+    throw EDbError(refused.RefusalText(Charset().Name()), QStringLiteral("22021"));
 }
 
 void TPgSession::Fail(PGresult *res)
@@ -493,6 +513,8 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
+    // (A set chosen by a statement that returned rows, set_config, is refused here.)
+    RefuseUnconvertibleCharset();
     EnsureTransaction();
     // A fetch stopped early is cancelled on the server only where that cannot undo anything:
     // a reading statement outside a transaction. Otherwise the rest is read and dropped.

@@ -74,6 +74,9 @@ public:
     // earlier error aborted, answered ROLLBACK to a request to end it any other way (COMMIT,
     // END, PREPARE TRANSACTION), lost its work, which is the statement's failure.
     void CheckEndOfAbortedTransaction(const char *tag);
+    // After a statement ran: a client_encoding it chose that the program cannot convert
+    // exactly is set back to the one before, and the statement fails saying so.
+    void RefuseUnconvertibleCharset();
     void CursorClosed(TPgCursor *cursor);
     // Replaces the server session by a new one with the same settings (outside a transaction
     // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
@@ -114,6 +117,7 @@ private:
     TPgCursor *m_active = nullptr;
     std::optional<QByteArray> m_copyIn; // for the next Execute
     TDbCharset m_charset;
+    QByteArray m_convertibleCharset = QByteArrayLiteral("UTF8"); // the last one that was
     std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
     // The statement on its way was sent into a transaction an earlier error aborted, and does

@@ -1,0 +1,334 @@
+// The character set a session speaks, through the real program ("-u -a -x"): what a script
+// stores and spools is compared in hex with what the server's own client stores and receives.
+#include "ProgramRun.h"
+#include "../support/ServerClient.h"
+
+#include "../support/TestLogins.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace SessionCharset {
+
+using DbTest::Kind;
+
+class ProgramSessionCharset : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        for (const auto &[kind, server, sql] : drops)
+            TestSupport::ClientRun(kind, server, sql);
+    }
+
+    // The server of Variable, or an empty text (the test skips).
+    static QString Server(const char *variable) { return TestSupport::serverText(variable); }
+
+    // A table of its own on Server, dropped at the end.
+    QString Table(Kind kind, const QString &server, const QString &columns)
+    {
+        const QString name = DbTest::UniqueName("tvm_cs");
+        const auto made = TestSupport::ClientRun(
+            kind, server, QStringLiteral("create table %1 (%2);\n").arg(name, columns));
+        EXPECT_TRUE(made.Ok) << made.Text.toStdString();
+        drops.push_back({kind, server, QStringLiteral("drop table %1;\n").arg(name)});
+        return name;
+    }
+
+    // A table of one text column v in UTF-8.
+    QString TextTable(Kind kind, const QString &server)
+    {
+        return Table(kind, server,
+                     kind == Kind::Pg ? QStringLiteral("v varchar(20)")
+                                      : QStringLiteral("v varchar(20) character set utf8mb4"));
+    }
+    // The bytes of its column v, in UTF-8, as the client reads them.
+    static std::string StoredHex(Kind kind, const QString &server, const QString &table)
+    {
+        const QString sql = kind == Kind::Pg
+                                ? QStringLiteral("select encode(convert_to(v, 'UTF8'), 'hex') "
+                                                 "from %1 order by 1;\n")
+                                : QStringLiteral("select hex(v) from %1 order by 1;\n");
+        return Client(kind, server, sql.arg(table).toUtf8()).toStdString();
+    }
+
+    // Runs a script file of these bytes with the program on Server.
+    ProgramRun::TResult Run(const char *protocol, const QString &server, const QByteArray &script)
+    {
+        const QString key = DbTest::UniqueName("tvm_cs_login");
+        TestSupport::TTestLogin login = TestSupport::MakeServerLogin(key, protocol, server);
+        login.Item->SetPassword(login.Password);
+        TLoginListManager store;
+        store.Load();
+        EXPECT_TRUE(store.Add(login.Item.release()));
+        const QString path = Work("script.sql");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script);
+        f.close();
+        return ProgramRun::RunScript(key, path);
+    }
+
+    // The client's output of Sql, which must succeed.
+    static QString Client(Kind kind, const QString &server, const QByteArray &sql)
+    {
+        const auto out = TestSupport::ClientRunBytes(kind, server, sql);
+        EXPECT_TRUE(out.Ok) << out.Text.toStdString();
+        return out.Text;
+    }
+
+    QString Work(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
+    QByteArray SpoolOf(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    struct TDrop
+    {
+        Kind kind;
+        QString server, sql;
+    };
+    std::vector<TDrop> drops;
+    QTemporaryDir dir;
+};
+
+std::string Said(const ProgramRun::TResult &run)
+{
+    return (run.Output + run.Errors).toStdString();
+}
+
+// A bound value is stored as itself and nothing in it runs as SQL, whatever character set the
+// session speaks and whether the server reports it: in these sets an escaped quote's backslash
+// is the second byte of a character.
+TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const struct
+    {
+        const char *Set;
+        const char *Character; // its UTF-8 ends in a byte that leads a character of the set
+    } cases[] = {{"sjis", "Á"}, {"cp932", "Á"}, {"big5", "中"}, {"gbk", "中"}};
+    const QString columns = QStringLiteral("id integer, v varchar(40), w varchar(40)");
+    const QString byProgram = Table(Kind::Mysql, server, columns + " character set utf8mb4");
+    const QString byClient = Table(Kind::Mysql, server, columns + " character set utf8mb4");
+    int id = 0;
+    for (const auto &c : cases) {
+        for (const bool tracked : {true, false}) {
+            SCOPED_TRACE(std::string(c.Set) + (tracked ? " tracked" : " untracked"));
+            ++id;
+            const QByteArray value = QByteArray(c.Character) + "'', 0x41) -- ";
+            const ProgramRun::TResult run = Run(
+                "MySQL", server,
+                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
+                    "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
+                    "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
+                    QByteArray::number(id) + ", :s, 'x');\n");
+            EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+            Client(Kind::Mysql, server,
+                   "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" +
+                       QByteArray::number(id) + ", '" + value + "', 'x');\n");
+        }
+    }
+    const auto rows = [&](const QString &table) {
+        return Client(Kind::Mysql, server,
+                      QStringLiteral("select id, hex(v), hex(w) from %1 order by id;\n")
+                          .arg(table)
+                          .toUtf8())
+            .toStdString();
+    };
+    EXPECT_EQ(rows(byProgram), rows(byClient));
+}
+
+// A session's character sets changed where the server does not report the change (tracking
+// of the variables off) are asked for: a Latin-1 file's text and the results and messages in
+// Latin-1 read as the client reads them. Results without conversion (character_set_results
+// NULL) keep the bytes the client receives, tracked or not.
+TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QString byProgram = TextTable(Kind::Mysql, server);
+    const QString byClient = TextTable(Kind::Mysql, server);
+    const QByteArray set = "SET character_set_client = latin1, character_set_connection = "
+                           "latin1, character_set_results = latin1;\n";
+    const QString spool = Work("latin1.lst");
+    // Not UTF-8: read by the Windows-1252 guess.
+    const ProgramRun::TResult run =
+        Run("MySQL", server,
+            "SET session_track_system_variables = '';\n" + set + "INSERT INTO " +
+                byProgram.toUtf8() + " VALUES ('caf\xe9');\nSPOOL '" + spool.toUtf8() +
+                "';\nselect v from " + byProgram.toUtf8() + ";\nSPOOL OFF;\nselect * from nosuch\xe9;\n");
+    EXPECT_TRUE(run.Ended && run.ExitCode == 1) << Said(run);
+    EXPECT_TRUE(run.Errors.contains(QString::fromUtf8("nosuché' doesn't exist"))) << Said(run);
+    Client(Kind::Mysql, server,
+           set + "INSERT INTO " + byClient.toUtf8() + " VALUES ('caf\xe9');\n");
+    EXPECT_EQ(StoredHex(Kind::Mysql, server, byProgram), StoredHex(Kind::Mysql, server, byClient));
+    EXPECT_TRUE(SpoolOf(spool).contains("caf\xc3\xa9")) << SpoolOf(spool).toHex().toStdString();
+
+    const QString latin1 = Table(Kind::Mysql, server, "v varchar(20) character set latin1");
+    Client(Kind::Mysql, server,
+           "SET NAMES utf8mb4;\nINSERT INTO " + latin1.toUtf8() + " VALUES ('é€');\n");
+    const QByteArray select = "SET character_set_results = NULL;\nselect v from " +
+                              latin1.toUtf8() + ";\n";
+    const auto received = TestSupport::ClientRunBytes(Kind::Mysql, server, select);
+    ASSERT_TRUE(received.Ok && received.Bytes.startsWith("\xe9\x80"))
+        << received.Bytes.toHex().toStdString();
+    for (const bool tracked : {true, false}) {
+        SCOPED_TRACE(tracked ? "tracked" : "untracked");
+        const QString kept = Work(tracked ? "tracked.lst" : "untracked.lst");
+        const ProgramRun::TResult raw = Run(
+            "MySQL", server,
+            (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") + "SPOOL '" +
+                kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
+        EXPECT_TRUE(raw.Ended && raw.ExitCode == 0) << Said(raw);
+        EXPECT_TRUE(SpoolOf(kept).contains(received.Bytes.trimmed()))
+            << SpoolOf(kept).toHex().toStdString();
+    }
+}
+
+// In a database without an encoding (PostgreSQL's SQL_ASCII) the session passes bytes as psql's
+// does: a script whose bytes are no UTF-8 stores them as they are.
+TEST_F(ProgramSessionCharset, ASqlAsciiDatabaseTakesBytesAsTheyAre)
+{
+    const QString base = Server("TAVRIMOOR_TEST_PG");
+    if (base.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_PG is not set: no server to test against";
+    const auto database = [&] {
+        const QString name = DbTest::UniqueName("tvm_cs_ascii");
+        Client(Kind::Pg, base,
+               QStringLiteral("create database %1 encoding 'SQL_ASCII' lc_collate 'C' lc_ctype "
+                              "'C' template template0;\n")
+                   .arg(name)
+                   .toUtf8());
+        drops.push_back(
+            {Kind::Pg, base, QStringLiteral("drop database %1 with (force);\n").arg(name)});
+        QStringList parts = base.split(u' ', Qt::SkipEmptyParts);
+        for (QString &part : parts)
+            if (part.startsWith(QLatin1String("dbname=")))
+                part = QStringLiteral("dbname=") + name;
+        return parts.join(u' ');
+    };
+    const QString byProgram = database(), byClient = database();
+    const QByteArray script = "create table t (id integer, v text);\n"
+                              "insert into t values (1, 'caf\xe9'), (2, '\x80'), (3, 'plain'), "
+                              "(4, '\xc3\xa9');\n";
+    Client(Kind::Pg, byClient, script);
+    const QString spool = Work("ascii.lst");
+    const ProgramRun::TResult run =
+        Run("PostgreSQL", byProgram,
+            script + "SPOOL '" + spool.toUtf8() + "';\nselect v from t where id = 1;\nSPOOL OFF;\n");
+    EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+    const QByteArray query = "select id, encode(textsend(v), 'hex') from t order by id;\n";
+    EXPECT_EQ(Client(Kind::Pg, byProgram, query).toStdString(),
+              Client(Kind::Pg, byClient, query).toStdString());
+    EXPECT_TRUE(SpoolOf(spool).contains("caf\xe9")) << SpoolOf(spool).toHex().toStdString();
+}
+
+// A character set the program has no exact converter for is refused at the statement that
+// chooses it, with one line; the session stays in the one before, and text after it is stored
+// as the client stores it.
+TEST_F(ProgramSessionCharset, ASetWithoutAnExactConverterIsRefused)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Choice;
+    } cases[] = {
+        {Kind::Pg, "SET client_encoding = 'EUC_TW';"},
+        {Kind::Pg, "select set_config('client_encoding', 'JOHAB', false);"},
+        {Kind::Mysql, "SET NAMES macroman;"},
+        {Kind::Mysql, "SET session_track_system_variables = '';\nSET NAMES macroman;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Choice);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        if (server.isEmpty())
+            continue;
+        const QString byProgram = TextTable(c.Server, server);
+        const QString byClient = TextTable(c.Server, server);
+        const QByteArray insert = "insert into %1 values ('café');\n";
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                QByteArray("WHENEVER SQLERROR CONTINUE;\n") + c.Choice + "\n" +
+                    QString::fromUtf8(insert).arg(byProgram).toUtf8());
+        EXPECT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(run.Errors.count(QLatin1String("cannot be converted here exactly")), 1)
+            << Said(run);
+        Client(c.Server, server, QString::fromUtf8(insert).arg(byClient).toUtf8());
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
+// Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
+// leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
+TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Variable, *Protocol, *Comment;
+    } cases[] = {
+        {Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL", "/*\nSET NAMES latin1;\n*/\n"},
+        {Kind::Pg, "TAVRIMOOR_TEST_PG", "PostgreSQL", "/*\nSET client_encoding = 'LATIN1';\n*/\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Protocol);
+        const QString server = Server(c.Variable);
+        if (server.isEmpty())
+            continue;
+        const QString byProgram = TextTable(c.Server, server);
+        const QString byClient = TextTable(c.Server, server);
+        const QString insert = QStringLiteral("insert into %1 values ('café');\n");
+        const QByteArray session = c.Server == Kind::Pg ? "" : "SET NAMES utf8mb4;\n";
+        const QString spool = Work("echo.lst");
+        const ProgramRun::TResult run =
+            Run(c.Protocol, server,
+                QByteArray(c.Comment) + "SET ECHO ON;\nSPOOL '" + spool.toUtf8() + "';\n" +
+                    insert.arg(byProgram).toUtf8() + "SPOOL OFF;\n");
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        EXPECT_TRUE(SpoolOf(spool).contains(insert.arg(byProgram).trimmed().toUtf8()))
+            << SpoolOf(spool).toStdString();
+        Client(c.Server, server, session + c.Comment + insert.arg(byClient).toUtf8());
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
+// A file read by the Windows-1252 guess goes out in the session's character set, but the
+// bytes of a _binary literal reach the server as the file holds them, as they do with
+// "mariadb --default-character-set=latin1".
+TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QString columns = QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
+    const QString byProgram = Table(Kind::Mysql, server, columns);
+    const QString byClient = Table(Kind::Mysql, server, columns);
+    QByteArray bytes;
+    for (int b = 0x80; b <= 0xff; ++b)
+        bytes += char(b);
+    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n";
+    const ProgramRun::TResult run =
+        Run("MySQL", server, QByteArray(insert).replace("%1", byProgram.toUtf8()));
+    EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+    Client(Kind::Mysql, server,
+           "SET NAMES latin1;\n" + QByteArray(insert).replace("%1", byClient.toUtf8()));
+    const auto rows = [&](const QString &table) {
+        return Client(Kind::Mysql, server,
+                      QStringLiteral("select hex(b), hex(v) from %1;\n").arg(table).toUtf8())
+            .toStdString();
+    };
+    EXPECT_EQ(rows(byProgram), rows(byClient));
+}
+
+} // namespace SessionCharset
