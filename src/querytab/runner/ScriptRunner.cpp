@@ -12,11 +12,11 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
-#include "foundation/sqllex/CommandWords.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
+#include "foundation/sqllex/CommandWords.h"
 #include "foundation/strings/Ticks.h"
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
@@ -24,6 +24,7 @@
 #include "platform/KeptBytesUtf8.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
 #include "platform/sync/OffThreadCall.h"
@@ -358,6 +359,27 @@ void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType E
     }
 }
 
+bool TScriptRunner::TransactionToEnd(const QString &statement)
+{
+    bool open = true;
+    CallOffMainThread([conn = C.ConnManager->ZConn(), &open] {
+        try {
+            open = conn->TransactionOpenOnServer();
+        } catch (const EDbError &) {
+            open = true; // the COMMIT or ROLLBACK itself says what is wrong
+        }
+    });
+    if (open)
+        return true;
+    // As the server's own clients warn: with auto-commit each statement's work is kept at once,
+    // and a ROLLBACK undoes nothing.
+    const QString note = statement + QStringLiteral(": there is no transaction in progress.");
+    C.Host.AddLogLine(note);
+    if (LogoutAtEnd && LogoutAtEnd())
+        WriteProcessNote(note);
+    return false;
+}
+
 void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
 {
     TScriptRunState &S = C.State;
@@ -368,16 +390,23 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->StartTransaction(); });
         break;
     case Cmd::Commit:
+        if (!TransactionToEnd(QStringLiteral("COMMIT")))
+            break;
         // A COMMIT the server refuses (or answers with ROLLBACK) lost the transaction's work:
         // the statement failed, and its message says which statement it was.
         try {
             CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
         } catch (const std::exception &e) {
-            throw Exception(QStringLiteral("COMMIT failed: ") + MessageOf(e));
+            // "COMMIT ended in ROLLBACK: ..." names the statement already.
+            const QString message = MessageOf(e);
+            throw Exception(message.startsWith(QLatin1String("COMMIT "))
+                                ? message
+                                : QStringLiteral("COMMIT failed: ") + message);
         }
         break;
     case Cmd::Rollback:
-        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
+        if (TransactionToEnd(QStringLiteral("ROLLBACK")))
+            CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
         break;
     case Cmd::Accept:
         C.Host.AutoSizeResultsGrid();
