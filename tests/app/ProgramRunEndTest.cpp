@@ -1064,10 +1064,10 @@ TEST_F(ProgramRunEndPg, ATransactionLeftOpenIsFoundThroughOdbcAsNatively)
     }
 }
 
-// A COMMIT or ROLLBACK with no transaction to end (auto-commit kept each statement's work at
-// once) says so on stderr, as psql warns, and the run goes on: Firebird's ROLLBACK there undoes
-// nothing, where isql-fb's would.
-TEST_P(ProgramRunEndOnServer, AnEndWithNoTransactionInProgressSaysSo)
+// A ROLLBACK with no transaction to end (auto-commit kept each statement's work at once) says
+// so on stderr, as psql warns, and the run goes on: Firebird's undoes nothing there, where
+// isql-fb's would. A COMMIT with nothing to commit (isql scripts are full of them) is quiet.
+TEST_P(ProgramRunEndOnServer, ARollbackWithNoTransactionInProgressSaysSo)
 {
     const QString t = MakeTable();
     const QString script = Path("none.sql");
@@ -1082,9 +1082,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWithNoTransactionInProgressSaysSo)
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_EQ(
         run.Errors.split(u'\n', Qt::SkipEmptyParts),
-        (QStringList{QStringLiteral("tavrimoor: COMMIT: there is no transaction in progress."),
-                     QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in "
-                                    "progress.")}));
+        QStringList{QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.")});
     EXPECT_EQ(Ids(), (QStringList{"1", "2"}));
 }
 

@@ -359,7 +359,7 @@ void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType E
     }
 }
 
-bool TScriptRunner::TransactionToEnd(const QString &statement)
+bool TScriptRunner::TransactionToRollBack()
 {
     bool open = true;
     CallOffMainThread([conn = C.ConnManager->ZConn(), &open] {
@@ -371,9 +371,10 @@ bool TScriptRunner::TransactionToEnd(const QString &statement)
     });
     if (open)
         return true;
-    // As the server's own clients warn: with auto-commit each statement's work is kept at once,
-    // and a ROLLBACK undoes nothing.
-    const QString note = statement + QStringLiteral(": there is no transaction in progress.");
+    // With auto-commit each statement's work was kept at once: a ROLLBACK undoes nothing, which
+    // the script's writer may not expect (isql-fb keeps a transaction open), so it says so as
+    // psql does. A COMMIT with nothing to commit asked for what was done already.
+    const QString note = QStringLiteral("ROLLBACK: there is no transaction in progress.");
     C.Host.AddLogLine(note);
     if (LogoutAtEnd && LogoutAtEnd())
         WriteProcessNote(note);
@@ -390,8 +391,6 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->StartTransaction(); });
         break;
     case Cmd::Commit:
-        if (!TransactionToEnd(QStringLiteral("COMMIT")))
-            break;
         // A COMMIT the server refuses (or answers with ROLLBACK) lost the transaction's work:
         // the statement failed, and its message says which statement it was.
         try {
@@ -405,7 +404,7 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         }
         break;
     case Cmd::Rollback:
-        if (TransactionToEnd(QStringLiteral("ROLLBACK")))
+        if (TransactionToRollBack())
             CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
         break;
     case Cmd::Accept:
