@@ -1116,7 +1116,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
     const struct
     {
         const char *Name;
-        Kind Server;
+        QList<Kind> Servers;
         QString Script;    // the statement held is the last
         QString Statement; // as it goes out
         QStringList Kept;  // Ids() afterwards
@@ -1124,35 +1124,28 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         bool Display;      // the display's loss too
     } cases[] = {
         {"Commit",
-         Kind::Pg,
+         {Kind::Pg, Kind::Mysql},
          QStringLiteral("START TRANSACTION;\n") + rows + "COMMIT;\n",
          QStringLiteral("COMMIT"),
          all,
          {},
          true},
         {"PrepareTransaction",
-         Kind::Pg,
+         {Kind::Pg},
          QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\n").arg(rows, xid),
          QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
          {},
          xid,
          true},
-        {"Commit",
-         Kind::Mysql,
-         QStringLiteral("START TRANSACTION;\n") + rows + "COMMIT;\n",
-         QStringLiteral("COMMIT"),
-         all,
-         {},
-         true},
         {"CreateTableInATransaction",
-         Kind::Mysql,
+         {Kind::Mysql},
          QStringLiteral("START TRANSACTION;\n%1create table %2 (id integer);\n").arg(rows, other),
          QStringLiteral("create table %1").arg(other),
          all,
          {},
          true},
         {"XaCommitOnePhase",
-         Kind::Mysql,
+         {Kind::Mysql},
          QStringLiteral("XA START '%2';\n%1XA END '%2';\nXA COMMIT '%2' ONE PHASE;\n")
              .arg(rows, xid),
          QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid),
@@ -1160,7 +1153,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
          {},
          false},
         {"AutocommitOn",
-         Kind::Mysql,
+         {Kind::Mysql},
          QStringLiteral("SET autocommit = 0;\n%1SET autocommit = 1;\n").arg(rows),
          QStringLiteral("SET autocommit = 1"),
          all,
@@ -1173,7 +1166,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         DisplayLost
     };
     for (const auto &c : cases) {
-        if (c.Server != K())
+        if (!c.Servers.contains(K()))
             continue;
         for (const TEnd end : {TEnd::Sigterm, TEnd::DisplayLost}) {
             if (end == TEnd::DisplayLost && !c.Display)
