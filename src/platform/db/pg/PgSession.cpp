@@ -429,10 +429,9 @@ std::optional<bool> TPgSession::TransactionOpenNow() const
 bool TPgSession::MayCommit(const QString &sql) const
 {
     const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
-    const QString first = words.value(0);
-    return DbSessionSupport::AsksToCommit(sql) || first == QLatin1String("CALL") ||
-           first == QLatin1String("DO") ||
-           (first == QLatin1String("PREPARE") && words.value(1) == QLatin1String("TRANSACTION"));
+    return DbSessionSupport::AsksToCommit(sql) ||
+           (words.value(0) == QLatin1String("PREPARE") &&
+            words.value(1) == QLatin1String("TRANSACTION"));
 }
 
 void TPgSession::Rollback()

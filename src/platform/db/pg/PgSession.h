@@ -27,8 +27,9 @@ public:
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
-    // COMMIT and END, PREPARE TRANSACTION (the work is kept, prepared), COMMIT PREPARED, and a
-    // procedure or DO block, which may commit in its body.
+    // COMMIT and END, PREPARE TRANSACTION (the work is kept, prepared) and COMMIT PREPARED. A
+    // procedure or DO block commits only outside a transaction block, where there is no earlier
+    // work to keep.
     bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
 
