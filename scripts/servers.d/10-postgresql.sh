@@ -12,7 +12,7 @@ runuser -u postgres -- "$pg_bin/initdb" -D "$pg_dir/data" -U tavrimoor --pwfile=
     --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$pg_dir/initdb.log" 2>&1 ||
     { cat "$pg_dir/initdb.log" >&2; exit 1; }
 runuser -u postgres -- "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 60 \
-    -o "-p $pg_port -k $pg_dir -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null ||
+    -o "-p $pg_port -k $pg_dir -c listen_addresses=127.0.0.1 -c max_connections=200 -c max_prepared_transactions=20 -c fsync=off" start >/dev/null ||
     { cat "$pg_dir/server.log" >&2; exit 1; }
 on_exit "runuser -u postgres -- '$pg_bin/pg_ctl' -D '$pg_dir/data' -m immediate stop >/dev/null"
 PGPASSWORD=$pg_password psql -h 127.0.0.1 -p "$pg_port" -U tavrimoor -d postgres -q -c 'CREATE DATABASE tavrimoor'

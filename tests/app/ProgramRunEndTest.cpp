@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QThread>
@@ -98,6 +99,29 @@ TLogin AddLogin(Kind kind, const QDir &folder, int relayPort = 0)
     login.SqliteFile = folder.filePath(QStringLiteral("t.db"));
     TLoginListManager store;
     store.Load();
+    if (!store.Add(made.Item.release()))
+        login.Key.clear();
+    return login;
+}
+
+// A saved login to the PostgreSQL server through its ODBC driver, as a DSN-less connect string.
+TLogin AddOdbcPgLogin()
+{
+    TLogin login;
+    const QString pg = ServerText(Kind::Pg);
+    if (pg.isEmpty())
+        return login;
+    TLoginListManager store;
+    store.Load();
+    TestSupport::TTestLogin made =
+        TestSupport::MakeServerLogin(DbTest::UniqueName("tvm_runend_odbc"), "ODBC", pg);
+    made.Item->Database =
+        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+            .arg(DbTest::PgKeyword(pg, QStringLiteral("host")),
+                 DbTest::PgKeyword(pg, QStringLiteral("port")),
+                 DbTest::PgKeyword(pg, QStringLiteral("dbname")));
+    made.Item->SetPassword(made.Password);
+    login.Key = made.Item->KeyName();
     if (!store.Add(made.Item.release()))
         login.Key.clear();
     return login;
@@ -379,6 +403,12 @@ class ProgramRunEndFirebird : public TRunEndFixture
 {
 protected:
     Kind Which() const override { return Kind::Firebird; }
+};
+
+class ProgramRunEndMysql : public TRunEndFixture
+{
+protected:
+    Kind Which() const override { return Kind::Mysql; }
 };
 
 // ---------------------------------------------------------------- scripts read whole or not at all
@@ -880,6 +910,327 @@ TEST_P(ProgramRunEndOnServer, EveryWayOfEndingATransactionAfterAnErrorEndsItAsTh
                       c.Chain ? 1 : 0)
                 << run.Errors.toStdString();
             Client(K(), QStringLiteral("delete from %1").arg(t), login.SqliteFile);
+        }
+    }
+}
+
+// COMMIT RETAIN and ROLLBACK RETAIN end the work so far and keep the transaction going, as
+// Firebird keeps it: a later ROLLBACK undoes what came after, as it does under isql-fb (whose
+// transaction is open from the first statement); a script that ends inside it meets the
+// question about the open transaction (the desktop's Disconnect asks it too), and the run rolls
+// it back and says so.
+TEST_F(ProgramRunEndFirebird, RetainKeepsTheTransactionGoingAsTheServerKeepsIt)
+{
+    const QString t = MakeTable();
+    const struct
+    {
+        const char *Retain;
+        bool RollbackInScript;
+        QStringList Kept;
+    } cases[] = {
+        {"COMMIT RETAIN", true, {"1"}},
+        {"rollback retain", true, {}},
+        {"COMMIT WORK RETAIN", false, {"1"}},
+        {"ROLLBACK RETAIN", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Retain) + (c.RollbackInScript ? ", ROLLBACK" : ", the end"));
+        const QString body = QStringLiteral("insert into %1 (id) values (1);\n%2;\n"
+                                            "insert into %1 (id) values (2);\n")
+                                 .arg(t, QString::fromLatin1(c.Retain));
+        const QString script = Path("retain.sql");
+        WriteBytes(script, (QStringLiteral("START TRANSACTION;\n") + body +
+                            (c.RollbackInScript ? QStringLiteral("ROLLBACK;\n") : QString()))
+                               .toUtf8());
+        const ProgramRun::TResult run = RunScript(login, script);
+        const QStringList afterRun = Ids();
+        Client(K(), QStringLiteral("delete from %1").arg(t));
+        // isql-fb with the same statements, its transaction rolled back where the run's is.
+        Client(K(), body + QStringLiteral("ROLLBACK"));
+        const QStringList afterIsql = Ids();
+        Client(K(), QStringLiteral("delete from %1").arg(t));
+        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+        EXPECT_EQ(afterRun, c.Kept) << run.Errors.toStdString();
+        EXPECT_EQ(afterRun, afterIsql);
+        EXPECT_EQ(run.ExitCode, c.RollbackInScript ? 0 : 1) << run.Errors.toStdString();
+        const QString question = QStringLiteral(
+            "tavrimoor: There is an existing transaction.  What would you like to do with it? "
+            "(answered Cancel: no one is there to answer): the open transaction is rolled back.");
+        EXPECT_EQ(run.Errors.split(u'\n', Qt::SkipEmptyParts),
+                  c.RollbackInScript ? QStringList() : QStringList{question});
+    }
+}
+
+// A branch XA PREPARE left is the server's to keep, as the mariadb client leaves it: the run
+// neither asks about it nor claims to roll it back, and a later XA COMMIT commits it.
+TEST_F(ProgramRunEndMysql, AnXaBranchLeftPreparedIsNoOpenTransactionOfTheRun)
+{
+    const QString t = MakeTable();
+    const QString xid = DbTest::UniqueName("tvm_xid");
+    const auto endBranch =
+        qScopeGuard([&] { Client(K(), QStringLiteral("XA ROLLBACK '%1'").arg(xid)); });
+    const QString script = Path("xa.sql");
+    WriteBytes(script, QStringLiteral("XA START '%2';\ninsert into %1 (id) values (1);\n"
+                                      "XA END '%2';\nXA PREPARE '%2';\n")
+                           .arg(t, xid)
+                           .toUtf8());
+    const ProgramRun::TResult run = RunScript(login, script);
+    ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_EQ(run.Errors, QString());
+    EXPECT_EQ(Ids(), QStringList());
+    QStringList prepared;
+    for (const QString &row : Client(K(), QStringLiteral("XA RECOVER")))
+        prepared << row.section(u'\t', 3);
+    EXPECT_TRUE(prepared.contains(xid)) << prepared.join(u' ').toStdString();
+    Client(K(), QStringLiteral("XA COMMIT '%1'").arg(xid));
+    EXPECT_EQ(Ids(), QStringList{"1"});
+}
+
+// A request to keep the work of a transaction an error aborted, answered with ROLLBACK, is
+// named as it was asked, once.
+TEST_F(ProgramRunEndPg, AnEndAnsweredWithRollbackIsNamedAsItWasAsked)
+{
+    const QString t = MakeTable();
+    const QString xid = DbTest::UniqueName("tvm_xid");
+    const struct
+    {
+        QString Statement;
+        const char *Said;
+    } cases[] = {
+        {QStringLiteral("COMMIT"), "COMMIT ended in ROLLBACK: "},
+        {QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
+         "PREPARE TRANSACTION ended in ROLLBACK: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Statement.toStdString());
+        const QString script = Path("aborted.sql");
+        WriteBytes(script, QStringLiteral("WHENEVER SQLERROR CONTINUE;\nSTART TRANSACTION;\n"
+                                          "insert into %1 (id) values (1);\nselect 1/0;\n"
+                                          "WHENEVER SQLERROR EXIT 7;\n%2;\n")
+                               .arg(t, c.Statement)
+                               .toUtf8());
+        const ProgramRun::TResult run = RunScript(login, script);
+        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+        EXPECT_EQ(run.ExitCode, 7) << run.Errors.toStdString();
+        EXPECT_EQ(LinesWith(run.Errors, QString::fromLatin1(c.Said)), 1)
+            << run.Errors.toStdString();
+        EXPECT_EQ(LinesWith(run.Errors, QStringLiteral("ended in ROLLBACK")), 1)
+            << run.Errors.toStdString();
+        EXPECT_FALSE(run.Errors.contains(QLatin1String("COMMIT failed")))
+            << run.Errors.toStdString();
+        EXPECT_EQ(
+            Client(
+                K(),
+                QStringLiteral("select count(*) from pg_prepared_xacts where gid = '%1'").arg(xid)),
+            QStringList{"0"});
+        EXPECT_EQ(Ids(), QStringList());
+    }
+}
+
+// A transaction the script's own SQL left open is found through ODBC as through the native
+// login: the run ends with 1 and one line saying it is rolled back; a committed one, nothing.
+TEST_F(ProgramRunEndPg, ATransactionLeftOpenIsFoundThroughOdbcAsNatively)
+{
+    const QString t = MakeTable();
+    const TLogin odbc = AddOdbcPgLogin();
+    ASSERT_FALSE(odbc.Key.isEmpty());
+    const QString insert = QStringLiteral("insert into %1 (id) values (1);\n").arg(t);
+    const struct
+    {
+        const char *Name;
+        QString Script;
+        bool Open;
+    } cases[] = {
+        {"LeftOpen", QStringLiteral("BEGIN;\n") + insert, true},
+        {"AbortedByAnError",
+         QStringLiteral("WHENEVER SQLERROR CONTINUE;\nBEGIN;\n") + insert + "select 1/0;\n", true},
+        {"Committed", QStringLiteral("BEGIN;\n") + insert + "COMMIT;\n", false},
+    };
+    for (const auto &c : cases) {
+        for (const TLogin *via : {static_cast<const TLogin *>(&login), &odbc}) {
+            SCOPED_TRACE(std::string(c.Name) + (via == &odbc ? " through ODBC" : " natively"));
+            const QString script = Path("open.sql");
+            WriteBytes(script, c.Script.toUtf8());
+            const ProgramRun::TResult run = RunScript(*via, script);
+            ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+            EXPECT_EQ(run.ExitCode, c.Open ? 1 : 0) << run.Errors.toStdString();
+            EXPECT_EQ(LinesWith(run.Errors, QStringLiteral("the open transaction is rolled back")),
+                      c.Open ? 1 : 0)
+                << run.Errors.toStdString();
+            EXPECT_EQ(Ids(), c.Open ? QStringList() : QStringList{"1"});
+            Client(K(), QStringLiteral("delete from %1").arg(t));
+        }
+    }
+}
+
+// A ROLLBACK with no transaction to end (auto-commit kept each statement's work at once) says
+// so on stderr, as psql warns, and the run goes on: Firebird's undoes nothing there, where
+// isql-fb's would. A COMMIT with nothing to commit (isql scripts are full of them) is quiet.
+TEST_P(ProgramRunEndOnServer, ARollbackWithNoTransactionInProgressSaysSo)
+{
+    const QString t = MakeTable();
+    const QString script = Path("none.sql");
+    WriteBytes(script, QStringLiteral("insert into %1 (id) values (1);\nCOMMIT;\n"
+                                      "insert into %1 (id) values (2);\nROLLBACK;\n"
+                                      "START TRANSACTION;\ninsert into %1 (id) values (3);\n"
+                                      "ROLLBACK;\n")
+                           .arg(t)
+                           .toUtf8());
+    const ProgramRun::TResult run = RunScript(login, script);
+    ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_EQ(
+        run.Errors.split(u'\n', Qt::SkipEmptyParts),
+        QStringList{QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.")});
+    EXPECT_EQ(Ids(), (QStringList{"1", "2"}));
+}
+
+// The X server of a run under xvfb-run (a child of xvfb-run's own process); 0 when none runs.
+pid_t XvfbOf(qint64 xvfbRunPid)
+{
+    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(xvfbRunPid);
+    QFile f(children);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &child : f.readAll().split(' ')) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xvfb")
+            return pid_t(child.trimmed().toLongLong());
+    }
+    return 0;
+}
+
+// A statement that may commit by the server's rules, run by the server while its answer is held
+// back: a run stopped then by SIGTERM, or by its display going away, says that the outcome is
+// unknown, never that the work is rolled back, and the rows are as the server kept them.
+TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSaysItIsUnknown)
+{
+    if (K() != Kind::Pg && K() != Kind::Mysql)
+        GTEST_SKIP() << "a relay can tell a statement in PostgreSQL's and MariaDB's protocols";
+    const QString t = MakeTable();
+    const QString other = DbTest::UniqueName("tvm_runend_made");
+    const QString xid = DbTest::UniqueName("tvm_xid");
+    const QString rows = QStringLiteral("insert into %1 (id) values (1), (2), (3);\n").arg(t);
+    const QStringList all{"1", "2", "3"};
+    const struct
+    {
+        const char *Name;
+        QList<Kind> Servers;
+        QString Script;    // the statement held is the last
+        QString Statement; // as it goes out
+        QStringList Kept;  // Ids() afterwards
+        QString Prepared;  // a transaction left prepared, ended by the test
+        bool Display;      // the display's loss too
+    } cases[] = {
+        {"Commit",
+         {Kind::Pg, Kind::Mysql},
+         QStringLiteral("START TRANSACTION;\n") + rows + "COMMIT;\n",
+         QStringLiteral("COMMIT"),
+         all,
+         {},
+         true},
+        {"PrepareTransaction",
+         {Kind::Pg},
+         QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\n").arg(rows, xid),
+         QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
+         {},
+         xid,
+         true},
+        {"CreateTableInATransaction",
+         {Kind::Mysql},
+         QStringLiteral("START TRANSACTION;\n%1create table %2 (id integer);\n").arg(rows, other),
+         QStringLiteral("create table %1").arg(other),
+         all,
+         {},
+         true},
+        {"XaCommitOnePhase",
+         {Kind::Mysql},
+         QStringLiteral("XA START '%2';\n%1XA END '%2';\nXA COMMIT '%2' ONE PHASE;\n")
+             .arg(rows, xid),
+         QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid),
+         all,
+         {},
+         false},
+        {"AutocommitOn",
+         {Kind::Mysql},
+         QStringLiteral("SET autocommit = 0;\n%1SET autocommit = 1;\n").arg(rows),
+         QStringLiteral("SET autocommit = 1"),
+         all,
+         {},
+         false},
+    };
+    enum class TEnd
+    {
+        Sigterm,
+        DisplayLost
+    };
+    for (const auto &c : cases) {
+        if (!c.Servers.contains(K()))
+            continue;
+        for (const TEnd end : {TEnd::Sigterm, TEnd::DisplayLost}) {
+            if (end == TEnd::DisplayLost && !c.Display)
+                continue;
+            if (end == TEnd::DisplayLost && XvfbRun().isEmpty()) {
+                ADD_FAILURE() << "xvfb-run is not installed";
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.Name) + (end == TEnd::Sigterm ? " SIGTERM" : " display"));
+            // Whatever fails on the way: a transaction left prepared would hold the table.
+            const auto endPrepared = qScopeGuard([&] {
+                if (!c.Prepared.isEmpty())
+                    Client(K(), QStringLiteral("ROLLBACK PREPARED '%1'").arg(c.Prepared));
+            });
+            const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+            TFreezableRelay &relay = *relayOwned;
+            ASSERT_GT(relay.Port(), 0);
+            const QByteArray statement = c.Statement.toUtf8();
+            relay.HoldAnswerToClientText(K() == Kind::Pg ? statement + QByteArray(1, '\0')
+                                                         : QByteArray("\x03") + statement);
+            const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+            ASSERT_FALSE(viaRelay.Key.isEmpty());
+            const QString script = Path("held.sql");
+            WriteBytes(script, c.Script.toUtf8());
+            TBackgroundRun run;
+            ASSERT_TRUE(run.Start(viaRelay, script,
+                                  end == TEnd::Sigterm ? TDisplay::Offscreen : TDisplay::Xvfb));
+            QElapsedTimer waited;
+            waited.start();
+            while (relay.FrozenAtText() == 0 && waited.elapsed() < kBoundMs &&
+                   run.Program.state() == QProcess::Running)
+                QThread::msleep(50);
+            ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
+            // The server has run it: what it kept shows to another session.
+            const auto kept = [&] {
+                return c.Prepared.isEmpty()
+                           ? Ids() == c.Kept
+                           : Client(K(), QStringLiteral("select gid from pg_prepared_xacts"))
+                                 .contains(c.Prepared);
+            };
+            while (!kept() && waited.elapsed() < kBoundMs)
+                QThread::msleep(50);
+            QString errors;
+            if (end == TEnd::Sigterm) {
+                ::kill(pid_t(run.Pid), SIGTERM);
+                EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
+            } else {
+                const pid_t xvfb = XvfbOf(run.Program.processId());
+                ASSERT_GT(xvfb, 0);
+                ::kill(xvfb, SIGTERM);
+                ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs));
+                errors = QString::fromUtf8(run.Program.readAllStandardError());
+                EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
+                EXPECT_EQ(LinesWith(errors, QStringLiteral("The display went away")), 1)
+                    << errors.toStdString();
+            }
+            EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
+                << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
+            EXPECT_EQ(Ids(), c.Kept);
+            if (!c.Prepared.isEmpty())
+                EXPECT_TRUE(kept()) << "left prepared";
+            Client(K(), QStringLiteral("delete from %1").arg(t));
+            Client(K(), QStringLiteral("drop table if exists %1").arg(other));
         }
     }
 }

@@ -190,6 +190,11 @@ TEST_F(DbFirebird, TransactionsAndIsolation)
     manual.ExecuteDirect(QStringLiteral("COMMIT"));
     count->Open();
     EXPECT_EQ(count->Fields(0)->AsInteger(), 3);
+    // ... and the next statement runs in a new one.
+    manual.ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (5)").arg(t));
+    manual.ExecuteDirect(QStringLiteral("ROLLBACK"));
+    count->Open();
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 3);
 }
 
 // Firebird does some work only when the transaction commits (building an index is one): a

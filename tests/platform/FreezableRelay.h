@@ -93,8 +93,15 @@ public:
     // The first piece a client sends that holds text is held back, and every connection
     // frozen from then on, as if the server froze on receiving it (a COMMIT without an answer).
     void FreezeAtClientText(const QByteArray &text) { m_freezeAt = text; }
-    // How many pieces FreezeAtClientText has held back.
+    // How many pieces FreezeAtClientText has held back (or HoldAnswerToClientText let through).
     int FrozenAtText() const { return m_frozenAtText; }
+    // The first piece a client sends that holds text reaches the server, and every connection
+    // is frozen from then on: the server runs the statement, its answer is held back.
+    void HoldAnswerToClientText(const QByteArray &text)
+    {
+        m_freezeAt = text;
+        m_passFrozenText = true;
+    }
     void Thaw()
     {
         m_frozen = false;
@@ -170,7 +177,7 @@ private:
                 QByteArray::fromRawData(buf, int(n)).contains(m_freezeAt)) {
                 Freeze(true);
                 ++m_frozenAtText;
-                while (m_frozen && !m_stop)
+                while (!m_passFrozenText && m_frozen && !m_stop)
                     ::usleep(10000);
             }
             for (ssize_t done = 0; done < n && !m_stop;) {
@@ -197,6 +204,7 @@ private:
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
     QByteArray m_freezeAt; // set before any connection
+    bool m_passFrozenText = false;
     std::atomic<int> m_frozenAtText{0};
     std::atomic<int> m_epoch{0};
     std::atomic<int> m_slow{0};

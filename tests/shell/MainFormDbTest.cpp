@@ -387,6 +387,28 @@ TEST_P(MainFormDb, TransactionCommandsAndCloseSettlesTheTransactionFirst)
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Disconnected")));
 }
 
+// Firebird's COMMIT RETAIN keeps the transaction going as the server keeps it: Disconnect asks
+// about it, and Rollback undoes only the work after the RETAIN.
+TEST_P(MainFormDb, DisconnectAsksAboutTheTransactionARetainKeptGoing)
+{
+    if (B().kind != Kind::Firebird)
+        GTEST_SKIP() << "Firebird's RETAIN";
+    LoginWithTabs();
+    table = DbTest::UniqueName("tvm_mretain");
+    TestSupport::ClientRows(B().kind, QStringLiteral("create table %1 (id integer)").arg(table), {});
+    Run(*form->TabAt(0), QStringLiteral("START TRANSACTION;\r\ninsert into %1 values (1);\r\n"
+                                        "COMMIT RETAIN;\r\ninsert into %1 values (2);\r\n")
+                             .arg(table));
+    dialogs.AnswerMessage(mrNo);
+    form->Disconnect1Click();
+    EXPECT_EQ(
+        dialogs.MessageTexts(),
+        QStringList{"There is an existing transaction.  What would you like to do with it?"});
+    EXPECT_FALSE(cm->Connected());
+    EXPECT_EQ(Client(QStringLiteral("select id from %1 order by id")), QStringList{"1"});
+    Client(QStringLiteral("drop table %1"));
+}
+
 TEST_P(MainFormDb, KeepAlivePingsAnIdleConnectionOnly)
 {
     quint64 tick = 1000000;

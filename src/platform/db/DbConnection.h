@@ -101,8 +101,9 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
-    // A COMMIT of some connection was sent and its answer has not come yet: if the process
-    // ended now, whether it took effect would be unknown. Any thread.
+    // A statement that may commit (IDbSession::MayCommit) was sent on some connection and its
+    // answer has not come yet: if the process ended now, whether it took effect would be
+    // unknown. Any thread.
     static bool CommitAwaitingAnswer();
     // Counts for CommitAwaitingAnswer while it lives, when its statement asks to commit.
     class TCommitOnItsWay

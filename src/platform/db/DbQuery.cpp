@@ -5,7 +5,6 @@
 #include "DbEditValue.h"
 #include "DbError.h"
 #include "DbSession.h"
-#include "DbSessionSupport.h"
 #include "DbStatementNames.h"
 
 #include <QElapsedTimer>
@@ -225,7 +224,7 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     m_connection->ThrowIfStopRequested();
     session.SetCopyInData(m_copyData);
     session.SetSourceCharset(m_sourceCharset);
-    const TDbConnection::TCommitOnItsWay awaiting(DbSessionSupport::AsksToCommit(text));
+    const TDbConnection::TCommitOnItsWay awaiting(session.MayCommit(text));
     return session.Execute(text, values, wantRows ? m_fetchRow : 0);
 }
 

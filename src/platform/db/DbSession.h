@@ -6,6 +6,7 @@
 #include "DbDatabaseInfo.h"
 #include "DbMetadataKind.h"
 #include "DbProcParamDesc.h"
+#include "DbSessionSupport.h"
 #include "DbSqlLexRules.h"
 
 #include <QByteArray>
@@ -62,6 +63,11 @@ public:
     // user's own SQL included, a COMMIT the server refused too), without a round trip; empty
     // where the backend cannot tell.
     virtual std::optional<bool> TransactionOpenNow() const { return std::nullopt; }
+
+    // The statement may end the transaction it runs in by committing it, by this server's
+    // rules: if its answer never came, whether its work was kept would be unknown. Default:
+    // COMMIT or END in any of their forms.
+    virtual bool MayCommit(const QString &sql) const { return DbSessionSupport::AsksToCommit(sql); }
 
     // The data a COPY ... FROM STDIN of the next Execute reads (the lines a script holds
     // after the statement); taken by that Execute. Without it such a COPY fails. Backends

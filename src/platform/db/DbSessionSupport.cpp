@@ -16,27 +16,39 @@ TDbColumnDesc Col(const char *name, TFieldType type)
 
 namespace DbSessionSupport {
 
-QString FirstWord(const QString &sql)
+QStringList LeadingWords(const QString &sql, int count)
 {
+    QStringList words;
     qsizetype i = 0;
     const qsizetype n = sql.size();
-    for (;;) { // skip blanks and comments
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
-            i = e < 0 ? n : e + 1;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-        } else {
-            break;
+    while (words.size() < count) {
+        for (;;) { // skip blanks and comments
+            while (i < n && sql[i].isSpace())
+                ++i;
+            if (sql.mid(i, 2) == QLatin1String("--")) {
+                const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+                i = e < 0 ? n : e + 1;
+            } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+                const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+                i = e < 0 ? n : e + 2;
+            } else {
+                break;
+            }
         }
+        qsizetype j = i;
+        while (j < n && sql[j].isLetter())
+            ++j;
+        if (j == i)
+            break;
+        words.append(sql.mid(i, j - i).toUpper());
+        i = j;
     }
-    qsizetype j = i;
-    while (j < n && sql[j].isLetter())
-        ++j;
-    return sql.mid(i, j - i).toUpper();
+    return words;
+}
+
+QString FirstWord(const QString &sql)
+{
+    return LeadingWords(sql, 1).value(0);
 }
 
 bool AsksToCommit(const QString &sql)

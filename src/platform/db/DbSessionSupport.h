@@ -5,6 +5,7 @@
 #include "DbMetadataKind.h"
 #include "DbProcParamDesc.h"
 
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -24,6 +25,10 @@ std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
 // Every row of a cursor as typed values, the cursor closed after the last; *columns, when
 // given, gets the cursor's columns.
 QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc> *columns);
+
+// The first words (up to count) of a statement after blanks and comments, in upper case; they
+// end at the first character that is no letter and no blank.
+QStringList LeadingWords(const QString &sql, int count);
 
 // The first word of a statement after blanks and comments, in upper case ("" when none).
 QString FirstWord(const QString &sql);

@@ -13,11 +13,11 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
-#include "foundation/sqllex/CommandWords.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
+#include "foundation/sqllex/CommandWords.h"
 #include "foundation/strings/Ticks.h"
 #include "foundation/strings/TimeTexts.h"
 #include "foundation/version/ProgramVersion.h"
@@ -25,6 +25,7 @@
 #include "platform/KeptBytesUtf8.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStoredProc.h"
 #include "platform/sync/OffThreadCall.h"
@@ -360,6 +361,28 @@ void TScriptRunner::HandleScriptError(const QString &Message, TScriptErrorType E
     }
 }
 
+bool TScriptRunner::TransactionToRollBack()
+{
+    bool open = true;
+    CallOffMainThread([conn = C.ConnManager->ZConn(), &open] {
+        try {
+            open = conn->TransactionOpenOnServer();
+        } catch (const EDbError &) {
+            open = true; // the COMMIT or ROLLBACK itself says what is wrong
+        }
+    });
+    if (open)
+        return true;
+    // With auto-commit each statement's work was kept at once: a ROLLBACK undoes nothing, which
+    // the script's writer may not expect (isql-fb keeps a transaction open), so it says so as
+    // psql does. A COMMIT with nothing to commit asked for what was done already.
+    const QString note = QStringLiteral("ROLLBACK: there is no transaction in progress.");
+    C.Host.AddLogLine(note);
+    if (LogoutAtEnd && LogoutAtEnd())
+        WriteProcessNote(note);
+    return false;
+}
+
 void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
 {
     TScriptRunState &S = C.State;
@@ -375,11 +398,16 @@ void TScriptRunner::RunLocalCommand(const TStatementDispatch &D)
         try {
             CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Commit(); });
         } catch (const std::exception &e) {
-            throw Exception(QStringLiteral("COMMIT failed: ") + MessageOf(e));
+            // "COMMIT ended in ROLLBACK: ..." names the statement already.
+            const QString message = MessageOf(e);
+            throw Exception(message.startsWith(QLatin1String("COMMIT "))
+                                ? message
+                                : QStringLiteral("COMMIT failed: ") + message);
         }
         break;
     case Cmd::Rollback:
-        CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
+        if (TransactionToRollBack())
+            CallOffMainThread([conn = C.ConnManager->ZConn()] { conn->Rollback(); });
         break;
     case Cmd::Accept:
         C.Host.AutoSizeResultsGrid();

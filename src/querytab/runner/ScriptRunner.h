@@ -71,6 +71,9 @@ private:
     void RunPostedStatements();
     void FinishStatement(TTaskResult R);
     void RunLocalCommand(const TStatementDispatch &D);
+    // A transaction is open for a script's ROLLBACK to end; otherwise it says so and the
+    // ROLLBACK does nothing.
+    bool TransactionToRollBack();
     void QueueSql(const TStatementDispatch &D, const QString &Preamble);
     void QueueStoredProc();
     void PrepareGridForRun();

@@ -3,6 +3,7 @@
 #include "SignalWatcher.h"
 
 #include "platform/ProcessExitStatus.h"
+#include "platform/db/DbConnection.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -29,6 +30,10 @@ bool SaysDisplayBroke(const QString &message)
     int status = 1;
     if (signalNumber != 0) {
         status = gCommandLineRun ? TSignalWatcher::ExitStatusOf(signalNumber) : 0;
+    } else if (gCommandLineRun && TDbConnection::CommitAwaitingAnswer()) {
+        SetProcessFailure(QStringLiteral("The display went away (the X11 connection broke) while a "
+                                         "statement that may commit awaited the server's answer: "
+                                         "the run ends; whether it took effect is unknown."));
     } else if (gCommandLineRun) {
         SetProcessFailure(QStringLiteral("The display went away (the X11 connection broke): the "
                                          "run ends; uncommitted work is rolled back."));

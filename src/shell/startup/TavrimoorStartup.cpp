@@ -71,14 +71,14 @@ struct TExceptionHandlerScope
 constexpr int kRunGraceMs = 3000;
 constexpr int kDesktopGraceMs = 10000;
 
-// What stderr says at once when a run is stopped (a COMMIT not yet answered may still take
-// effect at the server).
+// What stderr says at once when a run is stopped (a statement that commits, not yet answered,
+// may still take effect at the server).
 QString RunStoppedText(int signalNumber)
 {
     const QString name = TSignalWatcher::NameOf(signalNumber);
     if (TDbConnection::CommitAwaitingAnswer())
-        return QStringLiteral("The run was stopped by %1 while a COMMIT awaited the server's "
-                              "answer: whether it took effect is unknown.")
+        return QStringLiteral("The run was stopped by %1 while a statement that may commit "
+                              "awaited the server's answer: whether it took effect is unknown.")
             .arg(name);
     return QStringLiteral("The run was stopped by %1; uncommitted work is rolled back.").arg(name);
 }

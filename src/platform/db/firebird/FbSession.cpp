@@ -530,9 +530,15 @@ std::unique_ptr<IDbCursor> TFbSession::Execute(const QString &sql,
         type = int(m_api->vaxInteger(info + 3, short(len)));
     }
     if (type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback) {
-        // The session's own transaction handling keeps track of what is open.
+        // The server runs it on our transaction. A plain COMMIT or ROLLBACK ends it and the
+        // client library clears the handle; with RETAIN the transaction goes on.
+        if (m_api->execute(st, &m_tr, &stmt, SQL_DIALECT_V6, nullptr))
+            fail(st);
         m_api->freeStatement(st, &stmt, DSQL_drop);
-        EndTransaction(type == isc_info_sql_stmt_commit);
+        if (!m_tr)
+            m_explicit = false;
+        else
+            EndStatement(true);
         return std::make_unique<TFbCursor>(*this, 0, nullptr, TFbCursor::Mode::NoRows, 0);
     }
     if (type == isc_info_sql_stmt_start_trans) {

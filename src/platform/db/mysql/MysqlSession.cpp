@@ -169,6 +169,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
                        int(code));
     m_my = my;
     m_lost = false;
+    m_xaPrepared = false;
     m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
         TDbCharset::FromMysql("utf8mb4");
     try {
@@ -352,7 +353,7 @@ void TMysqlSession::NoteTransactionState()
     unsigned int status = 0;
     if (m_api->getInfo && m_my &&
         m_api->getInfo(m_my, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
-        m_transactionAtRequest = (status & SERVER_STATUS_IN_TRANS) != 0;
+        m_transactionAtRequest = (status & SERVER_STATUS_IN_TRANS) != 0 && !m_xaPrepared;
     else
         m_transactionAtRequest = false;
 }
@@ -364,7 +365,40 @@ std::optional<bool> TMysqlSession::TransactionOpenNow() const
     if (!m_api->getInfo || !m_my || m_lost ||
         m_api->getInfo(m_my, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
         return std::nullopt;
-    return (status & SERVER_STATUS_IN_TRANS) != 0;
+    return (status & SERVER_STATUS_IN_TRANS) != 0 && !m_xaPrepared;
+}
+
+void TMysqlSession::NoteXaBranch(const QString &sql)
+{
+    const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
+    if (words.value(0) != QLatin1String("XA"))
+        return;
+    if (words.value(1) == QLatin1String("PREPARE"))
+        m_xaPrepared = true;
+    else if (words.value(1) == QLatin1String("COMMIT") ||
+             words.value(1) == QLatin1String("ROLLBACK"))
+        m_xaPrepared = false;
+}
+
+bool TMysqlSession::MayCommit(const QString &sql) const
+{
+    const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
+    const QString first = words.value(0);
+    if (first == QLatin1String("XA"))
+        return words.value(1) == QLatin1String("COMMIT") ||
+               words.value(1) == QLatin1String("PREPARE");
+    if (first == QLatin1String("SET"))
+        return sql.contains(QLatin1String("autocommit"), Qt::CaseInsensitive);
+    static const QStringList committing = {
+        QStringLiteral("COMMIT"),   QStringLiteral("BEGIN"),     QStringLiteral("START"),
+        QStringLiteral("CREATE"),   QStringLiteral("ALTER"),     QStringLiteral("DROP"),
+        QStringLiteral("RENAME"),   QStringLiteral("TRUNCATE"),  QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),   QStringLiteral("LOCK"),      QStringLiteral("UNLOCK"),
+        QStringLiteral("FLUSH"),    QStringLiteral("ANALYZE"),   QStringLiteral("CHECK"),
+        QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),    QStringLiteral("CACHE"),
+        QStringLiteral("LOAD"),     QStringLiteral("RESET"),     QStringLiteral("CHANGE"),
+        QStringLiteral("INSTALL"),  QStringLiteral("UNINSTALL"), QStringLiteral("CALL")};
+    return committing.contains(first);
 }
 
 void TMysqlSession::Ping()
@@ -436,6 +470,8 @@ void TMysqlSession::ShutdownLink() noexcept
 
 bool TMysqlSession::TransactionOpen(bool recorded)
 {
+    if (m_xaPrepared)
+        return false;
     if (recorded)
         return true;
     // A START TRANSACTION the user typed is known only to the server (MySQL 8 lacks the
@@ -627,6 +663,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     if (m_api->realQuery(m_my, text.constData(), (unsigned long)text.size()) != 0)
         Fail();
     const bool reported = NoteCharsets();
+    NoteXaBranch(sql);
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
     // A server that does not track the character set variables (session_track_system_variables)
     // says nothing of a change: it is asked, once the statement's answer has been read.

@@ -40,6 +40,9 @@ public:
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
+    // COMMIT, XA COMMIT and XA PREPARE, the statements the server commits the transaction
+    // before (DDL, BEGIN, LOCK TABLES, SET autocommit and the rest), and a procedure call.
+    bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -114,6 +117,8 @@ private:
     void RefuseUnconvertibleCharsets();
     // Notes the transaction state just before a request goes out.
     void NoteTransactionState();
+    // Follows the XA branch's state after a statement of the session's SQL succeeded.
+    void NoteXaBranch(const QString &sql);
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
     struct ProcInfo
@@ -138,6 +143,10 @@ private:
     std::optional<TDbCharset> m_source;           // for the next Execute
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
+    // An XA PREPARE of the session's SQL succeeded and no XA COMMIT or ROLLBACK has ended the
+    // branch since: the server still reports it as the session's transaction, but it outlives
+    // the session and no ROLLBACK reaches it.
+    bool m_xaPrepared = false;
     // What a cancel request needs to open its own connection.
     mutable QMutex m_cancelMutex;
     TDbConnectionProperties m_props;

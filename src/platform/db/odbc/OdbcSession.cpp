@@ -735,8 +735,29 @@ bool TOdbcSession::SqliteTransactionOpen() const
 
 bool TOdbcSession::TransactionOpen(bool recorded)
 {
-    // A BEGIN the user typed is known only to SQLite.
-    return recorded || SqliteTransactionOpen();
+    // A BEGIN the user typed is known only to the server: SQLite tells without a request,
+    // PostgreSQL is asked.
+    if (recorded)
+        return true;
+    if (m_sqlite)
+        return SqliteTransactionOpen();
+    if (!m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return false;
+    try {
+        // In a transaction block the asking statement starts later than the block did; on its
+        // own it is its own transaction, started with it.
+        std::unique_ptr<IDbCursor> c = Execute(
+            QStringLiteral("SELECT CASE WHEN now() <> statement_timestamp() THEN 1 ELSE 0 END"), {},
+            0);
+        const auto rows = TDbBufferedCursor::ReadAll(*c);
+        c->Close();
+        return rows.value(0).value(0).toInt() == 1;
+    } catch (const EDbConnectionLost &) {
+        throw;
+    } catch (const EDbError &e) {
+        // A block an earlier error aborted answers nothing but its end.
+        return e.SqlState() == QLatin1String("25P02");
+    }
 }
 
 void TOdbcSession::TransactionEndedBySql()

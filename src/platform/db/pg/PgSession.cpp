@@ -413,7 +413,8 @@ void TPgSession::Commit()
     if (m_active)
         m_active->Close();
     NoteTransactionState();
-    m_sentIntoAbortedTransaction = m_api->transactionStatus(m_conn) == PQTRANS_INERROR;
+    m_sentIntoAbortedTransaction =
+        m_api->transactionStatus(m_conn) == PQTRANS_INERROR ? QStringLiteral("COMMIT") : QString();
     PGresult *r = m_api->exec(m_conn, "COMMIT");
     if (!r || m_api->resultStatus(r) != PGRES_COMMAND_OK)
         Fail(r);
@@ -424,10 +425,12 @@ void TPgSession::Commit()
 
 void TPgSession::CheckEndOfAbortedTransaction(const char *tag)
 {
-    if (!std::exchange(m_sentIntoAbortedTransaction, false) || qstrcmp(tag, "ROLLBACK") != 0)
+    const QString asked = std::exchange(m_sentIntoAbortedTransaction, QString());
+    if (asked.isEmpty() || qstrcmp(tag, "ROLLBACK") != 0)
         return;
-    throw EDbError(QStringLiteral("COMMIT ended in ROLLBACK: an earlier statement of the "
-                                  "transaction failed, so none of its work was kept."),
+    throw EDbError(QStringLiteral("%1 ended in ROLLBACK: an earlier statement of the "
+                                  "transaction failed, so none of its work was kept.")
+                       .arg(asked),
                    QStringLiteral("25P02"));
 }
 
@@ -441,6 +444,14 @@ std::optional<bool> TPgSession::TransactionOpenNow() const
     if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
         return true;
     return std::nullopt; // busy or lost: the server has not said
+}
+
+bool TPgSession::MayCommit(const QString &sql) const
+{
+    const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
+    return DbSessionSupport::AsksToCommit(sql) ||
+           (words.value(0) == QLatin1String("PREPARE") &&
+            words.value(1) == QLatin1String("TRANSACTION"));
 }
 
 void TPgSession::Rollback()
@@ -533,9 +544,11 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
         // ROLLBACK alike to a ROLLBACK and to a COMMIT it turned into one.
         const QString word = DbSessionSupport::FirstWord(sql);
         m_sentIntoAbortedTransaction =
-            word != QLatin1String("ROLLBACK") && word != QLatin1String("ABORT");
+            word == QLatin1String("ROLLBACK") || word == QLatin1String("ABORT") ? QString()
+            : word == QLatin1String("PREPARE") ? QStringLiteral("PREPARE TRANSACTION")
+                                               : QStringLiteral("COMMIT");
     } else {
-        m_sentIntoAbortedTransaction = false;
+        m_sentIntoAbortedTransaction.clear();
     }
     int ok = 0;
     if (params.isEmpty()) {

@@ -27,6 +27,10 @@ public:
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
+    // COMMIT and END, PREPARE TRANSACTION (the work is kept, prepared) and COMMIT PREPARED. A
+    // procedure or DO block commits only outside a transaction block, where there is no earlier
+    // work to keep.
+    bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -121,7 +125,8 @@ private:
     std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
     // The statement on its way was sent into a transaction an earlier error aborted, and does
-    // not ask for a rollback itself.
-    bool m_sentIntoAbortedTransaction = false;
+    // not ask for a rollback itself: what it asked for ("COMMIT", "PREPARE TRANSACTION"); empty
+    // otherwise.
+    QString m_sentIntoAbortedTransaction;
     std::atomic<quint64> m_progress{0};
 };
