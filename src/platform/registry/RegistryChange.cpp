@@ -87,6 +87,30 @@ bool TRegChange::Make(TRegKeyNode &view)
     return changed;
 }
 
+bool TRegChange::Note(const TRegKeyNode &view)
+{
+    if (!m_spot)
+        return true;
+    m_before = stateIn(view);
+    // The change made on a copy of the spot alone, not of the whole content.
+    TRegKeyNode spot{view.name, {}, {}, {}, {}};
+    if (m_spot->value) {
+        TRegKeyNode &key = spot.ensure(m_spot->path);
+        if (m_before.value)
+            key.ensureValue(*m_spot->value) = *m_before.value;
+        if (!m_before.keyExists)
+            spot = TRegKeyNode{view.name, {}, {}, {}, {}};
+    } else if (m_before.key) {
+        QStringList parent = m_spot->path;
+        parent.removeLast();
+        spot.ensure(parent).ensureChild(m_before.key->name) = *m_before.key;
+    }
+    if (!m_apply(spot))
+        return false;
+    m_after = stateIn(spot);
+    return true;
+}
+
 TRegChange::TOutcome TRegChange::Replay(TRegKeyNode &content,
                                         std::vector<QStringList> &conflictedKeys) const
 {

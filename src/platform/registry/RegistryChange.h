@@ -32,6 +32,10 @@ public:
     // Applies the change to the view this copy shows; false when it changed nothing. A change
     // with a spot notes what the spot held before and after.
     bool Make(TRegKeyNode &view);
+    // Notes what the change would make of the view's spot, leaving the view as it is (for a
+    // write that goes to the file at once, once it has the lock); false when it would change
+    // nothing there. A change without a spot is always to be tried.
+    bool Note(const TRegKeyNode &view);
 
     enum TOutcome
     {
@@ -43,6 +47,11 @@ public:
     // change conflicted in the same replay (listed in conflictedKeys) conflicts too: the rest
     // of an erase-and-rewrite never lands on what another copy made of the key.
     TOutcome Replay(TRegKeyNode &content, std::vector<QStringList> &conflictedKeys) const;
+
+    // Whether the change merges into whatever the content holds (no spot).
+    bool Merges() const { return !m_spot; }
+    // Applies the change as it is; false when it changed nothing.
+    bool Apply(TRegKeyNode &content) const { return m_apply(content); }
 
     // What the user is told of a conflicted change.
     QString ConflictText(const QString &rootName) const;

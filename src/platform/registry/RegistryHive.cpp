@@ -692,7 +692,12 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
         }
         return;
     }
-    writeLocked(locker, &fn, failMessage);
+    // What the spot holds now is what this copy read: the write lands only where it still
+    // does once the file's lock is had.
+    refresh();
+    TRegChange change(fn, std::move(spot));
+    if (change.Note(m_tree))
+        writeLocked(locker, &change, failMessage);
 }
 
 void TRegistryHive::BeginBatch()
@@ -741,8 +746,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     ended();
 }
 
-void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
-                                const std::function<bool(TRegKeyNode &)> *fn,
+void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                                 const QString &failMessage)
 {
     const int fd = openLockFile();
@@ -762,10 +766,20 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
     {
         FlockGuard guard(fd);
         if (!m_loaded || !m_unreadable.isEmpty() || currentIdentity() != m_identity)
-            load(fd); // replays the batch (fn null) onto what the file holds now
+            load(fd); // replays the batch (change null) onto what the file holds now
         // Changed in place: a copy of a large file's tree per write costs more than the
         // re-read that follows the rare failure.
-        changed = !fn || (*fn)(m_tree);
+        if (change && change->Merges()) {
+            changed = change->Apply(m_tree);
+        } else if (change) {
+            std::vector<QStringList> conflictedKeys;
+            const TRegChange::TOutcome outcome = change->Replay(m_tree, conflictedKeys);
+            if (outcome == TRegChange::Conflicted)
+                AddRegistryFailure(change->ConflictText(m_rootName));
+            changed = outcome == TRegChange::Applied;
+        } else {
+            changed = true;
+        }
         bool same = false;
         if (changed && writeFile(m_tree, &error, &same)) {
             written = true;

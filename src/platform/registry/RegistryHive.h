@@ -82,9 +82,9 @@ private:
     // told.
     void replay(std::vector<TRegChange> &changes, std::vector<QStringList> &conflictedKeys);
     void loadFile(int lockFd);
-    // Locked read-modify-write of fn, or with fn null of the batch in m_pending (already in
-    // the content). Lets go of the mutex while it waits for the file's lock.
-    void writeLocked(QMutexLocker<QMutex> &locker, const std::function<bool(TRegKeyNode &)> *fn,
+    // Locked read-modify-write of one change, or with change null of the batch in m_pending
+    // (already in the content). Lets go of the mutex while it waits for the file's lock.
+    void writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                      const QString &failMessage);
     // *same (when given) is set, and nothing written, when the text is what the file holds;
     // *lasting when the tree cannot be written at all (past the file's limits).
