@@ -282,7 +282,9 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
     {
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-        // The run stores the toolbar layout anew: more than the room left below.
+        // The run stores the recent files at its start and the toolbar layout at its end,
+        // anew: each more than the room left below.
+        home.RemoveSection("MRUFiles");
         home.RemoveSection("Toolbars");
         const qint64 base = QFileInfo(home.Settings()).size();
         const qint64 room = kReadLimit - base - 40;
@@ -296,6 +298,7 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
         const ProgramRun::TResult r = home.RunAgain();
         ExpectTheRunWentOn(r, home);
         EXPECT_TRUE(r.Errors.contains("past the 32 MB")) << RunSummary(r);
+        EXPECT_EQ(TimesSaid(r.Errors, "was not written"), 1) << RunSummary(r); // once a run
         EXPECT_LE(QFileInfo(home.Settings()).size(), kReadLimit);
         const ProgramRun::TResult next = home.RunAgain();
         ExpectTheRunWentOn(next, home);
