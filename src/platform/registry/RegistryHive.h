@@ -31,8 +31,9 @@ public:
     void Read(const std::function<void(const TRegKeyNode &)> &fn);
     // Locked read-modify-write; fn returns false when it changed nothing. Raises
     // ERegistryException (with failMessage) when the file cannot be locked or written. A write
-    // that reaches the file later (batched, gathered) and names its spot lands only where the
-    // spot still holds what this copy read (see TRegChange); without a spot it merges.
+    // that names its spot lands only where the spot still holds what this copy read when the
+    // write was made, however long it waits (batched, gathered, for the lock): see TRegChange.
+    // Without a spot it merges into what the file then holds.
     void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
                std::optional<TRegSpot> spot = std::nullopt);
     bool Writable() const;
