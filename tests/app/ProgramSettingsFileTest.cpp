@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -281,7 +282,9 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
     {
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-        // The run stores the toolbar layout anew: more than the room left below.
+        // The run stores the recent files at its start and the toolbar layout at its end,
+        // anew: each more than the room left below.
+        home.RemoveSection("MRUFiles");
         home.RemoveSection("Toolbars");
         const qint64 base = QFileInfo(home.Settings()).size();
         const qint64 room = kReadLimit - base - 40;
@@ -295,6 +298,7 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
         const ProgramRun::TResult r = home.RunAgain();
         ExpectTheRunWentOn(r, home);
         EXPECT_TRUE(r.Errors.contains("past the 32 MB")) << RunSummary(r);
+        EXPECT_EQ(TimesSaid(r.Errors, "was not written"), 1) << RunSummary(r); // once a run
         EXPECT_LE(QFileInfo(home.Settings()).size(), kReadLimit);
         const ProgramRun::TResult next = home.RunAgain();
         ExpectTheRunWentOn(next, home);
@@ -751,4 +755,275 @@ TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
     EXPECT_GT(home.Rewrites(), before) << errors.toStdString();
     EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Placements]"));
     EXPECT_FALSE(errors.contains("could not be locked")) << errors.toStdString();
+}
+
+namespace {
+
+const QByteArray kTools = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tools]";
+
+// The line of a value in a key's block; empty when the key or the value is not there.
+QByteArray ValueLine(const QByteArray &file, const QByteArray &keyLine, const QByteArray &name)
+{
+    const qsizetype key = file.indexOf(keyLine + "\n");
+    if (key < 0)
+        return {};
+    const qsizetype end = file.indexOf("\n[", key + 1);
+    const QByteArray block = file.mid(key, end < 0 ? -1 : end - key);
+    const qsizetype at = block.indexOf("\n\"" + name + "\"=");
+    if (at < 0)
+        return {};
+    return block.mid(at + 1, block.indexOf('\n', at + 1) - at - 1);
+}
+
+// Replaces a value's line in a key's block (the key and the value must be in the file).
+void SetValueLine(const QString &settings, const QByteArray &keyLine, const QByteArray &name,
+                  const QByteArray &line)
+{
+    QByteArray text = FileBytes(settings);
+    const QByteArray old = ValueLine(text, keyLine, name);
+    ASSERT_FALSE(old.isEmpty()) << line.toStdString();
+    text.replace(text.indexOf(old, text.indexOf(keyLine)), old.size(), line);
+    PutFileBytes(settings, text);
+}
+
+std::string ToolsLine(const QString &program)
+{
+    return ("\"Tavrimoor\"=\"" + program.toUtf8() + "\"").toStdString();
+}
+
+std::string ToolsLineIn(const QByteArray &file)
+{
+    return ValueLine(file, kTools, "Tavrimoor").toStdString();
+}
+
+// The program's window, offscreen, whose rewrites of the settings file fail as on a full disk
+// (a file-size limit below the file's size, lifted later as a freed disk would be).
+class LimitedDesktop
+{
+public:
+    explicit LimitedDesktop(const SettingsHome &home)
+    {
+        QProcessEnvironment env = home.Home.Env;
+        env.insert("TAVRIMOOR_STARTUP_PROBE", "1");
+        m_program.setProcessEnvironment(env);
+        m_program.setWorkingDirectory(home.Home.Path() + "/later");
+        // The soft limit only, so that it can be lifted.
+        m_program.start("bash", {"-c", "trap - XFSZ; ulimit -S -f 128; exec \"$0\"",
+                                 ProgramRun::ProgramPath()});
+    }
+    ~LimitedDesktop()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(30000);
+        }
+    }
+
+    // Until the window is painted and has said that a change of its start is kept.
+    bool WaitUntilPending()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!(m_output.contains("painted") && m_errors.contains("The change is kept")) &&
+               clock.elapsed() < 120000 && m_program.state() != QProcess::NotRunning) {
+            m_program.waitForReadyRead(200);
+            m_output += m_program.readAllStandardOutput();
+            m_errors += QString::fromUtf8(m_program.readAllStandardError());
+        }
+        return m_errors.contains("The change is kept");
+    }
+    // Bytes the program has written so far, to any file.
+    qint64 BytesWritten() const
+    {
+        QFile io(QStringLiteral("/proc/%1/io").arg(m_program.processId()));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return -1;
+    }
+    void LiftTheLimit()
+    {
+        QProcess::execute("prlimit",
+                          {"--pid", QString::number(m_program.processId()), "--fsize=unlimited"});
+    }
+    // The window ends as at the desktop's end (what is pending gets its try), then stderr.
+    QString End()
+    {
+        m_program.terminate();
+        if (!m_program.waitForFinished(120000))
+            return "did not end";
+        return m_errors + QString::fromUtf8(m_program.readAllStandardError());
+    }
+
+private:
+    QProcess m_program;
+    QByteArray m_output;
+    QString m_errors;
+};
+
+// A home whose settings file is larger than the limit above, with the program's path in
+// "Tools" set to another, so that a start changes it.
+void PrepareForALimitedCopy(const SettingsHome &home)
+{
+    home.AddToKey(kLoginList, [] {
+        QByteArray lines;
+        for (int i = 0; i < 3000; ++i)
+            lines += SavedLoginLine(i);
+        return lines;
+    }());
+    SetValueLine(home.Settings(), kTools, "Tavrimoor", QByteArray::fromStdString(ToolsLine("/old/tavrimoor")));
+}
+
+} // namespace
+
+// Copy A's change waits (its writes fail) while copy B changes or deletes the same setting:
+// A's change once landed over B's later one when A could write again (the program's path in
+// "Tools" went back to A's, a deleted key came back). B's change stands now, A's user is told
+// which change was not written, and A's other changes reach the file.
+TEST(ProgramSettingsFile, AWaitingChangeNeverUndoesAnotherCopysLaterOne)
+{
+    for (const QByteArray other : {"changed", "deleted"}) {
+        SCOPED_TRACE(other.toStdString());
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        PrepareForALimitedCopy(home);
+        home.RemoveSection("Placements"); // stored by A at its end
+        LimitedDesktop a(home);
+        ASSERT_TRUE(a.WaitUntilPending()) << a.End().toStdString();
+
+        // B: another copy of the program, at a path of its own, run to its end; or a
+        // deletion of the whole key made under the lock, as any copy makes it.
+        const QString programB = home.Home.Path() + "/b/tavrimoor";
+        if (other == "changed") {
+            ASSERT_TRUE(QDir().mkpath(home.Home.Path() + "/b"));
+            ASSERT_TRUE(QFile::copy(ProgramRun::ProgramPath(), programB));
+            QProcess b;
+            b.setProcessEnvironment(home.Home.Env);
+            b.setWorkingDirectory(home.Home.Path() + "/first");
+            b.start(programB, home.Arguments());
+            ASSERT_TRUE(b.waitForFinished(ProgramRun::kRunBoundMs));
+            ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+            ASSERT_EQ(ToolsLineIn(FileBytes(home.Settings())),
+                      ToolsLine(programB));
+        } else {
+            const int fd = ::open(QFile::encodeName(home.Settings() + ".lock").constData(),
+                                  O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            QByteArray text = FileBytes(home.Settings());
+            const qsizetype at = text.indexOf(kTools);
+            qsizetype end = text.indexOf("\n[", at);
+            if (end < 0)
+                end = text.indexOf("\n; End of file", at);
+            ASSERT_GT(end, at);
+            text.remove(at, end + 1 - at);
+            const QString fresh = home.Settings() + ".new";
+            PutFileBytes(fresh, text);
+            ASSERT_TRUE(::rename(QFile::encodeName(fresh).constData(),
+                                 QFile::encodeName(home.Settings()).constData()) == 0);
+            ::close(fd);
+        }
+
+        a.LiftTheLimit();
+        const QString errors = a.End();
+        const QByteArray after = FileBytes(home.Settings());
+        if (other == "changed")
+            EXPECT_EQ(ToolsLineIn(after), ToolsLine(programB));
+        else
+            EXPECT_FALSE(after.contains(kTools)) << errors.toStdString();
+        EXPECT_EQ(TimesSaid(errors, "Your change of the setting \"Tavrimoor\" under "
+                                    "\"HKEY_CURRENT_USER\\Software\\Korvane\\Tools\" was not "
+                                    "written"),
+                  1)
+            << errors.toStdString();
+        EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << errors.toStdString();
+        // The reason and what becomes of the change are two sentences.
+        EXPECT_TRUE(errors.contains("File too large. The change is kept")) << errors.toStdString();
+    }
+}
+
+// A write that keeps failing once rewrote the whole file every second for as long as the
+// program ran; the pause between tries grows now.
+TEST(ProgramSettingsFile, AWriteThatKeepsFailingIsTriedLessAndLessOften)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    PrepareForALimitedCopy(home);
+    LimitedDesktop a(home);
+    ASSERT_TRUE(a.WaitUntilPending()) << a.End().toStdString();
+    const qint64 start = a.BytesWritten();
+    QThread::msleep(12000);
+    const qint64 written = a.BytesWritten() - start;
+    // Each try writes up to the limit (128 KiB) before it fails: a try a second would be
+    // twelve of them, pauses of 1, 2, 4 and 8 seconds four.
+    EXPECT_LE(written, 5 * 128 * 1024) << a.End().toStdString();
+}
+
+// A run ending while another process holds the settings lock for a little longer than one
+// wait: the wait the run began before its end ran out at the end and its change was dropped
+// (the file was rewritten without it). Every change pending at the end gets a try of its own.
+TEST(ProgramSettingsFile, ARunEndingWhileTheLockIsHeldKeepsItsChange)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    SetValueLine(home.Settings(), kTools, "Tavrimoor", QByteArray::fromStdString(ToolsLine("/old/tavrimoor")));
+    home.RemoveSection("MRUFiles");
+    const int fd =
+        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    QProcessEnvironment env = home.Home.Env;
+    env.insert("TAVRIMOOR_MUTEX_TIMEOUT_MS", "4000"); // held 1.5 times as long
+    QFile::remove(home.Spool());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(home.Home.Path() + "/later");
+    run.start(ProgramRun::ProgramPath(), home.Arguments());
+    ASSERT_TRUE(run.waitForStarted(30000));
+    QThread::msleep(6000);
+    ::close(fd);
+    ASSERT_TRUE(run.waitForFinished(ProgramRun::kRunBoundMs));
+    const QString errors = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(home.ScriptRan());
+    const QByteArray after = FileBytes(home.Settings());
+    EXPECT_EQ(ToolsLineIn(after), ToolsLine(ProgramRun::ProgramPath()))
+        << errors.toStdString();
+    EXPECT_TRUE(
+        ValueLine(after, "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\MRUFiles]", "Filelist")
+            .contains(home.Script().toUtf8()))
+        << errors.toStdString();
+    EXPECT_LE(TimesSaid(errors, "could not be locked"), 1) << errors.toStdString();
+}
+
+// A damaged settings file reached through a link (its last line missing): the link itself was
+// kept aside and a new file made in its place, so every later setting left the linked file.
+// The file at the link's end is kept aside now, beside itself, and the link stays.
+TEST(ProgramSettingsFile, ADamagedLinkedFileIsKeptAsideAtTheLinksEnd)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    const QString dot = home.Home.Path() + "/dot";
+    ASSERT_TRUE(QDir().mkpath(dot));
+    ASSERT_TRUE(QFile::rename(home.Settings(), dot + "/user.reg"));
+    ASSERT_EQ(::symlink("../dot/user.reg", QFile::encodeName(home.Settings()).constData()), 0);
+    QByteArray text = FileBytes(dot + "/user.reg");
+    ASSERT_TRUE(text.endsWith("; End of file\n"));
+    text.chop(int(qstrlen("; End of file\n")));
+    PutFileBytes(dot + "/user.reg", text);
+    home.RemoveSection("MRUFiles");
+
+    const ProgramRun::TResult r = home.RunAgain();
+    ExpectTheRunWentOn(r, home);
+    EXPECT_EQ(QFile::symLinkTarget(home.Settings()), dot + "/user.reg");
+    const QStringList aside = QDir(dot).entryList({"user.reg.damaged-*"}, QDir::Files);
+    EXPECT_EQ(aside.size(), 1) << RunSummary(r);
+    EXPECT_TRUE(QDir(home.Registry())
+                    .entryList({"user.reg.damaged-*"}, QDir::AllEntries | QDir::System)
+                    .isEmpty());
+    const QFileInfo linked(dot + "/user.reg");
+    EXPECT_TRUE(linked.isFile() && !linked.isSymLink());
+    EXPECT_TRUE(FileBytes(dot + "/user.reg").contains("Tavrimoor\\MRUFiles]")) << RunSummary(r);
 }

@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -527,4 +532,83 @@ TEST(LoginList, OneLoginReadByKeyIsTheRecordLoadMakes)
     ASSERT_TRUE(reg.OpenKey("\\Software\\Korvane\\Special", true));
     reg.WriteString("NoPasswordSaving", "1");
     EXPECT_EQ(TLoginListManager().ReadLogin("Prod")->PasswordEnc(), "");
+}
+
+// One copy saves an edited login while another copy holds the settings file and deletes,
+// renames or changes that login: the save once landed over it when the lock came free (a
+// deleted login came back, a renamed one was there twice, the other copy's edit was lost).
+// The other copy's change stands now, and this copy is told which change was not written.
+TEST(LoginList, ASaveWaitingForTheFileNeverUndoesAnotherCopysChange)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QByteArray &)> other; // the other copy's rewrite of the file
+        QString expectX, expectX2;               // what the store then holds
+    };
+    const QByteArray line = "\"Login X\"=\"";
+    const Case cases[] = {
+        {"deleted",
+         [&](QByteArray &f) {
+             const qsizetype at = f.indexOf(line);
+             f.remove(at, f.indexOf('\n', at) + 1 - at);
+         },
+         "", ""},
+        {"renamed", [&](QByteArray &f) { f.replace("Login X", "Login X2"); }, "", "CMT=,"},
+        {"changed", [&](QByteArray &f) { f.replace("CMT=,", "CMT=from B,"); }, "CMT=from B,", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDialogProvider dialogs;
+        TDialogProviderScope scope(dialogs);
+        ClearRegistryWarnings();
+        TLoginListManager a;
+        a.Load();
+        ASSERT_TRUE(a.Add(makeItem("Login X", "u")));
+        TLoginItem *item = a.GetLoginItem("Login X");
+        item->Comment = "from A";
+
+        const QString file = TRegistry::HiveFileName(HKEY_CURRENT_USER);
+        std::atomic<bool> held{false};
+        QThread *other = QThread::create([&] {
+            const int fd = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR);
+            ::flock(fd, LOCK_EX);
+            held = true;
+            QThread::msleep(400); // the save reads, then waits for the lock
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            QByteArray text = in.readAll();
+            in.close();
+            c.other(text);
+            QFile out(file + ".b");
+            out.open(QIODevice::WriteOnly);
+            out.write(text);
+            out.close();
+            ::rename(QFile::encodeName(file + ".b").constData(),
+                     QFile::encodeName(file).constData());
+            ::close(fd);
+        });
+        other->start();
+        while (!held)
+            QThread::msleep(5);
+        a.SaveModifiedItem("Login X", item);
+        other->wait();
+        delete other;
+
+        const QString x = stored("Login X"), x2 = stored("Login X2");
+        EXPECT_EQ(x.isEmpty(), c.expectX.isEmpty()) << x.toStdString();
+        EXPECT_TRUE(x.contains(c.expectX)) << x.toStdString();
+        EXPECT_EQ(x2.isEmpty(), c.expectX2.isEmpty()) << x2.toStdString();
+        EXPECT_TRUE(x2.contains(c.expectX2)) << x2.toStdString();
+        EXPECT_FALSE(x.contains("from A") || x2.contains("from A"));
+        EXPECT_TRUE(RegistryWarnings().join('\n').contains(
+            "Your change of the setting \"Login X\" under "
+            "\"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\List\" was not written"))
+            << RegistryWarnings().join('\n').toStdString();
+
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kPath, true));
+        reg.DeleteValue("Login X");
+        reg.DeleteValue("Login X2");
+    }
 }

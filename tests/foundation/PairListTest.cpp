@@ -6,7 +6,16 @@
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 
+#include <QFile>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +131,42 @@ TEST_F(PairListTest, SynchronisedInstancesMergeOverOneStoredValue)
     second.DeleteKeys({"ORA"});
     fresh.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
     EXPECT_TRUE(fresh.InternalDict().isEmpty());
+}
+
+// A change that waits for the settings file while another running copy holds it and stores a
+// pair of its own: the change is made on what that copy left, so both pairs stay (the whole
+// list this copy had read once went over the other copy's pair).
+TEST_F(PairListTest, AChangeWaitingForTheFileKeepsAnotherCopysPair)
+{
+    store("old,keep.me");
+    TKVPairList list;
+    list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
+    const QString file = TRegistry::HiveFileName(HKEY_CURRENT_USER);
+    std::atomic<bool> held{false};
+    QThread *other = QThread::create([&] {
+        const int fd = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR);
+        ::flock(fd, LOCK_EX);
+        held = true;
+        QThread::msleep(300); // the change reads, then waits for the lock
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        QByteArray text = in.readAll();
+        in.close();
+        text.replace("\"old,keep.me\"", "\"old,keep.me,b,other.copy\"");
+        QFile out(file + ".b");
+        out.open(QIODevice::WriteOnly);
+        out.write(text);
+        out.close();
+        ::rename(QFile::encodeName(file + ".b").constData(), QFile::encodeName(file).constData());
+        ::close(fd);
+    });
+    other->start();
+    while (!held)
+        QThread::msleep(5);
+    list.AddPair("e", "scott.emp");
+    other->wait();
+    delete other;
+    EXPECT_EQ(stored().toStdString(), "old,keep.me,b,other.copy,e,scott.emp");
 }
 
 // A stored value of another type (a hand edit) reads as no pairs and is named once among the

@@ -51,6 +51,29 @@ void setKey(TPairs &pairs, const QString &key, const QString &value)
         pairs.append({key, value});
 }
 
+// The stored comma text's pairs; the first pair that holds a value keeps it.
+TPairs pairsFromText(const QString &stored)
+{
+    TPairs pairs;
+    const QStringList items = SplitStrictCommaText(stored);
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QString &key = items.at(i);
+        const QString &value = items.at(i + 1);
+        if (key.isEmpty() || value.isEmpty() || indexOfValue(pairs, value) >= 0)
+            continue;
+        setKey(pairs, key, value);
+    }
+    return pairs;
+}
+
+QString textFromPairs(const TPairs &pairs)
+{
+    QStringList items;
+    for (const auto &pair : pairs)
+        items << pair.first << pair.second;
+    return StrictCommaText(items);
+}
+
 QString withRoot(const QString &path)
 {
     return path.startsWith(QLatin1Char('\\')) ? path : QLatin1Char('\\') + path;
@@ -130,16 +153,19 @@ void TKVPairList::storeChange(const std::function<void(TPairs &)> &change)
         TRegistry reg(HKEY_CURRENT_USER);
         if (!reg.OpenKey(withRoot(FRegPath), true))
             return;
-        TPairs stored;
-        ReadPairsFromRegistry(reg, stored);
-        change(stored);
-        WritePairsToRegistry(reg, stored);
+        // Made on what the file holds when it is written: pairs another running copy stored
+        // or deleted meanwhile stay as it left them.
+        reg.UpdateString(FRegKey, [change](const QString &stored) {
+            TPairs pairs = pairsFromText(stored);
+            change(pairs);
+            return textFromPairs(pairs);
+        });
     });
 }
 
 void TKVPairList::StoreAddPair(const QString &AKey, const QString &AVal)
 {
-    storeChange([&](TPairs &stored) {
+    storeChange([AKey, AVal](TPairs &stored) {
         if (!AVal.isEmpty()) {
             removeValue(stored, AVal);
             if (!AKey.isEmpty())
@@ -152,7 +178,7 @@ void TKVPairList::StoreAddPair(const QString &AKey, const QString &AVal)
 
 void TKVPairList::StoreDeleteKeys(const QStringList &AKeyArray)
 {
-    storeChange([&](TPairs &stored) {
+    storeChange([AKeyArray](TPairs &stored) {
         for (const QString &key : AKeyArray)
             removeKey(stored, key);
     });
@@ -160,24 +186,12 @@ void TKVPairList::StoreDeleteKeys(const QStringList &AKeyArray)
 
 void TKVPairList::ReadPairsFromRegistry(const TRegistry &reg, TPairs &pairs) const
 {
-    pairs.clear();
     QString stored;
     reg.ReadText(FRegKey, stored); // a value of another type reads as none (and is told)
-    const QStringList items = SplitStrictCommaText(stored);
-    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
-        const QString &key = items.at(i);
-        const QString &value = items.at(i + 1);
-        // The first pair that holds a value keeps it.
-        if (key.isEmpty() || value.isEmpty() || indexOfValue(pairs, value) >= 0)
-            continue;
-        setKey(pairs, key, value);
-    }
+    pairs = pairsFromText(stored);
 }
 
 void TKVPairList::WritePairsToRegistry(TRegistry &reg, const TPairs &pairs) const
 {
-    QStringList items;
-    for (const auto &pair : pairs)
-        items << pair.first << pair.second;
-    reg.WriteString(FRegKey, StrictCommaText(items));
+    reg.WriteString(FRegKey, textFromPairs(pairs));
 }

@@ -169,7 +169,8 @@ bool TRegistry::DeleteKey(const QString &key)
                 TRegKeyNode *parent = root.find(path);
                 return parent && parent->removeChild(last);
             },
-            QStringLiteral("Failed to delete key %1").arg(key));
+            QStringLiteral("Failed to delete key %1").arg(key),
+            TRegSpot{path + QStringList{last}, {}});
     } catch (const ERegistryException &) {
         return false;
     }
@@ -234,7 +235,7 @@ bool TRegistry::DeleteValue(const QString &name)
                 TRegKeyNode *node = root.find(path);
                 return node && node->removeValue(name);
             },
-            QStringLiteral("Failed to delete value '%1'").arg(name));
+            QStringLiteral("Failed to delete value '%1'").arg(name), TRegSpot{m_path, name});
     } catch (const ERegistryException &) {
         return false;
     }
@@ -334,7 +335,7 @@ void TRegistry::WriteString(const QString &name, const QString &value)
             data = TRegValueData{data.name, rdString, value, 0, {}};
             return true;
         },
-        setFailed(name));
+        setFailed(name), TRegSpot{m_path, name});
 }
 
 void TRegistry::UpdateString(const QString &name,
@@ -374,5 +375,5 @@ void TRegistry::WriteInteger(const QString &name, int value)
             data = TRegValueData{data.name, rdInteger, {}, quint32(value), {}};
             return true;
         },
-        setFailed(name));
+        setFailed(name), TRegSpot{m_path, name});
 }

@@ -35,12 +35,15 @@ enum TRegDataType
 // path is relative to the open key (or the root when none is open). Key and value names
 // compare case-insensitively and keep the case they were created with. The empty value name
 // is the key's default value. Every read sees what other running copies wrote; every write is
-// a locked read-modify-write of the root's file (TRegistryBatch groups many into one).
+// a locked read-modify-write of the root's file (TRegistryBatch groups many into one). A write
+// that reaches the file later (batched, or gathered and waiting for the lock) lands only where
+// its value or key still holds what this copy read: another copy's later change or deletion
+// stands, and this copy's user is told which change was not written (UpdateString merges).
 //
 // Errors: reading a value of another data type never raises: it reads as missing (an empty
 // text, 0) and is reported once as a registry warning naming it. Reading an integer that does
-// not exist raises ERegistryException naming the value; writing into a key opened read-only, or into a
-// root the process may not write (the machine's file for ordinary users), raises
+// not exist raises ERegistryException naming the value; writing into a key opened read-only, or
+// into a root the process may not write (the machine's file for ordinary users), raises
 // ERegistryException. Without an open key, values are those of the root itself.
 class TRegistry
 {

@@ -98,6 +98,16 @@ bool readAll(int fd, QByteArray &out)
     return true;
 }
 
+// A reason as a sentence of its own, so that another can follow it.
+QString sentence(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(u'.') || trimmed.endsWith(u'!') ||
+        trimmed.endsWith(u'?'))
+        return trimmed;
+    return trimmed + u'.';
+}
+
 // Whether the tree, written, is a file the reader takes back whole.
 bool fitsTheFile(const TRegKeyNode &tree, const QString &rootName, QString *problem)
 {
@@ -176,8 +186,13 @@ bool TRegistryHive::gathering() const
 
 void TRegistryHive::handOver()
 {
-    if (m_gathered.empty() || m_writerActive)
-        return; // an active writer takes them when it is done
+    if (m_gathered.empty())
+        return;
+    if (m_writerActive) {
+        // A later change may have cleared what keeps the writer pausing: it tries at once.
+        m_writerWake->wakeAll();
+        return;
+    }
     if (m_writer.joinable())
         m_writer.join(); // a writer that has finished
     try {
@@ -213,7 +228,9 @@ bool TRegistryHive::flush(QStringList *reasons)
             if (writeGathered(locker, &error, &lasting))
                 m_inFlight.clear();
             else
-                loseInFlight(error);
+                loseInFlight(error, lasting ? error
+                                            : sentence(error) +
+                                                  QStringLiteral(" The change was not written."));
         }
         m_flushing = false;
     }
@@ -271,18 +288,23 @@ bool TRegistryHive::writeGathered(QMutexLocker<QMutex> &locker, QString *error, 
     }
 }
 
-void TRegistryHive::loseInFlight(const QString &error)
+void TRegistryHive::loseInFlight(const QString &error, const QString &told)
 {
     m_inFlight.clear();
     m_loaded = false;
     m_gatheredFailed = true;
     m_lostReasons << error;
-    AddRegistryFailure(error);
+    if (!told.isEmpty())
+        AddRegistryFailure(told);
 }
 
 void TRegistryHive::writerRun()
 {
-    constexpr int kRetryPauseMs = 1000;
+    // A write that keeps failing (a full disk) is not redone every second for as long as the
+    // program runs: the pause doubles up to a minute. A later change, or the exit, ends it.
+    constexpr int kFirstPauseMs = 1000;
+    constexpr int kLongestPauseMs = 60000;
+    int pauseMs = kFirstPauseMs;
     QMutexLocker locker(&m_mutex);
     for (;;) {
         if (m_inFlight.empty()) {
@@ -292,27 +314,48 @@ void TRegistryHive::writerRun()
             m_inFlight = std::move(m_gathered);
             m_gathered.clear();
         }
+        // A try that began before the exit asked is not the exit's: the exit gives what is
+        // pending a try of its own.
+        const bool lastTry = m_flushing;
         const bool untold = std::exchange(m_untold, false);
         QString error;
         bool lasting = false;
         if (writeGathered(locker, &error, &lasting)) {
             m_inFlight.clear();
             m_toldFailure.clear();
+            m_lastingTold = false;
+            pauseMs = kFirstPauseMs;
             continue;
         }
-        if (lasting || m_flushing) {
-            loseInFlight(error);
+        if (lasting || lastTry) {
+            // A reason told already is not told again: at the exit, what is lost with it is
+            // said in the window's last box; nor the file's limit again until a write has
+            // passed (the size it names differs from write to write).
+            const bool told =
+                ((!untold || lastTry) && error == m_toldFailure) || (lasting && m_lastingTold);
+            m_lastingTold |= lasting;
+            QString tell;
+            if (!told)
+                tell = lasting ? error
+                               : sentence(error) + QStringLiteral(" The change was not written.");
+            loseInFlight(error, tell);
             m_toldFailure.clear();
             continue;
         }
-        // Kept: still shown to this process, tried again after a pause (or at once at the
-        // exit), before what was gathered meanwhile.
+        // Kept: still shown to this process, tried again (at once at the exit), before what
+        // was gathered meanwhile.
         if (untold || error != m_toldFailure) {
             m_toldFailure = error;
-            AddRegistryFailure(error +
-                               QStringLiteral(" The change is kept and written as soon as it can be."));
+            AddRegistryFailure(
+                sentence(error) +
+                QStringLiteral(" The change is kept and written as soon as it can be."));
         }
-        m_writerWake->wait(&m_mutex, QDeadlineTimer(kRetryPauseMs));
+        // After a lock that was not free the next wait for it is the pause, and it ends the
+        // moment the lock is let go.
+        if (!m_flushing && error != lockFailure() && m_gathered.empty()) {
+            m_writerWake->wait(&m_mutex, QDeadlineTimer(pauseMs));
+            pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
+        }
         m_inFlight.insert(m_inFlight.end(), std::make_move_iterator(m_gathered.begin()),
                           std::make_move_iterator(m_gathered.end()));
         m_gathered.clear();
@@ -388,10 +431,31 @@ void TRegistryHive::refresh()
 void TRegistryHive::load(int lockFd)
 {
     loadFile(lockFd);
-    // Changes not in the file yet stay visible over what it now holds.
-    for (const auto *changes : {&m_inFlight, &m_gathered, &m_pending})
-        for (const auto &fn : *changes)
-            fn(m_tree);
+    // Changes not in the file yet stay visible over what it now holds, in the order they
+    // were made, except where another copy changed the same setting since.
+    std::vector<QStringList> conflictedKeys;
+    for (auto *changes : {&m_inFlight, &m_gathered, &m_pending})
+        replay(*changes, conflictedKeys);
+}
+
+void TRegistryHive::replay(std::vector<TRegChange> &changes,
+                           std::vector<QStringList> &conflictedKeys)
+{
+    QStringList overtaken;
+    std::erase_if(changes, [&](const TRegChange &change) {
+        switch (change.Replay(m_tree, conflictedKeys)) {
+        case TRegChange::Applied:
+            return false;
+        case TRegChange::Conflicted:
+            overtaken << change.ConflictText(m_rootName);
+            return true;
+        case TRegChange::Moot:
+            return true;
+        }
+        return false;
+    });
+    for (const QString &text : std::as_const(overtaken))
+        AddRegistryFailure(text);
 }
 
 void TRegistryHive::loadFile(int lockFd)
@@ -515,13 +579,16 @@ void TRegistryHive::loadFile(int lockFd)
 
 QString TRegistryHive::moveAside() const
 {
+    // A settings file that is a link stays one: the file at its end is kept aside, beside
+    // itself, and the rewrite that follows makes a new one there.
+    const QString damaged = TReplacingFile::FinalTarget(m_fileName);
     // Never over an earlier damaged copy, even one of the same millisecond.
     const QString base =
-        m_fileName + QStringLiteral(".damaged-") +
+        damaged + QStringLiteral(".damaged-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     for (int n = 0; n < 1000; ++n) {
         const QString aside = n == 0 ? base : base + QStringLiteral("-%1").arg(n);
-        if (::renameat2(AT_FDCWD, local(m_fileName).constData(), AT_FDCWD, local(aside).constData(),
+        if (::renameat2(AT_FDCWD, local(damaged).constData(), AT_FDCWD, local(aside).constData(),
                         RENAME_NOREPLACE) == 0)
             return aside;
         if (errno == EEXIST)
@@ -531,8 +598,8 @@ QString TRegistryHive::moveAside() const
         // A file system without RENAME_NOREPLACE: look first, then rename.
         if (QFileInfo::exists(aside))
             continue;
-        return ::rename(local(m_fileName).constData(), local(aside).constData()) == 0 ? aside
-                                                                                      : QString();
+        return ::rename(local(damaged).constData(), local(aside).constData()) == 0 ? aside
+                                                                                   : QString();
     }
     return QString();
 }
@@ -604,27 +671,33 @@ void TRegistryHive::Read(const std::function<void(const TRegKeyNode &)> &fn)
     fn(m_tree);
 }
 
-void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage)
+void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+                          std::optional<TRegSpot> spot)
 {
     QMutexLocker locker(&m_mutex);
     if (!Writable())
         throw ERegistryException(failMessage);
     if (m_batchDepth > 0 && m_batchThread == QThread::currentThreadId()) {
         refresh();
-        if (fn(m_tree))
-            m_pending.push_back(fn);
+        if (TRegChange change(fn, std::move(spot)); change.Make(m_tree))
+            m_pending.push_back(std::move(change));
         return;
     }
     if (gathering()) {
         refresh();
-        if (fn(m_tree)) {
-            m_gathered.push_back(fn);
+        if (TRegChange change(fn, std::move(spot)); change.Make(m_tree)) {
+            m_gathered.push_back(std::move(change));
             m_anyGathered = true;
             m_untold = true;
         }
         return;
     }
-    writeLocked(locker, &fn, failMessage);
+    // What the spot holds now is what this copy read: the write lands only where it still
+    // does once the file's lock is had.
+    refresh();
+    TRegChange change(fn, std::move(spot));
+    if (change.Note(m_tree))
+        writeLocked(locker, &change, failMessage);
 }
 
 void TRegistryHive::BeginBatch()
@@ -673,8 +746,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     ended();
 }
 
-void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
-                                const std::function<bool(TRegKeyNode &)> *fn,
+void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                                 const QString &failMessage)
 {
     const int fd = openLockFile();
@@ -694,10 +766,20 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker,
     {
         FlockGuard guard(fd);
         if (!m_loaded || !m_unreadable.isEmpty() || currentIdentity() != m_identity)
-            load(fd); // replays the batch (fn null) onto what the file holds now
+            load(fd); // replays the batch (change null) onto what the file holds now
         // Changed in place: a copy of a large file's tree per write costs more than the
         // re-read that follows the rare failure.
-        changed = !fn || (*fn)(m_tree);
+        if (change && change->Merges()) {
+            changed = change->Apply(m_tree);
+        } else if (change) {
+            std::vector<QStringList> conflictedKeys;
+            const TRegChange::TOutcome outcome = change->Replay(m_tree, conflictedKeys);
+            if (outcome == TRegChange::Conflicted)
+                AddRegistryFailure(change->ConflictText(m_rootName));
+            changed = outcome == TRegChange::Applied;
+        } else {
+            changed = true;
+        }
         bool same = false;
         if (changed && writeFile(m_tree, &error, &same)) {
             written = true;

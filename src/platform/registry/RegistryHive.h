@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/registry/RegistryChange.h"
 #include "platform/registry/RegistryFormat.h"
 
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,8 +30,12 @@ public:
     // Runs fn on the current content under the hive's mutex.
     void Read(const std::function<void(const TRegKeyNode &)> &fn);
     // Locked read-modify-write; fn returns false when it changed nothing. Raises
-    // ERegistryException (with failMessage) when the file cannot be locked or written.
-    void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage);
+    // ERegistryException (with failMessage) when the file cannot be locked or written. A write
+    // that names its spot lands only where the spot still holds what this copy read when the
+    // write was made, however long it waits (batched, gathered, for the lock): see TRegChange.
+    // Without a spot it merges into what the file then holds.
+    void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+               std::optional<TRegSpot> spot = std::nullopt);
     bool Writable() const;
 
     // Batches: while the thread that began one holds it, its writes change the content at once
@@ -48,12 +54,14 @@ public:
     // Main thread, with a QCoreApplication.
     static void GatherMainThreadWrites();
     // A gathered write that fails (the lock held by another process, a full disk) stays
-    // pending, shown to this process, and is tried again until it is written; a change that
-    // can never be written (past the file's limits) is dropped. Each failure is told with its
-    // reason when it puts a change not told yet at stake.
-    // Writes what every hive gathered and waits for it (at exit): one last try for what is
-    // pending. False when a gathered write since the last call was lost; *reasons then says
-    // why.
+    // pending, shown to this process, and is tried again until it is written: at once after a
+    // lock that was not free, after a pause that grows while a write keeps failing, and at
+    // once when a later change comes; a change that can never be written (past the file's
+    // limits) is dropped. Each failure is told with its reason when it puts a change not told
+    // yet at stake.
+    // Writes what every hive gathered and waits for it (at exit): every pending change gets a
+    // try of its own that begins now, all of them in one rewrite. False when a gathered write
+    // since the last call was lost; *reasons then says why.
     static bool FlushGatheredWrites(QStringList *reasons = nullptr);
     ~TRegistryHive();
 
@@ -71,10 +79,13 @@ private:
     Identity currentIdentity() const;
     void refresh();        // caller holds m_mutex
     void load(int lockFd); // caller holds m_mutex; lockFd >= 0 when the flock is held
+    // Replays changes onto the content just read; those another copy overtook are dropped and
+    // told.
+    void replay(std::vector<TRegChange> &changes, std::vector<QStringList> &conflictedKeys);
     void loadFile(int lockFd);
-    // Locked read-modify-write of fn, or with fn null of the batch in m_pending (already in
-    // the content). Lets go of the mutex while it waits for the file's lock.
-    void writeLocked(QMutexLocker<QMutex> &locker, const std::function<bool(TRegKeyNode &)> *fn,
+    // Locked read-modify-write of one change, or with change null of the batch in m_pending
+    // (already in the content). Lets go of the mutex while it waits for the file's lock.
+    void writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                      const QString &failMessage);
     // *same (when given) is set, and nothing written, when the text is what the file holds;
     // *lasting when the tree cannot be written at all (past the file's limits).
@@ -93,8 +104,9 @@ private:
     bool writeGathered(QMutexLocker<QMutex> &locker, QString *error, bool *lasting);
     QString lockFailure() const;
     // Caller holds m_mutex: what is in flight was not stored and is dropped; the next read
-    // shows the file's content again (with what was gathered since).
-    void loseInFlight(const QString &error);
+    // shows the file's content again (with what was gathered since). `told` (when not empty)
+    // tells the user.
+    void loseInFlight(const QString &error, const QString &told);
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
 
     TRegRoot m_root;
@@ -111,15 +123,16 @@ private:
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;
-    std::vector<std::function<bool(TRegKeyNode &)>> m_pending; // batched, not yet in the file
-    std::vector<std::function<bool(TRegKeyNode &)>> m_gathered; // the main thread's, not handed over
-    std::vector<std::function<bool(TRegKeyNode &)>> m_inFlight; // with the writer thread
+    std::vector<TRegChange> m_pending;  // batched, not yet in the file
+    std::vector<TRegChange> m_gathered; // the main thread's, not handed over
+    std::vector<TRegChange> m_inFlight; // with the writer thread
     std::atomic<bool> m_anyGathered{false};
     bool m_writerActive = false;
     bool m_gatheredFailed = false; // a gathered write was lost since the last flush
     QStringList m_lostReasons;     // why, since the last flush
     bool m_untold = false;         // writes gathered that no failure has been told for
     QString m_toldFailure;         // the failure last told of the pending writes
+    bool m_lastingTold = false;    // a write past the file's limits told, none written since
     bool m_flushing = false;       // the exit's last try: a failure loses the writes
     std::thread m_writer;
     std::unique_ptr<QWaitCondition> m_writerIdle;

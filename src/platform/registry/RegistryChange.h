@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/registry/RegistryFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Where a change writes: one value of a key, or (without a value name) the whole key.
+struct TRegSpot
+{
+    QStringList path;
+    std::optional<QString> value;
+};
+
+// A change made in memory that reaches the file later (gathered, batched, waiting for the
+// lock). A change with a spot is a plain "set" or "delete": it remembers what the spot held
+// when this copy made it and what it made of it, and is replayed onto the file's content only
+// where the spot still holds the former; another copy's later change or deletion stands. A
+// change without a spot merges into whatever the file holds (lists several copies update).
+class TRegChange
+{
+public:
+    using TApply = std::function<bool(TRegKeyNode &)>;
+
+    TRegChange(TApply apply, std::optional<TRegSpot> spot);
+
+    // Applies the change to the view this copy shows; false when it changed nothing. A change
+    // with a spot notes what the spot held before and after.
+    bool Make(TRegKeyNode &view);
+    // Notes what the change would make of the view's spot, leaving the view as it is (for a
+    // write that goes to the file at once, once it has the lock); false when it would change
+    // nothing there. A change without a spot is always to be tried.
+    bool Note(const TRegKeyNode &view);
+
+    enum TOutcome
+    {
+        Applied,   // applied as made
+        Moot,      // the content already holds what it would make
+        Conflicted // another copy changed the spot since: not applied
+    };
+    // Replays the change onto content read from the file. A change at or under a key whose
+    // change conflicted in the same replay (listed in conflictedKeys) conflicts too: the rest
+    // of an erase-and-rewrite never lands on what another copy made of the key.
+    TOutcome Replay(TRegKeyNode &content, std::vector<QStringList> &conflictedKeys) const;
+
+    // Whether the change merges into whatever the content holds (no spot).
+    bool Merges() const { return !m_spot; }
+    // Applies the change as it is; false when it changed nothing.
+    bool Apply(TRegKeyNode &content) const { return m_apply(content); }
+
+    // What the user is told of a conflicted change.
+    QString ConflictText(const QString &rootName) const;
+
+private:
+    struct TState
+    {
+        bool keyExists = false;
+        std::optional<TRegValueData> value;     // a value spot
+        std::shared_ptr<const TRegKeyNode> key; // a key spot: the key as it was, when it existed
+    };
+    TState stateIn(const TRegKeyNode &content) const;
+    static bool sameState(const TState &a, const TState &b);
+
+    TApply m_apply;
+    std::optional<TRegSpot> m_spot;
+    TState m_before;
+    TState m_after;
+};
