@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -550,7 +551,8 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
         ASSERT_TRUE(f.FormatSQLStatement(s, out));
         ASSERT_TRUE(f.ValidateFormatting(s, out));
         ASSERT_NE(out, s);
-        formatted << out;
+        // The editor gets no blank at a line's end.
+        formatted << out.replace(QRegularExpression(QStringLiteral(" +\r\n")), "\r\n");
     }
     SqlEditor *e = tab->ScriptText;
     e->SetText(statements.join(";\r\n") + ";");
@@ -560,10 +562,13 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     EXPECT_EQ(Message(), "SQL has been formatted, use Undo (once for each statement) to go back "
                          "to old version if needed.");
     EXPECT_TRUE(Log().isEmpty());
-    // The first statement was replaced last: one undo brings back only it.
+    // The whole Reformat is one step to undo; a second one adds no further empty lines.
+    const QString once = e->Text();
     e->Undo();
-    EXPECT_EQ(e->Text(),
-              statements[0] + ";\r\n\r\n" + formatted[1] + ";\r\n\r\n" + formatted[2] + ";");
+    EXPECT_EQ(e->Text(), statements.join(";\r\n") + ";");
+    e->Redo();
+    tab->ReformatSQL();
+    EXPECT_EQ(e->Text(), once);
 
     // Without the empty line.
     options.SetOption("SQLFormatterEmptyLineBetweenStatements", "0");
@@ -684,6 +689,32 @@ TEST_F(TabFormTest, ReformatSelection)
     tab->ReformatSQL();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList("Tab is read-only and can't be reformatted."));
     EXPECT_EQ(e->Text(), before);
+}
+
+// A selection is laid out statement by statement as the runner reads it: the COPY data and
+// its "\." line stay byte for byte, every break after ";" stays, no line ends in a blank.
+// One Undo gives the text back, and a second Reformat gives what the first gave.
+TEST_F(TabFormTest, ReformatOfASelectionKeepsCopyDataAndIsOneUndoStep)
+{
+    SqlEditor *e = tab->ScriptText;
+    const QString data = "1\tone  two\t\\N\n2\tthree\t x\n3\t\t\n\\.\n";
+    const QString text = "insert into t (a, b) values (1, 2);\ncopy t (a, b, c) from stdin;\n" +
+                         data + "select a, b from t where x = 1 and y = 2;\n";
+    e->LoadText(text);
+    e->SelectAll();
+    tab->ReformatSQL();
+    const QString once = e->Text();
+    EXPECT_NE(once, text);
+    EXPECT_EQ(Message(), "SQL has been formatted, use Undo to go back to old version if needed.");
+    EXPECT_TRUE(once.contains("from stdin;\n" + data)) << once.toStdString();
+    EXPECT_EQ(once.count(";\n"), 3) << once.toStdString();
+    EXPECT_FALSE(once.contains(" \n")) << once.toStdString();
+    e->Undo();
+    EXPECT_EQ(e->Text(), text);
+    e->Redo();
+    e->SelectAll();
+    tab->ReformatSQL();
+    EXPECT_EQ(e->Text(), once);
 }
 
 TEST_F(TabFormTest, EditorViewCommands)
