@@ -9,8 +9,8 @@ struct pcre2_real_jit_stack_16;
 
 // Regular-expression search through PCRE2 on UTF-16 text. The pattern is compiled once per
 // pattern and case choice (with JIT when available). A lone surrogate in the text (a byte
-// that is not UTF-8) is one character, as "." and "[^x]" see it. Match, heap and JIT stack limits keep a pathological pattern from hanging the
-// program: hitting one raises ESearchError.
+// that is not UTF-8) is one character, as "." and "[^x]" see it. Match, heap and JIT stack
+// limits keep a pathological pattern from hanging the program: hitting one raises ESearchError.
 class TEditorRegexSearch : public TEditorSearchEngine
 {
 public:
