@@ -563,24 +563,22 @@ void SqlEditor::dropEvent(QDropEvent *event)
     insertOwnBytes(event->mimeData(), [&] { QsciScintilla::dropEvent(event); });
 }
 
+void SqlEditor::mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle)
+{
+    if (event->button() == Qt::MiddleButton)
+        insertOwnBytes(QApplication::clipboard()->mimeData(QClipboard::Selection), handle);
+    else
+        handle();
+}
+
 void SqlEditor::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::MiddleButton) {
-        QsciScintilla::mousePressEvent(event);
-        return;
-    }
-    insertOwnBytes(QApplication::clipboard()->mimeData(QClipboard::Selection),
-                   [&] { QsciScintilla::mousePressEvent(event); });
+    mouseButtonEvent(event, [&] { QsciScintilla::mousePressEvent(event); });
 }
 
 void SqlEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::MiddleButton) {
-        QsciScintilla::mouseReleaseEvent(event);
-        return;
-    }
-    insertOwnBytes(QApplication::clipboard()->mimeData(QClipboard::Selection),
-                   [&] { QsciScintilla::mouseReleaseEvent(event); });
+    mouseButtonEvent(event, [&] { QsciScintilla::mouseReleaseEvent(event); });
 }
 
 int SqlEditor::DisplayColumn(TBufferCoord pos) const

@@ -276,6 +276,8 @@ private:
     // Runs Insert (QScintilla's drop or selection paste of Source); when Source is our own
     // copy, the one insertion it makes takes the copy's own bytes.
     void insertOwnBytes(const QMimeData *source, const std::function<void()> &insert);
+    // Handle runs QScintilla's own handling; the middle button's paste keeps our bytes.
+    void mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle);
     void applyMargins();
     void applySelectionForeground();
     void updateLineNumberWidth();
