@@ -4,6 +4,7 @@
 #include "querytab/tabform/ElidedLabel.h"
 
 #include "../support/FullDisk.h"
+#include "../support/ServerClient.h"
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
 #include "support/SavedOptions.h"
@@ -699,7 +700,7 @@ TEST_F(TabFormTest, ReformatOfASelectionKeepsCopyDataAndIsOneUndoStep)
     SqlEditor *e = tab->ScriptText;
     const QString data = "1\tone  two\t\\N\n2\tthree\t x\n3\t\t\n\\.\n";
     const QString text = "insert into t (a, b) values (1, 2);\ncopy t (a, b, c) from stdin;\n" +
-                         data + "select a, b from t where x = 1 and y = 2;\n";
+                         data + "select a, b from t where a = '1' and b = '2';\n";
     e->LoadText(text);
     e->SelectAll();
     tab->ReformatSQL();
@@ -715,6 +716,16 @@ TEST_F(TabFormTest, ReformatOfASelectionKeepsCopyDataAndIsOneUndoStep)
     e->SelectAll();
     tab->ReformatSQL();
     EXPECT_EQ(e->Text(), once);
+
+    // psql reads the laid-out script: the insert's row and every row of the data arrive.
+    const QString pg = TestSupport::serverText("TAVRIMOOR_TEST_PG");
+    if (pg.isEmpty())
+        return;
+    const TestSupport::TClientOutput out = TestSupport::ClientRun(
+        DbTest::Kind::Pg, pg,
+        "create temp table t (a text, b text, c text);\n" + once + "select count(*) from t;\n");
+    ASSERT_TRUE(out.Ok) << out.Text.toStdString();
+    EXPECT_EQ(out.Text.trimmed().split(u'\n').last(), "4") << out.Text.toStdString();
 }
 
 TEST_F(TabFormTest, EditorViewCommands)
