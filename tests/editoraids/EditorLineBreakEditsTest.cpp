@@ -81,6 +81,31 @@ TEST(EditorLineBreakEdits, EachEditKeepsTheOtherBreaksThroughUndoAndRedo)
              QTest::keyClick(&e, Qt::Key_Return);
          },
          QByteArray("a\xFF\r\nb\nc\r\n\x80\rd\r\n")},
+        // The break Enter types never joins a lone CR before it or a lone LF after it.
+        {"Enter after a lone CR in an LF file", QByteArray("x\na\rb\n"),
+         [](SqlEditor &e) {
+             e.SetCaretXY({1, 3});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("x\na\r\rb\n")},
+        {"Enter before a lone LF in a CR file", QByteArray("x\ra\nb\r"),
+         [](SqlEditor &e) {
+             e.SetCaretXY({2, 2});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("x\ra\n\nb\r")},
+        {"Enter over a selection between a lone CR and a lone LF", QByteArray("x\na\rX\nb\n"),
+         [](SqlEditor &e) {
+             select(e, {1, 3}, {2, 3});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("x\na\r\r\n\nb\n")},
+        {"Enter after a lone CR in a CR LF file", QByteArray("x\r\na\rb\nc\r\n"),
+         [](SqlEditor &e) {
+             e.SetCaretXY({1, 3});
+             QTest::keyClick(&e, Qt::Key_Return);
+         },
+         QByteArray("x\r\na\r\r\nb\nc\r\n")},
         {"Enter with auto-indent is one step", QByteArray("  a\nb\n"),
          [](SqlEditor &e) {
              e.SetOptions(e.Options() | eoAutoIndent);
@@ -137,6 +162,20 @@ TEST(EditorLineBreakEdits, EachEditKeepsTheOtherBreaksThroughUndoAndRedo)
          [](SqlEditor &e) { replaceAll(e, "\\r\\n", " ", true); }, QByteArray("a b\nc\rd")},
         {"regex \\n matches each LF", QByteArray("a\r\nb\nc\rd"),
          [](SqlEditor &e) { replaceAll(e, "\\n", "|", true); }, QByteArray("a\r|b|c\rd")},
+        // A regular expression's replacement writes the breaks it names, and "." takes a
+        // stray byte as one character.
+        {"regex \\r\\n to \\n", QByteArray("a\r\nb\r\nc"),
+         [](SqlEditor &e) { replaceAll(e, "\\r\\n", "\\n", true); }, QByteArray("a\nb\nc")},
+        {"regex \\r to \\n", QByteArray("a\rb\rc\r"),
+         [](SqlEditor &e) { replaceAll(e, "\\r", "\\n", true); }, QByteArray("a\nb\nc\n")},
+        {"regex \\n to \\r\\n", QByteArray("a\nb\nc\n"),
+         [](SqlEditor &e) { replaceAll(e, "\\n", "\\r\\n", true); },
+         QByteArray("a\r\nb\r\nc\r\n")},
+        {"regex within lines writes its own break", QByteArray("a;b;c\nd\n"),
+         [](SqlEditor &e) { replaceAll(e, ";", ";\\r\\n", true); },
+         QByteArray("a;\r\nb;\r\nc\nd\n")},
+        {"regex . over a stray byte", QByteArray("x\xFEy x\x80\xFEy\n"),
+         [](SqlEditor &e) { replaceAll(e, "x.y", "z", true); }, QByteArray("z x\x80\xFEy\n")},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -165,4 +204,33 @@ TEST(EditorLineBreakEdits, CopiesCarryUtf8ForOtherProgramsAndBytesForOurs)
     ASSERT_TRUE(data);
     EXPECT_EQ(data->text().toUtf8().toHex(' '),
               QByteArray("a\xEF\xBF\xBD\r\nb\nc\xEF\xBF\xBD").toHex(' '));
+}
+
+// Our own copy dropped on the editor goes in as it was copied, line breaks and all, as Ctrl+V
+// puts it; one undo step takes it out again.
+TEST(EditorLineBreakEdits, DropsOfOurCopyKeepTheirBytes)
+{
+    const QByteArray before("s \xC3\xA9;\r\nb\nc\rd\r\n");
+    SqlEditor e;
+    e.resize(400, 300);
+    e.show();
+    e.LoadText(KeptBytesUtf8::Decode(before));
+    select(e, {1, 2}, {1, 4});
+    QTest::keyClick(&e, Qt::Key_Insert, Qt::ControlModifier);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    QMimeData dragged;
+    for (const QString &format : copied->formats())
+        dragged.setData(format, copied->data(format));
+    // Below the last line: the drop lands at the text's end.
+    const QPoint at(200, 250);
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &drop);
+    EXPECT_EQ(bytesOf(e).toHex(' '), (before + QByteArray("b\nc\r")).toHex(' '));
+    e.Undo();
+    EXPECT_EQ(bytesOf(e).toHex(' '), before.toHex(' '));
 }

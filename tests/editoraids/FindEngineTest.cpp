@@ -154,11 +154,13 @@ TEST(FindEngines, MatchesOfOneLine)
         {false, "x", false, false, emoji + QStringLiteral(" x"), "3:1"},
         {false, "x", false, true, boldA + QStringLiteral("x x"), "4:1"},
         {true, "x", false, true, boldA + QStringLiteral("x x"), "4:1"},
-        // A lone surrogate in the text fails nothing.
+        // A lone surrogate in the text (a stray byte) fails nothing and is one character.
         {true, "abc", false, false, QString(QChar(0xD800)) + QStringLiteral("abc"), "1:3"},
         {false, "abc", false, false, QString(QChar(0xDC00)) + QStringLiteral("abc"), "1:3"},
         {true, "b.", false, false, QStringLiteral("ab") + QChar(0xDC00) + QStringLiteral("b!"),
-         "3:2"},
+         "1:2 3:2"},
+        {true, "a[^x]b", false, false, QStringLiteral("a") + QChar(0xDCFE) + QStringLiteral("b"),
+         "0:3"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(hitsOf(c.Regex, c.Pattern, c.MatchCase, c.WholeWord, c.Line), c.Hits)

@@ -242,9 +242,9 @@ TEST_F(FindInEditorTest, ReplaceAllIsOneUndoAndMarksTheChangedLines)
     EXPECT_EQ(ReplaceAllInEditor(editor, &results, QStringLiteral("\\bcust_[a-z]+_id\\b"),
                                  QStringLiteral("customer\\nkey"), choices),
               2);
-    EXPECT_EQ(
-        editor.Text(),
-        QStringLiteral("keep\r\ncustomer\r\nkey, x\r\nkeep\r\nkeep\r\ncustomer\r\nkey\r\nkeep"));
+    // A regular expression's replacement writes the break it names.
+    EXPECT_EQ(editor.Text(),
+              QStringLiteral("keep\r\ncustomer\nkey, x\r\nkeep\r\nkeep\r\ncustomer\nkey\r\nkeep"));
     EXPECT_TRUE(editor.Modified());
     for (int line = 1; line <= 8; ++line)
         EXPECT_EQ(editor.IsLineChanged(line), line == 2 || line == 3 || line == 6 || line == 7)

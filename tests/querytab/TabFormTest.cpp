@@ -4,6 +4,7 @@
 #include "querytab/tabform/ElidedLabel.h"
 
 #include "../support/FullDisk.h"
+#include "../support/ServerClient.h"
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
 #include "support/SavedOptions.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -550,7 +552,8 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
         ASSERT_TRUE(f.FormatSQLStatement(s, out));
         ASSERT_TRUE(f.ValidateFormatting(s, out));
         ASSERT_NE(out, s);
-        formatted << out;
+        // The editor gets no blank at a line's end.
+        formatted << out.replace(QRegularExpression(QStringLiteral(" +\r\n")), "\r\n");
     }
     SqlEditor *e = tab->ScriptText;
     e->SetText(statements.join(";\r\n") + ";");
@@ -560,10 +563,13 @@ TEST_F(TabFormTest, ReformatAllStatementsLastFirst)
     EXPECT_EQ(Message(), "SQL has been formatted, use Undo (once for each statement) to go back "
                          "to old version if needed.");
     EXPECT_TRUE(Log().isEmpty());
-    // The first statement was replaced last: one undo brings back only it.
+    // The whole Reformat is one step to undo; a second one adds no further empty lines.
+    const QString once = e->Text();
     e->Undo();
-    EXPECT_EQ(e->Text(),
-              statements[0] + ";\r\n\r\n" + formatted[1] + ";\r\n\r\n" + formatted[2] + ";");
+    EXPECT_EQ(e->Text(), statements.join(";\r\n") + ";");
+    e->Redo();
+    tab->ReformatSQL();
+    EXPECT_EQ(e->Text(), once);
 
     // Without the empty line.
     options.SetOption("SQLFormatterEmptyLineBetweenStatements", "0");
@@ -684,6 +690,42 @@ TEST_F(TabFormTest, ReformatSelection)
     tab->ReformatSQL();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList("Tab is read-only and can't be reformatted."));
     EXPECT_EQ(e->Text(), before);
+}
+
+// A selection is laid out statement by statement as the runner reads it: the COPY data and
+// its "\." line stay byte for byte, every break after ";" stays, no line ends in a blank.
+// One Undo gives the text back, and a second Reformat gives what the first gave.
+TEST_F(TabFormTest, ReformatOfASelectionKeepsCopyDataAndIsOneUndoStep)
+{
+    SqlEditor *e = tab->ScriptText;
+    const QString data = "1\tone  two\t\\N\n2\tthree\t x\n3\t\t\n\\.\n";
+    const QString text = "insert into t (a, b) values (1, 2);\ncopy t (a, b, c) from stdin;\n" +
+                         data + "select a, b from t where a = '1' and b = '2';\n";
+    e->LoadText(text);
+    e->SelectAll();
+    tab->ReformatSQL();
+    const QString once = e->Text();
+    EXPECT_NE(once, text);
+    EXPECT_EQ(Message(), "SQL has been formatted, use Undo to go back to old version if needed.");
+    EXPECT_TRUE(once.contains("from stdin;\n" + data)) << once.toStdString();
+    EXPECT_EQ(once.count(";\n"), 3) << once.toStdString();
+    EXPECT_FALSE(once.contains(" \n")) << once.toStdString();
+    e->Undo();
+    EXPECT_EQ(e->Text(), text);
+    e->Redo();
+    e->SelectAll();
+    tab->ReformatSQL();
+    EXPECT_EQ(e->Text(), once);
+
+    // psql reads the laid-out script: the insert's row and every row of the data arrive.
+    const QString pg = TestSupport::serverText("TAVRIMOOR_TEST_PG");
+    if (pg.isEmpty())
+        return;
+    const TestSupport::TClientOutput out = TestSupport::ClientRun(
+        DbTest::Kind::Pg, pg,
+        "create temp table t (a text, b text, c text);\n" + once + "select count(*) from t;\n");
+    ASSERT_TRUE(out.Ok) << out.Text.toStdString();
+    EXPECT_EQ(out.Text.trimmed().split(u'\n').last(), "4") << out.Text.toStdString();
 }
 
 TEST_F(TabFormTest, EditorViewCommands)

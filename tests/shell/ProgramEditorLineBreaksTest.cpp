@@ -1,9 +1,10 @@
 // The real program on a virtual display (xvfb-run, xdotool), typed at as a person types: a
 // script whose lines end in CR LF, LF and CR and which holds bytes that are not UTF-8 is
 // edited, saved with Ctrl+S after each edit, after Undo and after Redo, and every saved file
-// is compared byte for byte. Then a statement is run after an edit and its Undo, and SQLite
-// stores the literal's own bytes. The editor once kept each line's break beside the text,
-// where edits and Undo moved it onto other lines.
+// is compared byte for byte: keys pressed 50 ms apart, each acting on what the one before it
+// did. Then a statement is run after an edit and its Undo, and SQLite stores the literal's own
+// bytes. The editor once kept each line's break beside the text, where edits and Undo moved
+// it onto other lines.
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -16,6 +17,17 @@ namespace {
 
 // Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
 const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
+// An LF file with a lone CR, a CR file with a lone LF.
+const QByteArray kLfWithCr("x\na\rb\n");
+const QByteArray kCrWithLf("x\ra\nb\r");
+// Lines "s é;" CR LF, "b" LF, "c" CR, "d" CR LF.
+const QByteArray kMoved("s \xC3\xA9;\r\nb\nc\rd\r\n");
+const QByteArray kFourStatements("insert into t values (1, 'a');\nupdate t set b = 2 where a = 1;\n"
+                                 "delete from t where a = 3;\nselect a, b from t where a = 1;\n");
+// Laid out: one empty line between statements, no blank at a line's end.
+const QByteArray kFourLaidOut("insert into t\nvalues\n  (1, 'a');\n\nupdate t\nset b = 2\nwhere\n"
+                              "  a = 1;\n\ndelete from t\nwhere\n  a = 3;\n\nselect\n  a, b\n"
+                              "from t\nwhere\n  a = 1;\n");
 
 // No line break after the last statement: a run once added one to the editor's text.
 const QByteArray kRunScript("create table v(s text);\ninsert into v values('x\r\ny\rz');");
@@ -23,9 +35,10 @@ const QByteArray kRunScript("create table v(s text);\ninsert into v values('x\r\
 struct EditCase
 {
     const char *Name;
-    const char *Keys; // xdotool key names, from the top of the text
+    const char *Keys; // xdotool key names, from the top of the text (see press below)
     int UndoSteps;
     QByteArray After;
+    QByteArray Before = kMixed;
 };
 
 const EditCase kCases[] = {
@@ -40,14 +53,28 @@ const EditCase kCases[] = {
      QByteArray("a\xFF\r\n--b\n--c\x80\rd\r\n")},
     {"indent", "ctrl+Home Down shift+Down shift+Right ctrl+i", 1,
      QByteArray("a\xFF\r\n  b\n  c\x80\rd\r\n")},
+    // The break Enter types never joins a lone CR before it or a lone LF after it.
+    {"enter-after-cr", "ctrl+Home Down Down Return", 1, QByteArray("x\na\r\rb\n"), kLfWithCr},
+    {"enter-before-lf", "ctrl+Home Down End Return", 1, QByteArray("x\ra\n\nb\r"), kCrWithLf},
+    // Lines b and c pasted with the middle button below the text, then dragged there.
+    {"middle-paste", "ctrl+Home Down shift+Down shift+Down @middle", 1,
+     kMoved + QByteArray("b\nc\r"), kMoved},
+    {"drag-move", "ctrl+Home Down shift+Down shift+Down @drag", 1,
+     QByteArray("s \xC3\xA9;\r\nd\r\nb\nc\r"), kMoved},
+    // Reformat of a script is one step to undo, and a second one changes nothing.
+    {"reformat", "ctrl+shift+f", 1, kFourLaidOut, kFourStatements},
+    {"reformat-twice", "ctrl+shift+f ctrl+shift+f", 2, kFourLaidOut, kFourStatements},
 };
 
 // For each case: the keys, then Ctrl+S; Undo and Ctrl+S; Redo and Ctrl+S; Undo again, so the
-// next case starts from the file. Each save is copied aside as <case>.<step>.
+// next case starts from the file. Each save is copied aside as <case>.<step>. Cases on the
+// same file share one start of the program. Besides key names: @middle clicks the middle
+// button below the text, @drag drags the selection there.
 const char *kEditScenario = R"sh(
 set -u
 prog=$1; key=$2; shift 2
 export QT_QPA_PLATFORM=xcb
+pid=
 start() {
     "$prog" -u:"$key" "$PWD/$1" & pid=$!
     w=$(await_window --name "$key")
@@ -67,16 +94,35 @@ save() {
     sleep 0.3
     cp "$1" "$2"
 }
-press() { local k; for k in $1; do xdotool key "$k"; sleep 0.05; done; }
-start mixed.sql
-while [ $# -ge 3 ]; do
-    name=$1; keys=$2; undo=$3; shift 3
+# Below the text in the editor, which fills the window's upper part.
+below_text() { eval "$(xdotool getwindowgeometry --shell "$w")"; echo $((X + 300)) $((Y + 200)); }
+press() {
+    local k
+    for k in $1; do
+        case $k in
+        @middle) xdotool mousemove $(below_text) click 2 ;;
+        @drag)
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            xdotool mousemove $((X + 200)) $((Y + 160)) mousedown 1
+            sleep 0.2
+            xdotool mousemove $((X + 120)) $((Y + 150)); sleep 0.2
+            xdotool mousemove $(below_text); sleep 0.3
+            xdotool mouseup 1 ;;
+        *) xdotool key "$k" ;;
+        esac
+        sleep 0.05
+    done
+}
+file=
+while [ $# -ge 4 ]; do
+    [ "$1" = "$file" ] || { [ -z "$file" ] || stop; file=$1; start "$file"; }
+    name=$2; keys=$3; undo=$4; shift 4
     press "$keys"
-    sleep 0.5; save mixed.sql "$name.after"
+    sleep 0.5; save "$file" "$name.after"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
-    sleep 0.3; save mixed.sql "$name.undo"
+    sleep 0.3; save "$file" "$name.undo"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+shift+z; sleep 0.1; done
-    sleep 0.3; save mixed.sql "$name.redo"
+    sleep 0.3; save "$file" "$name.redo"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
     sleep 0.3
 done
@@ -111,11 +157,6 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     if (TestSupport::VirtualDisplayMissing() ||
         QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         GTEST_SKIP() << "xvfb-run, xdotool and sqlite3 are needed";
-    // Keys typed by xdotool with fixed pauses: on a loaded machine a key can reach the window
-    // before the one before it took effect, so this runs on request only. The same edits run
-    // in process in EditorLineBreakEdits on every build.
-    if (qEnvironmentVariableIsEmpty("TAVRIMOOR_DESKTOP_KEYS"))
-        GTEST_SKIP() << "set TAVRIMOOR_DESKTOP_KEYS=1 to type the edits into the program";
     QTemporaryDir dir;
     const QString key = QStringLiteral("breaks_sqlite");
     ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
@@ -124,20 +165,26 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    write("mixed.sql", kMixed);
     write("run.sql", kRunScript);
 
     QStringList args{key};
-    for (const EditCase &c : kCases)
-        args << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Keys)
+    QList<QByteArray> files;
+    for (const EditCase &c : kCases) {
+        if (!files.contains(c.Before)) {
+            files << c.Before;
+            write(qPrintable(QStringLiteral("f%1.sql").arg(files.size())), c.Before);
+        }
+        args << QStringLiteral("f%1.sql").arg(files.indexOf(c.Before) + 1)
+             << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Keys)
              << QString::number(c.UndoSteps);
+    }
     TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"), kEditScenario,
                                      args);
     for (const EditCase &c : kCases) {
         SCOPED_TRACE(c.Name);
         const QString base = dir.filePath(QString::fromLatin1(c.Name));
         EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' ').toStdString());
-        EXPECT_EQ(Hex(base + ".undo"), kMixed.toHex(' ').toStdString());
+        EXPECT_EQ(Hex(base + ".undo"), c.Before.toHex(' ').toStdString());
         EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' ').toStdString());
     }
     EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());

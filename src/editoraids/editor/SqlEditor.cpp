@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <Qsci/qscicommandset.h>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -71,6 +73,8 @@ int eolModeOf(int kind)
 // break), beside the UTF-8 text other programs read.
 const QString kOwnTextMime = QStringLiteral("application/x-tavrimoor-editor-text");
 
+constexpr int kModEvents = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+
 int shiftedDigit(int key)
 {
     // Shift+Ctrl+digit arrives as the shifted symbol on most layouts.
@@ -115,7 +119,7 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     // into a character offset counted from the start of the text: on a large script that
     // costs more than the keystroke itself, growing with the position. The outcome of each
     // change is picked up later instead (FlushTextChange).
-    send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    send(SCI_SETMODEVENTMASK, kModEvents);
     send(SCI_MARKERDEFINE, markerChanged, SC_MARK_FULLRECT);
     send(SCI_MARKERDEFINE, markerSaved, SC_MARK_FULLRECT);
     SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
@@ -365,6 +369,23 @@ bool SqlEditor::SelAvail() const
     return anchorOf(this, m_map) != CaretXY();
 }
 
+// The break Enter types in place of the selection, as Scintilla's line-end mode. A typed LF
+// after a lone CR, or a typed CR before a lone LF, would make one CR LF of the two and lose a
+// line: there the neighbour's own kind goes in, and CR LF between a CR and an LF.
+long SqlEditor::breakKeepingNeighbours(long eolMode) const
+{
+    const long start = send(SCI_GETSELECTIONSTART);
+    const bool crBefore = start > 0 && send(SCI_GETCHARAT, start - 1) == '\r';
+    const bool lfAfter = send(SCI_GETCHARAT, send(SCI_GETSELECTIONEND)) == '\n';
+    if (crBefore && lfAfter)
+        return SC_EOL_CRLF;
+    if (crBefore && eolMode == SC_EOL_LF)
+        return SC_EOL_CR;
+    if (lfAfter && eolMode == SC_EOL_CR)
+        return SC_EOL_LF;
+    return eolMode;
+}
+
 void SqlEditor::setSelectionRaw(TBufferCoord anchor, TBufferCoord caret)
 {
     if (!(m_options & eoScrollPastEol) && m_selectionMode != smColumn) {
@@ -514,6 +535,50 @@ QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) c
 {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     return source->hasFormat(kOwnTextMime) ? source->data(kOwnTextMime) : text;
+}
+
+void SqlEditor::insertOwnBytes(const QMimeData *source, const std::function<void()> &insert)
+{
+    bool rectangular = false;
+    const bool own = source && source->hasFormat(kOwnTextMime);
+    if (own)
+        QsciScintilla::fromMimeData(source, rectangular);
+    // A rectangular block goes in line by line, each line taking the text's main break.
+    if (!own || rectangular) {
+        insert();
+        return;
+    }
+    m_ownInsert = source->data(kOwnTextMime);
+    m_keepOwnInsert = true;
+    send(SCI_SETMODEVENTMASK, kModEvents | SC_MOD_INSERTCHECK);
+    insert();
+    send(SCI_SETMODEVENTMASK, kModEvents);
+    m_keepOwnInsert = false;
+    m_ownInsert.clear();
+    FlushTextChange();
+}
+
+void SqlEditor::dropEvent(QDropEvent *event)
+{
+    insertOwnBytes(event->mimeData(), [&] { QsciScintilla::dropEvent(event); });
+}
+
+void SqlEditor::mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle)
+{
+    if (event->button() == Qt::MiddleButton)
+        insertOwnBytes(QApplication::clipboard()->mimeData(QClipboard::Selection), handle);
+    else
+        handle();
+}
+
+void SqlEditor::mousePressEvent(QMouseEvent *event)
+{
+    mouseButtonEvent(event, [&] { QsciScintilla::mousePressEvent(event); });
+}
+
+void SqlEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseButtonEvent(event, [&] { QsciScintilla::mouseReleaseEvent(event); });
 }
 
 int SqlEditor::DisplayColumn(TBufferCoord pos) const
@@ -1185,12 +1250,19 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
     case ecRedo:
         send(SCI_REDO);
         break;
-    case ecLineBreak:
+    case ecLineBreak: {
         // The break and the indentation after it are one step to undo.
         BeginUndoBlock();
+        const long typed = send(SCI_GETEOLMODE);
+        const long kept = breakKeepingNeighbours(typed);
+        if (kept != typed)
+            send(SCI_SETEOLMODE, kept);
         send(SCI_NEWLINE);
+        if (kept != typed)
+            send(SCI_SETEOLMODE, typed);
         EndUndoBlock();
         break;
+    }
     case ecTab:
         send(SCI_TAB);
         break;
@@ -1516,6 +1588,14 @@ TBufferCoord SqlEditor::GetMatchingBracketEx(TBufferCoord pos, const QString &br
 void SqlEditor::onModified(int position, int modificationType, const char *text, int length, int,
                            int, int, int, int, int)
 {
+    if (modificationType & SC_MOD_INSERTCHECK) {
+        if (m_keepOwnInsert) {
+            m_keepOwnInsert = false;
+            send(SCI_CHANGEINSERTION, m_ownInsert.size(),
+                 reinterpret_cast<long>(m_ownInsert.constData()));
+        }
+        return;
+    }
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     // The change before this one is complete now. Scintilla is inside this change, so only

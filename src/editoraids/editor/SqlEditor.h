@@ -262,11 +262,22 @@ protected:
     // Copies carry the editor's bytes beside the UTF-8 text (see paste).
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    // A drop and a middle-button paste of our own copy put its bytes in as they are, as paste
+    // does; QScintilla's own path converts their line breaks to the main one.
+    void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
+    long breakKeepingNeighbours(long eolMode) const;
+    // Runs Insert (QScintilla's drop or selection paste of Source); when Source is our own
+    // copy, the one insertion it makes takes the copy's own bytes.
+    void insertOwnBytes(const QMimeData *source, const std::function<void()> &insert);
+    // Handle runs QScintilla's own handling; the middle button's paste keeps our bytes.
+    void mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle);
     void applyMargins();
     void applySelectionForeground();
     void updateLineNumberWidth();
@@ -334,4 +345,6 @@ private:
     int m_marksWidth = 16;
     QString m_bookmarkImagesKey;
     int m_bulkEdits = 0;
+    QByteArray m_ownInsert; // the bytes the next insertion takes (insertOwnBytes)
+    bool m_keepOwnInsert = false;
 };

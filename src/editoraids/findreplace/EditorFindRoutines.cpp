@@ -106,8 +106,9 @@ bool ReplaceAndFindNext(SqlEditor &Editor, IFindResultsLine *Results, const QStr
     if (matches) {
         const TBufferCoord begin = Editor.BlockBegin();
         Editor.BeginUndoBlock();
-        Editor.SetSelText(ReplacementWithBreaksOf(PrepareReplaceText(ReplaceText),
-                                                  Editor.SelText(), Editor.LineBreak()));
+        Editor.SetSelText(ReplacementWithBreaksOf(PrepareReplaceText(ReplaceText, Choices),
+                                                  Editor.SelText(), Editor.LineBreak(),
+                                                  Choices));
         Editor.EndUndoBlock();
         // Upwards the next search starts before the inserted text, never inside it.
         if (IsSearchUpward(Choices))

@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
+
 namespace {
 
 // Generous for any real search, small enough that a runaway pattern ends in well under a
@@ -40,6 +42,39 @@ pcre2_code_16 *compile(const QString &pattern, bool matchCase, QString &message)
                       .arg(qulonglong(offset) + 1)
                       .arg(errorText(code));
     return re;
+}
+
+// Whether text[from, to) holds a surrogate without its partner: a byte that is not UTF-8 (see
+// KeptBytesUtf8), which the engine would let nothing match.
+bool hasLoneSurrogate(QStringView text, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The text with each lone surrogate as U+FFFF, a character no script holds: one unit for one,
+// so every position stays.
+QString withStrayUnitsAsCharacters(QStringView text)
+{
+    QString out = text.toString();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar(0xFFFF);
+    }
+    return out;
 }
 
 } // namespace
@@ -121,9 +156,26 @@ QString TEditorRegexSearch::Escape(const QString &text)
     return out;
 }
 
-int TEditorRegexSearch::match(QStringView text, int from, unsigned options)
+int TEditorRegexSearch::match(QStringView text, int from, unsigned options, const QString *whole)
 {
     Prepare();
+    const int rc = run(text, from, options);
+    // Only the part the engine looked at can hold a unit that kept a match away.
+    const qsizetype end =
+        rc >= 0 ? qsizetype(pcre2_get_ovector_pointer_16(FMatchData)[1]) : text.size();
+    if (!hasLoneSurrogate(text, std::max(from - 1, 0), end))
+        return rc;
+    if (!whole)
+        return run(withStrayUnitsAsCharacters(text), from, options);
+    if (!FStrayWhole.isSharedWith(*whole) || FStrayWhole.size() != whole->size()) {
+        FStrayWhole = *whole;
+        FStrayMapped = withStrayUnitsAsCharacters(*whole);
+    }
+    return run(FStrayMapped, from, options);
+}
+
+int TEditorRegexSearch::run(QStringView text, int from, unsigned options)
+{
     const int rc =
         pcre2_match_16(FCode, reinterpret_cast<PCRE2_SPTR16>(text.utf16()), PCRE2_SIZE(text.size()),
                        PCRE2_SIZE(from), options, FMatchData, FContext);
@@ -159,14 +211,14 @@ bool TEditorRegexSearch::MatchesWhole(QStringView text)
     return match(text, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED) >= 0;
 }
 
-bool TEditorRegexSearch::FindInText(QStringView text, int from, bool notAtLineStart,
+bool TEditorRegexSearch::FindInText(const QString &text, int from, bool notAtLineStart,
                                     bool notAtLineEnd, TSearchHit &hit)
 {
     if (from > text.size())
         return false;
     const unsigned options =
         (notAtLineStart ? PCRE2_NOTBOL : 0u) | (notAtLineEnd ? PCRE2_NOTEOL : 0u);
-    if (match(text, from, options) < 0)
+    if (match(text, from, options, &text) < 0)
         return false;
     const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer_16(FMatchData);
     hit = {int(ovector[0]), int(ovector[1] - ovector[0])};

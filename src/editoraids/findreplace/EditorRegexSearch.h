@@ -8,9 +8,9 @@ struct pcre2_real_match_context_16;
 struct pcre2_real_jit_stack_16;
 
 // Regular-expression search through PCRE2 on UTF-16 text. The pattern is compiled once per
-// pattern and case choice (with JIT when available); lone surrogates in the text never fail a
-// match. Match, heap and JIT stack limits keep a pathological pattern from hanging the
-// program: hitting one raises ESearchError.
+// pattern and case choice (with JIT when available). A lone surrogate in the text (a byte
+// that is not UTF-8) is one character, as "." and "[^x]" see it. Match, heap and JIT stack
+// limits keep a pathological pattern from hanging the program: hitting one raises ESearchError.
 class TEditorRegexSearch : public TEditorSearchEngine
 {
 public:
@@ -24,7 +24,7 @@ public:
     bool MatchesWhole(QStringView text);
     // The first match at or after From in a text of several lines, an empty one included.
     // NotAtLineStart / NotAtLineEnd: the text's start / end is no line's start / end.
-    bool FindInText(QStringView text, int from, bool notAtLineStart, bool notAtLineEnd,
+    bool FindInText(const QString &text, int from, bool notAtLineStart, bool notAtLineEnd,
                     TSearchHit &hit);
     // Every character that means something to the engine escaped, so Text matches itself.
     static QString Escape(const QString &text);
@@ -38,11 +38,16 @@ protected:
     void PatternChanged() override;
 
 private:
-    int match(QStringView text, int from, unsigned options);
+    // Whole: the QString Text is, when the caller searches it again and again (its copy with
+    // stray units as characters is then made once).
+    int match(QStringView text, int from, unsigned options, const QString *whole = nullptr);
+    int run(QStringView text, int from, unsigned options);
     void release();
 
     pcre2_real_code_16 *FCode = nullptr;
     pcre2_real_match_data_16 *FMatchData = nullptr;
     pcre2_real_match_context_16 *FContext = nullptr;
     pcre2_real_jit_stack_16 *FJitStack = nullptr;
+    QString FStrayWhole; // the text FStrayMapped was made from, held so it cannot be reused
+    QString FStrayMapped;
 };

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -134,10 +135,8 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
     engine->SetOptions(IsSearchMatchCase(choices), IsSearchWholeWord(choices));
     engine->Prepare();
     const bool up = IsSearchUpward(choices);
-    const int breaks = lineBreaks(replacement);
-    const QString lineReplacement = ReplacementWithBreaksOf(replacement, {}, editor.LineBreak());
-    const int tail = breaks > 0 ? int(replacement.size() - replacement.lastIndexOf(u'\n') - 1)
-                                : int(replacement.size());
+    const QString lineReplacement =
+        ReplacementWithBreaksOf(replacement, {}, editor.LineBreak(), choices);
     const TBufferCoord caret = editor.CaretXY();
     std::vector<TSearchHit> hits;
     TSearchHit hit;
@@ -172,16 +171,16 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
             pos = h.Start + h.Length;
         }
         const TBufferCoord from{hits.front().Start + 1, line};
+        const int linesBefore = editor.LineCount();
         editor.ReplaceRange(from, {pos + 1, line}, piece);
-        const int n = int(hits.size());
-        count += n;
-        record(line, breaks * n);
+        count += int(hits.size());
+        // Counted in the text: a break written next to one of the text's may join it.
+        record(line, editor.LineCount() - linesBefore);
         if (up) {
             last = from;
         } else {
-            line += breaks * n; // the rest of the line now stands there
-            last = breaks > 0 ? TBufferCoord{tail + 1, line}
-                              : TBufferCoord{from.Char + int(piece.size()), line};
+            last = editor.CaretXY(); // after the piece: the rest of the line stands there
+            line = last->Line;
         }
         tick();
     }
@@ -228,7 +227,7 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
         if (found == 0)
             firstStart = result.size();
         result += ReplacementWithBreaksOf(replacement, text.mid(hit.Start, hit.Length),
-                                          editor.LineBreak());
+                                          editor.LineBreak(), choices);
         lastEnd = result.size();
         done = hit.Start + hit.Length;
         ++found;
@@ -283,7 +282,7 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
     }
     const bool up = IsSearchUpward(Choices);
     const TPreparedSearch search = PrepareSearchText(SearchText, Choices);
-    const QString replacement = PrepareReplaceText(ReplaceText);
+    const QString replacement = PrepareReplaceText(ReplaceText, Choices);
     const int replacementBreaks = lineBreaks(replacement);
     int count = 0;
     QString error;
@@ -292,8 +291,8 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
             const TBufferCoord begin = Editor.BlockBegin();
             if (SelectionMatches(Editor, search, Choices)) {
                 Editor.BeginUndoBlock();
-                Editor.SetSelText(
-                    ReplacementWithBreaksOf(replacement, Editor.SelText(), Editor.LineBreak()));
+                Editor.SetSelText(ReplacementWithBreaksOf(replacement, Editor.SelText(),
+                                                          Editor.LineBreak(), Choices));
                 Editor.EndUndoBlock();
                 ++count;
             }
@@ -318,7 +317,7 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
         const auto record = [&](int line, int breaks) {
             bracket.LinesAdded += breaks;
             const int lines = Editor.LineCount();
-            for (int l = line; l <= line + breaks; ++l)
+            for (int l = line; l <= line + std::max(breaks, 0); ++l)
                 changed.push_back(up ? lines - l : l);
         };
         const auto tick = [&] {
@@ -343,7 +342,7 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
                     const TBufferCoord begin = Editor.BlockBegin();
                     const TBufferCoord end = Editor.BlockEnd();
                     Editor.SetSelText(ReplacementWithBreaksOf(replacement, Editor.SelText(),
-                                                              Editor.LineBreak()));
+                                                              Editor.LineBreak(), Choices));
                     ++count;
                     record(begin.Line, replacementBreaks);
                     bracket.LinesAdded -= end.Line - begin.Line;

@@ -134,16 +134,18 @@ TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices)
     return prepared;
 }
 
-QString PrepareReplaceText(const QString &text)
+QString PrepareReplaceText(const QString &text, TFindUserChoices choices)
 {
     const QString unescaped = UnescapeControlChars(text);
-    return hasLineBreak(unescaped) ? TextToStringArray(unescaped).join(u'\n') : unescaped;
+    return hasLineBreak(unescaped) && !IsSearchRegEx(choices)
+               ? TextToStringArray(unescaped).join(u'\n')
+               : unescaped;
 }
 
 QString ReplacementWithBreaksOf(const QString &replacement, const QString &matched,
-                                const QString &lineBreak)
+                                const QString &lineBreak, TFindUserChoices choices)
 {
-    if (!hasLineBreak(replacement))
+    if (!hasLineBreak(replacement) || IsSearchRegEx(choices))
         return replacement;
     // The breaks of the matched text in order, then the text's main one.
     QStringList breaks;

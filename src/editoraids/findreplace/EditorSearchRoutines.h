@@ -25,13 +25,15 @@ struct TPreparedSearch
     bool MultiLine = false;
 };
 TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices);
-// A replacement: control-character escapes resolved, line breaks as LF; "$1" stays literal.
-QString PrepareReplaceText(const QString &text);
-// A prepared replacement as it goes into the text in place of Matched: its n-th line break is
-// the n-th break of Matched (so that replacing ";\n" by ";\n" changes nothing), and LineBreak
-// where Matched has no more.
+// A replacement: control-character escapes resolved; "$1" stays literal. With a regular
+// expression the user names the bytes, so its breaks stay as written; otherwise they become
+// LF, each to take the break it replaces.
+QString PrepareReplaceText(const QString &text, TFindUserChoices choices);
+// A prepared replacement as it goes into the text in place of Matched. For a plain search its
+// n-th line break is the n-th break of Matched (so that replacing ";\n" by ";\n" changes
+// nothing), and LineBreak where Matched has no more; a regular expression's goes in as it is.
 QString ReplacementWithBreaksOf(const QString &replacement, const QString &matched,
-                                const QString &lineBreak);
+                                const QString &lineBreak, TFindUserChoices choices);
 
 // Searches the whole text from the caret (forwards to the end or backwards to the start) and
 // selects the first match: caret at its end forwards, at its start backwards. 1 when found,

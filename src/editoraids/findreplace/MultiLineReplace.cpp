@@ -30,7 +30,7 @@ QString TMultiLineReplace::ReplaceText(const QString &source, const QString &fin
     for (auto it = pattern.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         result += QStringView(source).mid(done, m.capturedStart() - done);
-        result += ReplacementWithBreaksOf(replacement, m.captured(), lineBreak);
+        result += ReplacementWithBreaksOf(replacement, m.captured(), lineBreak, {});
         done = m.capturedEnd();
     }
     result += QStringView(source).mid(done);

@@ -1,25 +1,31 @@
 #pragma once
 
+#include "editoraids/editor/EditorTypes.h"
 #include "editoraids/formatter/KSQLFormatter.h"
 
 class SqlEditor;
 class TScriptParser;
 
-// Lays out the SQL of a query tab's editor with the SQL formatter: the selection as one
-// statement, or every statement of the script. A statement the formatter refuses, or whose
-// result fails the validation, stays as it was. Each replacement is one undo step.
+// Lays out the SQL of a query tab's editor with the SQL formatter, statement by statement as
+// the runner reads them: of the selection, or of the whole script. A statement the formatter
+// refuses, or whose result fails the validation, stays as it was, and so does everything
+// between statements (delimiters, their breaks, COPY data, the runner's own commands). One
+// Reformat is one undo step.
 class TScriptReformatter
 {
 public:
     TScriptReformatter(const TKSQLFormatter &Formatter, bool EmptyLineBetweenStatements);
 
-    // True when the selection was replaced.
-    bool FormatSelection(SqlEditor &Editor) const;
-    // Walks the statements from the last to the first, so that earlier positions stay valid;
-    // returns how many were replaced. The parser is given the editor's text.
+    // The statements of the selection; true when one was replaced.
+    bool FormatSelection(SqlEditor &Editor, TScriptParser &Parser) const;
+    // Every statement of the script; returns how many were replaced.
     int FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const;
 
 private:
+    // Walks the statements of the text between From and To from the last to the first, so
+    // that earlier positions stay valid. The parser is given that text.
+    int FormatStatements(SqlEditor &Editor, TScriptParser &Parser, TBufferCoord From,
+                         TBufferCoord To) const;
     // The laid-out statement, its new line breaks in the editor's own (Break).
     bool Format(const QString &Statement, const QString &Break, QString &Formatted) const;
 

@@ -249,7 +249,7 @@ void TTabForm::ReformatSQL()
                                                         "SQLFormatterEmptyLineBetweenStatements")));
 
     if (ScriptText->SelAvail()) {
-        if (reformatter.FormatSelection(*ScriptText))
+        if (reformatter.FormatSelection(*ScriptText, ScriptParser))
             SetStatusBarMessageText(
                 QStringLiteral(
                     "SQL has been formatted, use Undo to go back to old version if needed."),

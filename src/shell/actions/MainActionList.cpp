@@ -101,6 +101,16 @@ void TMainActionList::AttachShortcutsTo(QWidget *window) const
     window->addActions(FActions);
 }
 
+bool TMainActionList::IsShortcut(QKeyCombination key) const
+{
+    const QKeySequence pressed(key);
+    for (const QAction *action : FActions)
+        for (const QKeySequence &shortcut : action->shortcuts())
+            if (shortcut == pressed)
+                return true;
+    return false;
+}
+
 void TMainActionList::Update(const TMainActionState &state)
 {
     ApplyStates(ComputeActionStates(MainActionTable(), state));

@@ -4,6 +4,7 @@
 #include "shell/actions/MainActionState.h"
 
 #include <QHash>
+#include <QKeyCombination>
 #include <QList>
 #include <QObject>
 
@@ -34,6 +35,8 @@ public:
     // Hangs every action on the window, so the keys of actions in no menu work too.
     void AttachShortcutsTo(QWidget *window) const;
 
+    // Whether a key is one of an action's shortcuts.
+    bool IsShortcut(QKeyCombination key) const;
     // Computes and applies the actions' states, with the actions of features not built yet
     // disabled.
     void Update(const TMainActionState &state);

@@ -4,6 +4,7 @@
 #include "editoraids/completion/TypingPopupForm.h"
 
 #include "editoraids/formatter/SQLFormatterOptionHand.h"
+#include "shell/actions/MainActionList.h"
 #include "shell/instance/InstanceHandOver.h"
 #include "shell/files/MRUMenuHandler.h"
 #include "shell/look/StyleMenu.h"
@@ -42,6 +43,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -457,6 +459,13 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Whether a command can run is decided when its key is pressed: Qt asks for the override
+    // before it looks the key up among the enabled shortcuts, and the update timer's last
+    // tick may lie before the change that enables the command (a selection, a login).
+    if (event->type() == QEvent::ShortcutOverride && ActionList &&
+        QApplication::activeWindow() == this &&
+        ActionList->IsShortcut(static_cast<QKeyEvent *>(event)->keyCombination()))
+        GuardedCall([&] { UpdateMainActions(); });
     // The mouse's back and forward buttons switch tabs anywhere in the program.
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
