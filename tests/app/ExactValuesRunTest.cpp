@@ -416,28 +416,37 @@ TEST_P(ExactValuesRun, ExportsKeepEveryDigitIntegerLineBreakAndZoneTheClientShow
 
 // MariaDB's YEAR 0000 (which "0" would read back as 2000) as the client shows it, in every text
 // export.
-TEST_P(ExactValuesRun, YearZeroKeepsItsFourDigits)
+// MariaDB's texts with digits a number's shortest form drops: YEAR 0000, FLOAT(M,D) and
+// DOUBLE(M,D) with their D decimals, ZEROFILL's leading zeros. Every text export writes what
+// mariadb -B shows.
+TEST_P(ExactValuesRun, MariadbTextsKeepTheDigitsTheClientShows)
 {
     if (K() != Kind::Mysql)
-        GTEST_SKIP() << "MariaDB's YEAR";
+        GTEST_SKIP() << "MariaDB's column types";
     QString error;
-    Client(QStringLiteral("create table %1 (id integer primary key, y year);\n"
-                          "insert into %1 values (1, 0), (2, 1999), (3, 2155);\n")
+    Client(QStringLiteral("create table %1 (id integer primary key, y year, f float(6,2), "
+                          "d double(10,3), z double(10,3) zerofill, n int(6) zerofill);\n"
+                          "insert into %1 values (1, 0, 1.5, 1.5, 1.5, 42), "
+                          "(2, 1999, -2.25, 0.1, 2.25, 7), (3, 2155, 3.14159, 12, 0, 123456);\n")
                .arg(table),
            &error);
     created = true;
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString columns = QStringLiteral("y, f, d, z, n");
     const QString shown =
-        Client(QStringLiteral("select y from %1 order by id;\n").arg(table), &error);
+        Client(QStringLiteral("select %1 from %2 order by id;\n").arg(columns, table), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QStringList want = shown.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(want, (QStringList{"0000", "1999", "2155"}));
+    QList<QStringList> want;
+    for (const QString &line : shown.split(u'\n', Qt::SkipEmptyParts))
+        want << line.split(u'\t');
+    ASSERT_EQ(want.size(), 3);
+    ASSERT_EQ(want[0], (QStringList{"0000", "1.50", "1.500", "000001.500", "000042"}));
 
-    const QString script = Work(QStringLiteral("year.sql"));
+    const QString script = Work(QStringLiteral("texts.sql"));
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QString text = QStringLiteral("select y from %1 order by id;\n").arg(table);
+        QString text = QStringLiteral("select %1 from %2 order by id;\n").arg(columns, table);
         for (const char *line : {"EXPORT CSV '%1.csv';", "EXPORT TAB '%1.txt';",
                                  "EXPORT HTML '%1.html' 'Values';", "EXPORT XML '%1.xml' v;"})
             text += QString::fromLatin1(line).arg(Work(QStringLiteral("y"))) + u'\n';
@@ -456,10 +465,15 @@ TEST_P(ExactValuesRun, YearZeroKeepsItsFourDigits)
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QJsonObject files = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     for (const char *format : {"csv", "tab", "html", "xml"}) {
+        SCOPED_TRACE(format);
         const QJsonArray rows = files.value(QLatin1String(format)).toArray();
-        ASSERT_EQ(rows.size(), 4) << format;
-        for (int r = 0; r < 3; ++r)
-            EXPECT_EQ(rows.at(r + 1).toArray().at(0).toString(), want[r]) << format;
+        ASSERT_EQ(rows.size(), 4);
+        for (int r = 0; r < 3; ++r) {
+            QStringList got;
+            for (const QJsonValue &cell : rows.at(r + 1).toArray())
+                got << cell.toString();
+            EXPECT_EQ(got, want[r]);
+        }
     }
 }
 

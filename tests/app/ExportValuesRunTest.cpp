@@ -218,6 +218,26 @@ TEST_P(ExportValuesRun, TextExportsWriteDoublesThatReadBack)
     }
 }
 
+// Text beyond ASCII reads back the same from every file (the CSV in the code page, the HTML page
+// in UTF-8), the HTML page read in the character set it declares (a browser takes a page that
+// declares none for windows-1252).
+TEST(ExportValuesText, EveryFileReadsBackInItsOwnEncoding)
+{
+    QString skip;
+    const QJsonObject files = RunExports(
+        kCases[0], QStringLiteral("select 'Ærø' as w, 'naïve €' as x"), &skip);
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    ASSERT_FALSE(HasFailure());
+    for (const char *format : {"csv", "tab", "html", "xml"}) {
+        SCOPED_TRACE(format);
+        const QJsonArray rows = files.value(QLatin1String(format)).toArray();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(1).toArray().at(0).toString(), QStringLiteral("Ærø"));
+        EXPECT_EQ(rows.at(1).toArray().at(1).toString(), QStringLiteral("naïve €"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ExportValuesRun, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TLocaleCase> &info) {
                              return std::string(info.param.name);

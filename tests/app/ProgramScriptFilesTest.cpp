@@ -84,6 +84,8 @@ QSet<quint64> LargeFilesIn(const QString &Folder, qint64 Pid, qint64 Bytes)
     return files;
 }
 
+struct TRunnerBox;
+
 class ProgramScriptFiles : public testing::TestWithParam<TBackend>
 {
 protected:
@@ -119,6 +121,8 @@ protected:
                              [&](const QString &sql) { DbTest::Ddl(conn, sql); });
     }
     const TBackend &B() const { return GetParam(); }
+    // Readies Box for runs of the program as another user.
+    void PrepareRunner(TRunnerBox &Box);
 
     qlonglong Rows()
     {
@@ -792,6 +796,63 @@ QString Attribute(const QString &Path, const char *Name)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A folder of the test's own with a copy of the settings, where the program runs as another
+// user (nobody, when the test runs as root), and what that user reads: the login's database
+// and a template workbook.
+struct TRunnerBox
+{
+    QTemporaryDir box;
+    ProgramRun::THome home;
+    QString out;
+    QString templ;
+};
+
+// The program runs Body after a one-row result in Box, as the runner with Identity's setpriv
+// switches (as the test's own user when it is not root); its exit code and standard error.
+QPair<int, QString> RunAs(const QString &Key, TRunnerBox &Box, const QString &Body,
+                          const QStringList &Identity)
+{
+    const QString script = QDir(Box.box.path()).filePath(QStringLiteral("run.sql"));
+    WriteBytes(script, ("select 1 as n;\n" + Body + u'\n').toUtf8());
+    QStringList arguments = {ProgramRun::ProgramPath(), QStringLiteral("-u:") + Key,
+                             QStringLiteral("-a:") + script, QStringLiteral("-x")};
+    if (::geteuid() == 0)
+        arguments = Identity + arguments;
+    QProcess program;
+    program.setProcessEnvironment(Box.home.Env);
+    program.setWorkingDirectory(Box.box.path());
+    program.start(::geteuid() == 0 ? QStringLiteral("setpriv") : arguments.takeFirst(), arguments);
+    if (!program.waitForStarted(30000) || !program.waitForFinished(ProgramRun::kRunBoundMs))
+        return {-1, QStringLiteral("the program did not run to its end")};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardError())};
+}
+
+// The user nobody with no other group.
+const QStringList kAsNobody = {QStringLiteral("--reuid=%1").arg(kNobody),
+                               QStringLiteral("--regid=%1").arg(kNobody),
+                               QStringLiteral("--clear-groups")};
+
+void ProgramScriptFiles::PrepareRunner(TRunnerBox &Box)
+{
+    const QDir work(dir.path());
+    Box.templ = work.filePath(QStringLiteral("template.xlsx"));
+    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), Box.templ), 3).ExitCode, 0);
+    for (const QString &readable : {work.filePath(QStringLiteral("t.db")), Box.templ})
+        ASSERT_TRUE(QFile::setPermissions(readable, QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadOther));
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+    ASSERT_TRUE(Box.box.isValid());
+    const QDir own(Box.box.path());
+    ASSERT_TRUE(own.mkpath(QStringLiteral("registry")) && own.mkpath(QStringLiteral("out")));
+    const QDir registry(qEnvironmentVariable("TAVRIMOOR_REGISTRY"));
+    for (const QString &reg : registry.entryList({QStringLiteral("*.reg")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(registry.filePath(reg), own.filePath("registry/" + reg)));
+    Box.home.Env.insert(QStringLiteral("TAVRIMOOR_REGISTRY"),
+                        own.filePath(QStringLiteral("registry")));
+    Box.out = own.filePath(QStringLiteral("out"));
+}
+
 // A file its owner made read-only is refused by every writer, with the system's reason, and
 // left as it was, though its folder would let a rename replace it. The program runs as an
 // ordinary user, whom the mode binds (root writes any file).
@@ -799,32 +860,17 @@ TEST_P(ProgramScriptFiles, FilesTheirOwnersMadeReadOnlyAreRefused)
 {
     if (B().kind != Kind::OdbcSqlite)
         GTEST_SKIP() << "the file side is the same on every server";
-    const QDir work(dir.path());
-    const QString templ = work.filePath(QStringLiteral("template.xlsx"));
-    ASSERT_EQ(RunIgnoringErrors(ExportTo(QStringLiteral("xlsx"), templ), 3).ExitCode, 0);
-    // The runner reads the login's database, the template and a copy of the settings.
-    for (const QString &readable : {work.filePath(QStringLiteral("t.db")), templ})
-        ASSERT_TRUE(QFile::setPermissions(readable, QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ReadOther));
-    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
-    QTemporaryDir box;
-    ASSERT_TRUE(box.isValid());
-    const QDir own(box.path());
-    ASSERT_TRUE(own.mkpath(QStringLiteral("registry")) && own.mkpath(QStringLiteral("out")));
-    const QDir registry(qEnvironmentVariable("TAVRIMOOR_REGISTRY"));
-    for (const QString &reg : registry.entryList({QStringLiteral("*.reg")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(registry.filePath(reg), own.filePath("registry/" + reg)));
-    ProgramRun::THome home;
-    home.Env.insert(QStringLiteral("TAVRIMOOR_REGISTRY"), own.filePath(QStringLiteral("registry")));
-
-    const QString out = own.filePath(QStringLiteral("out"));
+    TRunnerBox box;
+    PrepareRunner(box);
+    if (HasFatalFailure())
+        return;
+    const QString out = box.out;
     const QString spool = out + QStringLiteral("/run.lst");
     const QList<QPair<QString, QString>> runs = {
         {out + QStringLiteral("/run.csv"), ExportTo(QStringLiteral("csv"), out + "/run.csv")},
         {out + QStringLiteral("/run.xlsx"), ExportTo(QStringLiteral("xlsx"), out + "/run.xlsx")},
         {out + QStringLiteral("/templated.xlsx"),
-         QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(templ, out + "/templated.xlsx")},
+         QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(box.templ, out + "/templated.xlsx")},
         {spool, QStringLiteral("SPOOL '%1';\nselect 2 as spooled;\nSPOOL OFF;").arg(spool)},
     };
     QStringList names;
@@ -834,34 +880,120 @@ TEST_P(ProgramScriptFiles, FilesTheirOwnersMadeReadOnlyAreRefused)
         names << QFileInfo(file).fileName();
     }
     names.sort();
-    GiveToRunner(box.path());
-    GiveToRunner(home.Path());
+    GiveToRunner(box.box.path());
+    GiveToRunner(box.home.Path());
     for (const auto &[file, command] : runs) {
         SCOPED_TRACE(command.toStdString());
-        const QString script = own.filePath(QStringLiteral("run.sql"));
-        WriteBytes(script, ("select 1 as n;\n" + command + u'\n').toUtf8());
-        QStringList arguments = {ProgramRun::ProgramPath(), QStringLiteral("-u:") + key,
-                                 QStringLiteral("-a:") + script, QStringLiteral("-x")};
-        if (::geteuid() == 0)
-            arguments = QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
-                                    QStringLiteral("--regid=%1").arg(kNobody),
-                                    QStringLiteral("--clear-groups")} +
-                        arguments;
-        QProcess program;
-        program.setProcessEnvironment(home.Env);
-        program.setWorkingDirectory(box.path());
-        program.start(::geteuid() == 0 ? QStringLiteral("setpriv") : arguments.takeFirst(),
-                      arguments);
-        ASSERT_TRUE(program.waitForStarted(30000));
-        ASSERT_TRUE(program.waitForFinished(ProgramRun::kRunBoundMs));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
-        EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+        const auto [exitCode, errors] = RunAs(key, box, command, kAsNobody);
+        EXPECT_EQ(exitCode, 1) << errors.toStdString();
         EXPECT_TRUE(errors.contains(file) && errors.contains(QLatin1String("Permission denied")))
             << errors.toStdString();
         EXPECT_EQ(FileBytes(file), "old");
         EXPECT_EQ(Mode(file), 0444);
     }
     EXPECT_EQ(Names(out), names);
+}
+
+// "uid:gid" of Path.
+QString Owner(const QString &Path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(Path).constData(), &info) != 0)
+        return QStringLiteral("(none)");
+    return QStringLiteral("%1:%2").arg(info.st_uid).arg(info.st_gid);
+}
+
+// Every writer replacing a file keeps its owner and group, as the shell's ">" does when the
+// same user writes a twin of it: root over nobody's files; nobody over root's file anyone may
+// write (which nobody may not give away, so it is written in place), and over their own file
+// of a group they belong to. A new file in a folder the user may not add to is refused in the
+// user's own file's name.
+TEST_P(ProgramScriptFiles, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the file side is the same on every server";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are made by root";
+    TRunnerBox box;
+    PrepareRunner(box);
+    if (HasFatalFailure())
+        return;
+    GiveToRunner(box.box.path());
+    GiveToRunner(box.home.Path());
+    constexpr gid_t kStaff = 50;
+    struct Case
+    {
+        const char *what;
+        QStringList identity;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const QStringList asRoot = {QStringLiteral("--reuid=0"), QStringLiteral("--regid=0"),
+                                QStringLiteral("--clear-groups")};
+    const QStringList asStaff = {QStringLiteral("--reuid=%1").arg(kNobody),
+                                 QStringLiteral("--regid=%1").arg(kNobody),
+                                 QStringLiteral("--groups=%1").arg(kStaff)};
+    const Case cases[] = {
+        {"root over nobody's file", asRoot, kNobody, kNobody, 0644},
+        {"nobody over root's file", kAsNobody, 0, 0, 0666},
+        {"nobody over their own file of the group staff", asStaff, kNobody, kStaff, 0660},
+    };
+    const QStringList kinds = {"csv", "tab", "html", "xml", "xlsx", "xls", "templated.xlsx"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString body;
+        QStringList files;
+        for (const QString &kind : kinds) {
+            const QString file = box.out + QStringLiteral("/run.") + kind;
+            files << file;
+            body += (kind.startsWith(QLatin1String("templated"))
+                         ? QStringLiteral("EXPORT EXCELFILE '%1' '%2' Data;").arg(box.templ, file)
+                         : ExportTo(kind, file)) +
+                    u'\n';
+            for (const QString &f : {file, file + QStringLiteral(".twin")}) {
+                WriteBytes(f, "old");
+                ASSERT_EQ(::chown(QFile::encodeName(f).constData(), c.uid, c.gid), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), c.mode), 0);
+            }
+        }
+        const auto [exitCode, errors] = RunAs(key, box, body, c.identity);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        QProcess shell;
+        shell.start(QStringLiteral("setpriv"),
+                    c.identity + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                             QStringLiteral("for f; do echo new > \"$f.twin\"; "
+                                                            "done"),
+                                             QStringLiteral("sh")} +
+                        files);
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        for (const QString &file : files) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_EQ(FileBytes(file + QStringLiteral(".twin")), "new\n");
+            EXPECT_NE(FileBytes(file), "old");
+            EXPECT_EQ(Owner(file), Owner(file + QStringLiteral(".twin")));
+            EXPECT_EQ(Owner(file), QStringLiteral("%1:%2").arg(c.uid).arg(c.gid));
+            EXPECT_EQ(Mode(file), c.mode);
+        }
+        // Nothing is left beside them.
+        EXPECT_EQ(Names(box.out).size(), 2 * kinds.size()) << Names(box.out).join(u' ').toStdString();
+    }
+
+    // A new workbook in a folder nobody may not add to: the refusal names the user's file.
+    ASSERT_EQ(::chown(QFile::encodeName(box.out).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(box.out).constData(), 0755), 0);
+    for (const QString &kind : {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}) {
+        const QString file = box.out + QStringLiteral("/new.") + kind;
+        const auto [exitCode, errors] = RunAs(key, box, ExportTo(kind, file), kAsNobody);
+        EXPECT_EQ(exitCode, 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(file + u':') || errors.contains(file + u'"'))
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String(".tmp-"))) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
 }
 
 // A file replaced whole keeps its extended attributes and its access list, as another program

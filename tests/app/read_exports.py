@@ -2,15 +2,22 @@
 """Reads the exports of one result back as outside programs do and prints every file's cells
 as JSON: {"csv": [[...], ...], "tab": ..., "html": ..., "xml": ...}, the header rows included."""
 import csv
+import io
 import json
+import re
 import sys
 import xml.etree.ElementTree as ET
 from html.parser import HTMLParser
 
 
 def read_delimited(path, delimiter):
-    with open(path, newline="", encoding="utf-8-sig") as f:
-        return [row for row in csv.reader(f, delimiter=delimiter)]
+    with open(path, "rb") as f:
+        data = f.read()
+    try:  # UTF-8 with or without its mark, else the ANSI code page
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError:
+        text = data.decode("windows-1252")
+    return [row for row in csv.reader(io.StringIO(text, newline=""), delimiter=delimiter)]
 
 
 class Cells(HTMLParser):
@@ -34,10 +41,22 @@ class Cells(HTMLParser):
             self.cell += data
 
 
+def html_encoding(data):
+    """The encoding a browser reads the page in: its byte-order mark, else the charset its
+    first 1024 bytes declare, else windows-1252."""
+    for bom, name in ((b"\xef\xbb\xbf", "utf-8-sig"), (b"\xff\xfe", "utf-16"),
+                      (b"\xfe\xff", "utf-16")):
+        if data.startswith(bom):
+            return name
+    declared = re.search(rb"<meta[^>]*charset\s*=\s*[\"']?([-\w]+)", data[:1024], re.I)
+    return declared.group(1).decode("ascii") if declared else "windows-1252"
+
+
 def read_html(path):
     parser = Cells()
-    with open(path, encoding="utf-8-sig") as f:
-        parser.feed(f.read())
+    with open(path, "rb") as f:
+        data = f.read()
+    parser.feed(data.decode(html_encoding(data)))
     return parser.rows
 
 

@@ -146,6 +146,8 @@ TEST_P(LoginWindowDb, TestLoginThenLoginFromTheWindow)
     wrong.SetPassword("wrong");
     wrong.Database = *B().variable ? database : QString("DRIVER=SQLite3;Database=");
     EXPECT_FALSE(handle->TestLogin(wrong));
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(dialogs.Messages().last().type, mtError) << dialogs.Messages().last().text.toStdString();
     EXPECT_TRUE(cm.Connected());
     auto again = cm.GetQuery();
     again->SetSQL(B().probe);

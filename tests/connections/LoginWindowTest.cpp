@@ -396,6 +396,25 @@ TEST_F(LoginWindow, ARenamedLoginIsSortedAgain)
     }
 }
 
+// Return in a field of the shown editor presses OK (not Help) and the item is saved.
+TEST_F(LoginWindow, ReturnInTheEditorSavesTheItem)
+{
+    Open();
+    form->ProtocolComboBox->setCurrentIndex(1);
+    dialogs.AnswerModal([](QDialog &d) {
+        auto &editor = dynamic_cast<TRivazAEditForm &>(d);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        editor.UsernameEdit->setFocus();
+        QTest::keyClicks(editor.UsernameEdit, "anna");
+        QTest::keyClick(editor.UsernameEdit, Qt::Key_Return);
+        return d.result();
+    });
+    form->NewButtonClick();
+    EXPECT_NE(list.GetLoginItem("MySQL anna"), nullptr);
+    EXPECT_EQ(dialogs.Unscripted(), 0) << dialogs.MessageTexts().join(u'\n').toStdString();
+}
+
 TEST_F(LoginWindow, NewLoginTakesTheFieldsAndAnEmptyNameBecomesProtocolAndUser)
 {
     Open();

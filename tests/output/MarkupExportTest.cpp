@@ -26,7 +26,7 @@ QString Text(const QString &path, const TEncoding &enc = TEncoding::UTF8WithoutB
 
 // ---- HTML
 
-TEST(HTMLExportTest, PlainPageHasNoHeadAndEscapesCells)
+TEST(HTMLExportTest, PlainPageDeclaresItsCharsetAndEscapesCells)
 {
     QTemporaryDir dir;
     FakeExportGrid grid({"a<b", ""},
@@ -37,7 +37,9 @@ TEST(HTMLExportTest, PlainPageHasNoHeadAndEscapesCells)
     const QString path = dir.filePath("p.html");
     e.Execute(path);
     EXPECT_EQ(Text(path),
-              QStringLiteral("<html>\r\n<body>\r\n<table class=\"DataTable\" >\r\n"
+              QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=UTF-8\">\r\n</head>\r\n"
+                             "<body>\r\n<table class=\"DataTable\" >\r\n"
                              "<tr>\r\n<th>a&lt;b</th>\r\n<th>&nbsp;</th>\r\n</tr>\r\n"
                              "<tr>\r\n<td>x &amp; &lt;y&gt;</td>\r\n<td>&nbsp;</td>\r\n</tr>\r\n"
                              "<tr>\r\n<td>&quot;q&quot;</td>\r\n<td>5</td>\r\n</tr>\r\n"
@@ -62,7 +64,9 @@ TEST(HTMLExportTest, HeadCarriesEscapedTitleStyleSheetAndAlignments)
     const QString path = dir.filePath("h.html");
     e.Execute(path);
     EXPECT_EQ(Text(path),
-              QStringLiteral("<html>\r\n<head>\r\n<title>&lt;/title&gt;&lt;script&gt;</title>\r\n"
+              QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=UTF-8\">\r\n"
+                             "<title>&lt;/title&gt;&lt;script&gt;</title>\r\n"
                              "<LINK HREF=\"a&quot;b.css\" REL=\"stylesheet\" TYPE=\"text/css\">\r\n"
                              "<style>\r\n.Grid td {vertical-align:middle}\r\n"
                              ".Grid td:nth-child(1) {text-align:right}\r\n"

@@ -463,6 +463,18 @@ TEST_F(DbFirebird, MetadataOfEveryKind)
     auto procs = conn->Metadata(TDbMetadataKind::Procedures, pa);
     EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
     EXPECT_EQ(column(*procs, "PROCEDURE_NAME"), QStringList{fn});
+    EXPECT_EQ(column(*procs, "PROCEDURE_TYPE"), QStringList{"2"});
+    // A procedure with output parameters is listed as a procedure, not as a function.
+    const QString proc = UniqueName("tvm_fb_meta_sp").toUpper();
+    Ddl(QStringLiteral("CREATE PROCEDURE %1(a integer) RETURNS (b integer) AS BEGIN b = a; "
+                       "SUSPEND; END")
+            .arg(proc));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + proc);
+    TDbMetadataArgs sp;
+    sp.ProcedurePattern = proc;
+    auto procList = conn->Metadata(TDbMetadataKind::Procedures, sp);
+    EXPECT_EQ(column(*procList, "PROCEDURE_NAME"), QStringList{proc});
+    EXPECT_EQ(column(*procList, "PROCEDURE_TYPE"), QStringList{"1"});
     TDbMetadataArgs p;
     p.Procedure = fn;
     auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);

@@ -671,6 +671,66 @@ TEST_P(TabExportDb, InsertScriptWritesTimeStampsAndZerosAsTheServerHoldsThem)
         << script.toStdString();
 }
 
+// Under every DateStyle a session may set, a header sort orders dates and time stamps by their
+// value, and the INSERT script, replayed with psql under another style, gives every value back:
+// the autumn hour Berlin's clock shows twice, local mean time, BC, a year past 9999.
+TEST_P(TabExportDb, DatesSortAndReplayUnderEveryDateStyle)
+{
+    if (!DbTest::UsesPostgres(B().kind))
+        GTEST_SKIP() << "only PostgreSQL writes dates in a style the session sets";
+    const Kind kind = B().kind;
+    // By id, the rows in the order each column's value puts them.
+    const QStringList rows = {
+        "1, '1970-06-01', '1970-06-01 13:00:00.5', '2024-10-27 02:30:00+02'",
+        "2, '1970-01-06', '1970-01-06 13:00:00', '2024-10-27 02:30:00.25+01'",
+        "3, '0044-03-15 BC', '1850-01-01 00:00:00', '1850-01-01 00:00:00+00'",
+        "4, '12000-01-01', '2024-10-27 02:30:00', '2024-10-27 00:45:00+00'",
+    };
+    const QList<QStringList> sorted = {{"3", "2", "1", "4"},  // d
+                                       {"3", "2", "1", "4"},  // ts
+                                       {"3", "1", "4", "2"}}; // tz
+    for (const char *style : {"SQL, DMY", "SQL, MDY", "German", "Postgres, DMY", "Postgres, MDY"}) {
+        SCOPED_TRACE(style);
+        table = DbTest::UniqueName("tvm_ds");
+        copy = DbTest::UniqueName("tvm_dsc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, d date, "
+                                               "ts timestamp, tz timestamptz)")
+                                    .arg(name));
+        for (const QString &row : rows)
+            DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+        Run(QStringLiteral("set TimeZone = 'Europe/Berlin';\r\nset DateStyle = '%1';\r\n"
+                           "select id, d, ts, tz from %2 order by id;\r\n")
+                .arg(QLatin1String(style), table));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        TDataGrid &grid = tab->ResultsGrid();
+        ASSERT_EQ(grid.DataRowCount(), 4);
+        for (int col = 2; col <= 4; ++col) {
+            bool clear = false, allow = true;
+            tab->GridManager.SortButtonClicked(Qt::NoModifier, col, sdAsc, clear, allow);
+            QStringList ids;
+            for (int r = 1; r <= 4; ++r)
+                ids << grid.GetCellText(1, r, false);
+            EXPECT_EQ(ids, sorted[col - 2]) << "column " << col << ": " << grid.GetCellText(col, 1, false).toStdString();
+        }
+        const QString script = InsertScript(QStringLiteral("styles.sql"));
+        const QString other = QString::fromLatin1(style).startsWith(u'S')
+                                  ? QStringLiteral("set DateStyle = 'Postgres, MDY';\n")
+                                  : QStringLiteral("set DateStyle = 'SQL, DMY';\n");
+        const QString failed = ReplayWithClient(kind, QString::fromLatin1(B().variable),
+                                                QString(), other + script);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                             "%3 and %4 and %5 order by a.id")
+                                  .arg(table, copy, SameBytes(kind, "d"), SameBytes(kind, "ts"),
+                                       SameBytes(kind, "tz"))),
+                  QStringList({"1", "2", "3", "4"}))
+            << script.toStdString();
+        Conn().ExecuteDirect(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+    }
+}
+
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
 // INSERT script writes every value in its class, so that sqlite3 reads back the same value of
 // the same class (typeof).

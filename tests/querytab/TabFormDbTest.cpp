@@ -303,6 +303,11 @@ TEST_P(TabFormDb, RunAndEditWritesEveryKindOfChangeBack)
     TDataGrid &g = tab->ResultsGrid();
     ASSERT_EQ(g.GridMode(), gmEditInsert) << pane().toStdString();
     EXPECT_FALSE(tab->EditModeSpTBXToolbar->isHidden());
+    // The toolbar names the table the edits go to.
+    const QString label = tab->EditToolbarLabelItem->text();
+    EXPECT_TRUE(label.startsWith(QStringLiteral(" Editing: ")) &&
+                label.endsWith(table, Qt::CaseInsensitive))
+        << label.toStdString();
     ASSERT_EQ(g.DataRowCount(), 5);
     EXPECT_TRUE(tab->GridManager.GetDataSet()->ModifiableKnown()) << "settled by the worker";
 

@@ -46,14 +46,17 @@ protected:
                          {QStringLiteral("amount"), ftFloat},
                          {QStringLiteral("day"), ftDate},
                          {QStringLiteral("note"), ftString}});
-        const QDate d1(2024, 2, 29), d2(2024, 3, 1);
-        ds.AppendRecord({1, 1234.5, d1, QStringLiteral("a")});
-        ds.AppendRecord({2, 1234.5, d2, QVariant()});
-        ds.AppendRecord({3, 99.0, d1, QStringLiteral("b")});
-        ds.AppendRecord({4, 1234.499, d2, QVariant()});
+        // Formats that show other values alike: 1.235 for both amounts near it, 0 for
+        // -0.000001 and 0.1, 15.03.67 for 1967 and 2067.
+        const QDate d1(1967, 3, 15), d2(2067, 3, 15);
+        ds.AppendRecord({1, 1234.5678, d1, QStringLiteral("a")});
+        ds.AppendRecord({2, 1234.5678, d2, QVariant()});
+        ds.AppendRecord({3, -0.000001, d1, QStringLiteral("b")});
+        ds.AppendRecord({4, 1234.5001, d2, QVariant()});
+        ds.AppendRecord({5, 0.1, d1, QStringLiteral("a")});
         mgr.SetDataSet(&ds, -1, false);
-        grid.GetColInfo(2, citData)->DisplayFormatString = QStringLiteral("#,##0.00");
-        grid.GetColInfo(3, citData)->DisplayFormatString = QStringLiteral("dd.mm.yyyy");
+        grid.GetColInfo(2, citData)->DisplayFormatString = QStringLiteral("#,##0");
+        grid.GetColInfo(3, citData)->DisplayFormatString = QStringLiteral("dd.mm.yy");
     }
     void TearDown() override { TFormatSettings::SetCurrent(m_saved); }
 
@@ -71,9 +74,9 @@ protected:
     TFormatSettings m_saved;
 };
 
-// Formatted numbers and dates compare as the grid shows them: a value that rounds to the same
-// text is kept, one that only looks alike in another format is not.
-TEST_F(GridRowFilterGridTest, KeepsRowsThatShowTheSameText)
+// A row is kept for the chosen cell's value, not for a formatted text that other values show
+// too.
+TEST_F(GridRowFilterGridTest, KeepsRowsOfTheSameValueWhateverTheFormatShows)
 {
     struct Case
     {
@@ -82,16 +85,20 @@ TEST_F(GridRowFilterGridTest, KeepsRowsThatShowTheSameText)
         QList<int> shown;
     };
     const Case cases[] = {
-        {"formatted number", 2, 1, {1, 2, 4}}, // 1.234,50 (1234.499 shows the same)
+        {"formatted number", 2, 1, {1, 2}},
+        {"a small number shown as 0", 2, 3, {3}},
         {"formatted date", 3, 2, {2, 4}},
         {"null cell", 4, 2, {2, 4}},
-        {"text", 4, 3, {3}},
+        {"text", 4, 1, {1, 5}},
     };
+    const QList<int> all = {1, 2, 3, 4, 5};
+    ASSERT_EQ(grid.GetCellText(2, 1, false), grid.GetCellText(2, 4, false));
+    ASSERT_EQ(grid.GetCellText(3, 1, false), grid.GetCellText(3, 2, false));
     for (const Case &c : cases) {
         TGridRowFilter::Apply(mgr, c.col, c.rec);
         EXPECT_EQ(ShownIds(), c.shown) << c.what;
         TGridRowFilter::Remove(mgr);
-        EXPECT_EQ(ShownIds(), QList<int>({1, 2, 3, 4})) << c.what;
+        EXPECT_EQ(ShownIds(), all) << c.what;
     }
 }
 
@@ -99,12 +106,12 @@ TEST_F(GridRowFilterGridTest, SortAndFilterSurviveEachOther)
 {
     bool clear = false, allow = true;
     mgr.SortButtonClicked(Qt::NoModifier, 1, sdDesc, clear, allow);
-    TGridRowFilter::Apply(mgr, 3, 1); // id 4 first: its day 01.03.2024 is on ids 4 and 2
-    EXPECT_EQ(ShownIds(), QList<int>({4, 2}));
+    TGridRowFilter::Apply(mgr, 3, 1); // id 5 first: its day 1967-03-15 is on ids 5, 3 and 1
+    EXPECT_EQ(ShownIds(), QList<int>({5, 3, 1}));
     mgr.SortButtonClicked(Qt::NoModifier, 1, sdAsc, clear, allow);
-    EXPECT_EQ(ShownIds(), QList<int>({2, 4}));
+    EXPECT_EQ(ShownIds(), QList<int>({1, 3, 5}));
     TGridRowFilter::Remove(mgr);
-    EXPECT_EQ(ShownIds(), QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(ShownIds(), QList<int>({1, 2, 3, 4, 5}));
 }
 
 } // namespace

@@ -282,6 +282,42 @@ TEST_F(MainFormFilesTest, SaveKeepsTheFilesExtendedAttributesAndAccessList)
               storedAcl.toHex().toStdString());
 }
 
+// The editor's save and the workspace's save, run as root over another user's files, leave
+// them that user's and group's, as the shell's ">" does.
+TEST_F(MainFormFilesTest, SavesKeepTheFilesOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are made by root";
+    MakeForm();
+    const auto owner = [](const QString &file) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0
+                   ? QStringLiteral("%1:%2").arg(info.st_uid).arg(info.st_gid)
+                   : QStringLiteral("(none)");
+    };
+    const QString theirs = QStringLiteral("65534:50");
+    const QString a = Write("theirs.sql", "select 1;\n");
+    ASSERT_EQ(::chown(QFile::encodeName(a).constData(), 65534, 50), 0);
+    dialogs.AnswerFile(Chosen({a}));
+    form->FileOpenClick();
+    form->TabAt(0)->Editor().SetText("select 2;\n");
+    form->FileSaveClick();
+    EXPECT_EQ(Bytes(a), "select 2;\n");
+    EXPECT_EQ(owner(a), theirs);
+
+    const QString ws = dir.filePath("theirs.hwf");
+    dialogs.AnswerFile(ws);
+    form->SaveWorkspace1Click();
+    ASSERT_EQ(::chown(QFile::encodeName(ws).constData(), 65534, 50), 0);
+    const QByteArray before = Bytes(ws);
+    form->CreateTab(QString())->Editor().SetText("select 3;\n");
+    form->SaveWorkspace1Click();
+    EXPECT_NE(Bytes(ws), before);
+    EXPECT_EQ(owner(ws), theirs);
+}
+
 TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)
 {
     MakeForm();

@@ -484,7 +484,7 @@ void TZConnManager::ShowConnectError(const std::exception &E, const QString &Mes
         }
     }
     if (!text.isEmpty())
-        ShowMessageDialog(text, mtInformation, {mbOK});
+        ShowMessageDialog(text, mtError, {mbOK});
 }
 
 void TZConnManager::ReadConnectionInfo()

@@ -8,7 +8,8 @@
 
 QDialogButtonBox *MakeOkCancelHelp(QDialog *Dialog, const QString &HelpTopic)
 {
-    auto *buttons = new QDialogButtonBox;
+    // In the dialog from the start, so that the default it is given holds once it is shown.
+    auto *buttons = new QDialogButtonBox(Dialog);
     auto *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);

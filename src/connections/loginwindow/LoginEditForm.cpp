@@ -178,7 +178,9 @@ TRivazAEditForm::TRivazAEditForm(QWidget *parent) : QDialog(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(contents);
 
-    auto *buttons = new QDialogButtonBox;
+    // In the dialog from the start: a default set outside it is lost when the dialog is
+    // shown, and Return would then press the first button in the focus chain (Help).
+    auto *buttons = new QDialogButtonBox(this);
     auto *help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OKButton"));

@@ -110,6 +110,23 @@ QByteArray TEncoding::GetPreamble() const
     }
 }
 
+QString TEncoding::CharsetName() const
+{
+    switch (m_kind) {
+    case Kind::UTF16LE:
+        return QStringLiteral("UTF-16LE");
+    case Kind::UTF16BE:
+        return QStringLiteral("UTF-16BE");
+    case Kind::UTF8:
+    case Kind::UTF8WithoutBOM:
+        return QStringLiteral("UTF-8");
+    case Kind::Ansi:
+    case Kind::None:
+        break;
+    }
+    return QStringLiteral("windows-1252");
+}
+
 QByteArray TEncoding::GetBytes(QStringView text) const
 {
     if (m_kind == Kind::None || m_kind == Kind::Ansi)

@@ -44,6 +44,8 @@ public:
     // The byte-order mark written in front of a file's text; empty for ANSI, UTF-8 without
     // mark and none.
     QByteArray GetPreamble() const;
+    // The name a file declares itself in ("UTF-8", "UTF-16LE", "windows-1252" for ANSI and none).
+    QString CharsetName() const;
 
     // Text to bytes and back (no preamble is written or expected). "None" behaves as ANSI.
     // A character ANSI cannot hold encodes as "?". UTF-8 keeps a byte outside any well-formed

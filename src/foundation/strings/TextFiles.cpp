@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -93,26 +92,13 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding)
 {
     const TEncoding encoding = Encoding ? Encoding : TEncoding::ANSI();
-    // The rule every writer of ours keeps: a file the user may not write is not replaced.
-    if (const int refused = TReplacingFile::WriteRefusal(FileName))
-        raiseCreate(FileName, SystemReason(refused));
-    QSaveFile file(FileName);
-    // A file in a folder we may not create files in is still written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseCreate(FileName, file.errorString());
-    const QByteArray preamble = encoding.GetPreamble();
-    const QByteArray body = encoding.GetBytes(Text);
-    if (!WriteAll(file, preamble) || !WriteAll(file, body)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        raiseCreate(FileName, reason);
-    }
-    // The new file takes the old one's place: its extended attributes and access lists too.
-    TReplacingFile::KeepAttributes(FileName, file.handle());
-    QString reason;
-    if (!CommitSaveFile(file, &reason))
-        raiseCreate(FileName, reason);
+    // A link keeps linking: the file at the end of its chain gets the text.
+    const QString target = TReplacingFile::FinalTarget(FileName);
+    TReplacingFile file(target, TReplacingFile::ModeFor(target));
+    QString error;
+    if (!file.Open(&error) || !file.Write(encoding.GetPreamble(), &error) ||
+        !file.Write(encoding.GetBytes(Text), &error) || !file.Commit(&error))
+        raiseCreate(FileName, file.Reason());
 }
 
 bool WriteAll(QIODevice &File, QByteArrayView Data)
@@ -129,23 +115,6 @@ bool WriteAll(QIODevice &File, QByteArrayView Data)
         if (retried)
             return false;
         retried = true;
-    }
-    return true;
-}
-
-bool CommitSaveFile(QSaveFile &File, QString *Why)
-{
-    // A flush the disk cut short gives no reason; the second one meets the system's error.
-    if (!File.flush() && !File.flush()) {
-        if (Why)
-            *Why = File.errorString();
-        File.cancelWriting();
-        return false;
-    }
-    if (!File.commit()) {
-        if (Why)
-            *Why = File.errorString();
-        return false;
     }
     return true;
 }

@@ -6,13 +6,11 @@
 #include <QString>
 
 class QIODevice;
-class QSaveFile;
 
 // Whole-file text reading and writing with byte-order marks and content detection, and two
 // small path routines.
 
-// Writes Text to FileName (an existing file is replaced through a temporary file renamed
-// over it): the encoding's byte-order mark when it has one, then the text. No encoding
+// Writes Text to FileName (an existing file is replaced as TReplacingFile does): the encoding's byte-order mark when it has one, then the text. No encoding
 // means ANSI. Raises EInOutError when the file cannot be written; the old file then stays.
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding = {});
 
@@ -21,12 +19,6 @@ void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding 
 // part-way) carries no reason of its own, so the rest is tried once more to meet the
 // system's error ("No space left on device") instead of Qt's "Unknown error".
 bool WriteAll(QIODevice &File, QByteArrayView Data);
-
-// Writes what File still buffers and puts it in place of its target. Qt's commit() can report
-// success when its own last write failed (a full disk), so the flush is checked first. On any
-// failure the writing is abandoned, the target stays as it was, and Why (when given) gets the
-// system's reason ("No space left on device").
-bool CommitSaveFile(QSaveFile &File, QString *Why = nullptr);
 
 // The largest file an editor tab or a workspace opens.
 inline constexpr qint64 EditorFileLimitBytes = qint64(256) * 1024 * 1024;

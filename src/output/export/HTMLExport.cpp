@@ -63,27 +63,29 @@ void THTMLExport::Execute(const QString &Filename)
             VerticalAlignment != hvaoDefault && !VAlignName(VerticalAlignment).isEmpty();
         const QString cls = HTMLEscape(TableClassName);
         line(QStringLiteral("<html>"));
-        if (!PageTitle.isEmpty() || !StyleSheetName.isEmpty() || UseGridAlignment || valign) {
-            line(QStringLiteral("<head>"));
-            if (!PageTitle.isEmpty())
-                line(QStringLiteral("<title>%1</title>").arg(HTMLEscape(PageTitle)));
-            if (!StyleSheetName.isEmpty())
-                line(QStringLiteral("<LINK HREF=\"%1\" REL=\"stylesheet\" TYPE=\"text/css\">")
-                         .arg(HTMLEscape(StyleSheetName)));
-            if (UseGridAlignment || valign) {
-                line(QStringLiteral("<style>"));
-                if (valign)
-                    line(QStringLiteral(".%1 td {vertical-align:%2}")
-                             .arg(cls, VAlignName(VerticalAlignment)));
-                if (UseGridAlignment)
-                    for (int i = 0; i < cols.size(); ++i)
-                        line(QStringLiteral(".%1 td:nth-child(%2) {text-align:%3}")
-                                 .arg(cls, QString::number(i + 1),
-                                      AlignName(FGrid->GetColAlignment(cols.at(i)))));
-                line(QStringLiteral("</style>"));
-            }
-            line(QStringLiteral("</head>"));
+        line(QStringLiteral("<head>"));
+        // Without it readers take the bytes for Latin-1.
+        line(QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                            "charset=%1\">")
+                 .arg(Encoding.CharsetName()));
+        if (!PageTitle.isEmpty())
+            line(QStringLiteral("<title>%1</title>").arg(HTMLEscape(PageTitle)));
+        if (!StyleSheetName.isEmpty())
+            line(QStringLiteral("<LINK HREF=\"%1\" REL=\"stylesheet\" TYPE=\"text/css\">")
+                     .arg(HTMLEscape(StyleSheetName)));
+        if (UseGridAlignment || valign) {
+            line(QStringLiteral("<style>"));
+            if (valign)
+                line(QStringLiteral(".%1 td {vertical-align:%2}")
+                         .arg(cls, VAlignName(VerticalAlignment)));
+            if (UseGridAlignment)
+                for (int i = 0; i < cols.size(); ++i)
+                    line(QStringLiteral(".%1 td:nth-child(%2) {text-align:%3}")
+                             .arg(cls, QString::number(i + 1),
+                                  AlignName(FGrid->GetColAlignment(cols.at(i)))));
+            line(QStringLiteral("</style>"));
         }
+        line(QStringLiteral("</head>"));
         line(QStringLiteral("<body>"));
         line(
             QStringLiteral("<table %1 %2>")

@@ -149,9 +149,14 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
     Binary = false;
     bool doQuoting = true;
     FGrid->GetInsertStmtText(Col, Row, doQuoting); // clears doQuoting for numeric columns
-    const QVariant v = RawValue ? RawValue(Col, Row) : FGrid->GetCellData(Col, Row, false);
+    QVariant v = RawValue ? RawValue(Col, Row) : FGrid->GetCellData(Col, Row, false);
     if (v.isNull())
         return {NullKeyword};
+    if (IsoTimeText && v.typeId() == QMetaType::QString) {
+        const QString iso = IsoTimeText(Col, v.toString());
+        if (!iso.isEmpty())
+            v = iso;
+    }
     if (const char cls = ValueClass ? ValueClass(Col, Row) : 0) {
         const QStringList parts = ClassParts(cls, v, Col, Row, Binary);
         if (!parts.isEmpty())

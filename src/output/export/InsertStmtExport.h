@@ -44,6 +44,9 @@ public:
     // True for MySQL's BIT columns: their values are written as numbers, since a quoted value
     // is read as the bits of its characters.
     std::function<bool(int Col)> IsBitColumn;
+    // A date or time stamp's text in the ISO form, which the server reads the same under any
+    // session setting, for a text the session wrote in another style; empty when it is not.
+    std::function<QString(int Col, const QString &Text)> IsoTimeText;
 
 private:
     // A value as the parts of its literal (several only for a long value on Firebird);

@@ -51,24 +51,7 @@ QString TXMLExport::ElementName(const QString &Heading)
 
 QString TXMLExport::Declaration(const TEncoding &Encoding)
 {
-    QString name;
-    switch (Encoding.kind()) {
-    case TEncoding::Kind::UTF16LE:
-        name = QStringLiteral("UTF-16LE");
-        break;
-    case TEncoding::Kind::UTF16BE:
-        name = QStringLiteral("UTF-16BE");
-        break;
-    case TEncoding::Kind::UTF8:
-    case TEncoding::Kind::UTF8WithoutBOM:
-        name = QStringLiteral("UTF-8");
-        break;
-    case TEncoding::Kind::Ansi:
-    case TEncoding::Kind::None:
-        name = QStringLiteral("windows-1252");
-        break;
-    }
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(name);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(Encoding.CharsetName());
 }
 
 void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)

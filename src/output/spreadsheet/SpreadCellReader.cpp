@@ -281,7 +281,8 @@ TSpreadCell TSpreadCellReader::DateValue(const QVariant &Value, int Col, int Row
     // No workbook counts days before 1900 or after 9999.
     if (date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
         return Shown(Col, Row);
-    const bool hasTime = time.isValid() && time.msecsSinceStartOfDay() != 0;
+    // The column's kind decides, not the value: a time stamp at midnight keeps its time.
+    const bool hasTime = Value.typeId() == QMetaType::QDateTime;
     cell.Value = TSheetValue::Date(LastInstantCapped(date, DateSerial(date, time)));
     cell.Format = hasTime ? TSheetFormat::DateTime : TSheetFormat::Date;
     if (!FillShown)

@@ -26,7 +26,7 @@ struct TSpreadCell
 // Reads grid cells for the workbook exporter by the kind of their column: texts formatted,
 // line breaks as they are, in text-formatted cells; numbers as numbers (whole numbers past
 // 2^53 as their exact text); dates as dates with the date or the date-and-time format by their
-// time part, but dates before 1900 as their formatted text (no workbook counts days before it). A value that fails to read unformatted, or that
+// column's kind (a time stamp at midnight too), but dates before 1900 as their formatted text (no workbook counts days before it). A value that fails to read unformatted, or that
 // does not fit its kind, lands as the grid shows it.
 class TSpreadCellReader
 {

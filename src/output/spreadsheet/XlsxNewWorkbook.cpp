@@ -10,6 +10,7 @@
 #include "output/spreadsheet/ZipWriter.h"
 #include "platform/files/ReplacingFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -45,8 +46,6 @@ std::unique_ptr<TWorkbook> NewXlsxWorkbook(const QString &Filename)
 TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
     : FFilename(TReplacingFile::FinalTarget(Filename))
 {
-    // The rows wait beside the target too: /tmp may be memory.
-    FFolder = QFileInfo(FFilename).absolutePath();
     // Opened now, so a target that cannot be written fails before any row is read.
     FTarget = std::make_unique<TReplacingFile>(FFilename, TReplacingFile::ModeFor(FFilename));
     FTarget->RefuseWhenHeld();
@@ -54,6 +53,8 @@ TXlsxNewWorkbook::TXlsxNewWorkbook(const QString &Filename)
     if (!FTarget->Open(&why))
         throw EExportError(
             QStringLiteral("Cannot write \"%1\": %2").arg(Filename, FTarget->Reason()));
+    // The rows wait beside the target too (/tmp may be memory), where its folder takes files.
+    FFolder = FTarget->WritesOverOld() ? QDir::tempPath() : QFileInfo(FFilename).absolutePath();
 }
 
 TXlsxNewWorkbook::~TXlsxNewWorkbook() = default;

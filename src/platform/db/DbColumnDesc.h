@@ -19,6 +19,11 @@ struct TDbColumnDesc
     // SQLite: a table column declared without a type, which keeps the storage class a value
     // is written with (a number typed as text would stay text).
     bool AnyClass = false;
+    // A date or time stamp column of a session that writes them in another style than ISO
+    // (PostgreSQL's DateStyle "SQL, DMY"), and that session's time zone: DbDateStyleText reads
+    // its texts back. Empty for ISO.
+    QString DateStyle;
+    QString TimeZone;
     // Where the column comes from, when the backend knows (used to write record edits back).
     QString BaseCatalog;
     QString BaseSchema;

@@ -390,6 +390,13 @@ QString TDbQuery::QuoteName(const QString &name) const
     return open + inner + close;
 }
 
+QString TDbQuery::EditedTable() const
+{
+    if (m_baseTable.isEmpty() || m_keyFields.isEmpty())
+        return QString();
+    return m_baseSchema.isEmpty() ? m_baseTable : m_baseSchema + QLatin1Char('.') + m_baseTable;
+}
+
 QString TDbQuery::QualifiedTable() const
 {
     QString t = QuoteName(m_baseTable);

@@ -96,6 +96,9 @@ public:
     // change any number of rows but one is undone and raises.
     bool CanModify() const override;
     QString ReadOnlyReason() const override;
+    // The table record edits are written to, with its schema ("hr.employees"), as the server
+    // names them; empty when the result cannot be modified.
+    QString EditedTable() const;
     // The key was looked up since the last Open (or nothing is open).
     bool ModifiableKnown() const override { return m_keyResolved || !Active(); }
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.

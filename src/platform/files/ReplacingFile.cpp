@@ -163,7 +163,23 @@ bool TReplacingFile::Open(QString *error)
             return true;
         // Not supported by this kernel or file system: a named file does the same.
     }
-    return openNamed(error);
+    if (openNamed(error))
+        return true;
+    // A folder the user may not add to, holding a file they may write: the new content waits
+    // elsewhere and goes into the old file once it is whole.
+    struct stat info
+    {
+    };
+    if (errno != EACCES || ::stat(encodedPath(m_fileName).constData(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return false;
+    m_fd = OpenUnnamedHandle(QDir::tempPath());
+    if (m_fd < 0) {
+        *error = failure(m_fileName);
+        return false;
+    }
+    m_overOld = true;
+    return true;
 }
 
 bool TReplacingFile::openTarget(QString *error)
@@ -219,7 +235,10 @@ bool TReplacingFile::openNamed(QString *error)
     const QString name = nextTempName();
     m_fd = ::open(encodedPath(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kTempMode);
     if (m_fd < 0) {
-        *error = failure(name);
+        // The user knows their own file, not the name it is written under meanwhile.
+        const int why = errno;
+        *error = failure(m_fileName);
+        errno = why; // for Open's choice
         return false;
     }
     m_tempName = name;
@@ -255,7 +274,7 @@ bool TReplacingFile::nameUnnamed(QString *error)
     const bool opened = openNamed(error);
     const bool copied = opened && copyContent(unnamed, m_fd) && ::fsync(m_fd) == 0;
     if (opened && !copied)
-        *error = failure(m_tempName);
+        *error = failure(m_fileName);
     ::close(unnamed);
     return copied;
 }
@@ -296,6 +315,8 @@ bool TReplacingFile::Commit(QString *error)
         *error = failure(m_fileName);
         return false;
     }
+    if (m_overOld || !takeOwner())
+        return commitOverOld(error);
     if (m_tempName.isEmpty() && !nameUnnamed(error))
         return false;
     ::fchmod(m_fd, m_finalMode);
@@ -314,6 +335,62 @@ bool TReplacingFile::Commit(QString *error)
         m_target = -1;
     }
     return true;
+}
+
+bool TReplacingFile::takeOwner()
+{
+    struct stat old
+    {
+    }, mine{};
+    if (::stat(encodedPath(m_fileName).constData(), &old) != 0 || !S_ISREG(old.st_mode) ||
+        ::fstat(m_fd, &mine) != 0)
+        return true; // a new file is the writer's own
+    if (old.st_uid == mine.st_uid && old.st_gid == mine.st_gid)
+        return true;
+    // Before the mode is set: a change of owner takes the set-id bits away.
+    return ::fchown(m_fd, old.st_uid == mine.st_uid ? uid_t(-1) : old.st_uid,
+                    old.st_gid == mine.st_gid ? gid_t(-1) : old.st_gid) == 0;
+}
+
+bool TReplacingFile::commitOverOld(QString *error)
+{
+    struct stat content
+    {
+    };
+    const int old = ::open(encodedPath(m_fileName).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (old < 0 || ::fstat(m_fd, &content) != 0) {
+        *error = failure(m_fileName);
+        if (old >= 0)
+            ::close(old);
+        return false;
+    }
+    // The room is taken before the first byte changes, so a full disk leaves the old content
+    // whole; a file system that cannot reserve it is written all the same.
+    bool written = content.st_size == 0 ||
+                   ::fallocate(old, FALLOC_FL_KEEP_SIZE, 0, content.st_size) == 0 ||
+                   errno == EOPNOTSUPP;
+    written = written && copyContent(m_fd, old) && ::ftruncate(old, content.st_size) == 0 &&
+              ::fsync(old) == 0;
+    int why = errno;
+    if (::close(old) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    if (!m_tempName.isEmpty()) {
+        ::unlink(encodedPath(m_tempName).constData());
+        m_tempName.clear();
+    }
+    if (m_target >= 0) {
+        ::close(m_target);
+        m_target = -1;
+    }
+    if (!written) {
+        errno = why;
+        *error = failure(m_fileName);
+    }
+    return written;
 }
 
 int TReplacingFile::WriteRefusal(const QString &fileName)

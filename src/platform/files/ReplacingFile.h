@@ -14,8 +14,10 @@
 // since each is a full copy of the file, secrets included.
 //
 // A file the user may not write is refused with the system's reason, never replaced. The
-// replacement keeps the old file's extended attributes and access lists where the file system
-// has them, and the rename reaches the disk before Commit returns.
+// replacement keeps the old file's owner, group, extended attributes and access lists where the
+// file system has them, and the rename reaches the disk before Commit returns. Where the user
+// may not give the file its owner and group (another's file they may write), or may not add a
+// file to its folder, the content is made whole first and then written into the old file.
 //
 // Only a regular file is replaced. A device or a FIFO is written into as it is: the content
 // waits in an unnamed scratch file (so writers may seek) and goes into it at Commit. A file
@@ -49,6 +51,9 @@ public:
     int Handle() const { return m_fd; }
     // True after Open when the target is a device or FIFO, written into rather than replaced.
     bool WritesInPlace() const { return m_inPlace; }
+    // True after Open when the folder takes no new file: the content waits in the system's
+    // temporary folder and goes into the old file at Commit.
+    bool WritesOverOld() const { return m_overOld; }
     // The system's words for the last failure ("No space left on device").
     const QString &Reason() const { return m_reason; }
     // The temporary file's name; empty while it has none.
@@ -73,6 +78,8 @@ public:
 private:
     bool openTarget(QString *error);
     bool commitInPlace(QString *error);
+    bool takeOwner();
+    bool commitOverOld(QString *error);
     bool openNamed(QString *error);
     bool nameUnnamed(QString *error);
     QString nextTempName() const;
@@ -86,6 +93,8 @@ private:
     int m_target = -1;
     bool m_refuseHeld = false;
     bool m_inPlace = false;
+    // The content goes into the old regular file at Commit rather than replacing it.
+    bool m_overOld = false;
     QString m_tempName;
     QString m_reason;
 };

@@ -6,6 +6,7 @@
 #include "output/export/XMLExport.h"
 
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbDateStyleText.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -202,6 +203,14 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         };
         e->IsSingleColumn = [FieldOf](int c) {
             return TExportGridView::IsSingleField(FieldOf(c));
+        };
+        e->IsoTimeText = [FieldOf](int c, const QString &Text) {
+            const TDbField *f = FieldOf(c);
+            if (!f || f->Desc().DateStyle.isEmpty())
+                return QString();
+            return DbDateStyleText::IsoText(Text, f->Desc().DateStyle, f->Desc().TimeZone,
+                                            StorageForFieldType(f->DataType()),
+                                            TExportGridView::IsZonedField(f));
         };
         e->IsBitColumn = [FieldOf](int c) { return TExportGridView::IsBitField(FieldOf(c)); };
         return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };

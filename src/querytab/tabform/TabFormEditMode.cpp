@@ -214,6 +214,7 @@ bool TTabForm::EnterEditMode()
         EditModeSpTBXToolbar->hide();
         return false;
     }
+    EditToolbarLabelItem->setText(QStringLiteral(" Editing: ") + query->EditedTable());
     return true;
 }
 

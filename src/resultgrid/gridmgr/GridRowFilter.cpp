@@ -23,6 +23,15 @@ QString shownText(TGridMgr &Mgr, int DataCol, int RecNo)
     return Mgr.DataGrid->Model().ValueToText(Mgr.GetGridCellData(DataCol, RecNo, true), false);
 }
 
+// The value a data cell holds, whatever format shows it; null for a null.
+QVariant heldValue(TGridMgr &Mgr, int DataCol, int RecNo)
+{
+    TDbDataSet *ds = Mgr.GetDataSet();
+    ds->SetRecNo(RecNo);
+    const TDbField *f = ds->Fields(DataCol - 1);
+    return !f || f->IsNull() ? QVariant() : f->Value();
+}
+
 // Binds the data set again for its new rows; the columns keep the formats the user gave them
 // and the sort arrows of the order the rows keep, and a browsing grid keeps browsing (a result
 // run for editing would otherwise go back into edit mode without its toolbar).
@@ -51,12 +60,18 @@ void TGridRowFilter::Apply(TGridMgr &Mgr, int DataCol, int RecNo)
     TDbDataSet *ds = Mgr.GetDataSet();
     if (!ds || !Mgr.DataGrid)
         return;
-    const bool isNull = Mgr.GetGridCellData(DataCol, RecNo, false).isNull();
+    const QVariant value = heldValue(Mgr, DataCol, RecNo);
+    const bool isNull = value.isNull();
     const QString text = isNull ? QString() : shownText(Mgr, DataCol, RecNo);
+    // A display format can show other values alike ("15.03.67" for 1967 and 2067): the value
+    // itself must match too, in its exact text.
+    const QString exact = isNull ? QString() : value.toString();
     try {
-        ds->SetRowFilter([&Mgr, DataCol, isNull, text](int rec) {
-            return isNull ? Mgr.GetGridCellData(DataCol, rec, false).isNull()
-                          : shownText(Mgr, DataCol, rec) == text;
+        ds->SetRowFilter([&Mgr, DataCol, isNull, text, exact](int rec) {
+            const QVariant v = heldValue(Mgr, DataCol, rec);
+            if (isNull || v.isNull())
+                return isNull && v.isNull();
+            return v.toString() == exact && shownText(Mgr, DataCol, rec) == text;
         });
         rebind(Mgr, ds);
     } catch (...) {

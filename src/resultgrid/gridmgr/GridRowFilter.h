@@ -6,8 +6,8 @@ class TGridMgr;
 
 // "Filter like the current cell": a client-side row view over the grid manager's bound data
 // set (the data set's row filter, which shares the sort's index). A row is kept when its cell
-// in the column reads as the same text the grid shows for the chosen cell, or is null like it;
-// the data set then binds again. Nothing is copied and no SQL is run.
+// in the column holds the chosen cell's value and shows its text, or is null like it; the data
+// set then binds again. Nothing is copied and no SQL is run.
 class TGridRowFilter
 {
 public:

@@ -121,7 +121,9 @@ TEST(NativeExcelExportTest, StartAtC5FormatsExactlyTheTextColumnsAsTextAndKeepsE
 
     TSpreadCellReader formats(grid);
     EXPECT_EQ(s.Cell("E6").Value, "2024-02-29T00:00:00");
-    EXPECT_EQ(s.Cell("E6").Format, formats.DateFormat());
+    // A time stamp at midnight is formatted as its column's other time stamps.
+    EXPECT_EQ(s.Cell("E6").Format, formats.DateTimeFormat());
+    EXPECT_EQ(s.Cell("E9").Format, formats.DateFormat());
     EXPECT_EQ(s.Cell("E7").Value, "2024-02-29T13:30:00");
     EXPECT_EQ(s.Cell("E7").Format, formats.DateTimeFormat());
     // No workbook counts days before 1900: that date is the text the grid shows.

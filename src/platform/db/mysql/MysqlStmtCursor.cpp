@@ -63,8 +63,13 @@ void TMysqlStmtCursor::Describe()
     const MYSQL_FIELD *fields = api.fetchFields(m_meta);
     const size_t n = size_t(m_columns.size());
     m_single.resize(n);
+    // A FLOAT(M,D) or ZEROFILL column comes as the client library's text of it, with its D
+    // decimals and leading zeros (as mariadb shows it); a plain FLOAT as the single it is.
+    constexpr unsigned kFloatingDecimals = 31; // the server's "no fixed decimals"
     for (size_t c = 0; c < n; ++c)
-        m_single[c] = fields[c].type == MYSQL_TYPE_FLOAT;
+        m_single[c] = fields[c].type == MYSQL_TYPE_FLOAT &&
+                      fields[c].decimals >= kFloatingDecimals &&
+                      !(fields[c].flags & ZEROFILL_FLAG);
     m_values.resize(n);
     for (size_t c = 0; c < n; ++c)
         if (!m_single[c])

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstring>
 
 namespace MysqlTypes {
 
@@ -256,6 +257,19 @@ TFieldType TypeOfName(const QString &dataType, const QString &columnType, int pr
     return ftWideString; // varchar, enum, set, inet6, uuid ...
 }
 
+namespace {
+// A FLOAT(M,D) or DOUBLE(M,D) column's text has its D decimals ("1.50"), a ZEROFILL one its
+// leading zeros ("0001.50"): digits a double's shortest form drops, which the client shows.
+bool HasFixedDigits(const char *p, unsigned long len)
+{
+    const unsigned long start = len > 0 && p[0] == '-' ? 1 : 0;
+    if (len > start + 1 && p[start] == '0' && p[start + 1] >= '0' && p[start + 1] <= '9')
+        return true;
+    const void *point = std::memchr(p, '.', len);
+    return point && !std::memchr(p, 'e', len) && !std::memchr(p, 'E', len) && p[len - 1] == '0';
+}
+} // namespace
+
 void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, const char *p,
             unsigned long len)
 {
@@ -289,7 +303,7 @@ void Decode(TDbRowStore &store, int col, TDbStorage storage, TFieldType type, co
         double v = 0;
         const bool ok = ParseDouble(p, int64_t(len), v);
         store.SetDouble(col, v);
-        if (!ok)
+        if (!ok || HasFixedDigits(p, len))
             store.SetExactText(col, p, int(len));
         return;
     }

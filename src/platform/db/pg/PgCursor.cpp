@@ -3,11 +3,19 @@
 #include "PgSession.h"
 #include "PgTypes.h"
 
+#include "platform/db/DbDateStyleText.h"
 #include "platform/db/DbError.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+
+namespace {
+bool IsZonedType(const TDbColumnDesc &d)
+{
+    return d.TypeName == QLatin1String("timestamptz");
+}
+} // namespace
 
 TPgCursor::TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArray> copyIn)
     : m_session(session), m_mayCancel(mayCancel), m_copyIn(std::move(copyIn))
@@ -82,10 +90,21 @@ void TPgCursor::Describe(PGresult *res)
     m_columns.clear();
     m_storage.clear();
     m_single.clear();
+    // What the server reports of the session after the statement (a script's SET DateStyle).
+    PGconn *conn = m_session.Conn();
+    const char *dateStyle = conn ? api.parameterStatus(conn, "DateStyle") : nullptr;
+    const char *timeZone = conn ? api.parameterStatus(conn, "TimeZone") : nullptr;
+    const QString style = dateStyle ? QString::fromUtf8(dateStyle) : QString();
     for (int i = 0; i < n; ++i) {
         TDbColumnDesc d;
         d.Name = m_session.Charset().Decode(api.fname(res, i));
         PgTypes::Describe(api.ftype(res, i), api.fmod(res, i), d);
+        const TDbStorage storage = StorageForFieldType(d.DataType);
+        if ((storage == TDbStorage::Date || storage == TDbStorage::DateTime) &&
+            !DbDateStyleText::IsIso(style)) {
+            d.DateStyle = style;
+            d.TimeZone = timeZone ? QString::fromUtf8(timeZone) : QString();
+        }
         const Oid table = api.ftable(res, i);
         if (table != 0) {
             d.BaseTable = QLatin1Char('#') + QString::number(table);
@@ -125,8 +144,13 @@ int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
                     value = converted.constData();
                     length = int(converted.size());
                 }
-                PgTypes::Decode(store, c, m_storage[c], m_columns[c].DataType, value, length,
-                                m_single[c]);
+                if (!m_columns[c].DateStyle.isEmpty())
+                    DbDateStyleText::Store(store, c, m_storage[c], value, length,
+                                           m_columns[c].DateStyle, m_columns[c].TimeZone,
+                                           IsZonedType(m_columns[c]));
+                else
+                    PgTypes::Decode(store, c, m_storage[c], m_columns[c].DataType, value,
+                                    length, m_single[c]);
             }
             store.EndRow();
         }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DbRowStore.h"
+
+#include <QString>
+
+// Dates and time stamps a session writes in a style other than ISO (PostgreSQL's DateStyle
+// "SQL", "German" and "Postgres", with their day-month order), read back into the ISO text the
+// same server writes under "ISO": "27/10/2024 02:30:00 CEST" under "SQL, DMY" in Europe/Berlin
+// is "2024-10-27 02:30:00+02". A zone abbreviation is read through the session's time zone, so
+// that the autumn's repeated hour keeps its two instants.
+namespace DbDateStyleText {
+
+// The ISO text of Text, a value of a Date or DateTime column (Zoned: with a time zone) as a
+// session with DateStyle and TimeZone writes it; empty when it is none (infinity, a text of
+// another style, a zone abbreviation the time zone does not have then).
+QString IsoText(const QString &Text, const QString &DateStyle, const QString &TimeZone,
+                TDbStorage Storage, bool Zoned);
+
+// True when DateStyle writes dates in the ISO form already (or names no style).
+bool IsIso(const QString &DateStyle);
+
+// Stores a value of such a column: its text as the server wrote it, sorted by the value its ISO
+// text gives (DbTimeText::Store where it gives none).
+void Store(TDbRowStore &Store, int Col, TDbStorage Storage, const char *Text, int Len,
+           const QString &DateStyle, const QString &TimeZone, bool Zoned);
+
+} // namespace DbDateStyleText
