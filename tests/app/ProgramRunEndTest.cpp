@@ -1016,6 +1016,10 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
     WriteBytes(select, QByteArray("select 1 as n;\n"));
     const QString undefined = Path("undefined.sql");
     WriteBytes(undefined, QByteArray("select '&1' as n;\n"));
+    const QString doubled = Path("doubled.sql");
+    WriteBytes(doubled, QByteArray("select '&&b' as n;\n"));
+    const QString accept = Path("accept.sql");
+    WriteBytes(accept, QByteArray("accept v prompt 'Value?';\nselect '&v' as n;\n"));
     const QString open = Path("open.sql");
     WriteBytes(open, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n")
                          .arg(t)
@@ -1046,6 +1050,11 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
          {QStringLiteral("There is no saved login named \"tvm_no_such_login\".")}},
         {"UndefinedSubstitution", login.Key, undefined,
          {QStringLiteral("No value was given for &1 (cancelled: no one is there to answer)")}},
+        {"UndefinedDoubledSubstitution", login.Key, doubled,
+         {QStringLiteral("No value was given for &&b (cancelled: no one is there to answer)")}},
+        {"AcceptWithoutDefault", login.Key, accept,
+         {QStringLiteral("Accept prompt variable value: 'Value?' (cancelled: no one is there to "
+                         "answer)")}},
         {"MissingScript", login.Key, missing,
          {QStringLiteral("Commandline Start file: %1 could not be found.").arg(missing)}},
         {"ScriptIsAFolder", login.Key, dir.path(),
