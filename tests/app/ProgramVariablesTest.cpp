@@ -192,8 +192,8 @@ TEST_P(ProgramVariablesRun, ValuesReachTheServerAsTheClientsOwnRunLeavesThem)
         const QStringList lines = run.Errors.split(u'\n', Qt::SkipEmptyParts);
         if (*c.Said) {
             EXPECT_EQ(run.ExitCode, 1) << said;
-            ASSERT_EQ(lines.size(), 1) << said;
-            EXPECT_TRUE(lines.front().startsWith(QStringLiteral("tavrimoor: ") +
+            EXPECT_EQ(lines.size(), 1) << said;
+            EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("tavrimoor: ") +
                                                  QString::fromUtf8(c.Said)))
                 << said;
         } else {
