@@ -458,6 +458,15 @@ TEST_F(DbFirebird, MetadataOfEveryKind)
     auto procs = conn->Metadata(TDbMetadataKind::Procedures, pa);
     EXPECT_EQ(names(*procs), "PROCEDURE_CAT,PROCEDURE_SCHEM,PROCEDURE_NAME,REMARKS,PROCEDURE_TYPE");
     EXPECT_EQ(column(*procs, "PROCEDURE_NAME"), QStringList{fn});
+    EXPECT_EQ(column(*procs, "PROCEDURE_TYPE"), QStringList{QStringLiteral("2")});
+    // A selectable procedure is listed as a procedure, not as a function.
+    const QString sp = UniqueName("tvm_fb_meta_sp").toUpper();
+    Ddl(QStringLiteral("CREATE PROCEDURE %1 RETURNS (x integer) AS BEGIN x = 1; SUSPEND; END")
+            .arg(sp));
+    drops.append(QStringLiteral("DROP PROCEDURE ") + sp);
+    pa.ProcedurePattern = sp;
+    EXPECT_EQ(column(*conn->Metadata(TDbMetadataKind::Procedures, pa), "PROCEDURE_TYPE"),
+              QStringList{QStringLiteral("1")});
     TDbMetadataArgs p;
     p.Procedure = fn;
     auto pc = conn->Metadata(TDbMetadataKind::ProcedureColumns, p);

@@ -881,7 +881,8 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
                     "VARCHAR(1)) AS schem, "
                     "CAST(TRIM(RDB$PROCEDURE_NAME) AS VARCHAR(63)) AS name, RDB$DESCRIPTION AS "
                     "remarks, "
-                    "CASE WHEN COALESCE(RDB$PROCEDURE_OUTPUTS, 0) > 0 THEN 2 ELSE 1 END AS type "
+                    // A procedure, selectable or not, is a procedure; functions come below.
+                    "1 AS type "
                     "FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL "
                     "UNION ALL SELECT NULL, NULL, CAST(TRIM(RDB$FUNCTION_NAME) AS VARCHAR(63)), "
                     "RDB$DESCRIPTION, 2 FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NULL) t "
