@@ -1321,8 +1321,9 @@ TEST_F(ProgramRunEndPg, StderrSaysEachFailureOnceOnLinesOfItsOwn)
          "Could not create spool file", nullptr},
         {"SetDefine", QStringLiteral("SET DEFINE ^;\n"), "Unhandled SET statement", nullptr},
         {"StartNesting", QStringLiteral("@\"%1\"\n").arg(nest), "nested more than", nullptr},
+        // The prompt no one answered is the reason; the cancelled command is no second one.
         {"AcceptCancelled", QStringLiteral("ACCEPT v PROMPT 'Value?';\n"),
-         "User canceled Accept command", nullptr},
+         "Accept prompt variable value: 'Value?' (cancelled", "User canceled Accept command"},
         {"ServerMessageOfSeveralLines",
          QStringLiteral("do $$ begin raise exception E'first line\\nsecond line'; end $$;\n"),
          "first line second line", nullptr},
@@ -1367,6 +1368,8 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
     WriteBytes(select, QByteArray("select 1 as n;\n"));
     const QString undefined = Path("undefined.sql");
     WriteBytes(undefined, QByteArray("select '&1' as n;\n"));
+    const QString doubled = Path("doubled.sql");
+    WriteBytes(doubled, QByteArray("select '&&b' as n;\n"));
     const QString open = Path("open.sql");
     WriteBytes(open, QStringLiteral("START TRANSACTION;\ninsert into %1 (id) values (1);\n")
                          .arg(t)
@@ -1397,6 +1400,8 @@ TEST_F(ProgramRunEndPg, EachProblemOfARunIsOnePlainLine)
          {QStringLiteral("There is no saved login named \"tvm_no_such_login\".")}},
         {"UndefinedSubstitution", login.Key, undefined,
          {QStringLiteral("No value was given for &1 (cancelled: no one is there to answer)")}},
+        {"UndefinedDoubledSubstitution", login.Key, doubled,
+         {QStringLiteral("No value was given for &&b (cancelled: no one is there to answer)")}},
         {"MissingScript", login.Key, missing,
          {QStringLiteral("Commandline Start file: %1 could not be found.").arg(missing)}},
         {"ScriptIsAFolder", login.Key, dir.path(),

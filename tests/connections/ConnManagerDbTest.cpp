@@ -280,7 +280,8 @@ TEST_P(ConnManagerDb, LoginTransactionsKeepAliveAndLogout)
         {"DATE", ccUnchanged, "!DATE!", "!DATE!", "!DATE!"},
         {"a b", ccUnchanged, "!a b!", "!a b!", "!a b!"},
         {"a!b", ccUnchanged, "!a!!b!", "!a!!b!", "!a!!b!"},
-        {"!emp!", ccUpper, "!emp!", "!emp!", "!emp!"},
+        // A raw name holding the quote is a name of its own.
+        {"!emp!", ccUpper, "!!!emp!!!", "!!!emp!!!", "!!!emp!!!"},
     };
     const int column = QString(S().name) == "Pg" ? 0 : QString(S().name) == "MariaDb" ? 1 : 2;
     for (const auto &n : names) {
@@ -431,6 +432,14 @@ TEST_P(ConnManagerDb, KeywordsAreQuotedSoThatGeneratedSqlWorks)
                              " where " + columns[2] + " = 3 and " + columns[5] + " = 6 order by " +
                              columns[0] + ", " + columns[4]),
               "6");
+    // A table whose own name is the other's in quotes is that table, not the other one.
+    const QString odd = cm.IdentQuote(S().quote + table + S().quote, iqTable, ccUpper);
+    EXPECT_EQ(odd, QString(S().quote).repeated(3) + table + QString(S().quote).repeated(3));
+    ddl(conn, "create table " + odd + " (id int)");
+    conn->ExecuteDirect("insert into " + odd + " (id) values (1)");
+    EXPECT_EQ(scalar(cm, "select count(*) from " + odd), "1");
+    EXPECT_EQ(scalar(cm, "select count(*) from " + table), "1");
+    ddl(conn, "drop table " + odd);
     ddl(conn, "drop table " + table);
 
     ASSERT_TRUE(cm.Logout());

@@ -2,6 +2,7 @@
 // Stop reaches the statement.
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
@@ -11,6 +12,7 @@
 #include "platform/db/DbQuery.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,6 +111,51 @@ TEST(ConnManagerOdbc, ReadOnlyRestrictionReachesTheSession)
     q->SetSQL(QStringLiteral("select count(*) from t"));
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 0);
+    EXPECT_TRUE(cm.Logout());
+}
+
+// SQLite's keywords and a name holding its quote are quoted in generated SQL, which then runs
+// on the table the names belong to.
+TEST(ConnManagerOdbc, SqliteKeywordsAreQuotedSoThatGeneratedSqlRuns)
+{
+    TScriptedDialogProvider dialogs;
+    TDialogProviderScope scope(dialogs);
+    QTemporaryDir dir;
+    TZConnManager cm;
+    cm.LogoutDelayMs = 0;
+    auto item = std::make_unique<TLoginItem>();
+    item->SetKeyName(QStringLiteral("odbc_keywords"));
+    item->Protocol = QStringLiteral("ODBC");
+    item->Username = QStringLiteral("sqlite");
+    item->Database =
+        QStringLiteral("DRIVER=SQLite3;Database=%1").arg(dir.filePath(QStringLiteral("k.db")));
+    cm.LoginListManager().Add(item.release());
+    cm.Login(QStringLiteral("odbc_keywords"), QString());
+    ASSERT_TRUE(cm.Connected()) << dialogs.MessageTexts().join("\n").toStdString();
+
+    const auto quote = [&](const char *name) {
+        return cm.IdentQuote(QString::fromUtf8(name), iqColumn, ccUnchanged);
+    };
+    const QString table = quote("select");
+    const QString odd = quote("\"select\"");
+    const QStringList columns = {quote("from"), quote("Where"), quote("plain_x")};
+    EXPECT_EQ(table, "\"select\"");
+    EXPECT_EQ(odd, "\"\"\"select\"\"\"");
+    EXPECT_EQ(columns, (QStringList{"\"from\"", "\"Where\"", "plain_x"}));
+    TDbConnection *conn = cm.ZConn();
+    conn->ExecuteDirect("create table " + table + " (" + columns.join(" int, ") + " int)");
+    conn->ExecuteDirect("create table " + odd + " (" + columns.join(" int, ") + " int)");
+    conn->ExecuteDirect("insert into " + table + " values (1, 2, 3)");
+    conn->ExecuteDirect("insert into " + odd + " values (4, 5, 6)");
+    auto q = cm.GetQuery();
+    q->SetSQL("select " + columns.join(" + ") + " from " + table);
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 6);
+    q->Close();
+    q->SetSQL("select " + columns.join(" + ") + " from " + odd);
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 15);
+    q->Close();
     EXPECT_TRUE(cm.Logout());
 }
 

@@ -181,7 +181,7 @@ TEST(ConnManager, ClassifiesAndQuotesIdentifiers)
     brackets.QuoteDelim = "abc";
     EXPECT_EQ(QuoteIdentIfNeeded("a b", brackets), "a b");
 
-    EXPECT_EQ(IdentQuoteWith("\"mixed Name\"", ccUpper, upper), "\"mixed Name\"");
+    EXPECT_EQ(IdentQuoteWith("\"mixed Name\"", ccUpper, upper), "\"\"\"mixed Name\"\"\"");
     EXPECT_EQ(IdentQuoteWith("EMP", ccLower, upper), "emp");
     EXPECT_EQ(IdentQuoteWith("Emp", ccUpper, upper), "\"Emp\"");
     EXPECT_FALSE(IsIdentQuoted("x", ""));

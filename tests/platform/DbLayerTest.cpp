@@ -150,7 +150,9 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         {"DO $$ BEGIN x := :y; END $$; SELECT :z", {"z"}, "DO $$ BEGIN x := :y; END $$; SELECT ?1"},
         {"SELECT 'it''s :no', E'\\' :no', :yes", {"yes"}, "SELECT 'it''s :no', E'\\' :no', ?1"},
         {"SELECT :\"Quoted Name\"", {"Quoted Name"}, "SELECT ?1"},
-        {"SELECT a[1:2], : x", {"2"}, "SELECT a[1?1], : x"},
+        // An array slice's colon is none, a parameter inside a subscript's call is one.
+        {"SELECT a[1:2], a[:k], a[f(:i)], (b)[1][:2], : x", {"i"},
+         "SELECT a[1:2], a[:k], a[f(?1)], (b)[1][:2], : x"},
     };
     const auto check = [](const Case &c, const TSqlLiteralRules &rules) {
         QStringList names;

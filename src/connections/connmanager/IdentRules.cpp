@@ -127,11 +127,11 @@ QString ChangeCase(const QString &AInput, TCaseChange CaseChange)
 
 QString IdentQuoteWith(const QString &AInput, TCaseChange CaseChange, const TIdentCaseRules &Rules)
 {
-    QString result =
-        IsIdentQuoted(AInput, Rules.QuoteDelim) ? AInput : QuoteIdentIfNeeded(AInput, Rules);
-    if (CaseChange != ccUnchanged && !IsIdentQuoted(result, Rules.QuoteDelim))
-        result = ChangeCase(result, CaseChange);
-    return result;
+    // Every caller passes a name as the catalog holds it: one that starts and ends with the
+    // quote character is a name of its own (`t` beside t), quoted with its quotes doubled.
+    if (IdentNeedsQuote(AInput, Rules))
+        return QuoteIdentIfNeeded(AInput, Rules);
+    return CaseChange == ccUnchanged ? AInput : ChangeCase(AInput, CaseChange);
 }
 
 void ParseIdentName(const QString &AInput, QString &Schema, QString &Table)

@@ -40,7 +40,8 @@ bool IsIdentQuoted(const QString &Text, const QString &QuoteDelim);
 QString QuoteIdentIfNeeded(const QString &Text, const TIdentCaseRules &Rules);
 // The case change alone (upper or lower case by the user's locale).
 QString ChangeCase(const QString &AInput, TCaseChange CaseChange);
-// Quoted when needed unless already quoted; then, unless quoted or ccUnchanged, case changed.
+// A raw name (as the catalog holds it) quoted when needed, its quotes doubled; a name left
+// unquoted gets the case change.
 QString IdentQuoteWith(const QString &AInput, TCaseChange CaseChange, const TIdentCaseRules &Rules);
 // "schema.table" (a "." between double quotes does not split; quotes stay): Schema the
 // second-to-last piece, Table the last, both trimmed.

@@ -110,6 +110,26 @@ const QStringList &BuiltInFirebirdReservedWords()
     return list;
 }
 
+const QStringList &BuiltInSqliteKeywords()
+{
+    // SQLite's keywords (3.40); it lists them to its C interface only.
+    static const QStringList list = Words(
+        "ABORT ACTION ADD AFTER ALL ALTER ALWAYS ANALYZE AND AS ASC ATTACH AUTOINCREMENT BEFORE "
+        "BEGIN BETWEEN BY CASCADE CASE CAST CHECK COLLATE COLUMN COMMIT CONFLICT CONSTRAINT "
+        "CREATE CROSS CURRENT CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP DATABASE DEFAULT "
+        "DEFERRABLE DEFERRED DELETE DESC DETACH DISTINCT DO DROP EACH ELSE END ESCAPE EXCEPT "
+        "EXCLUDE EXCLUSIVE EXISTS EXPLAIN FAIL FILTER FIRST FOLLOWING FOR FOREIGN FROM FULL "
+        "GENERATED GLOB GROUP GROUPS HAVING IF IGNORE IMMEDIATE IN INDEX INDEXED INITIALLY "
+        "INNER INSERT INSTEAD INTERSECT INTO IS ISNULL JOIN KEY LAST LEFT LIKE LIMIT MATCH "
+        "MATERIALIZED NATURAL NO NOT NOTHING NOTNULL NULL NULLS OF OFFSET ON OR ORDER OTHERS "
+        "OUTER OVER PARTITION PLAN PRAGMA PRECEDING PRIMARY QUERY RAISE RANGE RECURSIVE "
+        "REFERENCES REGEXP REINDEX RELEASE RENAME REPLACE RESTRICT RETURNING RIGHT ROLLBACK ROW "
+        "ROWS SAVEPOINT SELECT SET TABLE TEMP TEMPORARY THEN TIES TO TRANSACTION TRIGGER "
+        "UNBOUNDED UNION UNIQUE UPDATE USING VACUUM VALUES VIEW VIRTUAL WHEN WHERE WINDOW WITH "
+        "WITHOUT");
+    return list;
+}
+
 TKeywordSet ReadServerKeywords(TDbConnection *Conn, const QString &Protocol)
 {
     if (!Conn || !Conn->Connected())
@@ -136,6 +156,9 @@ TKeywordSet ReadServerKeywords(TDbConnection *Conn, const QString &Protocol)
                                                                "rdb$keyword_reserved")));
             return MakeSet(BuiltInFirebirdReservedWords());
         }
+        if (Conn->DatabaseInfo().ProductName.contains(QLatin1String("SQLite"),
+                                                      Qt::CaseInsensitive))
+            return MakeSet(BuiltInSqliteKeywords());
     } catch (const std::exception &) {
         // A server that cannot answer keeps the general list; the login goes on.
     }

@@ -74,6 +74,9 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         }
         return std::min(j + 1, n);
     };
+    // The brackets and parentheses open at i: a ":" directly inside subscript brackets
+    // separates the bounds of an array slice (a[:k], a[1:k]) and names no parameter.
+    QList<QChar> open;
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
@@ -114,6 +117,11 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 i += 2;
                 continue;
             }
+            if (!open.isEmpty() && open.last() == QLatin1Char('[')) {
+                out += c;
+                ++i;
+                continue;
+            }
             qsizetype j = i + 1;
             QString name;
             if (j < n && sql[j] == QLatin1Char('"')) {
@@ -137,6 +145,10 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
             out += placeholder(count++);
             i = j;
         } else {
+            if (c == QLatin1Char('(') || c == QLatin1Char('['))
+                open.append(c);
+            else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && !open.isEmpty())
+                open.removeLast();
             out += c;
             ++i;
         }

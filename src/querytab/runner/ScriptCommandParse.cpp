@@ -467,7 +467,8 @@ TVariableCommand ParseVariableCommand(const QString &Text)
         if (parts.size() > 1)
             result.Type = parts.at(1);
         result.Value = DequoteString(value);
-        result.HasValue = !result.Value.isEmpty();
+        // '' empties the variable: an empty value is a value.
+        result.HasValue = true;
         return result;
     }
     if (parts.size() == 2) {

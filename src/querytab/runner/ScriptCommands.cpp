@@ -11,6 +11,7 @@
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
+#include "platform/ProcessExitStatus.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/rundialogs/RunDialogs.h"
 #include "querytab/spool/TabSpool.h"
@@ -70,8 +71,10 @@ void TScriptCommands::RunAcceptCommand(const QString &Text)
                                                      C.Host.DialogParent(), accept.HasDefault)
                                 : ShowInputQuery(caption, accept.Prompt, value,
                                                  C.Host.DialogParent(), accept.HasDefault);
+    // Where no one could answer, the window has said why already: the run just ends.
     if (!ok)
-        throw EScriptError(QStringLiteral("User canceled Accept command:"), seError);
+        throw EScriptError(QStringLiteral("User canceled Accept command:"),
+                           ProcessExitStatus() == 0 ? seError : seAbort);
     // The answer is the value as typed: quotes, "--" and "=" are part of it.
     C.Vars.AddCacheVar(accept.Name, value, accept.Hide);
 }
@@ -326,8 +329,14 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     }
 
     SqlEditor &editor = C.Host.Editor();
+    // The file goes below the line that ends the START statement; a statement that follows
+    // on that line runs after the file, so the file goes in right behind START there.
+    const TScriptStatement *own = C.Parser.GetStatement(statementNum - 1);
     const int firstChar = C.Parser.GetStatementStartIndex(statementNum - 1);
-    const int line = editor.CharIndexToRowCol(std::max(firstChar - 1, 0)).Line;
+    const TBufferCoord end =
+        editor.CharIndexToRowCol(own ? own->LastCharPos : std::max(firstChar - 1, 0));
+    const bool moreOnLine = !editor.LineText(end.Line).mid(end.Char - 1).trimmed().isEmpty();
+    const int line = end.Line;
     const bool wasReadOnly = editor.ReadOnly();
     editor.SetReadOnly(false);
     // The file's lines keep their own line breaks (sent so to the server); a last line without
@@ -338,7 +347,10 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int textBefore = int(editor.Text().size());
     int at = 0; // where the file's text goes in
     editor.LockUndo();
-    if (line < editor.LineCount()) {
+    if (moreOnLine) {
+        at = editor.RowColToCharIndex(end);
+        editor.ReplaceRange(end, end, ownBreak + fileText);
+    } else if (line < editor.LineCount()) {
         at = editor.RowColToCharIndex({1, line + 1});
         editor.SetCaretXY({1, line + 1});
         editor.ReplaceRange({1, line + 1}, {1, line + 1}, fileText);

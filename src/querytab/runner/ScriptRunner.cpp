@@ -576,6 +576,9 @@ bool TScriptRunner::PrepareBindParams(TDbQuery &Q)
                        TBindValueCheck(formats, TFormatSettings::Current().DecimalSeparator),
                        C.Host.DialogParent()) != 1)
         return false;
+    // A mistyped name would write NULL where a value was meant.
+    if (const QString name = C.Vars.UndeclaredBindName(params); !name.isEmpty())
+        throw Exception(QStringLiteral("Bind var \"%1\" has not been declared.").arg(name));
     QString nullText = C.GridMgr.DataGrid ? C.GridMgr.DataGrid->NullText() : QString();
     if (nullText.isEmpty())
         nullText = QStringLiteral("[null]");

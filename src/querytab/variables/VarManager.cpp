@@ -149,14 +149,38 @@ QString StripColons(QString Text)
     return Text;
 }
 
-// A token with its enclosing double quotes removed and doubled ones made single.
+// A token with its enclosing quotes removed and doubled ones made single: a script argument
+// in single quotes is taken as one in double quotes is.
 QString UnquoteToken(QString Token)
 {
-    if (Token.size() >= 2 && Token.startsWith(u'"') && Token.endsWith(u'"')) {
-        Token = Token.mid(1, Token.size() - 2);
-        Token.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
+        if (Token.size() >= 2 && Token.startsWith(quote) && Token.endsWith(quote)) {
+            Token = Token.mid(1, Token.size() - 2);
+            Token.replace(QString(2, quote), QString(quote));
+            break;
+        }
     }
     return Token;
+}
+
+// The bind variable a query parameter names: its name without one enclosing double quote.
+QString ParamBindName(const IBindParam &Param)
+{
+    QString name = Param.Name();
+    if (name.startsWith(u'"'))
+        name.remove(0, 1);
+    if (name.endsWith(u'"'))
+        name.chop(1);
+    return name;
+}
+
+// Whether Text is a colon and a bind variable's name (as a statement writes one), and
+// nothing else.
+bool IsBindReference(const QString &Text)
+{
+    return Text.size() > 1 && Text.startsWith(u':') &&
+           std::all_of(Text.begin() + 1, Text.end(),
+                       [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; });
 }
 
 TSqlWordList LeadingWords(const QString &Text, int Count)
@@ -361,8 +385,9 @@ void TVarManager::Define(const QString &aStatement, bool Hidden)
         return;
     const QString &name = define.Name;
     QString value = define.Value;
+    // Only a colon and a name reads a bind variable: "::1" and ":" are values as written.
     if (!value.contains(u'"')) {
-        if (value.startsWith(u':'))
+        if (IsBindReference(value))
             value = GetBindVarValue(value.mid(1));
     } else {
         value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
@@ -521,12 +546,7 @@ void TVarManager::ProcessParamsPreRun(IBindParams &AParams, const QString &ANull
 {
     for (int i = 0; i < AParams.Count(); ++i) {
         IBindParam &param = AParams.Param(i);
-        QString name = param.Name();
-        if (name.startsWith(u'"'))
-            name.remove(0, 1);
-        if (name.endsWith(u'"'))
-            name.chop(1);
-        const TBindObj *obj = GetBindVarObjectByName(name);
+        const TBindObj *obj = GetBindVarObjectByName(ParamBindName(param));
         if (!obj)
             continue;
         param.SetParamType(obj->FParamType);
@@ -542,6 +562,16 @@ void TVarManager::ProcessParamsPreRun(IBindParams &AParams, const QString &ANull
                  obj->FDataType == ftWideString || obj->FDataType == ftWideMemo)
             param.SetAsString(QString());
     }
+}
+
+QString TVarManager::UndeclaredBindName(IBindParams &AParams) const
+{
+    for (int i = 0; i < AParams.Count(); ++i) {
+        const QString name = ParamBindName(AParams.Param(i));
+        if (!GetBindVarObjectByName(name))
+            return name;
+    }
+    return QString();
 }
 
 void TVarManager::ProcessParamsPostRun(IBindParams &AParams, const IBindSProcCall *SProcInfo)

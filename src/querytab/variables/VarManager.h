@@ -103,6 +103,8 @@ public:
     void ProcessParamsPreRun(IBindParams &AParams, const QString &ANullText,
                              const IBindSProcCall *SProcInfo = nullptr) const;
     void ProcessParamsPostRun(IBindParams &AParams, const IBindSProcCall *SProcInfo);
+    // The name of the first parameter no bind variable was declared for, or empty.
+    QString UndeclaredBindName(IBindParams &AParams) const;
     // Trimmed (U+0000 to U+0020) and without leading colons.
     static QString NormalizeBindName(const QString &aVarName);
 
