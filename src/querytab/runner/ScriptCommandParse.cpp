@@ -6,6 +6,7 @@
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringSearch.h"
+#include "platform/files/FileNames.h"
 #include "resultgrid/gridmgr/DateTimeFormat.h"
 
 #include <QDateTime>
@@ -113,8 +114,19 @@ TSetCommand ParseSetCommand(const QString &Statement)
     result.Value = DequoteString(words.at(2).Text);
     result.End = words.at(2).End;
     // Words after the value on its own line are passed over (SET SERVEROUTPUT ON SIZE n).
-    for (qsizetype i = 3; WordOnLineOf(Statement, words, i, words.at(2).Offset); ++i)
+    qsizetype last = 2;
+    for (qsizetype i = 3; WordOnLineOf(Statement, words, i, words.at(2).Offset); ++i) {
         result.End = words.at(i).End;
+        last = i;
+    }
+    // An encoding's name may hold blanks ("UTF-8 with BOM"): it is the rest of the line, whole,
+    // so that no word of it is dropped and the name either matches or is refused.
+    if (result.Option == TSetOption::Encoding && last > 2) {
+        QStringList parts;
+        for (qsizetype i = 2; i <= last; ++i)
+            parts << words.at(i).Text;
+        result.Value = parts.join(QLatin1Char(' '));
+    }
     return result;
 }
 
@@ -369,10 +381,10 @@ QString StartFilePath(const QString &FileName, const QString &DefaultDir, const 
 QString FindStartFile(const QString &Path)
 {
     const QFileInfo info(Path);
-    if (info.isFile())
+    if (FileNames::IsRegularFile(Path))
         return Path;
     const QDir folder = info.dir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = FileNames::RegularFileNames(folder.path());
     for (const QString &name : names)
         if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
             return folder.filePath(name);

@@ -26,6 +26,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "platform/files/FileNames.h"
 #include "output/printing/PrintingSystem.h"
 #include "foundation/settings/RegistryLock.h"
 #include "platform/ApplicationExceptions.h"
@@ -300,7 +301,7 @@ void TMainForm::FormShow()
 
 bool TMainForm::FileExists(const QString &Name) const
 {
-    return QFileInfo(Name).isFile();
+    return FileNames::IsRegularFile(Name);
 }
 
 QString TMainForm::BaseFolder() const

@@ -1,0 +1,164 @@
+// File names that are not UTF-8 through the real program: each reaches the system call with
+// the bytes the user gave, whether it came on the command line, in a START, a SPOOL or an
+// EXPORT. Beside each such file stands a decoy whose name is the UTF-8 reading of those bytes
+// (what Qt's own name conversion makes of them); the decoy is never run, read or written.
+#include "ProgramRun.h"
+
+#include "../support/TestLogins.h"
+#include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
+#include "platform/DbTestBackends.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace ProgramFileNames {
+
+// Writes Bytes to the file named by the exact bytes Name.
+void WriteNamed(const QByteArray &Name, const QByteArray &Bytes)
+{
+    const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << Name.toHex().toStdString();
+    ASSERT_EQ(::write(fd, Bytes.constData(), size_t(Bytes.size())), Bytes.size());
+    ::close(fd);
+}
+
+QByteArray ReadNamed(const QByteArray &Name)
+{
+    const int fd = ::open(Name.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<none>";
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// The name Qt's conversion makes of Name: the file a lossy program would reach instead.
+QByteArray DecoyOf(const QByteArray &Name)
+{
+    return QFile::encodeName(QFile::decodeName(Name));
+}
+
+struct TNameCase
+{
+    const char *Label;
+    QByteArray Stem; // without folder and extension
+};
+
+class ProgramFileNamesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Folder = QFile::encodeName(Dir.path());
+        Key = DbTest::UniqueName("tvm_names_login");
+        TestSupport::TTestLogin login =
+            TestSupport::MakeTestLogin(Key, "ODBC", "", QDir(Dir.path()));
+        ASSERT_TRUE(login.Item);
+        login.Item->SetPassword(login.Password);
+        TLoginListManager store;
+        store.Load();
+        ASSERT_TRUE(store.Add(login.Item.release()));
+        sqlite("create table t(v text);");
+    }
+
+    QString sqlite(const QString &Sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), Dir.filePath("t.db")});
+        p.write(Sql.toUtf8());
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Runs the program with "-a:" followed by the exact bytes Script (QProcess would pass the
+    // name through the same lossy conversion, so a shell hands the bytes over).
+    ProgramRun::TResult runScript(const QByteArray &Script)
+    {
+        const QByteArray launcher = Folder + "/launch.sh";
+        QByteArray octal;
+        for (const char c : Script)
+            octal += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+        WriteNamed(launcher, "#!/bin/sh\nexec \"$0\" \"-u:" + Key.toUtf8() + "\" \"-a:$(printf '" +
+                                 octal + "')\" -x\n");
+        ProgramRun::THome home;
+        ProgramRun::TResult r;
+        QProcess program;
+        program.setProcessEnvironment(home.Env);
+        program.setWorkingDirectory(Dir.path());
+        program.setProgram(QStringLiteral("/bin/sh"));
+        // "$0" in the launcher is the program.
+        program.setArguments({QStringLiteral("-c"),
+                              QStringLiteral(". '%1'").arg(QFile::decodeName(launcher)),
+                              ProgramRun::ProgramPath()});
+        program.start();
+        r.Started = program.waitForStarted(30000);
+        r.Ended = program.waitForFinished(ProgramRun::kRunBoundMs);
+        r.ExitCode = program.exitCode();
+        r.Output = QString::fromUtf8(program.readAllStandardOutput());
+        r.Errors = QString::fromUtf8(program.readAllStandardError());
+        return r;
+    }
+
+    QTemporaryDir Dir;
+    QByteArray Folder;
+    QString Key;
+};
+
+const TNameCase kNames[] = {
+    {"FF", QByteArray("bad\xFF")},
+    {"80", QByteArray("x\x80y")},
+    {"overlong", QByteArray("ov\xC0\xAFz")},
+};
+
+TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
+{
+    for (const TNameCase &c : kNames) {
+        SCOPED_TRACE(c.Label);
+        sqlite(QStringLiteral("delete from t;"));
+        const QByteArray base = Folder + '/' + c.Stem;
+        const QByteArray decoyBase = DecoyOf(base);
+        ASSERT_NE(base, decoyBase);
+        // The UTF-8 comment makes each script read as UTF-8 with its stray bytes kept.
+        WriteNamed(base + ".sql", "-- caf\xC3\xA9\ninsert into t values ('own');\n");
+        WriteNamed(decoyBase + ".sql", "insert into t values ('decoy');\n");
+        WriteNamed(decoyBase + ".out", "precious");
+        WriteNamed(decoyBase + ".csv", "precious");
+
+        // -a
+        ProgramRun::TResult r = runScript(base + ".sql");
+        ASSERT_TRUE(r.Ended);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+
+        // START, SPOOL and EXPORT named in a script's text
+        sqlite(QStringLiteral("delete from t;"));
+        const QByteArray main = Folder + "/main.sql";
+        WriteNamed(main, "-- caf\xC3\xA9\nstart " + base + ".sql\nspool " + base +
+                             ".out\nselect v from t;\nspool off\nselect v from t;\nexport csv '" +
+                             base + ".csv';\n");
+        r = runScript(main);
+        ASSERT_TRUE(r.Ended);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+        EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
+        EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
+        EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
+        EXPECT_EQ(ReadNamed(decoyBase + ".csv"), QByteArray("precious"));
+    }
+}
+
+} // namespace ProgramFileNames
