@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,17 @@ protected:
         store.Load();
         ASSERT_TRUE(store.Add(login.Item.release()));
         sqlite("create table t(v text);");
+    }
+
+    // QTemporaryDir's own clean-up reaches names by Qt's reading of them: these go by bytes.
+    void TearDown() override
+    {
+        if (DIR *d = ::opendir(Folder.constData())) {
+            while (const dirent *e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    ::unlink((Folder + '/' + e->d_name).constData());
+            ::closedir(d);
+        }
     }
 
     QString sqlite(const QString &Sql)
@@ -147,8 +159,8 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         // START, SPOOL and EXPORT named in a script's text
         sqlite(QStringLiteral("delete from t;"));
         const QByteArray main = Folder + "/main.sql";
-        WriteNamed(main, "-- caf\xC3\xA9\nstart " + base + ".sql\nspool " + base +
-                             ".out\nselect v from t;\nspool off\nselect v from t;\nexport csv '" +
+        WriteNamed(main, "-- caf\xC3\xA9\nstart " + base + ".sql;\nspool " + base +
+                             ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
                              base + ".csv';\n");
         r = runScript(main);
         ASSERT_TRUE(r.Ended);
@@ -158,6 +170,57 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
         EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
         EXPECT_EQ(ReadNamed(decoyBase + ".csv"), QByteArray("precious"));
+    }
+}
+
+// SPOOL REPLACE writes the encoding asked for whatever the old file's was; APPEND goes on in
+// the file's encoding as the editor reads it (UTF-8 with a stray byte stays UTF-8); SET
+// ENCODING takes the whole name, in each spelling, or refuses it.
+TEST_F(ProgramFileNamesTest, SpoolWritesTheEncodingAskedForOrTheFilesOwn)
+{
+    const struct
+    {
+        const char *Label;
+        QByteArray Old;      // the file before the run; empty: none
+        QByteArray Commands; // before the SELECT, spooling to f.txt
+        QByteArray Value;    // what the SELECT returns
+        int Status;
+        QByteArray Holds;  // bytes the file holds after the run
+        QByteArray Starts; // bytes it starts with
+    } cases[] = {
+        {"REPLACE UTF-16 with ANSI", QByteArray("\xFF\xFEo\0l\0d\0", 8),
+         "set encoding ANSI;\nspool f.txt replace;", "caf\xC3\xA9", 0, "caf\xE9", ""},
+        {"REPLACE UTF-16 with UTF-8", QByteArray("\xFF\xFEo\0l\0d\0", 8),
+         "set encoding UTF-8;\nspool f.txt replace;", "caf\xC3\xA9", 0, "caf\xC3\xA9", ""},
+        {"REPLACE ANSI with UTF-8", "caf\xE9\r\n", "set encoding UTF-8;\nspool f.txt replace;",
+         "\xE2\x9C\x93", 0, "\xE2\x9C\x93", ""},
+        {"APPEND to UTF-8 with a stray byte", "caf\xC3\xA9 \xFF\r\n", "spool f.txt append;",
+         "\xC3\xA9\xE2\x82\xAC", 0, "\xC3\xA9\xE2\x82\xAC", "caf\xC3\xA9 \xFF\r\n"},
+        {"UTF-8 with BOM unquoted", "", "set encoding UTF-8 with BOM;\nspool f.txt;", "x", 0, "x",
+         "\xEF\xBB\xBF"},
+        {"UTF8 WITH BOM", "", "set encoding UTF8 WITH BOM;\nspool f.txt;", "x", 0, "x",
+         "\xEF\xBB\xBF"},
+        {"a name it does not take whole", "", "set encoding UTF-8 with nothing;\nspool f.txt;",
+         "x", 1, "<none>", "<none>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        const QByteArray file = Folder + "/f.txt";
+        ::unlink(file.constData());
+        if (!c.Old.isEmpty())
+            WriteNamed(file, c.Old);
+        const QByteArray script = Folder + "/spool.sql";
+        WriteNamed(script, "-- caf\xC3\xA9\n" + c.Commands + "\nselect '" + c.Value +
+                               "' as c;\nspool off;\n");
+        const ProgramRun::TResult r = runScript(script);
+        ASSERT_TRUE(r.Ended);
+        EXPECT_EQ(r.ExitCode, c.Status) << r.Errors.toStdString();
+        const QByteArray written = ReadNamed(file);
+        EXPECT_TRUE(written.contains(c.Holds)) << written.toHex(' ').toStdString();
+        EXPECT_TRUE(written.startsWith(c.Starts)) << written.toHex(' ').toStdString();
+        if (c.Status == 0)
+            EXPECT_FALSE(written.mid(c.Old.size()).contains('\0'))
+                << written.toHex(' ').toStdString();
     }
 }
 
