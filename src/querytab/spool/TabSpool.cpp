@@ -101,9 +101,11 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     // An encoding no one knows is an error, never a silent ANSI file.
     if (encoding.isNull())
         throw ESpoolCommandError(QStringLiteral("Encoding %1 not found.").arg(SetEncodingName));
-    // Appending goes on in the file's own encoding; a replaced or new file gets the one asked for.
-    auto file =
-        std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding, append, 0);
+    // Appending goes on in the file's own encoding. A replaced file gets the one SET ENCODING
+    // asked for, and keeps its own only when none was asked for.
+    const bool matchExisting = append || SetEncodingName.isEmpty();
+    auto file = std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding,
+                                           matchExisting, 0);
     if (!file->TestOpen())
         throw ESpoolCommandError(QStringLiteral("Could not create spool file:\r\n") +
                                  file->ErrorMessage());
