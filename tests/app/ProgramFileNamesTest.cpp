@@ -173,6 +173,24 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
     }
 }
 
+// A quoted START name is read whole by its quoting rules: a quote of the other kind inside it,
+// or its own doubled, is part of the name; the file named by what comes before it is not run.
+TEST_F(ProgramFileNamesTest, QuotedStartNamesAreTakenWhole)
+{
+    WriteNamed(Folder + "/q\"dq.sql", "insert into t values ('own');\n");
+    WriteNamed(Folder + "/q.sql", "insert into t values ('decoy');\n");
+    for (const QByteArray &start : {"start '" + Folder + "/q\"dq.sql';",
+                                    "start \"" + Folder + "/q\"\"dq.sql\";"}) {
+        SCOPED_TRACE(start.toStdString());
+        sqlite(QStringLiteral("delete from t;"));
+        WriteNamed(Folder + "/main.sql", start + "\n");
+        const ProgramRun::TResult r = runScript(Folder + "/main.sql");
+        ASSERT_TRUE(r.Ended);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+    }
+}
+
 // SPOOL REPLACE writes the encoding asked for whatever the old file's was; APPEND goes on in
 // the file's encoding as the editor reads it (UTF-8 with a stray byte stays UTF-8); SET
 // ENCODING takes the whole name, in each spelling, or refuses it.

@@ -345,12 +345,27 @@ TStartCommand ParseStartCommand(const QString &Statement)
     }
 
     TStartCommand result;
-    if (text.startsWith(u'"')) {
-        const qsizetype close = text.indexOf(u'"', 1);
-        if (close < 0)
-            return result;
-        result.FileName = text.mid(1, close - 1);
-        result.Arguments = text.mid(close + 1).trimmed();
+    if (text.startsWith(u'"') || text.startsWith(u'\'')) {
+        // A quoted name is taken whole: the other quote character is part of it, and its own
+        // quote doubled stands for one.
+        const QChar quote = text.at(0);
+        QString name;
+        qsizetype i = 1;
+        for (;; ++i) {
+            if (i >= text.size())
+                return result;
+            if (text.at(i) == quote) {
+                if (i + 1 < text.size() && text.at(i + 1) == quote) {
+                    name += quote;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += text.at(i);
+        }
+        result.FileName = name;
+        result.Arguments = text.mid(i + 1).trimmed();
     } else {
         // The name as written: file names on this system tell letter case apart.
         result.FileName = GetFirstBareWord(text.constData());
