@@ -3,6 +3,7 @@
 // selectable procedures and blocks, upper-case names, isolation).
 #include "DbTestBackends.h"
 
+#include "platform/KeptBytesUtf8.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbError.h"
@@ -114,6 +115,49 @@ TEST_F(DbFirebird, TypesAndNullsRoundTrip)
     EXPECT_EQ(f("s")->AsString(), QString());
     EXPECT_FALSE(f("txt")->IsNull());
     EXPECT_TRUE(f("i")->IsNull());
+}
+
+// A NONE column's bytes are no text in any set: each is read as the server holds it, and a
+// value read so, bound as the key of an UPDATE or DELETE, reaches its own row and never the row
+// whose bytes are the UTF-8 reading of it.
+TEST_F(DbFirebird, NoneBytesReadAsHeldFindTheirOwnRow)
+{
+    const QString t = CreateTable(
+        "tvm_fb_none", QStringLiteral("k varchar(10) character set none not null primary key, "
+                                      "c char(4) character set none, v integer"));
+    const QByteArray keys[] = {"\xEF\xBF\xBD", "\x80", "\xE9", "\xE9\xFF", "caf\xC3\xA9"};
+    for (int i = 0; i < int(std::size(keys)); ++i)
+        conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (x'%2', x'%2', %3)")
+                                .arg(t, QString::fromLatin1(keys[i].toHex()))
+                                .arg(i));
+    auto q = Query(QStringLiteral("SELECT k, c FROM %1 ORDER BY v").arg(t));
+    q->Open();
+    QStringList read;
+    for (int i = 0; i < int(std::size(keys)); ++i, q->Next()) {
+        ASSERT_FALSE(q->Eof());
+        read << q->Fields(0)->AsString();
+        EXPECT_EQ(KeptBytesUtf8::Encode(read.last()).toHex(' '), keys[i].toHex(' ')) << i;
+        EXPECT_EQ(KeptBytesUtf8::Encode(q->Fields(1)->AsString()).toHex(' '),
+                  keys[i].leftJustified(4, ' ').toHex(' '))
+            << i;
+    }
+    q->Close();
+    for (int i = 1; i < int(std::size(keys)); ++i) {
+        auto upd = Query(QStringLiteral("UPDATE %1 SET v = v + 100 WHERE k = :k").arg(t));
+        upd->Params().ParamByName(QStringLiteral("k")).SetValue(read[i]);
+        upd->ExecSQL();
+        EXPECT_EQ(upd->RowsAffected(), 1) << i;
+    }
+    auto del = Query(QStringLiteral("DELETE FROM %1 WHERE k = :k").arg(t));
+    del->Params().ParamByName(QStringLiteral("k")).SetValue(read[1]);
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 1);
+    auto left = Query(QStringLiteral("SELECT v FROM %1 ORDER BY v").arg(t));
+    left->Open();
+    QList<int> values;
+    for (; !left->Eof(); left->Next())
+        values << left->Fields(0)->AsInteger();
+    EXPECT_EQ(values, (QList<int>{0, 102, 103, 104}));
 }
 
 TEST_F(DbFirebird, ParametersAndRowsAffected)

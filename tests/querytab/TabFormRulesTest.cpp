@@ -167,10 +167,27 @@ TEST(TabFormRules, SaveEncodings)
     const QString wideText = QStringLiteral("select 'łódź 日本' from dual");
     EXPECT_EQ(EncodingForSave(TEncoding()), TEncoding::UTF8());
     EXPECT_EQ(EncodingForSave(TEncoding::ANSI()), TEncoding::ANSI());
-    EXPECT_FALSE(LosesText(TEncoding::ANSI(), ansiText));
-    EXPECT_TRUE(LosesText(TEncoding::ANSI(), wideText));
-    EXPECT_FALSE(LosesText(TEncoding::Unicode(), wideText));
-    EXPECT_FALSE(LosesText(TEncoding::UTF8WithoutBOM(), wideText));
+    // Every character fits ANSI, but "Ã©" written so is the UTF-8 of "é".
+    const QString readsAsUtf8 = QStringLiteral("select '5×² mÃ© café'");
+    const QString strayBytes = QStringLiteral("select 'a") + QChar(char16_t(0xDCE9)) + u'\'';
+    const struct
+    {
+        TEncoding Encoding;
+        QString Text;
+        TSaveRisk Risk;
+    } risks[] = {
+        {TEncoding::ANSI(), ansiText, TSaveRisk::None},
+        {TEncoding::ANSI(), wideText, TSaveRisk::LosesCharacters},
+        {TEncoding::ANSI(), readsAsUtf8, TSaveRisk::ReadsBackAsUtf8},
+        {TEncoding::Unicode(), wideText, TSaveRisk::None},
+        {TEncoding::Unicode(), strayBytes, TSaveRisk::StrayBytesInUtf16},
+        {TEncoding::BigEndianUnicode(), strayBytes, TSaveRisk::StrayBytesInUtf16},
+        {TEncoding::UTF8WithoutBOM(), strayBytes, TSaveRisk::None},
+        {TEncoding::UTF8WithoutBOM(), wideText, TSaveRisk::None},
+    };
+    for (const auto &r : risks)
+        EXPECT_EQ(SaveRisk(r.Encoding, r.Text), r.Risk) << r.Text.toStdString();
+    EXPECT_EQ(SaveAsEncodingName(TEncoding(), readsAsUtf8), "UTF-8");
     EXPECT_EQ(SaveAsEncodingName(TEncoding(), ansiText), "ANSI");
     EXPECT_EQ(SaveAsEncodingName(TEncoding(), wideText), "UTF-8");
     EXPECT_EQ(SaveAsEncodingName(TEncoding::BigEndianUnicode(), ansiText), "UTF-16BE");

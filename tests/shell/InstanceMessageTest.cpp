@@ -1,5 +1,6 @@
 // The bytes of a hand-over: what Encode writes Decode reads back, a cut-short request asks for
 // more, and anything else is refused.
+#include "platform/KeptBytesUtf8.h"
 #include "shell/instance/InstanceMessage.h"
 
 #include <QtEndian>
@@ -35,6 +36,17 @@ TEST(InstanceMessage, EveryCutShortRequestAsksForMore)
     }
 }
 
+// A file name that is not UTF-8 reaches the running copy with its bytes, never as the name of
+// its UTF-8 twin.
+TEST(InstanceMessage, NamesKeepTheirBytes)
+{
+    const QString stray = KeptBytesUtf8::Decode(QByteArrayView("/w/bad\xFF.sql"));
+    TInstanceHandOver read;
+    ASSERT_EQ(Decode(Encode({QStringLiteral("/w"), {stray}}), read), dsComplete);
+    ASSERT_EQ(read.Arguments.size(), 1);
+    EXPECT_EQ(KeptBytesUtf8::Encode(read.Arguments.at(0)), QByteArray("/w/bad\xFF.sql"));
+}
+
 TEST(InstanceMessage, ForeignOrDamagedBytesAreRefused)
 {
     const QByteArray good = Encode({QStringLiteral("/w"), {QStringLiteral("/w/a.sql")}});
@@ -42,8 +54,6 @@ TEST(InstanceMessage, ForeignOrDamagedBytesAreRefused)
     otherVersion[7] = char(99);
     QByteArray hugeCount = Encode({QStringLiteral("/w"), {}});
     qToBigEndian<quint32>(0x7fffffff, hugeCount.data() + hugeCount.size() - 4);
-    QByteArray badUtf8 = Encode({QStringLiteral("/w"), {QStringLiteral("ab")}});
-    badUtf8[badUtf8.size() - 1] = char(0xff);
     const struct
     {
         const char *name;
@@ -53,7 +63,6 @@ TEST(InstanceMessage, ForeignOrDamagedBytesAreRefused)
         {"other version", otherVersion},
         {"trailing bytes", good + "x"},
         {"argument count past any request", hugeCount},
-        {"not UTF-8", badUtf8},
         {"too long", QByteArray("TVHO") + QByteArray(MaxRequestBytes, 'a')},
     };
     for (const auto &c : cases) {

@@ -359,19 +359,27 @@ TEST_F(MainFormFilesTest, WorkspaceWithoutLinksRoundTrip)
 TEST_F(MainFormFilesTest, WorkspaceKeepsEachTabsBytesAndBreaks)
 {
     MakeForm();
-    const QStringList texts{KeptBytesUtf8::Decode(QByteArrayView("a\xFF\r\nb\nc\x80\rd")),
-                            QStringLiteral("x\u2028y\r"), QStringLiteral("after\n")};
-    for (const QString &text : texts)
-        form->CreateTab(QString())->Editor().SetText(text);
-    const QString ws = dir.filePath("bytes.hwf");
-    form->WorkspaceFile = ws;
-    ASSERT_TRUE(form->SaveWorkspaceFile());
-    form->OpenWorkspaceFile(ws);
-    ASSERT_EQ(form->TabControl()->count(), int(texts.size()));
-    for (int i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(KeptBytesUtf8::Encode(Text(i)).toHex(' '),
-                  KeptBytesUtf8::Encode(texts[i]).toHex(' '))
-            << i;
+    // Stray bytes and breaks of every kind; and tabs whose characters all fit ANSI while their
+    // ANSI bytes would also read as UTF-8 (an ANSI tab beside a UTF-16 one).
+    const QList<QStringList> workspaces{
+        {KeptBytesUtf8::Decode(QByteArrayView("a\xFF\r\nb\nc\x80\rd")),
+         QStringLiteral("x\u2028y\r"), QStringLiteral("after\n")},
+        {QStringLiteral("caf\u00e9 \u20ac \u0160"), QStringLiteral("select 'm\u00c3\u00a9 caf\u00e9'")},
+    };
+    for (const QStringList &texts : workspaces) {
+        form->CloseAllTabs();
+        for (const QString &text : texts)
+            form->CreateTab(QString())->Editor().SetText(text);
+        const QString ws = dir.filePath("bytes.hwf");
+        form->WorkspaceFile = ws;
+        ASSERT_TRUE(form->SaveWorkspaceFile());
+        form->OpenWorkspaceFile(ws);
+        ASSERT_EQ(form->TabControl()->count(), int(texts.size()));
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(KeptBytesUtf8::Encode(Text(i)).toHex(' '),
+                      KeptBytesUtf8::Encode(texts[i]).toHex(' '))
+                << i;
+    }
 }
 
 // Workspaces written by earlier versions (CR LF after every line) with stray bytes in one tab:

@@ -5,9 +5,17 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QChar kQuote = QLatin1Char('"');
+
+std::optional<QStringList> &startArguments()
+{
+    static std::optional<QStringList> arguments;
+    return arguments;
+}
 
 std::unique_ptr<TKVCLManager> &processManager()
 {
@@ -58,8 +66,15 @@ static QString DequoteWhole(const QString &text)
     return kQuote + requoted + kQuote == text ? content : text;
 }
 
+void TKVCLManager::SetProcessArguments(const QStringList &arguments)
+{
+    startArguments() = arguments;
+}
+
 QStringList TKVCLManager::ProcessArguments()
 {
+    if (startArguments())
+        return *startArguments();
     if (!QCoreApplication::instance())
         return {};
     return QCoreApplication::arguments().mid(1);

@@ -43,6 +43,9 @@ public:
     static QStringList SplitCommandLine(const QString &commandLine);
     // The process's arguments without the program; empty without an application object.
     static QStringList ProcessArguments();
+    // The arguments as start-up read them off argv, each keeping its bytes (a file name that
+    // is not UTF-8 included), for ProcessArguments to return in place of Qt's reading.
+    static void SetProcessArguments(const QStringList &arguments);
 
     QString FCommandLineString;        // the arguments as one text, for messages
     QHash<QString, QString> ParamDict; // upper-case name without prefix -> value

@@ -2,6 +2,7 @@
 
 #include "EncodingManager.h"
 #include "platform/Exception.h"
+#include "platform/files/FileNames.h"
 
 #include <QFile>
 
@@ -24,6 +25,12 @@ namespace {
         QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
+[[noreturn]] void raiseOpenFailure(const QString &fileName, int code)
+{
+    throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(fileName, QString::fromLocal8Bit(std::strerror(code))));
+}
+
 qint64 nanoseconds(const timespec &t)
 {
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -33,7 +40,7 @@ qint64 nanoseconds(const timespec &t)
 bool readAttributes(const QString &fileName, TFileAttributeData &data, int &error)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) {
+    if (::stat(FileNames::NativeName(fileName).constData(), &st) != 0) {
         error = errno;
         return false;
     }
@@ -84,9 +91,9 @@ void TFileInfo::Clear()
 
 TEncoding TFileInfo::DetectEncoding(const QString &Filename)
 {
-    QFile file(Filename);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseOpenError(Filename, file);
+    QFile file;
+    if (!FileNames::OpenForReading(file, Filename))
+        raiseOpenFailure(Filename, errno);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseOpenError(Filename, file);
@@ -95,9 +102,9 @@ TEncoding TFileInfo::DetectEncoding(const QString &Filename)
 
 TEncoding TFileInfo::DetectEncodingEx(const QString &Filename, int ByteCount)
 {
-    QFile file(Filename);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseOpenError(Filename, file);
+    QFile file;
+    if (!FileNames::OpenForReading(file, Filename))
+        raiseOpenFailure(Filename, errno);
     QByteArray sample = ByteCount < 1 ? file.readAll() : file.read(ByteCount);
     if (file.error() != QFileDevice::NoError)
         raiseOpenError(Filename, file);
@@ -136,7 +143,7 @@ void TFileInfo::LoadFileAttributes()
 
 bool TFileInfo::HasFileChanged()
 {
-    if (Filename != FFileAttributesFilename || !QFile::exists(Filename))
+    if (Filename != FFileAttributesFilename || !FileNames::Exists(Filename))
         return false;
     TFileAttributeData now;
     int error = 0;

@@ -3,6 +3,7 @@
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
 #include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ namespace {
 // descriptor is opened without blocking so that a FIFO cannot hold the open itself.
 void openRegular(QFile &file, const QString &fileName)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
+    const int fd = ::open(FileNames::NativeName(fileName).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         raiseOpen(fileName, QString::fromLocal8Bit(std::strerror(errno)));

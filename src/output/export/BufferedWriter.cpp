@@ -1,10 +1,13 @@
 #include "BufferedWriter.h"
 
 #include "platform/Exception.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 TKVBufferedWriter::TKVBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes)
@@ -17,11 +20,11 @@ TKVBufferedWriter::TKVBufferedWriter(const QString &Filename, bool Append, int B
     QString error;
     if (!FileStream->Open(&error))
         Fail(QStringLiteral("Cannot create file \"%1\": %2"));
-    if (Append && !FileStream->WritesInPlace() && QFile::exists(target)) {
-        QFile old(target);
-        if (!old.open(QIODevice::ReadOnly))
+    if (Append && !FileStream->WritesInPlace() && FileNames::Exists(target)) {
+        QFile old;
+        if (!FileNames::OpenForReading(old, target))
             throw EInOutError(
-                QStringLiteral("Cannot open file \"%1\": %2").arg(Filename, old.errorString()));
+                QStringLiteral("Cannot open file \"%1\": %2").arg(Filename, SystemReason(errno)));
         QByteArray chunk;
         while (!(chunk = old.read(1 << 20)).isEmpty()) {
             FStartsEmpty = false;

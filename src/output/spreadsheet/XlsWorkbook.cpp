@@ -5,6 +5,7 @@
 #include "output/spreadsheet/WorkbookRules.h"
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QFile>
@@ -218,7 +219,7 @@ void TXlsWorkbook::Save()
             ::close(copy);
         SaveFailed(why);
     }
-    const QByteArray name = QFile::encodeName(FFilename);
+    const QByteArray name = FileNames::NativeName(FFilename);
     GsfOutput *sink = gsf_output_stdio_new_FILE(name.constData(), stdioFile, FALSE);
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
     GsfOutput *stream = gsf_outfile_new_child(ole, "Workbook", FALSE);

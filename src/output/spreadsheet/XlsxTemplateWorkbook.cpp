@@ -6,6 +6,7 @@
 #include "output/spreadsheet/XlsxSheetPatcher.h"
 #include "output/spreadsheet/ZipEntryDevice.h"
 #include "output/spreadsheet/ZipTargetSource.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/files/UnnamedFile.h"
 
@@ -72,7 +73,7 @@ TXlsxTemplateWorkbook::TXlsxTemplateWorkbook(const QString &TemplateFilename,
     if (!QFileInfo(TemplateFilename).isFile())
         throw EExportError(QStringLiteral("Template file not found: ") + TemplateFilename);
     int error = 0;
-    FZip = zip_open(QFile::encodeName(TemplateFilename).constData(), ZIP_RDONLY, &error);
+    FZip = zip_open(FileNames::NativeName(TemplateFilename).constData(), ZIP_RDONLY, &error);
     if (!FZip) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);

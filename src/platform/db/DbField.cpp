@@ -110,7 +110,7 @@ QString PatternText(const QString &pattern, const QDate &date, int64_t usecsOfDa
     return text.replace(mark, fraction);
 }
 
-constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
+constexpr int64_t kMicrosecondsPerDay = 86400LL * 1000000LL;
 
 // Whether a format is the program's default (the locale's time pattern), which shows the
 // stored fraction of a second; a format the user chose shows what it asks for.
@@ -149,10 +149,10 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
         if (storage == TDbStorage::Time && ShowsStoredFraction(fmt, storage))
             return PatternText(fmt, QDate(), r.Key);
         if (storage == TDbStorage::DateTime && ShowsStoredFraction(fmt, storage)) {
-            const int64_t days = r.Key >= 0 ? r.Key / kUsecsPerDay
-                                            : -((-r.Key + kUsecsPerDay - 1) / kUsecsPerDay);
+            const int64_t days = r.Key >= 0 ? r.Key / kMicrosecondsPerDay
+                                            : -((-r.Key + kMicrosecondsPerDay - 1) / kMicrosecondsPerDay);
             return PatternText(fmt, TDbRowStore::DateFromDays(int32_t(days)),
-                               r.Key - days * kUsecsPerDay);
+                               r.Key - days * kMicrosecondsPerDay);
         }
         if (storage == TDbStorage::Date || !fmt.isEmpty())
             v = QtTimeValue(storage, r.Key);

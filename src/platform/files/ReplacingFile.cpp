@@ -1,6 +1,7 @@
 #include "platform/files/ReplacingFile.h"
 
 #include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/UnnamedFile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <limits>
@@ -27,7 +29,7 @@ constexpr mode_t kTempMode = 0600;
 
 QByteArray encodedPath(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FileNames::NativeName(path);
 }
 
 bool writeAll(int fd, const char *p, qsizetype left)
@@ -134,7 +136,7 @@ QString TReplacingFile::nextTempName() const
     const QFileInfo info(m_fileName);
     // A legal name near the folder's limit must not fail for its temporary file's sake.
     const long limit = ::pathconf(encodedPath(info.absolutePath()).constData(), _PC_NAME_MAX);
-    if (QFile::encodeName(info.fileName() + suffix).size() <= (limit > 0 ? limit : 255))
+    if (FileNames::NativeName(info.fileName() + suffix).size() <= (limit > 0 ? limit : 255))
         return m_fileName + suffix;
     return QDir(info.absolutePath()).filePath(QStringLiteral(".tvm") + suffix);
 }
@@ -408,11 +410,21 @@ int TReplacingFile::WriteRefusal(const QString &fileName)
 
 QString TReplacingFile::FinalTarget(const QString &fileName)
 {
-    QFileInfo info(fileName);
+    // Read by the name's own bytes: Qt's reading of a name that is not UTF-8 would follow
+    // the link of another file.
+    QString name = QFileInfo(fileName).absoluteFilePath();
     // As many links as the system itself follows before it gives up (ELOOP).
-    for (int links = 0; info.isSymLink() && links < 40; ++links)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+    for (int links = 0; links < 40; ++links) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(encodedPath(name).constData(), target, sizeof target);
+        if (n <= 0 || n >= ssize_t(sizeof target))
+            break;
+        const QString linked = FileNames::FromNative(QByteArrayView(target, n));
+        name = QDir::cleanPath(linked.startsWith(u'/')
+                                   ? linked
+                                   : QFileInfo(name).absolutePath() + u'/' + linked);
+    }
+    return name;
 }
 
 void TReplacingFile::KeepAttributes(const QString &fileName, int fd)

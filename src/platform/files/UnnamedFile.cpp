@@ -1,6 +1,7 @@
 #include "platform/files/UnnamedFile.h"
 
 #include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 
@@ -13,7 +14,7 @@
 
 int OpenTmpFileHandle(const QString &Folder)
 {
-    const QByteArray folder = QFile::encodeName(QDir(Folder).absolutePath());
+    const QByteArray folder = FileNames::NativeName(QDir(Folder).absolutePath());
     const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::fchmod(fd, 0600); // exactly, whatever the umask
@@ -26,7 +27,7 @@ int OpenUnnamedHandle(const QString &Folder)
     if (fd >= 0)
         return fd;
     // Not supported by this kernel or file system: a named file (mode 0600), unlinked at once.
-    QByteArray name = QFile::encodeName(QDir(Folder).absolutePath()) + "/.tvm-XXXXXX";
+    QByteArray name = FileNames::NativeName(QDir(Folder).absolutePath()) + "/.tvm-XXXXXX";
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0)
         ::unlink(name.constData());

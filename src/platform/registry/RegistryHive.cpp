@@ -1,5 +1,6 @@
 #include "RegistryHive.h"
 
+#include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/mutex/FileLockTurn.h"
 #include "platform/mutex/NamedMutex.h"
@@ -31,7 +32,7 @@ constexpr int kLockWaitMs = 10000;
 
 QByteArray local(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FileNames::NativeName(path);
 }
 
 class FlockGuard

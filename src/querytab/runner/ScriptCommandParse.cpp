@@ -6,6 +6,7 @@
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringSearch.h"
+#include "platform/files/FileNames.h"
 #include "resultgrid/gridmgr/DateTimeFormat.h"
 
 #include <QDateTime>
@@ -113,8 +114,19 @@ TSetCommand ParseSetCommand(const QString &Statement)
     result.Value = DequoteString(words.at(2).Text);
     result.End = words.at(2).End;
     // Words after the value on its own line are passed over (SET SERVEROUTPUT ON SIZE n).
-    for (qsizetype i = 3; WordOnLineOf(Statement, words, i, words.at(2).Offset); ++i)
+    qsizetype last = 2;
+    for (qsizetype i = 3; WordOnLineOf(Statement, words, i, words.at(2).Offset); ++i) {
         result.End = words.at(i).End;
+        last = i;
+    }
+    // An encoding's name may hold blanks ("UTF-8 with BOM"): it is the rest of the line, whole,
+    // so that no word of it is dropped and the name either matches or is refused.
+    if (result.Option == TSetOption::Encoding && last > 2) {
+        QStringList parts;
+        for (qsizetype i = 2; i <= last; ++i)
+            parts << words.at(i).Text;
+        result.Value = parts.join(QLatin1Char(' '));
+    }
     return result;
 }
 
@@ -336,12 +348,27 @@ TStartCommand ParseStartCommand(const QString &Statement)
     }
 
     TStartCommand result;
-    if (text.startsWith(u'"')) {
-        const qsizetype close = text.indexOf(u'"', 1);
-        if (close < 0)
-            return result;
-        result.FileName = text.mid(1, close - 1);
-        result.Arguments = text.mid(close + 1).trimmed();
+    if (text.startsWith(u'"') || text.startsWith(u'\'')) {
+        // A quoted name is taken whole: the other quote character is part of it, and its own
+        // quote doubled stands for one.
+        const QChar quote = text.at(0);
+        QString name;
+        qsizetype i = 1;
+        for (;; ++i) {
+            if (i >= text.size())
+                return result;
+            if (text.at(i) == quote) {
+                if (i + 1 < text.size() && text.at(i + 1) == quote) {
+                    name += quote;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += text.at(i);
+        }
+        result.FileName = name;
+        result.Arguments = text.mid(i + 1).trimmed();
     } else {
         // The name as written: file names on this system tell letter case apart.
         result.FileName = GetFirstBareWord(text.constData());
@@ -372,10 +399,10 @@ QString StartFilePath(const QString &FileName, const QString &DefaultDir, const 
 QString FindStartFile(const QString &Path)
 {
     const QFileInfo info(Path);
-    if (info.isFile())
+    if (FileNames::IsRegularFile(Path))
         return Path;
     const QDir folder = info.dir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = FileNames::RegularFileNames(folder.path());
     for (const QString &name : names)
         if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
             return folder.filePath(name);

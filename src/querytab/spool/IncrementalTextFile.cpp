@@ -3,12 +3,14 @@
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/files/FileErrors.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -32,8 +34,17 @@ bool TIncrementalTextFile::IsOpen() const
 
 TEncoding TIncrementalTextFile::DetectFileEncoding(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (!FileNames::IsRegularFile(FileName))
+        return {};
+    QFile file;
+    const int fd = FileNames::OpenDescriptor(FileName, O_RDONLY);
+    if (fd < 0)
+        return {};
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    if (file.size() == 0)
         return {};
     // Mapped, not read: a long spool file is appended to without copying it into memory.
     const qint64 size = file.size();
@@ -46,7 +57,8 @@ TEncoding TIncrementalTextFile::DetectFileEncoding(const QString &FileName)
     const QByteArrayView bytes(data, copy.isNull() ? size : copy.size());
     if (TEncoding bom = TEncoding::FromPreamble(bytes))
         return bom;
-    return EncodingForEncodeType(TEncodingManager::TryDetectEncoding(bytes));
+    // As the editor reads it: UTF-8 with a stray byte stays UTF-8.
+    return DetectBytesEncoding(bytes);
 }
 
 bool TIncrementalTextFile::Fail(const QString &Message)
@@ -64,16 +76,23 @@ bool TIncrementalTextFile::Open()
         return true;
     const bool fresh = !FCreated && !FAppend;
     const QFileInfo info(FFilename);
-    if (info.exists() && (FAppend || FMatchEncodingOfExistingFile) && !FCreated) {
+    const bool exists = FileNames::Exists(FFilename);
+    if (exists && (FAppend || FMatchEncodingOfExistingFile) && !FCreated) {
         if (TEncoding existing = DetectFileEncoding(FFilename))
             FEncoding = existing;
     }
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+    if (!exists && !QDir().mkpath(info.absolutePath()))
         return Fail(QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()));
 
-    FFileStream = std::make_unique<QFile>(FFilename);
-    if (!FFileStream->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    FFileStream = std::make_unique<QFile>();
+    const int fd = FileNames::OpenDescriptor(FFilename, O_RDWR | O_CREAT);
+    if (fd < 0)
+        return Fail(SystemReason(errno));
+    if (!FFileStream->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                           QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return Fail(FFileStream->errorString());
+    }
     // Locked before anything is truncated, so a file another writer holds is left alone.
     if (::flock(FFileStream->handle(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

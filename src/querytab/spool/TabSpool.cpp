@@ -10,6 +10,7 @@
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringSearch.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,7 +87,7 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     const QString &mode = spool.Mode;
     bool append = false;
     if (IsKeywordAbbreviation(mode, QStringLiteral("CREATE"), 3)) {
-        if (QFileInfo::exists(CurrentSpoolFilename))
+        if (FileNames::Exists(CurrentSpoolFilename))
             throw ESpoolCommandError(
                 QStringLiteral("CREATE specified for spool file but file exists."));
     } else if (IsKeywordAbbreviation(mode, QStringLiteral("APPEND"), 3) &&
@@ -100,7 +101,11 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     // An encoding no one knows is an error, never a silent ANSI file.
     if (encoding.isNull())
         throw ESpoolCommandError(QStringLiteral("Encoding %1 not found.").arg(SetEncodingName));
-    auto file = std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding, true, 0);
+    // Appending goes on in the file's own encoding. A replaced file gets the one SET ENCODING
+    // asked for, and keeps its own only when none was asked for.
+    const bool matchExisting = append || SetEncodingName.isEmpty();
+    auto file = std::make_unique<TLogFile>(CurrentSpoolFilename, append, true, encoding,
+                                           matchExisting, 0);
     if (!file->TestOpen())
         throw ESpoolCommandError(QStringLiteral("Could not create spool file:\r\n") +
                                  file->ErrorMessage());

@@ -2,6 +2,7 @@
 
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/KeptBytesUtf8.h"
 
 namespace ScriptFileEncoding {
 
@@ -10,15 +11,26 @@ TEncoding EncodingForSave(const TEncoding &FileEncoding)
     return FileEncoding.isNull() ? TEncoding::UTF8() : FileEncoding;
 }
 
-bool LosesText(const TEncoding &Encoding, const QString &Text)
+TSaveRisk SaveRisk(const TEncoding &Encoding, const QString &Text)
 {
-    return Encoding.kind() == TEncoding::Kind::Ansi && !IsAnsiCompatible(Text);
+    if (Encoding.kind() == TEncoding::Kind::Ansi) {
+        if (!IsAnsiCompatible(Text))
+            return TSaveRisk::LosesCharacters;
+        if (KeptBytesUtf8::HoldsMultiByteSequence(Encoding.GetBytes(Text)))
+            return TSaveRisk::ReadsBackAsUtf8;
+    }
+    if (Encoding.IsUTF16())
+        for (const QChar c : Text)
+            if (KeptBytesUtf8::IsKeptByte(c.unicode()))
+                return TSaveRisk::StrayBytesInUtf16;
+    return TSaveRisk::None;
 }
 
 QString SaveAsEncodingName(const TEncoding &FileEncoding, const QString &Text)
 {
     if (FileEncoding.isNull())
-        return IsAnsiCompatible(Text) ? QStringLiteral("ANSI") : QStringLiteral("UTF-8");
+        return SaveRisk(TEncoding::ANSI(), Text) == TSaveRisk::None ? QStringLiteral("ANSI")
+                                                                    : QStringLiteral("UTF-8");
     return EncodingManager.GetEncodingDisplayName(FileEncoding);
 }
 

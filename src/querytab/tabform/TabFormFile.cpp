@@ -20,21 +20,32 @@ int TTabForm::SaveFile()
         return SaveFileAs();
     const QString text = ScriptText->Text();
     TEncoding encoding = ScriptFileEncoding::EncodingForSave(FileInfo.Encoding);
-    // A character the file's encoding has no place for would be written as "?": ask first.
-    if (ScriptFileEncoding::LosesText(encoding, text)) {
+    // A file that would not read back as the text it holds: ask first.
+    const ScriptFileEncoding::TSaveRisk risk = ScriptFileEncoding::SaveRisk(encoding, text);
+    if (risk != ScriptFileEncoding::TSaveRisk::None) {
+        using ScriptFileEncoding::TSaveRisk;
+        const QString name = EncodingManager.GetEncodingDisplayName(encoding);
+        const QString why =
+            risk == TSaveRisk::LosesCharacters
+                ? QStringLiteral("Some characters of the script cannot be saved in the file's "
+                                 "encoding (%1); they would be written as \"?\".")
+                : risk == TSaveRisk::ReadsBackAsUtf8
+                ? QStringLiteral("Saved in the file's encoding (%1), the script's bytes would "
+                                 "also read as UTF-8, and the file would open as other text.")
+                : QStringLiteral("The script holds bytes that are not text, which the file's "
+                                 "encoding (%1) cannot hold.");
+        // Bytes that are no text would make malformed UTF-16: that is no choice to offer.
+        const bool keepOffered = risk != TSaveRisk::StrayBytesInUtf16;
         const int answer = ShowCustomMessageDialog(
-            QStringLiteral("Some characters of the script cannot be saved in the file's "
-                           "encoding (%1); they would be written as \"?\".\n\n"
-                           "Save the file as UTF-8 instead?")
-                .arg(EncodingManager.GetEncodingDisplayName(encoding)),
-            mtWarning, {mbYes, mbNo, mbCancel},
-            {QStringLiteral("Save as UTF-8"),
-             QStringLiteral("Save as %1").arg(EncodingManager.GetEncodingDisplayName(encoding)),
-             QString()},
+            why.arg(name) + QStringLiteral("\n\nSave the file as UTF-8 instead?"), mtWarning,
+            keepOffered ? TMsgDlgButtons{mbYes, mbNo, mbCancel} : TMsgDlgButtons{mbYes, mbCancel},
+            keepOffered ? QStringList{QStringLiteral("Save as UTF-8"),
+                                      QStringLiteral("Save as %1").arg(name), QString()}
+                        : QStringList{QStringLiteral("Save as UTF-8"), QString()},
             mbYes, QString(), this);
         if (answer == mrYes)
             encoding = UTF8WithoutBOMEncoding;
-        else if (answer != mrNo)
+        else if (answer != mrNo || !keepOffered)
             return 2;
     }
     SaveTextFile(text, FileInfo.Filename, encoding);

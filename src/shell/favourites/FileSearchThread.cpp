@@ -1,5 +1,6 @@
 #include "shell/favourites/FileSearchThread.h"
 
+#include "platform/files/FileNames.h"
 #include "shell/favourites/FavNames.h"
 #include "shell/favourites/FavScanDoneEvent.h"
 
@@ -33,7 +34,7 @@ struct TDirEntry
 std::vector<TDirEntry> ListFolder(const QString &folder)
 {
     std::vector<TDirEntry> entries;
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = FileNames::NativeName(folder);
     DIR *d = ::opendir(encoded.constData());
     if (!d)
         return entries;
@@ -52,7 +53,7 @@ std::vector<TDirEntry> ListFolder(const QString &folder)
         const TEntryKind kind = type == DT_LNK   ? TEntryKind::Link
                                 : type == DT_DIR ? TEntryKind::Dir
                                                  : TEntryKind::File;
-        entries.push_back({QFile::decodeName(n), kind});
+        entries.push_back({FileNames::FromNative(n), kind});
     }
     ::closedir(d);
     std::sort(entries.begin(), entries.end(), [](const TDirEntry &a, const TDirEntry &b) {

@@ -1,5 +1,7 @@
 #include "MRUMenuHandler.h"
 
+#include "platform/files/FileNames.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -57,7 +59,9 @@ void TKVMRUMenuHandler::RefreshMRUMenu()
 void TKVMRUMenuHandler::AddMRUFilename(const QString &FileName)
 {
     const std::optional<TMRUList> store = Store();
-    if (!store || FileName.isEmpty())
+    // The settings file holds text: a name with bytes that are no UTF-8 would come back as
+    // another name, and the entry would open that file. Such a file is left off the list.
+    if (!store || FileName.isEmpty() || FileNames::HoldsStrayBytes(FileName))
         return;
     FNames = TMRUList::Added(FNames, FileName, FMaxItems);
     FillMenu();

@@ -1,6 +1,7 @@
 #include "HandOverPlan.h"
 
 #include "foundation/cmdline/KVCLManager.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ THandOverPlan PlanHandOver(const TInstanceHandOver &handOver, const QString &wor
     const QDir folder(handOver.WorkingFolder);
     auto existing = [&](const QString &name, QString &absolute) {
         absolute = folder.absoluteFilePath(name);
-        return QFileInfo(absolute).isFile();
+        return FileNames::IsRegularFile(absolute);
     };
 
     const TKVCLManager parsed(handOver.Arguments);

@@ -1,5 +1,7 @@
 #include "InstanceMessage.h"
 
+#include "platform/KeptBytesUtf8.h"
+
 #include <QtEndian>
 
 namespace InstanceMessage {
@@ -18,7 +20,8 @@ void appendUInt(QByteArray &out, quint32 value)
 
 void appendText(QByteArray &out, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // A file name's stray bytes (no UTF-8) go over as themselves.
+    const QByteArray utf8 = KeptBytesUtf8::Encode(text);
     appendUInt(out, quint32(utf8.size()));
     out.append(utf8);
 }
@@ -70,10 +73,7 @@ TDecodeState Decode(const QByteArray &data, TInstanceHandOver &handOver)
         if (data.size() - pos < qsizetype(size))
             return dsIncomplete;
         const QByteArray utf8 = data.mid(pos, size);
-        text = QString::fromUtf8(utf8);
-        // Text that does not survive the round trip was not written by Encode.
-        if (text.toUtf8() != utf8)
-            return dsInvalid;
+        text = KeptBytesUtf8::Decode(utf8);
         pos += size;
         return dsComplete;
     };

@@ -27,6 +27,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/FormPosition.h"
 #include "foundation/settings/KorvaneAppManager.h"
+#include "platform/files/FileNames.h"
 #include "output/printing/PrintingSystem.h"
 #include "foundation/settings/RegistryLock.h"
 #include "platform/ApplicationExceptions.h"
@@ -302,7 +303,7 @@ void TMainForm::FormShow()
 
 bool TMainForm::FileExists(const QString &Name) const
 {
-    return QFileInfo(Name).isFile();
+    return FileNames::IsRegularFile(Name);
 }
 
 QString TMainForm::BaseFolder() const

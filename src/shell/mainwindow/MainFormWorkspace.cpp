@@ -10,6 +10,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/KeptBytesUtf8.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/files/MRUMenuHandler.h"
 #include "shell/files/WorkspaceFormat.h"
@@ -189,7 +190,10 @@ bool TMainForm::SaveWorkspaceFile()
 
     const QString text = TWorkspaceFormat::Write(tabs);
     TEncoding encoding = TEncoding::ANSI();
-    if (!IsAnsiCompatible(text)) {
+    // ANSI only where the file reads back as ANSI: bytes that also form UTF-8 ("mÃ©" of a
+    // UTF-16 tab, a name such as "café.sql" beside one) would open as other text.
+    if (!IsAnsiCompatible(text) ||
+        KeptBytesUtf8::HoldsMultiByteSequence(TEncoding::ANSI().GetBytes(text))) {
         // A file without a byte-order mark is what the older versions read.
         const TEncoding old = WorkspaceFileInfo.Encoding;
         if ((old == TEncoding::ANSI() || old == TEncoding::UTF8WithoutBOM()) &&

@@ -2,6 +2,7 @@
 
 #include "foundation/platformutils/ShellRoutines.h"
 #include "foundation/strings/LiteralRoutines.h"
+#include "platform/files/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ QString TPostStartupPlanner::NotAScriptReason(const QString &Name)
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(Name).constData(), &info) != 0) {
+    if (::stat(FileNames::NativeName(Name).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
         return QStringLiteral("could not be opened: %1.")

@@ -24,6 +24,7 @@
 #include "connections/connmanager/ZConnManager.h"
 #include "platform/ApplicationExceptions.h"
 #include "platform/db/DbConnection.h"
+#include "platform/files/FileNames.h"
 #include "platform/ProcessExitStatus.h"
 #include "platform/ProgramLog.h"
 #include "platform/registry/Registry.h"
@@ -141,7 +142,8 @@ int RunTavrimoor(int argc, char **argv)
     ResourceShortage::EndOnUncaughtShortage();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(FileNames::FromNative(argv[i]));
+    TKVCLManager::SetProcessArguments(arguments);
     // Before any other thread starts: every thread leaves the signals to the watcher.
     const bool commandLineRun = TKVCLManager(arguments).CLParamExists(QStringLiteral("x"));
     TSignalWatcher signalWatcher(SignalSettings(commandLineRun));

@@ -408,8 +408,9 @@ void TFbSession::Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params)
             var.sqlscale = short(scale);
         };
         if (target == SQL_BLOB) {
-            const QByteArray data =
-                v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            const QByteArray data = v.typeId() == QMetaType::QByteArray
+                                        ? v.toByteArray()
+                                        : KeptBytesUtf8::Encode(v.toString());
             const ISC_QUAD id = WriteBlob(data);
             put(SQL_BLOB, &id, int(sizeof id));
             continue;
@@ -469,7 +470,9 @@ void TFbSession::Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params)
         // Text (and bytes, and numbers beyond 64 bits) as a counted string the server
         // converts to the parameter's type.
         const bool bytes = v.typeId() == QMetaType::QByteArray;
-        const QByteArray data = bytes ? v.toByteArray() : v.toString().toUtf8();
+        // A value read from a NONE column keeps the bytes the server holds, those that are no
+        // UTF-8 included, so that it finds its own row again.
+        const QByteArray data = bytes ? v.toByteArray() : KeptBytesUtf8::Encode(v.toString());
         if (data.size() > 32765)
             throw EDbUsageError(
                 QStringLiteral("The value of parameter %1 is too long for a non-blob parameter.")
@@ -481,8 +484,13 @@ void TFbSession::Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params)
         var.sqltype = SQL_VARYING | 1;
         var.sqllen = short(data.size());
         var.sqlscale = 0;
-        if (!bytes || (var.sqlsubtype & 0xFF) != FbTypes::kCharsetOctets)
-            var.sqlsubtype = bytes ? FbTypes::kCharsetOctets : 4; // UTF8
+        const int described = var.sqlsubtype & 0xFF;
+        if (bytes)
+            var.sqlsubtype = FbTypes::kCharsetOctets;
+        else if (described != FbTypes::kCharsetNone)
+            var.sqlsubtype = 4; // UTF8
+        // A NONE parameter keeps its set: the server takes its bytes as they are, as it holds
+        // them in a NONE column.
     }
 }
 

@@ -13,6 +13,7 @@ namespace FbTypes {
 
 // 128-bit integers (Firebird 4 and later); Firebird 3 has no such type.
 constexpr int kSqlInt128 = 32752;
+constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
 
 // Describes a result column.
