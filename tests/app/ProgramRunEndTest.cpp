@@ -1064,6 +1064,34 @@ TEST_F(ProgramRunEndPg, ATransactionLeftOpenIsFoundThroughOdbcAsNatively)
     }
 }
 
+// Times with fractions and 24:00:00, booleans and uuids come out of an ODBC login's export as
+// out of the native login's, byte for byte, the times as psql writes them.
+TEST_F(ProgramRunEndPg, OdbcExportsTimesBooleansAndUuidsAsTheNativeLogin)
+{
+    const TLogin odbc = AddOdbcPgLogin();
+    ASSERT_FALSE(odbc.Key.isEmpty());
+    const QString select = QStringLiteral(
+        "select t, b, u from (values ('23:59:59.999999'::time, true, "
+        "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'::uuid), ('24:00:00', false, null), "
+        "('12:00:00.5', null, '00000000-0000-0000-0000-00000000000f')) v(t, b, u) order by t");
+    QByteArray exported[2];
+    for (const TLogin *via : {static_cast<const TLogin *>(&login), &odbc}) {
+        SCOPED_TRACE(via == &odbc ? "through ODBC" : "natively");
+        const QString csv = Path(via == &odbc ? "odbc.csv" : "native.csv");
+        const QString script = Path("values.sql");
+        WriteBytes(script, (select + QStringLiteral(";\nEXPORT CSV '%1';\n").arg(csv)).toUtf8());
+        const ProgramRun::TResult run = RunScript(*via, script);
+        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        exported[via == &odbc] = f.readAll();
+    }
+    EXPECT_EQ(exported[1].toHex(' ').toStdString(), exported[0].toHex(' ').toStdString());
+    for (const QString &time : Client(K(), QStringLiteral("select t from (%1) s").arg(select)))
+        EXPECT_TRUE(exported[1].contains(time.toUtf8())) << time.toStdString();
+}
+
 // A ROLLBACK with no transaction to end (auto-commit kept each statement's work at once) says
 // so on stderr, as psql warns, and the run goes on: Firebird's undoes nothing there, where
 // isql-fb's would. A COMMIT with nothing to commit (isql scripts are full of them) is quiet.

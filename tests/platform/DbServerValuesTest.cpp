@@ -205,6 +205,50 @@ TEST_P(DbServerValues, ATimeStampKeyWithMicrosecondsFindsItsRow)
     EXPECT_EQ(check->Fields(0)->AsString(), QStringLiteral("new"));
 }
 
+// Keys that differ from a twin only in what a plain date or time struct drops: the fraction,
+// the era, the infinities. Editing one row must change that row and no other.
+TEST_P(DbServerValues, AKeyBesideItsShortenedTwinReachesItsOwnRow)
+{
+    if (kind != Kind::Pg && kind != Kind::OdbcPg)
+        GTEST_SKIP() << "no such twins on this server";
+    const struct
+    {
+        const char *type, *edited, *twin;
+        bool odbc; // psqlODBC writes dates and time stamps without era or infinity
+    } keys[] = {
+        {"time", "12:00:00.5", "12:00:00", true},
+        {"time", "23:59:59.999999", "23:59:59", true},
+        {"time", "24:00:00", "00:00:00", true},
+        {"date", "0044-03-15 BC", "0044-03-15", false},
+        {"timestamp", "infinity", "9999-12-31 23:59:59", false},
+        {"timestamptz", "-infinity", "0001-01-01 00:00:00+00", false},
+    };
+    for (const auto &k : keys) {
+        if (kind == Kind::OdbcPg && !k.odbc)
+            continue;
+        SCOPED_TRACE(k.edited);
+        const QString t = CreateTable(
+            "tvm_twin", QStringLiteral("k %1 primary key, note varchar(10)").arg(k.type));
+        conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES ('%2', 'a'), ('%3', 'b')")
+                                .arg(t, k.edited, k.twin));
+        auto q = Query(QStringLiteral("SELECT k, note FROM %1 WHERE note = 'a'").arg(t));
+        q->Open();
+        ASSERT_TRUE(q->CanModify());
+        q->Edit();
+        q->Fields(1)->SetAsString(QStringLiteral("new"));
+        q->Post();
+        auto check = Query(
+            QStringLiteral("SELECT CASE WHEN k = '%2' THEN 'edited ' ELSE 'twin ' END || note "
+                           "FROM %1 ORDER BY 1")
+                .arg(t, k.edited));
+        check->Open();
+        QStringList rows;
+        for (; !check->Eof(); check->Next())
+            rows << check->Fields(0)->AsString();
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("edited new"), QStringLiteral("twin b")}));
+    }
+}
+
 TEST_P(DbServerValues, LargeParametersKeepTheSessionAndItsTransaction)
 {
     // The other backends send parameters apart from the statement, as the server's protocol

@@ -5,6 +5,7 @@
 #include "platform/DoubleText.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTextParse.h"
+#include "platform/db/DbTimeText.h"
 
 #include <QString>
 
@@ -751,37 +752,17 @@ void TOdbcCursor::FetchTypedRow(TDbRowStore &store)
             ind == SQL_NULL_DATA ? store.SetNull(c) : store.SetDouble(c, v);
             break;
         }
-        case TDbStorage::Date: {
-            SQL_DATE_STRUCT v{};
-            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_DATE, &v, sizeof v, &ind),
-                            SQL_HANDLE_STMT, m_stmt);
-            if (ind == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetDate(c, int32_t(DaysFromCivil(v.year, v.month, v.day)));
-            break;
-        }
-        case TDbStorage::Time: {
-            SQL_TIME_STRUCT v{};
-            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIME, &v, sizeof v, &ind),
-                            SQL_HANDLE_STMT, m_stmt);
-            if (ind == SQL_NULL_DATA)
-                store.SetNull(c);
-            else
-                store.SetTime(c, ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) * 1000000);
-            break;
-        }
+        case TDbStorage::Date:
+        case TDbStorage::Time:
         case TDbStorage::DateTime: {
-            SQL_TIMESTAMP_STRUCT v{};
-            m_session.Check(api.GetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind),
-                            SQL_HANDLE_STMT, m_stmt);
-            if (ind == SQL_NULL_DATA)
+            // As text: the time structure has no fraction and no 24:00:00, and a key read
+            // short would match another row. A value the typed slot cannot hold stays as that
+            // text.
+            qsizetype len = 0;
+            if (!ReadChars(col, SQL_C_CHAR, m_scratch, &len))
                 store.SetNull(c);
             else
-                store.SetDateTime(c, DaysFromCivil(v.year, v.month, v.day) * 86400000000LL +
-                                         ((int64_t(v.hour) * 60 + v.minute) * 60 + v.second) *
-                                             1000000 +
-                                         v.fraction / 1000);
+                DbTimeText::Store(store, c, m_storage[c], m_scratch.data(), int64_t(len));
             break;
         }
         case TDbStorage::Text: {
@@ -789,6 +770,9 @@ void TOdbcCursor::FetchTypedRow(TDbRowStore &store)
             if (!ReadWide(col, &text)) {
                 store.SetNull(c);
             } else {
+                // psqlODBC writes a uuid in capitals; the server's own text is lower case.
+                if (m_columns[c].DataType == ftGuid && m_session.IsPostgres())
+                    text = text.toLower();
                 const QByteArray utf8 = text.toUtf8();
                 store.SetText(c, utf8.constData(), int(utf8.size()));
             }

@@ -241,6 +241,8 @@ void TOdbcSession::AddDriverOptions(TDriverKind kind, TOdbcConnectString &cs)
             cs.Add(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
             add("Fetch", QString::number(kPostgresFetchRows));
         }
+        // A boolean as the bit it is, not the text "1" or "0".
+        add("BoolsAsChar", QStringLiteral("0"));
     }
 }
 
@@ -383,6 +385,7 @@ void TOdbcSession::Connect(const TDbConnectionProperties &props)
         m_dbms = Info(SQL_DBMS_NAME);
     }
     m_sqlite = actual == TDriverKind::Sqlite;
+    m_postgres = actual == TDriverKind::Postgres;
     if (m_sqlite) {
         m_file = Info(SQL_DATABASE_NAME);
         FindSqliteHandle();

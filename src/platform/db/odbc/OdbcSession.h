@@ -67,6 +67,7 @@ public:
     [[noreturn]] static void ThrowCancelled();
     // SQLite through its ODBC driver: values come as text and are typed by the layer.
     bool IsSqlite() const { return m_sqlite; }
+    bool IsPostgres() const { return m_postgres; }
     // The driver has only the narrow functions: text goes to it as UTF-8.
     bool Narrow() const { return m_narrow; }
     // SQLite's storage classes of the row just fetched, one letter a column ('i' integer,
@@ -143,6 +144,7 @@ private:
     bool m_explicit = false;
     QString m_dbms;
     bool m_sqlite = false;
+    bool m_postgres = false;
     bool m_narrow = false;
     bool m_retryBusy = true; // false when the user chose the driver's busy Timeout=
     QString m_file;          // the SQLite database file
