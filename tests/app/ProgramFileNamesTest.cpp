@@ -173,6 +173,30 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
     }
 }
 
+// A script read in the ANSI code page names its files by its own bytes: "lat<E9>" is that
+// file, never "lat<C3 A9>", whose name is the UTF-8 of the same character.
+TEST_F(ProgramFileNamesTest, AnAnsiScriptNamesFilesByItsOwnBytes)
+{
+    const QByteArray base = Folder + "/lat\xE9";
+    const QByteArray twin = Folder + "/lat\xC3\xA9";
+    WriteNamed(base + ".sql", "insert into t values ('own');\n");
+    WriteNamed(twin + ".sql", "insert into t values ('decoy');\n");
+    WriteNamed(twin + ".out", "precious");
+    WriteNamed(twin + ".csv", "precious");
+    // No UTF-8 sequence in it: the script is read as ANSI.
+    WriteNamed(Folder + "/main.sql", "-- caf\xE9\nstart " + base + ".sql;\nspool " + base +
+                                         ".out;\nselect v from t;\nspool off;\nselect v from "
+                                         "t;\nexport csv '" + base + ".csv';\n");
+    const ProgramRun::TResult r = runScript(Folder + "/main.sql");
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+    EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
+    EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
+    EXPECT_EQ(ReadNamed(twin + ".out"), QByteArray("precious"));
+    EXPECT_EQ(ReadNamed(twin + ".csv"), QByteArray("precious"));
+}
+
 // A quoted START name is read whole by its quoting rules: a quote of the other kind inside it,
 // or its own doubled, is part of the name; the file named by what comes before it is not run.
 TEST_F(ProgramFileNamesTest, QuotedStartNamesAreTakenWhole)

@@ -11,6 +11,7 @@
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/ProcessExitStatus.h"
 #include "querytab/parser/ScriptParser.h"
 #include "querytab/rundialogs/RunDialogs.h"
@@ -285,6 +286,14 @@ QString TScriptCommands::DefaultScriptFolder()
     return QString();
 }
 
+QString TScriptCommands::FileNameAsWritten(const QString &Name) const
+{
+    const std::optional<TEncoding> started = FStartFiles.EncodingOf(C.State.currStatementNum);
+    const bool ansi = started ? *started == TEncoding::ANSI()
+                              : C.Host.FileReadAsAnsi() || C.Host.FileEncoding() == TEncoding::ANSI();
+    return ansi ? KeptBytesUtf8::Decode(TEncoding::ANSI().GetBytes(Name)) : Name;
+}
+
 void TScriptCommands::RunStartCommand(const QString &Statement)
 {
     TScriptRunState &s = C.State;
@@ -296,7 +305,8 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     if (!start.Valid)
         ShowMessageDialog(QStringLiteral("Error getting script filename."), mtInformation, {mbOK},
                           mbOK, C.Host.DialogParent());
-    const QString path = start.Valid ? StartFilePath(start.FileName, DefaultScriptFolder(),
+    const QString path = start.Valid ? StartFilePath(FileNameAsWritten(start.FileName),
+                                                     DefaultScriptFolder(),
                                                      QDir::currentPath(), QDir::homePath())
                                      : QString();
     const QString found = path.isEmpty() ? QString() : FindStartFile(path);

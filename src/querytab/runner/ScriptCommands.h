@@ -65,6 +65,11 @@ public:
     const TStartFiles &StartFiles() const { return FStartFiles; }
     void BeginRun() { FStartFiles.Clear(); }
 
+    // A file name written in the current statement, as the bytes its file holds: a name in a
+    // file read in the ANSI code page reaches the file those bytes name, as it would for the
+    // server's own client.
+    QString FileNameAsWritten(const QString &Name) const;
+
     // What the tab does for a cursor bind variable: whether the grid shows its rows, and
     // binding them to the grid (PRINT). Unset: the grid is left alone.
     std::function<bool(const IVarDataSet &)> GridShowsDataSet;

@@ -12,6 +12,9 @@ void TScriptCommands::RunExportCommand(const QString &Statement)
         throw EScriptError(QStringLiteral("No current data to export."), seError);
     TExportOptions options;
     ParseExportCommand(Statement, C.Spool.SetEncodingName, QDir::currentPath(), options);
+    options.Filename = FileNameAsWritten(options.Filename);
+    if (!options.SpreadTemplateFileName.isEmpty())
+        options.SpreadTemplateFileName = FileNameAsWritten(options.SpreadTemplateFileName);
     if (!RunExport)
         throw EScriptError(QStringLiteral("This window cannot export."), seError);
     RunExport(options);

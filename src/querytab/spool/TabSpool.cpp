@@ -82,7 +82,8 @@ void TTabSpool::RunSpoolCommand(const QString &Statement)
     }
     CloseSpool();
     SpoolToText = false;
-    CurrentSpoolFilename = SpoolFileName(argument, DefaultSpoolDir ? DefaultSpoolDir() : QString());
+    CurrentSpoolFilename = SpoolFileName(NameAsWritten ? NameAsWritten(argument) : argument,
+                                         DefaultSpoolDir ? DefaultSpoolDir() : QString());
 
     const QString &mode = spool.Mode;
     bool append = false;

@@ -49,6 +49,9 @@ public:
     // The folder of names without one; by default the option "DefaultSpoolDir", else the
     // current folder.
     std::function<QString()> DefaultSpoolDir;
+    // The bytes a file name written in the command stands for (see
+    // TScriptCommands::FileNameAsWritten); unset: the name as it is.
+    std::function<QString(const QString &)> NameAsWritten;
     // The application's display name for the spool file's first line.
     std::function<QString()> AppDisplayName;
     // Called now and then while a long result is written (each time LongWriteSliceMs have

@@ -239,6 +239,9 @@ void TTabForm::ConnectObjects()
     Spool.OnTextViewLine = [this](const QString &Text) { AddTextViewLine(Text); };
     // A large result spooled keeps the window painted; the user's input waits for the end.
     Spool.OnLongWrite = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    Spool.NameAsWritten = [this](const QString &Name) {
+        return ScriptCommands->FileNameAsWritten(Name);
+    };
 
     ScriptText->OnKeyDown = [this](int &Key, Qt::KeyboardModifiers Modifiers) {
         ScriptTextKeyDown(Key, Modifiers);
