@@ -124,7 +124,7 @@ TEST_F(DbFirebird, NoneBytesReadAsHeldFindTheirOwnRow)
 {
     const QString t = CreateTable(
         "tvm_fb_none", QStringLiteral("k varchar(10) character set none not null primary key, "
-                                      "c char(4) character set none, v integer"));
+                                      "c char(8) character set none, v integer"));
     const QByteArray keys[] = {"\xEF\xBF\xBD", "\x80", "\xE9", "\xE9\xFF", "caf\xC3\xA9"};
     for (int i = 0; i < int(std::size(keys)); ++i)
         conn->ExecuteDirect(QStringLiteral("INSERT INTO %1 VALUES (x'%2', x'%2', %3)")
@@ -138,7 +138,7 @@ TEST_F(DbFirebird, NoneBytesReadAsHeldFindTheirOwnRow)
         read << q->Fields(0)->AsString();
         EXPECT_EQ(KeptBytesUtf8::Encode(read.last()).toHex(' '), keys[i].toHex(' ')) << i;
         EXPECT_EQ(KeptBytesUtf8::Encode(q->Fields(1)->AsString()).toHex(' '),
-                  keys[i].leftJustified(4, ' ').toHex(' '))
+                  keys[i].leftJustified(8, ' ').toHex(' '))
             << i;
     }
     q->Close();
