@@ -273,6 +273,34 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
     EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
 }
 
+// Stop of an INSERT ... SELECT inside a transaction, which MariaDB takes longer to roll back
+// than the stop's grace time: the server still answers, so only the statement ends; the
+// session and the row inserted before it stay, and nothing is reported lost.
+TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB rolls a stopped statement back after the stop's answer";
+    const QString table = DbTest::UniqueName("tvm_stopt");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+                       "insert into %1 values (7);\r\n")
+            .arg(table));
+    Conn().SetAbortGraceMs(300);
+    RunAndStopAfter(QStringLiteral("insert into %1 select seq from seq_1_to_300000000").arg(table),
+                    2500);
+    ASSERT_FALSE(tab->isBusy());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    ASSERT_TRUE(cm.Connected());
+    TDbQuery state(&Conn());
+    state.SetSQL(QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
+    state.Open();
+    EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept
+    EXPECT_EQ(state.Fields(2)->AsInteger(), 1);
+    state.Close();
+    Run(QStringLiteral("rollback;"));
+}
+
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the
 // blob column, each read back from the server; then results that cannot be edited.
 TEST_P(TabFormDb, RunAndEditWritesEveryKindOfChangeBack)
