@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "../platform/FreezableRelay.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,6 +301,41 @@ TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
     EXPECT_EQ(state.Fields(2)->AsInteger(), 1);
     state.Close();
     Run(QStringLiteral("rollback;"));
+}
+
+// A stop the server does not answer at all (frozen): the link is cut, and the user is told
+// that the session and its transaction were lost.
+TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
+{
+    if (B().kind != Kind::Mysql && B().kind != Kind::Pg)
+        GTEST_SKIP() << "one server with a second connection to ask and one without suffice";
+    TDbConnectionProperties viaRelay = Conn().Properties();
+    TFreezableRelay relay(viaRelay.HostName, viaRelay.Port);
+    ASSERT_NE(relay.Port(), 0);
+    viaRelay.HostName = QStringLiteral("127.0.0.1");
+    viaRelay.Port = relay.Port();
+    Conn().SetProperties(viaRelay);
+    Conn().Reconnect();
+    Conn().SetAbortGraceMs(300);
+    const QString table = DbTest::UniqueName("tvm_frozen");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\n").arg(table));
+    Run(QStringLiteral("start transaction;\r\ninsert into %1 values (7);\r\n").arg(table));
+    const qint64 sentBefore = relay.BytesToServer();
+    // Ends by itself on the server once the test is over.
+    Start(B().kind == Kind::Mysql ? QStringLiteral("select sleep(20);\r\n")
+                                  : QStringLiteral("select pg_sleep(20);\r\n"));
+    QElapsedTimer t;
+    t.start();
+    while (relay.BytesToServer() == sentBefore && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    relay.Freeze(true);
+    tab->SQLBreak();
+    WaitForEnd();
+    relay.Thaw();
+    const QString told = dialogs.MessageTexts().join("\n");
+    EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost"))) << told.toStdString();
 }
 
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the
