@@ -294,7 +294,8 @@ TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     ASSERT_TRUE(cm.Connected());
     TDbQuery state(&Conn());
-    state.SetSQL(QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
+    state.SetSQL(
+        QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
     state.Open();
     EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
     EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept
@@ -334,8 +335,10 @@ TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
     WaitForEnd();
     relay.Thaw();
     const QString told = dialogs.MessageTexts().join("\n");
-    EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost")))
+        << told.toStdString();
 }
 
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the

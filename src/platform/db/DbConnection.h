@@ -88,9 +88,9 @@ public:
     // that time (a busy machine may take long to read the rows already sent), and the server
     // does not answer a second connection that it still works on the session (a long rollback),
     // the server is taken for frozen: the session's link is cut and the operation ends with
-    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop while the
-    // operation is still on its way to its statement holds for that statement. False when no
-    // operation runs and there is nothing to stop, or the request failed.
+    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop
+    // while the operation is still on its way to its statement holds for that statement. False when
+    // no operation runs and there is nothing to stop, or the request failed.
     bool AbortOperation();
     int AbortGraceMs() const { return m_abortGraceMs; }
     void SetAbortGraceMs(int ms) { m_abortGraceMs = ms; }
