@@ -551,6 +551,61 @@ TEST_P(DbConformance, StopWhileRowsStillArriveKeepsTheConnection)
     EXPECT_EQ(one.Fields(0)->AsInteger(), 1);
 }
 
+// A stopped statement the server takes long to roll back (MariaDB undoes a big INSERT ...
+// SELECT row by row): the server still answers, so only the statement ends, and the session
+// keeps the transaction it was in.
+TEST_P(DbConformance, StopOfALongRollbackKeepsTheSessionAndItsTransaction)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB rolls a stopped statement back after the stop's answer";
+    const QString t = CreateTable("tvm_stopt", QStringLiteral("id bigint"));
+    TDbConnection c;
+    c.SetProperties(props);
+    const int graceMs = 200;
+    c.SetAbortGraceMs(graceMs);
+    c.Connect();
+    auto run = [&](const QString &sql) {
+        TDbQuery q(&c);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    };
+    run(QStringLiteral("START TRANSACTION"));
+    run(QStringLiteral("INSERT INTO %1 VALUES (7)").arg(t));
+
+    TDbQuery insert(&c);
+    insert.SetSQL(QStringLiteral("INSERT INTO %1 SELECT seq FROM seq_1_to_300000000").arg(t));
+    std::atomic<bool> done{false};
+    ErrorSeen error;
+    std::thread worker([&] {
+        try {
+            insert.ExecSQL();
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.IsLost = dynamic_cast<const EDbConnectionLost *>(&e) != nullptr;
+        }
+        done = true;
+    });
+    // Long enough to insert far more rows than the server rolls back within the grace time.
+    QThread::msleep(2000);
+    QElapsedTimer stopped;
+    stopped.start();
+    ASSERT_TRUE(c.AbortOperation());
+    ASSERT_TRUE(JoinStopped(worker, done));
+    EXPECT_GT(stopped.elapsed(), 2 * graceMs) << "the rollback was too quick to show anything";
+    EXPECT_FALSE(error.IsLost) << error.Message.toStdString();
+    EXPECT_TRUE(error.Any());
+    ASSERT_TRUE(c.Connected());
+
+    TDbQuery state(&c);
+    state.SetSQL(QStringLiteral("SELECT @@in_transaction, count(*), sum(id = 7) FROM %1").arg(t));
+    state.Open();
+    EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // row 7 only: the stopped statement undone
+    EXPECT_EQ(state.Fields(2)->AsInteger(), 1);
+    state.Close();
+    run(QStringLiteral("ROLLBACK"));
+}
+
 TEST_P(DbConformance, ReconnectAfterTheServerClosedTheSession)
 {
     if (kind == Kind::OdbcSqlite)

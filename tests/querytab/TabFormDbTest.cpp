@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "../platform/FreezableRelay.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,6 +273,72 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
     Run(DbTest::Select(B().kind, "1") + ";");
     const QString after = tab->LogLines().Lines().join("\n");
     EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
+}
+
+// Stop of an INSERT ... SELECT inside a transaction, which MariaDB takes longer to roll back
+// than the stop's grace time: the server still answers, so only the statement ends; the
+// session and the row inserted before it stay, and nothing is reported lost.
+TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB rolls a stopped statement back after the stop's answer";
+    const QString table = DbTest::UniqueName("tvm_stopt");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+                       "insert into %1 values (7);\r\n")
+            .arg(table));
+    Conn().SetAbortGraceMs(300);
+    RunAndStopAfter(QStringLiteral("insert into %1 select seq from seq_1_to_300000000").arg(table),
+                    2500);
+    ASSERT_FALSE(tab->isBusy());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    ASSERT_TRUE(cm.Connected());
+    TDbQuery state(&Conn());
+    state.SetSQL(
+        QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
+    state.Open();
+    EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept
+    EXPECT_EQ(state.Fields(2)->AsInteger(), 1);
+    state.Close();
+    Run(QStringLiteral("rollback;"));
+}
+
+// A stop the server does not answer at all (frozen): the link is cut, and the user is told
+// that the session and its transaction were lost.
+TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
+{
+    if (B().kind != Kind::Mysql && B().kind != Kind::Pg)
+        GTEST_SKIP() << "one server with a second connection to ask and one without suffice";
+    TDbConnectionProperties viaRelay = Conn().Properties();
+    TFreezableRelay relay(viaRelay.HostName, viaRelay.Port);
+    ASSERT_NE(relay.Port(), 0);
+    viaRelay.HostName = QStringLiteral("127.0.0.1");
+    viaRelay.Port = relay.Port();
+    Conn().SetProperties(viaRelay);
+    Conn().Reconnect();
+    Conn().SetAbortGraceMs(300);
+    const QString table = DbTest::UniqueName("tvm_frozen");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\n").arg(table));
+    Run(QStringLiteral("start transaction;\r\ninsert into %1 values (7);\r\n").arg(table));
+    const qint64 sentBefore = relay.BytesToServer();
+    // Ends by itself on the server once the test is over.
+    Start(B().kind == Kind::Mysql ? QStringLiteral("select sleep(20);\r\n")
+                                  : QStringLiteral("select pg_sleep(20);\r\n"));
+    QElapsedTimer t;
+    t.start();
+    while (relay.BytesToServer() == sentBefore && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    relay.Freeze(true);
+    tab->SQLBreak();
+    WaitForEnd();
+    relay.Thaw();
+    const QString told = dialogs.MessageTexts().join("\n");
+    EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost")))
+        << told.toStdString();
 }
 
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the

@@ -305,6 +305,7 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
     } catch (const EDbError &e) {
         ReportRowsAsQuery(*FOps, data, result);
         result.FeedbackType = fbError;
+        result.SessionLost = dynamic_cast<const EDbConnectionLost *>(&e) != nullptr;
         result.ErrorMessageShort = e.StatusCode();
         result.ErrorMessage = e.Message();
         if (FOps->Protocol(data.Query.get()) == QLatin1String("POSTGRESQL"))

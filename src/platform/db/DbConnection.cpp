@@ -252,6 +252,7 @@ void TDbConnection::AbortWatch()
         qint64 graceFrom = -1;
         quint64 progress = SessionProgress();
         bool ended = false, stopped = false, handedOver = false, retryTaken = false;
+        std::shared_ptr<std::atomic<int>> working; // the answer of a question on its way
         while (!ended && !stopped && !handedOver) {
             if (graceFrom < 0) {
                 std::lock_guard lock(m_inFlight->Mutex);
@@ -263,8 +264,23 @@ void TDbConnection::AbortWatch()
             if (graceFrom >= 0 && now != progress && waited.elapsed() < kAbortReadingLimitMs)
                 graceFrom = waited.elapsed();
             progress = now;
-            if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs)
-                break;
+            if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs) {
+                // A server that answers a second connection and still works on the session
+                // (rolling a stopped statement back) is slow, not frozen: the grace starts again.
+                // The question is asked from a thread of its own, as the stop request is.
+                if (!working) {
+                    working = AskWhetherWorking();
+                    if (!working)
+                        break;
+                }
+                const int answer = working->load();
+                if (answer == kWorkingNo)
+                    break;
+                if (answer == kWorkingYes) {
+                    working.reset();
+                    graceFrom = waited.elapsed();
+                }
+            }
             // Asked again until the operation ends: quickly until the session takes it, then
             // now and then (a statement may take a stop only once it runs on the server).
             bool retry = false;
@@ -301,6 +317,24 @@ void TDbConnection::AbortWatch()
             return;
         }
     }
+}
+
+std::shared_ptr<std::atomic<int>> TDbConnection::AskWhetherWorking()
+{
+    std::function<bool()> request;
+    {
+        QMutexLocker abortLock(&m_abortMutex);
+        if (m_liveSession)
+            request = m_liveSession->WorkingRequest();
+    }
+    if (!request)
+        return {};
+    auto answer = std::make_shared<std::atomic<int>>(kWorkingAsked);
+    // Detached: a server that does not answer holds this thread, never the watch.
+    std::thread([answer, request = std::move(request)] {
+        answer->store(request() ? kWorkingYes : kWorkingNo);
+    }).detach();
+    return answer;
 }
 
 quint64 TDbConnection::SessionProgress()

@@ -85,11 +85,12 @@ public:
     // waits on the network: a request that needs its own connection to the server is sent from a
     // helper thread (the answer is then true). When the running operation has not ended
     // AbortGraceMs after the request reached the server and the session read nothing more in
-    // that time (a busy machine may take long to read the rows already sent), the server is
-    // taken for frozen: the session's link is cut and the operation ends with
-    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop while the
-    // operation is still on its way to its statement holds for that statement. False when no
-    // operation runs and there is nothing to stop, or the request failed.
+    // that time (a busy machine may take long to read the rows already sent), and the server
+    // does not answer a second connection that it still works on the session (a long rollback),
+    // the server is taken for frozen: the session's link is cut and the operation ends with
+    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop
+    // while the operation is still on its way to its statement holds for that statement. False when
+    // no operation runs and there is nothing to stop, or the request failed.
     bool AbortOperation();
     int AbortGraceMs() const { return m_abortGraceMs; }
     void SetAbortGraceMs(int ms) { m_abortGraceMs = ms; }
@@ -199,6 +200,10 @@ private:
     void NoteFailure();
     void DropSession();
     void AbortWatch();
+    // Asks from a helper thread whether the server still works on the session; the answer
+    // (kWorkingAsked until it comes) is empty when the session cannot be asked.
+    std::shared_ptr<std::atomic<int>> AskWhetherWorking();
+    static constexpr int kWorkingAsked = 0, kWorkingYes = 1, kWorkingNo = 2;
     quint64 SessionProgress();
     void StopAbortWatch();
 

@@ -89,6 +89,8 @@ private:
                               TDbDataSet *Shown);
     // The SQL error dialog; a lost transaction offers Stop only and says why.
     void AskAfterError(const TTaskResult &R, bool TransactionWasLost);
+    // Says that a stopped statement ended with its session (and any transaction) lost.
+    void TellStopLostTheSession(const TTaskResult &R, bool TransactionWasLost);
     // Keeps the first reason why the run did not end as planned, with the exit status it
     // gives a command-line run.
     void NoteRunFailure(const QString &Reason, int Status = 1);

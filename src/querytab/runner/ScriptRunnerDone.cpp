@@ -172,6 +172,9 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                         EndTransactionAtErrorExit();
                 }
             }
+            // A stop is not answered with an error box, but one that cost the session is.
+            if (cancelled && R.SessionLost)
+                TellStopLostTheSession(R, lostTransaction);
         }
 
         S.TotalScriptTime += GetTickDiff(S.bStatementTime, S.eStatementTime);
@@ -273,6 +276,16 @@ void TScriptRunner::NoteRunFailure(const QString &Reason, int Status)
         return;
     FRunFailure = Reason;
     FRunFailureStatus = Status;
+}
+
+void TScriptRunner::TellStopLostTheSession(const TTaskResult &R, bool TransactionWasLost)
+{
+    const QString text =
+        Masked(R.ErrorMessage) + QStringLiteral("\r\n\r\n") +
+        (TransactionWasLost ? kLostTransactionText
+                            : QStringLiteral("The session was lost with the connection."));
+    NoteRunFailure(OneLine(text));
+    ShowMessageDialog(text, mtError, {mbOK});
 }
 
 bool TScriptRunner::TransactionLost()

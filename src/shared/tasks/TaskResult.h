@@ -28,4 +28,7 @@ struct TTaskResult
     QString ErrorMessageShort; // the server's status code (SQLSTATE), when it gave one
     // The statement did not run: the connection had been lost and could not be made again.
     bool ConnectionGone = false;
+    // The statement ended with its session lost (the link broke or was cut after a stop the
+    // server did not answer): whatever it had open on the server is gone.
+    bool SessionLost = false;
 };

@@ -412,13 +412,10 @@ void TMysqlSession::Ping()
         Fail();
 }
 
-bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
-                         unsigned long id) noexcept
+bool TMysqlSession::OnOwnConnection(const TMysqlApi &api, TDbConnectionProperties props,
+                                    const std::function<bool(MYSQL *)> &ask) noexcept
 {
-    if (id == 0)
-        return false;
-    // The running statement holds the session's connection: a second one asks the server to
-    // stop it. Only the statement ends; the session and its transaction stay.
+    // The running statement holds the session's connection: a second, short-lived one asks.
     bool ok = false;
     try {
         if (api.threadInit)
@@ -426,10 +423,9 @@ bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
         props.ReadOnly = false;
         QString error, state;
         unsigned code = 0;
-        if (MYSQL *killer = Open(api, props, &error, &code, &state, true)) {
-            const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(id));
-            ok = api.realQuery(killer, sql.constData(), (unsigned long)sql.size()) == 0;
-            api.close(killer);
+        if (MYSQL *other = Open(api, props, &error, &code, &state, true)) {
+            ok = ask(other);
+            api.close(other);
         }
         if (api.threadEnd)
             api.threadEnd();
@@ -437,6 +433,39 @@ bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
         ok = false;
     }
     return ok;
+}
+
+bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
+                         unsigned long id) noexcept
+{
+    if (id == 0)
+        return false;
+    // Only the statement ends; the session and its transaction stay.
+    return OnOwnConnection(api, std::move(props), [&](MYSQL *killer) {
+        const QByteArray sql = "KILL QUERY " + QByteArray::number(qulonglong(id));
+        return api.realQuery(killer, sql.constData(), (unsigned long)sql.size()) == 0;
+    });
+}
+
+bool TMysqlSession::Working(const TMysqlApi &api, TDbConnectionProperties props,
+                            unsigned long id) noexcept
+{
+    if (id == 0)
+        return false;
+    // The server answers and still has the session's thread (rolling a killed statement back,
+    // say): the session lives on.
+    return OnOwnConnection(api, std::move(props), [&](MYSQL *asker) {
+        const QByteArray sql = "SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " +
+                               QByteArray::number(qulonglong(id));
+        if (api.realQuery(asker, sql.constData(), (unsigned long)sql.size()) != 0)
+            return false;
+        MYSQL_RES *result = api.storeResult(asker);
+        if (!result)
+            return false;
+        const bool found = api.fetchRow(result) != nullptr;
+        api.freeResult(result);
+        return found;
+    });
 }
 
 bool TMysqlSession::Cancel() noexcept
@@ -457,6 +486,14 @@ std::function<bool()> TMysqlSession::CancelRequest()
     if (m_threadId == 0)
         return {};
     return [api = m_api, props = m_props, id = m_threadId] { return Kill(*api, props, id); };
+}
+
+std::function<bool()> TMysqlSession::WorkingRequest()
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_threadId == 0)
+        return {};
+    return [api = m_api, props = m_props, id = m_threadId] { return Working(*api, props, id); };
 }
 
 void TMysqlSession::ShutdownLink() noexcept

@@ -44,6 +44,7 @@ public:
     // before (DDL, BEGIN, LOCK TABLES, SET autocommit and the rest), and a procedure call.
     bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
+    std::function<bool()> WorkingRequest() override;
 
     void SetAutoCommit(bool on) override;
     void SetTransactIsolation(TTransactIsolationLevel level) override;
@@ -103,6 +104,12 @@ private:
     // Asks the server, over a connection of its own, to stop the statement of session id.
     static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
                      unsigned long id) noexcept;
+    // True when the server answers a second connection and still has session id.
+    static bool Working(const TMysqlApi &api, TDbConnectionProperties props,
+                        unsigned long id) noexcept;
+    // Runs ask on a short-lived connection of its own; false when it cannot be opened.
+    static bool OnOwnConnection(const TMysqlApi &api, TDbConnectionProperties props,
+                                const std::function<bool(MYSQL *)> &ask) noexcept;
     void Exec(const QByteArray &sql);
     // The statement prepared and run over the binary protocol when it is a procedure call or
     // its result has a single-precision column; null (nothing run) otherwise or when it cannot
