@@ -296,7 +296,8 @@ TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
                 QByteArray(c.Comment) + "SET ECHO ON;\nSPOOL '" + spool.toUtf8() + "';\n" +
                     insert.arg(byProgram).toUtf8() + "SPOOL OFF;\n");
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
-        EXPECT_TRUE(SpoolOf(spool).contains(insert.arg(byProgram).trimmed().toUtf8()))
+        // The echo shows the statement as read (its ";" is no part of it).
+        EXPECT_TRUE(SpoolOf(spool).contains(insert.arg(byProgram).trimmed().chopped(1).toUtf8()))
             << SpoolOf(spool).toStdString();
         Client(c.Server, server, session + c.Comment + insert.arg(byClient).toUtf8());
         EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));

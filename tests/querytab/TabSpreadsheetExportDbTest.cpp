@@ -104,7 +104,8 @@ TEST_P(TabSpreadsheetExportDb, ExportExcelFileWritesValuesDatesNullsAndTheQuery)
     EXPECT_EQ(s.Cell("F8").Value, "2024-02-29T13:30:00");
     EXPECT_EQ(s.Cell("F8").Format, formats.DateTimeFormat());
     EXPECT_EQ(s.Cell("F9").Value, "2024-02-29T00:00:00");
-    EXPECT_EQ(s.Cell("F9").Format, formats.DateFormat());
+    // Midnight in a time-stamp column keeps the column's format.
+    EXPECT_EQ(s.Cell("F9").Format, formats.DateTimeFormat());
     EXPECT_FALSE(s.Has("F10")); // a null date
 
     EXPECT_EQ(s.Cell("G8").Value, "line1\r\nline2"); // the stored CR LF, kept
