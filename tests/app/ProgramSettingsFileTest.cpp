@@ -423,7 +423,10 @@ TEST(ProgramSettingsFile, ALargeFileIsReadInLittleMemoryAndOneTooLargeForItIsLef
         EXPECT_TRUE(r.Ended) << RunSummary(r);
         EXPECT_EQ(r.Status, QProcess::NormalExit) << RunSummary(r);
         EXPECT_FALSE(r.Errors.contains("terminate called")) << RunSummary(r);
-        EXPECT_TRUE(r.Errors.contains("not enough memory to read it")) << RunSummary(r);
+        // Which allocation meets the limit first depends on the threads' timing: the file's
+        // read ("not enough memory to read it") or another ("not enough memory to go on").
+        // Either way the run says so and ends on its own terms.
+        EXPECT_TRUE(r.Errors.contains("not enough memory to")) << RunSummary(r);
         EXPECT_TRUE(QDir(home.Registry()).entryList({"user.reg.damaged-*"}).isEmpty());
         EXPECT_TRUE(FileBytes(home.Settings()) == before);
     }

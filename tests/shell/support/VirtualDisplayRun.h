@@ -2,6 +2,7 @@
 
 // Runs a bash scenario on a virtual display of its own (xvfb-run), with a private runtime
 // folder in `Folder`: the scenario gets the real program's path as $1 and `Args` after it.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -52,8 +53,15 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     env.remove(QStringLiteral("DISPLAY"));
     scenario.setProcessEnvironment(env);
     scenario.setWorkingDirectory(Folder);
+    // The first display number xvfb-run tries ("-a" goes on from there) is this test
+    // process's own: test processes started together would otherwise all try :99 at once, and
+    // the scenario of the one whose server lost the race finds no display.
+    static int started = 0;
+    const QString firstDisplay = QString::number(
+        3200 + int(QCoreApplication::applicationPid() % 300) * 10 + started++ % 10);
     scenario.start(QStringLiteral("xvfb-run"),
-                   QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                   QStringList{QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay,
+                               QStringLiteral("-s"),
                                QStringLiteral("-screen 0 ") + Screen, QStringLiteral("bash"),
                                QStringLiteral("-c"), script, QStringLiteral("scenario"),
                                QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor")} +
