@@ -93,7 +93,7 @@ protected:
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     // Runs the program with "-a:" followed by the exact bytes Script (QProcess would pass the
@@ -154,7 +154,7 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         ProgramRun::TResult r = runScript(base + ".sql");
         ASSERT_TRUE(r.Ended);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+        EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
 
         // START, SPOOL and EXPORT named in a script's text
         sqlite(QStringLiteral("delete from t;"));
@@ -165,7 +165,7 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         r = runScript(main);
         ASSERT_TRUE(r.Ended);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+        EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
         EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
         EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
         EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
@@ -190,7 +190,7 @@ TEST_F(ProgramFileNamesTest, AnAnsiScriptNamesFilesByItsOwnBytes)
     const ProgramRun::TResult r = runScript(Folder + "/main.sql");
     ASSERT_TRUE(r.Ended);
     EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+    EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
     EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
     EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
     EXPECT_EQ(ReadNamed(twin + ".out"), QByteArray("precious"));
@@ -211,7 +211,7 @@ TEST_F(ProgramFileNamesTest, QuotedStartNamesAreTakenWhole)
         const ProgramRun::TResult r = runScript(Folder + "/main.sql");
         ASSERT_TRUE(r.Ended);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-        EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own"));
+        EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
     }
 }
 
