@@ -163,7 +163,7 @@ QString XvfbRun()
 QString XvfbServerNumber()
 {
     static int started = 0;
-    return QString::number(200 + int(QCoreApplication::applicationPid() % 300) * 10 +
+    return QString::number(200 + int(QCoreApplication::applicationPid() % 3000) * 10 +
                            started++ % 10);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// Runs a bash scenario on a virtual display of its own (xvfb-run), with a private runtime
+// Runs a bash scenario on a virtual display of its own (Xvfb), with a private runtime
 // folder in `Folder`: the scenario gets the real program's path as $1 and `Args` after it.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,7 +15,7 @@ namespace TestSupport {
 
 inline bool VirtualDisplayMissing()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+    return QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
@@ -53,17 +52,31 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     env.remove(QStringLiteral("DISPLAY"));
     scenario.setProcessEnvironment(env);
     scenario.setWorkingDirectory(Folder);
-    // The first display number xvfb-run tries ("-a" goes on from there) is this test
-    // process's own: test processes started together would otherwise all try :99 at once, and
-    // the scenario of the one whose server lost the race finds no display.
-    static int started = 0;
-    const QString firstDisplay = QString::number(
-        3200 + int(QCoreApplication::applicationPid() % 300) * 10 + started++ % 10);
-    scenario.start(QStringLiteral("xvfb-run"),
-                   QStringList{QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay,
-                               QStringLiteral("-s"),
-                               QStringLiteral("-screen 0 ") + Screen, QStringLiteral("bash"),
-                               QStringLiteral("-c"), script, QStringLiteral("scenario"),
+    // Xvfb picks a free display number itself and writes it to fd 3 once it listens
+    // ("-displayfd"): test processes started together never race for one number, and the
+    // scenario starts only after its server is ready.
+    const QString launcher = QStringLiteral(R"sh(
+screen=$1; shift
+dispfile=$(mktemp)
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$dispfile" 2>/dev/null &
+xvfb=$!
+for i in $(seq 1 300); do
+    [ -s "$dispfile" ] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+done
+display=$(head -1 "$dispfile"); rm -f "$dispfile"
+if [ -z "$display" ]; then echo "Xvfb did not start" >&2; kill $xvfb 2>/dev/null; exit 1; fi
+export DISPLAY=:$display
+script=$1; shift
+bash -c "$script" "$@"
+rc=$?
+kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
+exit $rc
+)sh");
+    scenario.start(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), launcher, QStringLiteral("launcher"), Screen,
+                               script, QStringLiteral("scenario"),
                                QStringLiteral(TAVRIMOOR_BINARY_DIR "/app/tavrimoor")} +
                        Args);
     EXPECT_TRUE(scenario.waitForStarted(30000));
