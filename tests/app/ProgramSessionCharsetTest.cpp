@@ -5,7 +5,6 @@
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +61,7 @@ protected:
     {
         const QString key = DbTest::UniqueName("tvm_cs_login");
         TestSupport::TTestLogin login = TestSupport::MakeServerLogin(key, protocol, server);
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        EXPECT_TRUE(store.Add(login.Item.release()));
+        EXPECT_TRUE(TestSupport::SaveTestLogin(login));
         const QString path = Work("script.sql");
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

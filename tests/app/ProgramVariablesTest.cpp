@@ -7,7 +7,6 @@
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,12 +112,8 @@ protected:
             TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
         if (!login.Item)
             GTEST_SKIP() << login.Skip.toStdString();
-        server = B().kind == Kind::OdbcSqlite ? QDir(dir.path()).filePath(QStringLiteral("t.db"))
-                                              : TestSupport::serverText(B().variable);
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
+        server = TestSupport::TestServer(B(), QDir(dir.path()));
+        ASSERT_TRUE(TestSupport::SaveTestLogin(login));
     }
     void TearDown() override
     {
