@@ -956,8 +956,7 @@ TEST_F(ProgramRunEndFirebird, RetainKeepsTheTransactionGoingAsTheServerKeepsIt)
         const QString question = QStringLiteral(
             "tavrimoor: There is an existing transaction.  What would you like to do with it? "
             "(answered Cancel: no one is there to answer): the open transaction is rolled back.");
-        EXPECT_EQ(run.Errors.split(u'\n', Qt::SkipEmptyParts),
-                  c.RollbackInScript ? QStringList() : QStringList{question});
+        EXPECT_EQ(run.Errors, c.RollbackInScript ? QString() : question + u'\n');
     }
 }
 
@@ -1108,9 +1107,8 @@ TEST_P(ProgramRunEndOnServer, ARollbackWithNoTransactionInProgressSaysSo)
     const ProgramRun::TResult run = RunScript(login, script);
     ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-    EXPECT_EQ(
-        run.Errors.split(u'\n', Qt::SkipEmptyParts),
-        QStringList{QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.")});
+    EXPECT_EQ(run.Errors,
+              QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.\n"));
     EXPECT_EQ(Ids(), (QStringList{"1", "2"}));
 }
 

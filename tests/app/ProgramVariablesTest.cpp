@@ -184,16 +184,16 @@ TEST_P(ProgramVariablesRun, ValuesReachTheServerAsTheClientsOwnRunLeavesThem)
             ProgramRun::RunScript(key, QDir(dir.path()).filePath(QStringLiteral("script.sql")));
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        const QStringList lines = run.Errors.split(u'\n', Qt::SkipEmptyParts);
         if (*c.Said) {
             EXPECT_EQ(run.ExitCode, 1) << said;
-            EXPECT_EQ(lines.size(), 1) << said;
-            EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("tavrimoor: ") +
-                                                 QString::fromUtf8(c.Said)))
+            // One line.
+            EXPECT_EQ(run.Errors.indexOf(u'\n'), run.Errors.size() - 1) << said;
+            EXPECT_TRUE(
+                run.Errors.startsWith(QStringLiteral("tavrimoor: ") + QString::fromUtf8(c.Said)))
                 << said;
         } else {
             EXPECT_EQ(run.ExitCode, 0) << said;
-            EXPECT_EQ(lines, QStringList()) << said;
+            EXPECT_EQ(run.Errors, QString()) << said;
         }
         const auto client = TestSupport::ClientRun(
             B().kind, server, Filled(c.Client ? c.Client : c.Script, byClient));
