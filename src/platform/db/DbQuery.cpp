@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "DbSession.h"
 #include "DbStatementNames.h"
+#include "DbTimeText.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -443,12 +444,10 @@ void TDbQuery::ResolveKey()
         m_connection->Guard([&] { m_connection->Session().ResolveBaseColumns(cols); });
         // The SQLite driver reports a column's label as its base column: an alias would name
         // no column of the table (or, worse, another one), so such a column is not written.
-        const bool labelIsBase =
-            m_connection->DatabaseInfo().ProductName.contains(QLatin1String("sqlite"),
-                                                              Qt::CaseInsensitive);
+        const bool labelIsBase = m_connection->DatabaseInfo().ProductName.contains(
+            QLatin1String("sqlite"), Qt::CaseInsensitive);
         for (TDbColumnDesc &c : cols)
-            if (labelIsBase && !c.BaseColumn.isEmpty() &&
-                TDbStatementNames::IsAlias(m_sql, c.Name))
+            if (labelIsBase && !c.BaseColumn.isEmpty() && TDbStatementNames::IsAlias(m_sql, c.Name))
                 c.BaseColumn.clear();
         // Every written column must come from one occurrence of one table: a table joined
         // with itself would have its key from one row and the edited value from another.
@@ -559,6 +558,14 @@ void TDbQuery::ResolveKey()
         }
         if (key.isEmpty())
             return;
+        for (int f : key)
+            if (m_fields[size_t(f)]->Desc().InexactKey) {
+                m_readOnlyReason =
+                    QStringLiteral("The result cannot be modified: the driver does not give the "
+                                   "exact values of its key column \"%1\".")
+                        .arg(m_fields[size_t(f)]->Desc().BaseColumn);
+                return;
+            }
         m_baseCatalog = cat;
         m_baseSchema = schema;
         m_baseTable = table;
@@ -592,8 +599,18 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
             throw EDbUsageError(QStringLiteral(
                 "The record's key is not known (the server set it); run the query again to "
                 "change this record."));
-        where.append(QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn) +
-                     QStringLiteral(" = ") + QChar(1));
+        const TDbColumnDesc &d = m_fields[size_t(m_keyFields[k])]->Desc();
+        if (!d.StandInKeys.isEmpty()) {
+            const QString text = key[k].typeId() == QMetaType::QDateTime
+                                     ? DbTimeText::WallClockText(key[k].toDateTime(), false)
+                                     : key[k].toString();
+            if (d.StandInKeys.contains(text))
+                throw EDbUsageError(
+                    QStringLiteral("The record cannot be changed: its key \"%1\" is what the "
+                                   "driver shows in place of a value it cannot give.")
+                        .arg(text));
+        }
+        where.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
         bound.append(key[k]);
     }
     return where.join(QStringLiteral(" AND "));
@@ -809,8 +826,9 @@ void TDbQuery::BeginEditBatch()
     if (m_editBatch || !m_connection)
         return;
     m_editBatch = std::make_unique<TDbEditBatch>(
-        *m_connection,
-        [this](const QString &sql, const QVector<QVariant> &values) { return RunWrite(sql, values); });
+        *m_connection, [this](const QString &sql, const QVector<QVariant> &values) {
+            return RunWrite(sql, values);
+        });
 }
 
 void TDbQuery::EndEditBatch()
