@@ -444,10 +444,12 @@ void TDbQuery::ResolveKey()
         m_connection->Guard([&] { m_connection->Session().ResolveBaseColumns(cols); });
         // The SQLite driver reports a column's label as its base column: an alias would name
         // no column of the table (or, worse, another one), so such a column is not written.
-        const bool labelIsBase = m_connection->DatabaseInfo().ProductName.contains(
-            QLatin1String("sqlite"), Qt::CaseInsensitive);
+        const bool labelIsBase =
+            m_connection->DatabaseInfo().ProductName.contains(QLatin1String("sqlite"),
+                                                              Qt::CaseInsensitive);
         for (TDbColumnDesc &c : cols)
-            if (labelIsBase && !c.BaseColumn.isEmpty() && TDbStatementNames::IsAlias(m_sql, c.Name))
+            if (labelIsBase && !c.BaseColumn.isEmpty() &&
+                TDbStatementNames::IsAlias(m_sql, c.Name))
                 c.BaseColumn.clear();
         // Every written column must come from one occurrence of one table: a table joined
         // with itself would have its key from one row and the edited value from another.
@@ -826,9 +828,8 @@ void TDbQuery::BeginEditBatch()
     if (m_editBatch || !m_connection)
         return;
     m_editBatch = std::make_unique<TDbEditBatch>(
-        *m_connection, [this](const QString &sql, const QVector<QVariant> &values) {
-            return RunWrite(sql, values);
-        });
+        *m_connection,
+        [this](const QString &sql, const QVector<QVariant> &values) { return RunWrite(sql, values); });
 }
 
 void TDbQuery::EndEditBatch()

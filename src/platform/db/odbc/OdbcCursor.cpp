@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -600,9 +600,10 @@ void TOdbcCursor::FetchSqliteRow(TDbRowStore &store)
     } else {
         // Every value as the driver's text (bytes as bytes).
         for (int c = 0; c < n; ++c) {
-            const SQLSMALLINT ctype = m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
-            m_cellNull[size_t(c)] =
-                !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)], &m_cellLen[size_t(c)]);
+            const SQLSMALLINT ctype =
+                m_storage[c] == TDbStorage::Bytes ? SQL_C_BINARY : SQL_C_CHAR;
+            m_cellNull[size_t(c)] = !ReadChars(SQLUSMALLINT(c + 1), ctype, m_cells[size_t(c)],
+                                               &m_cellLen[size_t(c)]);
             m_cellData[size_t(c)] = m_cells[size_t(c)].data();
         }
     }
