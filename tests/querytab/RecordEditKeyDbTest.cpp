@@ -56,7 +56,10 @@ protected:
             return false;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        // Each character as the text of a key event: no key of the test's keyboard carries é.
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(ch), Qt::NoModifier);
         Key(Qt::Key_Down);
         return true;
     }
@@ -156,6 +159,8 @@ TEST_P(RecordEditKeyDb, FirebirdNoneBytesReachTheirRowAndReplayAsHeld)
     };
     tab->State.ScriptOptions = soEditMode;
     Run(QStringLiteral("select k, c, b, v from %1 order by v;").arg(t));
+    // Typed text goes to a NONE column as its UTF-8, as isql -ch UTF8 stores the literal.
+    ASSERT_TRUE(TypeAndPost(2, 1, QStringLiteral("\u00E9"))) << Said().toStdString();
     for (int row = 2; row <= 4; ++row)
         ASSERT_TRUE(TypeAndPost(4, row, QString::number(100 + row))) << Said().toStdString();
     EXPECT_FALSE(G().RowEditing()) << Said().toStdString();
@@ -163,7 +168,7 @@ TEST_P(RecordEditKeyDb, FirebirdNoneBytesReachTheirRowAndReplayAsHeld)
     dialogs.AnswerMessage(mrYes);
     tab->DeleteRecordClick();
     const QStringList held = rows(t);
-    EXPECT_EQ(held, (QStringList{"EFBFBD EFBFBD20 EFBFBD 1",
+    EXPECT_EQ(held, (QStringList{"EFBFBD C3A92020 EFBFBD 1",
                                  "8C7576726520802FFF 8C757672 8C7576726520802FFF 5",
                                  "E9 E9202020 E9 103", "E9FF E9FF2020 E9FF 104"}))
         << Said().toStdString();
