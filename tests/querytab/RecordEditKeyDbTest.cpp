@@ -140,7 +140,8 @@ TEST_P(RecordEditKeyDb, FirebirdNoneBytesReachTheirRowAndReplayAsHeld)
         "b blob sub_type text character set none, v integer");
     const QString t = NewTable("tvm_rek_fb", columns);
     const QString copy = NewTable("tvm_rek_fbc", columns);
-    const char *keys[] = {"EFBFBD", "80", "E9", "E9FF", "8C7576726520802FFF"};
+    // "?" (3F) is what a lost byte would turn into.
+    const char *keys[] = {"EFBFBD", "80", "E9", "E9FF", "8C7576726520802FFF", "3F"};
     for (int i = 0; i < int(std::size(keys)); ++i)
         Conn().ExecuteDirect(QStringLiteral("insert into %1 values (x'%2', x'%3', x'%2', %4)")
                                  .arg(t, QLatin1String(keys[i]), QLatin1String(keys[i]).left(8))
@@ -170,7 +171,8 @@ TEST_P(RecordEditKeyDb, FirebirdNoneBytesReachTheirRowAndReplayAsHeld)
     const QStringList held = rows(t);
     EXPECT_EQ(held, (QStringList{"EFBFBD C3A92020 EFBFBD 1",
                                  "8C7576726520802FFF 8C757672 8C7576726520802FFF 5",
-                                 "E9 E9202020 E9 103", "E9FF E9FF2020 E9FF 104"}))
+                                 "3F 3F202020 3F 6", "E9 E9202020 E9 103",
+                                 "E9FF E9FF2020 E9FF 104"}))
         << Said().toStdString();
 
     Run(QStringLiteral("select k, c, b, v from %1 order by v;").arg(t));
