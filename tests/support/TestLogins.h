@@ -85,11 +85,7 @@ inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const 
         login = MakeServerLogin(Key, Protocol, text);
         // ODBC to a server: its driver by a DSN-less connect string (PostgreSQL's).
         if (QLatin1String(Protocol) == QLatin1String("ODBC"))
-            login.Item->Database =
-                QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-                    .arg(DbTest::PgKeyword(text, QStringLiteral("host")),
-                         DbTest::PgKeyword(text, QStringLiteral("port")),
-                         DbTest::PgKeyword(text, QStringLiteral("dbname")));
+            login.Item->Database = DbTest::OdbcPgConnectString(text);
         return login;
     }
     login.Item = std::move(item);
