@@ -115,11 +115,7 @@ TLogin AddOdbcPgLogin()
     store.Load();
     TestSupport::TTestLogin made =
         TestSupport::MakeServerLogin(DbTest::UniqueName("tvm_runend_odbc"), "ODBC", pg);
-    made.Item->Database =
-        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-            .arg(DbTest::PgKeyword(pg, QStringLiteral("host")),
-                 DbTest::PgKeyword(pg, QStringLiteral("port")),
-                 DbTest::PgKeyword(pg, QStringLiteral("dbname")));
+    made.Item->Database = DbTest::OdbcPgConnectString(pg);
     made.Item->SetPassword(made.Password);
     login.Key = made.Item->KeyName();
     if (!store.Add(made.Item.release()))

@@ -89,7 +89,11 @@ inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const 
                              .arg(QLatin1String(Variable), QLatin1String(Protocol));
             return login;
         }
-        return MakeServerLogin(Key, Protocol, text);
+        login = MakeServerLogin(Key, Protocol, text);
+        // ODBC to a server: its driver by a DSN-less connect string (PostgreSQL's).
+        if (QLatin1String(Protocol) == QLatin1String("ODBC"))
+            login.Item->Database = DbTest::OdbcPgConnectString(text);
+        return login;
     }
     login.Item = std::move(item);
     return login;
