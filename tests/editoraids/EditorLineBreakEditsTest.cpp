@@ -39,6 +39,18 @@ void select(SqlEditor &e, TBufferCoord from, TBufferCoord to)
     e.SetCaretAndSelection(to, from, to);
 }
 
+// Data dragged onto the editor and dropped below its last line: the drop lands at the end.
+void dropBelowText(SqlEditor &e, const QMimeData &data)
+{
+    const QPoint at(200, 250);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &drop);
+}
+
 void replaceAll(SqlEditor &e, const char *find, const char *with, bool regex = false)
 {
     TNoResults results;
@@ -222,14 +234,7 @@ TEST(EditorLineBreakEdits, DropsOfOurCopyKeepTheirBytes)
     QMimeData dragged;
     for (const QString &format : copied->formats())
         dragged.setData(format, copied->data(format));
-    // Below the last line: the drop lands at the text's end.
-    const QPoint at(200, 250);
-    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &drop);
+    dropBelowText(e, dragged);
     EXPECT_EQ(bytesOf(e).toHex(' '), (before + QByteArray("b\nc\r")).toHex(' '));
     e.Undo();
     EXPECT_EQ(bytesOf(e).toHex(' '), before.toHex(' '));
@@ -266,14 +271,7 @@ TEST(EditorLineBreakEdits, OtherProgramsTextKeepsTheLoneBreaksBesideIt)
         QMimeData foreign;
         foreign.setText(QString::fromUtf8(c.Text));
         if (c.Drop) {
-            // Below the last line: the drop lands at the text's end.
-            const QPoint at(200, 250);
-            QDragEnterEvent enter(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(e.viewport(), &enter);
-            QDragMoveEvent move(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(e.viewport(), &move);
-            QDropEvent drop(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(e.viewport(), &drop);
+            dropBelowText(e, foreign);
         } else {
             auto *data = new QMimeData;
             data->setText(foreign.text());
