@@ -83,7 +83,8 @@ const EditCase kCases[] = {
 // next case starts from the file. Each save is copied aside as <case>.<step>. Cases on the
 // same file share one start of the program. Besides key names: @middle clicks the middle
 // button below the text, @drag drags the selection there, @rx:<search>:<replacement> runs
-// Replace All with regular expressions from the Replace dialog (switched on at its first use).
+// Replace All (Alt+A) with regular expressions from the Replace dialog (switched on at its
+// first use).
 const char *kEditScenario = R"sh(
 set -u
 prog=$1; key=$2; shift 2
@@ -127,9 +128,9 @@ press() {
             xdotool key ctrl+h; sleep 0.5
             xdotool key ctrl+a type "${k%%:*}"
             xdotool key Tab ctrl+a type "${k#*:}"
-            # Tab order: Search, Replace, the options, ..., Replace All, MultiLine, Close.
-            [ -n "${rx_on:-}" ] || { xdotool key Tab Tab Tab space shift+Tab shift+Tab shift+Tab; rx_on=1; }
-            xdotool key shift+Tab shift+Tab shift+Tab space; sleep 0.5
+            # Regular Expressions has no letter: the third box after Replace.
+            [ -n "${rx_on:-}" ] || { xdotool key Tab Tab Tab space; rx_on=1; }
+            xdotool key alt+a; sleep 0.5
             xdotool key Escape; sleep 0.3
             # Without a window manager no window takes the focus back: a click gives it.
             xdotool mousemove $(below_text) click 1 ;;
