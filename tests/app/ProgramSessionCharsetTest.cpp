@@ -1,7 +1,7 @@
 // The character set a session speaks, through the real program ("-u -a -x"): what a script
 // stores and spools is compared in hex with what the server's own client stores and receives.
-#include "ProgramRun.h"
 #include "../support/ServerClient.h"
+#include "ProgramRun.h"
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
@@ -125,12 +125,12 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
             SCOPED_TRACE(std::string(c.Set) + (tracked ? " tracked" : " untracked"));
             ++id;
             const QByteArray value = QByteArray(c.Character) + "'', 0x41) -- ";
-            const ProgramRun::TResult run = Run(
-                "MySQL", server,
-                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
-                    "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
-                    "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
-                    QByteArray::number(id) + ", :s, 'x');\n");
+            const ProgramRun::TResult run =
+                Run("MySQL", server,
+                    (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
+                        "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
+                        "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
+                        QByteArray::number(id) + ", :s, 'x');\n");
             EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
             Client(Kind::Mysql, server,
                    "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" +
@@ -162,11 +162,11 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
                            "latin1, character_set_results = latin1;\n";
     const QString spool = Work("latin1.lst");
     // Not UTF-8: read by the Windows-1252 guess.
-    const ProgramRun::TResult run =
-        Run("MySQL", server,
-            "SET session_track_system_variables = '';\n" + set + "INSERT INTO " +
-                byProgram.toUtf8() + " VALUES ('caf\xe9');\nSPOOL '" + spool.toUtf8() +
-                "';\nselect v from " + byProgram.toUtf8() + ";\nSPOOL OFF;\nselect * from nosuch\xe9;\n");
+    const ProgramRun::TResult run = Run(
+        "MySQL", server,
+        "SET session_track_system_variables = '';\n" + set + "INSERT INTO " + byProgram.toUtf8() +
+            " VALUES ('caf\xe9');\nSPOOL '" + spool.toUtf8() + "';\nselect v from " +
+            byProgram.toUtf8() + ";\nSPOOL OFF;\nselect * from nosuch\xe9;\n");
     EXPECT_TRUE(run.Ended && run.ExitCode == 1) << Said(run);
     EXPECT_TRUE(run.Errors.contains(QString::fromUtf8("nosuché' doesn't exist"))) << Said(run);
     Client(Kind::Mysql, server,
@@ -177,18 +177,18 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
     const QString latin1 = Table(Kind::Mysql, server, "v varchar(20) character set latin1");
     Client(Kind::Mysql, server,
            "SET NAMES utf8mb4;\nINSERT INTO " + latin1.toUtf8() + " VALUES ('é€');\n");
-    const QByteArray select = "SET character_set_results = NULL;\nselect v from " +
-                              latin1.toUtf8() + ";\n";
+    const QByteArray select =
+        "SET character_set_results = NULL;\nselect v from " + latin1.toUtf8() + ";\n";
     const auto received = TestSupport::ClientRunBytes(Kind::Mysql, server, select);
     ASSERT_TRUE(received.Ok && received.Bytes.startsWith("\xe9\x80"))
         << received.Bytes.toHex().toStdString();
     for (const bool tracked : {true, false}) {
         SCOPED_TRACE(tracked ? "tracked" : "untracked");
         const QString kept = Work(tracked ? "tracked.lst" : "untracked.lst");
-        const ProgramRun::TResult raw = Run(
-            "MySQL", server,
-            (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") + "SPOOL '" +
-                kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
+        const ProgramRun::TResult raw =
+            Run("MySQL", server,
+                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
+                    "SPOOL '" + kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
         EXPECT_TRUE(raw.Ended && raw.ExitCode == 0) << Said(raw);
         EXPECT_TRUE(SpoolOf(kept).contains(received.Bytes.trimmed()))
             << SpoolOf(kept).toHex().toStdString();
@@ -223,9 +223,9 @@ TEST_F(ProgramSessionCharset, ASqlAsciiDatabaseTakesBytesAsTheyAre)
                               "(4, '\xc3\xa9');\n";
     Client(Kind::Pg, byClient, script);
     const QString spool = Work("ascii.lst");
-    const ProgramRun::TResult run =
-        Run("PostgreSQL", byProgram,
-            script + "SPOOL '" + spool.toUtf8() + "';\nselect v from t where id = 1;\nSPOOL OFF;\n");
+    const ProgramRun::TResult run = Run("PostgreSQL", byProgram,
+                                        script + "SPOOL '" + spool.toUtf8() +
+                                            "';\nselect v from t where id = 1;\nSPOOL OFF;\n");
     EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
     const QByteArray query = "select id, encode(textsend(v), 'hex') from t order by id;\n";
     EXPECT_EQ(Client(Kind::Pg, byProgram, query).toStdString(),
@@ -266,6 +266,70 @@ TEST_F(ProgramSessionCharset, ASetWithoutAnExactConverterIsRefused)
             << Said(run);
         Client(c.Server, server, QString::fromUtf8(insert).arg(byClient).toUtf8());
         EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
+// Characters the usual converters map differently from the servers go out and come back as
+// the server converts them: a bound value the program sends in the session's set is stored as
+// the client stores the server's own bytes for it, and the spool shows what the server reads
+// those bytes as.
+TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Set, *Text;
+    } all[] = {
+        {Kind::Pg, "EUC_KR", "€"},  {Kind::Pg, "BIG5", "а¢"},     {Kind::Pg, "EUC_JP", "¦￤"},
+        {Kind::Pg, "SJIS", "¥"},    {Kind::Pg, "UHC", "갂"},      {Kind::Mysql, "euckr", "갂"},
+        {Kind::Mysql, "big5", "а"}, {Kind::Mysql, "cp932", "￢"},
+    };
+    for (const bool pg : {true, false}) {
+        const Kind kind = pg ? Kind::Pg : Kind::Mysql;
+        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        if (server.isEmpty())
+            continue;
+        struct TCase
+        {
+            QByteArray set;
+            QString byProgram, byClient, spool;
+        };
+        std::vector<TCase> cases;
+        QByteArray script;
+        for (const auto &c : all) {
+            if (c.Server != kind)
+                continue;
+            const QByteArray set(c.Set), text(c.Text);
+            const QByteArray choose =
+                pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n";
+            const TCase one{set, TextTable(kind, server), TextTable(kind, server),
+                            Work(c.Set) + QStringLiteral(".lst")};
+            // The server's own bytes for the text, stored by the client in that set.
+            const QByteArray bytes = QByteArray::fromHex(
+                Client(kind, server,
+                       pg ? "select encode(convert_to('" + text + "', '" + set + "'), 'hex');\n"
+                          : "select hex(convert(_utf8mb4 '" + text + "' using " + set + "));\n")
+                    .trimmed()
+                    .toLatin1());
+            Client(kind, server,
+                   choose + "insert into " + one.byClient.toUtf8() + " values ('" + bytes +
+                       "');\n");
+            script += choose + "VARIABLE s VARCHAR2 (20) = '" + text + "';\ninsert into " +
+                      one.byProgram.toUtf8() + " values (:s);\nSPOOL '" + one.spool.toUtf8() +
+                      "';\nselect v from " + one.byClient.toUtf8() + ";\nSPOOL OFF;\n";
+            cases.push_back(one);
+        }
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server, "WHENEVER SQLERROR CONTINUE;\n" + script);
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.set.toStdString());
+            const std::string stored = StoredHex(kind, server, c.byClient);
+            EXPECT_EQ(StoredHex(kind, server, c.byProgram), stored);
+            const QByteArray shown = QByteArray::fromHex(QByteArray::fromStdString(stored));
+            EXPECT_TRUE(SpoolOf(c.spool).contains(shown))
+                << SpoolOf(c.spool).toHex().toStdString() << " " << stored;
+        }
     }
 }
 
@@ -312,7 +376,8 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
     const QString server = Server("TAVRIMOOR_TEST_MYSQL");
     if (server.isEmpty())
         GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
-    const QString columns = QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
+    const QString columns =
+        QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
     const QString byProgram = Table(Kind::Mysql, server, columns);
     const QString byClient = Table(Kind::Mysql, server, columns);
     QByteArray bytes;

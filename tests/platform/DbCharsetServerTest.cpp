@@ -28,13 +28,21 @@ QByteArray ServerTable(Kind kind, const QString &server, const QByteArray &set)
               "create function pg_temp.back(e text, h text) returns int language plpgsql as $$\n"
               "begin return ascii(convert_from(decode(h, 'hex'), e));\n"
               "exception when others then return -1; end $$;\n"
-              "select c || ',' || h || ',' || pg_temp.back('" + set + "', h) from ("
-              "select c, pg_temp.enc('" + set + "', c) h from generate_series(1, 65535) c "
-              "where c not between 55296 and 57343) s where h is not null;\n"
+              "select c || ',' || h || ',' || pg_temp.back('" +
+                  set +
+                  "', h) from ("
+                  "select c, pg_temp.enc('" +
+                  set +
+                  "', c) h from generate_series(1, 65535) c "
+                  "where c not between 55296 and 57343) s where h is not null;\n"
             : "select concat(seq, ',', lower(hex(b)), ',', "
-              "ifnull(ord(convert(convert(b using " + set + ") using utf32)), -1)) from ("
-              "select seq, convert(char(seq using utf32) using " + set + ") b "
-              "from seq_1_to_65535 where seq not between 55296 and 57343) s;\n";
+              "ifnull(ord(convert(convert(b using " +
+                  set +
+                  ") using utf32)), -1)) from ("
+                  "select seq, convert(char(seq using utf32) using " +
+                  set +
+                  ") b "
+                  "from seq_1_to_65535 where seq not between 55296 and 57343) s;\n";
     const auto out = TestSupport::ClientRunBytes(kind, server, sql);
     EXPECT_TRUE(out.Ok) << set.toStdString() << ": " << out.Text.toStdString();
     return out.Bytes;
@@ -127,7 +135,8 @@ void CompareEverySet(Kind kind, const char *variable, const QByteArray &listSql,
     for (size_t i = 0; i < sets.size(); ++i) {
         for (size_t ahead = i; ahead < std::min(sets.size(), i + 3); ++ahead)
             if (tables[ahead].wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
-                tables[ahead] = std::async(std::launch::async, ServerTable, kind, server, sets[ahead]);
+                tables[ahead] =
+                    std::async(std::launch::async, ServerTable, kind, server, sets[ahead]);
         SCOPED_TRACE(sets[i].toStdString());
         EXPECT_EQ(Mismatches(kind, from(sets[i]), tables[i].get()), "");
     }

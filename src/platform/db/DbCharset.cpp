@@ -27,19 +27,43 @@ constexpr TWidth kLead81 = TWidth::Lead81, kShiftJis = TWidth::ShiftJis, kEucJp 
 // closest to the server's; DbCharsetCorrections.inc holds where they still differ. LATIN10's
 // converter is missing from some builds: the set is then refused.
 constexpr TNameMap kPostgres[] = {
-    {"UTF8", ""},           {"UNICODE", ""},          {"SQL_ASCII", ""},
-    {"LATIN1", "ISO-8859-1"}, {"LATIN2", "ISO-8859-2"}, {"LATIN3", "ISO-8859-3"},
-    {"LATIN4", "ISO-8859-4"}, {"LATIN5", "ISO-8859-9"}, {"LATIN6", "ISO-8859-10"},
-    {"LATIN7", "ISO-8859-13"}, {"LATIN8", "ISO-8859-14"}, {"LATIN9", "ISO-8859-15"},
-    {"LATIN10", "ISO-8859-16"}, {"ISO_8859_5", "ISO-8859-5"}, {"ISO_8859_6", "ISO-8859-6"},
-    {"ISO_8859_7", "ISO-8859-7"}, {"ISO_8859_8", "ISO-8859-8"}, {"WIN866", "IBM866"},
-    {"WIN874", "windows-874"}, {"WIN1250", "windows-1250"}, {"WIN1251", "windows-1251"},
-    {"WIN1252", "windows-1252"}, {"WIN1253", "windows-1253"}, {"WIN1254", "windows-1254"},
-    {"WIN1255", "windows-1255"}, {"WIN1256", "windows-1256"}, {"WIN1257", "windows-1257"},
-    {"WIN1258", "windows-1258"}, {"KOI8R", "KOI8-R"},     {"KOI8U", "KOI8-U"},
-    {"EUC_JP", "ibm-954_P101-2007", kEucJp}, {"EUC_CN", "GB2312", kLead81},
-    {"EUC_KR", "EUC-KR", kLead81}, {"SJIS", "Shift_JIS", kShiftJis}, {"BIG5", "Big5", kLead81},
-    {"GBK", "GBK", kLead81},  {"UHC", "windows-949", kLead81},
+    {"UTF8", ""},
+    {"UNICODE", ""},
+    {"SQL_ASCII", ""},
+    {"LATIN1", "ISO-8859-1"},
+    {"LATIN2", "ISO-8859-2"},
+    {"LATIN3", "ISO-8859-3"},
+    {"LATIN4", "ISO-8859-4"},
+    {"LATIN5", "ISO-8859-9"},
+    {"LATIN6", "ISO-8859-10"},
+    {"LATIN7", "ISO-8859-13"},
+    {"LATIN8", "ISO-8859-14"},
+    {"LATIN9", "ISO-8859-15"},
+    {"LATIN10", "ISO-8859-16"},
+    {"ISO_8859_5", "ISO-8859-5"},
+    {"ISO_8859_6", "ISO-8859-6"},
+    {"ISO_8859_7", "ISO-8859-7"},
+    {"ISO_8859_8", "ISO-8859-8"},
+    {"WIN866", "IBM866"},
+    {"WIN874", "windows-874"},
+    {"WIN1250", "windows-1250"},
+    {"WIN1251", "windows-1251"},
+    {"WIN1252", "windows-1252"},
+    {"WIN1253", "windows-1253"},
+    {"WIN1254", "windows-1254"},
+    {"WIN1255", "windows-1255"},
+    {"WIN1256", "windows-1256"},
+    {"WIN1257", "windows-1257"},
+    {"WIN1258", "windows-1258"},
+    {"KOI8R", "KOI8-R"},
+    {"KOI8U", "KOI8-U"},
+    {"EUC_JP", "ibm-954_P101-2007", kEucJp},
+    {"EUC_CN", "GB2312", kLead81},
+    {"EUC_KR", "EUC-KR", kLead81},
+    {"SJIS", "Shift_JIS", kShiftJis},
+    {"BIG5", "Big5", kLead81},
+    {"GBK", "GBK", kLead81},
+    {"UHC", "windows-949", kLead81},
     {"GB18030", "GB18030", TWidth::Gb18030},
 };
 
@@ -47,21 +71,37 @@ constexpr TNameMap kPostgres[] = {
 // page leaves free mapped to the controls of the same number, as the converter does. Its
 // euckr is Korean's extended code page.
 constexpr TNameMap kMysql[] = {
-    {"utf8", ""},               {"utf8mb3", ""},            {"utf8mb4", ""},
-    {"binary", ""},             {"ascii", ""},              {"latin1", "windows-1252"},
-    {"latin2", "ISO-8859-2"},   {"latin5", "ISO-8859-9"},   {"latin7", "ISO-8859-13"},
-    {"greek", "ISO-8859-7"},    {"hebrew", "ISO-8859-8"},   {"cp1250", "windows-1250"},
-    {"cp1251", "windows-1251"}, {"cp1256", "windows-1256"}, {"cp1257", "windows-1257"},
-    {"cp850", "IBM850"},        {"cp852", "IBM852"},        {"cp866", "IBM866"},
-    {"koi8r", "KOI8-R"},        {"koi8u", "KOI8-U"},
-    {"sjis", "Shift_JIS", kShiftJis},           {"cp932", "windows-31j", kShiftJis},
-    {"ujis", "ibm-954_P101-2007", kEucJp},      {"eucjpms", "EUC-JP", kEucJp},
-    {"euckr", "windows-949", kLead81},          {"gb2312", "GB2312", kLead81},
-    {"gbk", "GBK", kLead81},                    {"big5", "Big5", kLead81},
+    {"utf8", ""},
+    {"utf8mb3", ""},
+    {"utf8mb4", ""},
+    {"binary", ""},
+    {"ascii", ""},
+    {"latin1", "windows-1252"},
+    {"latin2", "ISO-8859-2"},
+    {"latin5", "ISO-8859-9"},
+    {"latin7", "ISO-8859-13"},
+    {"greek", "ISO-8859-7"},
+    {"hebrew", "ISO-8859-8"},
+    {"cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"cp1256", "windows-1256"},
+    {"cp1257", "windows-1257"},
+    {"cp850", "IBM850"},
+    {"cp852", "IBM852"},
+    {"cp866", "IBM866"},
+    {"koi8r", "KOI8-R"},
+    {"koi8u", "KOI8-U"},
+    {"sjis", "Shift_JIS", kShiftJis},
+    {"cp932", "windows-31j", kShiftJis},
+    {"ujis", "ibm-954_P101-2007", kEucJp},
+    {"eucjpms", "EUC-JP", kEucJp},
+    {"euckr", "windows-949", kLead81},
+    {"gb2312", "GB2312", kLead81},
+    {"gbk", "GBK", kLead81},
+    {"big5", "Big5", kLead81},
 };
 
-template <size_t N>
-const TNameMap *entryOf(const TNameMap (&map)[N], QByteArrayView name)
+template <size_t N> const TNameMap *entryOf(const TNameMap (&map)[N], QByteArrayView name)
 {
     for (const TNameMap &m : map)
         if (name.compare(QByteArrayView(m.server), Qt::CaseInsensitive) == 0)
@@ -166,8 +206,8 @@ namespace {
 
 EDbError noPlaceFor(QStringView one, const QByteArray &set)
 {
-    const uint code = one.size() == 2 ? uint(QChar::surrogateToUcs4(one[0], one[1]))
-                                      : uint(one[0].unicode());
+    const uint code =
+        one.size() == 2 ? uint(QChar::surrogateToUcs4(one[0], one[1])) : uint(one[0].unicode());
     return EDbError(QStringLiteral("The character %1 (U+%2) has no place in the session's "
                                    "character set %3.")
                         .arg(one.toString())
@@ -209,7 +249,8 @@ QByteArray TDbCharset::Encode(QStringView text) const
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char16_t c = text[i].unicode();
         const QByteArray *corrected =
-            m_corrections ? m_corrections->Encoded(pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : c)
+            m_corrections ? m_corrections->Encoded(
+                                pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : c)
                           : nullptr;
         if (!pair && KeptBytesUtf8::IsKeptByte(c)) {
             run(text.sliced(start, i - start));
