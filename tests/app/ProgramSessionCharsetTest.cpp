@@ -1,7 +1,7 @@
 // The character set a session speaks, through the real program ("-u -a -x"): what a script
 // stores and spools is compared in hex with what the server's own client stores and receives.
-#include "../support/ServerClient.h"
 #include "ProgramRun.h"
+#include "../support/ServerClient.h"
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
@@ -125,12 +125,12 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
             SCOPED_TRACE(std::string(c.Set) + (tracked ? " tracked" : " untracked"));
             ++id;
             const QByteArray value = QByteArray(c.Character) + "'', 0x41) -- ";
-            const ProgramRun::TResult run =
-                Run("MySQL", server,
-                    (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
-                        "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
-                        "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
-                        QByteArray::number(id) + ", :s, 'x');\n");
+            const ProgramRun::TResult run = Run(
+                "MySQL", server,
+                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
+                    "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
+                    "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
+                    QByteArray::number(id) + ", :s, 'x');\n");
             EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
             Client(Kind::Mysql, server,
                    "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" +
@@ -162,11 +162,11 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
                            "latin1, character_set_results = latin1;\n";
     const QString spool = Work("latin1.lst");
     // Not UTF-8: read by the Windows-1252 guess.
-    const ProgramRun::TResult run = Run(
-        "MySQL", server,
-        "SET session_track_system_variables = '';\n" + set + "INSERT INTO " + byProgram.toUtf8() +
-            " VALUES ('caf\xe9');\nSPOOL '" + spool.toUtf8() + "';\nselect v from " +
-            byProgram.toUtf8() + ";\nSPOOL OFF;\nselect * from nosuch\xe9;\n");
+    const ProgramRun::TResult run =
+        Run("MySQL", server,
+            "SET session_track_system_variables = '';\n" + set + "INSERT INTO " +
+                byProgram.toUtf8() + " VALUES ('caf\xe9');\nSPOOL '" + spool.toUtf8() +
+                "';\nselect v from " + byProgram.toUtf8() + ";\nSPOOL OFF;\nselect * from nosuch\xe9;\n");
     EXPECT_TRUE(run.Ended && run.ExitCode == 1) << Said(run);
     EXPECT_TRUE(run.Errors.contains(QString::fromUtf8("nosuché' doesn't exist"))) << Said(run);
     Client(Kind::Mysql, server,
@@ -177,18 +177,18 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
     const QString latin1 = Table(Kind::Mysql, server, "v varchar(20) character set latin1");
     Client(Kind::Mysql, server,
            "SET NAMES utf8mb4;\nINSERT INTO " + latin1.toUtf8() + " VALUES ('é€');\n");
-    const QByteArray select =
-        "SET character_set_results = NULL;\nselect v from " + latin1.toUtf8() + ";\n";
+    const QByteArray select = "SET character_set_results = NULL;\nselect v from " +
+                              latin1.toUtf8() + ";\n";
     const auto received = TestSupport::ClientRunBytes(Kind::Mysql, server, select);
     ASSERT_TRUE(received.Ok && received.Bytes.startsWith("\xe9\x80"))
         << received.Bytes.toHex().toStdString();
     for (const bool tracked : {true, false}) {
         SCOPED_TRACE(tracked ? "tracked" : "untracked");
         const QString kept = Work(tracked ? "tracked.lst" : "untracked.lst");
-        const ProgramRun::TResult raw =
-            Run("MySQL", server,
-                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
-                    "SPOOL '" + kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
+        const ProgramRun::TResult raw = Run(
+            "MySQL", server,
+            (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") + "SPOOL '" +
+                kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
         EXPECT_TRUE(raw.Ended && raw.ExitCode == 0) << Said(raw);
         EXPECT_TRUE(SpoolOf(kept).contains(received.Bytes.trimmed()))
             << SpoolOf(kept).toHex().toStdString();
@@ -223,9 +223,9 @@ TEST_F(ProgramSessionCharset, ASqlAsciiDatabaseTakesBytesAsTheyAre)
                               "(4, '\xc3\xa9');\n";
     Client(Kind::Pg, byClient, script);
     const QString spool = Work("ascii.lst");
-    const ProgramRun::TResult run = Run("PostgreSQL", byProgram,
-                                        script + "SPOOL '" + spool.toUtf8() +
-                                            "';\nselect v from t where id = 1;\nSPOOL OFF;\n");
+    const ProgramRun::TResult run =
+        Run("PostgreSQL", byProgram,
+            script + "SPOOL '" + spool.toUtf8() + "';\nselect v from t where id = 1;\nSPOOL OFF;\n");
     EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
     const QByteArray query = "select id, encode(textsend(v), 'hex') from t order by id;\n";
     EXPECT_EQ(Client(Kind::Pg, byProgram, query).toStdString(),
@@ -333,6 +333,58 @@ TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
     }
 }
 
+// A file in a set whose characters may end in the byte of a backslash (0x5C) reads by the
+// set's characters, as the clients read it: "'表'" (95 5C) is a whole literal, stored as the
+// client stores the same file.
+TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Set, *Character;
+    } cases[] = {
+        {Kind::Mysql, "sjis", "\x95\x5c"}, {Kind::Mysql, "cp932", "\x81\x5c"},
+        {Kind::Mysql, "gbk", "\x81\x5c"},  {Kind::Mysql, "big5", "\xa4\x5c"},
+        {Kind::Pg, "SJIS", "\x95\x5c"},    {Kind::Pg, "BIG5", "\xa4\x5c"},
+        {Kind::Pg, "GBK", "\x81\x5c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Set);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        if (server.isEmpty())
+            continue;
+        const QString byProgram = TextTable(c.Server, server);
+        const QString byClient = TextTable(c.Server, server);
+        const QByteArray set(c.Set), character(c.Character);
+        const QByteArray script =
+            (pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n") +
+            "insert into %1 values ('" + character + "');\ninsert into %1 values ('" + character +
+            "x" + character + "');\n";
+        const ProgramRun::TResult run = Run(pg ? "PostgreSQL" : "MySQL", server,
+                                            QByteArray(script).replace("%1", byProgram.toUtf8()));
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        const QByteArray own = QByteArray(script).replace("%1", byClient.toUtf8());
+        if (pg) {
+            Client(c.Server, server, own);
+        } else {
+            // mariadb reads such a file by its characters when told the set.
+            const auto key = [&](const char *name) {
+                return DbTest::PgKeyword(server, QLatin1String(name));
+            };
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
+            const auto out = TestSupport::RunProgramBytes(
+                QStringLiteral("mariadb"),
+                {"-r", "--default-character-set=" + QString::fromLatin1(set), "-h", key("host"),
+                 "-P", key("port"), "-u", key("user"), "-D", key("dbname")},
+                env, own, 60000);
+            EXPECT_TRUE(out.Ok) << out.Text.toStdString();
+        }
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
@@ -376,8 +428,7 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
     const QString server = Server("TAVRIMOOR_TEST_MYSQL");
     if (server.isEmpty())
         GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
-    const QString columns =
-        QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
+    const QString columns = QStringLiteral("id integer, b blob, v varchar(20) character set utf8mb4");
     const QString byProgram = Table(Kind::Mysql, server, columns);
     const QString byClient = Table(Kind::Mysql, server, columns);
     QByteArray bytes;

@@ -202,6 +202,26 @@ QString TDbCharset::Decode(QByteArrayView bytes) const
     return out;
 }
 
+bool TDbCharset::HasAsciiTrailBytes() const
+{
+    return m_width == TWidth::Lead81 || m_width == TWidth::ShiftJis || m_width == TWidth::Gb18030;
+}
+
+QString TDbCharset::KeptByCharacters(QByteArrayView bytes) const
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = characterLength(bytes, i);
+        for (qsizetype k = i; k < i + n; ++k) {
+            const uchar b = uchar(bytes[k]);
+            out += QChar(char16_t(n == 1 && b < 0x80 ? b : 0xDC00 + b));
+        }
+        i += n;
+    }
+    return out;
+}
+
 namespace {
 
 EDbError noPlaceFor(QStringView one, const QByteArray &set)

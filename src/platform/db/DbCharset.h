@@ -48,6 +48,12 @@ public:
     QString RefusalText(const QByteArray &kept) const;
 
     QString Decode(QByteArrayView bytes) const;
+    // True for a multi-byte set whose characters may end in an ASCII byte (a quote's, a
+    // backslash's): SJIS, Big5, GBK and their kin.
+    bool HasAsciiTrailBytes() const;
+    // Bytes of this set with each character of two bytes or more kept byte by byte
+    // (KeptBytesUtf8), so that no part of one reads as SQL; they go out as they came.
+    QString KeptByCharacters(QByteArrayView bytes) const;
     // Throws EDbError naming the first character the character set cannot hold.
     QByteArray Encode(QStringView text) const;
 
