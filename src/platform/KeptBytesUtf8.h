@@ -14,10 +14,12 @@ namespace KeptBytesUtf8 {
 QString Decode(QByteArrayView bytes);
 QByteArray Encode(QStringView text);
 
-// True for the unit a stray byte decodes to.
+// True for the unit a stray byte decodes to. A byte below 0x80 is kept so (U+DC00..U+DC7F)
+// only where it is part of a character of a multi-byte set (TDbCharset::KeptByCharacters):
+// there it is no quote or backslash, and it goes out as that byte all the same.
 constexpr bool IsKeptByte(char16_t c)
 {
-    return c >= 0xDC80 && c <= 0xDCFF;
+    return c >= 0xDC00 && c <= 0xDCFF;
 }
 
 // Length of the well-formed sequence at bytes[0] (1 to 4), 0 when the byte starts none.

@@ -267,6 +267,122 @@ TEST_F(ProgramSessionCharset, ASetWithoutAnExactConverterIsRefused)
     }
 }
 
+// Characters the usual converters map differently from the servers go out and come back as
+// the server converts them: a bound value the program sends in the session's set is stored as
+// the client stores the server's own bytes for it, and the spool shows what the server reads
+// those bytes as.
+TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Set, *Text;
+    } all[] = {
+        {Kind::Pg, "EUC_KR", "€"},  {Kind::Pg, "BIG5", "а¢"},     {Kind::Pg, "EUC_JP", "¦￤"},
+        {Kind::Pg, "SJIS", "¥"},    {Kind::Pg, "UHC", "갂"},      {Kind::Mysql, "euckr", "갂"},
+        {Kind::Mysql, "big5", "а"}, {Kind::Mysql, "cp932", "￢"},
+    };
+    for (const bool pg : {true, false}) {
+        const Kind kind = pg ? Kind::Pg : Kind::Mysql;
+        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        if (server.isEmpty())
+            continue;
+        struct TCase
+        {
+            QByteArray set;
+            QString byProgram, byClient, spool;
+        };
+        std::vector<TCase> cases;
+        QByteArray script;
+        for (const auto &c : all) {
+            if (c.Server != kind)
+                continue;
+            const QByteArray set(c.Set), text(c.Text);
+            const QByteArray choose =
+                pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n";
+            const TCase one{set, TextTable(kind, server), TextTable(kind, server),
+                            Work(c.Set) + QStringLiteral(".lst")};
+            // The server's own bytes for the text, stored by the client in that set.
+            const QByteArray bytes = QByteArray::fromHex(
+                Client(kind, server,
+                       pg ? "select encode(convert_to('" + text + "', '" + set + "'), 'hex');\n"
+                          : "select hex(convert(_utf8mb4 '" + text + "' using " + set + "));\n")
+                    .trimmed()
+                    .toLatin1());
+            Client(kind, server,
+                   choose + "insert into " + one.byClient.toUtf8() + " values ('" + bytes +
+                       "');\n");
+            script += choose + "VARIABLE s VARCHAR2 (20) = '" + text + "';\ninsert into " +
+                      one.byProgram.toUtf8() + " values (:s);\nSPOOL '" + one.spool.toUtf8() +
+                      "';\nselect v from " + one.byClient.toUtf8() + ";\nSPOOL OFF;\n";
+            cases.push_back(one);
+        }
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server, "WHENEVER SQLERROR CONTINUE;\n" + script);
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.set.toStdString());
+            const std::string stored = StoredHex(kind, server, c.byClient);
+            EXPECT_EQ(StoredHex(kind, server, c.byProgram), stored);
+            const QByteArray shown = QByteArray::fromHex(QByteArray::fromStdString(stored));
+            EXPECT_TRUE(SpoolOf(c.spool).contains(shown))
+                << SpoolOf(c.spool).toHex().toStdString() << " " << stored;
+        }
+    }
+}
+
+// A file in a set whose characters may end in the byte of a backslash (0x5C) reads by the
+// set's characters, as the clients read it: "'表'" (95 5C) is a whole literal, stored as the
+// client stores the same file.
+TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Set, *Character;
+    } cases[] = {
+        {Kind::Mysql, "sjis", "\x95\x5c"}, {Kind::Mysql, "cp932", "\x81\x5c"},
+        {Kind::Mysql, "gbk", "\x81\x5c"},  {Kind::Mysql, "big5", "\xa4\x5c"},
+        {Kind::Pg, "SJIS", "\x95\x5c"},    {Kind::Pg, "BIG5", "\xa4\x5c"},
+        {Kind::Pg, "GBK", "\x81\x5c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Set);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        if (server.isEmpty())
+            continue;
+        const QString byProgram = TextTable(c.Server, server);
+        const QString byClient = TextTable(c.Server, server);
+        const QByteArray set(c.Set), character(c.Character);
+        const QByteArray script =
+            (pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n") +
+            "insert into %1 values ('" + character + "');\ninsert into %1 values ('" + character +
+            "x" + character + "');\n";
+        const ProgramRun::TResult run = Run(pg ? "PostgreSQL" : "MySQL", server,
+                                            QByteArray(script).replace("%1", byProgram.toUtf8()));
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        const QByteArray own = QByteArray(script).replace("%1", byClient.toUtf8());
+        if (pg) {
+            Client(c.Server, server, own);
+        } else {
+            // mariadb reads such a file by its characters when told the set.
+            const auto key = [&](const char *name) {
+                return DbTest::PgKeyword(server, QLatin1String(name));
+            };
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
+            const auto out = TestSupport::RunProgramBytes(
+                QStringLiteral("mariadb"),
+                {"-r", "--default-character-set=" + QString::fromLatin1(set), "-h", key("host"),
+                 "-P", key("port"), "-u", key("user"), "-D", key("dbname")},
+                env, own, 60000);
+            EXPECT_TRUE(out.Ok) << out.Text.toStdString();
+        }
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)

@@ -60,6 +60,11 @@ QString declaredName(QByteArrayView bytes)
 
 } // namespace
 
+QString DeclaredCharacterSetName(QByteArrayView bytes)
+{
+    return declaredName(bytes);
+}
+
 bool DeclaresCharacterSet(QByteArrayView bytes)
 {
     return !declaredName(bytes).isEmpty();

@@ -13,5 +13,8 @@ TEncoding DeclaredEncoding(QByteArrayView bytes);
 // True when the head declares a character set, one the program reads files in or not.
 bool DeclaresCharacterSet(QByteArrayView bytes);
 
+// The name of the character set the head declares, lower case; empty when it declares none.
+QString DeclaredCharacterSetName(QByteArrayView bytes);
+
 // How far into a file a declaration counts: dump tools write it within the first lines.
 inline constexpr qsizetype DeclaredEncodingHeadChars = 64 * 1024;

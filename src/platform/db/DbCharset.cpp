@@ -1,5 +1,6 @@
 #include "DbCharset.h"
 
+#include "DbCharsetCorrections.h"
 #include "DbError.h"
 
 #include "platform/KeptBytesUtf8.h"
@@ -7,48 +8,100 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace {
+using TWidth = TDbCharset::TWidth;
 
-struct TNameMap
+struct TDbCharset::TName
 {
     const char *server;
     const char *codec; // "" for UTF-8 and pass-through
+    TWidth width = TWidth::Single;
 };
 
-// PostgreSQL's client encodings (SQL_ASCII converts nothing).
+namespace {
+
+using TNameMap = TDbCharset::TName;
+
+constexpr TWidth kLead81 = TWidth::Lead81, kShiftJis = TWidth::ShiftJis, kEucJp = TWidth::EucJp;
+
+// PostgreSQL's client encodings (SQL_ASCII converts nothing). Each converter is the one
+// closest to the server's; DbCharsetCorrections.inc holds where they still differ. LATIN10's
+// converter is missing from some builds: the set is then refused.
 constexpr TNameMap kPostgres[] = {
-    {"UTF8", ""},           {"UNICODE", ""},          {"SQL_ASCII", ""},
-    {"LATIN1", "ISO-8859-1"}, {"LATIN2", "ISO-8859-2"}, {"LATIN3", "ISO-8859-3"},
-    {"LATIN4", "ISO-8859-4"}, {"LATIN5", "ISO-8859-9"}, {"LATIN6", "ISO-8859-10"},
-    {"LATIN7", "ISO-8859-13"}, {"LATIN8", "ISO-8859-14"}, {"LATIN9", "ISO-8859-15"},
-    {"LATIN10", "ISO-8859-16"}, {"ISO_8859_5", "ISO-8859-5"}, {"ISO_8859_6", "ISO-8859-6"},
-    {"ISO_8859_7", "ISO-8859-7"}, {"ISO_8859_8", "ISO-8859-8"}, {"WIN866", "IBM866"},
-    {"WIN874", "windows-874"}, {"WIN1250", "windows-1250"}, {"WIN1251", "windows-1251"},
-    {"WIN1252", "windows-1252"}, {"WIN1253", "windows-1253"}, {"WIN1254", "windows-1254"},
-    {"WIN1255", "windows-1255"}, {"WIN1256", "windows-1256"}, {"WIN1257", "windows-1257"},
-    {"WIN1258", "windows-1258"}, {"KOI8R", "KOI8-R"},     {"KOI8U", "KOI8-U"},
-    {"EUC_JP", "EUC-JP"},     {"EUC_CN", "GB2312"},     {"EUC_KR", "EUC-KR"},
-    {"SJIS", "Shift_JIS"},    {"BIG5", "Big5"},         {"GBK", "GBK"},
-    {"UHC", "windows-949"},   {"GB18030", "GB18030"},
+    {"UTF8", ""},
+    {"UNICODE", ""},
+    {"SQL_ASCII", ""},
+    {"LATIN1", "ISO-8859-1"},
+    {"LATIN2", "ISO-8859-2"},
+    {"LATIN3", "ISO-8859-3"},
+    {"LATIN4", "ISO-8859-4"},
+    {"LATIN5", "ISO-8859-9"},
+    {"LATIN6", "ISO-8859-10"},
+    {"LATIN7", "ISO-8859-13"},
+    {"LATIN8", "ISO-8859-14"},
+    {"LATIN9", "ISO-8859-15"},
+    {"LATIN10", "ISO-8859-16"},
+    {"ISO_8859_5", "ISO-8859-5"},
+    {"ISO_8859_6", "ISO-8859-6"},
+    {"ISO_8859_7", "ISO-8859-7"},
+    {"ISO_8859_8", "ISO-8859-8"},
+    {"WIN866", "IBM866"},
+    {"WIN874", "windows-874"},
+    {"WIN1250", "windows-1250"},
+    {"WIN1251", "windows-1251"},
+    {"WIN1252", "windows-1252"},
+    {"WIN1253", "windows-1253"},
+    {"WIN1254", "windows-1254"},
+    {"WIN1255", "windows-1255"},
+    {"WIN1256", "windows-1256"},
+    {"WIN1257", "windows-1257"},
+    {"WIN1258", "windows-1258"},
+    {"KOI8R", "KOI8-R"},
+    {"KOI8U", "KOI8-U"},
+    {"EUC_JP", "ibm-954_P101-2007", kEucJp},
+    {"EUC_CN", "GB2312", kLead81},
+    {"EUC_KR", "EUC-KR", kLead81},
+    {"SJIS", "Shift_JIS", kShiftJis},
+    {"BIG5", "Big5", kLead81},
+    {"GBK", "GBK", kLead81},
+    {"UHC", "windows-949", kLead81},
+    {"GB18030", "GB18030", TWidth::Gb18030},
 };
 
 // MariaDB's client character sets; its latin1 is Windows-1252 with the five bytes that code
-// page leaves free mapped to the controls of the same number, as the converter does.
+// page leaves free mapped to the controls of the same number, as the converter does. Its
+// euckr is Korean's extended code page.
 constexpr TNameMap kMysql[] = {
-    {"utf8", ""},               {"utf8mb3", ""},            {"utf8mb4", ""},
-    {"binary", ""},             {"ascii", ""},              {"latin1", "windows-1252"},
-    {"latin2", "ISO-8859-2"},   {"latin5", "ISO-8859-9"},   {"latin7", "ISO-8859-13"},
-    {"greek", "ISO-8859-7"},    {"hebrew", "ISO-8859-8"},   {"cp1250", "windows-1250"},
-    {"cp1251", "windows-1251"}, {"cp1256", "windows-1256"}, {"cp1257", "windows-1257"},
-    {"cp850", "IBM850"},        {"cp852", "IBM852"},        {"cp866", "IBM866"},
-    {"koi8r", "KOI8-R"},        {"koi8u", "KOI8-U"},        {"sjis", "Shift_JIS"},
-    {"cp932", "windows-31j"},   {"ujis", "EUC-JP"},         {"eucjpms", "EUC-JP"},
-    {"euckr", "EUC-KR"},        {"gb2312", "GB2312"},       {"gbk", "GBK"},
-    {"gb18030", "GB18030"},     {"big5", "Big5"},
+    {"utf8", ""},
+    {"utf8mb3", ""},
+    {"utf8mb4", ""},
+    {"binary", ""},
+    {"ascii", ""},
+    {"latin1", "windows-1252"},
+    {"latin2", "ISO-8859-2"},
+    {"latin5", "ISO-8859-9"},
+    {"latin7", "ISO-8859-13"},
+    {"greek", "ISO-8859-7"},
+    {"hebrew", "ISO-8859-8"},
+    {"cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"cp1256", "windows-1256"},
+    {"cp1257", "windows-1257"},
+    {"cp850", "IBM850"},
+    {"cp852", "IBM852"},
+    {"cp866", "IBM866"},
+    {"koi8r", "KOI8-R"},
+    {"koi8u", "KOI8-U"},
+    {"sjis", "Shift_JIS", kShiftJis},
+    {"cp932", "windows-31j", kShiftJis},
+    {"ujis", "ibm-954_P101-2007", kEucJp},
+    {"eucjpms", "EUC-JP", kEucJp},
+    {"euckr", "windows-949", kLead81},
+    {"gb2312", "GB2312", kLead81},
+    {"gbk", "GBK", kLead81},
+    {"big5", "Big5", kLead81},
 };
 
-template <size_t N>
-const TNameMap *entryOf(const TNameMap (&map)[N], QByteArrayView name)
+template <size_t N> const TNameMap *entryOf(const TNameMap (&map)[N], QByteArrayView name)
 {
     for (const TNameMap &m : map)
         if (name.compare(QByteArrayView(m.server), Qt::CaseInsensitive) == 0)
@@ -68,18 +121,27 @@ constexpr auto kFlags = QStringConverter::Flag::Stateless;
 
 } // namespace
 
+TDbCharset TDbCharset::fromName(const char *server, const TName *m, QByteArrayView name,
+                                bool passThrough)
+{
+    TDbCharset set(name.toByteArray(), m ? QByteArray(m->codec) : QByteArray(), m || passThrough);
+    if (!m || set.IsUtf8())
+        return set;
+    set.m_width = m->width;
+    set.m_convertible = QStringDecoder(m->codec).isValid();
+    set.m_corrections = TDbCharsetCorrections::For(QByteArray(server) + ':' + m->server);
+    return set;
+}
+
 TDbCharset TDbCharset::FromPostgres(QByteArrayView name)
 {
-    const TNameMap *m = entryOf(kPostgres, name);
-    return TDbCharset(name.toByteArray(), m ? QByteArray(m->codec) : QByteArray(), m != nullptr);
+    return fromName("pg", entryOf(kPostgres, name), name, false);
 }
 
 TDbCharset TDbCharset::FromMysql(QByteArrayView name)
 {
     // No name: MariaDB's character_set_results NULL, each column's bytes as stored.
-    const TNameMap *m = entryOf(kMysql, name);
-    return TDbCharset(name.toByteArray(), m ? QByteArray(m->codec) : QByteArray(),
-                      m != nullptr || name.isEmpty() || name == "NULL");
+    return fromName("my", entryOf(kMysql, name), name, name.isEmpty() || name == "NULL");
 }
 
 QString TDbCharset::RefusalText(const QByteArray &kept) const
@@ -89,13 +151,92 @@ QString TDbCharset::RefusalText(const QByteArray &kept) const
         .arg(QString::fromLatin1(m_name), QString::fromLatin1(kept));
 }
 
+qsizetype TDbCharset::characterLength(QByteArrayView bytes, qsizetype at) const
+{
+    const uchar c = uchar(bytes[at]);
+    const auto inRange = [](uchar b, uchar low, uchar high) { return b >= low && b <= high; };
+    qsizetype n = 1;
+    switch (m_width) {
+    case TWidth::Single:
+        break;
+    case TWidth::Lead81:
+        n = inRange(c, 0x81, 0xFE) ? 2 : 1;
+        break;
+    case TWidth::ShiftJis:
+        n = inRange(c, 0x81, 0x9F) || inRange(c, 0xE0, 0xFC) ? 2 : 1;
+        break;
+    case TWidth::EucJp:
+        n = c == 0x8F ? 3 : c == 0x8E || inRange(c, 0xA1, 0xFE) ? 2 : 1;
+        break;
+    case TWidth::Gb18030:
+        if (inRange(c, 0x81, 0xFE))
+            n = at + 1 < bytes.size() && inRange(uchar(bytes[at + 1]), 0x30, 0x39) ? 4 : 2;
+        break;
+    }
+    return qMin(n, bytes.size() - at);
+}
+
 QString TDbCharset::Decode(QByteArrayView bytes) const
 {
     if (IsUtf8())
         return KeptBytesUtf8::Decode(bytes);
     QStringDecoder decoder(m_codec.constData(), kFlags);
-    return QString(decoder.decode(bytes));
+    if (!m_corrections || !m_corrections->CorrectsDecoding())
+        return QString(decoder.decode(bytes));
+    // Character by character where the server reads some differently from the converter.
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = characterLength(bytes, i);
+        if (const char32_t c = m_corrections->Decoded(bytes.sliced(i, n))) {
+            out += QString(decoder.decode(bytes.sliced(start, i - start)));
+            if (QChar::requiresSurrogates(c))
+                out.append(QChar(QChar::highSurrogate(c))).append(QChar(QChar::lowSurrogate(c)));
+            else
+                out += QChar(char16_t(c));
+            start = i + n;
+        }
+        i += n;
+    }
+    out += QString(decoder.decode(bytes.sliced(start)));
+    return out;
 }
+
+bool TDbCharset::HasAsciiTrailBytes() const
+{
+    return m_width == TWidth::Lead81 || m_width == TWidth::ShiftJis || m_width == TWidth::Gb18030;
+}
+
+QString TDbCharset::KeptByCharacters(QByteArrayView bytes) const
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = characterLength(bytes, i);
+        for (qsizetype k = i; k < i + n; ++k) {
+            const uchar b = uchar(bytes[k]);
+            out += QChar(char16_t(n == 1 && b < 0x80 ? b : 0xDC00 + b));
+        }
+        i += n;
+    }
+    return out;
+}
+
+namespace {
+
+EDbError noPlaceFor(QStringView one, const QByteArray &set)
+{
+    const uint code =
+        one.size() == 2 ? uint(QChar::surrogateToUcs4(one[0], one[1])) : uint(one[0].unicode());
+    return EDbError(QStringLiteral("The character %1 (U+%2) has no place in the session's "
+                                   "character set %3.")
+                        .arg(one.toString())
+                        .arg(code, 4, 16, QLatin1Char('0'))
+                        .arg(QString::fromLatin1(set)),
+                    QStringLiteral("22P05"));
+}
+
+} // namespace
 
 QByteArray TDbCharset::Encode(QStringView text) const
 {
@@ -116,14 +257,7 @@ QByteArray TDbCharset::Encode(QStringView text) const
                 const qsizetype n = part[i].isHighSurrogate() && i + 1 < part.size() ? 2 : 1;
                 const QStringView one = part.sliced(i, n);
                 if (QString(decoder.decode(QByteArray(encoder.encode(one)))) != one)
-                    throw EDbError(QStringLiteral("The character %1 (U+%2) has no place in the "
-                                                  "session's character set %3.")
-                                       .arg(one.toString())
-                                       .arg(n == 2 ? uint(QChar::surrogateToUcs4(one[0], one[1]))
-                                                   : uint(one[0].unicode()),
-                                            4, 16, QLatin1Char('0'))
-                                       .arg(QString::fromLatin1(m_name)),
-                                   QStringLiteral("22P05"));
+                    throw noPlaceFor(one, m_name);
                 i += n - 1;
             }
         }
@@ -131,11 +265,26 @@ QByteArray TDbCharset::Encode(QStringView text) const
     };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char16_t c = text[i].unicode();
-        if (!KeptBytesUtf8::IsKeptByte(c) || (i > 0 && text[i - 1].isHighSurrogate()))
+        const QByteArray *corrected =
+            m_corrections ? m_corrections->Encoded(
+                                pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : c)
+                          : nullptr;
+        if (!pair && KeptBytesUtf8::IsKeptByte(c)) {
+            run(text.sliced(start, i - start));
+            out += char(c - 0xDC00);
+        } else if (corrected) {
+            run(text.sliced(start, i - start));
+            if (corrected->isEmpty())
+                throw noPlaceFor(text.sliced(i, pair ? 2 : 1), m_name);
+            out += *corrected;
+        } else {
+            i += pair ? 1 : 0;
             continue;
-        run(text.sliced(start, i - start));
-        out += char(c - 0xDC00);
+        }
+        i += pair ? 1 : 0;
         start = i + 1;
     }
     run(text.sliced(start));

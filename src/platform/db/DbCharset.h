@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+class TDbCharsetCorrections;
+
 // The character set a session's text travels in, as the server reports it: what a statement
 // is encoded to and what its results and messages are decoded from. The default is the
 // program's own UTF-8, where a byte outside any well-formed sequence is kept as it is
@@ -26,6 +28,19 @@ public:
     const QByteArray &Name() const { return m_name; }
     // Bytes in the session are UTF-8 with kept bytes: nothing to convert.
     bool IsUtf8() const { return m_codec.isEmpty(); }
+    // How the set's bytes group into characters.
+    enum class TWidth
+    {
+        Single,
+        Lead81,   // 0x81..0xFE leads a character of two bytes
+        ShiftJis, // 0x81..0x9F and 0xE0..0xFC lead two bytes
+        EucJp,    // 0x8E and 0xA1..0xFE lead two bytes, 0x8F three
+        Gb18030,  // 0x81..0xFE leads two bytes, or four when a digit follows
+    };
+
+    // A server's name of a set with its converter.
+    struct TName;
+
     // False for a character set the program has no exact converter for: a session must not
     // speak it.
     bool Convertible() const { return m_convertible; }
@@ -33,6 +48,12 @@ public:
     QString RefusalText(const QByteArray &kept) const;
 
     QString Decode(QByteArrayView bytes) const;
+    // True for a multi-byte set whose characters may end in an ASCII byte (a quote's, a
+    // backslash's): SJIS, Big5, GBK and their kin.
+    bool HasAsciiTrailBytes() const;
+    // Bytes of this set with each character of two bytes or more kept byte by byte
+    // (KeptBytesUtf8), so that no part of one reads as SQL; they go out as they came.
+    QString KeptByCharacters(QByteArrayView bytes) const;
     // Throws EDbError naming the first character the character set cannot hold.
     QByteArray Encode(QStringView text) const;
 
@@ -47,7 +68,15 @@ private:
         : m_name(std::move(name)), m_codec(std::move(codec)), m_convertible(convertible)
     {}
 
+    static TDbCharset fromName(const char *server, const TName *known, QByteArrayView name,
+                               bool passThrough);
+    // Bytes of the character at At, as far as Bytes hold it.
+    qsizetype characterLength(QByteArrayView bytes, qsizetype at) const;
+
     QByteArray m_name = QByteArrayLiteral("UTF8");
     QByteArray m_codec; // the converter's name; empty for UTF-8 and pass-through
     bool m_convertible = true;
+    TWidth m_width = TWidth::Single;
+    // Where the server converts differently from the converter; nullptr: nowhere.
+    const TDbCharsetCorrections *m_corrections = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "DbBindParams.h"
 #include "DbVarDataSet.h"
 #include "GridSpoolSource.h"
+#include "ScriptCharacters.h"
 #include "ScriptCommands.h"
 #include "ScriptRunHost.h"
 #include "ScriptRunState.h"
@@ -179,9 +180,11 @@ void TScriptRunner::StartScript()
             const auto cursor = CreateTempCursor(Qt::WaitCursor);
             QElapsedTimer parseTime;
             parseTime.start();
-            C.Parser.SetScriptText(S.ScriptRunType == rtSelection
-                                       ? editor.SelText()
-                                       : ScriptToParse(S.originalScript, editor.LineBreak()));
+            C.Parser.SetScriptText(ScriptByDeclaredCharacters(
+                S.ScriptRunType == rtSelection
+                    ? editor.SelText()
+                    : ScriptToParse(S.originalScript, editor.LineBreak()),
+                S.originalScript, C.Host.FileEncoding()));
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "foundation/encoding/Encoding.h"
+
+#include <QString>
+
+// The text the parser reads of a script file read by the ANSI guess that declares a multi-byte
+// set whose characters may end in an ASCII byte (SJIS, cp932, GBK, Big5): each character of
+// two bytes or more kept byte by byte, as the clients read such a file, so that "'表'"
+// (95 5C) is one whole literal. The text keeps its length, each byte one unit; its kept bytes
+// go out as the file holds them. Any other text is returned as it is.
+QString ScriptByDeclaredCharacters(const QString &Text, const QString &WholeScript,
+                                   const TEncoding &FileEncoding);
