@@ -1187,6 +1187,22 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
          all,
          {},
          false},
+        // Outside a transaction the server commits each statement's work as it ends.
+        {"AutocommittedInsert",
+         {Kind::Pg, Kind::Mysql},
+         rows,
+         rows.chopped(2),
+         all,
+         {},
+         true},
+        {"CommitPrepared",
+         {Kind::Pg},
+         QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\nCOMMIT PREPARED '%2';\n")
+             .arg(rows, xid),
+         QStringLiteral("COMMIT PREPARED '%1'").arg(xid),
+         all,
+         {},
+         false},
     };
     enum class TEnd
     {
