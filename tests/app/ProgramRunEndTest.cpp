@@ -1149,60 +1149,52 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         QString Statement; // as it goes out
         QStringList Kept;  // Ids() afterwards
         QString Prepared;  // a transaction left prepared, ended by the test
-        bool Display;      // the display's loss too
     } cases[] = {
         {"Commit",
          {Kind::Pg, Kind::Mysql},
          QStringLiteral("START TRANSACTION;\n") + rows + "COMMIT;\n",
          QStringLiteral("COMMIT"),
          all,
-         {},
-         true},
+         {}},
         {"PrepareTransaction",
          {Kind::Pg},
          QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\n").arg(rows, xid),
          QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
          {},
-         xid,
-         true},
+         xid},
         {"CreateTableInATransaction",
          {Kind::Mysql},
          QStringLiteral("START TRANSACTION;\n%1create table %2 (id integer);\n").arg(rows, other),
          QStringLiteral("create table %1").arg(other),
          all,
-         {},
-         true},
+         {}},
         {"XaCommitOnePhase",
          {Kind::Mysql},
          QStringLiteral("XA START '%2';\n%1XA END '%2';\nXA COMMIT '%2' ONE PHASE;\n")
              .arg(rows, xid),
          QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid),
          all,
-         {},
-         false},
+         {}},
         {"AutocommitOn",
          {Kind::Mysql},
          QStringLiteral("SET autocommit = 0;\n%1SET autocommit = 1;\n").arg(rows),
          QStringLiteral("SET autocommit = 1"),
          all,
-         {},
-         false},
+         {}},
         // Outside a transaction the server commits each statement's work as it ends.
         {"AutocommittedInsert",
          {Kind::Pg, Kind::Mysql},
          rows,
          rows.chopped(2),
          all,
-         {},
-         true},
+         {}},
         {"CommitPrepared",
          {Kind::Pg},
          QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\nCOMMIT PREPARED '%2';\n")
              .arg(rows, xid),
          QStringLiteral("COMMIT PREPARED '%1'").arg(xid),
          all,
-         {},
-         false},
+         {}},
     };
     enum class TEnd
     {
@@ -1213,8 +1205,6 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         if (!c.Servers.contains(K()))
             continue;
         for (const TEnd end : {TEnd::Sigterm, TEnd::DisplayLost}) {
-            if (end == TEnd::DisplayLost && !c.Display)
-                continue;
             if (end == TEnd::DisplayLost && XvfbRun().isEmpty()) {
                 ADD_FAILURE() << "xvfb-run is not installed";
                 continue;
