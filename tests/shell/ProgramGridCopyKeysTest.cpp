@@ -3,8 +3,7 @@
 // back by a second program. A double once went out with 15 digits (0.3) and a cell holding
 // CR LF raw, which splits the row in two when pasted into a spreadsheet.
 #include "../support/TestLogins.h"
-#include "connections/logins/LoginListManager.h"
-#include "platform/registry/Registry.h"
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
 #include <QApplication>
@@ -75,13 +74,7 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
         TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
-    {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
-    }
+    TestSupport::SaveOnlyLogin(login);
     QByteArray select;
     switch (b.kind) {
     case Kind::Pg:
