@@ -1141,29 +1141,27 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         QList<Kind> Servers;
         QString Before; // what runs before the statement held
         QString Held;   // the statement held, last, as it goes out
-        bool Display;   // the display's loss too
     } cases[] = {
-        {"Commit", {Kind::Pg, Kind::Mysql}, "START TRANSACTION;\n" + rows, "COMMIT", true},
+        {"Commit", {Kind::Pg, Kind::Mysql}, "START TRANSACTION;\n" + rows, "COMMIT"},
         {"PrepareTransaction",
          {Kind::Pg},
          "START TRANSACTION;\n" + rows,
-         QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
-         true},
+         QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid)},
+        {"CommitPrepared",
+         {Kind::Pg},
+         QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\n").arg(rows, xid),
+         QStringLiteral("COMMIT PREPARED '%1'").arg(xid)},
         {"CreateTableInATransaction",
          {Kind::Mysql},
          "START TRANSACTION;\n" + rows,
-         QStringLiteral("create table %1 (id integer)").arg(other),
-         true},
+         QStringLiteral("create table %1 (id integer)").arg(other)},
         {"XaCommitOnePhase",
          {Kind::Mysql},
          QStringLiteral("XA START '%2';\n%1XA END '%2';\n").arg(rows, xid),
-         QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid),
-         false},
-        {"AutocommitOn",
-         {Kind::Mysql},
-         "SET autocommit = 0;\n" + rows,
-         "SET autocommit = 1",
-         false},
+         QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid)},
+        {"AutocommitOn", {Kind::Mysql}, "SET autocommit = 0;\n" + rows, "SET autocommit = 1"},
+        // Outside a transaction the server commits each statement's work as it ends.
+        {"AutocommittedInsert", {Kind::Pg, Kind::Mysql}, {}, rows.chopped(2)},
     };
     enum class TEnd
     {
@@ -1174,8 +1172,6 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
         if (!c.Servers.contains(K()))
             continue;
         for (const TEnd end : {TEnd::Sigterm, TEnd::DisplayLost}) {
-            if (end == TEnd::DisplayLost && !c.Display)
-                continue;
             if (end == TEnd::DisplayLost && XvfbRun().isEmpty()) {
                 ADD_FAILURE() << "xvfb-run is not installed";
                 continue;
@@ -1186,7 +1182,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
             const bool prepared = c.Held.startsWith(QLatin1String("PREPARE TRANSACTION"));
             const QStringList keptIds = prepared ? QStringList{} : all;
             const auto endPrepared = qScopeGuard([&] {
-                if (prepared)
+                if (prepared || c.Before.contains(QLatin1String("PREPARE TRANSACTION")))
                     Client(K(), QStringLiteral("ROLLBACK PREPARED '%1'").arg(xid));
             });
             const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();

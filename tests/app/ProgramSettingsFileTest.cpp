@@ -1030,3 +1030,71 @@ TEST(ProgramSettingsFile, ADamagedLinkedFileIsKeptAsideAtTheLinksEnd)
     EXPECT_TRUE(linked.isFile() && !linked.isSymLink());
     EXPECT_TRUE(FileBytes(dot + "/user.reg").contains("Tavrimoor\\MRUFiles]")) << RunSummary(r);
 }
+
+// A copy ends while another copy has changed settings it read at its start: it once wrote back
+// what it had read (the theme, a menu check, the find options), undoing the other copy's change
+// though its own user changed nothing there. The other copy's change stands now; what this copy
+// did change itself (the window's placement) is written.
+TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    home.RemoveSection("Placements"); // stored by the run at its end
+    const struct
+    {
+        QByteArray Read, Changed;
+    } values[] = {
+        {"\"ThemeName\"=\"Windows Default\"", "\"ThemeName\"=\"Dark Theme\""},
+        {"\"FavAutoRun\"=\"0\"", "\"FavAutoRun\"=\"1\""},
+        {"\"FindOptions\"=\"frucDown\"", "\"FindOptions\"=\"frucDown,frucWholeWord\""},
+    };
+    const QByteArray before = FileBytes(home.Settings());
+    for (const auto &v : values)
+        ASSERT_TRUE(before.contains(v.Read + "\n")) << v.Read.toStdString();
+
+    // The run spools a line, then counts long enough for the other copy's change.
+    const QString marker = home.Home.Path() + "/started.lst";
+    PutFileBytes(home.Script(),
+                 QStringLiteral("SPOOL '%1';\nselect 1 as a;\nSPOOL OFF;\n"
+                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                "WHERE x < 6000000) SELECT count(*) AS n FROM c;\n")
+                     .arg(marker)
+                     .toUtf8());
+    QProcess a;
+    a.setProcessEnvironment(home.Home.Env);
+    a.setWorkingDirectory(home.Home.Path() + "/later");
+    a.start(ProgramRun::ProgramPath(), home.Arguments());
+    ASSERT_TRUE(a.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!FileBytes(marker).contains("1") && a.state() == QProcess::Running &&
+           waited.elapsed() < ProgramRun::kRunBoundMs)
+        QThread::msleep(20);
+    ASSERT_EQ(a.state(), QProcess::Running) << "the run ended before the other copy's change";
+
+    // The other copy's change, under the lock as any copy makes it.
+    const int fd =
+        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    QByteArray text = FileBytes(home.Settings());
+    for (const auto &v : values)
+        text.replace(v.Read + "\n", v.Changed + "\n");
+    const QString fresh = home.Settings() + ".new";
+    PutFileBytes(fresh, text);
+    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
+                       QFile::encodeName(home.Settings()).constData()),
+              0);
+    ::close(fd);
+    const bool stillRunning = a.state() == QProcess::Running;
+
+    ASSERT_TRUE(a.waitForFinished(ProgramRun::kRunBoundMs));
+    const QString errors = QString::fromUtf8(a.readAllStandardError());
+    EXPECT_EQ(a.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(stillRunning) << "the run ended before the other copy's change";
+    EXPECT_EQ(errors, QString());
+    const QByteArray after = FileBytes(home.Settings());
+    for (const auto &v : values)
+        EXPECT_TRUE(after.contains(v.Changed + "\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << after.toStdString();
+}

@@ -57,6 +57,14 @@ bool AsksToCommit(const QString &sql)
     return word == QLatin1String("COMMIT") || word == QLatin1String("END");
 }
 
+bool OnlyReads(const QString &sql)
+{
+    static const QStringList reading = {QStringLiteral("SELECT"), QStringLiteral("SHOW"),
+                                        QStringLiteral("DESC"),   QStringLiteral("DESCRIBE"),
+                                        QStringLiteral("VALUES"), QStringLiteral("TABLE")};
+    return reading.contains(FirstWord(sql));
+}
+
 TDbBoundValue Text(const QString &s)
 {
     TDbBoundValue v;

@@ -37,6 +37,10 @@ QString FirstWord(const QString &sql);
 // of their forms): if its answer never came, whether it took effect would be unknown.
 bool AsksToCommit(const QString &sql);
 
+// The statement only reads (SELECT, SHOW, DESCRIBE, VALUES, TABLE): run as a transaction of its
+// own it keeps no work. A function it calls may still write; that is not seen here.
+bool OnlyReads(const QString &sql);
+
 // The columns of a metadata result (names and types as DbMetadataKind.h lists them).
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);
 

@@ -253,12 +253,11 @@ int TRegistry::ReadInteger(const QString &name) const
 {
     int number = 0;
     TRegDataType type = rdUnknown;
-    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
-        if (const TRegKeyNode *node = root.find(m_path))
-            if (const TRegValueData *value = node->value(name)) {
-                type = value->type;
-                number = int(value->dword);
-            }
+    TRegistryHive::For(m_root).ReadValue(m_path, name, [&](const TRegValueData *value) {
+        if (value) {
+            type = value->type;
+            number = int(value->dword);
+        }
     });
     if (type == rdUnknown)
         throw ERegistryException(getFailed(name));
@@ -273,16 +272,15 @@ bool TRegistry::ReadText(const QString &name, QString &text) const
 {
     bool found = false;
     bool wrongType = false;
-    TRegistryHive::For(m_root).Read([&](const TRegKeyNode &root) {
-        if (const TRegKeyNode *node = root.find(m_path))
-            if (const TRegValueData *value = node->value(name)) {
-                if (value->type == rdString) {
-                    text = value->text();
-                    found = true;
-                } else {
-                    wrongType = true;
-                }
-            }
+    TRegistryHive::For(m_root).ReadValue(m_path, name, [&](const TRegValueData *value) {
+        if (!value)
+            return;
+        if (value->type == rdString) {
+            text = value->text();
+            found = true;
+        } else {
+            wrongType = true;
+        }
     });
     if (wrongType)
         reportWrongType(name, QStringLiteral("a text"));

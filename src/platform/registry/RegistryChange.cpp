@@ -152,3 +152,37 @@ QString TRegChange::ConflictText(const QString &rootName) const
                           "was kept.")
         .arg(deletion ? QStringLiteral("deletion") : QStringLiteral("change"), what);
 }
+
+size_t TRegChange::PlaceKey(const QStringList &path, const QString &name)
+{
+    size_t key = qHash(name.toCaseFolded());
+    for (const QString &part : path)
+        key = qHashMulti(key, part.toCaseFolded());
+    return key;
+}
+
+size_t TRegChange::Fingerprint(const TRegValueData *value)
+{
+    if (!value)
+        return 0;
+    switch (value->type) {
+    case rdString:
+        return qHashMulti(1, value->text());
+    case rdInteger:
+        return qHashMulti(2, value->dword);
+    default:
+        return qHashMulti(3, int(value->type), value->raw);
+    }
+}
+
+size_t TRegChange::fingerprint(const TState &state)
+{
+    return Fingerprint(state.value ? &*state.value : nullptr);
+}
+
+std::optional<size_t> TRegChange::ValuePlace() const
+{
+    if (!m_spot || !m_spot->value)
+        return std::nullopt;
+    return PlaceKey(m_spot->path, *m_spot->value);
+}

@@ -50,11 +50,23 @@ public:
 
     // Whether the change merges into whatever the content holds (no spot).
     bool Merges() const { return !m_spot; }
+    // Whether the change sets or deletes a whole key.
+    bool WholeKey() const { return m_spot && !m_spot->value; }
     // Applies the change as it is; false when it changed nothing.
     bool Apply(TRegKeyNode &content) const { return m_apply(content); }
 
     // What the user is told of a conflicted change.
     QString ConflictText(const QString &rootName) const;
+
+    // A number for one value's place (path and name, compared without case) and one for what
+    // it holds (null: nothing), as a copy notes what it read.
+    static size_t PlaceKey(const QStringList &path, const QString &name);
+    static size_t Fingerprint(const TRegValueData *value);
+    // For a value change after Make or Note: its place's key, what the place held before and
+    // what the change makes of it; no place for other changes.
+    std::optional<size_t> ValuePlace() const;
+    size_t BeforeFingerprint() const { return fingerprint(m_before); }
+    size_t AfterFingerprint() const { return fingerprint(m_after); }
 
 private:
     struct TState
@@ -64,6 +76,7 @@ private:
         std::shared_ptr<const TRegKeyNode> key; // a key spot: the key as it was, when it existed
     };
     TState stateIn(const TRegKeyNode &content) const;
+    static size_t fingerprint(const TState &state);
     static bool sameState(const TState &a, const TState &b);
 
     TApply m_apply;

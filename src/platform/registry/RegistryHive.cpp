@@ -672,21 +672,57 @@ void TRegistryHive::Read(const std::function<void(const TRegKeyNode &)> &fn)
     fn(m_tree);
 }
 
+void TRegistryHive::ReadValue(const QStringList &path, const QString &name,
+                              const std::function<void(const TRegValueData *)> &fn)
+{
+    QMutexLocker locker(&m_mutex);
+    refresh();
+    const TRegKeyNode *node = m_tree.find(path);
+    const TRegValueData *value = node ? node->value(name) : nullptr;
+    m_known.insert(TRegChange::PlaceKey(path, name), TRegChange::Fingerprint(value));
+    fn(value);
+}
+
+bool TRegistryHive::putsBack(TRegChange &change) const
+{
+    const std::optional<size_t> place = change.ValuePlace();
+    if (!place)
+        return false;
+    const auto known = m_known.constFind(*place);
+    // A value another copy deleted is this copy's to store again (a login saved anew).
+    return known != m_known.cend() && change.Note(m_tree) &&
+           change.AfterFingerprint() == *known && change.BeforeFingerprint() != *known &&
+           change.BeforeFingerprint() != TRegChange::Fingerprint(nullptr);
+}
+
+void TRegistryHive::noteMade(const TRegChange &change)
+{
+    if (const std::optional<size_t> place = change.ValuePlace())
+        m_known.insert(*place, change.AfterFingerprint());
+    else if (change.WholeKey())
+        m_known.clear(); // the values under it are this copy's own to write again
+}
+
 void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
                           std::optional<TRegSpot> spot)
 {
     QMutexLocker locker(&m_mutex);
     if (!Writable())
         throw ERegistryException(failMessage);
+    refresh();
+    TRegChange change(fn, std::move(spot));
+    if (putsBack(change))
+        return;
     if (m_batchDepth > 0 && m_batchThread == QThread::currentThreadId()) {
-        refresh();
-        if (TRegChange change(fn, std::move(spot)); change.Make(m_tree))
+        if (change.Make(m_tree)) {
+            noteMade(change);
             m_pending.push_back(std::move(change));
+        }
         return;
     }
     if (gathering()) {
-        refresh();
-        if (TRegChange change(fn, std::move(spot)); change.Make(m_tree)) {
+        if (change.Make(m_tree)) {
+            noteMade(change);
             m_gathered.push_back(std::move(change));
             m_anyGathered = true;
             m_untold = true;
@@ -695,10 +731,10 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
     }
     // What the spot holds now is what this copy read: the write lands only where it still
     // does once the file's lock is had.
-    refresh();
-    TRegChange change(fn, std::move(spot));
-    if (change.Note(m_tree))
+    if (change.Note(m_tree)) {
+        noteMade(change);
         writeLocked(locker, &change, failMessage);
+    }
 }
 
 void TRegistryHive::BeginBatch()

@@ -29,6 +29,13 @@ public:
 
     // Runs fn on the current content under the hive's mutex.
     void Read(const std::function<void(const TRegKeyNode &)> &fn);
+    // Runs fn on one value of the current content (null when there is none) under the hive's
+    // mutex, and notes what this copy read there. A later write that only puts that back (a
+    // copy saving at exit what it read at start) is no change of this copy's where another
+    // copy has changed the value since: the other copy's change stands. (A value another copy
+    // deleted is written again.)
+    void ReadValue(const QStringList &path, const QString &name,
+                   const std::function<void(const TRegValueData *)> &fn);
     // Locked read-modify-write; fn returns false when it changed nothing. Raises
     // ERegistryException (with failMessage) when the file cannot be locked or written. A write
     // that names its spot lands only where the spot still holds what this copy read when the
@@ -108,6 +115,11 @@ private:
     // tells the user.
     void loseInFlight(const QString &error, const QString &told);
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
+    // Caller holds m_mutex; the view is fresh. The change would only put back what this copy
+    // last read or wrote of its value, which another copy has changed since.
+    bool putsBack(TRegChange &change) const;
+    // Caller holds m_mutex: the change was made; its value is what this copy knows there now.
+    void noteMade(const TRegChange &change);
 
     TRegRoot m_root;
     QString m_rootName;
@@ -123,6 +135,7 @@ private:
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;
+    QHash<size_t, size_t> m_known; // value place -> what this copy last read or wrote there
     std::vector<TRegChange> m_pending;  // batched, not yet in the file
     std::vector<TRegChange> m_gathered; // the main thread's, not handed over
     std::vector<TRegChange> m_inFlight; // with the writer thread

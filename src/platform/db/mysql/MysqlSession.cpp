@@ -382,6 +382,14 @@ void TMysqlSession::NoteXaBranch(const QString &sql)
 
 bool TMysqlSession::MayCommit(const QString &sql) const
 {
+    // Under autocommit, outside a transaction, the server commits the statement's work as it
+    // ends.
+    unsigned int status = 0;
+    if (m_api->getInfo && m_my && !m_lost &&
+        m_api->getInfo(m_my, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+        (status & SERVER_STATUS_AUTOCOMMIT) != 0 && (status & SERVER_STATUS_IN_TRANS) == 0 &&
+        !DbSessionSupport::OnlyReads(sql))
+        return true;
     const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
     const QString first = words.value(0);
     if (first == QLatin1String("XA"))

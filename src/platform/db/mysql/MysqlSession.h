@@ -41,7 +41,8 @@ public:
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
     // COMMIT, XA COMMIT and XA PREPARE, the statements the server commits the transaction
-    // before (DDL, BEGIN, LOCK TABLES, SET autocommit and the rest), and a procedure call.
+    // before (DDL, BEGIN, LOCK TABLES, SET autocommit and the rest), a procedure call, and
+    // under autocommit outside a transaction any statement but a plain read.
     bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
     std::function<bool()> WorkingRequest() override;

@@ -448,6 +448,10 @@ std::optional<bool> TPgSession::TransactionOpenNow() const
 
 bool TPgSession::MayCommit(const QString &sql) const
 {
+    // Outside a transaction block the server commits the statement's work as it ends.
+    if (m_conn && m_api->transactionStatus(m_conn) == PQTRANS_IDLE &&
+        !DbSessionSupport::OnlyReads(sql))
+        return true;
     const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
     return DbSessionSupport::AsksToCommit(sql) ||
            (words.value(0) == QLatin1String("PREPARE") &&

@@ -27,9 +27,9 @@ public:
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
-    // COMMIT and END, PREPARE TRANSACTION (the work is kept, prepared) and COMMIT PREPARED. A
-    // procedure or DO block commits only outside a transaction block, where there is no earlier
-    // work to keep.
+    // COMMIT and END, PREPARE TRANSACTION (the work is kept, prepared) and COMMIT PREPARED;
+    // outside a transaction block, any statement but a plain read (its own work is committed
+    // as it ends, a procedure's or DO block's included).
     bool MayCommit(const QString &sql) const override;
     void ShutdownLink() noexcept override;
 
