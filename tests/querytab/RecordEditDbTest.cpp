@@ -649,38 +649,95 @@ TEST_P(RecordEditDb, AnEditorOpensWithTheWholeValueUnderAnyFormat)
               QStringList{QStringLiteral("2067-03-15 10:31:%1 1899-12-31").arg(fraction)});
 }
 
-// The grid's own copy of rows holding infinities, NaN, dates before Christ and zoned time
-// stamps, pasted into the insert row of another table, stores the same values.
+// The grid's own copy of rows holding the values each server shows in a text of its own
+// (infinities, NaN, dates before Christ, zoned time stamps, the edges of its number and time
+// types, blanks around a text), pasted into the insert row of another table, stores the same
+// values: compared by the server column by column and as the client prints them.
 TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
 {
-    if (kind != Kind::Pg)
-        GTEST_SKIP() << "these values are PostgreSQL's";
+    TDesktopZone desktop("Europe/Berlin");
+    QString columns; // after the key
+    QStringList rows;
+    QString shown = QStringLiteral("%1"); // how the client prints a column (%1)
+    QString session;
+    switch (kind) {
+    case Kind::Pg:
+        columns = "f float8, d date, ts timestamp, tz timestamptz, s varchar(20)";
+        rows = {"'Infinity', '0044-03-15 BC', '0044-03-15 10:00:00.5 BC', "
+                "'2024-06-01 12:00:00+05', ' x '",
+                "'-Infinity', '2024-02-29', '2024-03-31 02:30:00', "
+                "'2024-10-27 02:30:00.123456+02', 'a\"b'",
+                "'NaN', null, null, null, 'z'"};
+        shown = "coalesce('[' || %1::text || ']', '<null>')";
+        session = "SET TimeZone = 'UTC';";
+        break;
+    case Kind::Mysql:
+        columns = "f double, dt datetime(6), t time(6), n decimal(65,30), u bigint unsigned, "
+                  "b bit(64), y year, s varchar(20)";
+        rows = {"0.30000000000000004, '2024-03-31 02:30:00.000001', '838:59:59', "
+                "'12345678901234567890123456789012345.123456789012345678901234567891', "
+                "18446744073709551615, b'1000000000000000000000000000000000000000000000000000000"
+                "000000001', 2155, ' x '",
+                "1.7976931348623157e308, '0001-01-01 00:00:00', '-00:00:00.5', "
+                "-0.000000000000000000000000000001, 0, 5, 1901, 'a\"b'",
+                "5e-324, '9999-12-31 23:59:59.999999', '-838:59:59', 0, 1, 0, 0, 'z'"};
+        shown = "coalesce(concat('[', %1, ']'), '<null>')";
+        break;
+    case Kind::Firebird:
+        columns = "f double precision, ts timestamp, d date, t time, n numeric(18,4), "
+                  "i bigint, s varchar(20)";
+        rows = {"0.30000000000000004, '2024-03-31 02:30:00.1234', '0001-01-01', "
+                "'23:59:59.9999', -922337203685477.5807, -9223372036854775807, ' x '",
+                "1.7976931348623157e308, '9999-12-31 23:59:59.9999', '9999-12-31', "
+                "'00:00:00.0001', 922337203685477.5807, 9223372036854775807, 'a\"b'",
+                "1e-300, '1899-12-30 00:00:00', '1899-12-30', '12:00:00', 0, 0, 'z'"};
+        shown = "coalesce('[' || cast(%1 as varchar(60)) || ']', '<null>')";
+        break;
+    default:
+        columns = "i integer, r real, s text";
+        rows = {"9223372036854775807, 9e999, ' x '", "-9223372036854775808, -9e999, '0x1F'",
+                "0, 0.30000000000000004, 'z'"};
+        shown = "typeof(%1) || ':' || quote(%1)";
+        break;
+    }
+    QStringList names{QStringLiteral("id")};
+    for (const QString &c : columns.split(QStringLiteral(", ")))
+        names << c.section(u' ', 0, 0);
     const QString from = DbTest::UniqueName("tvm_rsrc");
     const QString to = DbTest::UniqueName("tvm_rdst");
     drops << DbTest::DropTable(kind, from) << DbTest::DropTable(kind, to);
     for (const QString &name : {from, to})
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
-                                           "f float8, d date, ts timestamp, tz timestamptz)")
-                                .arg(name));
-    Conn().ExecuteDirect(
-        QStringLiteral("insert into %1 values (1, 'Infinity', '0044-03-15 BC', "
-                       "'0044-03-15 10:00:00.5 BC', '2024-06-01 12:00:00+05'), "
-                       "(2, '-Infinity', '2024-02-29', '2024-03-31 02:30:00', "
-                       "'2024-10-27 02:30:00.123456+02'), (3, 'NaN', null, null, null)")
-            .arg(from));
-    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(from));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                                .arg(name, columns));
+    for (int i = 0; i < rows.size(); ++i)
+        Conn().ExecuteDirect(
+            QStringLiteral("insert into %1 values (%2, %3)").arg(from).arg(i + 1).arg(rows[i]));
+    const QString select =
+        QStringLiteral("select %1 from %2 order by id").arg(names.join(QStringLiteral(", ")));
+    RunForEdit(select.arg(from));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
     G().SelectAll();
     G().Copy();
-    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(to));
+    const QString copied = QApplication::clipboard()->text();
+    RunForEdit(select.arg(to));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
     Goto(1, G().RowCount() - 1);
     dialogs.AnswerMessage(mrYes);
     G().Paste();
     EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
-    const QString read = QStringLiteral("select id, f, d, ts, tz from %1 order by id");
-    const QString zone = QStringLiteral("SET TimeZone = 'UTC';");
-    EXPECT_EQ(Client(zone + read.arg(to)), Client(zone + read.arg(from)));
+    SCOPED_TRACE(copied.toStdString());
+    for (const QString &column : names.mid(1)) {
+        const QString read = session + QStringLiteral("select %1 from %2 order by id")
+                                           .arg(QString(shown).replace("%1", column));
+        EXPECT_EQ(Client(read.arg(to)), Client(read.arg(from))) << column.toStdString();
+        // Equal as the server compares them (a double's every bit; PostgreSQL's NaN equals NaN).
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("select count(*) from %1 a join %2 b on b.id = a.id where a.%3 = "
+                                "b.%3 or (a.%3 is null and b.%3 is null)")
+                     .arg(from, to, column));
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), rows.size()) << column.toStdString();
+    }
 }
 
 // A typed value is stored as itself and nothing in it runs as SQL, whatever character set the
