@@ -694,9 +694,10 @@ TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
         shown = "coalesce('[' || cast(%1 as varchar(60)) || ']', '<null>')";
         break;
     default:
-        columns = "i integer, r real, s text";
-        rows = {"9223372036854775807, 9e999, ' x '", "-9223372036854775808, -9e999, '0x1F'",
-                "0, 0.30000000000000004, 'z'"};
+        columns = "i integer, r real, a, s text";
+        rows = {"9223372036854775807, 9e999, 31, ' x '",
+                "-9223372036854775808, -9e999, 2.5, '0x1F'",
+                "0, 0.30000000000000004, 'abc', 'z'"};
         shown = "typeof(%1) || ':' || quote(%1)";
         break;
     }
