@@ -474,7 +474,7 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     switch (kind) {
     case Kind::Pg:
         columns = "d date, ts timestamp(6), tz timestamptz(6), m money, f float8, t time(6), "
-                  "u uuid, vb varbit default B'101'";
+                  "u uuid, vb varbit default B'101', bo boolean, iv interval, nu numeric";
         shown = "coalesce('[' || %1::text || ']', '<null>')";
         session = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET TimeZone = '%1';")
                       .arg(ServerValue("select current_setting('TimeZone')").toString());
@@ -493,9 +493,21 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         text("t", "23:59:59.9999995");
         text("u", "a0eebc999c0b4ef8bb6d6bb9bd380a11");
         text("vb", "");
+        for (const char *t : {"yes", "off", "0", " t ", "2"})
+            text("bo", t);
+        text("tz", "2024-10-27 02:30:00");
+        text("tz", "2024-03-31 02:30:00");
+        text("iv", "1 day 25:00:00.5");
+        text("iv", "P1Y2M3DT4H5M6S");
+        text("nu", "NaN");
+        text("nu", "1e3");
+        text("nu", "-0");
+        text("d", "infinity");
+        text("ts", "epoch");
         break;
     case Kind::Mysql:
-        columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8)";
+        columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8), tm time(6), "
+                  "de decimal(10,2), da date, bo boolean, fl float";
         shown = "coalesce(%1, '<null>')";
         shownBits = "coalesce(hex(%1), '<null>')";
         text("dt", "2024-06-01 12:00:00 UTC");
@@ -506,14 +518,30 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         for (const char *n : {"5", "0", "18446744073709551615"})
             cases.push_back({"b64", n, n});
         cases.push_back({"b8", "5", "5"});
+        text("tm", "-00:00:01.5");
+        text("tm", "1 10:00");
+        text("de", "1e3");
+        text("de", "1.005");
+        text("da", "2024-02-30");
+        text("da", "24-2-3");
+        text("bo", "true");
+        text("fl", "0.1");
+        text("fl", "3.4e38");
         break;
     case Kind::Firebird:
-        columns = "ts timestamp, t time";
+        columns = "ts timestamp, t time, bo boolean, d date, n numeric(18,4)";
         shown = "coalesce(cast(%1 as varchar(40)), '<null>')";
         text("ts", gap);
         text("ts", "2024-03-31 02:30:00");
         text("t", "12:00:00.12345");
         text("t", "23:59:59.99995");
+        for (const char *t : {"yes", "TRUE", " false ", "1"})
+            text("bo", t);
+        text("d", "31.12.2023");
+        text("d", "12/31/2023");
+        text("d", "TODAY");
+        text("n", "1.23456");
+        text("n", "1e3");
         break;
     default:
         columns = "i integer, r real, a";
