@@ -603,6 +603,45 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     }
 }
 
+// A posted record is read back from the server: every text export of it then holds what the
+// same export of the record fetched afresh holds. Fails so far: the value read back is forced
+// into the column's storage (a money amount through a double) or leaves the typed text in
+// place (an SQLite integer column's 1e999), where a fetch keeps the server's own text.
+TEST_P(RecordEditDb, DISABLED_APostedRecordExportsAsWhenFetchedAfresh)
+{
+    if (kind != Kind::Pg && kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the values are PostgreSQL's and SQLite's";
+    const QString columns = kind == Kind::Pg ? "m money, n numeric" : "i integer, r real";
+    const QStringList typed = kind == Kind::Pg
+                                  ? QStringList{"1234567890123456.78", "92233720368547758.07"}
+                                  : QStringList{"1e999", "9223372036854775808", "1e3"};
+    const QString edited = DbTest::UniqueName("tvm_rexp");
+    drops << DbTest::DropTable(kind, edited);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                            .arg(edited, columns));
+    for (int i = 1; i <= typed.size(); ++i)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 (id) values (%2)").arg(edited).arg(i));
+    const QString select = QStringLiteral("select * from %1 order by id").arg(edited);
+    RunForEdit(select);
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (int i = 0; i < typed.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(2, i + 1, typed[i]));
+        Key(Qt::Key_Down);
+        ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    }
+    auto exported = [&](const char *name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        dialogs.AnswerFile(path);
+        tab->ExportQuick(efCSV);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    };
+    const std::string posted = exported("posted.csv");
+    RunForEdit(select);
+    EXPECT_EQ(posted, exported("fetched.csv"));
+}
+
 // Edit > Select All (which makes the first record's first cell the current one) and then
 // typing, from a key cell and from a large-object cell of the third record: no cell of
 // another record is written.
