@@ -605,20 +605,24 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
 
 // A posted record is read back from the server: every text export of it then holds what the
 // same export of the record fetched afresh holds. Fails so far: the value read back is forced
-// into the column's storage (a money amount through a double) or leaves the typed text in
-// place (an SQLite integer column's 1e999), where a fetch keeps the server's own text.
+// into the column's storage (a money amount through a double, MariaDB's FLOAT(7,2) 1.50 as
+// 1.5) or leaves the typed text in place (an SQLite integer column's 1e999), where a fetch
+// keeps the server's own text.
 TEST_P(RecordEditDb, DISABLED_APostedRecordExportsAsWhenFetchedAfresh)
 {
-    if (kind != Kind::Pg && kind != Kind::OdbcSqlite)
-        GTEST_SKIP() << "the values are PostgreSQL's and SQLite's";
-    const QString columns = kind == Kind::Pg ? "m money, n numeric" : "i integer, r real";
+    const QString column = kind == Kind::Pg         ? "m money"
+                           : kind == Kind::Mysql    ? "f float(7,2)"
+                           : kind == Kind::Firebird ? "n numeric(18,4)"
+                                                    : "i integer";
     const QStringList typed = kind == Kind::Pg
                                   ? QStringList{"1234567890123456.78", "92233720368547758.07"}
-                                  : QStringList{"1e999", "9223372036854775808", "1e3"};
+                              : kind == Kind::OdbcSqlite
+                                  ? QStringList{"1e999", "9223372036854775808", "1e3"}
+                                  : QStringList{"1.5", "2.25", "0001.50"};
     const QString edited = DbTest::UniqueName("tvm_rexp");
     drops << DbTest::DropTable(kind, edited);
     DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
-                            .arg(edited, columns));
+                            .arg(edited, column));
     for (int i = 1; i <= typed.size(); ++i)
         Conn().ExecuteDirect(QStringLiteral("insert into %1 (id) values (%2)").arg(edited).arg(i));
     const QString select = QStringLiteral("select * from %1 order by id").arg(edited);
