@@ -477,6 +477,62 @@ TEST_P(ExactValuesRun, MariadbTextsKeepTheDigitsTheClientShows)
     }
 }
 
+// Bytes that are no UTF-8 in Firebird NONE columns (VARCHAR, CHAR, BLOB text) reach the spool
+// and the UTF-8 exports as the bytes the server holds, never as "?" or U+FFFD.
+TEST_P(ExactValuesRun, FirebirdNoneBytesReachTheSpoolAndExportsAsHeld)
+{
+    if (K() != Kind::Firebird)
+        GTEST_SKIP() << "Firebird's NONE character set";
+    QString error;
+    Client(QStringLiteral("create table %1 (k varchar(10) character set none, c char(4) "
+                          "character set none, b blob sub_type text character set none);\n"
+                          "commit;\n"
+                          "insert into %1 values (x'8C7576726520802FFF', x'E9FF', x'E9FF41');\n")
+               .arg(table),
+           &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    created = true;
+    // What the server holds, as isql shows octets.
+    const QStringList held =
+        Client(QStringLiteral("set heading off;\nselect cast(k as varchar(10) character set "
+                              "octets), cast(c as char(4) character set octets), cast(b as "
+                              "varchar(10) character set octets) from %1;\n")
+                   .arg(table))
+            .simplified()
+            .split(u' ');
+    ASSERT_EQ(held, (QStringList{"8C7576726520802FFF", "E9FF2020", "E9FF41"}));
+    const QString script = Work(QStringLiteral("none.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("SPOOL '%2';\nselect k, c, b from %1;\nSPOOL OFF;\n"
+                               "EXPORT TAB '%3';\n")
+                    .arg(table, Work(QStringLiteral("none.lst")), Work(QStringLiteral("none.txt")))
+                    .toUtf8());
+    }
+    ProgramRun::THome home;
+    const ProgramRun::TResult run =
+        ProgramRun::Run(home.Env, home.Path(),
+                        {QStringLiteral("-u:") + key, QStringLiteral("-a:") + script,
+                         QStringLiteral("-x")});
+    ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const auto bytes = [&](const char *name) {
+        QFile f(Work(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray row;
+    for (const QString &value : held)
+        row += QByteArray::fromHex(value.toLatin1()) + '\t';
+    row.chop(1);
+    EXPECT_EQ(bytes("none.txt").toHex(' ').toStdString(),
+              ("K\tC\tB\r\n" + row + "\r\n").toHex(' ').toStdString());
+    const QByteArray spool = bytes("none.lst");
+    for (const QString &value : held)
+        EXPECT_TRUE(spool.contains(QByteArray::fromHex(value.toLatin1())))
+            << value.toStdString() << "\n" << spool.toHex(' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ExactValuesRun, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const testing::TestParamInfo<TBackend> &info) {
                              return std::string(info.param.name);

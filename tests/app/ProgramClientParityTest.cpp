@@ -178,6 +178,25 @@ protected:
         return said;
     }
 
+    // The ids "select id from From" leaves, as the server's own client prints them, byte for
+    // byte against a table of the same column it filled with Want: isql lays a value out by
+    // its column's type, which the two share.
+    void ExpectIds(const QString &server, const QString &from, const QStringList &want)
+    {
+        const QString wanted = DbTest::UniqueName("tvm_want");
+        QString fill = QStringLiteral("create table %1 (id integer);\n").arg(wanted);
+        for (const QString &id : want)
+            fill += QStringLiteral("insert into %1 values (%2);\n").arg(wanted, id);
+        const auto made = TestSupport::ClientRun(B().kind, server, fill);
+        ASSERT_TRUE(made.Ok) << made.Text.toStdString();
+        const QString select = QStringLiteral("select id from %1 order by id;\n");
+        const auto got = TestSupport::ClientRun(B().kind, server, select.arg(from));
+        const auto expected = TestSupport::ClientRun(B().kind, server, select.arg(wanted));
+        ASSERT_TRUE(got.Ok && expected.Ok) << got.Text.toStdString() << expected.Text.toStdString();
+        EXPECT_EQ(got.Bytes.toHex().toStdString(), expected.Bytes.toHex().toStdString())
+            << got.Text.toStdString();
+    }
+
     // The server's own dump of the database: pg_dump --inserts, mariadb-dump (Plain: with its
     // comments and date, as a user keeps it), isql-fb -x, sqlite3's .dump.
     TestSupport::TClientOutput Dump(const QString &server, bool plain)
@@ -378,10 +397,7 @@ TEST_P(ProgramClientParity, AnOpenTransactionTheScriptBeganEndsRolledBackAndSaid
         "There is an existing transaction.  What would you like to do with it? (answered "
         "Cancel")))
         << said;
-    const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from keep;\n");
-    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
-              "0");
+    ExpectIds(db, QStringLiteral("keep"), {});
 }
 
 // isql's own settings on Firebird: the connection's dialect, AUTODDL and SET NAMES (which
@@ -447,10 +463,7 @@ TEST_P(ProgramClientParity, TheEmptyStatementEndsTheRunAndSaysWhere)
     EXPECT_TRUE(run.Errors.contains(
         QLatin1String("tavrimoor: The run ended at the empty statement on line 5.\n")))
         << said;
-    const auto rows = TestSupport::ClientRun(B().kind, db, "select id from keep;\n");
-    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
-              "1");
+    ExpectIds(db, QStringLiteral("keep"), {"1"});
 }
 
 // ---------------------------------------------------------------- statements taken as the
@@ -544,10 +557,7 @@ TEST_P(ProgramStatementParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
         EXPECT_EQ(run.ExitCode, 1) << said;
         EXPECT_TRUE(run.Errors.contains(QLatin1String("on line 2"))) << said;
         EXPECT_TRUE(run.Errors.contains(QLatin1String("insert into t values (99, 'x')"))) << said;
-        const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from t;\n");
-        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-        EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
-                  "0");
+        ExpectIds(db, QStringLiteral("t"), {});
     }
     // The same command with its ";" (or alone on its line where it takes no more) runs on.
     const QString db = Create();
@@ -557,10 +567,7 @@ TEST_P(ProgramStatementParity, AScriptCommandWithoutItsSemicolonSwallowsNothing)
     RunWell(db, QByteArray("WHENEVER SQLERROR EXIT 3;\nDEFINE x = 1;\nSET ECHO ON;\n"
                            "DEFINE y = \"two\nlines\";\nUNDEFINE x;\n"
                            "insert into t values (99, 'x');\n"));
-    const auto rows = TestSupport::ClientRun(B().kind, db, "select id from t;\n");
-    ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-    EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
-              "99");
+    ExpectIds(db, QStringLiteral("t"), {"99"});
 }
 
 // A COMMIT the server refuses, or answers with ROLLBACK, is a failed statement like any
@@ -623,12 +630,8 @@ TEST_P(ProgramStatementParity, ACommitTheServerRefusesIsAFailedStatement)
             EXPECT_TRUE(spooled.contains(QLatin1String("Error: "))) << spooled.toStdString();
             // Under CONTINUE the statement after the COMMIT ran (and stays where no
             // transaction was left open); under EXIT it did not.
-            const auto rows =
-                TestSupport::ClientRun(B().kind, db, "select count(*) from u where id = 7;\n");
-            ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-            EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified(),
-                      exitMode || leftOpen ? QStringLiteral("0") : QStringLiteral("1"))
-                << said;
+            ExpectIds(db, QStringLiteral("u where id = 7"),
+                      exitMode || leftOpen ? QStringList{} : QStringList{"7"});
         }
     }
 }
@@ -686,11 +689,8 @@ TEST_P(ProgramStatementParity, WheneverExitEndsTheTransactionAsWritten)
                       "written: COMMIT ended in ROLLBACK")),
                   aborted)
             << said;
-        const auto rows = TestSupport::ClientRun(B().kind, db, "select count(*) from t;\n");
-        ASSERT_TRUE(rows.Ok) << rows.Text.toStdString();
-        EXPECT_EQ(rows.Text.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified().toStdString(),
-                  commit && !aborted ? "2" : "0")
-            << said;
+        ExpectIds(db, QStringLiteral("t"),
+                  commit && !aborted ? QStringList{"1", "2"} : QStringList{});
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 #include "platform/DbTestBackends.h"
 
 #include <QFile>
@@ -67,10 +66,7 @@ protected:
         TestSupport::TTestLogin login =
             TestSupport::MakeTestLogin(Key, "ODBC", "", QDir(Dir.path()));
         ASSERT_TRUE(login.Item);
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
+        ASSERT_TRUE(TestSupport::SaveTestLogin(login));
         sqlite("create table t(v text);");
     }
 
@@ -125,6 +121,25 @@ protected:
         return r;
     }
 
+    // A script, its first line First, that STARTs Base.sql, SPOOLs to Base.out and EXPORTs to
+    // Base.csv: each reaches the file of those bytes, none the Decoy's.
+    void ExpectTheFilesOf(const QByteArray &First, const QByteArray &Base, const QByteArray &Decoy)
+    {
+        const QByteArray main = Folder + "/main.sql";
+        WriteNamed(main, First + "\nstart " + Base + ".sql;\nspool " + Base +
+                             ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
+                             Base + ".csv';\n");
+        const ProgramRun::TResult r = runScript(main);
+        ASSERT_TRUE(r.Ended);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")),
+                  QStringLiteral("6F776E\n"));
+        EXPECT_TRUE(ReadNamed(Base + ".out").contains("own"));
+        EXPECT_TRUE(ReadNamed(Base + ".csv").contains("own"));
+        EXPECT_EQ(ReadNamed(Decoy + ".out"), QByteArray("precious"));
+        EXPECT_EQ(ReadNamed(Decoy + ".csv"), QByteArray("precious"));
+    }
+
     QTemporaryDir Dir;
     QByteArray Folder;
     QString Key;
@@ -158,18 +173,7 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
 
         // START, SPOOL and EXPORT named in a script's text
         sqlite(QStringLiteral("delete from t;"));
-        const QByteArray main = Folder + "/main.sql";
-        WriteNamed(main, "-- caf\xC3\xA9\nstart " + base + ".sql;\nspool " + base +
-                             ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
-                             base + ".csv';\n");
-        r = runScript(main);
-        ASSERT_TRUE(r.Ended);
-        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-        EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
-        EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
-        EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
-        EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
-        EXPECT_EQ(ReadNamed(decoyBase + ".csv"), QByteArray("precious"));
+        ExpectTheFilesOf("-- caf\xC3\xA9", base, decoyBase);
     }
 }
 
@@ -184,17 +188,7 @@ TEST_F(ProgramFileNamesTest, AnAnsiScriptNamesFilesByItsOwnBytes)
     WriteNamed(twin + ".out", "precious");
     WriteNamed(twin + ".csv", "precious");
     // No UTF-8 sequence in it: the script is read as ANSI.
-    WriteNamed(Folder + "/main.sql", "-- caf\xE9\nstart " + base + ".sql;\nspool " + base +
-                                         ".out;\nselect v from t;\nspool off;\nselect v from "
-                                         "t;\nexport csv '" + base + ".csv';\n");
-    const ProgramRun::TResult r = runScript(Folder + "/main.sql");
-    ASSERT_TRUE(r.Ended);
-    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
-    EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
-    EXPECT_TRUE(ReadNamed(base + ".out").contains("own"));
-    EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
-    EXPECT_EQ(ReadNamed(twin + ".out"), QByteArray("precious"));
-    EXPECT_EQ(ReadNamed(twin + ".csv"), QByteArray("precious"));
+    ExpectTheFilesOf("-- caf\xE9", base, twin);
 }
 
 // A quoted START name is read whole by its quoting rules: a quote of the other kind inside it,

@@ -115,11 +115,7 @@ TLogin AddOdbcPgLogin()
     store.Load();
     TestSupport::TTestLogin made =
         TestSupport::MakeServerLogin(DbTest::UniqueName("tvm_runend_odbc"), "ODBC", pg);
-    made.Item->Database =
-        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-            .arg(DbTest::PgKeyword(pg, QStringLiteral("host")),
-                 DbTest::PgKeyword(pg, QStringLiteral("port")),
-                 DbTest::PgKeyword(pg, QStringLiteral("dbname")));
+    made.Item->Database = DbTest::OdbcPgConnectString(pg);
     made.Item->SetPassword(made.Password);
     login.Key = made.Item->KeyName();
     if (!store.Add(made.Item.release()))
@@ -956,8 +952,7 @@ TEST_F(ProgramRunEndFirebird, RetainKeepsTheTransactionGoingAsTheServerKeepsIt)
         const QString question = QStringLiteral(
             "tavrimoor: There is an existing transaction.  What would you like to do with it? "
             "(answered Cancel: no one is there to answer): the open transaction is rolled back.");
-        EXPECT_EQ(run.Errors.split(u'\n', Qt::SkipEmptyParts),
-                  c.RollbackInScript ? QStringList() : QStringList{question});
+        EXPECT_EQ(run.Errors, c.RollbackInScript ? QString() : question + u'\n');
     }
 }
 
@@ -1108,9 +1103,8 @@ TEST_P(ProgramRunEndOnServer, ARollbackWithNoTransactionInProgressSaysSo)
     const ProgramRun::TResult run = RunScript(login, script);
     ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-    EXPECT_EQ(
-        run.Errors.split(u'\n', Qt::SkipEmptyParts),
-        QStringList{QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.")});
+    EXPECT_EQ(run.Errors,
+              QStringLiteral("tavrimoor: ROLLBACK: there is no transaction in progress.\n"));
     EXPECT_EQ(Ids(), (QStringList{"1", "2"}));
 }
 
@@ -1145,47 +1139,30 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
     {
         const char *Name;
         QList<Kind> Servers;
-        QString Script;    // the statement held is the last
-        QString Statement; // as it goes out
-        QStringList Kept;  // Ids() afterwards
-        QString Prepared;  // a transaction left prepared, ended by the test
-        bool Display;      // the display's loss too
+        QString Before; // what runs before the statement held
+        QString Held;   // the statement held, last, as it goes out
+        bool Display;   // the display's loss too
     } cases[] = {
-        {"Commit",
-         {Kind::Pg, Kind::Mysql},
-         QStringLiteral("START TRANSACTION;\n") + rows + "COMMIT;\n",
-         QStringLiteral("COMMIT"),
-         all,
-         {},
-         true},
+        {"Commit", {Kind::Pg, Kind::Mysql}, "START TRANSACTION;\n" + rows, "COMMIT", true},
         {"PrepareTransaction",
          {Kind::Pg},
-         QStringLiteral("START TRANSACTION;\n%1PREPARE TRANSACTION '%2';\n").arg(rows, xid),
+         "START TRANSACTION;\n" + rows,
          QStringLiteral("PREPARE TRANSACTION '%1'").arg(xid),
-         {},
-         xid,
          true},
         {"CreateTableInATransaction",
          {Kind::Mysql},
-         QStringLiteral("START TRANSACTION;\n%1create table %2 (id integer);\n").arg(rows, other),
-         QStringLiteral("create table %1").arg(other),
-         all,
-         {},
+         "START TRANSACTION;\n" + rows,
+         QStringLiteral("create table %1 (id integer)").arg(other),
          true},
         {"XaCommitOnePhase",
          {Kind::Mysql},
-         QStringLiteral("XA START '%2';\n%1XA END '%2';\nXA COMMIT '%2' ONE PHASE;\n")
-             .arg(rows, xid),
+         QStringLiteral("XA START '%2';\n%1XA END '%2';\n").arg(rows, xid),
          QStringLiteral("XA COMMIT '%1' ONE PHASE").arg(xid),
-         all,
-         {},
          false},
         {"AutocommitOn",
          {Kind::Mysql},
-         QStringLiteral("SET autocommit = 0;\n%1SET autocommit = 1;\n").arg(rows),
-         QStringLiteral("SET autocommit = 1"),
-         all,
-         {},
+         "SET autocommit = 0;\n" + rows,
+         "SET autocommit = 1",
          false},
     };
     enum class TEnd
@@ -1204,21 +1181,24 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
                 continue;
             }
             SCOPED_TRACE(std::string(c.Name) + (end == TEnd::Sigterm ? " SIGTERM" : " display"));
-            // Whatever fails on the way: a transaction left prepared would hold the table.
+            // A transaction left prepared keeps no row in sight; the test ends it, whatever
+            // fails on the way, or it would hold the table.
+            const bool prepared = c.Held.startsWith(QLatin1String("PREPARE TRANSACTION"));
+            const QStringList keptIds = prepared ? QStringList{} : all;
             const auto endPrepared = qScopeGuard([&] {
-                if (!c.Prepared.isEmpty())
-                    Client(K(), QStringLiteral("ROLLBACK PREPARED '%1'").arg(c.Prepared));
+                if (prepared)
+                    Client(K(), QStringLiteral("ROLLBACK PREPARED '%1'").arg(xid));
             });
             const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
             TFreezableRelay &relay = *relayOwned;
             ASSERT_GT(relay.Port(), 0);
-            const QByteArray statement = c.Statement.toUtf8();
+            const QByteArray statement = c.Held.toUtf8();
             relay.HoldAnswerToClientText(K() == Kind::Pg ? statement + QByteArray(1, '\0')
                                                          : QByteArray("\x03") + statement);
             const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
             ASSERT_FALSE(viaRelay.Key.isEmpty());
             const QString script = Path("held.sql");
-            WriteBytes(script, c.Script.toUtf8());
+            WriteBytes(script, (c.Before + c.Held + ";\n").toUtf8());
             TBackgroundRun run;
             ASSERT_TRUE(run.Start(viaRelay, script,
                                   end == TEnd::Sigterm ? TDisplay::Offscreen : TDisplay::Xvfb));
@@ -1230,10 +1210,10 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
             ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
             // The server has run it: what it kept shows to another session.
             const auto kept = [&] {
-                return c.Prepared.isEmpty()
-                           ? Ids() == c.Kept
+                return !prepared
+                           ? Ids() == keptIds
                            : Client(K(), QStringLiteral("select gid from pg_prepared_xacts"))
-                                 .contains(c.Prepared);
+                                 .contains(xid);
             };
             while (!kept() && waited.elapsed() < kBoundMs)
                 QThread::msleep(50);
@@ -1254,8 +1234,8 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
             EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
                 << errors.toStdString();
             EXPECT_FALSE(errors.contains(QLatin1String("rolled back"))) << errors.toStdString();
-            EXPECT_EQ(Ids(), c.Kept);
-            if (!c.Prepared.isEmpty())
+            EXPECT_EQ(Ids(), keptIds);
+            if (prepared)
                 EXPECT_TRUE(kept()) << "left prepared";
             Client(K(), QStringLiteral("delete from %1").arg(t));
             Client(K(), QStringLiteral("drop table if exists %1").arg(other));

@@ -7,7 +7,6 @@
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,8 +31,7 @@ protected:
             TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
         if (!login.Item)
             GTEST_SKIP() << login.Skip.toStdString();
-        server = B().kind == Kind::OdbcSqlite ? QDir(dir.path()).filePath(QStringLiteral("t.db"))
-                                              : TestSupport::serverText(B().variable);
+        server = TestSupport::TestServer(B(), QDir(dir.path()));
         table = DbTest::UniqueName("tvm_lexis");
         QString setup = QStringLiteral("create table %1 (id integer not null primary key, "
                                        "name varchar(40));\n"
@@ -53,10 +51,7 @@ protected:
         }
         const TestSupport::TClientOutput made = TestSupport::ClientRun(B().kind, server, setup);
         ASSERT_TRUE(made.Ok) << made.Text.toStdString();
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
+        ASSERT_TRUE(TestSupport::SaveTestLogin(login));
     }
     void TearDown() override
     {

@@ -5,7 +5,6 @@
 
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +61,7 @@ protected:
     {
         const QString key = DbTest::UniqueName("tvm_cs_login");
         TestSupport::TTestLogin login = TestSupport::MakeServerLogin(key, protocol, server);
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        EXPECT_TRUE(store.Add(login.Item.release()));
+        EXPECT_TRUE(TestSupport::SaveTestLogin(login));
         const QString path = Work("script.sql");
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -180,8 +176,11 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
     const QByteArray select = "SET character_set_results = NULL;\nselect v from " +
                               latin1.toUtf8() + ";\n";
     const auto received = TestSupport::ClientRunBytes(Kind::Mysql, server, select);
-    ASSERT_TRUE(received.Ok && received.Bytes.startsWith("\xe9\x80"))
+    ASSERT_TRUE(received.Ok && received.Bytes.startsWith("\xe9\x80") &&
+                received.Bytes.endsWith('\n'))
         << received.Bytes.toHex().toStdString();
+    // The spool's line of the row: the value, then the blank that ends its column.
+    const QByteArray row = "\r\n" + received.Bytes.chopped(1) + " \r\n";
     for (const bool tracked : {true, false}) {
         SCOPED_TRACE(tracked ? "tracked" : "untracked");
         const QString kept = Work(tracked ? "tracked.lst" : "untracked.lst");
@@ -190,8 +189,7 @@ TEST_F(ProgramSessionCharset, AnUnreportedCharacterSetIsAskedFor)
             (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") + "SPOOL '" +
                 kept.toUtf8() + "';\n" + select + "SPOOL OFF;\n");
         EXPECT_TRUE(raw.Ended && raw.ExitCode == 0) << Said(raw);
-        EXPECT_TRUE(SpoolOf(kept).contains(received.Bytes.trimmed()))
-            << SpoolOf(kept).toHex().toStdString();
+        EXPECT_TRUE(SpoolOf(kept).contains(row)) << SpoolOf(kept).toHex().toStdString();
     }
 }
 
@@ -296,9 +294,10 @@ TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
                 QByteArray(c.Comment) + "SET ECHO ON;\nSPOOL '" + spool.toUtf8() + "';\n" +
                     insert.arg(byProgram).toUtf8() + "SPOOL OFF;\n");
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
-        // The echo shows the statement as read (its ";" is no part of it).
-        EXPECT_TRUE(SpoolOf(spool).contains(insert.arg(byProgram).trimmed().chopped(1).toUtf8()))
-            << SpoolOf(spool).toStdString();
+        // The echo shows the statement as read, on a line of its own (its ";" is no part of it).
+        const QString echo = QStringLiteral("\r\nSQL> insert into %1 values ('café')\r\n");
+        EXPECT_TRUE(SpoolOf(spool).contains(echo.arg(byProgram).toUtf8()))
+            << SpoolOf(spool).toHex().toStdString();
         Client(c.Server, server, session + c.Comment + insert.arg(byClient).toUtf8());
         EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
     }

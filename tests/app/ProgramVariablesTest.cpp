@@ -7,7 +7,6 @@
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
-#include "connections/logins/LoginListManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,12 +112,8 @@ protected:
             TestSupport::MakeTestLogin(key, B().protocol, B().variable, QDir(dir.path()));
         if (!login.Item)
             GTEST_SKIP() << login.Skip.toStdString();
-        server = B().kind == Kind::OdbcSqlite ? QDir(dir.path()).filePath(QStringLiteral("t.db"))
-                                              : TestSupport::serverText(B().variable);
-        login.Item->SetPassword(login.Password);
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
+        server = TestSupport::TestServer(B(), QDir(dir.path()));
+        ASSERT_TRUE(TestSupport::SaveTestLogin(login));
     }
     void TearDown() override
     {
@@ -189,16 +184,16 @@ TEST_P(ProgramVariablesRun, ValuesReachTheServerAsTheClientsOwnRunLeavesThem)
             ProgramRun::RunScript(key, QDir(dir.path()).filePath(QStringLiteral("script.sql")));
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        const QStringList lines = run.Errors.split(u'\n', Qt::SkipEmptyParts);
         if (*c.Said) {
             EXPECT_EQ(run.ExitCode, 1) << said;
-            EXPECT_EQ(lines.size(), 1) << said;
-            EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("tavrimoor: ") +
-                                                 QString::fromUtf8(c.Said)))
+            // One line.
+            EXPECT_EQ(run.Errors.indexOf(u'\n'), run.Errors.size() - 1) << said;
+            EXPECT_TRUE(
+                run.Errors.startsWith(QStringLiteral("tavrimoor: ") + QString::fromUtf8(c.Said)))
                 << said;
         } else {
             EXPECT_EQ(run.ExitCode, 0) << said;
-            EXPECT_EQ(lines, QStringList()) << said;
+            EXPECT_EQ(run.Errors, QString()) << said;
         }
         const auto client = TestSupport::ClientRun(
             B().kind, server, Filled(c.Client ? c.Client : c.Script, byClient));

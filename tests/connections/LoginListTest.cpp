@@ -9,6 +9,7 @@
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
 #include "support/LegacyLoginForms.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,10 +19,6 @@
 
 #include <atomic>
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -568,32 +565,9 @@ TEST(LoginList, ASaveWaitingForTheFileNeverUndoesAnotherCopysChange)
         TLoginItem *item = a.GetLoginItem("Login X");
         item->Comment = "from A";
 
-        const QString file = TRegistry::HiveFileName(HKEY_CURRENT_USER);
-        std::atomic<bool> held{false};
-        QThread *other = QThread::create([&] {
-            const int fd = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR);
-            ::flock(fd, LOCK_EX);
-            held = true;
-            QThread::msleep(400); // the save reads, then waits for the lock
-            QFile in(file);
-            in.open(QIODevice::ReadOnly);
-            QByteArray text = in.readAll();
-            in.close();
-            c.other(text);
-            QFile out(file + ".b");
-            out.open(QIODevice::WriteOnly);
-            out.write(text);
-            out.close();
-            ::rename(QFile::encodeName(file + ".b").constData(),
-                     QFile::encodeName(file).constData());
-            ::close(fd);
-        });
-        other->start();
-        while (!held)
-            QThread::msleep(5);
+        RegistryEditedElsewhere other(c.other, 400); // the save reads, then waits for the lock
         a.SaveModifiedItem("Login X", item);
-        other->wait();
-        delete other;
+        other.Wait();
 
         const QString x = stored("Login X"), x2 = stored("Login X2");
         EXPECT_EQ(x.isEmpty(), c.expectX.isEmpty()) << x.toStdString();

@@ -39,6 +39,18 @@ void select(SqlEditor &e, TBufferCoord from, TBufferCoord to)
     e.SetCaretAndSelection(to, from, to);
 }
 
+// Data dragged onto the editor and dropped below its last line: the drop lands at the end.
+void dropBelowText(SqlEditor &e, const QMimeData &data)
+{
+    const QPoint at(200, 250);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &drop);
+}
+
 void replaceAll(SqlEditor &e, const char *find, const char *with, bool regex = false)
 {
     TNoResults results;
@@ -222,15 +234,53 @@ TEST(EditorLineBreakEdits, DropsOfOurCopyKeepTheirBytes)
     QMimeData dragged;
     for (const QString &format : copied->formats())
         dragged.setData(format, copied->data(format));
-    // Below the last line: the drop lands at the text's end.
-    const QPoint at(200, 250);
-    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(e.viewport(), &drop);
+    dropBelowText(e, dragged);
     EXPECT_EQ(bytesOf(e).toHex(' '), (before + QByteArray("b\nc\r")).toHex(' '));
     e.Undo();
     EXPECT_EQ(bytesOf(e).toHex(' '), before.toHex(' '));
+}
+
+// Another program's text takes the text's main break, except where that break would make one
+// CR LF of a lone CR before it or a lone LF after it: pasted or dropped, the lines stay apart.
+TEST(EditorLineBreakEdits, OtherProgramsTextKeepsTheLoneBreaksBesideIt)
+{
+    struct Case
+    {
+        const char *Name;
+        QByteArray Before;
+        TBufferCoord At;
+        const char *Text;
+        bool Drop;
+        QByteArray After;
+    };
+    const Case cases[] = {
+        {"paste after a lone CR, LF file", "x\na\rb\n", {1, 3}, "\nfoo", false,
+         "x\na\r\rfoob\n"},
+        {"paste before a lone LF, CR file", "x\ra\nb\r", {2, 2}, "foo\r\n", false,
+         "x\rafoo\n\nb\r"},
+        {"drop after a lone CR, LF file", "x\na\r", {1, 3}, "\nfoo", true, "x\na\r\rfoo"},
+        {"paste elsewhere takes the main break", "x\na\rb\n", {2, 1}, "\r\nfoo", false,
+         "x\nfoo\na\rb\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SqlEditor e;
+        e.resize(400, 300);
+        e.show();
+        e.LoadText(KeptBytesUtf8::Decode(c.Before));
+        QMimeData foreign;
+        foreign.setText(QString::fromUtf8(c.Text));
+        if (c.Drop) {
+            dropBelowText(e, foreign);
+        } else {
+            auto *data = new QMimeData;
+            data->setText(foreign.text());
+            QApplication::clipboard()->setMimeData(data);
+            e.SetCaretXY(c.At);
+            QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        EXPECT_EQ(bytesOf(e).toHex(' '), c.After.toHex(' '));
+        e.Undo();
+        EXPECT_EQ(bytesOf(e).toHex(' '), c.Before.toHex(' '));
+    }
 }

@@ -5,17 +5,9 @@
 #include "foundation/lists/KorvaneNVPList.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
-
-#include <QFile>
-#include <QThread>
+#include "support/RegistryEditedElsewhere.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -141,31 +133,13 @@ TEST_F(PairListTest, AChangeWaitingForTheFileKeepsAnotherCopysPair)
     store("old,keep.me");
     TKVPairList list;
     list.Load(kPath, "Login1", TKVStorageOption::stsoSynched);
-    const QString file = TRegistry::HiveFileName(HKEY_CURRENT_USER);
-    std::atomic<bool> held{false};
-    QThread *other = QThread::create([&] {
-        const int fd = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR);
-        ::flock(fd, LOCK_EX);
-        held = true;
-        QThread::msleep(300); // the change reads, then waits for the lock
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        QByteArray text = in.readAll();
-        in.close();
-        text.replace("\"old,keep.me\"", "\"old,keep.me,b,other.copy\"");
-        QFile out(file + ".b");
-        out.open(QIODevice::WriteOnly);
-        out.write(text);
-        out.close();
-        ::rename(QFile::encodeName(file + ".b").constData(), QFile::encodeName(file).constData());
-        ::close(fd);
-    });
-    other->start();
-    while (!held)
-        QThread::msleep(5);
+    RegistryEditedElsewhere other(
+        [](QByteArray &text) {
+            text.replace("\"old,keep.me\"", "\"old,keep.me,b,other.copy\"");
+        },
+        300); // the change reads, then waits for the lock
     list.AddPair("e", "scott.emp");
-    other->wait();
-    delete other;
+    other.Wait();
     EXPECT_EQ(stored().toStdString(), "old,keep.me,b,other.copy,e,scott.emp");
 }
 

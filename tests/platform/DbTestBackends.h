@@ -64,6 +64,14 @@ inline QString PgKeyword(const QString &text, const QString &key)
     return QString();
 }
 
+// The DSN-less connect string of psqlODBC to the PostgreSQL server of the connection text.
+inline QString OdbcPgConnectString(const QString &pg)
+{
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
+        .arg(PgKeyword(pg, QStringLiteral("host")), PgKeyword(pg, QStringLiteral("port")),
+             PgKeyword(pg, QStringLiteral("dbname")));
+}
+
 // A name no other test (or parallel run) uses.
 inline QString UniqueName(const char *prefix)
 {
@@ -103,10 +111,7 @@ inline TDbConnectionProperties Properties(Kind kind, QTemporaryDir &dir, QString
         break;
     case Kind::OdbcPg:
         p.Protocol = QStringLiteral("odbc_w");
-        p.Database =
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3")
-                .arg(PgKeyword(pg, QStringLiteral("host")), PgKeyword(pg, QStringLiteral("port")),
-                     PgKeyword(pg, QStringLiteral("dbname")));
+        p.Database = OdbcPgConnectString(pg);
         p.User = PgKeyword(pg, QStringLiteral("user"));
         p.Password = PgKeyword(pg, QStringLiteral("password"));
         break;

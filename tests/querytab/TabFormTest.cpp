@@ -721,11 +721,15 @@ TEST_F(TabFormTest, ReformatOfASelectionKeepsCopyDataAndIsOneUndoStep)
     const QString pg = TestSupport::serverText("TAVRIMOOR_TEST_PG");
     if (pg.isEmpty())
         return;
-    const TestSupport::TClientOutput out = TestSupport::ClientRun(
-        DbTest::Kind::Pg, pg,
-        "create temp table t (a text, b text, c text);\n" + once + "select count(*) from t;\n");
+    const TestSupport::TClientOutput out =
+        TestSupport::ClientRun(DbTest::Kind::Pg, pg,
+                               "create temp table t (a text, b text, c text);\n" + once +
+                                   "select a, b, coalesce(c, 'null') from t order by a, b;\n");
     ASSERT_TRUE(out.Ok) << out.Text.toStdString();
-    EXPECT_EQ(out.Text.trimmed().split(u'\n').last(), "4") << out.Text.toStdString();
+    // The select's one row, then every row with its blanks.
+    EXPECT_EQ(out.Bytes.toHex().toStdString(),
+              QByteArray("1|2\n1|2|null\n1|one  two|null\n2|three| x\n3||\n").toHex().toStdString())
+        << out.Text.toStdString();
 }
 
 TEST_F(TabFormTest, EditorViewCommands)

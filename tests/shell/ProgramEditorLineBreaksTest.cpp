@@ -29,6 +29,10 @@ const QByteArray kFourLaidOut("insert into t\nvalues\n  (1, 'a');\n\nupdate t\ns
                               "  a = 1;\n\ndelete from t\nwhere\n  a = 3;\n\nselect\n  a, b\n"
                               "from t\nwhere\n  a = 1;\n");
 
+// COPY data whose lines read like SQL, then a statement.
+const QByteArray kCopy("create table c(a text, b text);\ncopy c (a, b) from stdin;\n"
+                       "select\tx  y\nupdate\tp\t\tq\n\\.\nselect a, b from c;\n");
+
 // No line break after the last statement: a run once added one to the editor's text.
 const QByteArray kRunScript("create table v(s text);\ninsert into v values('x\r\ny\rz');");
 
@@ -53,6 +57,9 @@ const EditCase kCases[] = {
      QByteArray("a\xFF\r\n--b\n--c\x80\rd\r\n")},
     {"indent", "ctrl+Home Down shift+Down shift+Right ctrl+i", 1,
      QByteArray("a\xFF\r\n  b\n  c\x80\rd\r\n")},
+    // Replace All through the dialog's keys, regular expressions on: "." takes a stray byte
+    // and the replacement's break goes in as written.
+    {"replace-regex", "ctrl+Home @rx:.\\r\\n:;\\n", 1, QByteArray("a;\nb\nc\x80\r;\n")},
     // The break Enter types never joins a lone CR before it or a lone LF after it.
     {"enter-after-cr", "ctrl+Home Down Down Return", 1, QByteArray("x\na\r\rb\n"), kLfWithCr},
     {"enter-before-lf", "ctrl+Home Down End Return", 1, QByteArray("x\ra\n\nb\r"), kCrWithLf},
@@ -64,12 +71,20 @@ const EditCase kCases[] = {
     // Reformat of a script is one step to undo, and a second one changes nothing.
     {"reformat", "ctrl+shift+f", 1, kFourLaidOut, kFourStatements},
     {"reformat-twice", "ctrl+shift+f ctrl+shift+f", 2, kFourLaidOut, kFourStatements},
+    // A selection's Reformat knows COPY data from the whole script: a selection from the data
+    // lines on lays out the statement after them, and the data stays.
+    {"reformat-from-data", "ctrl+Home Down Down shift+ctrl+End ctrl+shift+f", 1,
+     QByteArray("create table c(a text, b text);\ncopy c (a, b) from stdin;\nselect\tx  y\n"
+                "update\tp\t\tq\n\\.\nselect\n  a, b\nfrom c;\n"),
+     kCopy},
 };
 
 // For each case: the keys, then Ctrl+S; Undo and Ctrl+S; Redo and Ctrl+S; Undo again, so the
 // next case starts from the file. Each save is copied aside as <case>.<step>. Cases on the
 // same file share one start of the program. Besides key names: @middle clicks the middle
-// button below the text, @drag drags the selection there.
+// button below the text, @drag drags the selection there, @rx:<search>:<replacement> runs
+// Replace All (Alt+A) with regular expressions from the Replace dialog (switched on at its
+// first use).
 const char *kEditScenario = R"sh(
 set -u
 prog=$1; key=$2; shift 2
@@ -108,6 +123,17 @@ press() {
             xdotool mousemove $((X + 120)) $((Y + 150)); sleep 0.2
             xdotool mousemove $(below_text); sleep 0.3
             xdotool mouseup 1 ;;
+        @rx:*)
+            k=${k#@rx:}
+            xdotool key ctrl+h; sleep 0.5
+            xdotool key ctrl+a type "${k%%:*}"
+            xdotool key Tab ctrl+a type "${k#*:}"
+            # Regular Expressions has no letter: the third box after Replace.
+            [ -n "${rx_on:-}" ] || { xdotool key Tab Tab Tab space; rx_on=1; }
+            xdotool key alt+a; sleep 0.5
+            xdotool key Escape; sleep 0.3
+            # Without a window manager no window takes the focus back: a click gives it.
+            xdotool mousemove $(below_text) click 1 ;;
         *) xdotool key "$k" ;;
         esac
         sleep 0.05

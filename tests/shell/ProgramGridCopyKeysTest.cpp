@@ -6,8 +6,7 @@
 // record's key.
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
-#include "connections/logins/LoginListManager.h"
-#include "platform/registry/Registry.h"
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
 #include <QApplication>
@@ -90,13 +89,7 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
         TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
-    {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
-    }
+    TestSupport::SaveOnlyLogin(login);
     // A key, the double and the text copied, a text typed into, a large object.
     const QString table = DbTest::UniqueName("tvm_ckey");
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));

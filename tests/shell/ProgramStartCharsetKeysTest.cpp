@@ -3,8 +3,7 @@
 // started file's statements once went in the tab's UTF-8, so "café" was stored as "cafÃ©".
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
-#include "connections/logins/LoginListManager.h"
-#include "platform/registry/Registry.h"
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
 #include <QTemporaryDir>
@@ -47,13 +46,7 @@ TEST(ProgramStartCharsetKeys, F5SendsAStartedFileInItsOwnCharacterSet)
         TestSupport::MakeTestLogin(key, "PostgreSQL", "TAVRIMOOR_TEST_PG", QDir(dir.path()));
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
-    {
-        TRegistry reg;
-        reg.DeleteKey(QStringLiteral("\\Software"));
-        TLoginListManager store;
-        store.Load();
-        ASSERT_TRUE(store.Add(login.Item.release()));
-    }
+    TestSupport::SaveOnlyLogin(login);
     const QString server = TestSupport::serverText("TAVRIMOOR_TEST_PG");
     const QByteArray table = DbTest::UniqueName("tvm_startcs_t").toUtf8();
     const auto write = [&](const char *name, const QByteArray &bytes) {

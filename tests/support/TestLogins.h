@@ -5,6 +5,7 @@
 // link the connection layer.
 #include "TestSupport.h"
 #include "connections/logins/LoginItem.h"
+#include "connections/logins/LoginListManager.h"
 #include "platform/DbTestBackends.h"
 
 #include <QDir>
@@ -64,6 +65,12 @@ inline TTestLogin MakeServerLogin(const QString &Key, const char *Protocol, cons
     return login;
 }
 
+// The database file of SQLite's test login in Folder.
+inline QString SqliteTestFile(const QDir &Folder)
+{
+    return Folder.filePath(QStringLiteral("t.db"));
+}
+
 // Variable empty: SQLite through ODBC with its database file in Folder.
 inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const char *Variable,
                                 const QDir &Folder)
@@ -74,7 +81,7 @@ inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const 
     item->Protocol = QString::fromLatin1(Protocol);
     if (*Variable == '\0') {
         item->Username = QStringLiteral("sqlite");
-        item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(Folder.filePath("t.db"));
+        item->Database = QStringLiteral("DRIVER=SQLite3;Database=%1").arg(SqliteTestFile(Folder));
     } else {
         const QString text = serverText(Variable);
         if (text.isEmpty()) {
@@ -82,10 +89,32 @@ inline TTestLogin MakeTestLogin(const QString &Key, const char *Protocol, const 
                              .arg(QLatin1String(Variable), QLatin1String(Protocol));
             return login;
         }
-        return MakeServerLogin(Key, Protocol, text);
+        login = MakeServerLogin(Key, Protocol, text);
+        // ODBC to a server: its driver by a DSN-less connect string (PostgreSQL's).
+        if (QLatin1String(Protocol) == QLatin1String("ODBC"))
+            login.Item->Database = DbTest::OdbcPgConnectString(text);
+        return login;
     }
     login.Item = std::move(item);
     return login;
+}
+
+// What the server's own client reaches for the login MakeTestLogin makes: the server's
+// connection text, or SQLite's database file in Folder.
+inline QString TestServer(const TTestBackend &Backend, const QDir &Folder)
+{
+    return Backend.kind == DbTest::Kind::OdbcSqlite ? SqliteTestFile(Folder)
+                                                    : serverText(Backend.variable);
+}
+
+// Saves the login in the login store with its password, so that "-u" with its key alone logs
+// in; false where the store refused it.
+inline bool SaveTestLogin(TTestLogin &Login)
+{
+    Login.Item->SetPassword(Login.Password);
+    TLoginListManager store;
+    store.Load();
+    return store.Add(Login.Item.release());
 }
 
 } // namespace TestSupport

@@ -513,8 +513,12 @@ void SqlEditor::paste()
         own = !rectangular;
     }
     if (!own) {
-        QsciScintilla::paste();
-        FlushTextChange();
+        if (send(SCI_SELECTIONISRECTANGLE)) {
+            QsciScintilla::paste();
+            FlushTextChange();
+        } else {
+            insertFromMime(source, [this] { QsciScintilla::paste(); }, false);
+        }
         return;
     }
     // Our own copy: its bytes and line breaks go in unchanged.
@@ -537,36 +541,80 @@ QByteArray SqlEditor::fromMimeData(const QMimeData *source, bool &rectangular) c
     return source->hasFormat(kOwnTextMime) ? source->data(kOwnTextMime) : text;
 }
 
-void SqlEditor::insertOwnBytes(const QMimeData *source, const std::function<void()> &insert)
+void SqlEditor::insertFromMime(const QMimeData *source, const std::function<void()> &insert,
+                               bool ownBytes)
 {
     bool rectangular = false;
-    const bool own = source && source->hasFormat(kOwnTextMime);
-    if (own)
+    if (source)
         QsciScintilla::fromMimeData(source, rectangular);
     // A rectangular block goes in line by line, each line taking the text's main break.
-    if (!own || rectangular) {
+    if (!source || rectangular) {
         insert();
+        FlushTextChange();
         return;
     }
-    m_ownInsert = source->data(kOwnTextMime);
-    m_keepOwnInsert = true;
+    if (ownBytes && source->hasFormat(kOwnTextMime)) {
+        m_ownInsert = source->data(kOwnTextMime);
+        m_keepOwnInsert = true;
+    } else {
+        // What Scintilla inserts: the text with each break as the main one. Its check of
+        // the insertion carries no text, so the text is made here.
+        const QByteArray text = fromMimeData(source, rectangular);
+        const QByteArray eol = LineBreak().toLatin1();
+        m_ownInsert.clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                m_ownInsert += eol;
+            } else {
+                m_ownInsert += text[i];
+            }
+        }
+        m_keepNeighbours = true;
+    }
     send(SCI_SETMODEVENTMASK, kModEvents | SC_MOD_INSERTCHECK);
     insert();
     send(SCI_SETMODEVENTMASK, kModEvents);
     m_keepOwnInsert = false;
+    m_keepNeighbours = false;
     m_ownInsert.clear();
     FlushTextChange();
 }
 
+// Another program's text comes with the main break in place of its own. Where its first
+// break would make one CR LF of a lone CR before it, or its last one of a lone LF after it,
+// that break takes the neighbour's kind instead, as Enter types it.
+bool SqlEditor::keepNeighbouringBreaks(long position, QByteArray &text) const
+{
+    if (text.isEmpty())
+        return false;
+    const bool crBefore = position > 0 && send(SCI_GETCHARAT, position - 1) == '\r';
+    const bool lfAfter = send(SCI_GETCHARAT, position) == '\n';
+    bool changed = false;
+    if (crBefore && text.front() == '\n') {
+        text.front() = '\r';
+        changed = true;
+    }
+    if (lfAfter && text.back() == '\r') {
+        if (text.size() == 1 && crBefore)
+            text = "\r\n";
+        else
+            text.back() = '\n';
+        changed = true;
+    }
+    return changed;
+}
+
 void SqlEditor::dropEvent(QDropEvent *event)
 {
-    insertOwnBytes(event->mimeData(), [&] { QsciScintilla::dropEvent(event); });
+    insertFromMime(event->mimeData(), [&] { QsciScintilla::dropEvent(event); });
 }
 
 void SqlEditor::mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle)
 {
     if (event->button() == Qt::MiddleButton)
-        insertOwnBytes(QApplication::clipboard()->mimeData(QClipboard::Selection), handle);
+        insertFromMime(QApplication::clipboard()->mimeData(QClipboard::Selection), handle);
     else
         handle();
 }
@@ -1593,6 +1641,11 @@ void SqlEditor::onModified(int position, int modificationType, const char *text,
             m_keepOwnInsert = false;
             send(SCI_CHANGEINSERTION, m_ownInsert.size(),
                  reinterpret_cast<long>(m_ownInsert.constData()));
+        } else if (m_keepNeighbours) {
+            m_keepNeighbours = false;
+            if (length == m_ownInsert.size() && keepNeighbouringBreaks(position, m_ownInsert))
+                send(SCI_CHANGEINSERTION, m_ownInsert.size(),
+                     reinterpret_cast<long>(m_ownInsert.constData()));
         }
         return;
     }

@@ -273,9 +273,12 @@ private:
     void setDocumentText(const QString &text);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     long breakKeepingNeighbours(long eolMode) const;
-    // Runs Insert (QScintilla's drop or selection paste of Source); when Source is our own
-    // copy, the one insertion it makes takes the copy's own bytes.
-    void insertOwnBytes(const QMimeData *source, const std::function<void()> &insert);
+    // Runs Insert (QScintilla's paste, drop or selection paste of Source). When Source is our
+    // own copy and OwnBytes is set, the one insertion it makes takes the copy's own bytes;
+    // another program's text keeps the lone breaks beside it (keepNeighbouringBreaks).
+    void insertFromMime(const QMimeData *source, const std::function<void()> &insert,
+                        bool ownBytes = true);
+    bool keepNeighbouringBreaks(long position, QByteArray &text) const;
     // Handle runs QScintilla's own handling; the middle button's paste keeps our bytes.
     void mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle);
     void applyMargins();
@@ -345,6 +348,7 @@ private:
     int m_marksWidth = 16;
     QString m_bookmarkImagesKey;
     int m_bulkEdits = 0;
-    QByteArray m_ownInsert; // the bytes the next insertion takes (insertOwnBytes)
+    QByteArray m_ownInsert; // the bytes the next insertion takes or checks (insertFromMime)
     bool m_keepOwnInsert = false;
+    bool m_keepNeighbours = false; // the next insertion is another program's text
 };

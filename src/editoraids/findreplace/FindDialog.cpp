@@ -1,6 +1,7 @@
 #include "FindDialog.h"
 
 #include "FindChoiceRoutines.h"
+#include "DialogMnemonicKeys.h"
 #include "FindDialogLogic.h"
 
 #include "foundation/dialogs/Dialogs.h"
@@ -141,6 +142,7 @@ TFind::TFind(QWidget *parent) : QDialog(parent, Qt::Tool)
     connect(ReplaceButton, &QPushButton::clicked, this, [this] { ReplaceButtonClick(); });
     connect(ReplaceAllButton, &QPushButton::clicked, this, [this] { ReplaceAllButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+    new TDialogMnemonicKeys(this);
     applyLayout();
 }
 

@@ -3,6 +3,7 @@
 #include "BufferedWriter.h"
 
 #include "foundation/strings/FloatText.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/db/DbSingle.h"
 
 #include "resultgrid/gridmgr/DataGridInterface.h"
@@ -135,9 +136,10 @@ void TFileExport::WriteCheckedLine(const QString &Text, const QByteArray &LineEn
 
 QByteArray TFileExport::Encode(const QString &Text) const
 {
-    // UTF-8 straight from the string, without a converter per line.
+    // UTF-8 straight from the string, without a converter per line; a byte a session kept
+    // unconverted (a Firebird NONE column's) is written as that byte, as the spool writes it.
     if (Encoding.IsUTF8())
-        return Text.toUtf8();
+        return KeptBytesUtf8::Encode(Text);
     if (Encoding.kind() == TEncoding::Kind::Ansi) {
         // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1: the fast conversion.
         const auto latin1 = [](QChar c) {
@@ -165,7 +167,7 @@ void TFileExport::AppendEncoded(QByteArray &Out, QStringView Text) const
             }
             // Anything beyond ASCII goes through Qt's converter from here on.
             Out.resize(d - Out.constData());
-            Out.append(Text.sliced(i).toUtf8());
+            Out.append(KeptBytesUtf8::Encode(Text.sliced(i)));
             return;
         }
         Out.resize(d - Out.constData());

@@ -3,6 +3,7 @@
 #include "DbTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // A result column as the backend describes it.
@@ -15,6 +16,12 @@ struct TDbColumnDesc
     int Scale = 0;     // digits after the point
     bool Nullable = true;
     bool ReadOnly = false;
+    // A driver that rewrites this column's values before the program sees them (psqlODBC
+    // drops a date's era and a time stamp's zone offset): a value read names no row for sure.
+    bool InexactKey = false;
+    // Texts a driver writes in place of values it cannot give (psqlODBC's infinity as
+    // "9999-12-31 23:59:59"): a key read as one of them may be another row's.
+    QStringList StandInKeys;
     QString TypeName; // the database's own type name
     // SQLite: a table column declared without a type, which keeps the storage class a value
     // is written with (a number typed as text would stay text).

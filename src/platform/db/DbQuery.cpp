@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "DbSession.h"
 #include "DbStatementNames.h"
+#include "DbTimeText.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -559,6 +560,14 @@ void TDbQuery::ResolveKey()
         }
         if (key.isEmpty())
             return;
+        for (int f : key)
+            if (m_fields[size_t(f)]->Desc().InexactKey) {
+                m_readOnlyReason =
+                    QStringLiteral("The result cannot be modified: the driver does not give the "
+                                   "exact values of its key column \"%1\".")
+                        .arg(m_fields[size_t(f)]->Desc().BaseColumn);
+                return;
+            }
         m_baseCatalog = cat;
         m_baseSchema = schema;
         m_baseTable = table;
@@ -592,8 +601,18 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
             throw EDbUsageError(QStringLiteral(
                 "The record's key is not known (the server set it); run the query again to "
                 "change this record."));
-        where.append(QuoteName(m_fields[size_t(m_keyFields[k])]->Desc().BaseColumn) +
-                     QStringLiteral(" = ") + QChar(1));
+        const TDbColumnDesc &d = m_fields[size_t(m_keyFields[k])]->Desc();
+        if (!d.StandInKeys.isEmpty()) {
+            const QString text = key[k].typeId() == QMetaType::QDateTime
+                                     ? DbTimeText::WallClockText(key[k].toDateTime(), false)
+                                     : key[k].toString();
+            if (d.StandInKeys.contains(text))
+                throw EDbUsageError(
+                    QStringLiteral("The record cannot be changed: its key \"%1\" is what the "
+                                   "driver shows in place of a value it cannot give.")
+                        .arg(text));
+        }
+        where.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
         bound.append(key[k]);
     }
     return where.join(QStringLiteral(" AND "));

@@ -224,7 +224,9 @@ void TDbRowStore::SetText(int col, const char *utf8, int len)
 
 void TDbRowStore::SetText(int col, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // As GetText reads it: a byte kept from a session that passed it unconverted (a NONE
+    // column's) goes back as that byte, so a row read again keeps its key.
+    const QByteArray utf8 = KeptBytesUtf8::Encode(text);
     SetBytes(col, utf8.constData(), int(utf8.size()));
 }
 

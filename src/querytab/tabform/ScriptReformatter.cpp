@@ -7,6 +7,7 @@
 #include "querytab/parser/ScriptParser.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -97,43 +98,61 @@ int TScriptReformatter::FormatAllStatements(SqlEditor &Editor, TScriptParser &Pa
 int TScriptReformatter::FormatStatements(SqlEditor &Editor, TScriptParser &Parser,
                                          TBufferCoord From, TBufferCoord To) const
 {
-    const QString text = Editor.TextRange(From, To);
-    const int base = Editor.RowColToCharIndex(From);
+    // The whole script is parsed even for a selection: only there does a line show whether
+    // it is SQL or a COPY's data, a command of the runner's own or a delimiter.
+    const QString text = Editor.Text();
+    const int from = Editor.RowColToCharIndex(From);
+    const int to = Editor.RowColToCharIndex(To);
     const QString lineBreak = Editor.LineBreak();
     Parser.Clear();
     Parser.SetScriptText(text + lineBreak);
+    // Each statement's part inside From..To, 0-based and end exclusive, in script order.
+    // A part gets an empty line before it unless its statement is the first one there.
+    struct TPart
+    {
+        int Start;
+        int End;
+        bool First;
+    };
+    std::vector<TPart> parts;
+    bool first = true;
+    for (int i = 0; i < Parser.StatementCount(); ++i) {
+        const TScriptStatement *s = Parser.GetStatement(i);
+        if (!s || s->FirstCharPos < 1)
+            continue;
+        // The break added for the parser is not the text's.
+        const int start = std::max(s->FirstCharPos - 1, from);
+        const int end = std::min({s->EndPos, int(text.size()), to});
+        if (start >= end)
+            continue;
+        if (s->ItemType != TScriptStatement::stSetDelim &&
+            s->ItemType != TScriptStatement::stLocal)
+            parts.push_back({start, end, first});
+        first = false;
+    }
     int replaced = 0;
     int grown = 0;
     Editor.BeginUndoBlock();
-    for (int i = Parser.StatementCount() - 1; i >= 0; --i) {
-        const TScriptStatement *s = Parser.GetStatement(i);
-        if (!s || s->FirstCharPos < 1 || s->ItemType == TScriptStatement::stSetDelim ||
-            s->ItemType == TScriptStatement::stLocal)
-            continue;
-        // The break added for the parser is not the text's.
-        const int endPos = std::min(s->EndPos, int(text.size()));
-        if (endPos < s->FirstCharPos)
-            continue;
-        // Parser positions count from 1; the editor's character indexes from 0.
-        const TBufferCoord from = Editor.CharIndexToRowCol(base + s->FirstCharPos - 1);
-        const TBufferCoord to = Editor.CharIndexToRowCol(base + endPos);
+    // From the last to the first, so that earlier positions stay valid.
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
         QString formatted;
-        if (!Format(text.mid(s->FirstCharPos - 1, endPos - s->FirstCharPos + 1), lineBreak,
-                    formatted))
+        if (!Format(text.mid(p->Start, p->End - p->Start), lineBreak, formatted))
             continue;
         // One empty line before a statement: the breaks it already has count, so a second
         // Reformat adds none.
-        if (FEmptyLineBetweenStatements && i > 0)
-            for (int n = BreaksBefore(text, s->FirstCharPos - 1); n < 2; ++n)
+        if (FEmptyLineBetweenStatements && !p->First)
+            for (int n = BreaksBefore(text, p->Start); n < 2; ++n)
                 formatted.prepend(lineBreak);
-        grown += int(formatted.size()) - (endPos - s->FirstCharPos + 1);
-        Editor.SetCaretAndSelection(to, from, to);
+        grown += int(formatted.size()) - (p->End - p->Start);
+        const TBufferCoord start = Editor.CharIndexToRowCol(p->Start);
+        const TBufferCoord end = Editor.CharIndexToRowCol(p->End);
+        Editor.SetCaretAndSelection(end, start, end);
         Editor.SetSelText(formatted);
         ++replaced;
     }
     Editor.EndUndoBlock();
     if (replaced > 0) {
-        const TBufferCoord end = Editor.CharIndexToRowCol(base + int(text.size()) + grown);
+        const TBufferCoord end = Editor.CharIndexToRowCol(to + grown);
         Editor.SetCaretAndSelection(end, end, end);
         Editor.ScrollCaretFromLeft();
     }

@@ -22,8 +22,8 @@ public:
     int FormatAllStatements(SqlEditor &Editor, TScriptParser &Parser) const;
 
 private:
-    // Walks the statements of the text between From and To from the last to the first, so
-    // that earlier positions stay valid. The parser is given that text.
+    // Lays out each statement's part between From and To, the statements as the parser
+    // reads the whole script.
     int FormatStatements(SqlEditor &Editor, TScriptParser &Parser, TBufferCoord From,
                          TBufferCoord To) const;
     // The laid-out statement, its new line breaks in the editor's own (Break).

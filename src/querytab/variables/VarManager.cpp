@@ -105,8 +105,7 @@ template <class F> void WalkReferences(const QString &Text, const TSqlLiteralRul
         const QChar c = Text.at(i - 1);
         if ((c == u'-' || c == u'#') &&
             SqlLexDetail::IsLineCommentAt(Begin + (i - 1), End, Rules)) {
-            const QChar *lineEnd = SqlLexDetail::FindLineCommentEnd(Begin + (i - 1), End, Rules);
-            i = lineEnd ? int(SqlLexDetail::PastLineBreak(lineEnd, End) - Begin) + 1 : 0;
+            i = int(SqlLexDetail::SkipLineCommentPtr(Begin + (i - 1), End, Rules) - Begin) + 1;
             continue;
         }
         if (c == u'/' && SqlLexDetail::IsBlockCommentAt(Begin + (i - 1), End, Rules)) {

@@ -10,7 +10,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
-#include "platform/KeptBytesUtf8.h"
+#include "querytab/tabform/ScriptFileEncoding.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/files/MRUMenuHandler.h"
 #include "shell/files/WorkspaceFormat.h"
@@ -192,8 +192,7 @@ bool TMainForm::SaveWorkspaceFile()
     TEncoding encoding = TEncoding::ANSI();
     // ANSI only where the file reads back as ANSI: bytes that also form UTF-8 ("mÃ©" of a
     // UTF-16 tab, a name such as "café.sql" beside one) would open as other text.
-    if (!IsAnsiCompatible(text) ||
-        KeptBytesUtf8::HoldsMultiByteSequence(TEncoding::ANSI().GetBytes(text))) {
+    if (ScriptFileEncoding::SaveRisk(encoding, text) != ScriptFileEncoding::TSaveRisk::None) {
         // A file without a byte-order mark is what the older versions read.
         const TEncoding old = WorkspaceFileInfo.Encoding;
         if ((old == TEncoding::ANSI() || old == TEncoding::UTF8WithoutBOM()) &&

@@ -347,6 +347,8 @@ void TOdbcCursor::Describe()
         }
         d.Nullable = nullable != SQL_NO_NULLS;
         d.TypeName = Attribute(i, SQL_DESC_TYPE_NAME);
+        if (m_session.IsPostgres())
+            MarkRewrittenKeys(d);
         // SQLite's BLOB is its large object, whatever fixed size the driver gives it.
         if (m_session.IsSqlite() && d.DataType == ftBytes &&
             d.TypeName.compare(QLatin1String("blob"), Qt::CaseInsensitive) == 0) {
@@ -384,6 +386,20 @@ void TOdbcCursor::Describe()
     m_cellData.assign(size_t(n), nullptr);
     m_cellNull.assign(size_t(n), false);
     m_values.resize(size_t(n));
+}
+
+void TOdbcCursor::MarkRewrittenKeys(TDbColumnDesc &d)
+{
+    // psqlODBC reads dates and time stamps into its own structures even when asked for text:
+    // a date loses its era ("0044-03-15 BC" comes as its AD twin), a time stamp with time zone
+    // its offset (the two instants of a fall-back hour come alike), and a time stamp's
+    // infinities and years past 9999 come as these texts, which a real row may hold.
+    if (d.TypeName == QLatin1String("date") || d.TypeName == QLatin1String("timestamptz"))
+        d.InexactKey = true;
+    else if (d.TypeName == QLatin1String("timestamp without time zone"))
+        d.StandInKeys = {QStringLiteral("9999-12-31 23:59:59"),
+                         QStringLiteral("9999-01-01 00:00:00 BC"),
+                         QStringLiteral("0000-00-00 00:00:00")};
 }
 
 bool TOdbcCursor::ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf,

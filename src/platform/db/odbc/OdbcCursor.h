@@ -42,6 +42,8 @@ public:
 
 private:
     QString Attribute(SQLUSMALLINT col, SQLUSMALLINT field);
+    // psqlODBC: which of the column's values come rewritten (InexactKey, StandInKeys).
+    static void MarkRewrittenKeys(TDbColumnDesc &d);
     // One value of the current row into buf (text as UTF-8 or bytes); false for null. Long
     // values: the rest is read in one call once the first piece told the length.
     bool ReadChars(SQLUSMALLINT col, SQLSMALLINT ctype, std::vector<char> &buf, qsizetype *len);
