@@ -474,7 +474,7 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     switch (kind) {
     case Kind::Pg:
         columns = "d date, ts timestamp(6), tz timestamptz(6), m money, f float8, t time(6), "
-                  "u uuid, vb varbit default B'101'";
+                  "u uuid, vb varbit default B'101', bo boolean, iv interval, nu numeric";
         shown = "coalesce('[' || %1::text || ']', '<null>')";
         session = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET TimeZone = '%1';")
                       .arg(ServerValue("select current_setting('TimeZone')").toString());
@@ -493,9 +493,21 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         text("t", "23:59:59.9999995");
         text("u", "a0eebc999c0b4ef8bb6d6bb9bd380a11");
         text("vb", "");
+        for (const char *t : {"yes", "off", "0", " t ", "2"})
+            text("bo", t);
+        text("tz", "2024-10-27 02:30:00");
+        text("tz", "2024-03-31 02:30:00");
+        text("iv", "1 day 25:00:00.5");
+        text("iv", "P1Y2M3DT4H5M6S");
+        text("nu", "NaN");
+        text("nu", "1e3");
+        text("nu", "-0");
+        text("d", "infinity");
+        text("ts", "epoch");
         break;
     case Kind::Mysql:
-        columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8)";
+        columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8), tm time(6), "
+                  "de decimal(10,2), da date, bo boolean, fl float";
         shown = "coalesce(%1, '<null>')";
         shownBits = "coalesce(hex(%1), '<null>')";
         text("dt", "2024-06-01 12:00:00 UTC");
@@ -506,14 +518,30 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         for (const char *n : {"5", "0", "18446744073709551615"})
             cases.push_back({"b64", n, n});
         cases.push_back({"b8", "5", "5"});
+        text("tm", "-00:00:01.5");
+        text("tm", "1 10:00");
+        text("de", "1e3");
+        text("de", "1.005");
+        text("da", "2024-02-30");
+        text("da", "24-2-3");
+        text("bo", "true");
+        text("fl", "0.1");
+        text("fl", "3.4e38");
         break;
     case Kind::Firebird:
-        columns = "ts timestamp, t time";
+        columns = "ts timestamp, t time, bo boolean, d date, n numeric(18,4)";
         shown = "coalesce(cast(%1 as varchar(40)), '<null>')";
         text("ts", gap);
         text("ts", "2024-03-31 02:30:00");
         text("t", "12:00:00.12345");
         text("t", "23:59:59.99995");
+        for (const char *t : {"yes", "TRUE", " false ", "1"})
+            text("bo", t);
+        text("d", "31.12.2023");
+        text("d", "12/31/2023");
+        text("d", "TODAY");
+        text("n", "1.23456");
+        text("n", "1e3");
         break;
     default:
         columns = "i integer, r real, a";
@@ -573,6 +601,49 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
                 EXPECT_EQ(got.value(int(i)).toStdString(), want.value(int(i)).toStdString())
                     << column.toStdString() << " typed '" << cases[i].typed.toStdString() << "'";
     }
+}
+
+// A posted record is read back from the server: every text export of it then holds what the
+// same export of the record fetched afresh holds. Fails so far: the value read back is forced
+// into the column's storage (a money amount through a double, MariaDB's FLOAT(7,2) 1.50 as
+// 1.5) or leaves the typed text in place (an SQLite integer column's 1e999), where a fetch
+// keeps the server's own text.
+TEST_P(RecordEditDb, DISABLED_APostedRecordExportsAsWhenFetchedAfresh)
+{
+    const QString column = kind == Kind::Pg         ? "m money"
+                           : kind == Kind::Mysql    ? "f float(7,2)"
+                           : kind == Kind::Firebird ? "n numeric(18,4)"
+                                                    : "i integer";
+    const QStringList typed = kind == Kind::Pg
+                                  ? QStringList{"1234567890123456.78", "92233720368547758.07"}
+                              : kind == Kind::OdbcSqlite
+                                  ? QStringList{"1e999", "9223372036854775808", "1e3"}
+                                  : QStringList{"1.5", "2.25", "0001.50"};
+    const QString edited = DbTest::UniqueName("tvm_rexp");
+    drops << DbTest::DropTable(kind, edited);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                            .arg(edited, column));
+    for (int i = 1; i <= typed.size(); ++i)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 (id) values (%2)").arg(edited).arg(i));
+    const QString select = QStringLiteral("select * from %1 order by id").arg(edited);
+    RunForEdit(select);
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (int i = 0; i < typed.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(2, i + 1, typed[i]));
+        Key(Qt::Key_Down);
+        ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    }
+    auto exported = [&](const char *name) {
+        const QString path = dir.filePath(QLatin1String(name));
+        dialogs.AnswerFile(path);
+        tab->ExportQuick(efCSV);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    };
+    const std::string posted = exported("posted.csv");
+    RunForEdit(select);
+    EXPECT_EQ(posted, exported("fetched.csv"));
 }
 
 // Edit > Select All (which makes the first record's first cell the current one) and then
@@ -649,38 +720,96 @@ TEST_P(RecordEditDb, AnEditorOpensWithTheWholeValueUnderAnyFormat)
               QStringList{QStringLiteral("2067-03-15 10:31:%1 1899-12-31").arg(fraction)});
 }
 
-// The grid's own copy of rows holding infinities, NaN, dates before Christ and zoned time
-// stamps, pasted into the insert row of another table, stores the same values.
+// The grid's own copy of rows holding the values each server shows in a text of its own
+// (infinities, NaN, dates before Christ, zoned time stamps, the edges of its number and time
+// types, blanks around a text), pasted into the insert row of another table, stores the same
+// values: compared by the server column by column and as the client prints them.
 TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
 {
-    if (kind != Kind::Pg)
-        GTEST_SKIP() << "these values are PostgreSQL's";
+    TDesktopZone desktop("Europe/Berlin");
+    QString columns; // after the key
+    QStringList rows;
+    QString shown = QStringLiteral("%1"); // how the client prints a column (%1)
+    QString session;
+    switch (kind) {
+    case Kind::Pg:
+        columns = "f float8, d date, ts timestamp, tz timestamptz, s varchar(20)";
+        rows = {"'Infinity', '0044-03-15 BC', '0044-03-15 10:00:00.5 BC', "
+                "'2024-06-01 12:00:00+05', ' x '",
+                "'-Infinity', '2024-02-29', '2024-03-31 02:30:00', "
+                "'2024-10-27 02:30:00.123456+02', 'a\"b'",
+                "'NaN', null, null, null, 'z'"};
+        shown = "coalesce('[' || %1::text || ']', '<null>')";
+        session = "SET TimeZone = 'UTC';";
+        break;
+    case Kind::Mysql:
+        columns = "f double, dt datetime(6), t time(6), n decimal(65,30), u bigint unsigned, "
+                  "b bit(64), y year, s varchar(20)";
+        rows = {"0.30000000000000004, '2024-03-31 02:30:00.000001', '838:59:59', "
+                "'12345678901234567890123456789012345.123456789012345678901234567891', "
+                "18446744073709551615, b'1000000000000000000000000000000000000000000000000000000"
+                "000000001', 2155, ' x '",
+                "1.7976931348623157e308, '0001-01-01 00:00:00', '-00:00:00.5', "
+                "-0.000000000000000000000000000001, 0, 5, 1901, 'a\"b'",
+                "5e-324, '9999-12-31 23:59:59.999999', '-838:59:59', 0, 1, 0, 0, 'z'"};
+        shown = "coalesce(concat('[', %1, ']'), '<null>')";
+        break;
+    case Kind::Firebird:
+        columns = "f double precision, ts timestamp, d date, t time, n numeric(18,4), "
+                  "i bigint, s varchar(20)";
+        rows = {"0.30000000000000004, '2024-03-31 02:30:00.1234', '0001-01-01', "
+                "'23:59:59.9999', -922337203685477.5807, -9223372036854775807, ' x '",
+                "1.7976931348623157e308, '9999-12-31 23:59:59.9999', '9999-12-31', "
+                "'00:00:00.0001', 922337203685477.5807, 9223372036854775807, 'a\"b'",
+                "1e-300, '1899-12-30 00:00:00', '1899-12-30', '12:00:00', 0, 0, 'z'"};
+        shown = "coalesce('[' || cast(%1 as varchar(60)) || ']', '<null>')";
+        break;
+    default:
+        columns = "i integer, r real, a, s text";
+        rows = {"9223372036854775807, 9e999, 31, ' x '",
+                "-9223372036854775808, -9e999, 2.5, '0x1F'",
+                "0, 0.30000000000000004, 'abc', 'z'"};
+        shown = "typeof(%1) || ':' || quote(%1)";
+        break;
+    }
+    QStringList names{QStringLiteral("id")};
+    for (const QString &c : columns.split(QStringLiteral(", ")))
+        names << c.section(u' ', 0, 0);
     const QString from = DbTest::UniqueName("tvm_rsrc");
     const QString to = DbTest::UniqueName("tvm_rdst");
     drops << DbTest::DropTable(kind, from) << DbTest::DropTable(kind, to);
     for (const QString &name : {from, to})
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
-                                           "f float8, d date, ts timestamp, tz timestamptz)")
-                                .arg(name));
-    Conn().ExecuteDirect(
-        QStringLiteral("insert into %1 values (1, 'Infinity', '0044-03-15 BC', "
-                       "'0044-03-15 10:00:00.5 BC', '2024-06-01 12:00:00+05'), "
-                       "(2, '-Infinity', '2024-02-29', '2024-03-31 02:30:00', "
-                       "'2024-10-27 02:30:00.123456+02'), (3, 'NaN', null, null, null)")
-            .arg(from));
-    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(from));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                                .arg(name, columns));
+    for (int i = 0; i < rows.size(); ++i)
+        Conn().ExecuteDirect(
+            QStringLiteral("insert into %1 values (%2, %3)").arg(from).arg(i + 1).arg(rows[i]));
+    const QString select =
+        QStringLiteral("select %1 from %2 order by id").arg(names.join(QStringLiteral(", ")));
+    RunForEdit(select.arg(from));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
     G().SelectAll();
     G().Copy();
-    RunForEdit(QStringLiteral("select id, f, d, ts, tz from %1 order by id").arg(to));
+    const QString copied = QApplication::clipboard()->text();
+    RunForEdit(select.arg(to));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
     Goto(1, G().RowCount() - 1);
     dialogs.AnswerMessage(mrYes);
     G().Paste();
     EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
-    const QString read = QStringLiteral("select id, f, d, ts, tz from %1 order by id");
-    const QString zone = QStringLiteral("SET TimeZone = 'UTC';");
-    EXPECT_EQ(Client(zone + read.arg(to)), Client(zone + read.arg(from)));
+    SCOPED_TRACE(copied.toStdString());
+    for (const QString &column : names.mid(1)) {
+        const QString read = session + QStringLiteral("select %1 from %2 order by id")
+                                           .arg(QString(shown).replace("%1", column));
+        EXPECT_EQ(Client(read.arg(to)), Client(read.arg(from))) << column.toStdString();
+        // Equal as the server compares them (a double's every bit; PostgreSQL's NaN equals NaN).
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("select count(*) from %1 a join %2 b on b.id = a.id where a.%3 = "
+                                "b.%3 or (a.%3 is null and b.%3 is null)")
+                     .arg(from, to, column));
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), rows.size()) << column.toStdString();
+    }
 }
 
 // A typed value is stored as itself and nothing in it runs as SQL, whatever character set the

@@ -1,7 +1,10 @@
 // The real program on a virtual display (xvfb-run, xdotool) against each server: a query run
 // with F5, the results focused with Ctrl+R, Ctrl+A and Ctrl+C pressed, and the clipboard read
 // back by a second program. A double once went out with 15 digits (0.3) and a cell holding
-// CR LF raw, which splits the row in two when pasted into a spreadsheet.
+// CR LF raw, which splits the row in two when pasted into a spreadsheet. The same query is
+// then run for editing with Ctrl+E, and keys typed after Ctrl+A once changed the first
+// record's key.
+#include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
@@ -51,6 +54,18 @@ for i in $(seq 1 60); do
     case "$got" in ""|73656c656374*) ;; *) break ;; esac
 done
 echo "$got"
+# Edit mode: from the third record's key cell and from its large-object cell, Ctrl+A and
+# 99 typed, the record left downwards; then, so that a grid never reached fails, "ok" typed
+# into the second record's text cell and posted. (The clipboard's reader takes the focus.)
+keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 100 "$@"; sleep 0.3; }
+# Ctrl+E from the grid leaves the focus there (Ctrl+R would move it to the editor).
+keys ctrl+e
+sleep 4
+for to in "ctrl+Home Down Down" "ctrl+Home Down Down End"; do
+    keys $to ctrl+a 9 9 Down Escape Escape
+done
+keys ctrl+Home Down Right Right Right F2 ctrl+a BackSpace o k Up
+sleep 1
 kill $pid; wait $pid 2>/dev/null
 exit 0
 )sh";
@@ -75,22 +90,25 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
     TestSupport::SaveOnlyLogin(login);
-    QByteArray select;
-    switch (b.kind) {
-    case Kind::Pg:
-        select = "select float8 '0.30000000000000004' d, E'a\\r\\nb' t;";
-        break;
-    case Kind::Mysql:
-        select = "select 0.30000000000000004e0 d, 'a\\r\\nb' t;";
-        break;
-    case Kind::Firebird:
-        select = "select cast(0.30000000000000004e0 as double precision) d, "
-                 "'a' || ascii_char(13) || ascii_char(10) || 'b' t from rdb$database;";
-        break;
-    default:
-        select = "select 0.30000000000000004 d, 'a' || char(13, 10) || 'b' t;";
-        break;
-    }
+    // A key, the double and the text copied, a text typed into, a large object.
+    const QString table = DbTest::UniqueName("tvm_ckey");
+    const QString sqlite = dir.filePath(QStringLiteral("t.db"));
+    auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
+    const QString text = b.kind == Kind::Pg         ? "E'a\\r\\nb'"
+                         : b.kind == Kind::Mysql    ? "'a\\r\\nb'"
+                         : b.kind == Kind::Firebird ? "'a' || ascii_char(13) || ascii_char(10) || 'b'"
+                                                    : "'a' || char(13, 10) || 'b'";
+    client(QStringLiteral("create table %1 (id integer not null primary key, d %2, t varchar(10), "
+                          "s varchar(10), b %3)")
+               .arg(table, DbTest::Types(b.kind).Double, DbTest::Types(b.kind).Blob));
+    for (int id = 1; id <= 3; ++id)
+        client(QStringLiteral("insert into %1 (id, d, t, s) values (%2, 0.30000000000000004e0, %3, "
+                              "'s%2')")
+                   .arg(table)
+                   .arg(id)
+                   .arg(text));
+    const QByteArray select =
+        QStringLiteral("select id, d, t, s, b from %1 order by id;").arg(table).toUtf8();
     const QString script = dir.filePath(QStringLiteral("copy.sql"));
     {
         QFile file(script);
@@ -100,9 +118,18 @@ TEST_P(ProgramGridCopyKeys, CtrlCCopiesEveryDigitAndQuotesALineBreak)
     const QString out = TestSupport::RunOnVirtualDisplay(
         dir.path(), QStringLiteral("1280x1024x24"), kCopyScenario,
         {key, login.Password, script, TestSupport::executablePath()});
-    // (a copy of one line has no line break after it)
-    EXPECT_EQ(out.trimmed().toStdString(),
-              QByteArray("0.30000000000000004\t\"a\r\nb\"").toHex().toStdString());
+    QByteArray copied;
+    for (int id = 1; id <= 3; ++id)
+        copied += QByteArray::number(id) + "\t0.30000000000000004\t\"a\r\nb\"\ts" +
+                  QByteArray::number(id) + "\t\r\n";
+    EXPECT_EQ(out.trimmed().toStdString(), copied.toHex().toStdString());
+    EXPECT_EQ(client(QStringLiteral("select id from %1 order by id").arg(table)),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(client(QStringLiteral("select count(*) from %1 where b is null").arg(table)),
+              QStringList{"3"});
+    EXPECT_EQ(client(QStringLiteral("select s from %1 order by id").arg(table)),
+              (QStringList{"s1", "ok", "s3"}));
+    client(DbTest::DropTable(b.kind, table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramGridCopyKeys,

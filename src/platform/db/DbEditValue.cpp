@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace DbEditValue {
 
@@ -51,6 +52,10 @@ QVariant SqliteLiteral(const QVariant &value)
     static const QRegularExpression number(
         QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString bodyText = QString::fromLatin1(body);
+    // The words the grid shows for a real's infinities: its own copy pastes back as the real.
+    if (bodyText == QLatin1String("Inf"))
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
     if (const auto m = hex.match(bodyText); m.hasMatch()) {
         // Up to 64 bits, read as a two's complement integer; the client refuses more.
         QByteArray digits = m.captured(1).toLatin1();

@@ -22,7 +22,8 @@ QVariant ForColumn(TServer Server, const TDbColumnDesc &Column, const QVariant &
 
 // A text as SQLite reads the same text written unquoted in SQL: an integer (decimal or
 // 0x hexadecimal, blanks around it skipped, a sign applied), a real for any other number (one
-// past 64 bits, or past a double's range as infinity); anything else stays the text.
+// past 64 bits, or past a double's range as infinity; so are `Inf` and `-Inf`, the words
+// shown for the infinities); anything else stays the text.
 QVariant SqliteLiteral(const QVariant &Value);
 
 } // namespace DbEditValue

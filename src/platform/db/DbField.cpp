@@ -400,7 +400,11 @@ void TDbField::SetAsDateTime(const QDateTime &value)
 void TDbField::SetAsTypedText(const QString &text)
 {
     const TDbStorage storage = StorageForFieldType(m_desc.DataType);
-    if (storage == TDbStorage::Bool || storage == TDbStorage::Bytes)
+    // True and False, the words the grid shows, are the value itself; any other text (yes, 1,
+    // t) is the server's to read or refuse, as in its client's UPDATE.
+    const bool truthWord = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                           text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    if ((storage == TDbStorage::Bool && truthWord) || storage == TDbStorage::Bytes)
         SetValue(text.isNull() ? QStringLiteral("") : text);
     else
         m_dataSet->SetEditValue(m_index, text.isNull() ? QStringLiteral("") : text);

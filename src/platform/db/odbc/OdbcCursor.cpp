@@ -818,6 +818,15 @@ int TOdbcCursor::Fetch(TDbRowStore &store, int maxRows)
         const SQLRETURN rc = api.Fetch(m_stmt);
         if (rc == SQL_NO_DATA) {
             m_done = true;
+            // No row told the declared types: the tables do, so that a value typed into an
+            // empty table's untyped column is read as in a table with rows.
+            if (!m_declaredTypesRead && m_session.IsSqlite() &&
+                store.ColumnCount() > int(m_storage.size())) {
+                m_declaredTypesRead = true;
+                for (TDbColumnDesc &c : m_columns)
+                    c.AnyClass = !c.BaseColumn.isEmpty() && IsTextFieldType(c.DataType) &&
+                                 m_session.SqliteColumnUndeclared(c.BaseTable, c.BaseColumn);
+            }
             if (m_ownStep) // (it ends where the driver's rows end)
                 m_session.ResetReadingStatement(std::exchange(m_ownStep, nullptr));
             break;

@@ -454,6 +454,8 @@ void TOdbcSession::FindSqliteHandle()
             reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_column_bytes"));
         m_sqliteColumnDecltype = reinterpret_cast<const char *(*)(void *, int)>(
             dlsym(lib, "sqlite3_column_decltype"));
+        m_sqliteTableColumnMetadata = reinterpret_cast<decltype(m_sqliteTableColumnMetadata)>(
+            dlsym(lib, "sqlite3_table_column_metadata"));
         m_sqliteStep = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_step"));
         m_sqliteReset = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_reset"));
         m_sqliteStmtReadonly =
@@ -555,6 +557,18 @@ bool TOdbcSession::SqliteUndeclared(void *Stmt, int Col) const
         return false;
     const char *type = m_sqliteColumnDecltype(Stmt, Col);
     return !type || !*type;
+}
+
+bool TOdbcSession::SqliteColumnUndeclared(const QString &Table, const QString &Column) const
+{
+    if (!m_sqliteDb || !m_sqliteTableColumnMetadata)
+        return false;
+    const char *type = nullptr;
+    const int rc =
+        m_sqliteTableColumnMetadata(m_sqliteDb, nullptr, Table.toUtf8().constData(),
+                                    Column.toUtf8().constData(), &type, nullptr, nullptr,
+                                    nullptr, nullptr);
+    return rc == 0 && (!type || !*type); // SQLITE_OK
 }
 
 void TOdbcSession::Release() noexcept

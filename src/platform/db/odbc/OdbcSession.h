@@ -84,6 +84,8 @@ public:
     const char *SqliteBlob(void *Stmt, int Col, int *Len) const;
     // The column is a table's column declared without a type (false when not known).
     bool SqliteUndeclared(void *Stmt, int Col) const;
+    // The same from the table's own description, where no statement stands on a row.
+    bool SqliteColumnUndeclared(const QString &Table, const QString &Column) const;
     // With parameters bound the driver reads every row at once as its text and resets
     // SQLite's statement: the statement that only reads and has just run that way (null when
     // none is known for sure), for the cursor to run again and step itself.
@@ -163,6 +165,9 @@ private:
     const void *(*m_sqliteColumnBlob)(void *, int) = nullptr;
     int (*m_sqliteColumnBytes)(void *, int) = nullptr;
     const char *(*m_sqliteColumnDecltype)(void *, int) = nullptr;
+    int (*m_sqliteTableColumnMetadata)(void *, const char *, const char *, const char *,
+                                       const char **, const char **, int *, int *,
+                                       int *) = nullptr;
     int (*m_sqliteStep)(void *) = nullptr;
     int (*m_sqliteReset)(void *) = nullptr;
     int (*m_sqliteStmtReadonly)(void *) = nullptr;
