@@ -604,11 +604,9 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
 }
 
 // A posted record is read back from the server: every text export of it then holds what the
-// same export of the record fetched afresh holds. Fails so far: the value read back is forced
-// into the column's storage (a money amount through a double, MariaDB's FLOAT(7,2) 1.50 as
-// 1.5) or leaves the typed text in place (an SQLite integer column's 1e999), where a fetch
-// keeps the server's own text.
-TEST_P(RecordEditDb, DISABLED_APostedRecordExportsAsWhenFetchedAfresh)
+// same export of the record fetched afresh holds (a money amount past a double's digits,
+// MariaDB's FLOAT(7,2) 1.50, an SQLite integer column's 1e999), never the value as a double.
+TEST_P(RecordEditDb, APostedRecordExportsAsWhenFetchedAfresh)
 {
     const QString column = kind == Kind::Pg         ? "m money"
                            : kind == Kind::Mysql    ? "f float(7,2)"

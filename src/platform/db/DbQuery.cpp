@@ -672,6 +672,7 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
             c->Fetch(returned, 1);
             m_pendingKey.clear();
             m_pendingClasses.clear();
+            m_returnedRow.reset();
             if (returned.RowCount() == 1) {
                 for (int i = 0; i < columns; ++i)
                     m_pendingKey.append(returned.GetVariant(0, i));
@@ -680,6 +681,7 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
                     const char *p = returned.GetData(0, columns, &len);
                     m_pendingClasses = QByteArray(p, len);
                 }
+                m_returnedRow = std::make_unique<TDbRowStore>(std::move(returned));
                 affected = 1;
             }
         }
@@ -848,7 +850,15 @@ void TDbQuery::AfterWrite(QVector<QVariant> &values)
     for (int i = 0; i < FieldCount() && r < m_pendingKey.size(); ++i) {
         if (m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
             continue;
-        values[i] = TDbField::ConvertTo(m_fields[size_t(i)]->DataType(), m_pendingKey[r++]);
+        // A number the server wrote past what its slot holds comes as its text, kept as the
+        // fetch keeps it.
+        const QVariant &v = m_pendingKey[r++];
+        const TFieldType type = m_fields[size_t(i)]->DataType();
+        const TDbStorage storage = StorageForFieldType(type);
+        const bool exactNumber = v.typeId() == QMetaType::QString &&
+                                 (storage == TDbStorage::Int32 || storage == TDbStorage::Int64 ||
+                                  storage == TDbStorage::Double);
+        values[i] = exactNumber ? v : TDbField::ConvertTo(type, v);
     }
     m_pendingKey.clear();
 }
@@ -886,10 +896,21 @@ void TDbQuery::RefreshCurrentRow()
     for (int c = 0; c < FieldCount(); ++c)
         values.append(m_store->GetVariant(row, c));
     const QByteArray classes = RefreshedClasses(row);
+    const std::unique_ptr<TDbRowStore> read = std::move(m_returnedRow);
     AfterWrite(values);
     m_store->BeginRow();
-    for (int c = 0; c < FieldCount(); ++c)
-        m_store->SetVariant(c, values[c]);
+    // A cell read again goes in as the fetch holds it (exact text, zone, every digit); a
+    // value through QVariant would lose what a fresh fetch keeps.
+    int r = 0;
+    for (int c = 0; c < FieldCount(); ++c) {
+        const bool wasRead = !m_fields[size_t(c)]->Desc().BaseColumn.isEmpty();
+        const int from = wasRead ? r++ : -1;
+        if (read && from >= 0 && from < read->ColumnCount() &&
+            read->ColumnStorage(from) == m_store->ColumnStorage(c))
+            m_store->CopyCell(c, *read, 0, from);
+        else
+            m_store->SetVariant(c, values[c]);
+    }
     if (m_store->ColumnCount() > FieldCount()) {
         if (classes.isNull())
             m_store->SetNull(FieldCount());

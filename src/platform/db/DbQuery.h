@@ -170,6 +170,7 @@ private:
     QString m_readOnlyReason; // why m_keyFields is empty
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
+    std::unique_ptr<TDbRowStore> m_returnedRow; // the row in m_pendingKey as the store held it
     // The open batch of record edits (BeginEditBatch), if any.
     std::unique_ptr<TDbEditBatch> m_editBatch;
 };

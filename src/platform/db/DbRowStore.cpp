@@ -564,6 +564,56 @@ QVariant TDbRowStore::GetVariant(int row, int col) const
     return QVariant();
 }
 
+void TDbRowStore::CopyCell(int col, const TDbRowStore &from, int row, int fromCol)
+{
+    if (from.IsNull(row, fromCol)) {
+        SetNull(col);
+        return;
+    }
+    if (from.IsZoned(row, fromCol)) {
+        SetZonedDateTime(col, from.GetDateTime(row, fromCol), from.GetZoneOffset(row, fromCol));
+        return;
+    }
+    int len = 0;
+    switch (from.m_columns[fromCol]) {
+    case TDbStorage::Bool:
+        SetBool(col, from.GetBool(row, fromCol));
+        break;
+    case TDbStorage::Int32:
+        SetInt32(col, from.GetInt32(row, fromCol));
+        break;
+    case TDbStorage::Int64:
+        SetInt64(col, from.GetInt64(row, fromCol));
+        break;
+    case TDbStorage::Double:
+        SetDouble(col, from.GetDouble(row, fromCol));
+        break;
+    case TDbStorage::Date:
+        SetDate(col, from.GetDate(row, fromCol));
+        break;
+    case TDbStorage::Time:
+        SetTime(col, from.GetTime(row, fromCol));
+        break;
+    case TDbStorage::DateTime:
+        SetDateTime(col, from.GetDateTime(row, fromCol));
+        break;
+    case TDbStorage::Text: {
+        const char *data = from.GetData(row, fromCol, &len);
+        SetText(col, data, len);
+        return;
+    }
+    case TDbStorage::Bytes: {
+        const char *data = from.GetData(row, fromCol, &len);
+        SetBytes(col, data, len);
+        return;
+    }
+    }
+    if (from.IsExactText(row, fromCol)) {
+        const char *data = from.GetData(row, fromCol, &len);
+        SetExactText(col, data, len);
+    }
+}
+
 void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
                                const std::function<void(TDbRowStore &to, int row)> &convert)
 {
@@ -577,44 +627,8 @@ void TDbRowStore::RetypeColumn(int col, TDbStorage storage,
                 next.SetNull(c);
             } else if (c == col) {
                 convert(next, r);
-            } else if (IsZoned(r, c)) {
-                next.SetZonedDateTime(c, GetDateTime(r, c), GetZoneOffset(r, c));
-            } else if (IsExactText(r, c)) {
-                int len = 0;
-                const char *data = GetData(r, c, &len);
-                next.SetExactText(c, data, len);
             } else {
-                switch (m_columns[c]) {
-                case TDbStorage::Bool:
-                    next.SetBool(c, GetBool(r, c));
-                    break;
-                case TDbStorage::Int32:
-                    next.SetInt32(c, GetInt32(r, c));
-                    break;
-                case TDbStorage::Int64:
-                    next.SetInt64(c, GetInt64(r, c));
-                    break;
-                case TDbStorage::Double:
-                    next.SetDouble(c, GetDouble(r, c));
-                    break;
-                case TDbStorage::Date:
-                    next.SetDate(c, GetDate(r, c));
-                    break;
-                case TDbStorage::Time:
-                    next.SetTime(c, GetTime(r, c));
-                    break;
-                case TDbStorage::DateTime:
-                    next.SetDateTime(c, GetDateTime(r, c));
-                    break;
-                case TDbStorage::Text:
-                case TDbStorage::Bytes: {
-                    int len = 0;
-                    const char *data = GetData(r, c, &len);
-                    m_columns[c] == TDbStorage::Text ? next.SetText(c, data, len)
-                                                     : next.SetBytes(c, data, len);
-                    break;
-                }
-                }
+                next.CopyCell(c, *this, r, c);
             }
         }
         next.EndRow();

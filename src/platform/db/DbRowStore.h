@@ -86,6 +86,9 @@ public:
     // Text for a date or time column is read as the servers write it, and kept as exact text
     // when the typed slot cannot hold it.
     void SetVariant(int col, const QVariant &value);
+    // Copies a cell of another store (a column of the same storage) as it is held: its typed
+    // value, exact text, zone offset or null.
+    void CopyCell(int col, const TDbRowStore &from, int row, int fromCol);
     void EndRow();
     void EndRowAt(int row);
     void EndRowReplace(int row);
