@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,10 +79,22 @@ protected:
     // QTemporaryDir's own clean-up reaches names by Qt's reading of them: these go by bytes.
     void TearDown() override
     {
-        if (DIR *d = ::opendir(Folder.constData())) {
-            while (const dirent *e = ::readdir(d))
-                if (e->d_name[0] != '.')
-                    ::unlink((Folder + '/' + e->d_name).constData());
+        removeByBytes(Folder);
+    }
+    static void removeByBytes(const QByteArray &Dir)
+    {
+        if (DIR *d = ::opendir(Dir.constData())) {
+            while (const dirent *e = ::readdir(d)) {
+                if (e->d_name[0] == '.')
+                    continue;
+                const QByteArray path = Dir + '/' + e->d_name;
+                if (e->d_type == DT_DIR) {
+                    removeByBytes(path);
+                    ::rmdir(path.constData());
+                } else {
+                    ::unlink(path.constData());
+                }
+            }
             ::closedir(d);
         }
     }
@@ -98,14 +112,19 @@ protected:
 
     // Runs the program with "-a:" followed by the exact bytes Script (QProcess would pass the
     // name through the same lossy conversion, so a shell hands the bytes over).
-    ProgramRun::TResult runScript(const QByteArray &Script)
+    // In the folder named by the exact bytes Cwd, when given.
+    ProgramRun::TResult runScript(const QByteArray &Script, const QByteArray &Cwd = {})
     {
         const QByteArray launcher = Folder + "/launch.sh";
-        QByteArray octal;
-        for (const char c : Script)
-            octal += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
-        WriteNamed(launcher, "#!/bin/sh\nexec \"$0\" \"-u:" + Key.toUtf8() + "\" \"-a:$(printf '" +
-                                 octal + "')\" -x\n");
+        const auto octal = [](const QByteArray &Bytes) {
+            QByteArray o;
+            for (const char c : Bytes)
+                o += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+            return o;
+        };
+        const QByteArray cd = Cwd.isEmpty() ? "" : "cd \"$(printf '" + octal(Cwd) + "')\" && ";
+        WriteNamed(launcher, "#!/bin/sh\n" + cd + "exec \"$0\" \"-u:" + Key.toUtf8() +
+                                 "\" \"-a:$(printf '" + octal(Script) + "')\" -x\n");
         ProgramRun::THome home;
         ProgramRun::TResult r;
         QProcess program;
@@ -171,6 +190,58 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
         EXPECT_EQ(ReadNamed(decoyBase + ".csv"), QByteArray("precious"));
     }
+}
+
+// A relative name is looked up in the current folder by that folder's own bytes: the folder
+// the program started in ("-a:main.sql"), one a HOST CD made current, and the one the next
+// run starts in; the folder's UTF-8 twin gets nothing and runs nothing.
+TEST_F(ProgramFileNamesTest, RelativeNamesResolveInTheCurrentFolderByItsOwnBytes)
+{
+    const QByteArray own = Folder + "/d\xFF";
+    const QByteArray twin = DecoyOf(own);
+    ASSERT_NE(own, twin);
+    ASSERT_EQ(::mkdir(own.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(twin.constData(), 0755), 0);
+    const auto listing = [](const QByteArray &Dir) {
+        QByteArrayList names;
+        if (DIR *d = ::opendir(Dir.constData())) {
+            while (const dirent *e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    names << e->d_name;
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names.join(' ');
+    };
+    for (const QByteArray &folder : {own, twin}) {
+        const QByteArray who = folder == own ? "own" : "decoy";
+        WriteNamed(folder + "/main.sql", "-- caf\xC3\xA9\ninsert into t values ('" + who + " main');\n");
+        WriteNamed(folder + "/x.sql", "insert into t values ('" + who + " x');\n");
+    }
+    const QByteArray twinBefore = listing(twin);
+
+    ProgramRun::TResult r = runScript("main.sql", own);
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own main\n"));
+
+    sqlite(QStringLiteral("delete from t;"));
+    WriteNamed(Folder + "/cd.sql", "-- caf\xC3\xA9\nhost cd " + own +
+                                       ";\n@x.sql\nspool out.lst;\nselect v from t;\nspool "
+                                       "off;\nexport csv e.csv;\n");
+    r = runScript(Folder + "/cd.sql");
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own x\n"));
+    EXPECT_TRUE(ReadNamed(own + "/out.lst").contains("own x"));
+    EXPECT_TRUE(ReadNamed(own + "/e.csv").contains("own x"));
+
+    // The next run starts where the last one ended only if that folder can be named again.
+    WriteNamed(Folder + "/next.sql", "spool next.lst;\nselect v from t;\nspool off;\n");
+    r = runScript(Folder + "/next.sql");
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(listing(twin).toStdString(), twinBefore.toStdString());
 }
 
 // A script read in the ANSI code page names its files by its own bytes: "lat<E9>" is that

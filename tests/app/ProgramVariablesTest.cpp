@@ -39,6 +39,17 @@ const TCase kCases[] = {
      "insert into %T select 3, (a[1:k])::text from (select array['a','b','c'] as a, 2 as k) s;\n"
      "insert into %T select 4, (a[k:])::text from (select array['a','b','c'] as a, 2 as k) s;\n",
      nullptr, ""},
+    // ... but an ARRAY[...] constructor holds values: a bind variable there is bound.
+    {"BindsInArrayConstructors", true, nullptr,
+     "variable v varchar2(10) = 'x';\n"
+     "variable w varchar2(10) = 'y';\n"
+     "insert into %T select 1, (array[:v])::text;\n"
+     "insert into %T select 2, (ARRAY [ :v, :w ])::text;\n"
+     "insert into %T select 3, (array[:w, 'z'])[:k]::text from (select 1 as k) s;\n",
+     "insert into %T select 1, (array['x'])::text;\n"
+     "insert into %T select 2, (ARRAY [ 'x', 'y' ])::text;\n"
+     "insert into %T select 3, (array['y', 'z'])[:k]::text from (select 1 as k) s;\n",
+     ""},
     // A mistyped name writes nothing: the statement fails and the run stops there.
     {"UndeclaredBind", false, nullptr,
      "insert into %T values (1, 'before');\n"

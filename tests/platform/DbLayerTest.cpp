@@ -153,6 +153,9 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         // An array slice's colon is none, a parameter inside a subscript's call is one.
         {"SELECT a[1:2], a[:k], a[f(:i)], (b)[1][:2], : x", {"i"},
          "SELECT a[1:2], a[:k], a[f(?1)], (b)[1][:2], : x"},
+        // An ARRAY constructor's brackets hold values: parameters.
+        {"SELECT ARRAY[:v], array [ :w, 1 ][:k], \"a\"[:k]", {"v", "w"},
+         "SELECT ARRAY[?1], array [ ?2, 1 ][:k], \"a\"[:k]"},
     };
     const auto check = [](const Case &c, const TSqlLiteralRules &rules) {
         QStringList names;
