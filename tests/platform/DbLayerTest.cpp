@@ -176,6 +176,8 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         {"SELECT 'a\\\\', :y, 'b'", {"y"}, "SELECT 'a\\\\', ?1, 'b'"},
         {"SELECT `a\\`, :y", {"y"}, "SELECT `a\\`, ?1"},
         {"SELECT 'x''y :z', :y", {"y"}, "SELECT 'x''y :z', ?1"},
+        {"BEGIN l1:LOOP LEAVE l1; END LOOP; SELECT :y, 1+:z; END", {"y", "z"},
+         "BEGIN l1:LOOP LEAVE l1; END LOOP; SELECT ?1, 1+?2; END"},
         {"SELECT 1 # it's :x\n, `:n`, :y", {"y"}, "SELECT 1 # it's :x\n, `:n`, ?1"},
         {"SELECT 1--:x\n, 2 --\t:z\n", {"x"}, "SELECT 1--?1\n, 2 --\t:z\n"},
     };

@@ -136,7 +136,9 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 i += 2;
                 continue;
             }
-            if (!open.isEmpty() && open.last() == QLatin1Char('[')) {
+            // A slice's colon, or a label's (l1:LOOP), names no parameter.
+            if ((!open.isEmpty() && open.last() == QLatin1Char('[')) ||
+                (rules.LabelColons && i > 0 && IsNameChar(sql[i - 1]))) {
                 out += c;
                 ++i;
                 continue;
