@@ -73,12 +73,18 @@ const TCase kCases[] = {
      "define u = ::1;\n"
      "define e = '';\n"
      "define f = :b;\n"
+     "define q = \"\";\n"
+     "define r = \"\"\"x\"\"\";\n"
      "insert into %T values (1, '&u');\n"
      "insert into %T values (2, &e);\n"
-     "insert into %T values (3, '&f');\n",
+     "insert into %T values (3, '&f');\n"
+     "insert into %T values (4, 'q&q.q');\n"
+     "insert into %T values (5, '&r');\n",
      "insert into %T values (1, '::1');\n"
      "insert into %T values (2, '');\n"
-     "insert into %T values (3, 'from bind');\n",
+     "insert into %T values (3, 'from bind');\n"
+     "insert into %T values (4, 'qq');\n"
+     "insert into %T values (5, '\"x\"');\n",
      ""},
     {"QuotedStartArguments", false,
      "insert into %T values (1, '&1');\n"
