@@ -180,7 +180,9 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         const QByteArray main = Folder + "/main.sql";
         WriteNamed(main, "-- caf\xC3\xA9\nstart " + base + ".sql;\nspool " + base +
                              ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
-                             base + ".csv';\n");
+                             base + ".csv';\nexport excelfile none '" + base +
+                             ".xlsx';\nexport excelfile '" + base + ".xlsx' '" + base +
+                             "-t.xlsx';\n");
         r = runScript(main);
         ASSERT_TRUE(r.Ended);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
@@ -189,6 +191,9 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
         EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
         EXPECT_EQ(ReadNamed(decoyBase + ".out"), QByteArray("precious"));
         EXPECT_EQ(ReadNamed(decoyBase + ".csv"), QByteArray("precious"));
+        // The workbook just written serves as the template of the next.
+        EXPECT_TRUE(ReadNamed(base + "-t.xlsx").startsWith("PK"));
+        EXPECT_EQ(ReadNamed(decoyBase + ".xlsx"), QByteArray("<none>"));
     }
 }
 
