@@ -100,4 +100,16 @@ bool SetCurrentFolder(const QString &folder)
     return !folder.isEmpty() && ::chdir(NativeName(folder).constData()) == 0;
 }
 
+QString AbsoluteName(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.startsWith(u'/'))
+        return QDir::cleanPath(fileName);
+    return QDir::cleanPath(CurrentFolder() + u'/' + fileName);
+}
+
+bool IsWritable(const QString &fileName)
+{
+    return ::access(NativeName(fileName).constData(), W_OK) == 0;
+}
+
 } // namespace FileNames

@@ -35,5 +35,9 @@ QStringList RegularFileNames(const QString &folder);
 // name's bytes.
 QString CurrentFolder();
 bool SetCurrentFolder(const QString &folder);
+// The name made absolute against CurrentFolder(), cleaned as QDir::cleanPath cleans it.
+QString AbsoluteName(const QString &fileName);
+// access(2) W_OK by the name's bytes, links followed: whether the user may write the file.
+bool IsWritable(const QString &fileName);
 
 } // namespace FileNames
