@@ -271,6 +271,18 @@ TEST_F(ProgramFileNamesTest, AnAnsiScriptNamesFilesByItsOwnBytes)
     EXPECT_TRUE(ReadNamed(base + ".csv").contains("own"));
     EXPECT_EQ(ReadNamed(twin + ".out"), QByteArray("precious"));
     EXPECT_EQ(ReadNamed(twin + ".csv"), QByteArray("precious"));
+
+    // HOST CD names its folder by the same bytes.
+    sqlite(QStringLiteral("delete from t;"));
+    ASSERT_EQ(::mkdir(base.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(twin.constData(), 0755), 0);
+    WriteNamed(base + "/x.sql", "insert into t values ('own');\n");
+    WriteNamed(twin + "/x.sql", "insert into t values ('decoy');\n");
+    WriteNamed(Folder + "/cd.sql", "-- caf\xE9\nhost cd " + base + ";\n@x.sql\n");
+    const ProgramRun::TResult cd = runScript(Folder + "/cd.sql");
+    ASSERT_TRUE(cd.Ended);
+    EXPECT_EQ(cd.ExitCode, 0) << cd.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
 }
 
 // A quoted START name is read whole by its quoting rules: a quote of the other kind inside it,
