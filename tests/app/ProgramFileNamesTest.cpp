@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,10 +75,22 @@ protected:
     // QTemporaryDir's own clean-up reaches names by Qt's reading of them: these go by bytes.
     void TearDown() override
     {
-        if (DIR *d = ::opendir(Folder.constData())) {
-            while (const dirent *e = ::readdir(d))
-                if (e->d_name[0] != '.')
-                    ::unlink((Folder + '/' + e->d_name).constData());
+        removeByBytes(Folder);
+    }
+    static void removeByBytes(const QByteArray &Dir)
+    {
+        if (DIR *d = ::opendir(Dir.constData())) {
+            while (const dirent *e = ::readdir(d)) {
+                if (e->d_name[0] == '.')
+                    continue;
+                const QByteArray path = Dir + '/' + e->d_name;
+                if (e->d_type == DT_DIR) {
+                    removeByBytes(path);
+                    ::rmdir(path.constData());
+                } else {
+                    ::unlink(path.constData());
+                }
+            }
             ::closedir(d);
         }
     }
@@ -94,14 +108,19 @@ protected:
 
     // Runs the program with "-a:" followed by the exact bytes Script (QProcess would pass the
     // name through the same lossy conversion, so a shell hands the bytes over).
-    ProgramRun::TResult runScript(const QByteArray &Script)
+    // In the folder named by the exact bytes Cwd, when given.
+    ProgramRun::TResult runScript(const QByteArray &Script, const QByteArray &Cwd = {})
     {
         const QByteArray launcher = Folder + "/launch.sh";
-        QByteArray octal;
-        for (const char c : Script)
-            octal += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
-        WriteNamed(launcher, "#!/bin/sh\nexec \"$0\" \"-u:" + Key.toUtf8() + "\" \"-a:$(printf '" +
-                                 octal + "')\" -x\n");
+        const auto octal = [](const QByteArray &Bytes) {
+            QByteArray o;
+            for (const char c : Bytes)
+                o += "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+            return o;
+        };
+        const QByteArray cd = Cwd.isEmpty() ? "" : "cd \"$(printf '" + octal(Cwd) + "')\" && ";
+        WriteNamed(launcher, "#!/bin/sh\n" + cd + "exec \"$0\" \"-u:" + Key.toUtf8() +
+                                 "\" \"-a:$(printf '" + octal(Script) + "')\" -x\n");
         ProgramRun::THome home;
         ProgramRun::TResult r;
         QProcess program;
@@ -123,12 +142,18 @@ protected:
 
     // A script, its first line First, that STARTs Base.sql, SPOOLs to Base.out and EXPORTs to
     // Base.csv: each reaches the file of those bytes, none the Decoy's.
-    void ExpectTheFilesOf(const QByteArray &First, const QByteArray &Base, const QByteArray &Decoy)
+    // Workbooks: also a workbook, and a second one that takes the first as its template.
+    void ExpectTheFilesOf(const QByteArray &First, const QByteArray &Base, const QByteArray &Decoy,
+                          bool Workbooks = false)
     {
         const QByteArray main = Folder + "/main.sql";
-        WriteNamed(main, First + "\nstart " + Base + ".sql;\nspool " + Base +
-                             ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
-                             Base + ".csv';\n");
+        QByteArray text = First + "\nstart " + Base + ".sql;\nspool " + Base +
+                          ".out;\nselect v from t;\nspool off;\nselect v from t;\nexport csv '" +
+                          Base + ".csv';\n";
+        if (Workbooks)
+            text += "export excelfile none '" + Base + ".xlsx';\nexport excelfile '" + Base +
+                    ".xlsx' '" + Base + "-t.xlsx';\n";
+        WriteNamed(main, text);
         const ProgramRun::TResult r = runScript(main);
         ASSERT_TRUE(r.Ended);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
@@ -138,6 +163,10 @@ protected:
         EXPECT_TRUE(ReadNamed(Base + ".csv").contains("own"));
         EXPECT_EQ(ReadNamed(Decoy + ".out"), QByteArray("precious"));
         EXPECT_EQ(ReadNamed(Decoy + ".csv"), QByteArray("precious"));
+        if (Workbooks) {
+            EXPECT_TRUE(ReadNamed(Base + "-t.xlsx").startsWith("PK"));
+            EXPECT_EQ(ReadNamed(Decoy + ".xlsx"), QByteArray("<none>"));
+        }
     }
 
     QTemporaryDir Dir;
@@ -173,8 +202,61 @@ TEST_F(ProgramFileNamesTest, EveryPathReachesTheFileByItsOwnBytes)
 
         // START, SPOOL and EXPORT named in a script's text
         sqlite(QStringLiteral("delete from t;"));
-        ExpectTheFilesOf("-- caf\xC3\xA9", base, decoyBase);
+        // The workbook just written serves as the template of the next.
+        ExpectTheFilesOf("-- caf\xC3\xA9", base, decoyBase, true);
     }
+}
+
+// A relative name is looked up in the current folder by that folder's own bytes: the folder
+// the program started in ("-a:main.sql"), one a HOST CD made current, and the one the next
+// run starts in; the folder's UTF-8 twin gets nothing and runs nothing.
+TEST_F(ProgramFileNamesTest, RelativeNamesResolveInTheCurrentFolderByItsOwnBytes)
+{
+    const QByteArray own = Folder + "/d\xFF";
+    const QByteArray twin = DecoyOf(own);
+    ASSERT_NE(own, twin);
+    ASSERT_EQ(::mkdir(own.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(twin.constData(), 0755), 0);
+    const auto listing = [](const QByteArray &Dir) {
+        QByteArrayList names;
+        if (DIR *d = ::opendir(Dir.constData())) {
+            while (const dirent *e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    names << e->d_name;
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names.join(' ');
+    };
+    for (const QByteArray &folder : {own, twin}) {
+        const QByteArray who = folder == own ? "own" : "decoy";
+        WriteNamed(folder + "/main.sql", "-- caf\xC3\xA9\ninsert into t values ('" + who + " main');\n");
+        WriteNamed(folder + "/x.sql", "insert into t values ('" + who + " x');\n");
+    }
+    const QByteArray twinBefore = listing(twin);
+
+    ProgramRun::TResult r = runScript("main.sql", own);
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own main\n"));
+
+    sqlite(QStringLiteral("delete from t;"));
+    WriteNamed(Folder + "/cd.sql", "-- caf\xC3\xA9\nhost cd " + own +
+                                       ";\n@x.sql\nspool out.lst;\nselect v from t;\nspool "
+                                       "off;\nexport csv e.csv;\n");
+    r = runScript(Folder + "/cd.sql");
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select group_concat(v) from t;")), QStringLiteral("own x\n"));
+    EXPECT_TRUE(ReadNamed(own + "/out.lst").contains("own x"));
+    EXPECT_TRUE(ReadNamed(own + "/e.csv").contains("own x"));
+
+    // The next run starts where the last one ended only if that folder can be named again.
+    WriteNamed(Folder + "/next.sql", "spool next.lst;\nselect v from t;\nspool off;\n");
+    r = runScript(Folder + "/next.sql");
+    ASSERT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    EXPECT_EQ(listing(twin).toStdString(), twinBefore.toStdString());
 }
 
 // A script read in the ANSI code page names its files by its own bytes: "lat<E9>" is that
@@ -189,6 +271,18 @@ TEST_F(ProgramFileNamesTest, AnAnsiScriptNamesFilesByItsOwnBytes)
     WriteNamed(twin + ".csv", "precious");
     // No UTF-8 sequence in it: the script is read as ANSI.
     ExpectTheFilesOf("-- caf\xE9", base, twin);
+
+    // HOST CD names its folder by the same bytes.
+    sqlite(QStringLiteral("delete from t;"));
+    ASSERT_EQ(::mkdir(base.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(twin.constData(), 0755), 0);
+    WriteNamed(base + "/x.sql", "insert into t values ('own');\n");
+    WriteNamed(twin + "/x.sql", "insert into t values ('decoy');\n");
+    WriteNamed(Folder + "/cd.sql", "-- caf\xE9\nhost cd " + base + ";\n@x.sql\n");
+    const ProgramRun::TResult cd = runScript(Folder + "/cd.sql");
+    ASSERT_TRUE(cd.Ended);
+    EXPECT_EQ(cd.ExitCode, 0) << cd.Errors.toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("select hex(group_concat(v)) from t;")), QStringLiteral("6F776E\n"));
 }
 
 // A quoted START name is read whole by its quoting rules: a quote of the other kind inside it,

@@ -121,6 +121,25 @@ TEST_P(ProgramScriptLexisMariaDb, StatementCommentedOutDoesNotRun)
         << said;
 }
 
+// A label's colon opens no bind variable: a routine with "l1:LOOP" is created and runs, as
+// the mariadb client creates it.
+TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
+{
+    const QString proc = table + QStringLiteral("_p");
+    EXPECT_EQ(RunAndRead(QStringLiteral(
+                             "DELIMITER ;;\n"
+                             "create procedure %1() begin declare i int default 3; "
+                             "l1:loop set i = i + 1; insert into {T} (id, name) values (i, 'loop'); "
+                             "if i > 4 then leave l1; end if; end loop; end;;\n"
+                             "DELIMITER ;\n"
+                             "call %1();\n"
+                             "drop procedure %1;\n")
+                             .arg(proc))
+                  .toStdString(),
+              (kBefore + QStringLiteral(" 4|loop 5|loop")).toStdString())
+        << said;
+}
+
 // Each statement reaches the server whole, as its own client cuts the script.
 TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
 {

@@ -38,6 +38,17 @@ const TCase kCases[] = {
      "insert into %T select 3, (a[1:k])::text from (select array['a','b','c'] as a, 2 as k) s;\n"
      "insert into %T select 4, (a[k:])::text from (select array['a','b','c'] as a, 2 as k) s;\n",
      nullptr, ""},
+    // ... but an ARRAY[...] constructor holds values: a bind variable there is bound.
+    {"BindsInArrayConstructors", true, nullptr,
+     "variable v varchar2(10) = 'x';\n"
+     "variable w varchar2(10) = 'y';\n"
+     "insert into %T select 1, (array[:v])::text;\n"
+     "insert into %T select 2, (ARRAY [ :v, :w ])::text;\n"
+     "insert into %T select 3, (array[:w, 'z'])[:k]::text from (select 1 as k) s;\n",
+     "insert into %T select 1, (array['x'])::text;\n"
+     "insert into %T select 2, (ARRAY [ 'x', 'y' ])::text;\n"
+     "insert into %T select 3, (array['y', 'z'])[:k]::text from (select 1 as k) s;\n",
+     ""},
     // A mistyped name writes nothing: the statement fails and the run stops there.
     {"UndeclaredBind", false, nullptr,
      "insert into %T values (1, 'before');\n"
@@ -61,12 +72,18 @@ const TCase kCases[] = {
      "define u = ::1;\n"
      "define e = '';\n"
      "define f = :b;\n"
+     "define q = \"\";\n"
+     "define r = \"\"\"x\"\"\";\n"
      "insert into %T values (1, '&u');\n"
      "insert into %T values (2, &e);\n"
-     "insert into %T values (3, '&f');\n",
+     "insert into %T values (3, '&f');\n"
+     "insert into %T values (4, 'q&q.q');\n"
+     "insert into %T values (5, '&r');\n",
      "insert into %T values (1, '::1');\n"
      "insert into %T values (2, '');\n"
-     "insert into %T values (3, 'from bind');\n",
+     "insert into %T values (3, 'from bind');\n"
+     "insert into %T values (4, 'qq');\n"
+     "insert into %T values (5, '\"x\"');\n",
      ""},
     {"QuotedStartArguments", false,
      "insert into %T values (1, '&1');\n"

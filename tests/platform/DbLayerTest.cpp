@@ -153,6 +153,9 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         // An array slice's colon is none, a parameter inside a subscript's call is one.
         {"SELECT a[1:2], a[:k], a[f(:i)], (b)[1][:2], : x", {"i"},
          "SELECT a[1:2], a[:k], a[f(?1)], (b)[1][:2], : x"},
+        // An ARRAY constructor's brackets hold values: parameters.
+        {"SELECT ARRAY[:v], array [ :w, 1 ][:k], \"a\"[:k]", {"v", "w"},
+         "SELECT ARRAY[?1], array [ ?2, 1 ][:k], \"a\"[:k]"},
     };
     const auto check = [](const Case &c, const TSqlLiteralRules &rules) {
         QStringList names;
@@ -173,6 +176,8 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         {"SELECT 'a\\\\', :y, 'b'", {"y"}, "SELECT 'a\\\\', ?1, 'b'"},
         {"SELECT `a\\`, :y", {"y"}, "SELECT `a\\`, ?1"},
         {"SELECT 'x''y :z', :y", {"y"}, "SELECT 'x''y :z', ?1"},
+        {"BEGIN l1:LOOP LEAVE l1; END LOOP; SELECT :y, 1+:z; END", {"y", "z"},
+         "BEGIN l1:LOOP LEAVE l1; END LOOP; SELECT ?1, 1+?2; END"},
         {"SELECT 1 # it's :x\n, `:n`, :y", {"y"}, "SELECT 1 # it's :x\n, `:n`, ?1"},
         {"SELECT 1--:x\n, 2 --\t:z\n", {"x"}, "SELECT 1--?1\n, 2 --\t:z\n"},
     };

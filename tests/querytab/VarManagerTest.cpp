@@ -223,7 +223,9 @@ TEST(VarManagerTest, DefineUndefineAndArguments)
     m.Define("define q = 'a' ;");
     m.Define("DEFINE y = :b");
     m.Define("DEFINE z");
+    m.Define("DEFINE e = \"\"");
     EXPECT_EQ(m.GetCacheVar("X")->FValue, "a\"b");
+    EXPECT_EQ(m.GetCacheVar("e")->FValue, "");
     EXPECT_EQ(m.GetCacheVar("q")->FValue, "'a'");
     EXPECT_EQ(m.GetCacheVar("y")->FValue, "bound");
     EXPECT_EQ(m.GetCacheVar("z"), nullptr);

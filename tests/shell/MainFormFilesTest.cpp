@@ -385,6 +385,23 @@ TEST_F(MainFormFilesTest, WorkspaceKeepsEachTabsBytesAndBreaks)
 // Workspaces written by earlier versions (CR LF after every line) with stray bytes in one tab:
 // every tab comes back with its bytes, and the tabs after it are kept. A linked tab whose file
 // cannot be read is told by name; the others still open.
+// A file named with a byte that is not UTF-8 is looked at by its own name: it opens writable
+// (its UTF-8 twin, which is not there, would be neither) and saves into itself.
+TEST_F(MainFormFilesTest, AFileNamedWithStrayBytesOpensWritable)
+{
+    MakeForm();
+    const QByteArray native = QFile::encodeName(dir.path()) + "/w\xFF.sql";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "select 1;", 9), 9);
+    ::close(fd);
+    dialogs.AnswerFile(Chosen({KeptBytesUtf8::Decode(native)}));
+    form->FileOpenClick();
+    ASSERT_EQ(Captions().size(), 1);
+    EXPECT_EQ(Text(0), "select 1;");
+    EXPECT_FALSE(form->TabAt(0)->FileInfo.IsReadonly);
+}
+
 TEST_F(MainFormFilesTest, OldWorkspaceWithStrayBytesKeepsEveryTab)
 {
     MakeForm();

@@ -6,6 +6,8 @@
 #include "output/spreadsheet/SpreadCellReader.h"
 #include "output/spreadsheet/Workbook.h"
 
+#include "platform/files/FileNames.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -43,7 +45,7 @@ void TNativeExcelExport::CheckTarget(bool Xlsx) const
                            "would be written as an Excel 97-2003 workbook (only a name ending "
                            "in .xlsx gets Office Open XML). Nothing was written.")
                 .arg(TemplateFilename, SaveToFilename));
-    if (!QFileInfo(TemplateFilename).isFile())
+    if (!FileNames::IsRegularFile(TemplateFilename))
         throw EExportError(QStringLiteral("Template file not found: ") + TemplateFilename);
 }
 

@@ -70,7 +70,7 @@ TXlsxTemplateWorkbook::TXlsxTemplateWorkbook(const QString &TemplateFilename,
                                              const QString &Filename)
     : FTemplateFilename(TemplateFilename), FFilename(TReplacingFile::FinalTarget(Filename))
 {
-    if (!QFileInfo(TemplateFilename).isFile())
+    if (!FileNames::IsRegularFile(TemplateFilename))
         throw EExportError(QStringLiteral("Template file not found: ") + TemplateFilename);
     int error = 0;
     FZip = zip_open(FileNames::NativeName(TemplateFilename).constData(), ZIP_RDONLY, &error);

@@ -76,8 +76,27 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         return std::min(j + 1, n);
     };
     // The brackets and parentheses open at i: a ":" directly inside subscript brackets
-    // separates the bounds of an array slice (a[:k], a[1:k]) and names no parameter.
+    // separates the bounds of an array slice (a[:k], a[1:k]) and names no parameter. An
+    // ARRAY[...] constructor's brackets hold values, parameters among them ('(' stands for it).
     QList<QChar> open;
+    const auto subscriptOpens = [&] {
+        qsizetype p = i;
+        while (p > 0 && sql[p - 1].isSpace())
+            --p;
+        if (p == 0)
+            return false;
+        const QChar before = sql[p - 1];
+        if (before == QLatin1Char(')') || before == QLatin1Char(']') ||
+            before == QLatin1Char('"'))
+            return true;
+        if (!IsNameChar(before))
+            return false;
+        qsizetype w = p;
+        while (w > 0 && IsNameChar(sql[w - 1]))
+            --w;
+        return QStringView(sql).mid(w, p - w).compare(QLatin1String("ARRAY"),
+                                                      Qt::CaseInsensitive) != 0;
+    };
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
@@ -118,7 +137,9 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 i += 2;
                 continue;
             }
-            if (!open.isEmpty() && open.last() == QLatin1Char('[')) {
+            // A slice's colon, or a label's (l1:LOOP), names no parameter.
+            if ((!open.isEmpty() && open.last() == QLatin1Char('[')) ||
+                (rules.LabelColons && i > 0 && IsNameChar(sql[i - 1]))) {
                 out += c;
                 ++i;
                 continue;
@@ -146,8 +167,10 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
             out += placeholder(count++);
             i = j;
         } else {
-            if (c == QLatin1Char('(') || c == QLatin1Char('['))
+            if (c == QLatin1Char('('))
                 open.append(c);
+            else if (c == QLatin1Char('['))
+                open.append(subscriptOpens() ? c : QLatin1Char('('));
             else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && !open.isEmpty())
                 open.removeLast();
             out += c;

@@ -7,7 +7,7 @@ namespace {
 using Flag = bool TSqlLiteralRules::*;
 
 // Bit I of Bits() is field I of this list.
-constexpr std::array<Flag, 15> kFlags = {
+constexpr std::array<Flag, 16> kFlags = {
     &TSqlLiteralRules::DollarQuotes,
     &TSqlLiteralRules::EscapeStrings,
     &TSqlLiteralRules::BackslashEscapes,
@@ -23,6 +23,7 @@ constexpr std::array<Flag, 15> kFlags = {
     &TSqlLiteralRules::RoutineBodies,
     &TSqlLiteralRules::TriggerBodies,
     &TSqlLiteralRules::CrEndsLineComment,
+    &TSqlLiteralRules::LabelColons,
 };
 
 bool Is(const QString &Name, const char16_t *Value)
@@ -42,6 +43,7 @@ TSqlLiteralRules MySqlRules()
     R.BacktickNames = true;
     R.VersionedComments = true;
     R.CrEndsLineComment = false;
+    R.LabelColons = true;
     return R;
 }
 

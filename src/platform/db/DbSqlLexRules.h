@@ -48,6 +48,9 @@ struct TSqlLiteralRules
     // A lone CR ends a "--" or "#" comment as LF does (PostgreSQL). MySQL, MariaDB, SQLite and
     // Firebird's isql end one at LF only: a ";" after a lone CR is still in the comment.
     bool CrEndsLineComment = true;
+    // A ":" directly after a name ends a label (MySQL, MariaDB: l1:LOOP), never opens a bind
+    // variable.
+    bool LabelColons = false;
 
     bool operator==(const TSqlLiteralRules &Other) const = default;
 

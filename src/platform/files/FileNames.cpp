@@ -2,6 +2,8 @@
 
 #include "platform/KeptBytesUtf8.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,6 +82,34 @@ QStringList RegularFileNames(const QString &folder)
     ::closedir(d);
     names.sort();
     return names;
+}
+
+QString CurrentFolder()
+{
+    QByteArray buffer(4096, '\0');
+    while (::getcwd(buffer.data(), size_t(buffer.size())) == nullptr) {
+        if (errno != ERANGE)
+            return QDir::currentPath();
+        buffer.resize(buffer.size() * 2);
+    }
+    return FromNative(buffer.constData());
+}
+
+bool SetCurrentFolder(const QString &folder)
+{
+    return !folder.isEmpty() && ::chdir(NativeName(folder).constData()) == 0;
+}
+
+QString AbsoluteName(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.startsWith(u'/'))
+        return QDir::cleanPath(fileName);
+    return QDir::cleanPath(CurrentFolder() + u'/' + fileName);
+}
+
+bool IsWritable(const QString &fileName)
+{
+    return ::access(NativeName(fileName).constData(), W_OK) == 0;
 }
 
 } // namespace FileNames

@@ -30,4 +30,14 @@ bool IsRegularFile(const QString &fileName);
 // The names of the regular files in folder (hidden ones too), each keeping its bytes.
 QStringList RegularFileNames(const QString &folder);
 
+// The process's current folder by its own bytes (QDir::currentPath turns a stray byte into
+// U+FFFD, so a relative name would resolve into the folder's UTF-8 twin), and chdir(2) by the
+// name's bytes.
+QString CurrentFolder();
+bool SetCurrentFolder(const QString &folder);
+// The name made absolute against CurrentFolder(), cleaned as QDir::cleanPath cleans it.
+QString AbsoluteName(const QString &fileName);
+// access(2) W_OK by the name's bytes, links followed: whether the user may write the file.
+bool IsWritable(const QString &fileName);
+
 } // namespace FileNames

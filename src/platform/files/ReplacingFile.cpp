@@ -412,7 +412,7 @@ QString TReplacingFile::FinalTarget(const QString &fileName)
 {
     // Read by the name's own bytes: Qt's reading of a name that is not UTF-8 would follow
     // the link of another file.
-    QString name = QFileInfo(fileName).absoluteFilePath();
+    QString name = FileNames::AbsoluteName(fileName);
     // As many links as the system itself follows before it gives up (ELOOP).
     for (int links = 0; links < 40; ++links) {
         char target[PATH_MAX];

@@ -11,6 +11,7 @@
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
+#include "platform/files/FileNames.h"
 #include "platform/KeptBytesUtf8.h"
 #include "platform/ProcessExitStatus.h"
 #include "querytab/parser/ScriptParser.h"
@@ -137,13 +138,13 @@ void TScriptCommands::PrepareStoredProcCall(const QString &Statement)
 void TScriptCommands::RunHostCommand(const QString &Text)
 {
     const THostCommand host = ParseHostCommand(Text);
-    const QString folder = QDir::currentPath();
 
     if (host.ChangeFolder) {
         if (host.Argument.isEmpty())
             return;
-        const QString target = ExpandHome(host.Argument);
-        if (!QDir::setCurrent(target))
+        const QString folder = FileNames::CurrentFolder();
+        const QString target = ExpandHome(FileNameAsWritten(host.Argument));
+        if (!FileNames::SetCurrentFolder(target))
             C.Host.AddLogLine(QStringLiteral("HOST CD failed: the folder \"%1\" cannot be made "
                                              "the current folder; it stays \"%2\".")
                                   .arg(target, folder));
@@ -166,7 +167,8 @@ void TScriptCommands::RunHostCommand(const QString &Text)
         process.setProgram(QStringLiteral("/bin/sh"));
         process.setArguments({QStringLiteral("-c"), host.Argument});
     }
-    process.setWorkingDirectory(folder);
+    // The command starts in the current folder, which it inherits: QProcess would look the
+    // folder up again by a lossy reading of its name.
     process.setStandardInputFile(QProcess::nullDevice());
     // Not waited for: the command runs beside the script.
     if (!process.startDetached())
@@ -307,7 +309,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
                           mbOK, C.Host.DialogParent());
     const QString path = start.Valid ? StartFilePath(FileNameAsWritten(start.FileName),
                                                      DefaultScriptFolder(),
-                                                     QDir::currentPath(), QDir::homePath())
+                                                     FileNames::CurrentFolder(), QDir::homePath())
                                      : QString();
     const QString found = path.isEmpty() ? QString() : FindStartFile(path);
     if (found.isEmpty()) {

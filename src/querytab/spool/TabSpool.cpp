@@ -46,7 +46,7 @@ QString TTabSpool::SpoolFileName(const QString &Argument, const QString &Default
     if (!QFileInfo(name).fileName().contains(u'.'))
         name += QStringLiteral(".lst");
     if (!name.contains(u'/')) {
-        const QString dir = DefaultDir.isEmpty() ? QDir::currentPath() : DefaultDir;
+        const QString dir = DefaultDir.isEmpty() ? FileNames::CurrentFolder() : DefaultDir;
         name = AddPathDelimiter(dir) + name;
     }
     return name;

@@ -388,10 +388,11 @@ void TVarManager::Define(const QString &aStatement, bool Hidden)
     if (!value.contains(u'"')) {
         if (IsBindReference(value))
             value = GetBindVarValue(value.mid(1));
+    } else if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+        // Unquoted first: "" is the empty value, not one quote.
+        value = value.mid(1, value.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     } else {
         value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
     }
     const bool derived = !Hidden && HoldsSecret(value);
     AddCacheVar(name, value, Hidden);

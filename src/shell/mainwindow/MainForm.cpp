@@ -95,7 +95,7 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
                           [this] { HideAllPopups(QStringLiteral("Focus Change"), false); });
     SetApplicationMainWindow(this);
 
-    FStartFolder = QDir::currentPath();
+    FStartFolder = FileNames::CurrentFolder();
     LoadMainWindowState();
     BuildLookMenus();
     LoadToolbars();
@@ -233,9 +233,8 @@ void TMainForm::LoadMainWindowState()
         try {
             // A folder that is gone leaves the current one in place.
             const QString dir =
-                app.ReadString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
-            if (!dir.isEmpty() && QDir(dir).exists())
-                QDir::setCurrent(dir);
+                app.ReadString(kLocalSettings, QStringLiteral("LocalDir"), FileNames::CurrentFolder());
+            FileNames::SetCurrentFolder(dir);
         } catch (const std::exception &e) {
             ShowMessageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
         }
@@ -257,7 +256,10 @@ void TMainForm::SaveMainWindowState()
 {
     RunLockedRegUpdate([this] {
         TKorvaneAppManager &app = GetAppManager();
-        app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
+        // The settings file holds text: a folder named with stray bytes would come back as
+        // its UTF-8 twin, so the last folder that can be kept stays.
+        if (const QString folder = FileNames::CurrentFolder(); !FileNames::HoldsStrayBytes(folder))
+            app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), folder);
         // At exit the window is already hidden: what counts is whether the pane is shown in it.
         const bool paneShown = RightPanel->isVisibleTo(this);
         if (paneShown)
@@ -416,8 +418,8 @@ void TMainForm::WMPostStartup()
         SetCurrentTabIndex(0);
     if (!Opt().GetBooleanOption(QStringLiteral("FavAsDefault"))) {
         const QString dir = GetAppManager().ReadString(kLocalSettings, QStringLiteral("LocalDir"),
-                                                       QDir::currentPath());
-        QDir::setCurrent(dir);
+                                                       FileNames::CurrentFolder());
+        FileNames::SetCurrentFolder(dir);
     }
     const bool noBrowser = cl && cl->CLParamExists(QStringLiteral("x"));
     // Read on every start, so that a stored value of the wrong type is told before the exit

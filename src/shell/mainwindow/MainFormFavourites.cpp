@@ -9,6 +9,7 @@
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/files/FileNames.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/favourites/FavMenuMgr.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -128,7 +128,7 @@ void TMainForm::SaveFavouriteMenuChecks()
 
 void TMainForm::FavoriteClicked(const QString &Path)
 {
-    const QString path = QFileInfo(Path).absoluteFilePath();
+    const QString path = FileNames::AbsoluteName(Path);
     const int current = CurrentTabIndex();
     const TTabForm *cur = current >= 0 ? TabAt(current) : nullptr;
     TFavOpenInput in;

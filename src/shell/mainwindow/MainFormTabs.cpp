@@ -11,6 +11,7 @@
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/files/FileNames.h"
 #include "querytab/runner/ScriptRunner.h"
 #include "querytab/tabform/TabForm.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -164,7 +165,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
         Tab.FileInfo.LoadFileAttributes();
     } catch (const std::exception &) {
     }
-    Tab.FileInfo.IsReadonly = !QFileInfo(QFileInfo(FileName).canonicalFilePath()).isWritable();
+    Tab.FileInfo.IsReadonly = !FileNames::IsWritable(FileName);
     Tab.ScriptText->SetModified(false);
     const int i = MainPageControl->indexOf(&Tab);
     if (i >= 0)

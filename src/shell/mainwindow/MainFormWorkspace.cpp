@@ -10,6 +10,7 @@
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/strings/TextFiles.h"
+#include "platform/files/FileNames.h"
 #include "querytab/tabform/ScriptFileEncoding.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/files/MRUMenuHandler.h"
@@ -75,7 +76,7 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
 {
     // A copy: the name may be the open workspace's own, which closing the tabs clears. A
     // relative name is fixed now: later saves must not follow the current folder.
-    const QString FileName = Name.isEmpty() ? QString() : QFileInfo(Name).absoluteFilePath();
+    const QString FileName = Name.isEmpty() ? QString() : FileNames::AbsoluteName(Name);
     if (FileName.isEmpty() || !CloseAllTabs())
         return;
     TTempCursor busy(Qt::WaitCursor);
@@ -88,7 +89,7 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
     WorkspaceFileInfo.Clear();
     WorkspaceFileInfo.Filename = FileName;
     WorkspaceFileInfo.Encoding = used;
-    WorkspaceFileInfo.IsReadonly = !QFileInfo(QFileInfo(FileName).canonicalFilePath()).isWritable();
+    WorkspaceFileInfo.IsReadonly = !FileNames::IsWritable(FileName);
     const TWorkspaceReadResult read = TWorkspaceFormat::Read(text);
     if (!read.Valid) {
         // Not a workspace: it must not become the open one, which Save Workspace would

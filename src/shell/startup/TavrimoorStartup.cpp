@@ -38,7 +38,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QWidget>
 
 #include <csignal>
@@ -165,7 +164,7 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
                TSignalWatcher &signalWatcher)
 {
     // Before any application object: a later copy hands over and ends here.
-    const TInstanceCheck::TResult instance = TInstanceCheck::Run(arguments, QDir::currentPath());
+    const TInstanceCheck::TResult instance = TInstanceCheck::Run(arguments, FileNames::CurrentFolder());
     if (instance.End) {
         if (!instance.HandedOver && !instance.Problem.isEmpty())
             std::fprintf(stderr, "tavrimoor: %s\n", qUtf8Printable(instance.Problem));
