@@ -1,4 +1,6 @@
 #include "ScriptRunner.h"
+
+#include "EditorScriptParse.h"
 #include "ScriptRunnerSupport.h"
 
 #include "BinaryLiteralBytes.h"
@@ -166,9 +168,6 @@ void TScriptRunner::StartScript()
         C.Host.SetStatusbarAffectedText(QString(), false);
         C.Host.SetStatusbarTimeText(QString(), QString());
         S.EditorWasModified = editor.Modified();
-        // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's body
-        // they are what the server keeps.
-        S.originalScript = editor.Text();
         S.ParsedTextStart = S.ScriptRunType == rtSelection
                                 ? editor.RowColToCharIndex(editor.BlockBegin())
                                 : 0;
@@ -179,9 +178,12 @@ void TScriptRunner::StartScript()
             const auto cursor = CreateTempCursor(Qt::WaitCursor);
             QElapsedTimer parseTime;
             parseTime.start();
-            C.Parser.SetScriptText(S.ScriptRunType == rtSelection
-                                       ? editor.SelText()
-                                       : ScriptToParse(S.originalScript, editor.LineBreak()));
+            // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's
+            // body they are what the server keeps.
+            if (S.ScriptRunType == rtSelection)
+                C.Parser.SetScriptText(editor.SelText());
+            else
+                ParseEditorScript(C.Parser, editor);
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);
