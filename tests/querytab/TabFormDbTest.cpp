@@ -304,6 +304,33 @@ TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
     Run(QStringLiteral("rollback;"));
 }
 
+// The same on Firebird, which undoes a stopped INSERT ... SELECT before it answers: the
+// session and the rows inserted before stay.
+TEST_P(TabFormDb, StopOfALongUndoKeepsTheSession)
+{
+    if (B().kind != Kind::Firebird)
+        GTEST_SKIP() << "MariaDB has its own test; PostgreSQL and SQLite end a statement at once";
+    const QString table = DbTest::UniqueName("tvm_stopf");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\ncommit;\r\n"
+                       "insert into %1 values (7);\r\n")
+            .arg(table));
+    Conn().SetAbortGraceMs(300);
+    RunAndStopAfter(
+        QStringLiteral("insert into %1 select 1 from rdb$types a, rdb$types b, rdb$types c")
+            .arg(table),
+        2500);
+    ASSERT_FALSE(tab->isBusy());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
+    ASSERT_TRUE(cm.Connected());
+    TDbQuery state(&Conn());
+    state.SetSQL(QStringLiteral("select count(*), sum(iif(id = 7, 1, 0)) from %1").arg(table));
+    state.Open();
+    EXPECT_EQ(state.Fields(0)->AsInteger(), 1); // the stopped statement undone, row 7 kept
+    EXPECT_EQ(state.Fields(1)->AsInteger(), 1);
+    state.Close();
+}
+
 // A stop the server does not answer at all (frozen): the link is cut, and the user is told
 // that the session and its transaction were lost.
 TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
