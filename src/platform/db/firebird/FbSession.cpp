@@ -60,7 +60,8 @@ TFbSession::~TFbSession()
 }
 
 // The parameter block and the "host/port:path" target of an attachment with these properties.
-std::pair<QByteArray, QByteArray> TFbSession::AttachArguments(const TDbConnectionProperties &props)
+std::pair<QByteArray, QByteArray> TFbSession::AttachArguments(const TDbConnectionProperties &props,
+                                                              qint32 timeoutSeconds)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -69,8 +70,7 @@ std::pair<QByteArray, QByteArray> TFbSession::AttachArguments(const TDbConnectio
     AddDpb(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     dpb.append(char(isc_dpb_connect_timeout));
     dpb.append(char(4));
-    const qint32 timeout = 15;
-    dpb.append(reinterpret_cast<const char *>(&timeout), 4);
+    dpb.append(reinterpret_cast<const char *>(&timeoutSeconds), 4);
     // host[/port]:path; no host: a local database. An IPv6 address goes in brackets.
     QString target = props.Database;
     QString host = props.HostName;
@@ -85,7 +85,7 @@ std::pair<QByteArray, QByteArray> TFbSession::AttachArguments(const TDbConnectio
 
 void TFbSession::Connect(const TDbConnectionProperties &props)
 {
-    const auto [dpb, path] = AttachArguments(props);
+    const auto [dpb, path] = AttachArguments(props, 15);
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
     if (m_api->attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData())) {
@@ -341,7 +341,8 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
     // session lives on. Asked on an attachment of its own.
     bool working = false;
     try {
-        const auto [dpb, path] = AttachArguments(props);
+        // A server that does not answer within a few seconds is taken for frozen.
+        const auto [dpb, path] = AttachArguments(props, 5);
         ISC_STATUS_ARRAY st;
         isc_db_handle db = 0;
         if (api.attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))

@@ -63,7 +63,8 @@ public:
     void CursorClosed(TFbCursor *cursor) noexcept;
 
 private:
-    static std::pair<QByteArray, QByteArray> AttachArguments(const TDbConnectionProperties &props);
+    static std::pair<QByteArray, QByteArray> AttachArguments(const TDbConnectionProperties &props,
+                                                             qint32 timeoutSeconds);
     // Whether the server still has the attachment, asked on one of its own.
     static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
                         qint64 attachment) noexcept;
