@@ -316,6 +316,37 @@ TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
     EXPECT_EQ(after.Fields(0)->AsInteger(), 0);
 }
 
+// SQLite rolls the whole transaction back when a statement in it is interrupted: the program
+// follows, so that no Commit is offered for a transaction that is gone and the next
+// statements are committed again as they run.
+TEST_P(TabFormDb, StopThatSqliteAnswersWithARollbackEndsTheTransaction)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the other servers keep the transaction";
+    const QString table = DbTest::UniqueName("tvm_stops");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+                       "insert into %1 values (7);\r\n")
+            .arg(table));
+    ASSERT_TRUE(Conn().InTransaction());
+    RunAndStopAfter(QStringLiteral("insert into %1 with recursive c(x) as (select 1 union all "
+                                   "select x + 1 from c where x < 300000000) select x from c")
+                        .arg(table),
+                    1500);
+    ASSERT_FALSE(tab->isBusy());
+    ASSERT_TRUE(cm.Connected());
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_FALSE(Conn().TransactionOpenOnServer());
+    Run(QStringLiteral("insert into %1 values (8);\r\n").arg(table));
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_FALSE(Conn().TransactionOpenOnServer()) << "row 8 waits for a commit no one offers";
+    TDbQuery rows(&Conn());
+    rows.SetSQL(QStringLiteral("select count(*), sum(id = 8) from %1").arg(table));
+    rows.Open();
+    EXPECT_EQ(rows.Fields(0)->AsInteger(), 1); // row 7 went with SQLite's rollback
+    EXPECT_EQ(rows.Fields(1)->AsInteger(), 1);
+}
+
 // A stop the server does not answer at all (frozen): the link is cut, and the user is told
 // that the session and its transaction were lost.
 TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
