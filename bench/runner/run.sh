@@ -9,13 +9,18 @@
 #     files: 1,000 INSERTs of 250 rows each (54 MB, one statement a line) and nine INSERTs of
 #     1 MB on one line; with the pace of the first and of the last 100 statements of the big
 #     file (each row takes the server's clock as it is inserted); and 100 INSERTs each on a line
-#     of 80 KB (a comment pads it), the statements a caret once followed line by line.
-# Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional argument: the row count of 3.
+#     of 80 KB (a comment pads it), the statements a caret once followed line by line;
+#  5. a 200 MB script from pg_dump through the real program: its peak memory and its memory
+#     while the statements run, beside psql -f's peak.
+# Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional arguments: the row count of 3,
+# the row count of 5.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_runner tavrimoor
 bench_server pg
 rows=${1:-1000000}
+# Rows of the dumped table of 5 (about 160 bytes each in the dump).
+mem_rows=${2:-1300000}
 bench_pg_env
 runner="$build/bench/runner/bench_runner"
 export QT_QPA_PLATFORM=offscreen
@@ -142,6 +147,43 @@ big_table
 ours_padded=$(time_ms program -u:bench "-a:$scratch/padded.sql" -x)
 expect_rows 100 "ours, padded lines"
 psql -qX -c "drop table tvm_bench_big"
+
+# 5. a 200 MB script as pg_dump writes it (1,000 rows an INSERT) through the real program:
+#    resident memory at its peak (the kernel's high-water mark) and while the statements run
+#    (the median of one sample a second over the last half of the run), beside psql -f.
+psql -qX -c "drop table if exists tvm_bench_mem" \
+    -c "create table tvm_bench_mem (id int primary key, txt varchar(200), val numeric, at timestamptz)" \
+    -c "insert into tvm_bench_mem select g, 'row ' || g || ' ' || repeat(md5(g::text), 3), g * 1.5,
+        timestamptz '2020-01-01' + g * interval '1 second' from generate_series(1, $mem_rows) g"
+# pg_dump's \restrict lines are psql's own commands.
+pg_dump --data-only --inserts --rows-per-insert=1000 -t tvm_bench_mem | grep -v '^\\' >"$scratch/dump.sql"
+mem_mb=$(( $(stat -c %s "$scratch/dump.sql") / 1000000 ))
+psql -qX -c "truncate tvm_bench_mem"
+psql_mem_kb=$( { /usr/bin/time -f '%M' psql -qX -v ON_ERROR_STOP=1 -f "$scratch/dump.sql" >/dev/null; } 2>&1 | tail -1)
+expect_mem() {
+    local got
+    got=$(psql -qXAt -c "select count(*) from tvm_bench_mem")
+    [[ $got == "$mem_rows" ]] || { echo "$1: stored $got rows, expected $mem_rows" >&2; cat "$scratch/program.err" >&2; exit 1; }
+}
+expect_mem "psql, dump"
+psql -qX -c "truncate tvm_bench_mem"
+TAVRIMOOR_REGISTRY="$scratch/registry" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" \
+    XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" /usr/bin/time -f '%M' \
+    -o "$scratch/ours.time" "$build/app/tavrimoor" -u:bench "-a:$scratch/dump.sql" -x \
+    2>"$scratch/program.err" &
+timer=$!
+: >"$scratch/rss"
+while kill -0 "$timer" 2>/dev/null; do
+    child=$(pgrep -P "$timer" | head -1 || true)
+    [[ -n $child ]] && awk '/^VmRSS/ { print $2 }' "/proc/$child/status" 2>/dev/null >>"$scratch/rss" || true
+    sleep 1
+done
+wait "$timer"
+expect_mem "ours, dump"
+ours_mem_kb=$(tail -1 "$scratch/ours.time")
+ours_run_kb=$(awk '{ v[NR] = $1 } END { n = NR - int(NR / 2); for (i = 1; i <= n; i++) w[i] = v[NR - n + i]
+    asort(w); print w[int((n + 1) / 2)] }' "$scratch/rss")
+psql -qX -c "drop table tvm_bench_mem"
 target_big=$((3 * psql_big + 15 * big_n))
 target_long=$((3 * psql_long + 15 * 9))
 target_padded=$((3 * psql_padded + 15 * 100 + 2000))
@@ -168,6 +210,9 @@ printf '  target: 3 x psql + 15 ms a statement = %s ms\n' "$target_long"
 printf '%-34s %10s ms %10s ms %10s\n' "100 INSERTs on 80 KB lines" "$ours_padded" "$psql_padded" \
     "$(awk -v a="$ours_padded" -v b="$psql_padded" 'BEGIN { printf "%.2f", a / b }')"
 printf '  target: 3 x psql + 15 ms a statement + 2 s for the program start = %s ms\n' "$target_padded"
+printf '%-34s %10s MB %10s MB\n' "$mem_mb MB pg_dump script, peak" "$((ours_mem_kb / 1024))" "$((psql_mem_kb / 1024))"
+printf '  while its statements run: ours %s MB (the file %s MB; the program alone about 60 MB)\n' \
+    "$((ours_run_kb / 1024))" "$mem_mb"
 bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
 bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
 bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
@@ -177,3 +222,5 @@ bench_result "$big_mb MB script of $big_n INSERTs, program vs psql -f" "$ours_bi
 bench_result "its last 100 statements, ms a statement" "$ours_last" "$psql_last" ms "<=$(awk -v f="$ours_first" 'BEGIN { printf "%.0f", f * 1.5 + 5 }')"
 bench_result "nine 1 MB INSERTs on one line, program vs psql -f" "$ours_long" "$psql_long" ms "<=$target_long"
 bench_result "100 INSERTs on 80 KB lines, program vs psql -f" "$ours_padded" "$psql_padded" ms "<=$target_padded"
+bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs psql -f" "$((ours_mem_kb / 1024))" "$((psql_mem_kb / 1024))" MB none
+bench_result "$mem_mb MB pg_dump script, resident while its statements run" "$((ours_run_kb / 1024))" - MB none

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -268,6 +269,63 @@ TEST_P(ProgramScriptRun, StatementsOnLongLinesAllRun)
     Connect();
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1 where id >= 100").arg(table)),
               QStringList{QString::number(statements)});
+}
+
+// A long script is held once while it runs: by the editor (its text and styles), with no
+// copy for the parser or the run. Measured while the last statement sleeps; the figures of a
+// 200 MB dump are in bench/runner.
+TEST_P(ProgramScriptRun, ALongScriptIsHeldOnceWhileItRuns)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "pg_sleep keeps the run going";
+    // 60 MB of comment lines, then a statement that sleeps.
+    const QByteArray line = "-- " + QByteArray(96, 'c') + "\n";
+    const qint64 lines = 600000;
+    const QString script = QDir(dir.path()).filePath(QStringLiteral("long.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block = line.repeated(1000);
+        for (qint64 i = 0; i < lines / 1000; ++i)
+            ASSERT_EQ(f.write(block), block.size());
+        f.write("select pg_sleep(4);\n");
+    }
+    const double fileMb = double(lines * line.size()) / (1024 * 1024);
+
+    ProgramRun::THome home;
+    QProcess program;
+    program.setProcessEnvironment(home.Env);
+    program.setWorkingDirectory(home.Path());
+    program.start(ProgramRun::ProgramPath(),
+                  {"-u:" + key, "-a:" + script, QStringLiteral("-x")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const QString status = QStringLiteral("/proc/%1/status").arg(program.processId());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<qint64, double>> samples; // ms, resident MB
+    while (!program.waitForFinished(100) && clock.elapsed() < ProgramRun::kRunBoundMs) {
+        QFile f(status);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmRSS:"))
+                samples.emplace_back(clock.elapsed(),
+                                     l.mid(6).trimmed().split(' ').first().toDouble() / 1024);
+    }
+    const qint64 end = clock.elapsed();
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // The samples of the sleep: between 3 s and 1.2 s before the end (the logout after it).
+    double during = 0;
+    int taken = 0;
+    for (const auto &[at, mb] : samples)
+        if (at >= end - 3000 && at <= end - 1200) {
+            during = std::max(during, mb);
+            ++taken;
+        }
+    ASSERT_GT(taken, 5) << "the run took " << end << " ms";
+    // The program alone is about 60 MB; the editor holds the text and a style byte a
+    // character. A copy in UTF-16 for the parser would add twice the file.
+    EXPECT_LT(during, 100 + 2.5 * fileMb) << "file " << fileMb << " MB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramScriptRun, testing::ValuesIn(TestSupport::kTestBackends),

@@ -14,6 +14,8 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/options/OptionHandler.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbField.h"
 #include "platform/registry/Registry.h"
 
 #include <QAction>
@@ -165,9 +167,11 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
     if (pg)
         Load([&] { panel->SchemaBox()->setCurrentText(schema); });
 
-    const QString plainCaption = fb ? plain.toUpper() : plain;
+    // The PostgreSQL schema is not on the search path, so its names are qualified.
+    const QString home = pg ? schema + "." : QString();
+    const QString plainCaption = home + (fb ? plain.toUpper() : plain);
     // PostgreSQL folds unquoted names to lower case, so a mixed-case name is quoted there.
-    const QString mixedCaption = pg || fb ? '"' + mixed + '"' : mixed;
+    const QString mixedCaption = home + (pg || fb ? '"' + mixed + '"' : mixed);
     const QStringList captions = Captions();
     ASSERT_FALSE(captions.isEmpty())
         << panel->ObjectHeaders().join(", ").toStdString() << " schema "
@@ -175,23 +179,24 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
     EXPECT_TRUE(captions.contains(plainCaption)) << captions.join(", ").toStdString();
     EXPECT_TRUE(captions.contains(mixedCaption)) << captions.join(", ").toStdString();
     if (pg) {
-        EXPECT_TRUE(captions.contains("\"select\""));
-        EXPECT_TRUE(captions.contains("v_" + suffix));
+        EXPECT_TRUE(captions.contains(home + "\"select\""));
+        EXPECT_TRUE(captions.contains(home + "v_" + suffix));
         EXPECT_FALSE(captions.join(',').contains("seq_")) << "sequences are left out";
-        EXPECT_EQ(panel->ObjectTip(Row(plain)), "Comment: plain table");
+        EXPECT_EQ(panel->ObjectTip(Row(plainCaption)), "Comment: plain table");
         // "Identifier Case" changes the names that need no quotes.
         for (QAction *a : panel->OptionsMenu()->findChildren<QAction *>())
             if (a->text() == QLatin1String("UpperCase"))
                 a->trigger();
-        EXPECT_TRUE(Captions().contains(plain.toUpper())) << Captions().join(", ").toStdString();
-        EXPECT_TRUE(Captions().contains(mixedCaption));
+        EXPECT_TRUE(Captions().contains((home + plain).toUpper()))
+            << Captions().join(", ").toStdString();
+        EXPECT_TRUE(Captions().contains(home.toUpper() + mixedCaption.mid(home.size())));
         for (QAction *a : panel->OptionsMenu()->findChildren<QAction *>())
             if (a->text() == QLatin1String("Unchanged"))
                 a->trigger();
         EXPECT_EQ(GetOptionHandler()->GetOption("TableCasePastes"), "Unchanged");
         // "Use Schema" prefixes the schema.
         panel->SchemaCheckBox()->setChecked(true);
-        EXPECT_TRUE(Captions().contains(schema + "." + plain));
+        EXPECT_TRUE(Captions().contains(home + plain));
         panel->SchemaCheckBox()->setChecked(false);
     }
 
@@ -217,14 +222,16 @@ TEST_P(SQLBuilderDb, TablesDetailsTipsProceduresAndAliases)
         emit panel->AliasBox()->returnPressed();
         TAliasMngr reread;
         reread.Setup(QStringLiteral("\\Software\\Korvane\\Tavrimoor"), key);
-        EXPECT_EQ(reread.GetAliasFromObject(pg ? schema : cm.Schema(), mixedCaption), "mx");
+        EXPECT_EQ(reread.GetAliasFromObject(pg ? schema : cm.Schema(),
+                                            mixedCaption.mid(home.size())),
+                  "mx");
     }
 
     // Procedures and functions with their parameters.
     if (pg || my || fb) {
         Load([&] { panel->TypeBox()->setCurrentText("Stored Procedures"); });
         const QString fn = fb ? ("fn_" + suffix).toUpper() : "fn_" + suffix;
-        const int row = Row(fn);
+        const int row = Row(home + fn);
         ASSERT_GE(row, 0) << Captions().join(", ").toStdString();
         SelectWithDetails(row);
         EXPECT_EQ(panel->DetailHeaders(), QStringList({"#", "Name", "DataType", "ParamType"}));
@@ -261,6 +268,58 @@ TEST_P(SQLBuilderDb, SystemObjectsHiddenWithoutSys)
     EXPECT_GT(shown, hidden) << QStringList(types.values()).join(",").toStdString() << " "
                              << panel->ObjectCount();
     EXPECT_GT(shown, 10);
+}
+
+// Without "Use Schema", a table of another schema (database on MySQL) than the session's own
+// is named so that the generated statements reach it, not a table of the same name at home.
+TEST_P(SQLBuilderDb, TablesOutsideTheCurrentSchemaAreQualified)
+{
+    const Kind kind = B().kind;
+    if (kind != Kind::Pg && kind != Kind::Mysql)
+        GTEST_SKIP() << "one schema a session";
+    const bool pg = kind == Kind::Pg;
+    const QString q = pg ? "\"" : "`";
+    const QString suffix = DbTest::UniqueName("").mid(1);
+    // A blank, upper case and the server's own quote character in the other schema's name.
+    const QString other = "Odd " + q + "Sch" + suffix;
+    const QString otherQuoted = q + QString(other).replace(q, q + q) + q;
+    const QString table = "t" + suffix;
+    Ddl((pg ? "create schema " : "create database ") + otherQuoted);
+    drops << (pg ? "drop schema " + otherQuoted + " cascade" : "drop database " + otherQuoted);
+    Ddl(QStringLiteral("create table %1 (a integer)").arg(table));
+    drops.prepend("drop table " + table);
+    Ddl(QStringLiteral("insert into %1 values (1)").arg(table));
+    Ddl(QStringLiteral("create table %1.%2 (a integer)").arg(otherQuoted, table));
+    Ddl(QStringLiteral("insert into %1.%2 values (2)").arg(otherQuoted, table));
+
+    MakePanel();
+    Load([&] { panel->RefreshSQLBuilder(); });
+    ASSERT_FALSE(cm.Schema().isEmpty());
+    const auto readA = [&](const QString &sql) {
+        TDbQuery query(cm.ZConn());
+        query.SetParamCheck(false);
+        query.SetSQL(QString(sql).remove(QLatin1Char(';')));
+        query.Open();
+        return query.IsEmpty() ? QString("no row") : query.Fields(0)->AsString();
+    };
+    // At home the name stays as it is; in the other schema it is qualified.
+    EXPECT_TRUE(Captions().contains(table)) << Captions().join(", ").toStdString();
+    Load([&] { panel->SchemaBox()->setCurrentText(other); });
+    const QString qualified = otherQuoted + "." + table;
+    EXPECT_EQ(Captions(), QStringList{qualified});
+    SelectWithDetails(0);
+    panel->PopupQueryClick(3); // select * from
+    panel->PopupQueryClick(4); // the full select
+    panel->PopupQueryClick(5);
+    panel->PopupQueryClick(6);
+    ASSERT_EQ(tabs.editors.size(), 4u);
+    EXPECT_EQ(readA(tabs.editors[0]->Text()), "2") << tabs.editors[0]->Text().toStdString();
+    EXPECT_EQ(readA(tabs.editors[1]->Text()), "2") << tabs.editors[1]->Text().toStdString();
+    EXPECT_TRUE(tabs.editors[2]->Text().startsWith("insert into " + qualified + "\r\n"));
+    EXPECT_TRUE(tabs.editors[3]->Text().startsWith("update " + qualified + " set"));
+    // "Use Schema" names the schema once, as before.
+    panel->SchemaCheckBox()->setChecked(true);
+    EXPECT_EQ(Captions(), QStringList{qualified});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SQLBuilderDb, testing::ValuesIn(TestSupport::kTestBackends),

@@ -258,7 +258,8 @@ TEST_F(SQLBuilderTest, StaleListsAreDroppedInEitherOrder)
     DeliverList(1, Tables({"app1", "app2"}, "app"));
     Deliver(0, Tables({"old"}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Captions(), QStringList({"app1", "app2"}));
+    // Tables outside the current schema are qualified.
+    EXPECT_EQ(Captions(), QStringList({"app.app1", "app.app2"}));
 
     // The stale one first: the list keeps loading until the current answer comes.
     panel->SchemaBox()->setCurrentText("public");
@@ -268,7 +269,7 @@ TEST_F(SQLBuilderTest, StaleListsAreDroppedInEitherOrder)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->ObjectHeaders(), QStringList({"Loading..."}));
     DeliverList(3, Tables({"aud"}, "Audit"));
-    EXPECT_EQ(Captions(), QStringList({"aud"}));
+    EXPECT_EQ(Captions(), QStringList({"\"Audit\".aud"}));
 
     // A logout empties the lists; a load still under way then lands nowhere.
     panel->SchemaBox()->setCurrentText("app");

@@ -476,9 +476,10 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
         }
         done = true;
     });
-    // Frozen once the statement has gone out.
+    // Frozen once the statement has gone out. MariaDB and Firebird ask a second connection
+    // whether the server still works on the session: a frozen server answers none.
     ASSERT_TRUE(WaitUntil([&] { return relay.BytesToServer() > sentBefore; }));
-    relay.Freeze(kind == Kind::Mysql);
+    relay.Freeze(kind == Kind::Mysql || kind == Kind::Firebird);
 
     c.AbortOperation();
     abortReturned = true;

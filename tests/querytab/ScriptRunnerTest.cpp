@@ -377,7 +377,10 @@ TEST_F(ScriptRunnerTest, SplicedTextIsPutBackAtTheEnd)
         host.OnLog = [&](const QString &line) {
             if (!line.startsWith("Ran ") && !line.startsWith("Local statement"))
                 return;
-            // What START does: the file's text goes in after the statement.
+            // What START does: it keeps the text from before the run, then the file's text
+            // goes in after the statement.
+            if (!state.needsOriginalFlag)
+                state.originalScript = host.editor.Text();
             host.editor.SetReadOnly(false);
             host.editor.SetText(original + "define b = 2;\r\n");
             host.editor.SetReadOnly(true);

@@ -275,33 +275,76 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
     EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
 }
 
-// Stop of an INSERT ... SELECT inside a transaction, which MariaDB takes longer to roll back
-// than the stop's grace time: the server still answers, so only the statement ends; the
-// session and the row inserted before it stay, and nothing is reported lost.
+// Stop of an INSERT ... SELECT inside a transaction, which MariaDB and Firebird take longer
+// to undo than the stop's grace time: the server still answers, so only the statement ends;
+// the session, its transaction and the row inserted before stay, and nothing is reported lost.
 TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
 {
-    if (B().kind != Kind::Mysql)
-        GTEST_SKIP() << "only MariaDB rolls a stopped statement back after the stop's answer";
+    const bool fb = B().kind == Kind::Firebird;
+    if (B().kind != Kind::Mysql && !fb)
+        GTEST_SKIP() << "PostgreSQL and SQLite end a stopped statement at once";
     const QString table = DbTest::UniqueName("tvm_stopt");
     drops << DbTest::DropTable(B().kind, table);
-    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+    Run(QStringLiteral("create table %1 (id bigint);\r\n%2start transaction;\r\n"
                        "insert into %1 values (7);\r\n")
-            .arg(table));
+            .arg(table, fb ? QStringLiteral("commit;\r\n") : QString()));
+    ASSERT_TRUE(Conn().InTransaction());
     Conn().SetAbortGraceMs(300);
-    RunAndStopAfter(QStringLiteral("insert into %1 select seq from seq_1_to_300000000").arg(table),
+    RunAndStopAfter((fb ? QStringLiteral("insert into %1 select 1 from rdb$types a, rdb$types b, "
+                                         "rdb$types c")
+                        : QStringLiteral("insert into %1 select seq from seq_1_to_300000000"))
+                        .arg(table),
                     2500);
     ASSERT_FALSE(tab->isBusy());
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     ASSERT_TRUE(cm.Connected());
+    EXPECT_TRUE(Conn().InTransaction());
     TDbQuery state(&Conn());
-    state.SetSQL(
-        QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
+    state.SetSQL((fb ? QStringLiteral("select 1, count(*), sum(iif(id = 7, 1, 0)) from %1")
+                     : QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1"))
+                     .arg(table));
     state.Open();
     EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
     EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept
     EXPECT_EQ(state.Fields(2)->AsInteger(), 1);
     state.Close();
     Run(QStringLiteral("rollback;"));
+    // Rolled back with the transaction: row 7 was never committed.
+    TDbQuery after(&Conn());
+    after.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+    after.Open();
+    EXPECT_EQ(after.Fields(0)->AsInteger(), 0);
+}
+
+// SQLite rolls the whole transaction back when a statement in it is interrupted: the program
+// follows, so that no Commit is offered for a transaction that is gone and the next
+// statements are committed again as they run.
+TEST_P(TabFormDb, StopThatSqliteAnswersWithARollbackEndsTheTransaction)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "the other servers keep the transaction";
+    const QString table = DbTest::UniqueName("tvm_stops");
+    drops << DbTest::DropTable(B().kind, table);
+    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+                       "insert into %1 values (7);\r\n")
+            .arg(table));
+    ASSERT_TRUE(Conn().InTransaction());
+    RunAndStopAfter(QStringLiteral("insert into %1 with recursive c(x) as (select 1 union all "
+                                   "select x + 1 from c where x < 300000000) select x from c")
+                        .arg(table),
+                    1500);
+    ASSERT_FALSE(tab->isBusy());
+    ASSERT_TRUE(cm.Connected());
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_FALSE(Conn().TransactionOpenOnServer());
+    Run(QStringLiteral("insert into %1 values (8);\r\n").arg(table));
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_FALSE(Conn().TransactionOpenOnServer()) << "row 8 waits for a commit no one offers";
+    TDbQuery rows(&Conn());
+    rows.SetSQL(QStringLiteral("select count(*), sum(id = 8) from %1").arg(table));
+    rows.Open();
+    EXPECT_EQ(rows.Fields(0)->AsInteger(), 1); // row 7 went with SQLite's rollback
+    EXPECT_EQ(rows.Fields(1)->AsInteger(), 1);
 }
 
 // A stop the server does not answer at all (frozen): the link is cut, and the user is told

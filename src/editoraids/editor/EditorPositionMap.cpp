@@ -103,6 +103,20 @@ TBufferCoord TEditorPositionMap::FromCharIndex(int index) const
     return {int(index - lineIndex(int(line0)) + 1), int(line0 + 1)};
 }
 
+long TEditorPositionMap::BytePositionOfCharIndex(int index) const
+{
+    if (index >= TextLength())
+        return m_sci->SendScintilla(Sci::SCI_GETLENGTH);
+    index = std::max(index, 0);
+    const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, (unsigned long)index,
+                                            long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    const long start = lineStart(int(line0));
+    const long units = index - lineIndex(int(line0));
+    return units == 0 ? start
+                      : m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
+                                             (unsigned long)start, units);
+}
+
 void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)
 {
     const qsizetype n = text.size();

@@ -42,6 +42,9 @@ public:
     // 0-based UTF-16 offset in the whole text, and back.
     int ToCharIndex(TBufferCoord coord) const;
     TBufferCoord FromCharIndex(int index) const;
+    // The byte position of a 0-based UTF-16 offset in the whole text (clamped into it); an
+    // offset inside a line break is a position inside it.
+    long BytePositionOfCharIndex(int index) const;
 
     // Byte length of UTF-16 text once encoded as UTF-8 (a surrogate pair gives four bytes,
     // counted on its first unit).

@@ -163,7 +163,11 @@ QString SqlEditor::Text() const
 void SqlEditor::setDocumentText(const QString &text)
 {
     // The document holds the text as it is: each line's own break and stray bytes.
-    const QByteArray bytes = KeptBytesUtf8::Encode(text);
+    setDocumentBytes(KeptBytesUtf8::Encode(text));
+}
+
+void SqlEditor::setDocumentBytes(const QByteArray &bytes)
+{
     const int first = firstLineBreak(bytes);
     m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
     send(SCI_SETEOLMODE, eolModeOf(m_lineBreakFormat));
@@ -194,11 +198,14 @@ void SqlEditor::SetText(const QString &text)
     EndUndoBlock();
 }
 
-void SqlEditor::LoadText(const QString &text)
+void SqlEditor::LoadText(QString text)
 {
     m_loading = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    setDocumentText(text);
+    // A large file is held once: its UTF-16 form goes before the document takes the bytes.
+    const QByteArray bytes = KeptBytesUtf8::Encode(text);
+    text = QString();
+    setDocumentBytes(bytes);
     FlushTextChange();
     send(SCI_EMPTYUNDOBUFFER);
     if (m_undoLocks == 0)
@@ -296,6 +303,16 @@ QString SqlEditor::TextRange(TBufferCoord from, TBufferCoord to) const
         std::swap(from, to);
     const long a = m_map.ToPosition(from).Pos;
     const long b = m_map.ToPosition(to).Pos;
+    if (b <= a)
+        return QString();
+    const char *bytes = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, a, b - a));
+    return KeptBytesUtf8::Decode(QByteArrayView(bytes, b - a));
+}
+
+QString SqlEditor::TextBetween(int from, int to) const
+{
+    const long a = m_map.BytePositionOfCharIndex(from);
+    const long b = m_map.BytePositionOfCharIndex(to);
     if (b <= a)
         return QString();
     const char *bytes = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, a, b - a));

@@ -55,7 +55,8 @@ public:
     // LineBreakFormat (CR LF when there is none) and with it the break Enter types.
     void SetText(const QString &text);
     // Like SetText, but not undoable and leaving the editor unmodified (loading a file).
-    void LoadText(const QString &text);
+    // Hand the text over (std::move) for it to be freed before the document takes its bytes.
+    void LoadText(QString text);
     int LineCount() const;            // 0 for an empty text
     QString LineText(int line) const; // without its line break; empty outside the text
     int LineLength(int line) const;
@@ -71,6 +72,8 @@ public:
     static QString LineBreakText(int kind);
     // Text between two positions (in either order).
     QString TextRange(TBufferCoord from, TBufferCoord to) const;
+    // The text between two 0-based UTF-16 offsets of Text(), line breaks as the text holds them.
+    QString TextBetween(int from, int to) const;
     // Replaces the text between two positions; the caret ends after the new text, which is
     // put in as it is (its own line breaks and stray bytes).
     void ReplaceRange(TBufferCoord from, TBufferCoord to, const QString &text);
@@ -271,6 +274,7 @@ protected:
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
+    void setDocumentBytes(const QByteArray &bytes);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     long breakKeepingNeighbours(long eolMode) const;
     // Runs Insert (QScintilla's paste, drop or selection paste of Source). When Source is our

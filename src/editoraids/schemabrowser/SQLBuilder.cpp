@@ -513,6 +513,7 @@ QString TSQLBuilder::ObjectCaption(int Row) const
         return {};
     SchemaCaptions::TCaptionRules rules;
     rules.UseSchema = UseSchemaCheckBox->isChecked();
+    rules.CurrentSchema = FHost.Schema();
     rules.CaseChange = FHost.CaseChange();
     rules.Ident = FHost.CaseRules();
     return SchemaCaptions::ObjectCaption(GetSelectedMetaType(), *DisplayList[size_t(Row)], rules);

@@ -6,12 +6,13 @@ QString ObjectCaption(TKvMetaType kind, const TSchemaObject &obj, const TCaption
 {
     if (kind != zolTables && kind != zolSProcs)
         return obj.ObjNameRaw;
+    // MySQL lists its databases as catalogs, with no schema.
+    const QString owner = obj.Schema.isEmpty() ? obj.Catalog : obj.Schema;
+    const bool outside = !rules.CurrentSchema.isEmpty() && owner != rules.CurrentSchema;
+    const QString qualifier = outside ? owner : rules.UseSchema ? obj.Schema : QString();
     QString caption;
-    if (rules.UseSchema) {
-        const QString schema = IdentQuoteWith(obj.Schema, rules.CaseChange, rules.Ident);
-        if (!schema.isEmpty())
-            caption = schema + QLatin1Char('.');
-    }
+    if (!qualifier.isEmpty())
+        caption = IdentQuoteWith(qualifier, rules.CaseChange, rules.Ident) + QLatin1Char('.');
     return caption + IdentQuoteWith(obj.ObjNameRaw, rules.CaseChange, rules.Ident);
 }
 

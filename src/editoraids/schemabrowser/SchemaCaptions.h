@@ -13,12 +13,15 @@ namespace SchemaCaptions {
 struct TCaptionRules
 {
     bool UseSchema = false;
+    // Where the session finds unqualified names (the database on MySQL), on servers that have
+    // one; empty elsewhere. Without "Use Schema" an object outside it is still qualified.
+    QString CurrentSchema;
     TCaseChange CaseChange = ccUnchanged;
     TIdentCaseRules Ident;
 };
 
-// Tables and procedures: the quoted schema and "." (with "Use Schema" and a schema), then the
-// quoted name, both in the chosen case. Details, catalogs and schemas: the raw name.
+// Tables and procedures: the quoted schema and "." (with "Use Schema" and a schema, or when the
+// object lies outside the current schema), then the quoted name, both in the chosen case. Details, catalogs and schemas: the raw name.
 QString ObjectCaption(TKvMetaType kind, const TSchemaObject &obj, const TCaptionRules &rules);
 // The columns after the caption: the type in lower case (and the alias for tables), the
 // property's value for "Database Details", nothing for catalogs and schemas.

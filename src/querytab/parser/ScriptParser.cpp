@@ -145,17 +145,27 @@ TSqlLiteralRules TScriptParser::LiteralRules() const
     return FLiteralRules ? *FLiteralRules : SessionLiteralRules();
 }
 
-void TScriptParser::SetScriptText(const QString &Text, std::vector<int> DataEnds)
+void TScriptParser::SetScriptText(const QString &Text, std::vector<int> DataEnds,
+                                  TTextRange Source)
 {
     FParsed = false;
     FScriptText = Text;
     FDataEnds = std::move(DataEnds);
+    FSource = std::move(Source);
     Parse();
+    if (FSource)
+        FScriptText = QString();
 }
 
 void TScriptParser::Clear()
 {
     StatementList.clear();
+    FLines.clear();
+}
+
+QString TScriptParser::Range(int From, int Length) const
+{
+    return FSource ? FSource(From, Length) : FScriptText.mid(From, Length);
 }
 
 TScriptStatement *TScriptParser::GetStatement(int Index)
@@ -171,7 +181,7 @@ const TScriptStatement *TScriptParser::GetStatement(int Index) const
 QString TScriptParser::GetStatementText(int Index) const
 {
     const TScriptStatement *S = GetStatement(Index);
-    return S ? FScriptText.mid(S->FirstCharPos - 1, S->EndPos - S->FirstCharPos + 1) : QString();
+    return S ? Range(S->FirstCharPos - 1, S->EndPos - S->FirstCharPos + 1) : QString();
 }
 
 std::optional<QString> TScriptParser::GetStatementData(int Index) const
@@ -179,7 +189,7 @@ std::optional<QString> TScriptParser::GetStatementData(int Index) const
     const TScriptStatement *S = GetStatement(Index);
     if (!S || !S->HasData)
         return std::nullopt;
-    return FScriptText.mid(S->DataStart, S->DataEnd - S->DataStart);
+    return Range(S->DataStart, S->DataEnd - S->DataStart);
 }
 
 int TScriptParser::GetStatementDataIndex(int Index) const
@@ -191,7 +201,7 @@ int TScriptParser::GetStatementDataIndex(int Index) const
 QString TScriptParser::GetStatementPreamble(int Index) const
 {
     const TScriptStatement *S = GetStatement(Index);
-    return S ? FScriptText.mid(S->StartPos - 1, S->FirstCharPos - S->StartPos) : QString();
+    return S ? Range(S->StartPos - 1, S->FirstCharPos - S->StartPos) : QString();
 }
 
 int TScriptParser::GetStatementStartIndex(int Index) const
@@ -202,18 +212,7 @@ int TScriptParser::GetStatementStartIndex(int Index) const
 
 int TScriptParser::GetStatementLine(int Index) const
 {
-    const TScriptStatement *S = GetStatement(Index);
-    if (!S)
-        return 0;
-    int Line = 1;
-    const QChar *P = FScriptText.constData();
-    const QChar *Stop = P + (S->FirstCharPos - 1);
-    for (; P < Stop; ++P) {
-        // CR LF, LF and CR each end a line.
-        if (*P == u'\n' || (*P == u'\r' && (P + 1 >= Stop || P[1] != u'\n')))
-            ++Line;
-    }
-    return Line;
+    return GetStatement(Index) ? FLines[size_t(Index)] : 0;
 }
 
 int TScriptParser::GetStatementIndex(int CharIndex) const
@@ -243,6 +242,20 @@ void TScriptParser::Parse()
     const QChar *End = Begin + FScriptText.size();
     const qsizetype Size = FScriptText.size();
     qsizetype Pos = 0; // where the scan for the next statement begins (0-based)
+    // The line of each statement's first character, counted once along the text.
+    const QChar *Counted = Begin;
+    int Line = 1;
+    const auto add = [&](const TScriptStatement &S) {
+        const QChar *Stop = Begin + (S.FirstCharPos - 1);
+        for (; Counted < Stop; ++Counted) {
+            // CR LF, LF and CR each end a line.
+            if (*Counted == u'\n' ||
+                (*Counted == u'\r' && (Counted + 1 >= Stop || Counted[1] != u'\n')))
+                ++Line;
+        }
+        StatementList.push_back(S);
+        FLines.push_back(Line);
+    };
 
     while (Pos < Size) {
         const QChar *Q = SkipToFirstToken(Begin + Pos, End, Rules);
@@ -309,7 +322,7 @@ void TScriptParser::Parse()
         if (B) {
             S.EndPos = S.LastCharPos = int(B - Begin);
             Pos = B - Begin;
-            StatementList.push_back(S);
+            add(S);
         } else if (D) {
             S.EndPos = int(D - Begin);
             Pos = (D - Begin) + DelimLength;
@@ -330,10 +343,10 @@ void TScriptParser::Parse()
                 Pos = Next - Begin;
                 S.LastCharPos = int(std::max(Pos, qsizetype(S.LastCharPos)));
             }
-            StatementList.push_back(S);
+            add(S);
         } else {
             S.EndPos = S.LastCharPos = int(Size);
-            StatementList.push_back(S);
+            add(S);
             break;
         }
     }

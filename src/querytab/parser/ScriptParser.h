@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,11 +33,17 @@ public:
     TSqlLiteralRules LiteralRules() const;
     void SetLiteralRules(const TSqlLiteralRules &Rules) { FLiteralRules = Rules; }
 
+    // Reads Length UTF-16 units of the parsed text from From (0-based).
+    using TTextRange = std::function<QString(int From, int Length)>;
+
+    // The text parsed last; empty when it was parsed with a source.
     const QString &ScriptText() const { return FScriptText; }
     // Stores the text and parses it at once. DataEnds (ascending offsets): where the files
     // spliced into the text end; the data lines of a COPY ... FROM STDIN end at the first of
-    // them after the statement when no "\." line comes before.
-    void SetScriptText(const QString &Text, std::vector<int> DataEnds = {});
+    // them after the statement when no "\." line comes before. With a Source, which must read
+    // the same text, the parser keeps no copy of it: a run hands the editor, which holds the
+    // script already, so that a long script is held once.
+    void SetScriptText(const QString &Text, std::vector<int> DataEnds = {}, TTextRange Source = {});
 
     // Drops every statement; the text and Parsed() stay as they are.
     void Clear();
@@ -69,6 +76,7 @@ public:
 
 private:
     void Parse();
+    QString Range(int From, int Length) const;
 
     QString FCurrentDelimiter;
     QString FScriptText;
@@ -76,4 +84,7 @@ private:
     std::deque<TScriptStatement> StatementList;
     std::optional<TSqlLiteralRules> FLiteralRules;
     std::vector<int> FDataEnds;
+    TTextRange FSource;
+    // The line each statement begins on, counted while parsing (same order as the list).
+    std::deque<int> FLines;
 };

@@ -3,19 +3,33 @@
 #include "foundation/encoding/DeclaredEncoding.h"
 #include "platform/db/DbCharset.h"
 
-QString ScriptByDeclaredCharacters(const QString &Text, const QString &WholeScript,
-                                   const TEncoding &FileEncoding)
+namespace {
+// The declared set whose characters may end in an ASCII byte; one without such bytes when none.
+TDbCharset DeclaredSet(const QString &Head, const TEncoding &FileEncoding)
 {
     if (FileEncoding.kind() != TEncoding::Kind::Ansi)
-        return Text;
+        return {};
     const QByteArray name =
-        DeclaredCharacterSetName(WholeScript.left(DeclaredEncodingHeadChars).toLatin1()).toLatin1();
+        DeclaredCharacterSetName(Head.left(DeclaredEncodingHeadChars).toLatin1()).toLatin1();
     if (name.isEmpty())
-        return Text;
+        return {};
     // The same name on either server groups bytes alike (sjis, big5, gbk).
     TDbCharset set = TDbCharset::FromMysql(name);
     if (!set.HasAsciiTrailBytes())
         set = TDbCharset::FromPostgres(name);
+    return set;
+}
+} // namespace
+
+bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncoding)
+{
+    return DeclaredSet(Head, FileEncoding).HasAsciiTrailBytes();
+}
+
+QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
+                                   const TEncoding &FileEncoding)
+{
+    const TDbCharset set = DeclaredSet(Head, FileEncoding);
     if (!set.HasAsciiTrailBytes())
         return Text;
     return set.KeptByCharacters(FileEncoding.GetBytes(Text));

@@ -8,6 +8,9 @@
 // set whose characters may end in an ASCII byte (SJIS, cp932, GBK, Big5): each character of
 // two bytes or more kept byte by byte, as the clients read such a file, so that "'表'"
 // (95 5C) is one whole literal. The text keeps its length, each byte one unit; its kept bytes
-// go out as the file holds them. Any other text is returned as it is.
-QString ScriptByDeclaredCharacters(const QString &Text, const QString &WholeScript,
+// go out as the file holds them. Any other text is returned as it is. Head: the script's
+// first lines, where it declares its set.
+QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
                                    const TEncoding &FileEncoding);
+// Whether ScriptByDeclaredCharacters changes the text of a script with this head.
+bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncoding);

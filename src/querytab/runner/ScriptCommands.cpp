@@ -1,11 +1,13 @@
 #include "ScriptCommands.h"
 
+#include "EditorScriptParse.h"
 #include "PasswordInputQuery.h"
 #include "ScriptCommandParse.h"
 #include "ScriptRunHost.h"
 #include "ScriptRunState.h"
 
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/sqllex/SqlWords.h"
@@ -356,7 +358,10 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const QString ownBreak = editor.LineBreak();
     if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r'))
         fileText += ownBreak;
-    const int textBefore = int(editor.Text().size());
+    // The text from before the run, put back at its end; the run itself reads the editor.
+    if (!s.needsOriginalFlag)
+        s.originalScript = editor.Text();
+    const int textBefore = GetEditorTextLength(editor);
     int at = 0; // where the file's text goes in
     editor.LockUndo();
     if (moreOnLine) {
@@ -382,14 +387,13 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
 
     editor.SetCaretXY({1, line + 1});
     const int before = C.Parser.StatementCount();
-    const QString text = editor.Text();
-    const int inserted = int(text.size()) - textBefore;
+    const int inserted = GetEditorTextLength(editor) - textBefore;
     // The statement count after the parse is what the file adds; the text's end is known now.
     TStartFiles files = FStartFiles;
     files.Add(found, encoding, statementNum, 0, at, inserted);
     C.Parser.Clear();
     // A COPY's data in the file ends with the file, as the server's own client reads it.
-    C.Parser.SetScriptText(ScriptToParse(text, editor.LineBreak()), files.TextEnds());
+    ParseEditorScript(C.Parser, editor, files.TextEnds());
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
     FStartFiles.Add(found, encoding, statementNum, std::max(s.numStatements - before, 0), at,

@@ -7,15 +7,6 @@
 #include <utility>
 #include <vector>
 
-// The script text the parser reads: the editor's text, whose last statement the parser wants
-// ended by a line break. The break goes to the parser only; the editor's text stays as it is.
-inline QString ScriptToParse(const QString &text, const QString &lineBreak)
-{
-    if (text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r'))
-        return text;
-    return text + lineBreak;
-}
-
 // The run state and output flags of one query tab, shared by the runner and the script
 // commands. Main thread only.
 struct TScriptRunState
@@ -33,6 +24,7 @@ struct TScriptRunState
     quint32 ScriptStartTickCount = 0;
     quint32 bStatementTime = 0;
     quint32 eStatementTime = 0;
+    // The editor's text before a START spliced a file in, put back at the run's end.
     QString originalScript;
     // Where the parsed text starts in the editor's text (a selection's start; 0 otherwise).
     int ParsedTextStart = 0;

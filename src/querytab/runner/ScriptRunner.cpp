@@ -1,4 +1,6 @@
 #include "ScriptRunner.h"
+
+#include "EditorScriptParse.h"
 #include "ScriptRunnerSupport.h"
 
 #include "BinaryLiteralBytes.h"
@@ -16,6 +18,7 @@
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/sqllex/CommandWords.h"
@@ -167,9 +170,6 @@ void TScriptRunner::StartScript()
         C.Host.SetStatusbarAffectedText(QString(), false);
         C.Host.SetStatusbarTimeText(QString(), QString());
         S.EditorWasModified = editor.Modified();
-        // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's body
-        // they are what the server keeps.
-        S.originalScript = editor.Text();
         S.ParsedTextStart = S.ScriptRunType == rtSelection
                                 ? editor.RowColToCharIndex(editor.BlockBegin())
                                 : 0;
@@ -180,11 +180,23 @@ void TScriptRunner::StartScript()
             const auto cursor = CreateTempCursor(Qt::WaitCursor);
             QElapsedTimer parseTime;
             parseTime.start();
-            C.Parser.SetScriptText(ScriptByDeclaredCharacters(
-                S.ScriptRunType == rtSelection
-                    ? editor.SelText()
-                    : ScriptToParse(S.originalScript, editor.LineBreak()),
-                S.originalScript, C.Host.FileEncoding()));
+            // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's
+            // body they are what the server keeps.
+            const QString head =
+                editor.TextBetween(0, std::min(editor.TextLength(), int(DeclaredEncodingHeadChars)));
+            if (S.ScriptRunType == rtSelection) {
+                C.Parser.SetScriptText(
+                    ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));
+            } else if (ScriptKeepsCharactersWhole(head, C.Host.FileEncoding())) {
+                // The parser holds its own text, each byte of a character kept.
+                QString text = editor.Text();
+                if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+                    text += editor.LineBreak();
+                C.Parser.SetScriptText(
+                    ScriptByDeclaredCharacters(text, head, C.Host.FileEncoding()));
+            } else {
+                ParseEditorScript(C.Parser, editor);
+            }
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);

@@ -435,6 +435,7 @@ void TScriptRunner::ScriptDone()
             editor.LockUndo();
             editor.SetText(S.originalScript);
             editor.UnlockUndo();
+            S.originalScript = QString();
             editor.SetCaretXY(editor.CharIndexToRowCol(S.originalCursorPos));
             editor.SetModified(S.EditorWasModified);
             S.needsOriginalFlag = false;

@@ -156,11 +156,12 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     TEncoding used = Encoding.value_or(TEncoding());
     QString text = LoadScriptText(FileName, used);
     TabScanReplace(text);
-    Tab.ScriptText->LoadText(text);
+    const bool declares = DeclaresCharacterSet(text.left(DeclaredEncodingHeadChars).toLatin1());
+    Tab.ScriptText->LoadText(std::move(text));
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
     Tab.FileInfo.Encoding = used;
-    Tab.FileDeclaresEncoding = DeclaresCharacterSet(text.left(DeclaredEncodingHeadChars).toLatin1());
+    Tab.FileDeclaresEncoding = declares;
     try {
         Tab.FileInfo.LoadFileAttributes();
     } catch (const std::exception &) {

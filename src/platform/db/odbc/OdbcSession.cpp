@@ -1048,23 +1048,36 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sqlText,
     const QString sql = m_sqlite ? SqliteSentText(sqlText) : sqlText;
     const WArg text(sql);
     QByteArray utf8 = m_narrow ? KeptBytesUtf8::Encode(sql) : QByteArray();
-    if (params.isEmpty()) {
-        ExecuteRetrying(stmt, [&] {
-            return m_narrow ? m_api->ExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
-                                                 SQLINTEGER(utf8.size()))
-                            : m_api->ExecDirect(stmt, text.ptr(), SQLINTEGER(sql.size()));
-        });
-    } else {
-        ExecuteRetrying(stmt, [&] {
-            return m_narrow ? m_api->PrepareA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
-                                              SQLINTEGER(utf8.size()))
-                            : m_api->Prepare(stmt, text.ptr(), SQLINTEGER(sql.size()));
-        });
-        cursor->Buffers.resize(size_t(params.size()));
-        cursor->Indicators.resize(size_t(params.size()));
-        for (int i = 0; i < params.size(); ++i)
-            Bind(*this, *cursor, SQLUSMALLINT(i + 1), params[i]);
-        ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });
+    const auto run = [&] {
+        if (params.isEmpty()) {
+            ExecuteRetrying(stmt, [&] {
+                return m_narrow ? m_api->ExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                                                     SQLINTEGER(utf8.size()))
+                                : m_api->ExecDirect(stmt, text.ptr(), SQLINTEGER(sql.size()));
+            });
+        } else {
+            ExecuteRetrying(stmt, [&] {
+                return m_narrow ? m_api->PrepareA(stmt, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                                                  SQLINTEGER(utf8.size()))
+                                : m_api->Prepare(stmt, text.ptr(), SQLINTEGER(sql.size()));
+            });
+            cursor->Buffers.resize(size_t(params.size()));
+            cursor->Indicators.resize(size_t(params.size()));
+            for (int i = 0; i < params.size(); ++i)
+                Bind(*this, *cursor, SQLUSMALLINT(i + 1), params[i]);
+            ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });
+        }
+    };
+    try {
+        run();
+    } catch (const EDbConnectionLost &) {
+        throw;
+    } catch (const EDbError &) {
+        // SQLite rolls the whole transaction back when a statement in it is interrupted (a
+        // Stop): the session follows, as after the user's own ROLLBACK.
+        if (explicitOpen && !SqliteTransactionOpen())
+            TransactionEndedBySql();
+        throw;
     }
     StatementExecuted(stmt);
     if (explicitOpen && !SqliteTransactionOpen())

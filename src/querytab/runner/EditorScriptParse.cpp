@@ -1,0 +1,26 @@
+#include "EditorScriptParse.h"
+
+#include "editoraids/editor/SqlEditor.h"
+#include "querytab/parser/ScriptParser.h"
+
+#include <algorithm>
+
+void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, std::vector<int> DataEnds)
+{
+    QString text = Editor.Text();
+    const int length = int(text.size());
+    QString tail;
+    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+        tail = Editor.LineBreak();
+    text += tail;
+    Parser.SetScriptText(text, std::move(DataEnds),
+                         [&Editor, length, tail](int From, int Length) {
+                             const int to = From + Length;
+                             QString range =
+                                 Editor.TextBetween(std::min(From, length), std::min(to, length));
+                             if (to > length)
+                                 range += tail.mid(std::max(From - length, 0),
+                                                   to - std::max(From, length));
+                             return range;
+                         });
+}
