@@ -749,6 +749,7 @@ TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
         QString PgOptions; // of the databases
         QString Setup;
         QStringList DumpArgs;
+        QByteArray ClientFirst = {}; // what the client's session runs before the dump
     };
     std::vector<TCase> cases;
     QString query;
@@ -782,7 +783,10 @@ TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
                   {"--default-character-set=latin1"}},
                  {"Latin1BesideUtf8", {}, table.arg(QStringLiteral("Déjà vu"), QStringLiteral("café")),
                   {"--default-character-set=latin1"}},
-                 {"Default", {}, table.arg(QStringLiteral("plain"), QStringLiteral("cafe")), {}}};
+                 {"Default", {}, table.arg(QStringLiteral("plain"), QStringLiteral("cafe")), {}},
+                 // Binary values as plain literals, which the client restores in latin1.
+                 {"SkipSetCharset", {}, table.arg(QStringLiteral("plain"), QStringLiteral("cafe")),
+                  {"--skip-set-charset"}, "SET NAMES latin1;\n"}};
         query = QStringLiteral(
             "select id, hex(v), hex(ip), inet6_ntoa(ip), hex(b), hex(bl) from t order by id;\n"
             "select hex(table_comment) from information_schema.tables where table_schema = "
@@ -799,7 +803,8 @@ TEST_P(ProgramStatementParity, DumpsRestoreInTheCharacterSetTheyDeclare)
         ASSERT_TRUE(dump.Ok) << dump.Text.toStdString();
 
         const QString byClient = Create(c.PgOptions);
-        const auto client = TestSupport::ClientRunBytes(B().kind, byClient, dump.Bytes);
+        const auto client =
+            TestSupport::ClientRunBytes(B().kind, byClient, c.ClientFirst + dump.Bytes);
         ASSERT_TRUE(client.Ok) << client.Text.toStdString();
         const QString byProgram = Create(c.PgOptions);
         const std::string said = RunWell(byProgram, dump.Bytes);

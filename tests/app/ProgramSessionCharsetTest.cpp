@@ -433,7 +433,9 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
     QByteArray bytes;
     for (int b = 0x80; b <= 0xff; ++b)
         bytes += char(b);
-    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n";
+    // A dump made with --skip-set-charset writes a BLOB as a plain literal; _binary marks it.
+    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n"
+                              "insert into %1 values (2, '" + bytes + "', 'caf\xe9');\n";
     const ProgramRun::TResult run =
         Run("MySQL", server, QByteArray(insert).replace("%1", byProgram.toUtf8()));
     EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);

@@ -50,41 +50,76 @@ qsizetype OpaqueEnd(const QString &s, qsizetype i, const TSqlLiteralRules &Rules
 
 } // namespace
 
+namespace {
+
+// The introducer written before the literal at Quote (lower case, "_binary"), "n", "x" or "b"
+// for the national, hexadecimal and bit forms; empty for a plain literal.
+QString LiteralPrefix(const QString &s, qsizetype Quote)
+{
+    if (Quote > 0 && IsWordChar(s[Quote - 1])) {
+        qsizetype w = Quote - 1;
+        while (w > 0 && IsWordChar(s[w - 1]))
+            --w;
+        return s.mid(w, Quote - w).toLower();
+    }
+    qsizetype k = Quote;
+    while (k > 0 && s[k - 1].isSpace())
+        --k;
+    qsizetype w = k;
+    while (w > 0 && IsWordChar(s[w - 1]))
+        --w;
+    return w < k && s[w] == u'_' ? s.mid(w, k - w).toLower() : QString();
+}
+
+bool StartsWithWord(const QString &s, QLatin1String Word)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return s.mid(i, Word.size()).compare(Word, Qt::CaseInsensitive) == 0 &&
+           (i + Word.size() >= s.size() || !IsWordChar(s[i + Word.size()]));
+}
+
+} // namespace
+
 QString BinaryLiteralsAsAnsiBytes(const QString &Sql, const TSqlLiteralRules &Rules)
 {
-    static const QLatin1String kIntroducer("_binary");
     const TEncoding ansi = TEncoding::ANSI();
-    QString out = Sql;
-    const qsizetype n = out.size();
+    const bool rowValues =
+        StartsWithWord(Sql, QLatin1String("insert")) || StartsWithWord(Sql, QLatin1String("replace"));
+    QString out;
+    out.reserve(Sql.size());
+    const qsizetype n = Sql.size();
     qsizetype i = 0;
     while (i < n) {
-        if (const qsizetype end = OpaqueEnd(out, i, Rules); end >= 0) {
-            i = end;
-            continue;
-        }
-        const bool introducer =
-            out.mid(i, kIntroducer.size()).compare(kIntroducer, Qt::CaseInsensitive) == 0 &&
-            (i == 0 || !IsWordChar(out[i - 1])) &&
-            (i + kIntroducer.size() >= n || !IsWordChar(out[i + kIntroducer.size()]));
-        if (!introducer) {
+        const QChar c = Sql[i];
+        const bool literal = c == u'\'' || (c == u'"' && Rules.DoubleQuotedStrings);
+        const qsizetype end = OpaqueEnd(Sql, i, Rules);
+        if (end < 0) {
+            out += c;
             ++i;
             continue;
         }
-        qsizetype q = i + kIntroducer.size();
-        while (q < n && out[q].isSpace())
-            ++q;
-        if (q >= n || (out[q] != u'\'' && (out[q] != u'"' || !Rules.DoubleQuotedStrings))) {
-            i = q;
-            continue;
+        QString text = Sql.mid(i, end - i);
+        if (literal) {
+            const QString prefix = LiteralPrefix(Sql, i);
+            bool beyondAscii = false;
+            for (qsizetype k = 1; k < text.size() - 1; ++k)
+                beyondAscii = beyondAscii || text[k].unicode() >= 0x80;
+            const bool plain = prefix.isEmpty() && rowValues && beyondAscii;
+            if (prefix == QLatin1String("_binary") || plain) {
+                for (qsizetype k = 1; k < text.size() - 1; ++k) {
+                    if (text[k].unicode() < 0x80 || text[k].isSurrogate())
+                        continue;
+                    const QByteArray b = ansi.GetBytes(QStringView(text).sliced(k, 1));
+                    if (b.size() == 1 && b != "?")
+                        text[k] = QChar(char16_t(0xDC00 + uchar(b[0])));
+                }
+                if (plain)
+                    out += QLatin1String("_latin1 ");
+            }
         }
-        const qsizetype end = OpaqueEnd(out, q, Rules);
-        for (qsizetype k = q + 1; k < end - 1; ++k) {
-            if (out[k].unicode() < 0x80 || out[k].isSurrogate())
-                continue;
-            const QByteArray b = ansi.GetBytes(QStringView(out).sliced(k, 1));
-            if (b.size() == 1 && b != "?")
-                out[k] = QChar(char16_t(0xDC00 + uchar(b[0])));
-        }
+        out += text;
         i = end;
     }
     return out;
