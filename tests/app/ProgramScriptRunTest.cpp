@@ -10,6 +10,7 @@
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/TestLogins.h"
+#include "../support/TestSupport.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
 #include "platform/DbTestBackends.h"
@@ -278,6 +279,10 @@ TEST_P(ProgramScriptRun, ALongScriptIsHeldOnceWhileItRuns)
 {
     if (B().kind != Kind::Pg)
         GTEST_SKIP() << "pg_sleep keeps the run going";
+    // AddressSanitizer's redzones and freed-memory quarantine make resident memory no measure
+    // of the copies the program holds.
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "not under AddressSanitizer";
     // 60 MB of comment lines, then a statement that sleeps.
     const QByteArray line = "-- " + QByteArray(96, 'c') + "\n";
     const qint64 lines = 600000;
