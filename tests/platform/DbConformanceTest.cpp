@@ -476,10 +476,9 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
         }
         done = true;
     });
-    // Frozen once the statement has gone out. MariaDB and Firebird ask a second connection
-    // whether the server still works on the session: a frozen server answers none.
+    // Frozen once the statement has gone out.
     ASSERT_TRUE(WaitUntil([&] { return relay.BytesToServer() > sentBefore; }));
-    relay.Freeze(kind == Kind::Mysql || kind == Kind::Firebird);
+    relay.Freeze(kind == Kind::Mysql);
 
     c.AbortOperation();
     abortReturned = true;

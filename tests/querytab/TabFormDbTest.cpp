@@ -280,29 +280,26 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
 // the session, its transaction and the row inserted before stay, and nothing is reported lost.
 TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
 {
-    const bool fb = B().kind == Kind::Firebird;
-    if (B().kind != Kind::Mysql && !fb)
-        GTEST_SKIP() << "PostgreSQL and SQLite end a stopped statement at once";
+    // Only MariaDB is asked whether it still works on the session; on the other servers a
+    // stop keeps the earlier rule: the link is cut when the grace time runs out.
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB tells whether it still works on a stopped statement";
     const QString table = DbTest::UniqueName("tvm_stopt");
     drops << DbTest::DropTable(B().kind, table);
-    Run(QStringLiteral("create table %1 (id bigint);\r\n%2start transaction;\r\n"
+    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
                        "insert into %1 values (7);\r\n")
-            .arg(table, fb ? QStringLiteral("commit;\r\n") : QString()));
+            .arg(table));
     ASSERT_TRUE(Conn().InTransaction());
     Conn().SetAbortGraceMs(300);
-    RunAndStopAfter((fb ? QStringLiteral("insert into %1 select 1 from rdb$types a, rdb$types b, "
-                                         "rdb$types c")
-                        : QStringLiteral("insert into %1 select seq from seq_1_to_300000000"))
-                        .arg(table),
+    RunAndStopAfter(QStringLiteral("insert into %1 select seq from seq_1_to_300000000").arg(table),
                     2500);
     ASSERT_FALSE(tab->isBusy());
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     ASSERT_TRUE(cm.Connected());
     EXPECT_TRUE(Conn().InTransaction());
     TDbQuery state(&Conn());
-    state.SetSQL((fb ? QStringLiteral("select 1, count(*), sum(iif(id = 7, 1, 0)) from %1")
-                     : QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1"))
-                     .arg(table));
+    state.SetSQL(
+        QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
     state.Open();
     EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
     EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept

@@ -25,7 +25,6 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
-    std::function<bool()> WorkingRequest() override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -63,11 +62,6 @@ public:
     void CursorClosed(TFbCursor *cursor) noexcept;
 
 private:
-    static std::pair<QByteArray, QByteArray> AttachArguments(const TDbConnectionProperties &props,
-                                                             qint32 timeoutSeconds);
-    // Whether the server still has the attachment, asked on one of its own.
-    static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
-                        qint64 attachment) noexcept;
     void EnsureTransaction();
     // Ends the statement's own transaction under auto-commit.
     void EndStatement(bool ok) noexcept;
@@ -101,7 +95,4 @@ private:
     QString m_serverVersion;
     TFbCursor *m_active = nullptr;
     mutable QMutex m_cancelMutex; // guards m_db for Cancel from another thread
-    // For the question whether the server still works on the session (under m_cancelMutex).
-    TDbConnectionProperties m_props;
-    qint64 m_attachmentId = 0;
 };
