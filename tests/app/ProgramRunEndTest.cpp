@@ -208,11 +208,28 @@ struct TBackgroundRun
         }
         return false;
     }
+    // Signals the program only while it is still there: the number of a process that has ended
+    // soon belongs to another (another test's display server, say). Offscreen it is our own
+    // child, not yet reaped while QProcess says it runs; under xvfb-run, a child of xvfb-run.
+    void Signal(int signalNumber)
+    {
+        if (Pid <= 0 || Program.state() == QProcess::NotRunning)
+            return;
+        if (Pid != Program.processId()) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 2 || fields[1].toLongLong() != Program.processId())
+                return;
+        }
+        ::kill(pid_t(Pid), signalNumber);
+    }
     ~TBackgroundRun()
     {
         if (Program.state() != QProcess::NotRunning) {
-            if (Pid > 0)
-                ::kill(pid_t(Pid), SIGKILL);
+            Signal(SIGKILL);
             Program.kill();
             Program.waitForFinished(30000);
         }
@@ -542,7 +559,7 @@ TEST_P(ProgramRunEndOnServer, ASignalEndsTheRunAndRollsBack)
             TBackgroundRun run;
             ASSERT_TRUE(run.Start(login, script, display));
             ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
-            ::kill(pid_t(run.Pid), s.Signal);
+            run.Signal(s.Signal);
             EXPECT_TRUE(EndedBySignal(run.Program, s.Signal));
             EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
         }
@@ -613,7 +630,7 @@ TEST_P(ProgramRunEndOnServer, DesktopSigtermStopsTheScriptAndRollsBack)
     TBackgroundRun run;
     ASSERT_TRUE(run.Start(login, script, TDisplay::Offscreen, false));
     ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
-    ::kill(pid_t(run.Pid), SIGTERM);
+    run.Signal(SIGTERM);
     ASSERT_TRUE(run.Program.waitForFinished(kSignalEndMs)) << "a question waits";
     EXPECT_EQ(run.Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Ids(), QStringList()) << "the transaction was rolled back";
@@ -639,7 +656,7 @@ TEST_P(ProgramRunEndOnServer, SigtermEndsARunOnAFrozenServer)
     ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the statement never started";
     relay.Freeze(true);
     QThread::msleep(300);
-    ::kill(pid_t(run.Pid), SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM)) << "on a frozen server";
 }
 
@@ -690,7 +707,7 @@ TEST_P(ProgramRunEndOnServer, SigtermDuringAnUnansweredCommitSaysItsOutcomeIsUnk
             QThread::msleep(50);
         ASSERT_GT(relay.FrozenAtText(), 0) << run.Program.readAllStandardError().toStdString();
         QThread::msleep(300);
-        ::kill(pid_t(run.Pid), SIGTERM);
+        run.Signal(SIGTERM);
         QString errors;
         EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
         EXPECT_EQ(LinesWith(errors, QStringLiteral("whether it took effect is unknown")), 1)
@@ -727,7 +744,7 @@ TEST_P(ProgramRunEndOnServer, SigtermWhileACommitWaitsForALockIsOneLine)
     QThread::msleep(500); // the COMMIT waits for the reader
     ASSERT_EQ(run.Program.state(), QProcess::Running)
         << run.Program.readAllStandardError().toStdString();
-    ::kill(pid_t(run.Pid), SIGTERM);
+    run.Signal(SIGTERM);
     QString errors;
     EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
     EXPECT_EQ(errors.split(u'\n', Qt::SkipEmptyParts).size(), 1) << errors.toStdString();
@@ -759,7 +776,7 @@ TEST_P(ProgramRunEndOnServer, SigtermWhileAScriptIsReadEndsTheRun)
     ASSERT_EQ(run.Program.state(), QProcess::Running) << "the reading was over already";
     QElapsedTimer took;
     took.start();
-    ::kill(pid_t(run.Pid), SIGTERM);
+    run.Signal(SIGTERM);
     EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM));
     // The reading alone takes far longer than this; the signal's bound is 3 s.
     EXPECT_LT(took.elapsed(), kReadStopMs);
@@ -800,7 +817,7 @@ TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
             QThread::msleep(50);
         ASSERT_TRUE(allStored()) << runs[0].Program.readAllStandardError().toStdString();
         for (TBackgroundRun &run : runs)
-            ::kill(pid_t(run.Pid), SIGINT);
+            run.Signal(SIGINT);
         for (TBackgroundRun &run : runs)
             ASSERT_TRUE(EndedBySignal(run.Program, SIGINT));
     }
@@ -1215,7 +1232,7 @@ TEST_P(ProgramRunEndOnServer, AnEndWhileTheAnswerToACommittingStatementIsHeldSay
                 QThread::msleep(50);
             QString errors;
             if (end == TEnd::Sigterm) {
-                ::kill(pid_t(run.Pid), SIGTERM);
+                run.Signal(SIGTERM);
                 EXPECT_TRUE(EndedBySignal(run.Program, SIGTERM, &errors));
             } else {
                 const pid_t xvfb = XvfbOf(run.Program.processId());

@@ -19,6 +19,26 @@ inline bool VirtualDisplayMissing()
            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
+// kill, shadowed: a process is signalled only while it is still this shell's own child. The
+// number of one that has ended is soon handed to a process started anew, such as another
+// test's display server (the machine may have only 32768 numbers, and many tests run at once).
+inline const char *const kOwnChildrenOnlyKill = R"sh(
+kill() {
+    local a s state ppid args=() asked=0
+    for a; do
+        case $a in
+        -*) args+=("$a") ;;
+        *)  asked=1
+            s=$(cat "/proc/$a/stat" 2>/dev/null) || continue
+            read -r state ppid _ <<<"${s##*) }"
+            [ "$ppid" = "$$" ] && args+=("$a") ;;
+        esac
+    done
+    [ $asked = 1 ] && [ "${#args[@]}" -gt 0 ] && [ "${args[-1]#-}" = "${args[-1]}" ] || return 1
+    builtin kill "${args[@]}"
+}
+)sh";
+
 // Shell functions every scenario may call.
 // await_window <xdotool search options>: the first window found, waited for up to a minute;
 // empty when none came.
@@ -44,7 +64,8 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     EXPECT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString script = QString::fromLatin1(kScenarioFunctions) + QString::fromLatin1(Scenario);
+    const QString script = QString::fromLatin1(kOwnChildrenOnlyKill) +
+                           QString::fromLatin1(kScenarioFunctions) + QString::fromLatin1(Scenario);
     QProcess scenario;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -55,10 +76,10 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     // Xvfb picks a free display number itself and writes it to fd 3 once it listens
     // ("-displayfd"): test processes started together never race for one number, and the
     // scenario starts only after its server is ready.
-    const QString launcher = QStringLiteral(R"sh(
+    const QString launcher = QString::fromLatin1(kOwnChildrenOnlyKill) + QStringLiteral(R"sh(
 screen=$1; shift
-dispfile=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$dispfile" 2>/dev/null &
+dispfile=$(mktemp); xvfblog=$(mktemp)
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$dispfile" 2>"$xvfblog" &
 xvfb=$!
 for i in $(seq 1 300); do
     [ -s "$dispfile" ] && break
@@ -66,12 +87,20 @@ for i in $(seq 1 300); do
     sleep 0.1
 done
 display=$(head -1 "$dispfile"); rm -f "$dispfile"
-if [ -z "$display" ]; then echo "Xvfb did not start" >&2; kill $xvfb 2>/dev/null; exit 1; fi
+if [ -z "$display" ]; then
+    echo "Xvfb did not start" >&2; cat "$xvfblog" >&2; kill $xvfb 2>/dev/null; exit 1
+fi
 export DISPLAY=:$display
 script=$1; shift
 bash -c "$script" "$@"
 rc=$?
+# A scenario that failed says whether its display server was still there, and what it said.
+if [ $rc != 0 ]; then
+    kill -0 $xvfb 2>/dev/null || echo "the display server :$display had ended" >&2
+    cat "$xvfblog" >&2
+fi
 kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
+rm -f "$xvfblog"
 exit $rc
 )sh");
     scenario.start(QStringLiteral("bash"),
