@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -492,15 +493,21 @@ TEST_P(ExactValuesRun, FirebirdNoneBytesReachTheSpoolAndExportsAsHeld)
            &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     created = true;
-    // What the server holds, as isql shows octets.
-    const QStringList held =
-        Client(QStringLiteral("set heading off;\nselect cast(k as varchar(10) character set "
-                              "octets), cast(c as char(4) character set octets), cast(b as "
-                              "varchar(10) character set octets) from %1;\n")
-                   .arg(table))
-            .simplified()
-            .split(u' ');
-    ASSERT_EQ(held, (QStringList{"8C7576726520802FFF", "E9FF2020", "E9FF41"}));
+    // What the server holds, as isql shows octets: the three values joined by '|' bytes into
+    // one, alone on its line (the spaces after it pad isql's column).
+    const QString shown = Client(QStringLiteral("set heading off;\nselect cast(k as varchar(10) "
+                                                "character set octets) || x'7C' || cast(c as "
+                                                "char(4) character set octets) || x'7C' || cast(b "
+                                                "as varchar(10) character set octets) from %1;\n")
+                                     .arg(table));
+    static const QRegularExpression line(QStringLiteral("^\\n([0-9A-F]+) *\\n+$"));
+    const QRegularExpressionMatch joined = line.match(shown);
+    ASSERT_TRUE(joined.hasMatch()) << shown.toStdString();
+    const QList<QByteArray> held = QByteArray::fromHex(joined.captured(1).toLatin1()).split('|');
+    std::vector<std::string> heldHex;
+    for (const QByteArray &value : held)
+        heldHex.push_back(value.toHex().toStdString());
+    ASSERT_EQ(heldHex, (std::vector<std::string>{"8c7576726520802fff", "e9ff2020", "e9ff41"}));
     const QString script = Work(QStringLiteral("none.sql"));
     {
         QFile f(script);
@@ -522,15 +529,15 @@ TEST_P(ExactValuesRun, FirebirdNoneBytesReachTheSpoolAndExportsAsHeld)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     QByteArray row;
-    for (const QString &value : held)
-        row += QByteArray::fromHex(value.toLatin1()) + '\t';
+    for (const QByteArray &value : held)
+        row += value + '\t';
     row.chop(1);
     EXPECT_EQ(bytes("none.txt").toHex(' ').toStdString(),
               ("K\tC\tB\r\n" + row + "\r\n").toHex(' ').toStdString());
     const QByteArray spool = bytes("none.lst");
-    for (const QString &value : held)
-        EXPECT_TRUE(spool.contains(QByteArray::fromHex(value.toLatin1())))
-            << value.toStdString() << "\n" << spool.toHex(' ').toStdString();
+    for (const QByteArray &value : held)
+        EXPECT_TRUE(spool.contains(value))
+            << value.toHex(' ').toStdString() << "\n" << spool.toHex(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ExactValuesRun, testing::ValuesIn(TestSupport::kTestBackends),

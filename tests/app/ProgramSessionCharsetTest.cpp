@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@ protected:
 
     // The server of Variable, or an empty text (the test skips).
     static QString Server(const char *variable) { return TestSupport::serverText(variable); }
+    static QString Server(Kind kind)
+    {
+        return Server(kind == Kind::Pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+    }
 
     // A table of its own on Server, dropped at the end.
     QString Table(Kind kind, const QString &server, const QString &columns)
@@ -76,6 +81,15 @@ protected:
         const auto out = TestSupport::ClientRunBytes(kind, server, sql);
         EXPECT_TRUE(out.Ok) << out.Text.toStdString();
         return out.Text;
+    }
+
+    // The bytes of the client's one line of hex, read exactly: anything else fails the test.
+    static QByteArray HexLine(const QString &out)
+    {
+        static const QRegularExpression line(QStringLiteral("^([0-9A-Fa-f]*)\n$"));
+        const QRegularExpressionMatch m = line.match(out);
+        EXPECT_TRUE(m.hasMatch()) << out.toStdString();
+        return QByteArray::fromHex(m.captured(1).toLatin1());
     }
 
     QString Work(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
@@ -249,7 +263,7 @@ TEST_F(ProgramSessionCharset, ASetWithoutAnExactConverterIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Choice);
         const bool pg = c.Server == Kind::Pg;
-        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        const QString server = Server(c.Server);
         if (server.isEmpty())
             continue;
         const QString byProgram = TextTable(c.Server, server);
@@ -284,7 +298,7 @@ TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
     };
     for (const bool pg : {true, false}) {
         const Kind kind = pg ? Kind::Pg : Kind::Mysql;
-        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        const QString server = Server(kind);
         if (server.isEmpty())
             continue;
         struct TCase
@@ -303,12 +317,10 @@ TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
             const TCase one{set, TextTable(kind, server), TextTable(kind, server),
                             Work(c.Set) + QStringLiteral(".lst")};
             // The server's own bytes for the text, stored by the client in that set.
-            const QByteArray bytes = QByteArray::fromHex(
-                Client(kind, server,
-                       pg ? "select encode(convert_to('" + text + "', '" + set + "'), 'hex');\n"
-                          : "select hex(convert(_utf8mb4 '" + text + "' using " + set + "));\n")
-                    .trimmed()
-                    .toLatin1());
+            const QByteArray bytes = HexLine(Client(
+                kind, server,
+                pg ? "select encode(convert_to('" + text + "', '" + set + "'), 'hex');\n"
+                   : "select hex(convert(_utf8mb4 '" + text + "' using " + set + "));\n"));
             Client(kind, server,
                    choose + "insert into " + one.byClient.toUtf8() + " values ('" + bytes +
                        "');\n");
@@ -349,7 +361,7 @@ TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Set);
         const bool pg = c.Server == Kind::Pg;
-        const QString server = Server(pg ? "TAVRIMOOR_TEST_PG" : "TAVRIMOOR_TEST_MYSQL");
+        const QString server = Server(c.Server);
         if (server.isEmpty())
             continue;
         const QString byProgram = TextTable(c.Server, server);

@@ -597,14 +597,13 @@ void TDbRowStore::CopyCell(int col, const TDbRowStore &from, int row, int fromCo
     case TDbStorage::DateTime:
         SetDateTime(col, from.GetDateTime(row, fromCol));
         break;
-    case TDbStorage::Text: {
-        const char *data = from.GetData(row, fromCol, &len);
-        SetText(col, data, len);
-        return;
-    }
+    case TDbStorage::Text:
     case TDbStorage::Bytes: {
         const char *data = from.GetData(row, fromCol, &len);
-        SetBytes(col, data, len);
+        if (from.m_columns[fromCol] == TDbStorage::Text)
+            SetText(col, data, len);
+        else
+            SetBytes(col, data, len);
         return;
     }
     }
