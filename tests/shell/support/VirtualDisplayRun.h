@@ -73,22 +73,32 @@ inline QString RunOnVirtualDisplay(const QString &Folder, const QString &Screen,
     env.remove(QStringLiteral("DISPLAY"));
     scenario.setProcessEnvironment(env);
     scenario.setWorkingDirectory(Folder);
-    // Xvfb picks a free display number itself and writes it to fd 3 once it listens
-    // ("-displayfd"): test processes started together never race for one number, and the
-    // scenario starts only after its server is ready.
+    // Each display server is started on a number of its own with its lock file (/tmp/.X<n>-lock),
+    // as xvfb-run starts them: a number whose lock another server holds is refused, and the
+    // next one tried. ("-displayfd" takes no lock: a server picking the number another was just
+    // leaving had its socket file unlinked by the one that left, and no program could reach it.)
+    // Xvfb tells its parent it is ready with SIGUSR1 when it inherits the signal ignored.
     const QString launcher = QString::fromLatin1(kOwnChildrenOnlyKill) + QStringLiteral(R"sh(
 screen=$1; shift
-dispfile=$(mktemp); xvfblog=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$dispfile" 2>"$xvfblog" &
-xvfb=$!
-for i in $(seq 1 300); do
-    [ -s "$dispfile" ] && break
-    kill -0 $xvfb 2>/dev/null || break
-    sleep 0.1
+xvfblog=$(mktemp)
+ready=0
+trap 'ready=1' USR1
+display=$((100 + $$ % 100))
+for try in $(seq 1 100); do
+    ready=0
+    (trap '' USR1; exec Xvfb :$display -nolisten tcp -screen 0 "$screen" 2>"$xvfblog") &
+    xvfb=$!
+    for i in $(seq 1 300); do
+        [ $ready = 1 ] && break
+        kill -0 $xvfb 2>/dev/null || break
+        sleep 0.1
+    done
+    [ $ready = 1 ] && kill -0 $xvfb 2>/dev/null && break
+    kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
+    xvfb=; display=$((display + 1))
 done
-display=$(head -1 "$dispfile"); rm -f "$dispfile"
-if [ -z "$display" ]; then
-    echo "Xvfb did not start" >&2; cat "$xvfblog" >&2; kill $xvfb 2>/dev/null; exit 1
+if [ -z "$xvfb" ]; then
+    echo "Xvfb did not start" >&2; cat "$xvfblog" >&2; exit 1
 fi
 export DISPLAY=:$display
 script=$1; shift
