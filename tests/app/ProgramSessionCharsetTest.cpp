@@ -445,8 +445,19 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
     for (int b = 0x80; b <= 0xff; ++b)
         bytes += char(b);
     // A dump made with --skip-set-charset writes a BLOB as a plain literal; _binary marks it.
-    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n"
-                              "insert into %1 values (2, '" + bytes + "', 'caf\xe9');\n";
+    // The other statements that write or find values take such literals as the INSERT does.
+    const QByteArray insert =
+        "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n"
+        "insert into %1 values (2, '" + bytes + "', 'caf\xe9');\n"
+        "insert into %1 values (3, null, null);\n"
+        "update %1 set b = concat('" + bytes + "', 'x'), v = 'caf\xe9' where id = 3;\n"
+        "set @b = '" + bytes + "';\n"
+        "insert into %1 values (4, @b, null);\n"
+        "create procedure %1_p(x blob) insert into %1 values (5, x, null);\n"
+        "call %1_p('caf\xe9\xff');\n"
+        "drop procedure %1_p;\n"
+        "insert into %1 values (6, 'caf\xe9\xff', 'gone');\n"
+        "delete from %1 where b = 'caf\xe9\xff' and id = 6;\n";
     const ProgramRun::TResult run =
         Run("MySQL", server, QByteArray(insert).replace("%1", byProgram.toUtf8()));
     EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
@@ -454,7 +465,9 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
            "SET NAMES latin1;\n" + QByteArray(insert).replace("%1", byClient.toUtf8()));
     const auto rows = [&](const QString &table) {
         return Client(Kind::Mysql, server,
-                      QStringLiteral("select hex(b), hex(v) from %1;\n").arg(table).toUtf8())
+                      QStringLiteral("select id, hex(b), hex(v) from %1 order by id;\n")
+                          .arg(table)
+                          .toUtf8())
             .toStdString();
     };
     EXPECT_EQ(rows(byProgram), rows(byClient));
