@@ -854,7 +854,9 @@ TEST_P(ProgramStatementParity, StartedFilesGoInTheirOwnCharacterSet)
             "(2, 'x', 0x80818283, 0xc0c1f5ff);\n");
         cases = {{"Latin1", table.arg(QStringLiteral("café")), {"--default-character-set=latin1"},
                   {}, utf8Caller},
-                 {"Default", table.arg(QStringLiteral("cafe")), {}, {}, utf8Caller}};
+                 {"Default", table.arg(QStringLiteral("cafe")), {}, {}, utf8Caller},
+                 {"SkipSetCharset", table.arg(QStringLiteral("cafe")), {"--skip-set-charset"},
+                  {}, utf8Caller}};
         query = QStringLiteral("select id, hex(v), hex(b), hex(bl) from t order by id;\n");
     } else {
         GTEST_SKIP() << "a script sets no character set of the session on this server";

@@ -345,21 +345,29 @@ TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
 
 // A file in a set whose characters may end in the byte of a backslash (0x5C) reads by the
 // set's characters, as the clients read it: "'表'" (95 5C) is a whole literal, stored as the
-// client stores the same file.
+// client stores the same file; also after a START, which makes the run read its text again.
 TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
 {
     const struct
     {
         Kind Server;
         const char *Set, *Character;
+        bool Started = false; // a START before the INSERTs (the run's text read again)
     } cases[] = {
         {Kind::Mysql, "sjis", "\x95\x5c"}, {Kind::Mysql, "cp932", "\x81\x5c"},
         {Kind::Mysql, "gbk", "\x81\x5c"},  {Kind::Mysql, "big5", "\xa4\x5c"},
         {Kind::Pg, "SJIS", "\x95\x5c"},    {Kind::Pg, "BIG5", "\xa4\x5c"},
-        {Kind::Pg, "GBK", "\x81\x5c"},
+        {Kind::Pg, "GBK", "\x81\x5c"},     {Kind::Mysql, "sjis", "\x95\x5c", true},
+        {Kind::Mysql, "big5", "\xa4\x5c", true},
     };
+    const QString started = Work("started.sql");
+    {
+        QFile f(started);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("select 1;\n");
+    }
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Set);
+        SCOPED_TRACE(std::string(c.Set) + (c.Started ? " after START" : ""));
         const bool pg = c.Server == Kind::Pg;
         const QString server = Server(c.Server);
         if (server.isEmpty())
@@ -367,14 +375,17 @@ TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
         const QString byProgram = TextTable(c.Server, server);
         const QString byClient = TextTable(c.Server, server);
         const QByteArray set(c.Set), character(c.Character);
-        const QByteArray script =
-            (pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n") +
-            "insert into %1 values ('" + character + "');\ninsert into %1 values ('" + character +
-            "x" + character + "');\n";
-        const ProgramRun::TResult run = Run(pg ? "PostgreSQL" : "MySQL", server,
-                                            QByteArray(script).replace("%1", byProgram.toUtf8()));
+        const QByteArray head =
+            pg ? "SET client_encoding = '" + set + "';\n" : "SET NAMES " + set + ";\n";
+        const QByteArray inserts = "insert into %1 values ('" + character +
+                                   "');\ninsert into %1 values ('" + character + "x" + character +
+                                   "');\n";
+        const QByteArray start = c.Started ? "@" + started.toUtf8() + "\n" : "";
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                QByteArray(head + start + inserts).replace("%1", byProgram.toUtf8()));
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
-        const QByteArray own = QByteArray(script).replace("%1", byClient.toUtf8());
+        const QByteArray own = QByteArray(head + inserts).replace("%1", byClient.toUtf8());
         if (pg) {
             Client(c.Server, server, own);
         } else {
@@ -446,8 +457,19 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
     for (int b = 0x80; b <= 0xff; ++b)
         bytes += char(b);
     // A dump made with --skip-set-charset writes a BLOB as a plain literal; _binary marks it.
-    const QByteArray insert = "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n"
-                              "insert into %1 values (2, '" + bytes + "', 'caf\xe9');\n";
+    // The other statements that write or find values take such literals as the INSERT does.
+    const QByteArray insert =
+        "insert into %1 values (1, _binary '" + bytes + "', 'caf\xe9');\n"
+        "insert into %1 values (2, '" + bytes + "', 'caf\xe9');\n"
+        "insert into %1 values (3, null, null);\n"
+        "update %1 set b = concat('" + bytes + "', 'x'), v = 'caf\xe9' where id = 3;\n"
+        "set @b = '" + bytes + "';\n"
+        "insert into %1 values (4, @b, null);\n"
+        "create procedure %1_p(x blob) insert into %1 values (5, x, null);\n"
+        "call %1_p('caf\xe9\xff');\n"
+        "drop procedure %1_p;\n"
+        "insert into %1 values (6, 'caf\xe9\xff', 'gone');\n"
+        "delete from %1 where b = 'caf\xe9\xff' and id = 6;\n";
     const ProgramRun::TResult run =
         Run("MySQL", server, QByteArray(insert).replace("%1", byProgram.toUtf8()));
     EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
@@ -455,7 +477,9 @@ TEST_F(ProgramSessionCharset, ABinaryLiteralOfAnAnsiFileKeepsItsBytes)
            "SET NAMES latin1;\n" + QByteArray(insert).replace("%1", byClient.toUtf8()));
     const auto rows = [&](const QString &table) {
         return Client(Kind::Mysql, server,
-                      QStringLiteral("select hex(b), hex(v) from %1;\n").arg(table).toUtf8())
+                      QStringLiteral("select id, hex(b), hex(v) from %1 order by id;\n")
+                          .arg(table)
+                          .toUtf8())
             .toStdString();
     };
     EXPECT_EQ(rows(byProgram), rows(byClient));

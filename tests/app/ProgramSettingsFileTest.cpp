@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -1035,22 +1036,63 @@ TEST(ProgramSettingsFile, ADamagedLinkedFileIsKeptAsideAtTheLinksEnd)
 // what it had read (the theme, a menu check, the find options), undoing the other copy's change
 // though its own user changed nothing there. The other copy's change stands now; what this copy
 // did change itself (the window's placement) is written.
+namespace {
+
+// Values a copy reads at its start (as the first run stored them), and what another copy
+// makes of them while it runs.
+const struct
+{
+    QByteArray Read, Changed;
+} kChangedByAnotherCopy[] = {
+    {"\"ThemeName\"=\"Windows Default\"", "\"ThemeName\"=\"Dark Theme\""},
+    {"\"FavAutoRun\"=\"0\"", "\"FavAutoRun\"=\"1\""},
+    {"\"FindOptions\"=\"frucDown\"", "\"FindOptions\"=\"frucDown,frucWholeWord\""},
+};
+
+// Starts the program on a script that spools a line first, and waits for the line.
+void StartAndAwaitSpool(QProcess &copy, const SettingsHome &home, const QStringList &arguments,
+                        const QString &marker)
+{
+    copy.setProcessEnvironment(home.Home.Env);
+    copy.setWorkingDirectory(home.Home.Path() + "/later");
+    copy.start(ProgramRun::ProgramPath(), arguments);
+    ASSERT_TRUE(copy.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!FileBytes(marker).contains("1") && copy.state() == QProcess::Running &&
+           waited.elapsed() < ProgramRun::kRunBoundMs)
+        QThread::msleep(20);
+    ASSERT_EQ(copy.state(), QProcess::Running) << "the run ended before the other copy's change";
+}
+
+// The other copy's change, under the lock as any copy makes it.
+void ChangeAsAnotherCopy(const SettingsHome &home)
+{
+    const QByteArray before = FileBytes(home.Settings());
+    for (const auto &v : kChangedByAnotherCopy)
+        ASSERT_TRUE(before.contains(v.Read + "\n")) << v.Read.toStdString();
+    const int fd =
+        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    QByteArray text = FileBytes(home.Settings());
+    for (const auto &v : kChangedByAnotherCopy)
+        text.replace(v.Read + "\n", v.Changed + "\n");
+    const QString fresh = home.Settings() + ".new";
+    PutFileBytes(fresh, text);
+    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
+                       QFile::encodeName(home.Settings()).constData()),
+              0);
+    ::close(fd);
+}
+
+} // namespace
+
 TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
     home.RemoveSection("Placements"); // stored by the run at its end
-    const struct
-    {
-        QByteArray Read, Changed;
-    } values[] = {
-        {"\"ThemeName\"=\"Windows Default\"", "\"ThemeName\"=\"Dark Theme\""},
-        {"\"FavAutoRun\"=\"0\"", "\"FavAutoRun\"=\"1\""},
-        {"\"FindOptions\"=\"frucDown\"", "\"FindOptions\"=\"frucDown,frucWholeWord\""},
-    };
-    const QByteArray before = FileBytes(home.Settings());
-    for (const auto &v : values)
-        ASSERT_TRUE(before.contains(v.Read + "\n")) << v.Read.toStdString();
 
     // The run spools a line, then counts long enough for the other copy's change.
     const QString marker = home.Home.Path() + "/started.lst";
@@ -1061,31 +1103,8 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
                      .arg(marker)
                      .toUtf8());
     QProcess a;
-    a.setProcessEnvironment(home.Home.Env);
-    a.setWorkingDirectory(home.Home.Path() + "/later");
-    a.start(ProgramRun::ProgramPath(), home.Arguments());
-    ASSERT_TRUE(a.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!FileBytes(marker).contains("1") && a.state() == QProcess::Running &&
-           waited.elapsed() < ProgramRun::kRunBoundMs)
-        QThread::msleep(20);
-    ASSERT_EQ(a.state(), QProcess::Running) << "the run ended before the other copy's change";
-
-    // The other copy's change, under the lock as any copy makes it.
-    const int fd =
-        ::open(QFile::encodeName(home.Settings() + ".lock").constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    QByteArray text = FileBytes(home.Settings());
-    for (const auto &v : values)
-        text.replace(v.Read + "\n", v.Changed + "\n");
-    const QString fresh = home.Settings() + ".new";
-    PutFileBytes(fresh, text);
-    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
-                       QFile::encodeName(home.Settings()).constData()),
-              0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(StartAndAwaitSpool(a, home, home.Arguments(), marker));
+    ASSERT_NO_FATAL_FAILURE(ChangeAsAnotherCopy(home));
     const bool stillRunning = a.state() == QProcess::Running;
 
     ASSERT_TRUE(a.waitForFinished(ProgramRun::kRunBoundMs));
@@ -1094,7 +1113,30 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
     EXPECT_TRUE(stillRunning) << "the run ended before the other copy's change";
     EXPECT_EQ(errors, QString());
     const QByteArray after = FileBytes(home.Settings());
-    for (const auto &v : values)
+    for (const auto &v : kChangedByAnotherCopy)
         EXPECT_TRUE(after.contains(v.Changed + "\n")) << after.toStdString();
     EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << after.toStdString();
+}
+
+// A desktop copy ended by SIGTERM (the session's end) saves its window's state and then its
+// settings again as the window goes: the toolbars it rewrites whole in between make no other
+// value its own to put back.
+TEST(ProgramSettingsFile, ADesktopCopyEndedBySigtermNeverPutsBackWhatAnotherCopyChangedSince)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    ASSERT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Toolbars]"));
+    const QString marker = home.Home.Path() + "/started.lst";
+    PutFileBytes(home.Script(),
+                 QStringLiteral("SPOOL '%1';\nselect 1 as a;\nSPOOL OFF;\n").arg(marker).toUtf8());
+    QProcess desktop;
+    ASSERT_NO_FATAL_FAILURE(StartAndAwaitSpool(
+        desktop, home, {"-u:SQLite sample", "-a:" + home.Script()}, marker));
+    ASSERT_NO_FATAL_FAILURE(ChangeAsAnotherCopy(home));
+    ::kill(pid_t(desktop.processId()), SIGTERM);
+    ASSERT_TRUE(desktop.waitForFinished(ProgramRun::kRunBoundMs));
+    EXPECT_EQ(desktop.exitCode(), 0) << desktop.readAllStandardError().toStdString();
+    const QByteArray after = FileBytes(home.Settings());
+    for (const auto &v : kChangedByAnotherCopy)
+        EXPECT_TRUE(after.contains(v.Changed + "\n")) << after.toStdString();
 }

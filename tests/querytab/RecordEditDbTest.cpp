@@ -644,6 +644,110 @@ TEST_P(RecordEditDb, APostedRecordExportsAsWhenFetchedAfresh)
     EXPECT_EQ(posted, exported("fetched.csv"));
 }
 
+// A record posted by typing into one of its cells is held as a fresh fetch holds it: every
+// other cell (doubles of 17 digits, wide exact numbers, unsigned maxima, zoned stamps, blobs,
+// NULLs, the classes of an untyped column) exports (CSV, INSERT statements), copies and sorts
+// to the same bytes, after one edit and after a second edit of the same record.
+TEST_P(RecordEditDb, APostedRecordIsHeldAsAFreshFetchHoldsIt)
+{
+    TDesktopZone desktop("Europe/Berlin");
+    struct Layout
+    {
+        QString columns, values;
+    };
+    const Layout l =
+        kind == Kind::Pg
+            ? Layout{"d double precision, n numeric(40,0), w numeric(40,20), tz timestamptz(6), "
+                     "b bytea, z text",
+                     "0.30000000000000004, 1234567890123456789012345678901234567890, "
+                     "12345678901234567890.12345678901234567890, '2024-03-31 02:30:00.123456+05:30', "
+                     "'\\x00ff0a'::bytea, null"}
+        : kind == Kind::Mysql
+            ? Layout{"d double, n decimal(40,0), u bigint unsigned, ts timestamp(6) null, "
+                     "b blob, z text",
+                     "0.30000000000000004, 1234567890123456789012345678901234567890, "
+                     "18446744073709551615, '2024-03-31 02:30:00.123456', x'00ff0a', null"}
+        : kind == Kind::Firebird
+            ? Layout{"d double precision, n numeric(18,4), w numeric(18,4), "
+                     "tz timestamp, b blob, z varchar(10)",
+                     "0.30000000000000004, 922337203685477.5807, -922337203685477.5808, "
+                     "'2024-03-31 02:30:00.1234', x'00ff0a', null"}
+            : Layout{"d double, a, c, e, b blob, z", "0.30000000000000004, '1', 1.0, "
+                     "9223372036854775807, x'00ff0a', null"};
+    const QString posted = DbTest::UniqueName("tvm_rpst");
+    drops << DbTest::DropTable(kind, posted);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                       "s varchar(20), %2)")
+                            .arg(posted, l.columns));
+    for (int id : {1, 2})
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, 'a', %3)")
+                                 .arg(posted)
+                                 .arg(id)
+                                 .arg(l.values));
+    const QString select = QStringLiteral("select * from %1 order by id").arg(posted);
+    auto held = [&](const char *name) {
+        std::string all;
+        for (int format : {int(efCSV), int(efInsertStmts)}) {
+            const QString path = dir.filePath(QLatin1String(name) + QString::number(format));
+            dialogs.AnswerFile(path);
+            tab->ExportQuick(format);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << format;
+            all += file.readAll().replace(posted.toUtf8(), "T").toHex(' ').toStdString() + "\n";
+        }
+        G().SelectAll();
+        G().Copy();
+        all += QApplication::clipboard()->text().toUtf8().toHex(' ').toStdString();
+        return all;
+    };
+    RunForEdit(select);
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 1, QStringLiteral("b")));
+    Key(Qt::Key_Down);
+    ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    const std::string once = held("once");
+    // The same record edited a second time, then sorted by a column the edit read back.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(2, 1, QStringLiteral("a")));
+    Key(Qt::Key_Down);
+    ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    G().SortColumn(1, sdDesc, false, false);
+    const std::string twice = held("twice");
+    RunForEdit(select);
+    G().SortColumn(1, sdDesc, false, false);
+    const std::string fetched = held("fetched");
+    Conn().ExecuteDirect(QStringLiteral("update %1 set s = 'b' where id = 1").arg(posted));
+    RunForEdit(select);
+    EXPECT_EQ(once, held("fetchedb"));
+    EXPECT_EQ(twice, fetched);
+}
+
+// SQLite: a key column declared without a type holds numbers as numbers, which equal no text:
+// a record keyed by an integer or a real there is changed as one keyed by a text is.
+TEST_P(RecordEditDb, ARecordKeyedByANumberInAnUntypedColumnIsChanged)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "only SQLite has columns without a type";
+    const QString keyed = DbTest::UniqueName("tvm_rsk");
+    drops << DbTest::DropTable(kind, keyed);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (k primary key, s varchar(10))").arg(keyed));
+    const QStringList keys{"5", "-9223372036854775808", "1.5", "0.30000000000000004", "1e37",
+                           "'x'"};
+    for (const QString &k : keys)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, 'a')").arg(keyed, k));
+    RunForEdit(QStringLiteral("select k, s from %1 order by rowid").arg(keyed));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (int row = 1; row <= keys.size(); ++row) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(2, row, QStringLiteral("b")));
+        Key(Qt::Key_Down);
+        EXPECT_FALSE(G().RowEditing())
+            << keys[row - 1].toStdString() << ": " << dialogs.MessageTexts().join("\n").toStdString();
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+    }
+    EXPECT_EQ(Client(QStringLiteral("select group_concat(s, '') from %1").arg(keyed)),
+              QStringList{QString(keys.size(), u'b')});
+}
+
 // Edit > Select All (which makes the first record's first cell the current one) and then
 // typing, from a key cell and from a large-object cell of the third record: no cell of
 // another record is written.

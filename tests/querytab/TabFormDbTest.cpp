@@ -24,6 +24,8 @@
 #include "querytab/variables/BindObj.h"
 #include "querytab/variables/VarManager.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QToolBar>
@@ -252,6 +254,48 @@ TEST_P(TabFormDb, StopEndsALongStatementOnTheServer)
     Run(DbTest::Select(B().kind, "1") + ";");
     const QString after = tab->LogLines().Lines().join("\n");
     EXPECT_TRUE(after.contains("Query returned 1 records")) << after.toStdString();
+}
+
+// The run reads each statement from the editor when it comes to it: options applied while it
+// runs (the Options dialog's OK, a theme chosen) leave the editor read-only until the run ends,
+// whatever the read-only files rule, so that a key typed meanwhile changes no statement.
+TEST_P(TabFormDb, OptionsAppliedDuringARunKeepTheScriptAsItBegan)
+{
+    const QString sleep = B().kind == Kind::Pg      ? "select pg_sleep(1)"
+                          : B().kind == Kind::Mysql ? "select sleep(1)"
+                                                    : QString();
+    if (sleep.isEmpty())
+        GTEST_SKIP() << "no statement that waits on this server";
+    const QString table = DbTest::UniqueName("tvm_tfro");
+    drops << DbTest::DropTable(B().kind, table);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (v varchar(20))").arg(table));
+    const QString script =
+        QStringLiteral("%1;\ninsert into %2 values ('first');\n").arg(sleep, table);
+    for (const char *rule : {"0", "1"}) {
+        SCOPED_TRACE(rule);
+        GetOptionHandler()->SetOption("ReadOnlyFileHandling", rule);
+        Start(script);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(tab->isBusy());
+        tab->PullOptions(false);
+        tab->Editor().setFocus();
+        tab->Editor().SetCaretXY({1, 2});
+        QTest::keyClicks(&tab->Editor(), "xx");
+        QApplication::clipboard()->setText(QStringLiteral("yy"));
+        QTest::keyClick(&tab->Editor(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&tab->Editor(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&tab->Editor(), Qt::Key_Delete);
+        WaitForEnd();
+        EXPECT_EQ(tab->Editor().Text(), script);
+        EXPECT_EQ(DbTest::FirstColumn(Conn(), QStringLiteral("select v from %1").arg(table)),
+                  QStringList{"first"})
+            << tab->LogLines().Lines().join("\n").toStdString();
+        EXPECT_FALSE(tab->Editor().ReadOnly());
+        Conn().ExecuteDirect(QStringLiteral("delete from %1").arg(table));
+    }
 }
 
 // Stop while a large result is being walked: the run reports the rows walked so far, as a
@@ -570,3 +614,4 @@ TEST_P(TabFormDb, BindEditorDateAndANewVariableReachTheServer)
     ASSERT_EQ(read.RecordCount(), 1);
     EXPECT_EQ(read.Fields(0)->AsDateTime().date(), QDate(2026, 4, 3));
 }
+

@@ -52,6 +52,7 @@ public:
     bool Merges() const { return !m_spot; }
     // Whether the change sets or deletes a whole key.
     bool WholeKey() const { return m_spot && !m_spot->value; }
+    const std::optional<TRegSpot> &Spot() const { return m_spot; }
     // Applies the change as it is; false when it changed nothing.
     bool Apply(TRegKeyNode &content) const { return m_apply(content); }
 

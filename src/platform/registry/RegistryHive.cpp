@@ -679,7 +679,7 @@ void TRegistryHive::ReadValue(const QStringList &path, const QString &name,
     refresh();
     const TRegKeyNode *node = m_tree.find(path);
     const TRegValueData *value = node ? node->value(name) : nullptr;
-    m_known.insert(TRegChange::PlaceKey(path, name), TRegChange::Fingerprint(value));
+    m_known.insert(TRegChange::PlaceKey(path, name), {path, TRegChange::Fingerprint(value)});
     fn(value);
 }
 
@@ -691,16 +691,28 @@ bool TRegistryHive::putsBack(TRegChange &change) const
     const auto known = m_known.constFind(*place);
     // A value another copy deleted is this copy's to store again (a login saved anew).
     return known != m_known.cend() && change.Note(m_tree) &&
-           change.AfterFingerprint() == *known && change.BeforeFingerprint() != *known &&
+           change.AfterFingerprint() == known->fingerprint &&
+           change.BeforeFingerprint() != known->fingerprint &&
            change.BeforeFingerprint() != TRegChange::Fingerprint(nullptr);
 }
 
 void TRegistryHive::noteMade(const TRegChange &change)
 {
-    if (const std::optional<size_t> place = change.ValuePlace())
-        m_known.insert(*place, change.AfterFingerprint());
-    else if (change.WholeKey())
-        m_known.clear(); // the values under it are this copy's own to write again
+    if (const std::optional<size_t> place = change.ValuePlace()) {
+        m_known.insert(*place, {change.Spot()->path, change.AfterFingerprint()});
+    } else if (change.WholeKey()) {
+        // The values under it are this copy's own to write again; those elsewhere are not.
+        const QStringList &key = change.Spot()->path;
+        m_known.removeIf([&key](const auto &known) {
+            const QStringList &path = known.value().path;
+            if (path.size() < key.size())
+                return false;
+            for (qsizetype i = 0; i < key.size(); ++i)
+                if (path[i].compare(key[i], Qt::CaseInsensitive) != 0)
+                    return false;
+            return true;
+        });
+    }
 }
 
 void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,

@@ -135,7 +135,12 @@ private:
     Identity m_reportedDamage; // a damaged file that could not be moved aside, reported once
     int m_batchDepth = 0;
     Qt::HANDLE m_batchThread = nullptr;
-    QHash<size_t, size_t> m_known; // value place -> what this copy last read or wrote there
+    struct TKnownValue
+    {
+        QStringList path;   // the value's key
+        size_t fingerprint; // what this copy last read or wrote there
+    };
+    QHash<size_t, TKnownValue> m_known; // by value place
     std::vector<TRegChange> m_pending;  // batched, not yet in the file
     std::vector<TRegChange> m_gathered; // the main thread's, not handed over
     std::vector<TRegChange> m_inFlight; // with the writer thread

@@ -71,13 +71,32 @@ QString LiteralPrefix(const QString &s, qsizetype Quote)
     return w < k && s[w] == u'_' ? s.mid(w, k - w).toLower() : QString();
 }
 
-bool StartsWithWord(const QString &s, QLatin1String Word)
+// Where the word starting at From ends (From itself when the text there is not Word).
+qsizetype WordEnd(const QString &s, qsizetype From, QLatin1String Word)
 {
-    qsizetype i = 0;
+    qsizetype i = From;
     while (i < s.size() && s[i].isSpace())
         ++i;
-    return s.mid(i, Word.size()).compare(Word, Qt::CaseInsensitive) == 0 &&
-           (i + Word.size() >= s.size() || !IsWordChar(s[i + Word.size()]));
+    const bool found = s.mid(i, Word.size()).compare(Word, Qt::CaseInsensitive) == 0 &&
+                       (i + Word.size() >= s.size() || !IsWordChar(s[i + Word.size()]));
+    return found ? i + Word.size() : From;
+}
+
+// Statements whose every literal may take an introducer and whose literals are data: the
+// rows an INSERT or REPLACE writes, an UPDATE's or DELETE's values and conditions, a CALL's
+// arguments and a user variable's value (SET @v = ...). Names (users, files) and definitions
+// elsewhere take none.
+bool LiteralsAreData(const QString &s)
+{
+    for (const char *word : {"insert", "replace", "update", "delete", "call"})
+        if (WordEnd(s, 0, QLatin1String(word)) > 0)
+            return true;
+    qsizetype i = WordEnd(s, 0, QLatin1String("set"));
+    if (i == 0)
+        return false;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return i < s.size() && s[i] == u'@' && (i + 1 >= s.size() || s[i + 1] != u'@');
 }
 
 } // namespace
@@ -85,8 +104,7 @@ bool StartsWithWord(const QString &s, QLatin1String Word)
 QString BinaryLiteralsAsAnsiBytes(const QString &Sql, const TSqlLiteralRules &Rules)
 {
     const TEncoding ansi = TEncoding::ANSI();
-    const bool rowValues =
-        StartsWithWord(Sql, QLatin1String("insert")) || StartsWithWord(Sql, QLatin1String("replace"));
+    const bool dataLiterals = LiteralsAreData(Sql);
     QString out;
     out.reserve(Sql.size());
     const qsizetype n = Sql.size();
@@ -106,7 +124,7 @@ QString BinaryLiteralsAsAnsiBytes(const QString &Sql, const TSqlLiteralRules &Ru
             bool beyondAscii = false;
             for (qsizetype k = 1; k < text.size() - 1; ++k)
                 beyondAscii = beyondAscii || text[k].unicode() >= 0x80;
-            const bool plain = prefix.isEmpty() && rowValues && beyondAscii;
+            const bool plain = prefix.isEmpty() && dataLiterals && beyondAscii;
             if (prefix == QLatin1String("_binary") || plain) {
                 for (qsizetype k = 1; k < text.size() - 1; ++k) {
                     if (text[k].unicode() < 0x80 || text[k].isSurrogate())

@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+QString EditorScriptText(const SqlEditor &Editor)
+{
+    QString text = Editor.Text();
+    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+        text += Editor.LineBreak();
+    return text;
+}
+
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, std::vector<int> DataEnds)
 {
     QString text = Editor.Text();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 class SqlEditor;
@@ -9,5 +11,7 @@ class TScriptParser;
 // from the editor, so that a long script is held once, by the editor. The line break the
 // parser wants after a last statement (the editor's own) is added for the parser only; the
 // editor's text stays as it is. DataEnds as for TScriptParser::SetScriptText.
+// The editor's whole text as the parser wants it: its last statement ended by a line break.
+QString EditorScriptText(const SqlEditor &Editor);
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor,
                        std::vector<int> DataEnds = {});

@@ -3,6 +3,8 @@
 #include "foundation/encoding/DeclaredEncoding.h"
 #include "platform/db/DbCharset.h"
 
+#include <algorithm>
+
 namespace {
 // The declared set whose characters may end in an ASCII byte; one without such bytes when none.
 TDbCharset DeclaredSet(const QString &Head, const TEncoding &FileEncoding)
@@ -33,4 +35,26 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
     if (!set.HasAsciiTrailBytes())
         return Text;
     return set.KeptByCharacters(FileEncoding.GetBytes(Text));
+}
+
+QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
+                                   const TEncoding &FileEncoding,
+                                   const std::vector<std::pair<int, int>> &Spliced)
+{
+    if (!ScriptKeepsCharactersWhole(Head, FileEncoding))
+        return Text;
+    // A character never spans a line break, where a file goes in: each own part is whole.
+    QString out;
+    out.reserve(Text.size());
+    qsizetype own = 0; // where the run's own text goes on
+    for (const auto &[start, end] : Spliced) {
+        if (start > own)
+            out += ScriptByDeclaredCharacters(Text.mid(own, start - own), Head, FileEncoding);
+        if (end > own) {
+            out += Text.mid(std::max<qsizetype>(start, own), end - std::max<qsizetype>(start, own));
+            own = end;
+        }
+    }
+    out += ScriptByDeclaredCharacters(Text.mid(own), Head, FileEncoding);
+    return out;
 }

@@ -2,6 +2,7 @@
 
 #include "EditorScriptParse.h"
 #include "PasswordInputQuery.h"
+#include "ScriptCharacters.h"
 #include "ScriptCommandParse.h"
 #include "ScriptRunHost.h"
 #include "ScriptRunState.h"
@@ -9,6 +10,7 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
@@ -392,8 +394,17 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     TStartFiles files = FStartFiles;
     files.Add(found, encoding, statementNum, 0, at, inserted);
     C.Parser.Clear();
-    // A COPY's data in the file ends with the file, as the server's own client reads it.
-    ParseEditorScript(C.Parser, editor, files.TextEnds());
+    // A COPY's data in the file ends with the file, as the server's own client reads it. The
+    // run's own text is read by the set it declares as it was at the start, the files' as
+    // they are.
+    const QString head = s.originalScript.left(DeclaredEncodingHeadChars);
+    if (ScriptKeepsCharactersWhole(head, C.Host.FileEncoding()))
+        C.Parser.SetScriptText(ScriptByDeclaredCharacters(EditorScriptText(editor), head,
+                                                          C.Host.FileEncoding(),
+                                                          files.TextRanges()),
+                               files.TextEnds());
+    else
+        ParseEditorScript(C.Parser, editor, files.TextEnds());
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
     FStartFiles.Add(found, encoding, statementNum, std::max(s.numStatements - before, 0), at,

@@ -189,11 +189,8 @@ void TScriptRunner::StartScript()
                     ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));
             } else if (ScriptKeepsCharactersWhole(head, C.Host.FileEncoding())) {
                 // The parser holds its own text, each byte of a character kept.
-                QString text = editor.Text();
-                if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
-                    text += editor.LineBreak();
-                C.Parser.SetScriptText(
-                    ScriptByDeclaredCharacters(text, head, C.Host.FileEncoding()));
+                C.Parser.SetScriptText(ScriptByDeclaredCharacters(EditorScriptText(editor), head,
+                                                                  C.Host.FileEncoding()));
             } else {
                 ParseEditorScript(C.Parser, editor);
             }

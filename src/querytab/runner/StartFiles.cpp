@@ -16,13 +16,14 @@ void TStartFiles::Add(const QString &Path, const TEncoding &Encoding, int Statem
         if (f.First > Statement) {
             f.First += Count;
             f.Last += Count;
+            f.TextStart += Length;
             f.TextEnd += Length;
         } else if (f.Last >= Statement) {
             f.Last += Count;
             f.TextEnd += Length;
         }
     }
-    FFiles.push_back({Path, Encoding, Statement + 1, Statement + Count, At + Length});
+    FFiles.push_back({Path, Encoding, Statement + 1, Statement + Count, At, At + Length});
 }
 
 std::vector<int> TStartFiles::TextEnds() const
@@ -32,6 +33,15 @@ std::vector<int> TStartFiles::TextEnds() const
         ends.push_back(f.TextEnd);
     std::sort(ends.begin(), ends.end());
     return ends;
+}
+
+std::vector<std::pair<int, int>> TStartFiles::TextRanges() const
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const TFile &f : FFiles)
+        ranges.emplace_back(f.TextStart, f.TextEnd);
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
 }
 
 const TStartFiles::TFile *TStartFiles::Innermost(int Statement) const

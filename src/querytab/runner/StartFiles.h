@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The files START spliced into a run's text: which statements of the run and which part of
@@ -22,6 +23,8 @@ public:
              int Length);
     // Where each file's text ends in the run's text, ascending: a COPY's data ends there.
     std::vector<int> TextEnds() const;
+    // Each file's text in the run's text, [start, end), by start.
+    std::vector<std::pair<int, int>> TextRanges() const;
     // "Statement n" for messages: counted in the innermost file the statement lies in (as a
     // run of that file alone counts it, the files it starts included), with the file named;
     // the run's own number otherwise.
@@ -37,6 +40,7 @@ private:
         TEncoding Encoding;
         int First = 0; // statement numbers of the run
         int Last = 0;
+        int TextStart = 0;
         int TextEnd = 0; // just past its text
     };
     const TFile *Innermost(int Statement) const;

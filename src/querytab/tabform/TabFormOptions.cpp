@@ -88,10 +88,12 @@ void TTabForm::PullOptions(bool FirstTime)
 
     SetSyntaxHighlighting();
 
+    // A run reads its statements from the editor as it comes to them: the editor stays
+    // read-only until the run ends, which applies the rule then.
     const QString readOnlyHandling = o.GetOption(QStringLiteral("ReadOnlyFileHandling"));
-    if (readOnlyHandling == QLatin1String("1"))
+    if (!isBusy() && readOnlyHandling == QLatin1String("1"))
         ScriptText->SetReadOnly(FileInfo.IsReadonly);
-    else if (readOnlyHandling == QLatin1String("0"))
+    else if (!isBusy() && readOnlyHandling == QLatin1String("0"))
         ScriptText->SetReadOnly(false);
 
     FResultsGrid->update();
