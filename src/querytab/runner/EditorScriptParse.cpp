@@ -15,12 +15,9 @@ QString EditorScriptText(const SqlEditor &Editor)
 
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, std::vector<int> DataEnds)
 {
-    QString text = Editor.Text();
-    const int length = int(text.size());
-    QString tail;
-    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
-        tail = Editor.LineBreak();
-    text += tail;
+    const QString text = EditorScriptText(Editor);
+    const int length = Editor.TextLength();
+    const QString tail = text.mid(length);
     Parser.SetScriptText(text, std::move(DataEnds),
                          [&Editor, length, tail](int From, int Length) {
                              const int to = From + Length;
