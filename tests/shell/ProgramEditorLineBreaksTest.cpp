@@ -4,22 +4,50 @@
 // is compared byte for byte: keys pressed 50 ms apart, each acting on what the one before it
 // did. Then a statement is run after an edit and its Undo, and SQLite stores the literal's own
 // bytes. The editor once kept each line's break beside the text, where edits and Undo moved
-// it onto other lines.
+// it onto other lines. Text another program holds on the clipboard or as the X selection,
+// pasted beside a lone CR or LF, once made one CR LF of that break and its own.
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Another program holding text: <clipboard|selection> <hex>. It says "ready" once it owns the
+// text and serves it until another owner takes over or it is ended.
+int holdClipboardText(const QStringList &args)
+{
+    if (args.size() != 2)
+        return 2;
+    QClipboard *clipboard = QApplication::clipboard();
+    const QClipboard::Mode mode =
+        args[0] == QLatin1String("selection") ? QClipboard::Selection : QClipboard::Clipboard;
+    clipboard->setText(QString::fromUtf8(QByteArray::fromHex(args[1].toLatin1())), mode);
+    QObject::connect(clipboard, &QClipboard::changed, qApp, [=](QClipboard::Mode changed) {
+        const bool owned = mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                                         : clipboard->ownsClipboard();
+        if (changed == mode && !owned)
+            qApp->quit();
+    });
+    QTextStream(stdout) << "ready" << Qt::endl;
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    return qApp->exec();
+}
+TAVRIMOOR_TEST_CHILD("hold-clipboard-text", holdClipboardText);
 
 // Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
 const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
 // An LF file with a lone CR, a CR file with a lone LF.
 const QByteArray kLfWithCr("x\na\rb\n");
 const QByteArray kCrWithLf("x\ra\nb\r");
+const QByteArray kLfEndingInCr("x\na\r");
 // Lines "s é;" CR LF, "b" LF, "c" CR, "d" CR LF.
 const QByteArray kMoved("s \xC3\xA9;\r\nb\nc\rd\r\n");
 const QByteArray kFourStatements("insert into t values (1, 'a');\nupdate t set b = 2 where a = 1;\n"
@@ -62,7 +90,13 @@ const EditCase kCases[] = {
     {"replace-regex", "ctrl+Home @rx:.\\r\\n:;\\n", 1, QByteArray("a;\nb\nc\x80\r;\n")},
     // The break Enter types never joins a lone CR before it or a lone LF after it.
     {"enter-after-cr", "ctrl+Home Down Down Return", 1, QByteArray("x\na\r\rb\n"), kLfWithCr},
+    // The same for another program's text, each of its breaks otherwise the file's main one.
+    {"other-paste-after-cr", "ctrl+Home Down Down @clip:0a666f6f0d0a", 1,
+     QByteArray("x\na\r\rfoo\nb\n"), kLfWithCr},
     {"enter-before-lf", "ctrl+Home Down End Return", 1, QByteArray("x\ra\n\nb\r"), kCrWithLf},
+    {"other-paste-before-lf", "ctrl+Home Down End @clip:666f6f0d0a", 1,
+     QByteArray("x\rafoo\n\nb\r"), kCrWithLf},
+    {"other-middle-after-cr", "@sel:0a666f6f", 1, QByteArray("x\na\r\rfoo"), kLfEndingInCr},
     // Lines b and c pasted with the middle button below the text, then dragged there.
     {"middle-paste", "ctrl+Home Down shift+Down shift+Down @middle", 1,
      kMoved + QByteArray("b\nc\r"), kMoved},
@@ -84,10 +118,11 @@ const EditCase kCases[] = {
 // same file share one start of the program. Besides key names: @middle clicks the middle
 // button below the text, @drag drags the selection there, @rx:<search>:<replacement> runs
 // Replace All (Alt+A) with regular expressions from the Replace dialog (switched on at its
-// first use).
+// first use), @clip:<hex> pastes (Ctrl+V) and @sel:<hex> middle-clicks below the text the
+// text another program ($3) holds on the clipboard or as the selection.
 const char *kEditScenario = R"sh(
 set -u
-prog=$1; key=$2; shift 2
+prog=$1; key=$2; other=$3; shift 3
 export QT_QPA_PLATFORM=xcb
 pid=
 start() {
@@ -98,6 +133,15 @@ start() {
     xdotool windowfocus --sync "$w"
 }
 stop() { kill $pid; wait $pid 2>/dev/null; }
+# other_holds <clipboard|selection> <hex>: the other program holding the text, in $holder.
+other_holds() {
+    rm -f held.out
+    "$other" --tavrimoor-child=hold-clipboard-text "$1" "$2" > held.out 2>/dev/null & holder=$!
+    for i in $(seq 1 100); do
+        grep -q ready held.out 2>/dev/null && break
+        sleep 0.1
+    done
+}
 save() {
     : > saved.flag
     sleep 0.05
@@ -134,6 +178,14 @@ press() {
             xdotool key Escape; sleep 0.3
             # Without a window manager no window takes the focus back: a click gives it.
             xdotool mousemove $(below_text) click 1 ;;
+        @clip:*)
+            other_holds clipboard "${k#@clip:}"
+            xdotool key ctrl+v; sleep 0.3
+            kill $holder; wait $holder 2>/dev/null ;;
+        @sel:*)
+            other_holds selection "${k#@sel:}"
+            xdotool mousemove $(below_text) click 2; sleep 0.3
+            kill $holder; wait $holder 2>/dev/null ;;
         *) xdotool key "$k" ;;
         esac
         sleep 0.05
@@ -193,7 +245,7 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     };
     write("run.sql", kRunScript);
 
-    QStringList args{key};
+    QStringList args{key, TestSupport::executablePath()};
     QList<QByteArray> files;
     for (const EditCase &c : kCases) {
         if (!files.contains(c.Before)) {

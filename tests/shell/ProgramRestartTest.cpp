@@ -5,6 +5,7 @@
 #include "support/VirtualDisplayRun.h"
 #include "connections/logins/LoginListManager.h"
 #include "foundation/options/OptionHandler.h"
+#include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
 

@@ -1,0 +1,198 @@
+// The real program on a virtual display (xvfb-run, xdotool) under TZ=Europe/Berlin, against
+// each server: a table run for editing with Ctrl+E, a value typed into a cell with F2 and
+// posted by leaving the row, and every row compared with a twin row the server's own client
+// wrote with UPDATE ... SET col = <the same text>. The program's own readers once kept part
+// of such a text and stored the rest without a word: an era dropped, a zone other than +hh
+// dropped, a clock time in the desktop's spring gap moved, money read through a double.
+#include "../support/ServerClient.h"
+#include "../support/TestLogins.h"
+#include "support/OnlyLogin.h"
+#include "support/VirtualDisplayRun.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+
+// $1 the program, $2 the login's key, $3 its password, $4 the script, $5 the clipboard's
+// reader (ProgramGridCopyKeysTest.cpp), then for each case its row, its column's place and
+// the text typed. Each refused post prints "refused <row>".
+const char *kTypeScenario = R"sh(
+set -u
+prog=$1; key=$2; password=$3; script=$4; reader=$5; shift 5
+export QT_QPA_PLATFORM=xcb TZ=Europe/Berlin
+"$prog" -u:"$key" ${password:+-p:"$password"} "$script" & pid=$!
+w=$(await_window --onlyvisible --name "$key")
+[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
+sleep 2
+keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 "$@"; sleep 0.2; }
+# A message box of the program's: a visible window of its own besides the main one.
+box() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$w" | head -1; }
+keys ctrl+e
+# The grid takes the focus once the run has filled it (before, Ctrl+R leaves it in the
+# editor, where Ctrl+C copies nothing): its first cell copied and read by a second program.
+for i in $(seq 1 60); do
+    sleep 0.5
+    keys ctrl+r ctrl+Home ctrl+c
+    [ -n "$("$reader" --tavrimoor-child=clipboard-hex 2>/dev/null)" ] && break
+done
+sleep 1
+while [ $# -ge 3 ]; do
+    row=$1; col=$2; text=$3; shift 3
+    moves="ctrl+Home"
+    for i in $(seq 2 "$row"); do moves="$moves Down"; done
+    for i in $(seq 1 "$col"); do moves="$moves Right"; done
+    keys $moves F2 ctrl+a BackSpace
+    xdotool type --delay 40 "$text"
+    # Leaving the row posts it; the last one leaves upwards, away from the insert row.
+    if [ $# -ge 3 ]; then keys Down; else keys Up; fi
+    sleep 0.5
+    b=$(box)
+    if [ -n "$b" ]; then
+        echo "refused $row"
+        xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3
+        keys Escape Escape
+    fi
+done
+sleep 0.5
+kill $pid; wait $pid 2>/dev/null
+exit 0
+)sh";
+
+struct TypedCase
+{
+    const char *Column;
+    const char *Typed;
+};
+
+struct ServerCases
+{
+    const char *Columns; // after the key
+    const char *Shown;   // the client's text of column %1
+    const char *Session; // the program's own session settings, given to the client too
+    std::vector<TypedCase> Cases;
+};
+
+const char *const kGap = "2024-03-31T02:30:00";
+
+ServerCases CasesFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::Pg:
+        return {"d date, ts timestamp(6), tz timestamptz(6), m money",
+                "coalesce('[' || %1::text || ']', '<null>')",
+                "SET DateStyle = 'ISO, YMD';",
+                {{"d", "0044-03-15 BC"},
+                 {"ts", "0044-03-15 10:00:00 BC"},
+                 {"ts", kGap},
+                 {"tz", "2024-06-01 12:00:00 +05"},
+                 {"tz", "2024-06-01 12:00:00 UTC"},
+                 {"tz", "2024-06-01T12:00:00Z"},
+                 {"m", "1234567890123456.78"},
+                 {"m", "92233720368547758.07"},
+                 {"m", "$1,234.56"}}};
+    case Kind::Mysql:
+        return {"dt datetime(6), ts timestamp(6) null",
+                "coalesce(%1, '<null>')",
+                "",
+                {{"dt", "2024-06-01 12:00:00 UTC"},
+                 {"dt", kGap},
+                 {"ts", "2024-06-01 12:00:00+05:00"},
+                 {"ts", kGap}}};
+    case Kind::Firebird:
+        return {"ts timestamp, t time",
+                "coalesce(cast(%1 as varchar(40)), '<null>')",
+                "",
+                {{"ts", kGap}, {"ts", "2024-03-31 02:30:00"}, {"t", "12:00:00.12345"}}};
+    default:
+        return {"ts timestamp",
+                "typeof(%1) || ':' || quote(%1)",
+                "",
+                {{"ts", kGap}, {"ts", "2024-03-31 02:30:00"}}};
+    }
+}
+
+class ProgramEditModeValues : public testing::TestWithParam<TestSupport::TTestBackend>
+{
+};
+
+} // namespace
+
+TEST_P(ProgramEditModeValues, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    const TestSupport::TTestBackend &b = GetParam();
+    QTemporaryDir dir;
+    const QString key = DbTest::UniqueName("tvm_etype");
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (!login.Item)
+        GTEST_SKIP() << login.Skip.toStdString();
+    TestSupport::SaveOnlyLogin(login);
+    const ServerCases s = CasesFor(b.kind);
+    const QString sqlite = dir.filePath(QStringLiteral("t.db"));
+    const QString session = QString::fromLatin1(s.Session);
+    auto client = [&](const QString &sql) {
+        return TestSupport::ClientRows(b.kind, session + sql, sqlite);
+    };
+    QStringList names;
+    for (const QString &c : QString::fromLatin1(s.Columns).split(QStringLiteral(", ")))
+        names << c.section(u' ', 0, 0);
+    const QString edited = DbTest::UniqueName("tvm_etyp");
+    const QString twin = DbTest::UniqueName("tvm_etwn");
+    for (const QString &table : {edited, twin}) {
+        client(QStringLiteral("create table %1 (id integer not null primary key, %2)")
+                   .arg(table, QString::fromLatin1(s.Columns)));
+        for (size_t i = 0; i < s.Cases.size(); ++i)
+            client(QStringLiteral("insert into %1 (id) values (%2)").arg(table).arg(i + 1));
+    }
+    const QString script = dir.filePath(QStringLiteral("edit.sql"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("select id, %1 from %2 order by id;\n")
+                       .arg(names.join(QStringLiteral(", ")), edited)
+                       .toUtf8());
+    }
+    QStringList args{key, login.Password, script, TestSupport::executablePath()};
+    for (size_t i = 0; i < s.Cases.size(); ++i) {
+        const TypedCase &c = s.Cases[i];
+        args << QString::number(i + 1) << QString::number(names.indexOf(c.Column) + 1)
+             << QString::fromUtf8(c.Typed);
+        client(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE id = %4")
+                   .arg(twin, QLatin1String(c.Column), QString::fromUtf8(c.Typed))
+                   .arg(i + 1));
+    }
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario, args);
+
+    // Every row as the client shows it, in hex; a row the client refused stays empty in
+    // both tables, and the program said so for exactly those rows.
+    QStringList refusedByClient;
+    for (size_t i = 0; i < s.Cases.size(); ++i) {
+        const TypedCase &c = s.Cases[i];
+        const QString read = QStringLiteral("select %1 from %2 where id = %3;")
+                                 .arg(QString::fromLatin1(s.Shown).arg(QLatin1String(c.Column)));
+        const QString want = client(read.arg(twin).arg(i + 1)).join(u'\n');
+        const QString got = client(read.arg(edited).arg(i + 1)).join(u'\n');
+        EXPECT_EQ(got.toUtf8().toHex(' ').toStdString(), want.toUtf8().toHex(' ').toStdString())
+            << c.Column << " typed '" << c.Typed << "': " << got.toStdString() << " / "
+            << want.toStdString();
+        if (want.contains(QLatin1String("<null>")) || want == QLatin1String("null:NULL"))
+            refusedByClient << QStringLiteral("refused %1").arg(i + 1);
+    }
+    QStringList refused = out.split(u'\n', Qt::SkipEmptyParts);
+    refused.removeIf([](const QString &l) { return !l.startsWith(QLatin1String("refused")); });
+    EXPECT_EQ(refused.join(u',').toStdString(), refusedByClient.join(u',').toStdString());
+    for (const QString &table : {edited, twin})
+        client(DbTest::DropTable(b.kind, table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditModeValues,
+                         testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
