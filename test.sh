@@ -68,7 +68,12 @@ done
 stage tests
 status=0
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$TAVRIMOOR_BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 || status=1
+# Many tests wait on servers and on the display's timers: below four cores three tests share
+# two cores, as in the sanitizer stage.
+cores=$(nproc)
+ctest_jobs=$cores
+[[ $cores -lt 4 ]] && ctest_jobs=$((cores * 3 / 2))
+ctest --test-dir "$TAVRIMOOR_BUILD_DIR" --output-on-failure -j "$ctest_jobs" --timeout 600 || status=1
 
 # Extra checks (fuzzing and the like), each a script that exits non-zero on failure. The
 # servers keep running for them.
