@@ -721,33 +721,6 @@ TEST_P(RecordEditDb, APostedRecordIsHeldAsAFreshFetchHoldsIt)
     EXPECT_EQ(twice, fetched);
 }
 
-// SQLite: a key column declared without a type holds numbers as numbers, which equal no text:
-// a record keyed by an integer or a real there is changed as one keyed by a text is.
-TEST_P(RecordEditDb, ARecordKeyedByANumberInAnUntypedColumnIsChanged)
-{
-    if (kind != Kind::OdbcSqlite)
-        GTEST_SKIP() << "only SQLite has columns without a type";
-    const QString keyed = DbTest::UniqueName("tvm_rsk");
-    drops << DbTest::DropTable(kind, keyed);
-    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (k primary key, s varchar(10))").arg(keyed));
-    const QStringList keys{"5", "-9223372036854775808", "1.5", "0.30000000000000004", "1e37",
-                           "'x'"};
-    for (const QString &k : keys)
-        Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, 'a')").arg(keyed, k));
-    RunForEdit(QStringLiteral("select k, s from %1 order by rowid").arg(keyed));
-    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
-    for (int row = 1; row <= keys.size(); ++row) {
-        ASSERT_NO_FATAL_FAILURE(TypeInto(2, row, QStringLiteral("b")));
-        Key(Qt::Key_Down);
-        EXPECT_FALSE(G().RowEditing())
-            << keys[row - 1].toStdString() << ": " << dialogs.MessageTexts().join("\n").toStdString();
-        if (G().RowEditing())
-            Key(Qt::Key_Escape);
-    }
-    EXPECT_EQ(Client(QStringLiteral("select group_concat(s, '') from %1").arg(keyed)),
-              QStringList{QString(keys.size(), u'b')});
-}
-
 // Edit > Select All (which makes the first record's first cell the current one) and then
 // typing, from a key cell and from a large-object cell of the third record: no cell of
 // another record is written.

@@ -636,23 +636,9 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
                         .arg(text));
         }
         where.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(KeyByClass(row, m_keyFields[k], key[k]));
+        bound.append(key[k]);
     }
     return where.join(QStringLiteral(" AND "));
-}
-
-QVariant TDbQuery::KeyByClass(int row, int field, const QVariant &value) const
-{
-    // An SQLite column without a type compares a number with a number only: a key held there
-    // as an integer or a real goes as one, whatever text the store keeps of it.
-    const int classes = FieldCount();
-    if (!m_fields[size_t(field)]->Desc().AnyClass || m_store->ColumnCount() <= classes ||
-        m_store->IsNull(row, classes))
-        return value;
-    int len = 0;
-    const char *read = m_store->GetData(row, classes, &len);
-    const char cls = field < len ? read[field] : '\0';
-    return cls == 'i' || cls == 'r' ? DbEditValue::SqliteLiteral(value) : value;
 }
 
 QVector<QVariant> TDbQuery::KeyValues(int row) const

@@ -127,8 +127,6 @@ private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
     // Whose rules a typed value of a record edit is bound by.
     DbEditValue::TServer EditServer() const;
-    // The key value of a row's field as the WHERE of a change binds it.
-    QVariant KeyByClass(int row, int field, const QVariant &value) const;
     // Reads the cursor's rows into the data set; the failure after rows that stand, if any.
     std::exception_ptr StoreRows(IDbCursor &cursor, const TRowHook &hook, QElapsedTimer &timer);
     // The rules of the query's server (the default ones without a connection).
