@@ -91,12 +91,16 @@ void TSignalWatcher::Read()
             continue;
         if (fds[1].revents)
             return;
-        signalfd_siginfo info{};
-        if (::read(FSignalFd, &info, sizeof info) != ssize_t(sizeof info))
-            continue;
-        const int signalNumber = int(info.ssi_signo);
+        int signalNumber = 0;
         {
+            // Read under the lock: once read, the signal is no longer pending, and
+            // WaitForArrival must then find it caught (a display that the same signal ended
+            // would otherwise be taken for the run's end).
             std::lock_guard lock(FMutex);
+            signalfd_siginfo info{};
+            if (::read(FSignalFd, &info, sizeof info) != ssize_t(sizeof info))
+                continue;
+            signalNumber = int(info.ssi_signo);
             if (FCaught)
                 continue;
             FCaught = signalNumber;
