@@ -289,6 +289,22 @@ bool TRegistryHive::writeGathered(QMutexLocker<QMutex> &locker, QString *error, 
     }
 }
 
+QString TRegistryHive::keptMessage(const QString &error)
+{
+    return sentence(error) +
+           QStringLiteral(" The change is kept and written as soon as it can be.");
+}
+
+void TRegistryHive::gatheredUntold()
+{
+    // While the pending writes are known to fail, a new change is told at once with the same
+    // reason, wherever the writer's retry stands; otherwise the writer tells it when it fails.
+    if (m_writerActive && !m_toldFailure.isEmpty() && !m_flushing)
+        AddRegistryFailure(keptMessage(m_toldFailure));
+    else
+        m_untold = true;
+}
+
 void TRegistryHive::loseInFlight(const QString &error, const QString &told)
 {
     m_inFlight.clear();
@@ -344,12 +360,11 @@ void TRegistryHive::writerRun()
             continue;
         }
         // Kept: still shown to this process, tried again (at once at the exit), before what
-        // was gathered meanwhile.
-        if (untold || error != m_toldFailure) {
+        // was gathered meanwhile. A change gathered during this try is told now too: the next
+        // failure may come only after another whole wait for the lock.
+        if (std::exchange(m_untold, false) || untold || error != m_toldFailure) {
             m_toldFailure = error;
-            AddRegistryFailure(
-                sentence(error) +
-                QStringLiteral(" The change is kept and written as soon as it can be."));
+            AddRegistryFailure(keptMessage(error));
         }
         // After a lock that was not free the next wait for it is the pause, and it ends the
         // moment the lock is let go.
@@ -737,7 +752,7 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
             noteMade(change);
             m_gathered.push_back(std::move(change));
             m_anyGathered = true;
-            m_untold = true;
+            gatheredUntold();
         }
         return;
     }
@@ -775,7 +790,8 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     // The window's thread never waits for the file's lock: its batches join what it gathers,
     // and a failure is told when the writer thread meets it.
     if (m_pending.empty() || gathering()) {
-        m_untold |= !m_pending.empty();
+        if (!m_pending.empty())
+            gatheredUntold();
         m_gathered.insert(m_gathered.end(), m_pending.begin(), m_pending.end());
         m_anyGathered = !m_gathered.empty();
         ended();

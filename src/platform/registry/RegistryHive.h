@@ -114,6 +114,9 @@ private:
     // shows the file's content again (with what was gathered since). `told` (when not empty)
     // tells the user.
     void loseInFlight(const QString &error, const QString &told);
+    // Caller holds m_mutex: a change was gathered that no failure has been told for yet.
+    void gatheredUntold();
+    static QString keptMessage(const QString &error);
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
     // Caller holds m_mutex; the view is fresh. The change would only put back what this copy
     // last read or wrote of its value, which another copy has changed since.
