@@ -117,10 +117,12 @@ namespace {
 // user saves in two dialogs, Options "Ok & Save as Defaults" and SQL Formatter Options "Ok &
 // Save as Defaults" (given Ctrl+F9 and Ctrl+F10 as the user's own shortcuts), then hands a
 // file to the running copy (a second start), which goes to the recent files. Each dialog must
-// be gone at once after its save ("prompt") and the window must open it again at once
-// ("answers"; the window's thread once waited for the lock), and each failure is told in a box ("told"; a second failure was once swallowed as already
-// told). Once the lock is let go the handed file reaches the settings file ("stored";
-// the failed write was once dropped).
+// be gone at once after its save ("prompt"), each change is told in a box ("told"; a change
+// made while an earlier one's failure was being retried was once told only after the next
+// whole wait, or never), whatever the retry's state when it is made, and the window must
+// open the dialog again at once ("answers"; the window's thread once waited for the lock).
+// Once the lock is let go the handed file reaches the settings file ("stored"; the failed
+// write was once dropped).
 const char *kHeldLockSavesScenario = R"sh(
 set -u
 prog=$1; key=$2
@@ -165,15 +167,15 @@ for dialog in "options ctrl+F9 ^Options$" "formatter ctrl+F10 ^SQLFormatter Opti
     d=$(waitfor "$*" 100) || { echo "$name: no dialog"; continue; }
     press "$d" alt+s
     closed "$name" "$*"
-    # The window answers at once: the same dialog opens again and is cancelled before the
-    # lock's wait is over (a save on the window's thread froze it for the whole wait, also
-    # once its dialog was gone).
+    told "$name"
+    # The window answers at once while the writes still wait for the lock: the same dialog
+    # opens again and is cancelled before the next wait is over (a save on the window's thread
+    # froze it for the whole wait, also once its dialog was gone).
     press "$main" "$keys"
     if d=$(waitfor "$*" 30); then
         echo "$name answers"; press "$d" Escape
         for i in $(seq 1 30); do [ -z "$(shown "$*")" ] && break; sleep 0.1; done
     else echo "$name frozen"; fi
-    told "$name"
 done
 "$prog" "$PWD/handed.sql" >/dev/null 2>&1
 told handed
@@ -206,6 +208,6 @@ TEST(ProgramExitNotSaved, SavesWhileTheLockIsHeldAreToldAndKeptUntilWritten)
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
                                                          kHeldLockSavesScenario, {key});
     EXPECT_EQ(out.trimmed().toStdString(),
-              "options prompt\noptions answers\noptions told\nformatter prompt\nformatter "
-              "answers\nformatter told\nhanded told\nstored");
+              "options prompt\noptions told\noptions answers\nformatter prompt\nformatter "
+              "told\nformatter answers\nhanded told\nstored");
 }
