@@ -113,7 +113,7 @@ public:
         return n;
     }
 
-    // Removes a section of the program's key that every run stores ("Toolbars"...).
+    // Removes a section of the program's key that every run stores ("MenuChecks"...).
     void RemoveSection(const QString &section) const
     {
         QString text = QString::fromUtf8(FileBytes(Settings()));
@@ -178,7 +178,7 @@ TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
                 lines += SavedLoginLine(i);
             return lines;
         }());
-        home.RemoveSection("Toolbars"); // stored anew at exit: the write that fails
+        home.RemoveSection("MenuChecks"); // stored anew at exit: the write that fails
         const QByteArray before = FileBytes(home.Settings());
 
         QProcessEnvironment env = home.Home.Env;
@@ -283,10 +283,10 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
     {
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-        // The run stores the recent files at its start and the toolbar layout at its end,
-        // anew: each more than the room left below.
+        // The run stores the recent files at its start and the menu checks at its end, anew:
+        // each more than the room left below.
         home.RemoveSection("MRUFiles");
-        home.RemoveSection("Toolbars");
+        home.RemoveSection("MenuChecks");
         const qint64 base = QFileInfo(home.Settings()).size();
         const qint64 room = kReadLimit - base - 40;
         QByteArray lines;
@@ -334,14 +334,13 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
 }
 
 // A run's settings reach the file in a few rewrites (each one of the whole file), not one per
-// value: a run that stores its options, window state, toolbar layout and the rest anew (their
+// value: a run that stores its options, menu checks, recent files and the rest anew (their
 // sections removed before it) rewrites the file at most three times, and stores them all.
 TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    const QStringList sections = {"Options", "LocalSettings", "Placements", "MenuChecks",
-                                  "Toolbars", "MRUFiles"};
+    const QStringList sections = {"Options", "LocalSettings", "MenuChecks", "MRUFiles"};
     for (const QString &section : sections)
         home.RemoveSection(section);
     const quint64 before = home.Rewrites();
@@ -351,6 +350,46 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
     const QByteArray after = FileBytes(home.Settings());
     for (const QString &section : sections)
         EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
+}
+
+// The scheduler's run ("-u -a -x", offscreen) once stored its unseen window's placement, pane
+// and toolbars over the desktop's: the next desktop start opened at 796x796 and without its
+// schema browser. A run no person sees leaves the desktop's window layout as it was.
+TEST(ProgramSettingsFile, ARunNoOneSeesLeavesTheDesktopsWindowLayout)
+{
+    SettingsHome home;
+    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+    const QByteArray keyLine = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\";
+    // What a desktop stored (its toolbar state as it saves it).
+    const QByteArray desktop =
+        keyLine + "LocalSettings]\n\"MainSplitterPercent\"=\"40\"\n\"SQLBuilderShowing\"=\"1\"\n\n" +
+        keyLine + "MainForm]\n\"SQLBSizer1Percent\"=\"30\"\n\n" + keyLine +
+        "Placements]\n\"MainForm\"=\"0,0,1150,850,False,96\"\n\n" + keyLine +
+        "Toolbars]\n\"MainToolbar\"=\"FileNewAction,FileOpenAction,-,FileSaveAction\"\n"
+        "\"State\"=\"AAAA/wAAAAD9AAAAAAAABHYAAAMqAAAABAAAAAQAAAAIAAAACPwAAAABAAAAAgAAAAEAAAAWAE0AYQBp"
+        "AG4AVABvAG8AbABiAGEAcgEAAAAA/////wAAAAAAAAAA\"\n\n";
+    home.RemoveSection("LocalSettings");
+    QByteArray text = FileBytes(home.Settings());
+    ASSERT_TRUE(text.endsWith("; End of file\n"));
+    text.insert(text.size() - qsizetype(qstrlen("; End of file\n")), desktop);
+    PutFileBytes(home.Settings(), text);
+
+    const ProgramRun::TResult r = home.RunAgain();
+    ExpectTheRunWentOn(r, home);
+    const QString after = QString::fromUtf8(FileBytes(home.Settings()));
+    for (const QString &block : QString::fromUtf8(desktop).split("\n\n", Qt::SkipEmptyParts)) {
+        QStringList lines = block.split('\n');
+        const QString key = lines.takeFirst();
+        // The key's lines as they stand now, in the file's order.
+        const qsizetype at = after.indexOf(key + '\n');
+        ASSERT_GE(at, 0) << key.toStdString() << after.toStdString();
+        qsizetype end = after.indexOf("\n\n", at);
+        const QStringList now = after.mid(at, end - at).split('\n').mid(1);
+        for (const QString &line : lines)
+            EXPECT_TRUE(now.contains(line)) << line.toStdString() << "\n" << after.toStdString();
+        if (!key.endsWith("LocalSettings]"))
+            EXPECT_EQ(now, lines) << key.toStdString();
+    }
 }
 
 // A settings file that is a link to one kept elsewhere (with the user's other dotfiles): the
@@ -585,7 +624,7 @@ TEST(ProgramSettingsFile, AnAddressSpaceLimitNeverCostsTheSavedLogins)
     ASSERT_GT(QFileInfo(home.Settings()).size(), 16 * 1000 * 1000);
     for (const int limitKb : {250000, 350000, 500000}) {
         SCOPED_TRACE(limitKb);
-        home.RemoveSection("Toolbars"); // stored anew: a rewrite to make
+        home.RemoveSection("MenuChecks"); // stored anew: a rewrite to make
         QFile::remove(home.Spool());
         QProcess shell;
         shell.setProcessEnvironment(home.Home.Env);
@@ -719,8 +758,7 @@ TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    for (const QString &section : {"Placements", "Toolbars"})
-        home.RemoveSection(section);
+    home.RemoveSection("MenuChecks");
     const quint64 before = home.Rewrites();
     // Not inherited by the program: its copy would keep the lock.
     const int fd =
@@ -757,7 +795,7 @@ TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
     EXPECT_EQ(whileHeld, before);
     EXPECT_TRUE(ended) << errors.toStdString();
     EXPECT_GT(home.Rewrites(), before) << errors.toStdString();
-    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Placements]"));
+    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\MenuChecks]"));
     EXPECT_FALSE(errors.contains("could not be locked")) << errors.toStdString();
 }
 
@@ -893,7 +931,7 @@ TEST(ProgramSettingsFile, AWaitingChangeNeverUndoesAnotherCopysLaterOne)
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
         PrepareForALimitedCopy(home);
-        home.RemoveSection("Placements"); // stored by A at its end
+        home.RemoveSection("MenuChecks"); // stored by A at its end
         LimitedDesktop a(home);
         ASSERT_TRUE(a.WaitUntilPending()) << a.End().toStdString();
 
@@ -942,7 +980,7 @@ TEST(ProgramSettingsFile, AWaitingChangeNeverUndoesAnotherCopysLaterOne)
                                     "written"),
                   1)
             << errors.toStdString();
-        EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << errors.toStdString();
+        EXPECT_TRUE(after.contains("Tavrimoor\\MenuChecks]")) << errors.toStdString();
         // The reason and what becomes of the change are two sentences.
         EXPECT_TRUE(errors.contains("File too large. The change is kept")) << errors.toStdString();
     }
@@ -1035,7 +1073,7 @@ TEST(ProgramSettingsFile, ADamagedLinkedFileIsKeptAsideAtTheLinksEnd)
 // A copy ends while another copy has changed settings it read at its start: it once wrote back
 // what it had read (the theme, a menu check, the find options), undoing the other copy's change
 // though its own user changed nothing there. The other copy's change stands now; what this copy
-// did change itself (the window's placement) is written.
+// did change itself (the recent files) is written.
 namespace {
 
 // Values a copy reads at its start (as the first run stored them), and what another copy
@@ -1092,7 +1130,7 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    home.RemoveSection("Placements"); // stored by the run at its end
+    home.RemoveSection("MRUFiles"); // stored by the run
 
     // The run spools a line, then counts long enough for the other copy's change.
     const QString marker = home.Home.Path() + "/started.lst";
@@ -1115,17 +1153,16 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
     const QByteArray after = FileBytes(home.Settings());
     for (const auto &v : kChangedByAnotherCopy)
         EXPECT_TRUE(after.contains(v.Changed + "\n")) << after.toStdString();
-    EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Tavrimoor\\MRUFiles]")) << after.toStdString();
 }
 
 // A desktop copy ended by SIGTERM (the session's end) saves its window's state and then its
-// settings again as the window goes: the toolbars it rewrites whole in between make no other
-// value its own to put back.
+// settings again as the window goes. (Where it is seen, the toolbars it rewrites whole in
+// between make no other value its own to put back: the desktop tests of two copies.)
 TEST(ProgramSettingsFile, ADesktopCopyEndedBySigtermNeverPutsBackWhatAnotherCopyChangedSince)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    ASSERT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Toolbars]"));
     const QString marker = home.Home.Path() + "/started.lst";
     PutFileBytes(home.Script(),
                  QStringLiteral("SPOOL '%1';\nselect 1 as a;\nSPOOL OFF;\n").arg(marker).toUtf8());
