@@ -673,7 +673,7 @@ TEST(Registry, WritingBackWhatACopyTookNeverReplacesAnotherCopysLaterValue)
         const TRegKeyNode *node = parsed.root.find(key.split('\\'));
         ASSERT_NE(node, nullptr);
         ASSERT_NE(node->value("Name"), nullptr);
-        EXPECT_EQ(node->value("Name")->text(), c.Expected);
+        EXPECT_EQ(node->value("Name")->text().toStdString(), c.Expected);
     }
 }
 

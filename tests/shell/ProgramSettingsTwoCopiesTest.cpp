@@ -64,14 +64,15 @@ TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysV
     QTemporaryDir dir;
     TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
     const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
-    QStringList values = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                                          kDefaultsScenario, {settings})
-                             .split(u'\n', Qt::SkipEmptyParts);
+    QStringList values =
+        TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                         kDefaultsScenario, {settings})
+            .split(u'\n', Qt::SkipEmptyParts);
     values.sort();
     // The folder A was in: stored by A at its end, where no copy had stored one.
-    EXPECT_EQ(values, QStringList({"\"FindOptions\"=\"frucUp\"", "\"LocalDir\"=",
-                                   "\"MainForm\"=\"30,40,900,600,False,96\"",
-                                   "\"ThemeName\"=\"Other B theme\""}));
+    EXPECT_EQ(values.join(u'\n').toStdString(),
+              "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
+              "\"ThemeName\"=\"Other B theme\"");
     QFile err(dir.filePath("a.err"));
     if (err.open(QIODevice::ReadOnly))
         EXPECT_FALSE(err.readAll().contains("was not written"));
