@@ -357,8 +357,6 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 // schema browser. A run no person sees leaves the desktop's window layout as it was.
 TEST(ProgramSettingsFile, ARunNoOneSeesLeavesTheDesktopsWindowLayout)
 {
-    SettingsHome home;
-    ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
     const QByteArray keyLine = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\";
     // What a desktop stored (its toolbar state as it saves it).
     const QByteArray desktop =
@@ -368,27 +366,36 @@ TEST(ProgramSettingsFile, ARunNoOneSeesLeavesTheDesktopsWindowLayout)
         "Toolbars]\n\"MainToolbar\"=\"FileNewAction,FileOpenAction,-,FileSaveAction\"\n"
         "\"State\"=\"AAAA/wAAAAD9AAAAAAAABHYAAAMqAAAABAAAAAQAAAAIAAAACPwAAAABAAAAAgAAAAEAAAAWAE0AYQBp"
         "AG4AVABvAG8AbABiAGEAcgEAAAAA/////wAAAAAAAAAA\"\n\n";
-    home.RemoveSection("LocalSettings");
-    QByteArray text = FileBytes(home.Settings());
-    ASSERT_TRUE(text.endsWith("; End of file\n"));
-    text.insert(text.size() - qsizetype(qstrlen("; End of file\n")), desktop);
-    PutFileBytes(home.Settings(), text);
+    for (const char *platform : {"offscreen", "minimal"}) {
+        SCOPED_TRACE(platform);
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        home.RemoveSection("LocalSettings");
+        QByteArray text = FileBytes(home.Settings());
+        ASSERT_TRUE(text.endsWith("; End of file\n"));
+        text.insert(text.size() - qsizetype(qstrlen("; End of file\n")), desktop);
+        PutFileBytes(home.Settings(), text);
 
-    const ProgramRun::TResult r = home.RunAgain();
-    ExpectTheRunWentOn(r, home);
-    const QString after = QString::fromUtf8(FileBytes(home.Settings()));
-    for (const QString &block : QString::fromUtf8(desktop).split("\n\n", Qt::SkipEmptyParts)) {
-        QStringList lines = block.split('\n');
-        const QString key = lines.takeFirst();
-        // The key's lines as they stand now, in the file's order.
-        const qsizetype at = after.indexOf(key + '\n');
-        ASSERT_GE(at, 0) << key.toStdString() << after.toStdString();
-        qsizetype end = after.indexOf("\n\n", at);
-        const QStringList now = after.mid(at, end - at).split('\n').mid(1);
-        for (const QString &line : lines)
-            EXPECT_TRUE(now.contains(line)) << line.toStdString() << "\n" << after.toStdString();
-        if (!key.endsWith("LocalSettings]"))
-            EXPECT_EQ(now, lines) << key.toStdString();
+        QProcessEnvironment env = home.Home.Env;
+        env.insert("QT_QPA_PLATFORM", platform);
+        const ProgramRun::TResult r = home.RunAgain(env);
+        ExpectTheRunWentOn(r, home);
+        const QString after = QString::fromUtf8(FileBytes(home.Settings()));
+        for (const QString &block : QString::fromUtf8(desktop).split("\n\n", Qt::SkipEmptyParts)) {
+            QStringList lines = block.split('\n');
+            const QString key = lines.takeFirst();
+            // The key's lines as they stand now, in the file's order.
+            const qsizetype at = after.indexOf(key + '\n');
+            ASSERT_GE(at, 0) << key.toStdString() << after.toStdString();
+            const QStringList now = after.mid(at, after.indexOf("\n\n", at) - at).split('\n').mid(1);
+            // The run stores the folder, theme and find options beside the panes' values.
+            if (key.endsWith("LocalSettings]")) {
+                for (const QString &line : lines)
+                    EXPECT_TRUE(now.contains(line)) << line.toStdString();
+            } else {
+                EXPECT_EQ(now.join('\n').toStdString(), lines.join('\n').toStdString());
+            }
+        }
     }
 }
 
