@@ -113,7 +113,7 @@ public:
         return n;
     }
 
-    // Removes a section of the program's key that every run stores ("Toolbars"...).
+    // Removes a section of the program's key that every run stores ("MenuChecks"...).
     void RemoveSection(const QString &section) const
     {
         QString text = QString::fromUtf8(FileBytes(Settings()));
@@ -178,7 +178,7 @@ TEST(ProgramSettingsFile, AFailedSettingsWriteIsToldOnceAndTheRunGoesOn)
                 lines += SavedLoginLine(i);
             return lines;
         }());
-        home.RemoveSection("Toolbars"); // stored anew at exit: the write that fails
+        home.RemoveSection("MenuChecks"); // stored anew at exit: the write that fails
         const QByteArray before = FileBytes(home.Settings());
 
         QProcessEnvironment env = home.Home.Env;
@@ -283,10 +283,10 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
     {
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-        // The run stores the recent files at its start and the toolbar layout at its end,
-        // anew: each more than the room left below.
+        // The run stores the recent files at its start and the menu checks at its end, anew:
+        // each more than the room left below.
         home.RemoveSection("MRUFiles");
-        home.RemoveSection("Toolbars");
+        home.RemoveSection("MenuChecks");
         const qint64 base = QFileInfo(home.Settings()).size();
         const qint64 room = kReadLimit - base - 40;
         QByteArray lines;
@@ -334,14 +334,13 @@ TEST(ProgramSettingsFile, TheFileNeverGrowsPastWhatIsReadAndAnOversizedOneKeepsI
 }
 
 // A run's settings reach the file in a few rewrites (each one of the whole file), not one per
-// value: a run that stores its options, window state, toolbar layout and the rest anew (their
+// value: a run that stores its options, menu checks, recent files and the rest anew (their
 // sections removed before it) rewrites the file at most three times, and stores them all.
 TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    const QStringList sections = {"Options", "LocalSettings", "Placements", "MenuChecks",
-                                  "Toolbars", "MRUFiles"};
+    const QStringList sections = {"Options", "LocalSettings", "MenuChecks", "MRUFiles"};
     for (const QString &section : sections)
         home.RemoveSection(section);
     const quint64 before = home.Rewrites();
@@ -351,6 +350,53 @@ TEST(ProgramSettingsFile, ARunWritesItsSettingsInAFewRewrites)
     const QByteArray after = FileBytes(home.Settings());
     for (const QString &section : sections)
         EXPECT_TRUE(after.contains("Tavrimoor\\" + section.toUtf8() + "]")) << section.toStdString();
+}
+
+// The scheduler's run ("-u -a -x", offscreen) once stored its unseen window's placement, pane
+// and toolbars over the desktop's: the next desktop start opened at 796x796 and without its
+// schema browser. A run no person sees leaves the desktop's window layout as it was.
+TEST(ProgramSettingsFile, ARunNoOneSeesLeavesTheDesktopsWindowLayout)
+{
+    const QByteArray keyLine = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\";
+    // What a desktop stored (its toolbar state as it saves it).
+    const QByteArray desktop =
+        keyLine + "LocalSettings]\n\"MainSplitterPercent\"=\"40\"\n\"SQLBuilderShowing\"=\"1\"\n\n" +
+        keyLine + "MainForm]\n\"SQLBSizer1Percent\"=\"30\"\n\n" + keyLine +
+        "Placements]\n\"MainForm\"=\"0,0,1150,850,False,96\"\n\n" + keyLine +
+        "Toolbars]\n\"MainToolbar\"=\"FileNewAction,FileOpenAction,-,FileSaveAction\"\n"
+        "\"State\"=\"AAAA/wAAAAD9AAAAAAAABHYAAAMqAAAABAAAAAQAAAAIAAAACPwAAAABAAAAAgAAAAEAAAAWAE0AYQBp"
+        "AG4AVABvAG8AbABiAGEAcgEAAAAA/////wAAAAAAAAAA\"\n\n";
+    for (const char *platform : {"offscreen", "minimal"}) {
+        SCOPED_TRACE(platform);
+        SettingsHome home;
+        ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
+        home.RemoveSection("LocalSettings");
+        QByteArray text = FileBytes(home.Settings());
+        ASSERT_TRUE(text.endsWith("; End of file\n"));
+        text.insert(text.size() - qsizetype(qstrlen("; End of file\n")), desktop);
+        PutFileBytes(home.Settings(), text);
+
+        QProcessEnvironment env = home.Home.Env;
+        env.insert("QT_QPA_PLATFORM", platform);
+        const ProgramRun::TResult r = home.RunAgain(env);
+        ExpectTheRunWentOn(r, home);
+        const QString after = QString::fromUtf8(FileBytes(home.Settings()));
+        for (const QString &block : QString::fromUtf8(desktop).split("\n\n", Qt::SkipEmptyParts)) {
+            QStringList lines = block.split('\n');
+            const QString key = lines.takeFirst();
+            // The key's lines as they stand now, in the file's order.
+            const qsizetype at = after.indexOf(key + '\n');
+            ASSERT_GE(at, 0) << key.toStdString() << after.toStdString();
+            const QStringList now = after.mid(at, after.indexOf("\n\n", at) - at).split('\n').mid(1);
+            // The run stores the folder, theme and find options beside the panes' values.
+            if (key.endsWith("LocalSettings]")) {
+                for (const QString &line : lines)
+                    EXPECT_TRUE(now.contains(line)) << line.toStdString();
+            } else {
+                EXPECT_EQ(now.join('\n').toStdString(), lines.join('\n').toStdString());
+            }
+        }
+    }
 }
 
 // A settings file that is a link to one kept elsewhere (with the user's other dotfiles): the
@@ -585,7 +631,7 @@ TEST(ProgramSettingsFile, AnAddressSpaceLimitNeverCostsTheSavedLogins)
     ASSERT_GT(QFileInfo(home.Settings()).size(), 16 * 1000 * 1000);
     for (const int limitKb : {250000, 350000, 500000}) {
         SCOPED_TRACE(limitKb);
-        home.RemoveSection("Toolbars"); // stored anew: a rewrite to make
+        home.RemoveSection("MenuChecks"); // stored anew: a rewrite to make
         QFile::remove(home.Spool());
         QProcess shell;
         shell.setProcessEnvironment(home.Home.Env);
@@ -614,10 +660,10 @@ TEST(ProgramSettingsFile, AnAddressSpaceLimitNeverCostsTheSavedLogins)
 }
 
 // Every value of the settings tree stored with another data type (dword, then hex), together
-// with the ones met in use (a saved login, the toolbar layout, the schema browser's state, a
-// driver's settings): the run never ends in "terminate called" (a driver setting once did,
-// status 134), and each value the program reads is named once on stderr. A saved login of the
-// wrong type is named where "-u" asks for it.
+// with the ones met in use (a saved login, the window's placement, the toolbar layout, the
+// schema browser's state, a driver's settings): the run never ends in "terminate called" (a
+// driver setting once did, status 134), and each value the program reads is named once on
+// stderr. A saved login of the wrong type is named where "-u" asks for it.
 TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
 {
     for (const QByteArray &wrong : {QByteArray("dword:00000001"), QByteArray("hex:41,00")}) {
@@ -629,6 +675,8 @@ TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
         text.replace("; End of file\n",
                      rivaz + "\\DriverInfo]\n\"PostgreSQL\"=\"D32=x\"\n\n" + kLocalSettings +
                          "\n\"SQLBuilderShowing\"=\"1\"\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Placements]\n"
+                         "\"MainForm\"=\"0,0,1000,700,False,96\"\n\n"
                          "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars]\n"
                          "\"MainToolbar\"=\"FileOpen\"\n\"State\"=\"AAAA\"\n\n; End of file\n");
         text.replace(kLoginList + "\n", kLoginList + "\n\"Broken\"=\"VER=4,KEY=Broken\"\n");
@@ -647,7 +695,7 @@ TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
             turned << "\"" + m.captured(1) + "\" under \"" + key + "\"";
         }
         PutFileBytes(home.Settings(), lines.join('\n').toUtf8());
-        ASSERT_GT(turned.size(), 20);
+        ASSERT_GT(turned.size(), 12);
 
         const ProgramRun::TResult r = home.RunAgain();
         ExpectTheRunWentOn(r, home);
@@ -659,6 +707,7 @@ TEST(ProgramSettingsFile, EveryValueOfTheWrongTypeIsToldOnceAndNeverEndsTheRun)
         for (const char *met : {"\"PostgreSQL\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\RivazA\\DriverInfo\"",
                                 "\"MainToolbar\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
                                 "\"State\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Toolbars\"",
+                                "\"MainForm\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\Placements\"",
                                 "\"SQLBuilderShowing\" under \"HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\LocalSettings\""})
             EXPECT_EQ(TimesSaid(r.Errors, met), 1) << met << RunSummary(r);
         // Options are told in words of their own.
@@ -719,8 +768,7 @@ TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    for (const QString &section : {"Placements", "Toolbars"})
-        home.RemoveSection(section);
+    home.RemoveSection("MenuChecks");
     const quint64 before = home.Rewrites();
     // Not inherited by the program: its copy would keep the lock.
     const int fd =
@@ -757,7 +805,7 @@ TEST(ProgramSettingsFile, AHeldLockNeverStopsTheWindow)
     EXPECT_EQ(whileHeld, before);
     EXPECT_TRUE(ended) << errors.toStdString();
     EXPECT_GT(home.Rewrites(), before) << errors.toStdString();
-    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Placements]"));
+    EXPECT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\MenuChecks]"));
     EXPECT_FALSE(errors.contains("could not be locked")) << errors.toStdString();
 }
 
@@ -893,7 +941,7 @@ TEST(ProgramSettingsFile, AWaitingChangeNeverUndoesAnotherCopysLaterOne)
         SettingsHome home;
         ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
         PrepareForALimitedCopy(home);
-        home.RemoveSection("Placements"); // stored by A at its end
+        home.RemoveSection("MenuChecks"); // stored by A at its end
         LimitedDesktop a(home);
         ASSERT_TRUE(a.WaitUntilPending()) << a.End().toStdString();
 
@@ -942,7 +990,7 @@ TEST(ProgramSettingsFile, AWaitingChangeNeverUndoesAnotherCopysLaterOne)
                                     "written"),
                   1)
             << errors.toStdString();
-        EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << errors.toStdString();
+        EXPECT_TRUE(after.contains("Tavrimoor\\MenuChecks]")) << errors.toStdString();
         // The reason and what becomes of the change are two sentences.
         EXPECT_TRUE(errors.contains("File too large. The change is kept")) << errors.toStdString();
     }
@@ -1035,7 +1083,7 @@ TEST(ProgramSettingsFile, ADamagedLinkedFileIsKeptAsideAtTheLinksEnd)
 // A copy ends while another copy has changed settings it read at its start: it once wrote back
 // what it had read (the theme, a menu check, the find options), undoing the other copy's change
 // though its own user changed nothing there. The other copy's change stands now; what this copy
-// did change itself (the window's placement) is written.
+// did change itself (the recent files) is written.
 namespace {
 
 // Values a copy reads at its start (as the first run stored them), and what another copy
@@ -1092,7 +1140,7 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    home.RemoveSection("Placements"); // stored by the run at its end
+    home.RemoveSection("MRUFiles"); // stored by the run
 
     // The run spools a line, then counts long enough for the other copy's change.
     const QString marker = home.Home.Path() + "/started.lst";
@@ -1115,17 +1163,16 @@ TEST(ProgramSettingsFile, ACopyEndingNeverPutsBackWhatAnotherCopyChangedSince)
     const QByteArray after = FileBytes(home.Settings());
     for (const auto &v : kChangedByAnotherCopy)
         EXPECT_TRUE(after.contains(v.Changed + "\n")) << after.toStdString();
-    EXPECT_TRUE(after.contains("Tavrimoor\\Placements]")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Tavrimoor\\MRUFiles]")) << after.toStdString();
 }
 
 // A desktop copy ended by SIGTERM (the session's end) saves its window's state and then its
-// settings again as the window goes: the toolbars it rewrites whole in between make no other
-// value its own to put back.
+// settings again as the window goes. (Where it is seen, the toolbars it rewrites whole in
+// between make no other value its own to put back: the desktop tests of two copies.)
 TEST(ProgramSettingsFile, ADesktopCopyEndedBySigtermNeverPutsBackWhatAnotherCopyChangedSince)
 {
     SettingsHome home;
     ASSERT_TRUE(home.Ready()) << RunSummary(home.Prepared);
-    ASSERT_TRUE(FileBytes(home.Settings()).contains("Tavrimoor\\Toolbars]"));
     const QString marker = home.Home.Path() + "/started.lst";
     PutFileBytes(home.Script(),
                  QStringLiteral("SPOOL '%1';\nselect 1 as a;\nSPOOL OFF;\n").arg(marker).toUtf8());

@@ -2,6 +2,7 @@
 #include "platform/files/ReplacingFile.h"
 #include "platform/registry/RegistryBatch.h"
 #include "platform/registry/RegistryFormat.h"
+#include "platform/registry/RegistryHive.h"
 
 #include "support/TestSupport.h"
 
@@ -625,6 +626,55 @@ TEST(Registry, MachineRootIsItsOwnFile)
     EXPECT_TRUE(
         readFile(TRegistry::HiveFileName(HKEY_LOCAL_MACHINE))
             .contains("[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Special]\n\"NoOptions\"=\"1\"\n"));
+}
+
+// A copy notes what it took for a value when it started (its default where it read none) and
+// writes that back at its end; another copy stored the value meanwhile. The other copy's value
+// stands, also where this copy read none; what this copy's user chose is written, and so is
+// the default where the value is still missing.
+TEST(Registry, WritingBackWhatACopyTookNeverReplacesAnotherCopysLaterValue)
+{
+    const struct
+    {
+        const char *Stored, *Theirs, *Written, *Expected;
+    } cases[] = {
+        {nullptr, "theirs", "default", "theirs"}, // read as missing, the default written back
+        {nullptr, "theirs", "chosen", "chosen"},  // the user's own choice
+        {nullptr, nullptr, "default", "default"}, // still missing: the default is stored
+        {"old", "theirs", "default", "theirs"},   // read, taken as the default
+        {"old", "theirs", "old", "theirs"},       // read and written back as it was
+        {"old", "old", "default", "default"},     // no other copy: taken and stored
+    };
+    const auto file = [](const QString &key, const char *value) {
+        QByteArray text = "Windows Registry Editor Version 5.00\n\n";
+        if (value)
+            text += "[HKEY_CURRENT_USER\\" + key.toUtf8() + "]\n\"Name\"=\"" + value + "\"\n\n";
+        return text;
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString key = QStringLiteral("Software\\Taken%1").arg(++n);
+        SCOPED_TRACE(key.toStdString());
+        replaceFile(userFile(), file(key, c.Stored));
+        // This copy's start: reads the value, takes its default when it is missing or when
+        // what it holds is not to be used.
+        TRegistry start;
+        QString text;
+        const bool read = start.OpenKeyReadOnly("\\" + key) && start.ReadText("Name", text);
+        EXPECT_EQ(read, c.Stored != nullptr);
+        start.NoteTakenText("\\" + key, "Name", "default");
+
+        replaceFile(userFile(), file(key, c.Theirs));
+        TRegistry end;
+        ASSERT_TRUE(end.OpenKey("\\" + key, true));
+        end.WriteString("Name", c.Written);
+        TRegistryHive::FlushGatheredWrites();
+        const TRegParseResult parsed = ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER");
+        const TRegKeyNode *node = parsed.root.find(key.split('\\'));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->value("Name"), nullptr);
+        EXPECT_EQ(node->value("Name")->text().toStdString(), c.Expected);
+    }
 }
 
 TEST(Registry, BatchWritesOnceOntoWhatTheFileThenHolds)

@@ -64,7 +64,7 @@ TEST(SessionEnd, TheSessionManagersRequestAsksAsExitDoes)
 
 // SIGTERM to the real program keeps the window's state and ends it, also while a message box
 // waits for an answer (a saved login named on the command line that is not there) or the login
-// window is open.
+// window is open. (Offscreen, where no placement is kept, the folder it was in shows it.)
 TEST(SessionEnd, SigtermKeepsTheWindowStateOfTheProgram)
 {
     const struct
@@ -95,7 +95,7 @@ TEST(SessionEnd, SigtermKeepsTheWindowStateOfTheProgram)
             out += program.readAllStandardOutput();
         }
         ASSERT_TRUE(out.contains("painted")) << program.readAllStandardError().toStdString();
-        EXPECT_FALSE(userSettings(dir.path()).contains("\"MainForm\""));
+        EXPECT_FALSE(userSettings(dir.path()).contains("\"LocalDir\""));
         // The start-up step (and its message box) follows the first paint.
         program.waitForFinished(1500);
         ASSERT_EQ(program.state(), QProcess::Running);
@@ -108,7 +108,7 @@ TEST(SessionEnd, SigtermKeepsTheWindowStateOfTheProgram)
         }
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(userSettings(dir.path()).contains("\"MainForm\""));
+        EXPECT_TRUE(userSettings(dir.path()).contains("\"LocalDir\""));
     }
 }
 

@@ -197,6 +197,8 @@ void TFind::LoadOptionsFromReg(const QString &regPath, const QString &regName)
     QString stored;
     if (reg.OpenKeyReadOnly(regPath) && reg.ReadText(regName, stored))
         SetUserChoices(TFindDialogLogic::ChoicesFromStoredText(stored));
+    // Choices the user leaves as they opened never replace those another copy stores.
+    reg.NoteTakenText(regPath, regName, FindUserChoicesToText(FUserChoices));
 }
 
 void TFind::SaveOptionsToReg(const QString &regPath, const QString &regName) const

@@ -88,7 +88,7 @@ TSQLBuilder::~TSQLBuilder()
     }
     const QList<int> sizes = BuilderSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    if (FShownOnce && total > 0)
+    if (FShownOnce && total > 0 && GetAppManager().StoresWindowLayout())
         GetAppManager().WriteInteger(kSection, kSplitName, sizes.value(0) * 100 / total);
 }
 

@@ -87,26 +87,39 @@ void TKorvaneAppManager::writeText(const QString &Section, const QString &Name,
     }
 }
 
+void TKorvaneAppManager::noteTaken(const QString &Section, const QString &Name,
+                                   const QString &HardKey, const QString &text) const
+{
+    TRegistry().NoteTakenText(sectionKey(Section, HardKey), Name, text);
+}
+
 int TKorvaneAppManager::ReadInteger(const QString &Section, const QString &Name, int Default,
                                     const QString &HardKey) const
 {
     QString text;
-    if (!readText(Section, Name, HardKey, text))
-        return Default;
-    return StrToIntDef(text, Default);
+    const int value = readText(Section, Name, HardKey, text) ? StrToIntDef(text, Default) : Default;
+    noteTaken(Section, Name, HardKey, QString::number(value));
+    return value;
 }
 
 bool TKorvaneAppManager::ReadBool(const QString &Section, const QString &Name, bool Default,
                                   const QString &HardKey) const
 {
-    return ReadInteger(Section, Name, Default ? 1 : 0, HardKey) != 0;
+    QString text;
+    const bool value = (readText(Section, Name, HardKey, text) ? StrToIntDef(text, Default ? 1 : 0)
+                                                               : (Default ? 1 : 0)) != 0;
+    noteTaken(Section, Name, HardKey, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return value;
 }
 
 QString TKorvaneAppManager::ReadString(const QString &Section, const QString &Name,
                                        const QString &Default, const QString &HardKey) const
 {
     QString text;
-    return readText(Section, Name, HardKey, text) ? text : Default;
+    if (!readText(Section, Name, HardKey, text))
+        text = Default;
+    noteTaken(Section, Name, HardKey, text);
+    return text;
 }
 
 void TKorvaneAppManager::WriteInteger(const QString &Section, const QString &Name, int Value,
@@ -218,6 +231,16 @@ void TKorvaneAppManager::placementNames(QWidget *Form, const QString &AltKey, co
                                              : Form->objectName();
 }
 
+QString TKorvaneAppManager::placementText(QWidget *Form)
+{
+    QRect normal = Form->normalGeometry();
+    if (!normal.isValid())
+        normal = Form->geometry();
+    const int ppi =
+        Form->screen() ? qRound(Form->screen()->logicalDotsPerInch()) : Form->logicalDpiY();
+    return FormatFormPlacement(normal, Form->isMaximized(), ppi);
+}
+
 void TKorvaneAppManager::LoadFormStateEx(QWidget *Form, TFormStateOptions Options,
                                          const QString &AltKey, const QString &AltVal)
 {
@@ -229,26 +252,33 @@ void TKorvaneAppManager::LoadFormStateEx(QWidget *Form, TFormStateOptions Option
         placementNames(Form, AltKey, AltVal, key, value);
         if (!FindCachedFormPlacement(value, text))
             text = ReadLockedRegString(key, value);
-        const std::optional<TStoredPlacement> stored = ParseFormPlacement(text);
-        if (!stored)
-            return;
-        const bool sizeable = Form->minimumSize() != Form->maximumSize() &&
-                              !Form->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
-        QList<QRect> monitors;
-        for (QScreen *screen : QGuiApplication::screens())
-            monitors << screen->geometry();
-        const QRect r = PlaceRestoredBounds(
-            Form->geometry(), *stored, Options, sizeable,
-            [](int w, int h) { return GetCenteredPositionOnMonitor(w, h, nullptr); }, monitors);
-        Form->setGeometry(r);
-        // Moving onto a monitor of another pixel density may rescale the window once.
-        if (Form->width() != r.width())
-            Form->setGeometry(r);
-        if (Options.testFlag(fsoMaximized) && stored->maximized)
-            Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+        if (const std::optional<TStoredPlacement> stored = ParseFormPlacement(text))
+            applyPlacement(Form, *stored, Options);
+        // The placement the window opens with is what this copy took: the window left as it
+        // is never replaces one another copy stores meanwhile.
+        TRegistry().NoteTakenText(key, value, placementText(Form));
     } catch (...) {
         // A placement that cannot be restored leaves the window as designed.
     }
+}
+
+void TKorvaneAppManager::applyPlacement(QWidget *Form, const TStoredPlacement &stored,
+                                        TFormStateOptions Options)
+{
+    const bool sizeable = Form->minimumSize() != Form->maximumSize() &&
+                          !Form->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+    QList<QRect> monitors;
+    for (QScreen *screen : QGuiApplication::screens())
+        monitors << screen->geometry();
+    const QRect r = PlaceRestoredBounds(
+        Form->geometry(), stored, Options, sizeable,
+        [](int w, int h) { return GetCenteredPositionOnMonitor(w, h, nullptr); }, monitors);
+    Form->setGeometry(r);
+    // Moving onto a monitor of another pixel density may rescale the window once.
+    if (Form->width() != r.width())
+        Form->setGeometry(r);
+    if (Options.testFlag(fsoMaximized) && stored.maximized)
+        Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
 }
 
 void TKorvaneAppManager::SaveFormStateEx(QWidget *Form, const QString &AltKey,
@@ -259,14 +289,10 @@ void TKorvaneAppManager::SaveFormStateEx(QWidget *Form, const QString &AltKey,
     try {
         QString key, value;
         placementNames(Form, AltKey, AltVal, key, value);
-        QRect normal = Form->normalGeometry();
-        if (!normal.isValid())
-            normal = Form->geometry();
-        const int ppi =
-            Form->screen() ? qRound(Form->screen()->logicalDotsPerInch()) : Form->logicalDpiY();
-        const QString text = FormatFormPlacement(normal, Form->isMaximized(), ppi);
+        const QString text = placementText(Form);
         CacheFormPlacement(value, text);
-        WriteLockedRegString(key, value, text);
+        if (FStoresWindowLayout)
+            WriteLockedRegString(key, value, text);
     } catch (...) {
         // Losing a placement is not worth an error message.
     }

@@ -38,7 +38,15 @@ public:
     const QString &StyleName() const { return FStyleName; }
     void SetStyleName(const QString &value) { FStyleName = value; }
     TJumpList &JumpList() const { return *FJumpList; }
+    // Whether window placements, splitter shares and the toolbar layout are stored: not by a
+    // run on a platform no person sees (offscreen, minimal), whose window sizes are the
+    // platform's own and would replace the desktop's.
+    bool StoresWindowLayout() const { return FStoresWindowLayout; }
+    void SetStoresWindowLayout(bool value) { FStoresWindowLayout = value; }
 
+    // Each read notes what this copy took for the value (the default for a missing one):
+    // writing just that back is no change of its own, and never replaces a value another
+    // running copy stored since.
     int ReadInteger(const QString &Section, const QString &Name, int Default,
                     const QString &HardKey = QString()) const;
     bool ReadBool(const QString &Section, const QString &Name, bool Default,
@@ -73,7 +81,8 @@ public:
     // replaces "<RegKey>\Placements", AltVal the window's object name. Errors are swallowed.
     void LoadFormStateEx(QWidget *Form, TFormStateOptions Options,
                          const QString &AltKey = QString(), const QString &AltVal = QString());
-    // Stores a window's normal bounds, maximized state and pixels per inch.
+    // Stores a window's normal bounds, maximized state and pixels per inch (in the cache
+    // alone while StoresWindowLayout is off).
     void SaveFormStateEx(QWidget *Form, const QString &AltKey = QString(),
                          const QString &AltVal = QString());
 
@@ -83,6 +92,11 @@ private:
                   QString &text) const;
     void writeText(const QString &Section, const QString &Name, const QString &HardKey,
                    const QString &text);
+    void noteTaken(const QString &Section, const QString &Name, const QString &HardKey,
+                   const QString &text) const;
+    static QString placementText(QWidget *Form);
+    static void applyPlacement(QWidget *Form, const TStoredPlacement &stored,
+                               TFormStateOptions Options);
     void placementNames(QWidget *Form, const QString &AltKey, const QString &AltVal, QString &key,
                         QString &value) const;
 
@@ -92,4 +106,5 @@ private:
     QString FAppDisplayName;
     QString FStyleName;
     std::unique_ptr<TJumpList> FJumpList;
+    bool FStoresWindowLayout = true;
 };

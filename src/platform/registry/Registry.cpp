@@ -287,6 +287,12 @@ bool TRegistry::ReadText(const QString &name, QString &text) const
     return found;
 }
 
+void TRegistry::NoteTakenText(const QString &key, const QString &name, const QString &text) const
+{
+    const TRegValueData taken{name, rdString, text, 0, {}};
+    TRegistryHive::For(m_root).NoteTaken(resolve(key), name, &taken);
+}
+
 void TRegistry::reportWrongType(const QString &name, const QString &expected) const
 {
     AddRegistryWarning(QStringLiteral("The setting \"%1\" under \"%2\\%3\" is not %4 value; it "

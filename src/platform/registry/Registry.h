@@ -80,6 +80,11 @@ public:
     // false; a value of another data type false as well, reported once as a registry warning
     // naming it, so that a setting stored with the wrong type reads as absent.
     bool ReadText(const QString &name, QString &text) const;
+    // Notes that this copy took `text` for the string value `name` under `key` (which need
+    // not exist; relative to the open key): its default for a missing value, or what it made
+    // of the value it read. Writing just that back later is no change of this copy's: where
+    // another running copy has stored the value since, that copy's value stands.
+    void NoteTakenText(const QString &key, const QString &name, const QString &text) const;
     // Every string value of the open key, name and text, in file order, in one read (a key of
     // many thousand values is read at the cost of one lookup); values of other types are left
     // out, each reported once as a registry warning.

@@ -694,8 +694,25 @@ void TRegistryHive::ReadValue(const QStringList &path, const QString &name,
     refresh();
     const TRegKeyNode *node = m_tree.find(path);
     const TRegValueData *value = node ? node->value(name) : nullptr;
-    m_known.insert(TRegChange::PlaceKey(path, name), {path, TRegChange::Fingerprint(value)});
+    const size_t place = TRegChange::PlaceKey(path, name);
+    const size_t read = TRegChange::Fingerprint(value);
+    // Read again as it was: what this copy took it for still stands.
+    const auto known = m_known.constFind(place);
+    const size_t taken =
+        known != m_known.cend() && known->fingerprint == read ? known->taken : read;
+    m_known.insert(place, {path, read, taken});
     fn(value);
+}
+
+void TRegistryHive::NoteTaken(const QStringList &path, const QString &name,
+                              const TRegValueData *taken)
+{
+    QMutexLocker locker(&m_mutex);
+    refresh();
+    const TRegKeyNode *node = m_tree.find(path);
+    m_known.insert(TRegChange::PlaceKey(path, name),
+                   {path, TRegChange::Fingerprint(node ? node->value(name) : nullptr),
+                    TRegChange::Fingerprint(taken)});
 }
 
 bool TRegistryHive::putsBack(TRegChange &change) const
@@ -704,9 +721,11 @@ bool TRegistryHive::putsBack(TRegChange &change) const
     if (!place)
         return false;
     const auto known = m_known.constFind(*place);
-    // A value another copy deleted is this copy's to store again (a login saved anew).
+    // A value another copy deleted is this copy's to store again (a login saved anew); one
+    // still missing where this copy read none takes its default.
     return known != m_known.cend() && change.Note(m_tree) &&
-           change.AfterFingerprint() == known->fingerprint &&
+           (change.AfterFingerprint() == known->fingerprint ||
+            change.AfterFingerprint() == known->taken) &&
            change.BeforeFingerprint() != known->fingerprint &&
            change.BeforeFingerprint() != TRegChange::Fingerprint(nullptr);
 }
@@ -714,7 +733,8 @@ bool TRegistryHive::putsBack(TRegChange &change) const
 void TRegistryHive::noteMade(const TRegChange &change)
 {
     if (const std::optional<size_t> place = change.ValuePlace()) {
-        m_known.insert(*place, {change.Spot()->path, change.AfterFingerprint()});
+        m_known.insert(*place,
+                       {change.Spot()->path, change.AfterFingerprint(), change.AfterFingerprint()});
     } else if (change.WholeKey()) {
         // The values under it are this copy's own to write again; those elsewhere are not.
         const QStringList &key = change.Spot()->path;

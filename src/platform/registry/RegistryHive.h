@@ -36,6 +36,11 @@ public:
     // deleted is written again.)
     void ReadValue(const QStringList &path, const QString &name,
                    const std::function<void(const TRegValueData *)> &fn);
+    // Notes what this copy took for one value (its default for a missing one, or what it made
+    // of the one it read; null: nothing), as it holds now. A later write of just that is no
+    // change of this copy's either: where another copy has stored the value since, that
+    // copy's value stands.
+    void NoteTaken(const QStringList &path, const QString &name, const TRegValueData *taken);
     // Locked read-modify-write; fn returns false when it changed nothing. Raises
     // ERegistryException (with failMessage) when the file cannot be locked or written. A write
     // that names its spot lands only where the spot still holds what this copy read when the
@@ -119,7 +124,7 @@ private:
     static QString keptMessage(const QString &error);
     static void forEachHive(const std::function<void(TRegistryHive &)> &fn);
     // Caller holds m_mutex; the view is fresh. The change would only put back what this copy
-    // last read or wrote of its value, which another copy has changed since.
+    // last read, took or wrote of its value, which another copy has changed since.
     bool putsBack(TRegChange &change) const;
     // Caller holds m_mutex: the change was made; its value is what this copy knows there now.
     void noteMade(const TRegChange &change);
@@ -142,6 +147,7 @@ private:
     {
         QStringList path;   // the value's key
         size_t fingerprint; // what this copy last read or wrote there
+        size_t taken;       // what this copy took it for (its default, when it read none)
     };
     QHash<size_t, TKnownValue> m_known; // by value place
     std::vector<TRegChange> m_pending;  // batched, not yet in the file

@@ -260,15 +260,19 @@ void TMainForm::SaveMainWindowState()
         // its UTF-8 twin, so the last folder that can be kept stays.
         if (const QString folder = FileNames::CurrentFolder(); !FileNames::HoldsStrayBytes(folder))
             app.WriteString(kLocalSettings, QStringLiteral("LocalDir"), folder);
-        // At exit the window is already hidden: what counts is whether the pane is shown in it.
-        const bool paneShown = RightPanel->isVisibleTo(this);
-        if (paneShown)
-            app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
-                             SplitterPercent());
-        app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
-        if (FEditorPercentMoved)
-            GetOptionHandler()->WriteSingleOptionToRegistry(QStringLiteral("EditorPercent"));
-        app.SaveFormStateEx(this);
+        // The panes and the window's place, where a person sees them: a run no one sees
+        // (offscreen) leaves the desktop's as they are.
+        if (app.StoresWindowLayout()) {
+            // At exit the window is already hidden: what counts is whether the pane is shown.
+            const bool paneShown = RightPanel->isVisibleTo(this);
+            if (paneShown)
+                app.WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"),
+                                 SplitterPercent());
+            app.WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), paneShown);
+            if (FEditorPercentMoved)
+                GetOptionHandler()->WriteSingleOptionToRegistry(QStringLiteral("EditorPercent"));
+            app.SaveFormStateEx(this);
+        }
         SaveFavouriteMenuChecks();
         if (!app.RegKey().isEmpty())
             FindDlg->SaveOptionsToReg(app.GetRegPath(kLocalSettings),

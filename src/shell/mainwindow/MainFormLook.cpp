@@ -284,6 +284,8 @@ void TMainForm::LoadToolbars()
 
 void TMainForm::SaveToolbars()
 {
+    if (!ResetMenus && !GetAppManager().StoresWindowLayout())
+        return;
     RunLockedRegUpdate([this] {
         TKorvaneAppManager &app = GetAppManager();
         // The section is replaced whole in one rewrite of the settings file: a program stopped

@@ -206,6 +206,8 @@ int RunProgram(int argc, char **argv, const QStringList &arguments, bool command
     TExceptionHandlerScope exceptionHandler;
 
     TKorvaneAppManager &appManager = GetAppManager();
+    // The sizes of windows no person sees are the platform's, not the user's.
+    appManager.SetStoresWindowLayout(TUnattendedDialogProvider::DisplayIsVisible());
     appManager.SetStyleName(StartupLook::StyleNameFromThemeName(
         appManager.ReadString(QStringLiteral("LocalSettings"), QStringLiteral("ThemeName"),
                               QStringLiteral("Windows Default"))));

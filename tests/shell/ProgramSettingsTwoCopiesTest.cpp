@@ -1,0 +1,81 @@
+// Two copies of the real program on a virtual display (xvfb-run): copy A starts on settings
+// that hold none of its window's values (a new profile, or an update that adds a setting);
+// another copy then stores a theme, find options and a window placement, as a user of it does
+// at its end; A is ended with SIGTERM (the session's end). A once wrote the defaults it had
+// started with over them ("Other B theme" became "Windows Default", "frucUp" became
+// "frucDown", the placement went back to 0,0,1000,700). The other copy's values stand now,
+// and A still stores what no copy had stored.
+#include "support/VirtualDisplayRun.h"
+
+#include "platform/registry/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// $1 the program, $2 the settings file. Prints the values named below as the file holds them
+// once A has ended.
+const char *kDefaultsScenario = R"sh(
+set -u
+prog=$1; settings=$2
+export QT_QPA_PLATFORM=xcb
+"$prog" 2>a.err & a=$!
+w=$(await_window --onlyvisible --pid $a)
+[ -n "$w" ] || { echo "A shows no window"; kill $a; exit 1; }
+sleep 2
+# The other copy's change, under the settings file's lock as every copy makes it.
+flock "$settings.lock" python3 - "$settings" <<'EOF'
+import os, sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+for section, name, value in [("LocalSettings", "ThemeName", "Other B theme"),
+                             ("LocalSettings", "FindOptions", "frucUp"),
+                             ("Placements", "MainForm", "30,40,900,600,False,96")]:
+    head = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\" + section + "]\n"
+    line = '"%s"="%s"\n' % (name, value)
+    at = text.find(head)
+    if at < 0:
+        end = text.rfind("; End of file")
+        end = len(text) if end < 0 else end
+        text = text[:end] + head + line + "\n" + text[end:]
+    else:
+        body = at + len(head)
+        end = text.find("\n\n", at) + 1
+        kept = [l for l in text[body:end].split("\n") if l and not l.startswith('"%s"=' % name)]
+        text = text[:body] + line + "".join(l + "\n" for l in kept) + text[end:]
+open(path + ".new", "w", encoding="utf-8").write(text)
+os.rename(path + ".new", path)
+EOF
+sleep 1
+kill -TERM $a
+for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
+kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
+grep -o -e '^"ThemeName"=.*' -e '^"FindOptions"=.*' -e '^"MainForm"=.*' -e '^"LocalDir"=' "$settings"
+exit 0
+)sh";
+
+TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysValues)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
+    QTemporaryDir dir;
+    TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
+    const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
+    QStringList values =
+        TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                         kDefaultsScenario, {settings})
+            .split(u'\n', Qt::SkipEmptyParts);
+    values.sort();
+    // The folder A was in: stored by A at its end, where no copy had stored one.
+    EXPECT_EQ(values.join(u'\n').toStdString(),
+              "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
+              "\"ThemeName\"=\"Other B theme\"");
+    QFile err(dir.filePath("a.err"));
+    if (err.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(err.readAll().contains("was not written"));
+}
+
+} // namespace
