@@ -412,10 +412,10 @@ TEST_P(TabFormDb, StopThatSqliteAnswersWithARollbackEndsTheTransaction)
 }
 
 // A stop whose end never reaches the program: the server is frozen (answers nothing, not even
-// a new connection), or the link stalled (the session's connection passes nothing more, new
-// connections are served: the server obeys the stop, its answer is lost). Either way the link
-// is cut within the grace time and one question to the server, and the user is told that the
-// session and its transaction were lost.
+// a new connection), or the link stalled (what the server sends over the session's connection
+// no longer arrives, new connections are served: the server obeys the stop, its answer is
+// lost). Either way the link is cut within the grace time and one question to the server, and
+// the user is told that the session and its transaction were lost.
 TEST_P(TabFormDb, StopWhoseEndNeverArrivesTellsTheLostTransaction)
 {
     const Kind kind = B().kind;
@@ -458,13 +458,13 @@ TEST_P(TabFormDb, StopWhoseEndNeverArrivesTellsTheLostTransaction)
         while (relay.BytesToServer() == sentBefore && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(200); // the statement is at work on the server
-        relay.Freeze(link.newConnectionsToo);
+        relay.Freeze(link.newConnectionsToo, link.newConnectionsToo);
         const qsizetype toldBefore = dialogs.MessageTexts().size();
         tab->SQLBreak();
         QElapsedTimer stopped;
         stopped.start();
-        // The grace time, one question (a stalled Firebird link: a second one after the stop is
-        // delivered again) and a busy machine's slack; the server keeps an idle session for hours.
+        // The grace time, one question and a busy machine's slack; the server keeps an idle
+        // session for hours.
         while (tab->isBusy() && stopped.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const bool ended = !tab->isBusy();

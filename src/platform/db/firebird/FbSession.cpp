@@ -339,8 +339,6 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
         return false;
     // The server works on the statement while the attachment has one running (MON$STATE 1:
     // executing, or undoing a stopped one); an attachment that merely exists is no sign of it.
-    // The stop rides the attachment's own link, which may be the part that stalled: it is
-    // delivered again through this attachment, so that the statement does end.
     bool working = false;
     try {
         // A server that does not answer within a few seconds is taken for frozen.
@@ -350,17 +348,16 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
         if (api.attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
             return false;
         isc_tr_handle tr = 0;
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                   isc_tpb_rec_version, isc_tpb_nowait};
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version};
         if (!api.startTransaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) {
-            const QByteArray running =
-                " FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + QByteArray::number(attachment) +
-                " AND MON$STATE = 1";
+            const QByteArray ask =
+                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                QByteArray::number(attachment) + " AND MON$STATE = 1";
             isc_stmt_handle stmt = 0;
             TFbSqlda out(1);
             ISC_INT64 count = 0;
             short nullFlag = 0;
-            const QByteArray ask = "SELECT COUNT(*)" + running;
             if (!api.allocateStatement(st, &db, &stmt) &&
                 !api.prepare(st, &tr, &stmt, 0, ask.constData(), SQL_DIALECT_V6, out.Get()) &&
                 out.Get()->sqld == 1) {
@@ -377,18 +374,7 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
             }
             if (stmt)
                 api.freeStatement(st, &stmt, DSQL_drop);
-            if (working) {
-                const QByteArray stop = "DELETE" + running;
-                stmt = 0;
-                if (!api.allocateStatement(st, &db, &stmt) &&
-                    !api.prepare(st, &tr, &stmt, 0, stop.constData(), SQL_DIALECT_V6, nullptr))
-                    api.execute(st, &tr, &stmt, SQL_DIALECT_V6, nullptr);
-                if (stmt)
-                    api.freeStatement(st, &stmt, DSQL_drop);
-            }
-            api.commitTransaction(st, &tr);
-            if (tr)
-                api.rollbackTransaction(st, &tr);
+            api.rollbackTransaction(st, &tr);
         }
         api.detachDatabase(st, &db);
     } catch (...) {
