@@ -440,8 +440,8 @@ TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
 // runs: Stop returns at once, and when the stop request gets no answer the link is cut, so the
 // statement ends with a lost connection instead of waiting for ever. The server is frozen by a
 // relay in front of it that stops passing data (only this test's connections are affected);
-// for MariaDB the relay also holds the connection the stop request opens, as a frozen server
-// would.
+// for MariaDB and Firebird the relay also holds the connections the stop request and the
+// question whether the server still works open, as a frozen server would.
 TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
 {
     if (kind == Kind::OdbcSqlite || kind == Kind::OdbcPg)
@@ -478,7 +478,7 @@ TEST_P(DbConformance, StopEndsAStatementOnAFrozenServer)
     });
     // Frozen once the statement has gone out.
     ASSERT_TRUE(WaitUntil([&] { return relay.BytesToServer() > sentBefore; }));
-    relay.Freeze(kind == Kind::Mysql);
+    relay.Freeze(kind == Kind::Mysql || kind == Kind::Firebird);
 
     c.AbortOperation();
     abortReturned = true;

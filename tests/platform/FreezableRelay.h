@@ -66,10 +66,13 @@ public:
     void OnHeld(std::function<void()> f) { m_onHeld = std::move(f); }
 
     // Connections open now stop relaying; newConnectionsToo: later ones are held unserved,
-    // else they are served (a frozen server process whose listener still works).
-    void Freeze(bool newConnectionsToo)
+    // else they are served (a frozen server process whose listener still works). Without
+    // toServerToo only what the server sends is held: it gets the client's requests, its
+    // answers are lost on the way (a stalled path back).
+    void Freeze(bool newConnectionsToo, bool toServerToo = true)
     {
         m_freezeNew = newConnectionsToo;
+        m_freezeToServer = toServerToo;
         ++m_epoch;
         m_frozen = true;
     }
@@ -166,7 +169,7 @@ private:
     {
         char buf[65536];
         while (Wait(from)) {
-            while (m_frozen && born < m_epoch && !m_stop)
+            while (m_frozen && born < m_epoch && (fromServer || m_freezeToServer) && !m_stop)
                 ::usleep(10000);
             const ssize_t n = ::read(from, buf, sizeof buf);
             if (n <= 0)
@@ -200,7 +203,7 @@ private:
     int m_listen = -1;
     int m_localPort = 0;
     std::atomic<bool> m_stop{false}, m_frozen{false}, m_freezeNew{false}, m_delayNew{false},
-        m_down{false};
+        m_down{false}, m_freezeToServer{true};
     std::atomic<qint64> m_toServer{0};
     std::atomic<int> m_held{0};
     QByteArray m_freezeAt; // set before any connection

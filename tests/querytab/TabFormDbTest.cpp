@@ -6,6 +6,7 @@
 #include "support/FakeTabInfo.h"
 #include "support/TabServerTest.h"
 
+#include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginItem.h"
@@ -19,10 +20,10 @@
 #include "platform/db/DbQuery.h"
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/BindEditorExForm.h"
-#include "resultgrid/grid/DataGrid.h"
-#include "resultgrid/gridbase/InplaceEdit.h"
 #include "querytab/variables/BindObj.h"
 #include "querytab/variables/VarManager.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -320,30 +321,52 @@ TEST_P(TabFormDb, StopDuringTheFetchKeepsTheRowsWalked)
 }
 
 // Stop of an INSERT ... SELECT inside a transaction, which MariaDB and Firebird take longer
-// to undo than the stop's grace time: the server still answers, so only the statement ends;
-// the session, its transaction and the row inserted before stay, and nothing is reported lost.
+// to undo than the stop's grace time: the server is still at work on the statement, so only the
+// statement ends; the session, its transaction and the row inserted before stay (the server's
+// own client sees the session and nothing committed), and nothing is reported lost.
 TEST_P(TabFormDb, StopOfALongRollbackKeepsTheTransaction)
 {
-    // Only MariaDB is asked whether it still works on the session; on the other servers a
-    // stop keeps the earlier rule: the link is cut when the grace time runs out.
-    if (B().kind != Kind::Mysql)
-        GTEST_SKIP() << "only MariaDB tells whether it still works on a stopped statement";
+    const bool fb = B().kind == Kind::Firebird;
+    if (B().kind != Kind::Mysql && !fb)
+        GTEST_SKIP() << "PostgreSQL and SQLite end a stopped statement at once";
     const QString table = DbTest::UniqueName("tvm_stopt");
     drops << DbTest::DropTable(B().kind, table);
-    Run(QStringLiteral("create table %1 (id bigint);\r\nstart transaction;\r\n"
+    Run(QStringLiteral("create table %1 (id bigint);\r\n%2start transaction;\r\n"
                        "insert into %1 values (7);\r\n")
-            .arg(table));
+            .arg(table, fb ? QStringLiteral("commit;\r\n") : QString()));
     ASSERT_TRUE(Conn().InTransaction());
+    TDbQuery session(&Conn());
+    session.SetSQL(fb ? QStringLiteral("select current_connection from rdb$database")
+                      : QStringLiteral("select connection_id()"));
+    session.Open();
+    const QString sessionId = session.Fields(0)->AsString();
+    session.Close();
     Conn().SetAbortGraceMs(300);
-    RunAndStopAfter(QStringLiteral("insert into %1 select seq from seq_1_to_300000000").arg(table),
+    QElapsedTimer t;
+    t.start();
+    RunAndStopAfter((fb ? QStringLiteral("insert into %1 select 1 from rdb$types a, rdb$types b, "
+                                         "rdb$types c")
+                        : QStringLiteral("insert into %1 select seq from seq_1_to_300000000"))
+                        .arg(table),
                     2500);
+    EXPECT_GT(t.elapsed(), 2500 + 2 * 300) << "the undo was too quick to show anything";
     ASSERT_FALSE(tab->isBusy());
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.MessageTexts().join("\n").toStdString();
     ASSERT_TRUE(cm.Connected());
     EXPECT_TRUE(Conn().InTransaction());
+    const QStringList seen = TestSupport::ClientRows(
+        B().kind,
+        (fb ? QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = %1 "
+                             "union all select count(*) from %2")
+            : QStringLiteral("select count(*) from information_schema.processlist where id = %1 "
+                             "union all select count(*) from %2"))
+            .arg(sessionId, table),
+        QString());
+    EXPECT_EQ(seen, (QStringList{"1", "0"})) << "the session, and nothing committed";
     TDbQuery state(&Conn());
-    state.SetSQL(
-        QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1").arg(table));
+    state.SetSQL((fb ? QStringLiteral("select 1, count(*), sum(iif(id = 7, 1, 0)) from %1")
+                     : QStringLiteral("select @@in_transaction, count(*), sum(id = 7) from %1"))
+                     .arg(table));
     state.Open();
     EXPECT_EQ(state.Fields(0)->AsInteger(), 1);
     EXPECT_EQ(state.Fields(1)->AsInteger(), 1); // the stopped statement undone, row 7 kept
@@ -388,41 +411,76 @@ TEST_P(TabFormDb, StopThatSqliteAnswersWithARollbackEndsTheTransaction)
     EXPECT_EQ(rows.Fields(1)->AsInteger(), 1);
 }
 
-// A stop the server does not answer at all (frozen): the link is cut, and the user is told
-// that the session and its transaction were lost.
-TEST_P(TabFormDb, StopOnAFrozenServerTellsTheLostTransaction)
+// A stop whose end never reaches the program: the server is frozen (answers nothing, not even
+// a new connection), or the link stalled (what the server sends over the session's connection
+// no longer arrives, new connections are served: the server obeys the stop, its answer is
+// lost). Either way the link is cut within the grace time and one question to the server, and
+// the user is told that the session and its transaction were lost.
+TEST_P(TabFormDb, StopWhoseEndNeverArrivesTellsTheLostTransaction)
 {
-    if (B().kind != Kind::Mysql && B().kind != Kind::Pg)
-        GTEST_SKIP() << "one server with a second connection to ask and one without suffice";
-    TDbConnectionProperties viaRelay = Conn().Properties();
-    TFreezableRelay relay(viaRelay.HostName, viaRelay.Port);
-    ASSERT_NE(relay.Port(), 0);
-    viaRelay.HostName = QStringLiteral("127.0.0.1");
-    viaRelay.Port = relay.Port();
-    Conn().SetProperties(viaRelay);
-    Conn().Reconnect();
-    Conn().SetAbortGraceMs(300);
-    const QString table = DbTest::UniqueName("tvm_frozen");
-    drops << DbTest::DropTable(B().kind, table);
-    Run(QStringLiteral("create table %1 (id bigint);\r\n").arg(table));
-    Run(QStringLiteral("start transaction;\r\ninsert into %1 values (7);\r\n").arg(table));
-    const qint64 sentBefore = relay.BytesToServer();
-    // Ends by itself on the server once the test is over.
-    Start(B().kind == Kind::Mysql ? QStringLiteral("select sleep(20);\r\n")
-                                  : QStringLiteral("select pg_sleep(20);\r\n"));
-    QElapsedTimer t;
-    t.start();
-    while (relay.BytesToServer() == sentBefore && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    relay.Freeze(true);
-    tab->SQLBreak();
-    WaitForEnd();
-    relay.Thaw();
-    const QString told = dialogs.MessageTexts().join("\n");
-    EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop")))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost")))
-        << told.toStdString();
+    const Kind kind = B().kind;
+    if (kind == Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite has no link to lose";
+    const int graceMs = 300;
+    const struct
+    {
+        const char *name;
+        bool newConnectionsToo;
+    } links[] = {{"frozen server", true}, {"stalled link", false}};
+    const TDbConnectionProperties direct = Conn().Properties();
+    for (const auto &link : links) {
+        // A frozen Firebird is asked only after its question's own connect times out: the
+        // other servers show that case.
+        if (link.newConnectionsToo && kind == Kind::Firebird)
+            continue;
+        SCOPED_TRACE(link.name);
+        TDbConnectionProperties viaRelay = Conn().Properties();
+        TFreezableRelay relay(viaRelay.HostName, viaRelay.Port);
+        ASSERT_NE(relay.Port(), 0);
+        viaRelay.HostName = QStringLiteral("127.0.0.1");
+        viaRelay.Port = relay.Port();
+        Conn().SetProperties(viaRelay);
+        Conn().Reconnect();
+        Conn().SetAbortGraceMs(graceMs);
+        const QString table = DbTest::UniqueName("tvm_frozen");
+        drops << DbTest::DropTable(kind, table);
+        Run(QStringLiteral("create table %1 (id bigint);\r\n").arg(table));
+        Run(QStringLiteral("start transaction;\r\ninsert into %1 values (7);\r\n").arg(table));
+        ASSERT_TRUE(Conn().InTransaction());
+        const qint64 sentBefore = relay.BytesToServer();
+        // (MariaDB's SLEEP ends quietly when stopped: its answer is an ordinary result.)
+        Start((kind == Kind::Mysql      ? QStringLiteral("select sleep(20)")
+               : kind == Kind::Firebird ? DbTest::LongStatement(kind)
+                                        : QStringLiteral("select pg_sleep(20)")) +
+              QStringLiteral(";\r\n"));
+        QElapsedTimer t;
+        t.start();
+        while (relay.BytesToServer() == sentBefore && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(200); // the statement is at work on the server
+        relay.Freeze(link.newConnectionsToo, link.newConnectionsToo);
+        const qsizetype toldBefore = dialogs.MessageTexts().size();
+        tab->SQLBreak();
+        QElapsedTimer stopped;
+        stopped.start();
+        // The grace time, one question and a busy machine's slack; the server keeps an idle
+        // session for hours.
+        while (tab->isBusy() && stopped.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const bool ended = !tab->isBusy();
+        relay.Thaw();
+        WaitForEnd();
+        EXPECT_TRUE(ended) << "Stop still waits after " << stopped.elapsed() << " ms";
+        const QString told = dialogs.MessageTexts().mid(toldBefore).join("\n");
+        EXPECT_TRUE(told.contains(QStringLiteral("did not answer the request to stop")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("The open transaction was lost")))
+            << told.toStdString();
+        EXPECT_FALSE(cm.Connected());
+        Conn().SetProperties(direct); // straight to the server again
+        Conn().Reconnect();
+        ASSERT_TRUE(cm.Connected());
+    }
 }
 
 // Run and edit on a keyed table: update, insert, delete a selection and a file loaded into the

@@ -382,6 +382,81 @@ TEST_F(MainFormTest, WindowStateIsSavedAndRestored)
     EXPECT_EQ(form->frameGeometry().topLeft(), savedFrame.topLeft());
 }
 
+// Closing a running tab asks every question before its run is stopped: a No or Cancel to any
+// of them leaves the tab running as it was; only a close that goes through stops it.
+TEST_F(MainFormTest, ClosingARunningTabStopsItOnlyOnceEveryQuestionIsAnswered)
+{
+    const struct
+    {
+        const char *name;
+        QList<int> answers;
+        QStringList asked;
+        bool closed;
+    } cases[] = {
+        {"No to busy", {mrNo}, {"busy"}, false},
+        {"Yes, then Cancel to Save", {mrYes, mrCancel}, {"busy", "save"}, false},
+        {"Yes, then No to Save", {mrYes, mrNo}, {"busy", "save"}, true},
+    };
+    const QString busy =
+        QStringLiteral("The tab appears to be busy.  Do you still want to close it?");
+    MakeForm();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = dialogs.MessageTexts().size();
+        MakeTabs(1, true);
+        TTabForm *tab = form->TabAt(form->CurrentTabIndex());
+        tab->State.BusyFlag = true;
+        tab->CancelEvent->ResetEvent();
+        for (const int answer : c.answers)
+            dialogs.AnswerMessage(answer);
+        const int tabs = form->TabCount();
+        const TTabForm *const closing = tab;
+        const int result = form->CloseTab(false, false);
+        QStringList asked;
+        for (const QString &t : dialogs.MessageTexts().mid(before))
+            asked << (t == busy ? QStringLiteral("busy") : QStringLiteral("save"));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(result == mrCancel, !c.closed);
+        EXPECT_EQ(form->TabCount(), c.closed ? tabs - 1 : tabs);
+        if (!c.closed) {
+            EXPECT_EQ(form->TabAt(form->CurrentTabIndex()), closing);
+            EXPECT_FALSE(tab->CancelEvent->IsSignalled()) << "the run was stopped";
+            tab->State.BusyFlag = false;
+        }
+    }
+}
+
+// Stop is lit for the current tab's run only: another tab's run neither lights it nor, when it
+// ends, puts it out while the current tab still runs.
+TEST_F(MainFormTest, StopFollowsTheCurrentTabsRun)
+{
+    MakeForm();
+    MakeTabs(2);
+    TTabForm *first = form->TabAt(0);
+    TTabForm *second = form->TabAt(1);
+    const auto run = [](TTabForm *t, bool on) {
+        t->State.BusyFlag = on;
+        t->SetStopEnabled(on); // as a run's start and end tell the window
+    };
+    form->SetCurrentTabIndex(1);
+    run(first, true);
+    EXPECT_FALSE(form->ScriptStopAction->isEnabled()) << "lit for a tab that runs nothing";
+    form->SetCurrentTabIndex(0);
+    EXPECT_TRUE(form->ScriptStopAction->isEnabled());
+    run(second, true);
+    run(second, false);
+    EXPECT_TRUE(form->ScriptStopAction->isEnabled()) << "another tab's end put it out";
+    form->SetCurrentTabIndex(1);
+    EXPECT_FALSE(form->ScriptStopAction->isEnabled());
+    // The Stop command acts on the current tab only.
+    first->CancelEvent->ResetEvent();
+    form->ScriptStopClick();
+    EXPECT_FALSE(first->CancelEvent->IsSignalled());
+    form->SetCurrentTabIndex(0);
+    run(first, false);
+    EXPECT_FALSE(form->ScriptStopAction->isEnabled());
+}
+
 TEST_F(MainFormTest, CloseRequestAsksAboutUnsavedTabsAndCancelKeepsRunning)
 {
     MakeForm();

@@ -17,9 +17,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace ActionListRoutines;
 
@@ -195,19 +199,43 @@ TEST_F(ShortcutFormsTest, ListRowsSortingAndButtons)
     EXPECT_EQ(dialogs.MessageTexts().last(), "Please select an item from the list.");
 }
 
-TEST_F(ShortcutFormsTest, OkStoresTheTitleBarCloseDoesNot)
+// The changes act on the menus at once, so every way of closing stores them (the next start
+// shows what this run showed); a window closed untouched writes nothing.
+TEST_F(ShortcutFormsTest, EveryCloseStoresTheChangesAnUntouchedOneNothing)
 {
-    TShortcutListForm f;
-    f.ActionList = &list;
-    f.Initialize(-1);
-    AssignShortCut(list, list.Action("FileExitAction"), ShortCutKeys::scAlt | 0x58);
-    f.reject();
-    EXPECT_EQ(list.Action("FileExitAction")->shortcut(), QKeySequence("Alt+X")); // kept live
+    const struct
+    {
+        const char *way;
+        std::function<void(TShortcutListForm &)> close;
+    } ways[] = {
+        {"Ok", [](TShortcutListForm &f) { QTest::mouseClick(f.OkButton, Qt::LeftButton); }},
+        {"Esc", [](TShortcutListForm &f) { QTest::keyClick(f.ShortcutListView, Qt::Key_Escape); }},
+        {"title bar", [](TShortcutListForm &f) { f.close(); }},
+    };
     TKorvaneAppManager &app = GetAppManager();
-    EXPECT_EQ(app.ReadString("ShortCuts", "FileExitAction", "-1"), "-1");
-    f.accept();
-    EXPECT_EQ(app.ReadString("ShortCuts", "FileExitAction", "-1"),
-              QString::number(ShortCutKeys::scAlt | 0x58));
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        TRegistry().DeleteKey(QStringLiteral("\\Software"));
+        TMainActionList actions;
+        const auto open = [&] {
+            auto f = std::make_unique<TShortcutListForm>();
+            f->ActionList = &actions;
+            f->Initialize(-1);
+            f->show();
+            return f;
+        };
+        if (QLatin1String(w.way) != QLatin1String("Ok")) {
+            w.close(*open());
+            EXPECT_FALSE(app.KeyExists(QStringLiteral("ShortCuts")));
+        }
+        auto f = open();
+        Select(*f, "File | Open...");
+        f->ClearShortcutButtonClick();
+        w.close(*f);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(actions.Action("FileOpenAction")->shortcut(), QKeySequence());
+        EXPECT_EQ(app.ReadString("ShortCuts", "FileOpenAction", "-1"), "0");
+    }
 }
 
 TEST(KVListViewTest, SortArrowsAutosizeAndColumnRemoval)

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 TDbConnection::TDbConnection(QObject *parent) : QObject(parent) {}
 
 TDbConnection::~TDbConnection()
@@ -237,8 +239,8 @@ void TDbConnection::ThrowIfStopRequested() const
 void TDbConnection::AbortWatch()
 {
     // The operation that was running ends (and lets go of the lock) soon after a stop request
-    // the server obeys; a server that does not answer at all gets its link cut. The grace time
-    // counts from the request's delivery (a busy machine may take a while to open the
+    // the server obeys and whose answer reaches the program; otherwise its link is cut. The grace
+    // time counts from the request's delivery (a busy machine may take a while to open the
     // connection it needs), or from when the delivery itself took a grace time.
     for (;;) {
         quint64 watched = 0;
@@ -253,6 +255,7 @@ void TDbConnection::AbortWatch()
         quint64 progress = SessionProgress();
         bool ended = false, stopped = false, handedOver = false, retryTaken = false;
         std::shared_ptr<std::atomic<int>> working; // the answer of a question on its way
+        qint64 askedAt = 0;
         while (!ended && !stopped && !handedOver) {
             if (graceFrom < 0) {
                 std::lock_guard lock(m_inFlight->Mutex);
@@ -265,16 +268,19 @@ void TDbConnection::AbortWatch()
                 graceFrom = waited.elapsed();
             progress = now;
             if (graceFrom >= 0 && waited.elapsed() - graceFrom >= m_abortGraceMs) {
-                // A server that answers a second connection and still works on the session
-                // (rolling a stopped statement back) is slow, not frozen: the grace starts again.
-                // The question is asked from a thread of its own, as the stop request is.
+                // Past the grace time the server is asked (from a thread of its own, as the stop
+                // request is sent) whether it still works on the statement: yes gives it another
+                // grace time; no, no way to ask, or no answer in time cuts the link.
                 if (!working) {
                     working = AskWhetherWorking();
                     if (!working)
                         break;
+                    askedAt = waited.elapsed();
                 }
                 const int answer = working->load();
-                if (answer == kWorkingNo)
+                if (answer == kWorkingNo ||
+                    (answer == kWorkingAsked &&
+                     waited.elapsed() - askedAt >= std::max(m_abortGraceMs, kQuestionLimitMs)))
                     break;
                 if (answer == kWorkingYes) {
                     working.reset();

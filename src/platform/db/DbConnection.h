@@ -83,12 +83,11 @@ public:
     bool TryPingServer();
     // Asks the server to stop the statement running on another thread. Never throws and never
     // waits on the network: a request that needs its own connection to the server is sent from a
-    // helper thread (the answer is then true). When the running operation has not ended
-    // AbortGraceMs after the request reached the server and the session read nothing more in
-    // that time (a busy machine may take long to read the rows already sent), and the server
-    // does not answer a second connection that it still works on the session (a long rollback),
-    // the server is taken for frozen: the session's link is cut and the operation ends with
-    // EDbConnectionLost. Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop
+    // helper thread (the answer is then true). An operation that has not ended AbortGraceMs
+    // after the request reached the server, while its session read nothing more (a busy machine
+    // may take long to read the rows already sent) and the server gives no sign of still working
+    // on it (IDbSession::WorkingRequest), has its link cut and ends with EDbConnectionLost.
+    // Reading on never holds the stop off beyond kAbortReadingLimitMs. A stop
     // while the operation is still on its way to its statement holds for that statement. False when
     // no operation runs and there is nothing to stop, or the request failed.
     bool AbortOperation();
@@ -200,8 +199,8 @@ private:
     void NoteFailure();
     void DropSession();
     void AbortWatch();
-    // Asks from a helper thread whether the server still works on the session; the answer
-    // (kWorkingAsked until it comes) is empty when the session cannot be asked.
+    // Asks IDbSession::WorkingRequest from a helper thread; the answer (kWorkingAsked until it
+    // comes) is empty when the session cannot be asked.
     std::shared_ptr<std::atomic<int>> AskWhetherWorking();
     static constexpr int kWorkingAsked = 0, kWorkingYes = 1, kWorkingNo = 2;
     quint64 SessionProgress();
@@ -245,6 +244,9 @@ private:
     bool m_abortHandedOver = false;
     int m_abortGraceMs = 5000;
     static constexpr qint64 kAbortReadingLimitMs = 60000;
+    // A server that does not answer the question whether it still works within this (or the
+    // grace time, when longer) is taken for frozen.
+    static constexpr int kQuestionLimitMs = 10000;
 };
 
 template <typename F> auto TDbConnection::Guard(F &&f) -> decltype(f())

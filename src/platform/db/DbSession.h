@@ -47,9 +47,8 @@ public:
     // that no longer answers returns with EDbConnectionLost. Default: not available.
     virtual void ShutdownLink() noexcept {}
     // A call that may wait on the network (a second connection) and holds all it needs, like
-    // CancelRequest: true while the server answers and still works on this session (a stopped
-    // statement may take long to roll back). Empty: the server cannot be asked, and a session
-    // that ignores a stop for the grace time is taken for frozen.
+    // CancelRequest: does the server still work on this session's statement, by this server's
+    // own sign? Empty: the server cannot be asked.
     virtual std::function<bool()> WorkingRequest() { return {}; }
     // A count that grows while the session reads what the server still sends after a stop
     // (the rows already on their way), read from any thread: a session whose count grows is

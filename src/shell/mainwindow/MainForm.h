@@ -226,6 +226,7 @@ public:
 
     // --- ITabInfoInterface ---
     bool GetStopEnabled() const override;
+    // Stop is lit while the current tab runs (or exports): the tab that asks may be another.
     void SetStopEnabled(bool Value) override;
     bool IsAnyTabBusy() const override;
     bool IsAnyTabEditing() const override;
@@ -413,6 +414,8 @@ private:
     void FormShow();
     void MainPageControlChanging(int NewIndex);
     void MainPageControlChange(int Index);
+    // Stop follows the current tab's run.
+    void UpdateStopAction();
     void TabBarRightClick(int Index, QPoint GlobalPos);
     void HookTab(TTabForm &Tab);
     void RunCurrent(bool BusyCheck, int RunType, int Options);

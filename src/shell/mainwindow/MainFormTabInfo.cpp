@@ -24,10 +24,17 @@ bool TMainForm::GetStopEnabled() const
     return ScriptStopAction->isEnabled();
 }
 
-void TMainForm::SetStopEnabled(bool Value)
+void TMainForm::SetStopEnabled(bool)
 {
-    ScriptStopAction->setEnabled(Value);
+    UpdateStopAction();
     MainPageControl->tabBar()->update();
+}
+
+void TMainForm::UpdateStopAction()
+{
+    const int i = CurrentTabIndex();
+    const TTabForm *tab = i >= 0 ? TabAt(i) : nullptr;
+    ScriptStopAction->setEnabled(tab && (tab->isBusy() || tab->isExporting()));
 }
 
 bool TMainForm::IsAnyTabBusy() const

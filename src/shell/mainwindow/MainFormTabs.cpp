@@ -233,14 +233,13 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
                           mtWarning, {mbOK}, mbOK, this);
         return mrCancel;
     }
-    if (tab->isBusy()) {
-        if (ShowMessageDialog(
-                QStringLiteral("The tab appears to be busy.  Do you still want to close it?"),
-                mtWarning, {mbYes, mbNo}, mbNo, this) != mrYes)
-            return mrCancel;
-        // The run stops; its late completion goes with the tab and is never delivered.
-        tab->SQLBreak();
-    }
+    // Every question is asked before the run is stopped: a No or Cancel to any of them leaves
+    // the tab and its run as they were.
+    const bool busy = tab->isBusy();
+    if (busy && ShowMessageDialog(
+                    QStringLiteral("The tab appears to be busy.  Do you still want to close it?"),
+                    mtWarning, {mbYes, mbNo}, mbNo, this) != mrYes)
+        return mrCancel;
     if (tab->GridManager.GetEditRow() > 0) {
         ShowMessageDialog(QStringLiteral("Please finish editing before closing this window."),
                           mtWarning, {mbOK}, mbOK, this);
@@ -253,6 +252,10 @@ int TMainForm::CloseTab(bool ShowNoToAll, bool SkipSaveQuestion)
             return mrCancel;
         result = answer == mrNoToAll ? mrNoToAll : mrYes;
     }
+    // The run stops; its late completion goes with the tab and is never delivered. (A run that
+    // ended while the questions were open has nothing left to stop.)
+    if (busy)
+        tab->SQLBreak();
     if (!WorkspaceFile.isEmpty())
         WorkspaceDirty = true;
     const int next = TTabPlacement::ActiveAfterClose(index, MainPageControl->count());
@@ -345,6 +348,7 @@ void TMainForm::MainPageControlChange(int Index)
     FLastTab = Index >= 0 ? TabAt(Index) : nullptr;
     if (FClosing)
         return;
+    UpdateStopAction();
     if (TTabForm *tab = Index >= 0 ? TabAt(Index) : nullptr) {
         // The refusal of a command that had no tab no longer applies.
         if (StatusText() == NoTabStatus())

@@ -157,6 +157,7 @@ void TShortcutListForm::ClearShortcutButtonClick()
     }
     ActionListRoutines::SetShortCut(action, 0);
     ActionListRoutines::ApplyShortCutKeys(*ActionList);
+    FChanged = true;
     ShortcutListView->currentItem()->setText(1, QString());
 }
 
@@ -180,6 +181,7 @@ void TShortcutListForm::EditShortcutButtonClick()
         return;
     }
     ActionListRoutines::AssignShortCut(*ActionList, action, sc);
+    FChanged = true;
     // The row of a command that lost the shortcut shows that too.
     for (int i = 0; i < ShortcutListView->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = ShortcutListView->topLevelItem(i);
@@ -193,12 +195,15 @@ void TShortcutListForm::ResetButtonClick()
     if (!ActionList)
         return;
     ShortcutStore::ResetShortcuts(*ActionList);
+    FChanged = true;
     Initialize(-1);
 }
 
 void TShortcutListForm::done(int result)
 {
-    if (result == QDialog::Accepted && ActionList)
+    // The changes already act on the menus: whichever way the window closes, they are stored
+    // too, so that the next start shows what this run shows.
+    if (ActionList && (result == QDialog::Accepted || FChanged))
         ShortcutStore::SaveShortcuts(*ActionList);
     QDialog::done(result);
 }

@@ -12,9 +12,9 @@ class TMainActionList;
 class TShortcutEditForm;
 
 // "Keyboard Shortcuts": the visible commands (not the "Focus" and "Favorites" ones) with their
-// shortcuts, sortable by either column. Edits act on the live actions at once; closing with Ok
-// stores the differences from the built-in shortcuts, the title bar's close keeps them for
-// this run only.
+// shortcuts, sortable by either column. Edits act on the live actions at once and are stored
+// (the differences from the built-in shortcuts) when the window closes, with Ok, Esc or the
+// title bar alike.
 class TShortcutListForm : public QDialog
 {
 public:
@@ -48,4 +48,5 @@ private:
     QAction *SelectedAction() const;
 
     int FCurrentSortColumn = 0;
+    bool FChanged = false; // an edit, a clear or a reset was made
 };

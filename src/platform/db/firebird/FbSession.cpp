@@ -59,7 +59,9 @@ TFbSession::~TFbSession()
     Disconnect();
 }
 
-void TFbSession::Connect(const TDbConnectionProperties &props)
+// The parameter block and the "host/port:path" target of an attachment with these properties.
+std::pair<QByteArray, QByteArray> TFbSession::AttachArguments(const TDbConnectionProperties &props,
+                                                              qint32 timeoutSeconds)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -68,8 +70,7 @@ void TFbSession::Connect(const TDbConnectionProperties &props)
     AddDpb(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     dpb.append(char(isc_dpb_connect_timeout));
     dpb.append(char(4));
-    const qint32 timeout = 15;
-    dpb.append(reinterpret_cast<const char *>(&timeout), 4);
+    dpb.append(reinterpret_cast<const char *>(&timeoutSeconds), 4);
     // host[/port]:path; no host: a local database. An IPv6 address goes in brackets.
     QString target = props.Database;
     QString host = props.HostName;
@@ -79,7 +80,12 @@ void TFbSession::Connect(const TDbConnectionProperties &props)
         target = host +
                  (props.Port > 0 ? QLatin1Char('/') + QString::number(props.Port) : QString()) +
                  QLatin1Char(':') + props.Database;
-    const QByteArray path = target.toUtf8();
+    return {dpb, target.toUtf8()};
+}
+
+void TFbSession::Connect(const TDbConnectionProperties &props)
+{
+    const auto [dpb, path] = AttachArguments(props, 15);
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
     if (m_api->attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData())) {
@@ -101,10 +107,14 @@ void TFbSession::Connect(const TDbConnectionProperties &props)
     m_readOnly = props.ReadOnly;
     m_level = props.TransactIsolationLevel;
     try {
-        const auto rows = Query(
-            QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"),
-            {});
+        const auto rows =
+            Query(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION'), "
+                                 "CURRENT_CONNECTION FROM RDB$DATABASE"),
+                  {});
         m_serverVersion = rows.isEmpty() ? QString() : rows[0].value(0).toString();
+        QMutexLocker lock(&m_cancelMutex);
+        m_props = props;
+        m_attachmentId = rows.isEmpty() ? 0 : rows[0].value(1).toLongLong();
     } catch (...) {
         Disconnect();
         throw;
@@ -126,6 +136,7 @@ void TFbSession::Disconnect() noexcept
         QMutexLocker lock(&m_cancelMutex);
         db = m_db;
         m_db = 0;
+        m_attachmentId = 0;
     }
     if (db)
         m_api->detachDatabase(st, &db);
@@ -319,6 +330,65 @@ bool TFbSession::Cancel() noexcept
     isc_db_handle db = m_db;
     ISC_STATUS_ARRAY st;
     return m_api->cancelOperation(st, &db, fb_cancel_raise) == 0;
+}
+
+bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props,
+                         qint64 attachment) noexcept
+{
+    if (attachment == 0)
+        return false;
+    // The server works on the statement while the attachment has one running (MON$STATE 1:
+    // executing, or undoing a stopped one); an attachment that merely exists is no sign of it.
+    bool working = false;
+    try {
+        // A server that does not answer within a few seconds is taken for frozen.
+        const auto [dpb, path] = AttachArguments(props, 5);
+        ISC_STATUS_ARRAY st;
+        isc_db_handle db = 0;
+        if (api.attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
+            return false;
+        isc_tr_handle tr = 0;
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version};
+        if (!api.startTransaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) {
+            const QByteArray ask =
+                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                QByteArray::number(attachment) + " AND MON$STATE = 1";
+            isc_stmt_handle stmt = 0;
+            TFbSqlda out(1);
+            ISC_INT64 count = 0;
+            short nullFlag = 0;
+            if (!api.allocateStatement(st, &db, &stmt) &&
+                !api.prepare(st, &tr, &stmt, 0, ask.constData(), SQL_DIALECT_V6, out.Get()) &&
+                out.Get()->sqld == 1) {
+                XSQLVAR &v = out.Get()->sqlvar[0];
+                v.sqltype = SQL_INT64 + 1;
+                v.sqlscale = 0;
+                v.sqllen = sizeof count;
+                v.sqldata = reinterpret_cast<char *>(&count);
+                v.sqlind = &nullFlag;
+                working =
+                    !api.execute2(st, &tr, &stmt, SQL_DIALECT_V6, nullptr, out.Get()) && count > 0;
+                v.sqldata = nullptr;
+                v.sqlind = nullptr;
+            }
+            if (stmt)
+                api.freeStatement(st, &stmt, DSQL_drop);
+            api.rollbackTransaction(st, &tr);
+        }
+        api.detachDatabase(st, &db);
+    } catch (...) {
+        return false;
+    }
+    return working;
+}
+
+std::function<bool()> TFbSession::WorkingRequest()
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (!m_db || m_attachmentId == 0)
+        return {};
+    return [api = m_api, props = m_props, id = m_attachmentId] { return Working(*api, props, id); };
 }
 
 void TFbSession::ShutdownLink() noexcept

@@ -25,6 +25,7 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
+    std::function<bool()> WorkingRequest() override;
     void ShutdownLink() noexcept override;
 
     void SetAutoCommit(bool on) override;
@@ -62,6 +63,11 @@ public:
     void CursorClosed(TFbCursor *cursor) noexcept;
 
 private:
+    static std::pair<QByteArray, QByteArray> AttachArguments(const TDbConnectionProperties &props,
+                                                             qint32 timeoutSeconds);
+    // Asked over an attachment of its own: does the server still work on attachment's statement?
+    static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
+                        qint64 attachment) noexcept;
     void EnsureTransaction();
     // Ends the statement's own transaction under auto-commit.
     void EndStatement(bool ok) noexcept;
@@ -95,4 +101,7 @@ private:
     QString m_serverVersion;
     TFbCursor *m_active = nullptr;
     mutable QMutex m_cancelMutex; // guards m_db for Cancel from another thread
+    // For the question whether the server still works on the statement (under m_cancelMutex).
+    TDbConnectionProperties m_props;
+    qint64 m_attachmentId = 0;
 };

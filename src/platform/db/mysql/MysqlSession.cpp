@@ -460,19 +460,25 @@ bool TMysqlSession::Working(const TMysqlApi &api, TDbConnectionProperties props,
 {
     if (id == 0)
         return false;
-    // The server answers and still has the session's thread (rolling a killed statement back,
-    // say): the session lives on.
+    // The server works on the session's statement while its thread runs one (Query, Execute,
+    // Fetch) or undoes a killed one (Killed, or Query again while a stopped statement rolls
+    // back). An idle thread (Sleep) whose answer never came is a link that lost it.
     return OnOwnConnection(api, std::move(props), [&](MYSQL *asker) {
-        const QByteArray sql = "SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = " +
+        const QByteArray sql = "SELECT COMMAND FROM information_schema.PROCESSLIST WHERE ID = " +
                                QByteArray::number(qulonglong(id));
         if (api.realQuery(asker, sql.constData(), (unsigned long)sql.size()) != 0)
             return false;
         MYSQL_RES *result = api.storeResult(asker);
         if (!result)
             return false;
-        const bool found = api.fetchRow(result) != nullptr;
+        bool working = false;
+        if (MYSQL_ROW row = api.fetchRow(result); row && row[0]) {
+            const QByteArray command(row[0]);
+            working = command == "Query" || command == "Execute" || command == "Fetch" ||
+                      command == "Killed";
+        }
         api.freeResult(result);
-        return found;
+        return working;
     });
 }
 

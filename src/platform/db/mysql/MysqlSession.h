@@ -105,7 +105,7 @@ private:
     // Asks the server, over a connection of its own, to stop the statement of session id.
     static bool Kill(const TMysqlApi &api, TDbConnectionProperties props,
                      unsigned long id) noexcept;
-    // True when the server answers a second connection and still has session id.
+    // Asked over a connection of its own: does the server still work on session id's statement?
     static bool Working(const TMysqlApi &api, TDbConnectionProperties props,
                         unsigned long id) noexcept;
     // Runs ask on a short-lived connection of its own; false when it cannot be opened.
