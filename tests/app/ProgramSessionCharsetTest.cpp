@@ -199,6 +199,9 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
     // The server writes the OUTFILEs as its own user.
     const QString files = Work("outfiles");
     ASSERT_TRUE(QDir().mkpath(files));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther);
     QFile::setPermissions(files, QFileDevice::Permissions(0x7777));
     const QString columns = QStringLiteral("id integer, v varchar(40) character set utf8mb4");
     const QString byProgram = Table(Kind::Mysql, server, columns);
@@ -523,10 +526,15 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         const QString byFile = Table(c.Server, server, columns);
         const QString byClient = Table(c.Server, server, columns);
         const QByteArray set(c.Set);
+        // One value for the server; read byte by byte, the second byte escapes the quote and
+        // the DROP stands on its own. (PostgreSQL refuses \' in such sets: E'...' || '...'.)
+        const QByteArray drop = "; drop table " + victim.toUtf8() + "; -- '";
         const QByteArray script =
             (pg ? "SET client_encoding = '" + set + "';\n" : "/*!40101 SET NAMES " + set + " */;\n") +
-            c.Before + "insert into %1 values (" + (pg ? "E" : "") + "'" + c.Character +
-            "\\'; drop table " + victim.toUtf8() + "; -- ');\n";
+            c.Before + "insert into %1 values (" +
+            (pg ? "E'" + QByteArray(c.Character) + "' || '" + drop
+                : "'" + QByteArray(c.Character) + "\\'" + drop) +
+            ");\n";
         const auto into = [&](const QString &table) {
             return QByteArray(script).replace("%1", table.toUtf8());
         };
@@ -537,7 +545,7 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         }
         const char *protocol = pg ? "PostgreSQL" : "MySQL";
         const ProgramRun::TResult run =
-            Run(protocol, server, "whenever sqlerror continue\n@" + file.toUtf8() + "\n");
+            Run(protocol, server, "whenever sqlerror continue;\n@" + file.toUtf8() + "\n");
         ASSERT_TRUE(run.Ended) << Said(run);
         EXPECT_EQ(Client(c.Server, server,
                          QStringLiteral("select count(*) from %1;\n").arg(victim).toUtf8())
