@@ -663,35 +663,57 @@ TEST_P(ProgramStatementParity, CopyDataLinesAreDataNeverStatements)
 }
 
 // WHENEVER SQLERROR EXIT n COMMIT or ROLLBACK ends the open transaction at that exit as
-// written, with status n. A transaction the server aborted at the error (PostgreSQL) cannot be
-// committed: its rows are gone and the run says so on stderr.
-TEST_P(ProgramStatementParity, WheneverExitEndsTheTransactionAsWritten)
+// written, with status n; CONTINUE COMMIT or ROLLBACK at each error it goes on after. A
+// transaction the server aborted at the error (PostgreSQL) cannot be committed: its rows are
+// gone and the run says so on stderr. A word that is not COMMIT or ROLLBACK is refused on one
+// line, never taken as a status.
+TEST_P(ProgramStatementParity, WheneverEndsTheTransactionAsWritten)
 {
-    for (const char *action : {"COMMIT", "ROLLBACK"}) {
-        SCOPED_TRACE(action);
+    const struct
+    {
+        const char *Action;
+        bool Exit, Commit;
+    } cases[] = {
+        {"EXIT 4 COMMIT", true, true},
+        {"EXIT 4 ROLLBACK", true, false},
+        {"CONTINUE COMMIT", false, true},
+        {"CONTINUE ROLLBACK", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
         const QString db = Create();
         const auto made =
             TestSupport::ClientRun(B().kind, db, "create table t (id integer not null);\n");
         ASSERT_TRUE(made.Ok) << made.Text.toStdString();
         const ProgramRun::TResult run =
-            Run(db, QStringLiteral("WHENEVER SQLERROR EXIT 4 %1;\nSTART TRANSACTION;\n"
+            Run(db, QStringLiteral("WHENEVER SQLERROR %1;\nSTART TRANSACTION;\n"
                                    "insert into t values (1);\ninsert into t values (2);\n"
-                                   "insert into nowhere values (3);\ninsert into t values (9);\n")
-                        .arg(QLatin1String(action)));
+                                   "insert into nowhere values (3);\ninsert into t values (9);\n"
+                                   "commit;\n")
+                        .arg(QLatin1String(c.Action)));
         const std::string said = (run.Output + run.Errors).toStdString();
         ASSERT_TRUE(run.Ended) << said;
-        EXPECT_EQ(run.ExitCode, 4) << said;
         EXPECT_FALSE(run.Errors.contains(QLatin1String("There is an existing transaction"))) << said;
-        const bool commit = QLatin1String(action) == QLatin1String("COMMIT");
-        const bool aborted = commit && B().kind == Kind::Pg;
-        EXPECT_EQ(run.Errors.contains(QLatin1String(
-                      "WHENEVER SQLERROR EXIT COMMIT did not end the open transaction as "
-                      "written: COMMIT ended in ROLLBACK")),
+        const bool aborted = c.Commit && B().kind == Kind::Pg;
+        if (c.Exit)
+            EXPECT_EQ(run.ExitCode, 4) << said;
+        EXPECT_EQ(run.Errors.contains(
+                      QStringLiteral("WHENEVER SQLERROR %1 COMMIT did not end the open "
+                                     "transaction as written: COMMIT ended in ROLLBACK")
+                          .arg(c.Exit ? QStringLiteral("EXIT") : QStringLiteral("CONTINUE"))),
                   aborted)
             << said;
-        ExpectIds(db, QStringLiteral("t"),
-                  commit && !aborted ? QStringList{"1", "2"} : QStringList{});
+        QStringList ids = c.Commit && !aborted ? QStringList{"1", "2"} : QStringList{};
+        if (!c.Exit)
+            ids << QStringLiteral("9");
+        ExpectIds(db, QStringLiteral("t"), ids);
     }
+    const QString db = Create();
+    const ProgramRun::TResult run = Run(db, QStringLiteral("WHENEVER SQLERROR EXIT COMIT;\n"));
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_NE(run.ExitCode, 0) << said;
+    EXPECT_EQ(run.Errors.count(QLatin1String("\"COMIT\" is not one of its words")), 1) << said;
 }
 
 // A plain pg_dump (COPY ... FROM stdin with its data lines) restores whole with the program,

@@ -121,22 +121,25 @@ TEST_P(ProgramScriptLexisMariaDb, StatementCommentedOutDoesNotRun)
         << said;
 }
 
-// A label's colon opens no bind variable: a routine with "l1:LOOP" is created and runs, as
-// the mariadb client creates it.
+// A label's colon opens no bind variable, with or without blanks before it: routines with
+// "l1:LOOP" and "l2 :LOOP" are created and run, as the mariadb client creates them.
 TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
 {
     const QString proc = table + QStringLiteral("_p");
-    EXPECT_EQ(RunAndRead(QStringLiteral(
-                             "DELIMITER ;;\n"
-                             "create procedure %1() begin declare i int default 3; "
-                             "l1:loop set i = i + 1; insert into {T} (id, name) values (i, 'loop'); "
-                             "if i > 4 then leave l1; end if; end loop; end;;\n"
-                             "DELIMITER ;\n"
-                             "call %1();\n"
-                             "drop procedure %1;\n")
-                             .arg(proc))
-                  .toStdString(),
-              (kBefore + QStringLiteral(" 4|loop 5|loop")).toStdString())
+    QString body;
+    for (const char *label : {"l1:loop", "l1 :loop", "l1 : loop"})
+        body += QStringLiteral("DELIMITER ;;\n"
+                               "create procedure %1() begin declare i int default 3; "
+                               "%2 set i = i + 1; "
+                               "insert into {T} (id, name) values (i, '%2') on duplicate key "
+                               "update name = concat(name, '+'); "
+                               "if i > 4 then leave l1; end if; end loop; end;;\n"
+                               "DELIMITER ;\n"
+                               "call %1();\n"
+                               "drop procedure %1;\n")
+                    .arg(proc, QLatin1String(label));
+    EXPECT_EQ(RunAndRead(body).toStdString(),
+              (kBefore + QStringLiteral(" 4|l1:loop++ 5|l1:loop++")).toStdString())
         << said;
 }
 
@@ -173,8 +176,10 @@ TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
     default: // PostgreSQL, standard_conforming_strings off for the login's user
         body = QStringLiteral("insert into {T} (id, name) values (4, 'c:\\\\dir\\'s :x');\n"
                               "insert into {T} (id, name) values (5, E'e\\\\x');\n"
-                              "insert into {T} (id, name) select 7 # 1, 'it''s # no comment';\n");
-        added = QStringLiteral(" 4|c:\\dir's :x 5|e\\x 6|it's # no comment");
+                              "insert into {T} (id, name) select 7 # 1, 'it''s # no comment';\n"
+                              "insert into {T} (id, name) values (8, /* a /* nested */ :w */ "
+                              "'eight');\n");
+        added = QStringLiteral(" 4|c:\\dir's :x 5|e\\x 6|it's # no comment 8|eight");
         break;
     }
     EXPECT_EQ(RunAndRead(body).toStdString(), (kBefore + added).toStdString()) << said;

@@ -92,6 +92,28 @@ protected:
         return QByteArray::fromHex(m.captured(1).toLatin1());
     }
 
+    // Runs Bytes with the server's own client, told the character set Set where it takes one
+    // (mariadb reads a file by its characters only so; psql by the client_encoding it sets).
+    static void ClientInSet(Kind kind, const QString &server, const QByteArray &set,
+                            const QByteArray &bytes)
+    {
+        if (kind == Kind::Pg) {
+            Client(kind, server, bytes);
+            return;
+        }
+        const auto key = [&](const char *name) {
+            return DbTest::PgKeyword(server, QLatin1String(name));
+        };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
+        const auto out = TestSupport::RunProgramBytes(
+            QStringLiteral("mariadb"),
+            {"-r", "--default-character-set=" + QString::fromLatin1(set), "-h", key("host"), "-P",
+             key("port"), "-u", key("user"), "-D", key("dbname")},
+            env, bytes, 60000);
+        EXPECT_TRUE(out.Ok) << out.Text.toStdString();
+    }
+
     QString Work(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
     QByteArray SpoolOf(const QString &path) const
     {
@@ -155,6 +177,82 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
             .toStdString();
     };
     EXPECT_EQ(rows(byProgram), rows(byClient));
+}
+
+// A bound value is a plain string literal where MariaDB's grammar takes nothing else (SHOW ...
+// LIKE, INTO OUTFILE, XA), escaped by the characters of the session's set and by the sql_mode
+// the server has (a script may change it): each statement does what the client's does with the
+// value quoted. A second byte of 0x5C before a quote or a backslash leaves no literal early.
+TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const struct
+    {
+        const char *Set, *Value; // Value: UTF-8, a character of the set ending in 0x5C first
+        bool NoBackslashEscapes = false;
+    } cases[] = {
+        {"utf8mb4", "表'\\x"},          {"utf8mb4", "表'\\x", true}, {"sjis", "表'\\x"},
+        {"sjis", "表'\\x", true},       {"gbk", "乗'\\x"},          {"big5", "許'\\x"},
+    };
+    // The server writes the OUTFILEs as its own user.
+    const QString files = Work("outfiles");
+    ASSERT_TRUE(QDir().mkpath(files));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(files, QFileDevice::Permissions(0x7777));
+    const QString columns = QStringLiteral("id integer, v varchar(40) character set utf8mb4");
+    const QString byProgram = Table(Kind::Mysql, server, columns);
+    const QString byClient = Table(Kind::Mysql, server, columns);
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Set) + (c.NoBackslashEscapes ? " NO_BACKSLASH_ESCAPES" : ""));
+        ++id;
+        const QByteArray value(c.Value);
+        const QByteArray xid = "x" + QByteArray::number(id) + value;
+        const QByteArray n = QByteArray::number(id);
+        const QString programFile = files + QStringLiteral("/program%1.txt").arg(id);
+        const QString clientFile = files + QStringLiteral("/client%1.txt").arg(id);
+        const QString spool = Work("show.lst");
+        const QByteArray mode = c.NoBackslashEscapes
+                                    ? "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+                                    : "";
+        // Quoted as the client's literal: a backslash doubled where it escapes.
+        QByteArray quoted = QByteArray(value).replace("'", "''");
+        if (!c.NoBackslashEscapes)
+            quoted.replace("\\", "\\\\");
+        const QByteArray table = byProgram.toUtf8(), other = byClient.toUtf8();
+        const ProgramRun::TResult run = Run(
+            "MySQL", server,
+            "WHENEVER SQLERROR EXIT 3;\nSET NAMES " + QByteArray(c.Set) + ";\n" + mode +
+                "VARIABLE v VARCHAR2 (40) = '" + QByteArray(value).replace("'", "''") +
+                "';\nVARIABLE x VARCHAR2 (40) = '" + QByteArray(xid).replace("'", "''") +
+                "';\nVARIABLE p VARCHAR2 (80) = '" + table +
+                "';\nVARIABLE f VARCHAR2 (200) = '" + programFile.toUtf8() +
+                "';\nXA START :x;\ninsert into " + table + " values (" + n +
+                ", :v);\nXA END :x;\nXA PREPARE :x;\nXA COMMIT :x;\nSPOOL '" + spool.toUtf8() +
+                "';\nSHOW TABLES LIKE :p;\nSPOOL OFF;\nselect v from " + table + " where id = " +
+                n + " into outfile :f;\n");
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        ClientInSet(Kind::Mysql, server, "utf8mb4",
+                    mode + "XA START '" + QByteArray(xid).replace("'", "''") +
+                        "';\ninsert into " + other + " values (" + n + ", '" + quoted +
+                        "');\nXA END '" + QByteArray(xid).replace("'", "''") + "';\nXA COMMIT '" +
+                        QByteArray(xid).replace("'", "''") + "' ONE PHASE;\nselect v from " +
+                        other + " where id = " + n + " into outfile '" + clientFile.toUtf8() +
+                        "';\n");
+        EXPECT_TRUE(SpoolOf(spool).contains(table)) << SpoolOf(spool).toStdString();
+        EXPECT_EQ(SpoolOf(programFile).toHex().toStdString(),
+                  SpoolOf(clientFile).toHex().toStdString());
+        EXPECT_FALSE(SpoolOf(clientFile).isEmpty());
+    }
+    const QByteArray rows = "select id, hex(v) from %1 order by id;\n";
+    EXPECT_EQ(Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byProgram.toUtf8()))
+                  .toStdString(),
+              Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient.toUtf8()))
+                  .toStdString());
 }
 
 // A session's character sets changed where the server does not report the change (tracking
@@ -385,24 +483,92 @@ TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
             Run(pg ? "PostgreSQL" : "MySQL", server,
                 QByteArray(head + start + inserts).replace("%1", byProgram.toUtf8()));
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
-        const QByteArray own = QByteArray(head + inserts).replace("%1", byClient.toUtf8());
-        if (pg) {
-            Client(c.Server, server, own);
-        } else {
-            // mariadb reads such a file by its characters when told the set.
-            const auto key = [&](const char *name) {
-                return DbTest::PgKeyword(server, QLatin1String(name));
-            };
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
-            const auto out = TestSupport::RunProgramBytes(
-                QStringLiteral("mariadb"),
-                {"-r", "--default-character-set=" + QString::fromLatin1(set), "-h", key("host"),
-                 "-P", key("port"), "-u", key("user"), "-D", key("dbname")},
-                env, own, 60000);
-            EXPECT_TRUE(out.Ok) << out.Text.toStdString();
-        }
+        ClientInSet(c.Server, server, set,
+                    QByteArray(head + inserts).replace("%1", byClient.toUtf8()));
         EXPECT_EQ(StoredHex(c.Server, server, byProgram), StoredHex(c.Server, server, byClient));
+    }
+}
+
+// A file START runs is read and cut by the characters of the set it declares, as a run of
+// that file alone reads it and as the client told the set reads it: a second byte of 0x5C
+// before a quote ends no literal, and nothing of the value runs as SQL. A file whose bytes
+// cannot be read so (stray bytes in a file read as UTF-8, a set the program does not know) is
+// refused whole, on one line that names it and the set.
+TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Set, *Character;
+        const char *Before = ""; // lines after the declaration
+        bool Readable = true;
+    } cases[] = {
+        {Kind::Mysql, "sjis", "\x95\x5c"},
+        {Kind::Mysql, "gbk", "\x81\x5c"},
+        {Kind::Mysql, "big5", "\xa4\x5c"},
+        {Kind::Pg, "SJIS", "\x95\x5c"},
+        {Kind::Pg, "GBK", "\x81\x5c"},
+        {Kind::Pg, "BIG5", "\xa4\x5c"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "-- caf\xc3\xa9\n", false},
+        {Kind::Pg, "SHIFT_JIS_2004", "\x95\x5c", "", false},
+    };
+    const QString file = Work("started.sql");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Set) + (c.Readable ? "" : " refused"));
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QString columns = pg ? QStringLiteral("v varchar(80)")
+                                   : QStringLiteral("v varchar(80) character set utf8mb4");
+        const QString victim = Table(c.Server, server, QStringLiteral("id integer"));
+        const QString byStart = Table(c.Server, server, columns);
+        const QString byFile = Table(c.Server, server, columns);
+        const QString byClient = Table(c.Server, server, columns);
+        const QByteArray set(c.Set);
+        // One value for the server; read byte by byte, the second byte escapes the quote and
+        // the DROP stands on its own. (PostgreSQL refuses \' in such sets: E'...' || '...'.)
+        const QByteArray drop = "; drop table " + victim.toUtf8() + "; -- '";
+        const QByteArray script =
+            (pg ? "SET client_encoding = '" + set + "';\n" : "/*!40101 SET NAMES " + set + " */;\n") +
+            c.Before + "insert into %1 values (" +
+            (pg ? "E'" + QByteArray(c.Character) + "' || '" + drop
+                : "'" + QByteArray(c.Character) + "\\'" + drop) +
+            ");\n";
+        const auto into = [&](const QString &table) {
+            return QByteArray(script).replace("%1", table.toUtf8());
+        };
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(into(byStart));
+        }
+        const char *protocol = pg ? "PostgreSQL" : "MySQL";
+        const ProgramRun::TResult run =
+            Run(protocol, server, "whenever sqlerror continue;\n@" + file.toUtf8() + "\n");
+        ASSERT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(Client(c.Server, server,
+                         QStringLiteral("select count(*) from %1;\n").arg(victim).toUtf8())
+                      .toStdString(),
+                  "0\n")
+            << Said(run);
+        if (!c.Readable) {
+            EXPECT_EQ(run.Errors.count(QLatin1String("cannot be read here")), 1) << Said(run);
+            EXPECT_TRUE(run.Errors.contains(file) &&
+                        run.Errors.contains(QLatin1String(c.Set), Qt::CaseInsensitive))
+                << Said(run);
+            EXPECT_EQ(StoredHex(c.Server, server, byStart), "") << Said(run);
+            continue;
+        }
+        EXPECT_EQ(run.ExitCode, 0) << Said(run);
+        EXPECT_FALSE(run.Errors.contains(QLatin1String("failed"))) << Said(run);
+        const ProgramRun::TResult alone = Run(protocol, server, into(byFile));
+        EXPECT_TRUE(alone.Ended && alone.ExitCode == 0) << Said(alone);
+        ClientInSet(c.Server, server, set, into(byClient));
+        const std::string stored = StoredHex(c.Server, server, byClient);
+        EXPECT_NE(stored, "");
+        EXPECT_EQ(StoredHex(c.Server, server, byStart), stored);
+        EXPECT_EQ(StoredHex(c.Server, server, byFile), stored);
     }
 }
 

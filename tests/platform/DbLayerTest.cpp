@@ -156,6 +156,8 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         // An ARRAY constructor's brackets hold values: parameters.
         {"SELECT ARRAY[:v], array [ :w, 1 ][:k], \"a\"[:k]", {"v", "w"},
          "SELECT ARRAY[?1], array [ ?2, 1 ][:k], \"a\"[:k]"},
+        // Block comments nest as the statements were cut.
+        {"SELECT /* a /* nested */ :w */ :x", {"x"}, "SELECT /* a /* nested */ :w */ ?1"},
     };
     const auto check = [](const Case &c, const TSqlLiteralRules &rules) {
         QStringList names;
@@ -180,6 +182,12 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
          "BEGIN l1:LOOP LEAVE l1; END LOOP; SELECT ?1, 1+?2; END"},
         {"SELECT 1 # it's :x\n, `:n`, :y", {"y"}, "SELECT 1 # it's :x\n, `:n`, ?1"},
         {"SELECT 1--:x\n, 2 --\t:z\n", {"x"}, "SELECT 1--?1\n, 2 --\t:z\n"},
+        // A label with blanks before its colon; a comment the server runs holds parameters;
+        // comments do not nest.
+        {"BEGIN l1 :LOOP LEAVE l1; END LOOP; l2 : begin end; SELECT x :y; END", {"y"},
+         "BEGIN l1 :LOOP LEAVE l1; END LOOP; l2 : begin end; SELECT x ?1; END"},
+        {"SELECT /*!100000 :a, */ /* /* :b */ :c", {"a", "c"},
+         "SELECT /*!100000 ?1, */ /* /* :b */ ?2"},
     };
     for (const Case &c : mysqlCases)
         check(c, TSqlLiteralRules::ForProtocol(QStringLiteral("mysql")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -132,13 +133,39 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
     EXPECT_EQ(MysqlTypes::Literal(QDate(2024, 2, 29), escape), QByteArray("'2024-02-29'"));
     EXPECT_EQ(MysqlTypes::Literal(QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3, 4)), escape),
               QByteArray("'2024-02-29 01:02:03.004'"));
-    // Text and bytes go as hexadecimal: no byte of them can end the literal, in any character
-    // set the session speaks.
+    // Bytes, and text with a backslash where the session's sql_mode is not known, go as
+    // hexadecimal: no byte of them can end the literal, in any character set.
     EXPECT_EQ(MysqlTypes::Literal(QStringLiteral("it's \\ \u00e9"), escape),
               QByteArray("_utf8mb4 X'69742773205c20c3a9'"));
     EXPECT_EQ(MysqlTypes::Literal(QStringLiteral(""), escape), QByteArray("''"));
     EXPECT_EQ(MysqlTypes::Literal(QByteArray("'\\\x00", 3), escape), QByteArray("X'275c00'"));
     EXPECT_EQ(MysqlTypes::Literal(QByteArray(""), escape), QByteArray("''"));
+    // Where the session's set holds the text it is a plain literal, which every place of the
+    // grammar takes: each quote and backslash that is a character of its own escaped (a
+    // backslash only where the session's sql_mode is known), a second byte of 0x5C left alone.
+    const struct
+    {
+        const char *Text, *Set;
+        std::optional<bool> Backslash;
+        QByteArray Literal;
+    } plain[] = {
+        {"it's \u00e9", "utf8mb4", std::nullopt, QByteArray("'it''s \xc3\xa9'")},
+        {"\u4e57'\\", "gbk", true, QByteArray("'\x81\x5c''\\\\'")},
+        {"\u4e57'\\", "gbk", false, QByteArray("'\x81\x5c''\\'")},
+        {"\u8868'", "sjis", std::nullopt, QByteArray("'\x95\x5c'''")},
+        {"a\\b", "utf8mb4", std::nullopt, QByteArray("_utf8mb4 X'615c62'")},
+        {"\U0001F600", "utf8mb3", true, QByteArray("_utf8mb4 X'f09f9880'")},
+        {"\u00e9", "ascii", true, QByteArray("_utf8mb4 X'c3a9'")},
+        {"\u00e9", "sjis", true, QByteArray("_utf8mb4 X'c3a9'")},
+    };
+    for (const auto &p : plain)
+        EXPECT_EQ(MysqlTypes::TextLiteral(QString::fromUtf8(p.Text), TDbCharset::FromMysql(p.Set),
+                                          p.Backslash)
+                      .toHex(),
+                  p.Literal.toHex())
+            << p.Text << " " << p.Set;
+    EXPECT_EQ(MysqlTypes::TextLiteral(QString(QChar(0)), TDbCharset(), true),
+              QByteArray("_utf8mb4 X'00'"));
     // A kept byte stays that byte, beside the session's own characters.
     const QString kept = QStringLiteral("\u00e9") + QChar(0xDC00 + 0x81);
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("_binary X'c3a981'"));

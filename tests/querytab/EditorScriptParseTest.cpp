@@ -4,6 +4,7 @@
 #include "querytab/runner/EditorScriptParse.h"
 
 #include "editoraids/editor/SqlEditor.h"
+#include "foundation/encoding/EncodingManager.h"
 #include "querytab/parser/ScriptParser.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(EditorScriptParse, StatementsReadBackAreTheParsedText)
         if (!parsed.endsWith(u'\n') && !parsed.endsWith(u'\r'))
             parsed += editor.LineBreak();
         own.SetScriptText(parsed);
-        ParseEditorScript(fromEditor, editor);
+        ParseEditorScript(fromEditor, editor, c.Text, UTF8WithoutBOMEncoding);
         EXPECT_TRUE(fromEditor.ScriptText().isEmpty()) << c.Name << ": the text is held twice";
         EXPECT_EQ(Described(fromEditor), Described(own)) << c.Name;
         EXPECT_GT(fromEditor.StatementCount(), 0) << c.Name;

@@ -193,6 +193,15 @@ TEST_F(ScriptCommandsTest, SetErrorsAndWheneverSwitchIgnoringErrors)
         {"WHENEVER SQLERR CONTINUE", false, false, "", -1, 7}, // SQLERROR is written in full
         {"WHENEVER SQLERROR", true, true, "WHENEVER statement should have at least three parts:",
          -1, 7},
+        // A word that is not COMMIT or ROLLBACK is refused, not taken as a status.
+        {"WHENEVER SQLERROR EXIT COMIT", true, true,
+         "WHENEVER SQLERROR EXIT: \"COMIT\" is not one of its words; nothing was changed.", -1, 7},
+        {"WHENEVER SQLERROR EXIT 3 ROLBACK", true, true,
+         "WHENEVER SQLERROR EXIT: \"ROLBACK\" is not one of its words; nothing was changed.", -1,
+         7},
+        {"WHENEVER SQLERROR CONTINUE COMIT", false, false,
+         "WHENEVER SQLERROR CONTINUE: \"COMIT\" is not one of its words; nothing was changed.",
+         -1, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);

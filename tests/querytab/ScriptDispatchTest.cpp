@@ -190,6 +190,13 @@ TEST(ScriptDispatch, ExecuteBlockPerProtocol)
     EXPECT_EQ(DispatchStatement("execute procedure p(1)", "POSTGRESQL").Command, C::StoredProc);
     EXPECT_TRUE(DispatchStatement("EXECR p", "POSTGRESQL").HasDataset);
     EXPECT_FALSE(DispatchStatement("EXEC p", "POSTGRESQL").HasDataset);
+    // MariaDB's SELECT ... INTO OUTFILE, DUMPFILE or @variable answers with no rows.
+    for (const char *into : {"select v from t into outfile :f", "SELECT 1 INTO DUMPFILE '/x'",
+                             "select 1, 2 into @a, @b"})
+        EXPECT_EQ(ChooseQueueOperation(into, "", "MYSQL", false), TQueueOperation::Command)
+            << into;
+    EXPECT_EQ(ChooseQueueOperation("select 1 into x", "", "POSTGRESQL", false),
+              TQueueOperation::Query);
 }
 
 TEST(ScriptDispatch, FirebirdBlockHeader)

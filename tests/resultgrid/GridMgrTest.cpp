@@ -160,12 +160,19 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
     TFakeDataSet ds;
     ds.SetupColumns({{QStringLiteral("amount"), ftFloat},
                      {QStringLiteral("note"), ftString},
-                     {QStringLiteral("n"), ftInteger}});
-    ds.AppendRecord({1234.5, QVariant(), QVariant()});
+                     {QStringLiteral("n"), ftInteger},
+                     {QStringLiteral("y"), ftFloat},
+                     {QStringLiteral("d"), ftDate}});
+    ds.AppendRecord({1234.5, QVariant(), 7, 2.5, QDate(2024, 2, 29)});
     mgr.ColumnSettings = [](const QString &name) -> std::optional<TGridColumnSettings> {
         if (name == QLatin1String("amount"))
             return TGridColumnSettings{QStringLiteral("Amount €"), QLatin1Char('C'),
                                        QStringLiteral("#,##0.00"), QString()};
+        // A mask without a digit placeholder leaves numbers as they are; a date takes it.
+        if (name == QLatin1String("n"))
+            return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("a12"), QString()};
+        if (name == QLatin1String("y") || name == QLatin1String("d"))
+            return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("yyyy"), QString()};
         if (name == QLatin1String("note"))
             return TGridColumnSettings{std::nullopt, QLatin1Char('R'), QString(),
                                        QStringLiteral("(none)")};
@@ -180,6 +187,9 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
     EXPECT_EQ(mgr.GetGridCellData(1, 1, true), QVariant(QStringLiteral("1,234.50")));
     EXPECT_EQ(mgr.GetGridCellData(2, 1, true), QVariant(QStringLiteral("(none)")));
     EXPECT_TRUE(mgr.GetGridCellData(2, 1, false).isNull());
+    EXPECT_EQ(mgr.GetGridCellData(3, 1, true).toString(), QStringLiteral("7"));
+    EXPECT_EQ(mgr.GetGridCellData(4, 1, true).toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(mgr.GetGridCellData(5, 1, true).toString(), QStringLiteral("2024"));
 
     mgr.AutoAlign = false;
     mgr.SetDataSet(&ds, -1, false);

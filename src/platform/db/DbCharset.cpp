@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 using TWidth = TDbCharset::TWidth;
 
 struct TDbCharset::TName
@@ -237,6 +239,33 @@ EDbError noPlaceFor(QStringView one, const QByteArray &set)
 }
 
 } // namespace
+
+QByteArray TDbCharset::QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const
+{
+    for (const QChar c : text)
+        if (c.isNull() || KeptBytesUtf8::IsKeptByte(c.unicode()))
+            return {};
+    QByteArray bytes;
+    try {
+        bytes = Encode(text);
+    } catch (const EDbError &) {
+        return {};
+    }
+    QByteArray out;
+    out.reserve(bytes.size() + 8);
+    out += '\'';
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = std::min(characterLength(bytes, i), bytes.size() - i);
+        if (n == 1 && bytes[i] == '\\' && !BackslashEscapes)
+            return {};
+        if (n == 1 && (bytes[i] == '\'' || (bytes[i] == '\\' && *BackslashEscapes)))
+            out += bytes[i];
+        out += bytes.sliced(i, n);
+        i += n;
+    }
+    out += '\'';
+    return out;
+}
 
 QByteArray TDbCharset::Encode(QStringView text) const
 {

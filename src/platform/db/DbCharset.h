@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 class TDbCharsetCorrections;
 
 // The character set a session's text travels in, as the server reports it: what a statement
@@ -56,6 +58,12 @@ public:
     QString KeptByCharacters(QByteArrayView bytes) const;
     // Throws EDbError naming the first character the character set cannot hold.
     QByteArray Encode(QStringView text) const;
+    // Text in this set as a plain quoted string literal: each quote that is a character of its
+    // own doubled, each such backslash doubled where the session reads backslash escapes
+    // (BackslashEscapes), a byte inside a character of two bytes or more left alone. Empty
+    // when the set cannot hold the text, it holds a NUL or a byte no character holds, or a
+    // backslash where it is not known how the session reads one.
+    QByteArray QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const;
 
     // Bytes of this character set as UTF-8 in Out; false (Out untouched) when Bytes can be
     // used as they are.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -34,6 +35,51 @@ qsizetype SkipDollarQuote(const QString &s, qsizetype i)
     const QString tag = s.mid(i, j - i + 1);
     const qsizetype end = s.indexOf(tag, j + 1);
     return end < 0 ? s.size() : end + tag.size();
+}
+
+// Just past the block comment opening at i (the text's end when it is not closed).
+qsizetype BlockCommentEnd(const QString &s, qsizetype i, bool nested)
+{
+    int depth = 1;
+    for (qsizetype j = i + 2; j + 1 < s.size();) {
+        if (s[j] == QLatin1Char('*') && s[j + 1] == QLatin1Char('/')) {
+            j += 2;
+            if (--depth == 0)
+                return j;
+        } else if (nested && s[j] == QLatin1Char('/') && s[j + 1] == QLatin1Char('*')) {
+            ++depth;
+            j += 2;
+        } else {
+            ++j;
+        }
+    }
+    return s.size();
+}
+
+// A MariaDB label: "name :" before the statement it labels (l1 :LOOP, l1 : BEGIN), blanks
+// around the colon allowed.
+bool LabelColonAt(const QString &s, qsizetype i)
+{
+    qsizetype p = i;
+    while (p > 0 && s[p - 1].isSpace())
+        --p;
+    if (p == 0 || !IsNameChar(s[p - 1]))
+        return false;
+    if (p == i)
+        return true; // l1:LOOP
+    qsizetype w = i + 1;
+    while (w < s.size() && s[w].isSpace())
+        ++w;
+    qsizetype e = w;
+    while (e < s.size() && IsNameChar(s[e]))
+        ++e;
+    static const QLatin1String labelled[] = {QLatin1String("BEGIN"), QLatin1String("LOOP"),
+                                             QLatin1String("WHILE"), QLatin1String("REPEAT"),
+                                             QLatin1String("FOR")};
+    const QStringView word = QStringView(s).mid(w, e - w);
+    return std::any_of(std::begin(labelled), std::end(labelled), [word](QLatin1String k) {
+        return word.compare(k, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
@@ -119,9 +165,14 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                    (c == QLatin1Char('#') && rules.HashComments)) {
             const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
             keep(j < 0 ? n : j);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            keep(j < 0 ? n : j + 2);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*') &&
+                   !(rules.VersionedComments && i + 2 < n &&
+                     (sql[i + 2] == QLatin1Char('!') ||
+                      (sql[i + 2] == QLatin1Char('M') && i + 3 < n &&
+                       sql[i + 3] == QLatin1Char('!'))))) {
+            // As the statements were cut: a comment the server runs is code, and where block
+            // comments nest each "/*" needs its own "*/".
+            keep(BlockCommentEnd(sql, i, rules.NestedComments));
         } else if (c == QLatin1Char('$') && rules.DollarQuotes &&
                    (i == 0 || !IsNameChar(sql[i - 1]))) {
             const qsizetype j = SkipDollarQuote(sql, i);
@@ -139,7 +190,7 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
             }
             // A slice's colon, or a label's (l1:LOOP), names no parameter.
             if ((!open.isEmpty() && open.last() == QLatin1Char('[')) ||
-                (rules.LabelColons && i > 0 && IsNameChar(sql[i - 1]))) {
+                (rules.LabelColons && LabelColonAt(sql, i))) {
                 out += c;
                 ++i;
                 continue;

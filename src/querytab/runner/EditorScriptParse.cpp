@@ -1,5 +1,7 @@
 #include "EditorScriptParse.h"
 
+#include "ScriptCharacters.h"
+
 #include "editoraids/editor/SqlEditor.h"
 #include "querytab/parser/ScriptParser.h"
 
@@ -13,12 +15,25 @@ QString EditorScriptText(const SqlEditor &Editor)
     return text;
 }
 
-void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, std::vector<int> DataEnds)
+void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &Head,
+                       const TEncoding &FileEncoding, const TStartFiles &Files)
 {
     const QString text = EditorScriptText(Editor);
+    std::vector<int> dataEnds = Files.TextEnds();
+    const std::vector<TStartFiles::TTextPart> parts = Files.TextParts(int(text.size()));
+    const bool keep = std::any_of(parts.begin(), parts.end(), [&](const auto &part) {
+        return part.Head ? ScriptKeepsCharactersWhole(*part.Head, part.Encoding)
+                         : ScriptKeepsCharactersWhole(Head, FileEncoding);
+    });
+    if (keep) {
+        // The parser holds its own text, each byte of a character kept.
+        Parser.SetScriptText(ScriptByDeclaredCharacters(text, Head, FileEncoding, Files),
+                             std::move(dataEnds));
+        return;
+    }
     const int length = Editor.TextLength();
     const QString tail = text.mid(length);
-    Parser.SetScriptText(text, std::move(DataEnds),
+    Parser.SetScriptText(text, std::move(dataEnds),
                          [&Editor, length, tail](int From, int Length) {
                              const int to = From + Length;
                              QString range =

@@ -1,9 +1,11 @@
 #include "ScriptCharacters.h"
 
 #include "foundation/encoding/DeclaredEncoding.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/db/DbCharset.h"
 
 #include <algorithm>
+
 
 namespace {
 // The declared set whose characters may end in an ASCII byte; one without such bytes when none.
@@ -38,23 +40,46 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
 }
 
 QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
-                                   const TEncoding &FileEncoding,
-                                   const std::vector<std::pair<int, int>> &Spliced)
+                                   const TEncoding &FileEncoding, const TStartFiles &Files)
 {
-    if (!ScriptKeepsCharactersWhole(Head, FileEncoding))
-        return Text;
-    // A character never spans a line break, where a file goes in: each own part is whole.
+    // A character never spans a line break, where a file goes in: each part is whole.
     QString out;
     out.reserve(Text.size());
-    qsizetype own = 0; // where the run's own text goes on
-    for (const auto &[start, end] : Spliced) {
-        if (start > own)
-            out += ScriptByDeclaredCharacters(Text.mid(own, start - own), Head, FileEncoding);
-        if (end > own) {
-            out += Text.mid(std::max<qsizetype>(start, own), end - std::max<qsizetype>(start, own));
-            own = end;
-        }
+    for (const TStartFiles::TTextPart &part : Files.TextParts(int(Text.size()))) {
+        const QString text = Text.mid(part.Start, part.End - part.Start);
+        out += part.Head ? ScriptByDeclaredCharacters(text, *part.Head, part.Encoding)
+                         : ScriptByDeclaredCharacters(text, Head, FileEncoding);
     }
-    out += ScriptByDeclaredCharacters(Text.mid(own), Head, FileEncoding);
     return out;
+}
+
+QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
+                                     const TEncoding &FileEncoding)
+{
+    const QString name =
+        DeclaredCharacterSetName(Text.left(DeclaredEncodingHeadChars).toLatin1());
+    if (name.isEmpty())
+        return {};
+    // Text read as characters goes out converted character by character: only bytes held as
+    // they are (an ANSI file's, a UTF-8 file's stray ones) are read by the declared set.
+    const bool ansi = FileEncoding.kind() == TEncoding::Kind::Ansi;
+    const bool bytes = std::any_of(Text.begin(), Text.end(), [ansi](QChar c) {
+        return ansi ? c.unicode() >= 0x80 : KeptBytesUtf8::IsKeptByte(c.unicode());
+    });
+    if (!bytes)
+        return {};
+    TDbCharset set = TDbCharset::FromMysql(name.toLatin1());
+    if (!set.Convertible() || !set.HasAsciiTrailBytes()) {
+        const TDbCharset pg = TDbCharset::FromPostgres(name.toLatin1());
+        if (pg.Convertible() && (pg.HasAsciiTrailBytes() || !set.Convertible()))
+            set = pg;
+    }
+    // A set not known here: how its bytes group is not known, so neither is where a literal
+    // ends. A set whose characters may end in an ASCII byte is read by them only in text held
+    // byte by byte.
+    if (set.Convertible() && (ansi || !set.HasAsciiTrailBytes()))
+        return {};
+    return QStringLiteral("Script \"%1\" not run: the character set %2 it declares cannot be read "
+                          "here.")
+        .arg(Path, name);
 }

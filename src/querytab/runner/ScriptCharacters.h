@@ -1,11 +1,10 @@
 #pragma once
 
+#include "StartFiles.h"
+
 #include "foundation/encoding/Encoding.h"
 
 #include <QString>
-
-#include <utility>
-#include <vector>
 
 // The text the parser reads of a script file read by the ANSI guess that declares a multi-byte
 // set whose characters may end in an ASCII byte (SJIS, cp932, GBK, Big5): each character of
@@ -15,10 +14,15 @@
 // first lines, where it declares its set.
 QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
                                    const TEncoding &FileEncoding);
-// The same for a run's text holding the text of files START spliced in (Spliced: [start, end),
-// by start, nested ones included): those parts are left as they are.
+// The same for a run's text holding the text of files START spliced in: each file's part read
+// by the set that file declares, as a run of that file alone reads it.
 QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
-                                   const TEncoding &FileEncoding,
-                                   const std::vector<std::pair<int, int>> &Spliced);
+                                   const TEncoding &FileEncoding, const TStartFiles &Files);
 // Whether ScriptByDeclaredCharacters changes the text of a script with this head.
 bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncoding);
+// Why a file START reads cannot be cut by the characters of the set it declares: it holds
+// bytes read as they are (an ANSI file's, a UTF-8 file's stray ones) and the set is one the
+// program does not know, or one whose characters may end in an ASCII byte in a file not read
+// byte by byte. Empty when it can. Text: the file's whole text.
+QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
+                                     const TEncoding &FileEncoding);

@@ -534,11 +534,22 @@ TWheneverCommand ParseWheneverCommand(const QString &Text)
     action.Ignore = word(2, "CONTINUE");
     action.Exit = word(2, "EXIT");
     qsizetype i = 3;
+    // A word that is none of these is refused, never guessed at (EXIT COMIT).
+    const auto refuse = [&](qsizetype I) {
+        throw EScriptError(QStringLiteral("WHENEVER SQLERROR %1: \"%2\" is not one of its words; "
+                                          "nothing was changed.")
+                               .arg(words.at(2).Text.toUpper(), words.at(I).Text),
+                           seError);
+    };
     if (action.Exit && onLine(i) && !word(i, "COMMIT") && !word(i, "ROLLBACK")) {
         // EXIT n, SUCCESS, FAILURE, WARNING, or a variable (SQL.SQLCODE, :status) whose
         // value no run here knows: FAILURE.
         bool number = false;
         const int code = words.at(i).Text.toInt(&number);
+        if (result.SqlError && !number && !word(i, "SUCCESS") && !word(i, "FAILURE") &&
+            !word(i, "WARNING") && !word(i, "SQL.SQLCODE") && !word(i, "SQL.OSCODE") &&
+            !words.at(i).Text.startsWith(u':'))
+            refuse(i);
         // A status outside a process's range would read as another one (256 as success).
         if (number && code >= 0 && code <= 255)
             action.ExitStatus = code;
@@ -549,12 +560,17 @@ TWheneverCommand ParseWheneverCommand(const QString &Text)
         result.End = words.at(i).End;
         ++i;
     }
-    if ((action.Exit || action.Ignore) && onLine(i) &&
-        (word(i, "COMMIT") || word(i, "ROLLBACK") || (action.Ignore && word(i, "NONE")))) {
-        result.End = words.at(i).End;
-        if (action.Exit)
-            action.ExitTransaction =
-                word(i, "COMMIT") ? TExitTransaction::Commit : TExitTransaction::Rollback;
+    if ((action.Exit || action.Ignore) && onLine(i)) {
+        if (word(i, "COMMIT") || word(i, "ROLLBACK") || (action.Ignore && word(i, "NONE"))) {
+            result.End = words.at(i).End;
+            // CONTINUE COMMIT and CONTINUE ROLLBACK end the transaction at each error, as EXIT
+            // does at its one.
+            if (!word(i, "NONE"))
+                action.ExitTransaction =
+                    word(i, "COMMIT") ? TExitTransaction::Commit : TExitTransaction::Rollback;
+        } else if (result.SqlError) {
+            refuse(i);
+        }
     }
     return result;
 }

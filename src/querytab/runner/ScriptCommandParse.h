@@ -193,6 +193,7 @@ struct TWheneverSqlError
     // code from 0 to 255 is given).
     bool Exit = false;
     int ExitStatus = 1;
+    // COMMIT or ROLLBACK: what is done to an open transaction at the error (EXIT and CONTINUE).
     TExitTransaction ExitTransaction = TExitTransaction::Unsaid;
 };
 struct TWheneverCommand
@@ -203,7 +204,8 @@ struct TWheneverCommand
 };
 // WHENEVER condition CONTINUE [COMMIT | ROLLBACK | NONE] or EXIT [status] [COMMIT |
 // ROLLBACK], the optional words on the action's line. Raises EScriptError "WHENEVER statement
-// should have at least three parts:" without a third word.
+// should have at least three parts:" without a third word, and one naming the word for a
+// SQLERROR action's word that is none of these.
 TWheneverCommand ParseWheneverCommand(const QString &Text);
 
 // ---- PAUSE and PROMPT: the text shown.

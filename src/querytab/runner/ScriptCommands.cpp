@@ -343,6 +343,11 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     } catch (const EInOutError &e) {
         throw EScriptError(e.Message(), seError);
     }
+    // Cut as a run of the file alone cuts it, or not run at all.
+    if (const QString refusal = UnreadableDeclaredCharacters(found, fileText, encoding);
+        !refusal.isEmpty())
+        throw EScriptError(refusal, seError);
+    const QString fileHead = fileText.left(DeclaredEncodingHeadChars);
 
     SqlEditor &editor = C.Host.Editor();
     // The file goes below the line that ends the START statement; a statement that follows
@@ -392,23 +397,16 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const int inserted = GetEditorTextLength(editor) - textBefore;
     // The statement count after the parse is what the file adds; the text's end is known now.
     TStartFiles files = FStartFiles;
-    files.Add(found, encoding, statementNum, 0, at, inserted);
+    files.Add(found, encoding, fileHead, statementNum, 0, at, inserted);
     C.Parser.Clear();
-    // A COPY's data in the file ends with the file, as the server's own client reads it. The
-    // run's own text is read by the set it declares as it was at the start, the files' as
-    // they are.
-    const QString head = s.originalScript.left(DeclaredEncodingHeadChars);
-    if (ScriptKeepsCharactersWhole(head, C.Host.FileEncoding()))
-        C.Parser.SetScriptText(ScriptByDeclaredCharacters(EditorScriptText(editor), head,
-                                                          C.Host.FileEncoding(),
-                                                          files.TextRanges()),
-                               files.TextEnds());
-    else
-        ParseEditorScript(C.Parser, editor, files.TextEnds());
+    // Each part is read by the set its own file declares, the run's own text as it was at the
+    // start.
+    ParseEditorScript(C.Parser, editor, s.originalScript.left(DeclaredEncodingHeadChars),
+                      C.Host.FileEncoding(), files);
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
-    FStartFiles.Add(found, encoding, statementNum, std::max(s.numStatements - before, 0), at,
-                    inserted);
+    FStartFiles.Add(found, encoding, fileHead, statementNum,
+                    std::max(s.numStatements - before, 0), at, inserted);
 }
 
 // ---------------------------------------------------------------- VARIABLE and PRINT

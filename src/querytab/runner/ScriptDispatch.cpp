@@ -17,6 +17,7 @@
 #include "foundation/strings/StringCase.h"
 #include "foundation/strings/StringSearch.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -248,6 +249,20 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     return d;
 }
 
+namespace {
+// MariaDB's SELECT ... INTO OUTFILE, DUMPFILE or @variable answers with no rows. Run as a
+// command all the same, rows the server does send are kept and shown.
+bool WritesItsRowsElsewhere(const QString &Text, const QString &Protocol)
+{
+    if (Protocol.compare(QLatin1String("MYSQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    static const QRegularExpression into(
+        QStringLiteral("\\bINTO\\s+(OUTFILE\\b|DUMPFILE\\b|@)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return into.match(Text).hasMatch();
+}
+} // namespace
+
 TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preamble,
                                      const QString &Protocol, bool HasDataset)
 {
@@ -259,7 +274,7 @@ TQueueOperation ChooseQueueOperation(const QString &Text, const QString &Preambl
                      SessionLiteralRules()) == TCopyStream::ToStdout)
         return TQueueOperation::Query;
     if (!HasDataset && !Preamble.contains(QLatin1String("/*+*/")) &&
-        !IsRowReturningStatement(Text, Protocol))
+        (!IsRowReturningStatement(Text, Protocol) || WritesItsRowsElsewhere(Text, Protocol)))
         return TQueueOperation::Command;
     return TQueueOperation::Query;
 }

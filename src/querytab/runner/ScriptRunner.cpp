@@ -187,12 +187,8 @@ void TScriptRunner::StartScript()
             if (S.ScriptRunType == rtSelection) {
                 C.Parser.SetScriptText(
                     ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));
-            } else if (ScriptKeepsCharactersWhole(head, C.Host.FileEncoding())) {
-                // The parser holds its own text, each byte of a character kept.
-                C.Parser.SetScriptText(ScriptByDeclaredCharacters(EditorScriptText(editor), head,
-                                                                  C.Host.FileEncoding()));
             } else {
-                ParseEditorScript(C.Parser, editor);
+                ParseEditorScript(C.Parser, editor, head, C.Host.FileEncoding());
             }
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));

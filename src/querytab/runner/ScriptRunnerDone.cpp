@@ -160,6 +160,10 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                 WriteProcessNote(QStringLiteral("%1 failed (the run goes on): %2")
                                      .arg(FCommands.StartFiles().StatementName(n),
                                           OneLine(Masked(R.ErrorMessage.trimmed()))));
+            // WHENEVER SQLERROR CONTINUE COMMIT or ROLLBACK: done at each error it goes on after.
+            if (S.LocalIgnoreErrorFlag && !cancelled && !S.SqlErrorExit && !lostTransaction &&
+                !R.ConnectionGone)
+                EndTransactionAtErrorExit();
             // A lost transaction has ended the run already: the box says why, with Stop only.
             if (!S.LocalIgnoreErrorFlag && !cancelled) {
                 AskAfterError(R, lostTransaction);
@@ -332,9 +336,11 @@ void TScriptRunner::EndTransactionAtErrorExit()
     } catch (const std::exception &e) {
         // A transaction the server aborted at the error (PostgreSQL) ends rolled back whatever
         // was written: whoever started the run learns that its work is gone.
-        const QString text = QStringLiteral("WHENEVER SQLERROR EXIT %1 did not end the open "
-                                            "transaction as written: %2")
-                                 .arg(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"),
+        const QString text = QStringLiteral("WHENEVER SQLERROR %1 %2 did not end the open "
+                                            "transaction as written: %3")
+                                 .arg(C.State.SqlErrorExit ? QStringLiteral("EXIT")
+                                                           : QStringLiteral("CONTINUE"),
+                                      commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"),
                                       OneLine(MessageOf(e)));
         C.Host.AddLogLine(text);
         if (LogoutAtEnd && LogoutAtEnd())

@@ -9,8 +9,8 @@ int TStartFiles::Depth(int Statement) const
     }));
 }
 
-void TStartFiles::Add(const QString &Path, const TEncoding &Encoding, int Statement, int Count,
-                      int At, int Length)
+void TStartFiles::Add(const QString &Path, const TEncoding &Encoding, const QString &Head,
+                      int Statement, int Count, int At, int Length)
 {
     for (TFile &f : FFiles) {
         if (f.First > Statement) {
@@ -23,7 +23,7 @@ void TStartFiles::Add(const QString &Path, const TEncoding &Encoding, int Statem
             f.TextEnd += Length;
         }
     }
-    FFiles.push_back({Path, Encoding, Statement + 1, Statement + Count, At, At + Length});
+    FFiles.push_back({Path, Encoding, Head, Statement + 1, Statement + Count, At, At + Length});
 }
 
 std::vector<int> TStartFiles::TextEnds() const
@@ -35,13 +35,31 @@ std::vector<int> TStartFiles::TextEnds() const
     return ends;
 }
 
-std::vector<std::pair<int, int>> TStartFiles::TextRanges() const
+std::vector<TStartFiles::TTextPart> TStartFiles::TextParts(int Length) const
 {
-    std::vector<std::pair<int, int>> ranges;
-    for (const TFile &f : FFiles)
-        ranges.emplace_back(f.TextStart, f.TextEnd);
-    std::sort(ranges.begin(), ranges.end());
-    return ranges;
+    // Files nest: where several hold a place, the one that starts last is innermost.
+    std::vector<int> cuts{0, Length};
+    for (const TFile &f : FFiles) {
+        cuts.push_back(std::clamp(f.TextStart, 0, Length));
+        cuts.push_back(std::clamp(f.TextEnd, 0, Length));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<TTextPart> parts;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        TTextPart part{cuts[i], cuts[i + 1]};
+        const TFile *inner = nullptr;
+        for (const TFile &f : FFiles)
+            if (f.TextStart <= part.Start && part.End <= f.TextEnd &&
+                (!inner || f.TextStart >= inner->TextStart))
+                inner = &f;
+        if (inner) {
+            part.Head = &inner->Head;
+            part.Encoding = inner->Encoding;
+        }
+        parts.push_back(part);
+    }
+    return parts;
 }
 
 const TStartFiles::TFile *TStartFiles::Innermost(int Statement) const

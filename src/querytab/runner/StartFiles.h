@@ -19,12 +19,20 @@ public:
     int Depth(int Statement) const;
     // The file Path, read in Encoding, spliced in after statement Statement: Count statements,
     // Length characters of text inserted at offset At. The files the START lies in grow by it.
-    void Add(const QString &Path, const TEncoding &Encoding, int Statement, int Count, int At,
-             int Length);
+    // Head: the file's first lines, where it declares its character set.
+    void Add(const QString &Path, const TEncoding &Encoding, const QString &Head, int Statement,
+             int Count, int At, int Length);
     // Where each file's text ends in the run's text, ascending: a COPY's data ends there.
     std::vector<int> TextEnds() const;
-    // Each file's text in the run's text, [start, end), by start.
-    std::vector<std::pair<int, int>> TextRanges() const;
+    // A stretch of the run's text that one file holds (its innermost one), or the run's own.
+    struct TTextPart
+    {
+        int Start = 0, End = 0;
+        const QString *Head = nullptr; // of the file; nullptr: the run's own text
+        TEncoding Encoding;
+    };
+    // The run's text of this length cut into its files' and its own parts, in order.
+    std::vector<TTextPart> TextParts(int Length) const;
     // "Statement n" for messages: counted in the innermost file the statement lies in (as a
     // run of that file alone counts it, the files it starts included), with the file named;
     // the run's own number otherwise.
@@ -38,6 +46,7 @@ private:
     {
         QString Path;
         TEncoding Encoding;
+        QString Head;
         int First = 0; // statement numbers of the run
         int Last = 0;
         int TextStart = 0;

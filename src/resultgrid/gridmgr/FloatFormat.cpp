@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -364,4 +365,11 @@ QString FormatDecimalText(const QString &format, const QString &decimalText,
     if (!ParseDecimal(decimalText, &d))
         return decimalText;
     return FormatValue(format, d, fs);
+}
+
+bool HoldsDigitPlaceholder(const QString &format)
+{
+    const QStringList parts = SplitSections(format);
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QString &part) { return HasPlaceholder(ParseSection(part)); });
 }

@@ -16,3 +16,7 @@ QString FormatFloat(const QString &format, double value,
 // it is.
 QString FormatDecimalText(const QString &format, const QString &decimalText,
                           const TFormatSettings &fs = TFormatSettings::Current());
+
+// True when some section of the format holds a digit placeholder ("0" or "#" outside quoted
+// text). A format without one ("a12", "yyyy") would show every number as the same text.
+bool HoldsDigitPlaceholder(const QString &format);

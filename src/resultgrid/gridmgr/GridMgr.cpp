@@ -1,6 +1,7 @@
 #include "GridMgr.h"
 
 #include "DisplayFormatter.h"
+#include "FloatFormat.h"
 #include "GridCellValue.h"
 #include "GridColumnReader.h"
 #include "GridFieldKinds.h"
@@ -243,7 +244,10 @@ void TGridMgr::SetupColumns(bool EditMode, int ARecLimit)
         if (settings) {
             ci->Caption = settings->Heading.value_or(f->DisplayName());
             ci->CaptionAlignment = ci->Alignment = Justified(settings->Justify, fieldAlign);
-            ci->DisplayFormatString = settings->Format;
+            // A mask without a digit placeholder leaves numbers as they are.
+            ci->DisplayFormatString = f->IsNumeric() && !HoldsDigitPlaceholder(settings->Format)
+                                          ? QString()
+                                          : settings->Format;
             if (!EditMode && !settings->NullText.isEmpty())
                 ci->NullString = settings->NullText;
         } else {

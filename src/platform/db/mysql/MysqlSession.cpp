@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -347,6 +349,26 @@ void TMysqlSession::AskCharsets()
     m_api->freeResult(res);
 }
 
+std::optional<bool> TMysqlSession::AskBackslashEscapes()
+{
+    static const char sql[] = "SELECT @@SESSION.sql_mode";
+    if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
+        return std::nullopt; // a refusal changes nothing in the session
+    MYSQL_RES *res = m_api->storeResult(m_my);
+    if (!res)
+        return std::nullopt;
+    const MYSQL_ROW row = m_api->fetchRow(res);
+    std::optional<bool> escapes;
+    if (row) {
+        const unsigned long *lengths = m_api->fetchLengths(res);
+        m_literalRules = LiteralRulesOf(
+            row[0] ? QString::fromLatin1(row[0], qsizetype(lengths[0])) : QString());
+        escapes = m_literalRules.BackslashEscapes;
+    }
+    m_api->freeResult(res);
+    return escapes;
+}
+
 void TMysqlSession::NoteTransactionState()
 {
     // The status flags of the server's last answer; a BEGIN the user typed shows there.
@@ -616,13 +638,14 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 }
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
-                                   QVector<int> *longParams, const TDbCharset *textCharset) const
+                                   QVector<int> *longParams, const TDbCharset *textCharset,
+                                   std::optional<bool> backslashEscapes) const
 {
     const QByteArray in = (textCharset ? *textCharset : m_clientCharset).Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
-    const auto text = [this](const QString &value) {
-        return MysqlTypes::TextLiteral(value, m_clientCharset);
+    const auto text = [this, backslashEscapes](const QString &value) {
+        return MysqlTypes::TextLiteral(value, m_clientCharset, backslashEscapes);
     };
     int next = 0;
     const qsizetype n = in.size();
@@ -701,8 +724,14 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // a script's own SET NAMES changes.
     const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     const TDbCharset &textCharset = source ? *source : m_clientCharset;
-    const QByteArray text = params.isEmpty() ? textCharset.Encode(sql)
-                                             : BindText(sql, params, &longParams, &textCharset);
+    // How a backslash in a value reads is asked only where a value holds one.
+    const bool backslash = std::any_of(params.begin(), params.end(), [](const TDbBoundValue &p) {
+        return p.Value.typeId() == QMetaType::QString && p.Value.toString().contains(u'\\');
+    });
+    const QByteArray text =
+        params.isEmpty() ? textCharset.Encode(sql)
+                         : BindText(sql, params, &longParams, &textCharset,
+                                    backslash ? AskBackslashEscapes() : std::nullopt);
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);

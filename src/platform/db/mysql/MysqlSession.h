@@ -78,10 +78,12 @@ public:
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,
     // a value too large for the text is replaced by the variable that carries it instead
     // (MysqlLongValues) and its index is added there.
-    // The text goes out in textCharset (the session's when null), the values in the session's.
+    // The text goes out in textCharset (the session's when null), the values in the session's;
+    // backslashEscapes: how the session reads a backslash in a value's literal, when known.
     QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params,
                         QVector<int> *longParams = nullptr,
-                        const TDbCharset *textCharset = nullptr) const;
+                        const TDbCharset *textCharset = nullptr,
+                        std::optional<bool> backslashEscapes = std::nullopt) const;
 
     // For the cursor.
     const TMysqlApi &Api() const { return *m_api; }
@@ -120,6 +122,10 @@ private:
     static bool MaySetCharsets(const QByteArray &sql);
     // Reads the session's character sets from the server.
     void AskCharsets();
+    // Reads the session's sql_mode from the server, which a script may have changed: whether
+    // a backslash escapes in a string literal; none when the server cannot answer now (an XA
+    // transaction in its IDLE state).
+    std::optional<bool> AskBackslashEscapes();
     // A character set just chosen that the program cannot convert exactly is set back to the
     // one before, and the statement fails saying so.
     void RefuseUnconvertibleCharsets();

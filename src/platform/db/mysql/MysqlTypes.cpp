@@ -363,10 +363,32 @@ void DecodeBits(TDbRowStore &store, int col, TDbStorage storage, const char *p, 
     }
 }
 
-QByteArray TextLiteral(const QString &text, const TDbCharset &session)
+namespace {
+// Sets that pass the program's UTF-8 through hold less than it: ascii no letter past 0x7F,
+// utf8mb3 no character past the Basic Multilingual Plane.
+bool HeldBySession(const QString &text, const TDbCharset &session)
+{
+    if (!session.IsUtf8())
+        return true; // the converter says what it cannot hold
+    const QByteArray name = session.Name().toLower();
+    if (name == "ascii")
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (name == "utf8" || name == "utf8mb3")
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    return true;
+}
+} // namespace
+
+QByteArray TextLiteral(const QString &text, const TDbCharset &session,
+                       std::optional<bool> BackslashEscapes)
 {
     if (text.isEmpty())
         return QByteArrayLiteral("''");
+    if (QByteArray plain = HeldBySession(text, session)
+                               ? session.QuotedLiteral(text, BackslashEscapes)
+                               : QByteArray();
+        !plain.isEmpty())
+        return plain;
     const bool keptBytes = std::any_of(text.begin(), text.end(), [](QChar c) {
         return KeptBytesUtf8::IsKeptByte(c.unicode());
     });
