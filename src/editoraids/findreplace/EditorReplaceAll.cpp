@@ -188,26 +188,12 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
         editor.SetCaretAndSelection(*last, *last, *last);
 }
 
-// A regular expression that can match a line break or a line's start or end (\n, \r, ^, $)
-// runs over the text as a whole, line breaks included: one pass, every match (an empty one
-// too) replaced at once.
-bool spansLines(const QString &pattern, TFindUserChoices choices)
-{
-    return IsSearchRegEx(choices) &&
-           (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
-            pattern.contains(u'\n') || pattern.contains(u'\r') || pattern.contains(u'^') ||
-            pattern.contains(u'$'));
-}
-
 template <class Record>
 void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoices choices,
                         const QString &replacement, int &count, const Record &record)
 {
     TEditorRegexSearch engine;
-    // ^ and $ at every line's start and end, whichever break ends it.
-    engine.SetPattern(QStringLiteral("(*ANYCRLF)(?m)") + pattern);
-    engine.SetOptions(IsSearchMatchCase(choices), false);
-    engine.Prepare();
+    PrepareWholeTextSearch(engine, pattern, choices);
     const bool up = IsSearchUpward(choices);
     const TBufferCoord caret = editor.CaretXY();
     const TBufferCoord from = up ? GetTextStartCoord() : caret;
@@ -330,7 +316,7 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
             QApplication::processEvents();
         };
         try {
-            if (spansLines(SearchText, Choices)) {
+            if (SearchSpansLines(SearchText, Choices)) {
                 replaceInWholeText(Editor, SearchText, Choices, replacement, count, record);
             } else if (search.MultiLine) {
                 // Matches spanning lines: one search step and one replacement at a time.
