@@ -28,10 +28,26 @@ start() {
     xdotool windowfocus --sync "$w"
 }
 stop() { kill $pid; wait $pid 2>/dev/null; }
-# save <answer or -> <copy>: Ctrl+S, then the answer to a question, if any.
+# A box of the program other than its main window.
+box() {
+    local x
+    for x in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [ "$x" = "$w" ] || { echo "$x"; return; }
+    done
+}
+# save <answer keys or -> <copy> <file>: Ctrl+S, then the box's answer; says "asked <copy>"
+# when a box came.
 save() {
     xdotool key ctrl+s; sleep 1
-    [ "$1" = - ] || { xdotool key "$1"; sleep 1; }
+    local b
+    b=$(box)
+    if [ -n "$b" ]; then
+        echo "asked $2"
+        xdotool windowfocus --sync "$b" 2>/dev/null
+        [ "$1" = - ] || xdotool key "$1"
+        sleep 1
+        xdotool windowfocus --sync "$w" 2>/dev/null
+    fi
     cp "$3" "$2"
 }
 
@@ -41,9 +57,9 @@ cp -p other.sql stamp
 printf "select 'other \303\251';\n" > other.sql
 touch -r stamp other.sql
 xdotool key ctrl+Home z; sleep 0.3
-save n other.no other.sql
+save alt+n other.no other.sql
 save Escape other.cancel other.sql
-save y other.yes other.sql
+save alt+y other.yes other.sql
 xdotool key z; sleep 0.3
 save - other.again other.sql
 stop
@@ -54,8 +70,8 @@ xdotool key ctrl+Home A; sleep 0.3
 save - twice.first twice.sql
 xdotool key ctrl+Tab; sleep 1
 xdotool key ctrl+Home B; sleep 0.3
-save n twice.no twice.sql
-save y twice.yes twice.sql
+save alt+n twice.no twice.sql
+save alt+y twice.yes twice.sql
 stop
 exit 0
 )sh";
@@ -82,8 +98,11 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("select 1;\n");
     }
-    TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                     kChangedScenario, {key});
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kChangedScenario, {key});
+    // Asked on each save over the other change, never on a save over the tab's own.
+    EXPECT_EQ(out.trimmed().toStdString(), "asked other.no\nasked other.cancel\nasked other.yes\n"
+                                           "asked twice.no\nasked twice.yes");
 
     const QByteArray other("select 'other \xC3\xA9';\n");
     const struct
