@@ -195,12 +195,9 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
     TEditorRegexSearch engine;
     PrepareWholeTextSearch(engine, pattern, choices);
     const bool up = IsSearchUpward(choices);
-    const TBufferCoord caret = editor.CaretXY();
-    const TBufferCoord from = up ? GetTextStartCoord() : caret;
-    const TBufferCoord to = up ? caret : GetTextEndCoord(editor);
-    const QString text = editor.TextRange(from, to);
-    const bool notAtLineStart = from.Char > 1;
-    const bool notAtLineEnd = to.Char <= editor.LineLength(to.Line);
+    const TWholeTextRange range = WholeTextRange(editor, up);
+    const TBufferCoord from = range.From, to = range.To;
+    const QString &text = range.Text;
     QString result;
     qsizetype done = 0;
     int pos = 0;
@@ -208,7 +205,7 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
     qsizetype firstStart = 0; // in Result: where the first replacement starts
     qsizetype lastEnd = 0;    // and where the last one ends
     TSearchHit hit;
-    while (engine.FindInText(text, pos, notAtLineStart, notAtLineEnd, hit)) {
+    while (engine.FindInText(text, pos, range.NotAtLineStart, range.NotAtLineEnd, hit)) {
         result += QStringView(text).mid(done, hit.Start - done);
         if (found == 0)
             firstStart = result.size();
@@ -218,15 +215,8 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
         done = hit.Start + hit.Length;
         ++found;
         pos = int(done);
-        if (hit.Length == 0) {
-            // Past an empty match: a CR LF or a surrogate pair is stepped over whole.
-            if (pos >= text.size())
-                break;
-            const bool pair = (text[pos] == u'\r' && pos + 1 < text.size() &&
-                               text[pos + 1] == u'\n') ||
-                              (text[pos].isHighSurrogate() && pos + 1 < text.size());
-            pos += pair ? 2 : 1;
-        }
+        if (hit.Length == 0 && (pos = PastEmptyMatch(text, pos)) < 0)
+            break;
     }
     if (found == 0)
         return;

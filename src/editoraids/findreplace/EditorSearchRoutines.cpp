@@ -120,35 +120,24 @@ bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices
     TEditorRegexSearch engine;
     PrepareWholeTextSearch(engine, pattern, choices);
     const bool up = IsSearchUpward(choices);
-    const TBufferCoord caret = editor.CaretXY();
-    const TBufferCoord from = up ? GetTextStartCoord() : caret;
-    const TBufferCoord to = up ? caret : GetTextEndCoord(editor);
-    const QString text = editor.TextRange(from, to);
-    const bool notAtLineStart = from.Char > 1;
-    const bool notAtLineEnd = to.Char <= editor.LineLength(to.Line);
+    const TWholeTextRange range = WholeTextRange(editor, up);
     std::optional<TSearchHit> found;
     TSearchHit hit;
     int pos = 0;
-    while (engine.FindInText(text, pos, notAtLineStart, notAtLineEnd, hit)) {
-        if (hit.Length > 0) {
-            found = hit;
-            if (!up)
-                break;
-            pos = hit.Start + hit.Length;
+    while (pos >= 0 && engine.FindInText(range.Text, pos, range.NotAtLineStart,
+                                         range.NotAtLineEnd, hit)) {
+        if (hit.Length == 0) {
+            pos = PastEmptyMatch(range.Text, hit.Start);
             continue;
         }
-        // Past an empty match: a CR LF or a surrogate pair is stepped over whole.
-        pos = hit.Start;
-        if (pos >= text.size())
+        found = hit;
+        if (!up)
             break;
-        const bool pair =
-            (text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') ||
-            (text[pos].isHighSurrogate() && pos + 1 < text.size());
-        pos += pair ? 2 : 1;
+        pos = hit.Start + hit.Length;
     }
     if (!found)
         return false;
-    const int base = editor.RowColToCharIndex(from);
+    const int base = editor.RowColToCharIndex(range.From);
     const TBufferCoord start = editor.CharIndexToRowCol(base + found->Start);
     const TBufferCoord end = editor.CharIndexToRowCol(base + found->Start + found->Length);
     editor.SetCaretAndSelection(up ? start : end, start, end);
@@ -158,6 +147,27 @@ bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices
 }
 
 } // namespace
+
+TWholeTextRange WholeTextRange(const SqlEditor &editor, bool up)
+{
+    TWholeTextRange range;
+    const TBufferCoord caret = editor.CaretXY();
+    range.From = up ? GetTextStartCoord() : caret;
+    range.To = up ? caret : GetTextEndCoord(editor);
+    range.Text = editor.TextRange(range.From, range.To);
+    range.NotAtLineStart = range.From.Char > 1;
+    range.NotAtLineEnd = range.To.Char <= editor.LineLength(range.To.Line);
+    return range;
+}
+
+int PastEmptyMatch(const QString &text, int pos)
+{
+    if (pos >= text.size())
+        return -1;
+    const bool pair = (text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') ||
+                      (text[pos].isHighSurrogate() && pos + 1 < text.size());
+    return pos + (pair ? 2 : 1);
+}
 
 bool SearchSpansLines(const QString &pattern, TFindUserChoices choices)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editoraids/editor/EditorTypes.h"
 #include "editoraids/findreplace/FindReplaceTypes.h"
 
 #include <QString>
@@ -24,6 +25,21 @@ class TEditorRegexSearch;
 // Engine set for such a search: ^ and $ at every line's start and end, whichever break ends it.
 void PrepareWholeTextSearch(TEditorRegexSearch &engine, const QString &pattern,
                             TFindUserChoices choices);
+
+// The part of the text such a search runs over: from the caret to the text's end, or from its
+// start to the caret upwards.
+struct TWholeTextRange
+{
+    TBufferCoord From;
+    TBufferCoord To;
+    QString Text;
+    bool NotAtLineStart = false; // the range starts inside a line
+    bool NotAtLineEnd = false;   // and ends inside one
+};
+TWholeTextRange WholeTextRange(const SqlEditor &editor, bool up);
+// Where to go on past an empty match at Pos: a CR LF or a surrogate pair is stepped over whole;
+// -1 at the text's end.
+int PastEmptyMatch(const QString &text, int pos);
 
 // The search text as the routines use it. "\n", "\r", "\t" become control characters, except
 // for a regular expression, which keeps its escapes for the engine.
