@@ -246,14 +246,7 @@ save run.sql run.after
 stop
 exit 0
 )sh";
-// Hex text, so that a failure shows the bytes readably.
-std::string Hex(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "missing " + path.toStdString();
-    return f.readAll().toHex(' ').toStdString();
-}
+using TestSupport::FileHex;
 
 } // namespace
 
@@ -288,11 +281,11 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     for (const EditCase &c : kCases) {
         SCOPED_TRACE(c.Name);
         const QString base = dir.filePath(QString::fromLatin1(c.Name));
-        EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' ').toStdString());
-        EXPECT_EQ(Hex(base + ".undo"), c.Before.toHex(' ').toStdString());
-        EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".after"), c.After.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".undo"), c.Before.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".redo"), c.After.toHex(' ').toStdString());
     }
-    EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
+    EXPECT_EQ(FileHex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),

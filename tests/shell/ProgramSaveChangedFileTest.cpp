@@ -76,13 +76,7 @@ stop
 exit 0
 )sh";
 
-std::string Hex(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "missing " + path.toStdString();
-    return f.readAll().toHex(' ').toStdString();
-}
+using TestSupport::FileHex;
 
 } // namespace
 
@@ -119,6 +113,6 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
         {"twice.yes", "Bselect 1;\n"},
     };
     for (const auto &s : steps)
-        EXPECT_EQ(Hex(dir.filePath(QString::fromLatin1(s.step))), s.bytes.toHex(' ').toStdString())
+        EXPECT_EQ(FileHex(dir.filePath(QString::fromLatin1(s.step))), s.bytes.toHex(' ').toStdString())
             << s.step;
 }
