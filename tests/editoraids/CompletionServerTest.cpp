@@ -232,8 +232,9 @@ TEST_P(CompletionServer, InsideAQuoteAndAfterSchemaTableDot)
     const QStringList items = engine->SourceItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.at(0).compare("w_col", Qt::CaseInsensitive), 0);
-    EXPECT_EQ(Columns(QStringLiteral("select %1.%2 from %1").arg(qualified, engine->AcceptText(items))),
-              1);
+    EXPECT_EQ(
+        Columns(QStringLiteral("select %1.%2 from %1").arg(qualified, engine->AcceptText(items))),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CompletionServer, testing::ValuesIn(TestSupport::kTestBackends),

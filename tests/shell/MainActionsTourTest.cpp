@@ -8,6 +8,7 @@
 
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
 #include "editoraids/editor/SqlEditor.h"
@@ -30,7 +31,6 @@
 #include "shell/scratch/ScratchForm.h"
 #include "shell/tabs/MainTabWidget.h"
 #include "support/MainWindowTestSetup.h"
-#include "../support/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>

@@ -119,8 +119,8 @@ const EditCase kCases[] = {
     // Uncomment, by the main and the keypad minus, takes an indented marker where it stands.
     {"uncomment-minus", "ctrl+a ctrl+shift+minus", 1, QByteArray("  b\r\n\tc\nd--\r--e\r\n"),
      kIndentedComments},
-    {"uncomment-keypad", "ctrl+a ctrl+shift+KP_Subtract", 1,
-     QByteArray("  b\r\n\tc\nd--\r--e\r\n"), kIndentedComments},
+    {"uncomment-keypad", "ctrl+a ctrl+shift+KP_Subtract", 1, QByteArray("  b\r\n\tc\nd--\r--e\r\n"),
+     kIndentedComments},
     // Reformat of a script is one step to undo, and a second one changes nothing.
     {"reformat", "ctrl+shift+f", 1, kFourLaidOut, kFourStatements},
     {"reformat-twice", "ctrl+shift+f ctrl+shift+f", 2, kFourLaidOut, kFourStatements},

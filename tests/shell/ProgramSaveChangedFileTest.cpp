@@ -92,8 +92,8 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("select 1;\n");
     }
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kChangedScenario, {key});
+    const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                                         kChangedScenario, {key});
     // Asked on each save over the other change, never on a save over the tab's own.
     EXPECT_EQ(out.trimmed().toStdString(), "asked other.no\nasked other.cancel\nasked other.yes\n"
                                            "asked twice.no\nasked twice.yes");
@@ -113,6 +113,7 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
         {"twice.yes", "Bselect 1;\n"},
     };
     for (const auto &s : steps)
-        EXPECT_EQ(FileHex(dir.filePath(QString::fromLatin1(s.step))), s.bytes.toHex(' ').toStdString())
+        EXPECT_EQ(FileHex(dir.filePath(QString::fromLatin1(s.step))),
+                  s.bytes.toHex(' ').toStdString())
             << s.step;
 }

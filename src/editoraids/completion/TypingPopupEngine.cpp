@@ -81,7 +81,8 @@ bool StartsWithText(const QString &Entry, const QString &Text)
 {
     if (!StartsWithQuote(Text))
         return Entry.startsWith(Text, Qt::CaseInsensitive);
-    const QStringView entry = StartsWithQuote(Entry) ? QStringView(Entry).mid(1) : QStringView(Entry);
+    const QStringView entry =
+        StartsWithQuote(Entry) ? QStringView(Entry).mid(1) : QStringView(Entry);
     return entry.startsWith(QStringView(Text).mid(1), Qt::CaseInsensitive);
 }
 

@@ -1666,7 +1666,8 @@ void SqlEditor::onModified(int position, int modificationType, const char *text,
                  reinterpret_cast<long>(m_ownInsert.constData()));
         } else if (m_keepNeighbours) {
             m_keepNeighbours = false;
-            if (length == m_ownInsert.size() && keepNeighbouringBreaks(position, position, m_ownInsert))
+            if (length == m_ownInsert.size() &&
+                keepNeighbouringBreaks(position, position, m_ownInsert))
                 send(SCI_CHANGEINSERTION, m_ownInsert.size(),
                      reinterpret_cast<long>(m_ownInsert.constData()));
         }

@@ -124,8 +124,8 @@ bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices
     std::optional<TSearchHit> found;
     TSearchHit hit;
     int pos = 0;
-    while (pos >= 0 && engine.FindInText(range.Text, pos, range.NotAtLineStart,
-                                         range.NotAtLineEnd, hit)) {
+    while (pos >= 0 &&
+           engine.FindInText(range.Text, pos, range.NotAtLineStart, range.NotAtLineEnd, hit)) {
         if (hit.Length == 0) {
             pos = PastEmptyMatch(range.Text, hit.Start);
             continue;

@@ -78,8 +78,9 @@ void UnprefixSelectedLines(SqlEditor &editor, const QString &prefix)
         qsizetype at = 0;
         while (at < line.size() && (line[at] == u' ' || line[at] == u'\t'))
             ++at;
-        return QStringView(line).mid(at).startsWith(prefix) ? line.left(at) + line.mid(at + prefix.size())
-                                                            : line;
+        return QStringView(line).mid(at).startsWith(prefix)
+                   ? line.left(at) + line.mid(at + prefix.size())
+                   : line;
     });
 }
 

@@ -156,7 +156,8 @@ int TScriptReformatter::FormatStatements(SqlEditor &Editor, TScriptParser &Parse
             const int breaks = BreaksBefore(text, begin);
             for (int n = breaks; n < 2; ++n)
                 formatted.prepend(lineBreak);
-            while (breaks < 2 && begin > from && (text[begin - 1] == u' ' || text[begin - 1] == u'\t'))
+            while (breaks < 2 && begin > from &&
+                   (text[begin - 1] == u' ' || text[begin - 1] == u'\t'))
                 --begin;
         }
         grown += int(formatted.size()) - (p->End - begin);
