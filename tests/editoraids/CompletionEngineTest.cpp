@@ -60,6 +60,7 @@ TEST(CompletionWordScan, FindsTheWordAroundTheCaret)
         {"select hr.emp", 14, 11, 14, true},    // a qualified name: only the part after "."
         {"select hr.", 11, 11, 11, true},       // right after the dot: an empty word
         {"a, \"Odd\"$x", 11, 4, 11, false},     // quotes and $ are word characters
+        {"from `wi", 9, 6, 9, false},           // a backtick too
         {"select ", 8, 8, 8, false},            // after a blank: nothing
         {"emp", 1, 1, 4, false},                // at the line start the word runs right
         {"ab", 9, 1, 3, false},                 // a caret past the line's end
@@ -106,6 +107,16 @@ TEST(CompletionEngine, SetupDecisions)
         // Names reach the catalogue exactly: "a_b" never stands for "axb".
         {"select a_b", false, TPopupFill::Show, pltColumns, "hr", "a_b", {"ab_col"}},
         {"select \"Mixed\"", false, TPopupFill::Show, pltColumns, "hr", "Mixed", {"\"Col One\""}},
+        // "schema.table.": that table's columns, in any schema.
+        {"select sales.orders",
+         false,
+         TPopupFill::Show,
+         pltColumns,
+         "sales",
+         "orders",
+         {"order_id"}},
+        {"select HR.\"Mixed\"", true, TPopupFill::Show, pltColumns, "hr", "Mixed", {"\"Col One\""}},
+        {"select sales.employees", false, TPopupFill::NoPopup, pltTables, "", "", {}},
         {"select x",
          false,
          TPopupFill::Show,
@@ -272,6 +283,13 @@ TEST(CompletionEngine, InitialRowFollowsTheSelectedWord)
     EXPECT_EQ(f.Items().at(f.engine.InitialRow()), "employees");
     ASSERT_EQ(f.Setup("select zz", QChar(), true, "zz"), TPopupFill::Show);
     EXPECT_EQ(f.engine.InitialRow(), 0);
+    // A quote opened before the name: the name is matched, shown quoted or not.
+    for (const char *word : {"`emp", "\"emp", "`mix", "\"Mix"}) {
+        ASSERT_EQ(f.Setup(QStringLiteral("select ") + word, QChar(), true, word), TPopupFill::Show);
+        EXPECT_EQ(f.Items().at(f.engine.InitialRow()),
+                  word[1] == 'e' ? QStringLiteral("employees") : QStringLiteral("\"Mixed\""))
+            << word;
+    }
 }
 
 TEST(CompletionEngine, OtherLists)

@@ -192,5 +192,50 @@ TEST_P(CompletionServer, NamesBeforeTheDotAreReadAsTheServerReadsThem)
     }
 }
 
+// Completion inside an opened quote (a backtick on MariaDB) chooses the table whose name was
+// begun and the accepted text replaces the quote with it; after "schema.table." the table's
+// columns are listed, and the text accepted after it runs.
+TEST_P(CompletionServer, InsideAQuoteAndAfterSchemaTableDot)
+{
+    const Kind kind = B().kind;
+    const QString table = DbTest::UniqueName("tvm_cmw");
+    drops << DbTest::DropTable(kind, table);
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (w_col integer)").arg(table));
+
+    const QString typed = Quoted(table).left(int(table.size()) - 1);
+    engine->EditorLineText = QStringLiteral("select * from ") + typed;
+    engine->EditorCharIndex = engine->EditorStopIndex = int(engine->EditorLineText.size()) + 1;
+    engine->EditorStartIndex = engine->EditorCharIndex - int(typed.size());
+    TPopupFill fill = TPopupFill::Pending;
+    for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
+        const int before = arrivals;
+        engine->ContextTriggerChar = QChar();
+        fill = engine->Setup(typed, true);
+        QElapsedTimer t;
+        t.start();
+        while (fill == TPopupFill::Pending && arrivals == before && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(fill, TPopupFill::Show);
+    ASSERT_GE(engine->InitialRow(), 0);
+    const QString entry = engine->MatchingItems().at(engine->InitialRow());
+    EXPECT_EQ(QString(entry).remove(u'"').remove(u'`').compare(table, Qt::CaseInsensitive), 0)
+        << entry.toStdString();
+    EXPECT_EQ(Columns(QStringLiteral("select * from ") + engine->AcceptText({entry})), 1);
+
+    const QString schema = source->CurrentSchema();
+    if (schema.isEmpty())
+        return; // no schemas on this server
+    const QString qualified = schema + u'.' + table;
+    ASSERT_EQ(SetupAfterDot(qualified), TPopupFill::Show);
+    EXPECT_EQ(engine->CurrentListType, pltColumns);
+    const QStringList items = engine->SourceItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).compare("w_col", Qt::CaseInsensitive), 0);
+    EXPECT_EQ(
+        Columns(QStringLiteral("select %1.%2 from %1").arg(qualified, engine->AcceptText(items))),
+        1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CompletionServer, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

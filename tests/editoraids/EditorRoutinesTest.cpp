@@ -127,6 +127,13 @@ TEST(EditorRoutines, PrefixAndUnprefixSelectedLines)
     PrefixSelectedLines(e, QStringLiteral("--"));
     EXPECT_EQ(e.LineText(2), QStringLiteral("--x"));
 
+    // An indented marker goes where it stands; one after text stays.
+    e.SetReadOnly(false);
+    e.SetText(QStringLiteral("  --a\n\t--b\n c--\n  ----d"));
+    e.SelectAll();
+    UnprefixSelectedLines(e, QStringLiteral("--"));
+    EXPECT_EQ(e.Text(), QStringLiteral("  a\n\tb\n c--\n  --d"));
+
     SqlEditor empty;
     PrefixSelectedLines(empty, QStringLiteral("--"));
     EXPECT_EQ(empty.Text(), QString());

@@ -197,6 +197,39 @@ TEST(SqlEditor, SelectionModesAndSelectedText)
     EXPECT_EQ(e.SelText(), QStringLiteral("abcd\r\nefgh\r\nijkl"));
 }
 
+// Keys over a column selection act on every line of it, typing as Delete does; a column of
+// no width takes the typed text on every line.
+TEST(SqlEditor, TypingOverAColumnGoesIntoEveryLine)
+{
+    struct Case
+    {
+        const char *name;
+        TBufferCoord anchor, caret;
+        QString keys; // \b: Backspace, \x7f: Delete
+        QString after;
+    } cases[] = {
+        {"typed", {2, 1}, {4, 3}, "XY", "aXYd\r\neXYh\r\niXYl"},
+        {"no width", {1, 1}, {1, 3}, "--", "--abcd\r\n--efgh\r\n--ijkl"},
+        {"delete", {2, 1}, {4, 3}, "\x7f", "ad\r\neh\r\nil"},
+        {"backspace after typing", {2, 1}, {3, 3}, "Z\b", "acd\r\negh\r\nikl"},
+    };
+    for (const Case &c : cases) {
+        SqlEditor e;
+        e.SetText(QStringLiteral("abcd\r\nefgh\r\nijkl"));
+        e.SetSelectionMode(smColumn);
+        e.SetCaretAndSelection(c.caret, c.anchor, c.caret);
+        for (const QChar k : c.keys) {
+            if (k == u'\b')
+                QTest::keyClick(&e, Qt::Key_Backspace);
+            else if (k == u'\x7f')
+                QTest::keyClick(&e, Qt::Key_Delete);
+            else
+                QTest::keyClicks(&e, QString(k));
+        }
+        EXPECT_EQ(e.Text(), c.after) << c.name;
+    }
+}
+
 TEST(SqlEditor, UndoBlocksReadOnlyAndModifiedFlag)
 {
     SqlEditor e;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace FileBytesTest;
 
 TEST(FileInfoDetect, WholeFileAndSample)
@@ -85,6 +88,35 @@ TEST(FileInfoChange, LastWriteTimeDecides)
 
     info.Filename = dir.filePath(QStringLiteral("missing.sql"));
     EXPECT_THROW(info.LoadFileAttributes(), EInOutError);
+}
+
+// A rewrite that keeps the last-write time (within the time stamp's grain, or set back by the
+// writer) is still a change when the size or the bytes differ; the same bytes are none.
+TEST(FileInfoChange, RewriteKeepingTheTimeIsSeen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("same-time.sql"));
+    const struct
+    {
+        QByteArray rewrite;
+        bool changed;
+    } cases[] = {{"select 'other \xC3\xA9';", true},
+                 {"select 'mine  ?';", true},
+                 {"select 'mine';\n", true},
+                 {"select 'mine';", false}};
+    for (const auto &c : cases) {
+        writeAll(path, "select 'mine';");
+        TFileInfo info;
+        info.Filename = path;
+        info.LoadFileAttributes();
+        writeAll(path, c.rewrite);
+        const qint64 ns = info.FileAttributeData.ftLastWriteTime;
+        const timespec kept{time_t(ns / 1000000000), long(ns % 1000000000)};
+        const timespec times[2] = {kept, kept};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        EXPECT_EQ(info.HasFileChanged(), c.changed) << c.rewrite.constData();
+    }
 }
 
 TEST(FileInfoState, ClearKeepsDetectionFields)

@@ -100,6 +100,20 @@ TEST_F(TabFormResultsTest, AUserMoveForgetsTheLastMatchAndCaseAndWholeCellApply)
     EXPECT_EQ(Current(), QPoint(2, 5));
 }
 
+// Find First in the current column only searches that column from its top, as Find Next from
+// the same cell does from there.
+TEST_F(TabFormResultsTest, FindFirstInTheCurrentColumnOnly)
+{
+    Grid().MoveCurrentCell(3, 6, true, true);
+    tab->FindNextInGrid("y", figSearchCurrentColOnly, false, false, true);
+    EXPECT_EQ(Current(), QPoint(3, 2));
+    Grid().MoveCurrentCell(2, 6, true, true);
+    tab->FindNextInGrid("cat", figSearchCurrentColOnly, false, false, true);
+    EXPECT_EQ(Current(), QPoint(2, 2));
+    tab->FindNextInGrid("cat", figSearchCurrentColOnly, false, false, false);
+    EXPECT_EQ(Current(), QPoint(2, 3));
+}
+
 TEST_F(TabFormResultsTest, GotoRecordClampsAndRefusesText)
 {
     struct Case
@@ -145,6 +159,30 @@ TEST_F(TabFormResultsTest, FilterLikeCellThenDeleteRemovesOnlyTheShownRow)
     for (int r = 1; r <= 5; ++r)
         ids << Grid().GetCellText(1, r, false);
     EXPECT_EQ(ids.join(','), "1,2,3,5,6");
+}
+
+// A column moved and widened by the user stays where it was put, as wide, through a filter
+// and Clear Filter, as through a sort.
+TEST_F(TabFormResultsTest, FilterAndClearFilterKeepTheColumnLayout)
+{
+    Grid().MoveColumnTo(3, 1); // grp, id, name
+    Grid().SetColWidths(1, 151);
+    Grid().SetColWidths(3, 77);
+    const auto layout = [this] {
+        QStringList shown;
+        for (int d = 1; d <= Grid().GetColCount(citDisplay); ++d)
+            shown << Grid().GetColCaption(d, citDisplay) + ':' +
+                         QString::number(Grid().ColWidths(d));
+        return shown.join(' ').toStdString();
+    };
+    const std::string before = layout();
+    ASSERT_EQ(before.substr(0, 8), "grp:151 ");
+    Grid().MoveCurrentCell(1, 2, true, true); // grp "y"
+    tab->FilterGrid(1);
+    ASSERT_EQ(tab->GridFilterText, "grp = 'y'");
+    EXPECT_EQ(layout(), before) << "filtered";
+    tab->FilterGrid(0);
+    EXPECT_EQ(layout(), before) << "filter cleared";
 }
 
 // A click on a caption's sort button, then a filter and Clear Filter: the rows keep the order

@@ -602,6 +602,36 @@ TEST_F(TabFormTest, ReformatKeepsALiteralsOwnLineBreaks)
     EXPECT_EQ(e->Text(), text);
 }
 
+// Reformat leaves no blank at the end of a line: beside a comment, before the empty line it
+// puts between statements (a comment before a statement on its line keeps its place before it,
+// the empty line going above both), or where a statement was indented.
+TEST_F(TabFormTest, ReformatLeavesNoBlankAtALinesEnd)
+{
+    const struct
+    {
+        const char *script;
+        const char *after; // when the whole result is of interest
+    } cases[] = {
+        {"select a, b from t;\n\n/* c */ select c, d from u;\n",
+         "select\n  a, b\nfrom t;\n\n/* c */ select\n  c, d\nfrom u;\n"},
+        {"select a, b from t; select c, d from u;\n", nullptr},
+        {"select a, b from t;\n   select c, d from u;\n", nullptr},
+        {"select a, b from t; /* c */\nselect c, d from u;\n", nullptr},
+        {"/* c */\nselect a, b from t;\n", nullptr},
+        {"select a, /* c */\n b from t where x = 1 /* d */\n and y = 2;\n", nullptr},
+        {"update t /* c */ set a = 1 where b = 2;\n", nullptr},
+    };
+    SqlEditor *e = tab->ScriptText;
+    for (const auto &c : cases) {
+        e->LoadText(QString::fromUtf8(c.script));
+        tab->ReformatSQL();
+        if (c.after)
+            EXPECT_EQ(e->Text(), QString::fromUtf8(c.after));
+        for (const QString &line : e->Text().split(u'\n'))
+            EXPECT_FALSE(line.endsWith(u' ')) << c.script << "\n" << e->Text().toStdString();
+    }
+}
+
 // A long line scrolled to its end and reformatted into short lines: the editor scrolls back
 // to the left, where the new lines are, and the caret is in view.
 // The formatter's message is longer than a small window's message pane: the bar keeps its one

@@ -8,6 +8,7 @@
 
 #include "../support/TestLogins.h"
 #include "../support/WaitForEvents.h"
+#include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "connections/logins/LoginListManager.h"
 #include "editoraids/editor/SqlEditor.h"
@@ -21,6 +22,7 @@
 #include "platform/registry/Registry.h"
 #include "querytab/rundialogs/FormatNumberForm.h"
 #include "querytab/tabform/TabForm.h"
+#include "resultgrid/findgrid/FindInGridForm.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shell/actions/MainActionList.h"
 #include "shell/actions/MainActionTable.h"
@@ -29,7 +31,6 @@
 #include "shell/scratch/ScratchForm.h"
 #include "shell/tabs/MainTabWidget.h"
 #include "support/MainWindowTestSetup.h"
-#include "../support/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1155,7 +1156,15 @@ const std::vector<TTrigger> &Triggers()
 
         // --- Results ---
         {"ResultsFindAction", sIdle, Nothing,
-         [](TTourWindow &t) { ASSERT_NE(t.Form->FindInGridWindow(), nullptr); }},
+         [](TTourWindow &t) {
+             TFindInGridForm *find = t.Form->FindInGridWindow();
+             ASSERT_NE(find, nullptr);
+             // Closed (Esc), it gives the grid the keyboard back.
+             t.Tab()->ScriptText->setFocus();
+             QTest::keyClick(find, Qt::Key_Escape);
+             QApplication::processEvents();
+             EXPECT_EQ(QApplication::focusWidget(), &t.Grid());
+         }},
         {"ResultsGotoRecordAction", sIdle,
          [](TTourWindow &t) { t.Dialogs.AnswerInput(QStringLiteral("2")); },
          [](TTourWindow &t) { EXPECT_EQ(t.Grid().Row(), 2); }},

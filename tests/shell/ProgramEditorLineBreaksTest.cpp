@@ -48,6 +48,8 @@ const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
 const QByteArray kLfWithCr("x\na\rb\n");
 const QByteArray kCrWithLf("x\ra\nb\r");
 const QByteArray kLfEndingInCr("x\na\r");
+// Comment markers indented, after text and doubled.
+const QByteArray kIndentedComments("  --b\r\n\t--c\n--d--\r----e\r\n");
 // Lines "s é;" CR LF, "b" LF, "c" CR, "d" CR LF.
 const QByteArray kMoved("s \xC3\xA9;\r\nb\nc\rd\r\n");
 const QByteArray kFourStatements("insert into t values (1, 'a');\nupdate t set b = 2 where a = 1;\n"
@@ -88,20 +90,37 @@ const EditCase kCases[] = {
     // Replace All through the dialog's keys, regular expressions on: "." takes a stray byte
     // and the replacement's break goes in as written.
     {"replace-regex", "ctrl+Home @rx:.\\r\\n:;\\n", 1, QByteArray("a;\nb\nc\x80\r;\n")},
+    // Find Next of each kind of break as a regular expression, then a letter typed over it:
+    // Find finds what Replace All replaces.
+    {"find-crlf", "ctrl+Home @find:\\r\\n z", 1, QByteArray("a\xFFzb\nc\x80\rd\r\n")},
+    {"find-lf", "ctrl+Home Down @find:\\n z", 1, QByteArray("a\xFF\r\nbzc\x80\rd\r\n")},
+    {"find-cr", "ctrl+Home Down Down @find:\\r z", 1, QByteArray("a\xFF\r\nb\nc\x80zd\r\n")},
     // The break Enter types never joins a lone CR before it or a lone LF after it.
     {"enter-after-cr", "ctrl+Home Down Down Return", 1, QByteArray("x\na\r\rb\n"), kLfWithCr},
     // The same for another program's text, each of its breaks otherwise the file's main one.
     {"other-paste-after-cr", "ctrl+Home Down Down @clip:0a666f6f0d0a", 1,
      QByteArray("x\na\r\rfoo\nb\n"), kLfWithCr},
+    // The same for our own copied break, pasted or middle-clicked.
+    {"own-paste-after-cr", "ctrl+Home End shift+Right ctrl+c ctrl+Home Down Down ctrl+v", 1,
+     QByteArray("x\na\r\rb\n"), kLfWithCr},
     {"enter-before-lf", "ctrl+Home Down End Return", 1, QByteArray("x\ra\n\nb\r"), kCrWithLf},
     {"other-paste-before-lf", "ctrl+Home Down End @clip:666f6f0d0a", 1,
      QByteArray("x\rafoo\n\nb\r"), kCrWithLf},
+    {"own-paste-before-lf", "ctrl+Home End shift+Right ctrl+c ctrl+Home Down End ctrl+v", 1,
+     QByteArray("x\ra\n\nb\r"), kCrWithLf},
     {"other-middle-after-cr", "@sel:0a666f6f", 1, QByteArray("x\na\r\rfoo"), kLfEndingInCr},
+    {"own-middle-after-cr", "ctrl+Home End shift+Right @middle", 1, QByteArray("x\na\r\r"),
+     kLfEndingInCr},
     // Lines b and c pasted with the middle button below the text, then dragged there.
     {"middle-paste", "ctrl+Home Down shift+Down shift+Down @middle", 1,
      kMoved + QByteArray("b\nc\r"), kMoved},
     {"drag-move", "ctrl+Home Down shift+Down shift+Down @drag", 1,
      QByteArray("s \xC3\xA9;\r\nd\r\nb\nc\r"), kMoved},
+    // Uncomment, by the main and the keypad minus, takes an indented marker where it stands.
+    {"uncomment-minus", "ctrl+a ctrl+shift+minus", 1, QByteArray("  b\r\n\tc\nd--\r--e\r\n"),
+     kIndentedComments},
+    {"uncomment-keypad", "ctrl+a ctrl+shift+KP_Subtract", 1, QByteArray("  b\r\n\tc\nd--\r--e\r\n"),
+     kIndentedComments},
     // Reformat of a script is one step to undo, and a second one changes nothing.
     {"reformat", "ctrl+shift+f", 1, kFourLaidOut, kFourStatements},
     {"reformat-twice", "ctrl+shift+f ctrl+shift+f", 2, kFourLaidOut, kFourStatements},
@@ -119,7 +138,8 @@ const EditCase kCases[] = {
 // button below the text, @drag drags the selection there, @rx:<search>:<replacement> runs
 // Replace All (Alt+A) with regular expressions from the Replace dialog (switched on at its
 // first use), @clip:<hex> pastes (Ctrl+V) and @sel:<hex> middle-clicks below the text the
-// text another program ($3) holds on the clipboard or as the selection.
+// text another program ($3) holds on the clipboard or as the selection, @find:<search> runs
+// Find Next from the Replace dialog (regular expressions on) and leaves the match selected.
 const char *kEditScenario = R"sh(
 set -u
 prog=$1; key=$2; other=$3; shift 3
@@ -178,6 +198,13 @@ press() {
             xdotool key Escape; sleep 0.3
             # Without a window manager no window takes the focus back: a click gives it.
             xdotool mousemove $(below_text) click 1 ;;
+        @find:*)
+            xdotool key ctrl+h; sleep 0.5
+            xdotool key ctrl+a type "${k#@find:}"
+            [ -n "${rx_on:-}" ] || { xdotool key Tab Tab Tab Tab space; rx_on=1; }
+            xdotool key alt+f; sleep 0.5
+            xdotool key Escape; sleep 0.3
+            xdotool windowfocus --sync "$w"; sleep 0.2 ;;
         @clip:*)
             other_holds clipboard "${k#@clip:}"
             xdotool key ctrl+v; sleep 0.3
@@ -219,14 +246,7 @@ save run.sql run.after
 stop
 exit 0
 )sh";
-// Hex text, so that a failure shows the bytes readably.
-std::string Hex(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "missing " + path.toStdString();
-    return f.readAll().toHex(' ').toStdString();
-}
+using TestSupport::FileHex;
 
 } // namespace
 
@@ -261,11 +281,11 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     for (const EditCase &c : kCases) {
         SCOPED_TRACE(c.Name);
         const QString base = dir.filePath(QString::fromLatin1(c.Name));
-        EXPECT_EQ(Hex(base + ".after"), c.After.toHex(' ').toStdString());
-        EXPECT_EQ(Hex(base + ".undo"), c.Before.toHex(' ').toStdString());
-        EXPECT_EQ(Hex(base + ".redo"), c.After.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".after"), c.After.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".undo"), c.Before.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".redo"), c.After.toHex(' ').toStdString());
     }
-    EXPECT_EQ(Hex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
+    EXPECT_EQ(FileHex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),

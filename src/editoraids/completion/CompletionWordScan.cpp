@@ -15,6 +15,7 @@ bool IsCompletionWordChar(QChar C)
     case '*':
     case '\'':
     case '"':
+    case '`':
     case '.':
         return true;
     default:

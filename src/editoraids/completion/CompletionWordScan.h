@@ -11,7 +11,7 @@ struct TCompletionWord
 };
 
 // Characters of a completion word: ASCII letters and digits, "_", "@", "$", "#", "*", "'",
-// '"'. The "." only ends a word.
+// '"' and the backtick (the quotes of a name being typed). The "." only ends a word.
 bool IsCompletionWordChar(QChar C);
 
 // Scans left from the character before CaretColumn (1-based) and then right, over word

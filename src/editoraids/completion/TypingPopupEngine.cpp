@@ -70,9 +70,20 @@ QString FindName(const QStringList &List, const QString &Typed, const TIdentCase
     return QString();
 }
 
+bool StartsWithQuote(QStringView Text)
+{
+    return !Text.isEmpty() && (Text.front() == u'"' || Text.front() == u'`');
+}
+
+// A typed text that opens a quote (double quote or backtick) matches the name whether the entry
+// is shown quoted or not.
 bool StartsWithText(const QString &Entry, const QString &Text)
 {
-    return Entry.startsWith(Text, Qt::CaseInsensitive);
+    if (!StartsWithQuote(Text))
+        return Entry.startsWith(Text, Qt::CaseInsensitive);
+    const QStringView entry =
+        StartsWithQuote(Entry) ? QStringView(Entry).mid(1) : QStringView(Entry);
+    return entry.startsWith(QStringView(Text).mid(1), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -114,12 +125,27 @@ TPopupFill TTypingPopupEngine::Setup(const QString &SelectedText, bool Forced)
         // A "." outside quotes: a qualified name such as "a.b".
         QString schemaPart, tablePart;
         ParseIdentName(ContextWord, schemaPart, tablePart);
-        if (!schemaPart.isEmpty() || ContextWord.isEmpty()) {
+        QStringList schemas, tables;
+        if (!schemaPart.isEmpty() && !tablePart.isEmpty()) {
+            // "schema.table.": that table's columns when both are known.
+            if (!Source->CachedSchemas(schemas))
+                return Missing(pltSchemas, QString(), QString());
+            const QString schema = FindName(schemas, schemaPart, rules);
+            if (!schema.isEmpty() && !Source->CachedTables(schema, tables))
+                return Missing(pltTables, schema, QString());
+            const QString table = schema.isEmpty() ? QString() : FindName(tables, tablePart, rules);
+            if (!table.isEmpty()) {
+                CurrentSchema = schema;
+                CurrentObject = table;
+                list = pltColumns;
+            } else if (!IsForcedPopup) {
+                return TPopupFill::NoPopup;
+            }
+        } else if (!schemaPart.isEmpty() || ContextWord.isEmpty()) {
             if (!IsForcedPopup)
                 return TPopupFill::NoPopup;
         } else {
             const QString object = Source->ObjectFromAlias(ContextWord);
-            QStringList schemas, tables;
             if (!object.isEmpty()) {
                 ParseIdentName(object, schemaPart, tablePart);
                 CurrentObject = PlainName(tablePart, rules);
@@ -356,7 +382,8 @@ void TTypingPopupEngine::SetFilter(const QString &Filter)
             MatchingList << entry;
     if (MatchingList.isEmpty())
         for (const QString &entry : SourceItemsList)
-            if (entry.contains(Filter, Qt::CaseInsensitive))
+            if (entry.contains(StartsWithQuote(Filter) ? QStringView(Filter).mid(1) : Filter,
+                               Qt::CaseInsensitive))
                 MatchingList << entry;
     FInitialRow = MatchingList.isEmpty() ? -1 : 0;
 }

@@ -126,6 +126,8 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     SendScintilla(SCI_MARKERSETBACK, markerSaved, QColor(Qt::green));
     send(SCI_INDICSETSTYLE, bracketIndicator, INDIC_TEXTFORE);
     send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
+    // Typing over a column selection goes into every line of it, as Delete takes every line.
+    send(SCI_SETADDITIONALSELECTIONTYPING, 1);
     // The horizontal scroll bar follows the widest line shown instead of a fixed 2000 pixels:
     // an empty or narrow script has none.
     send(SCI_SETSCROLLWIDTH, 1);
@@ -538,9 +540,12 @@ void SqlEditor::paste()
         }
         return;
     }
-    // Our own copy: its bytes and line breaks go in unchanged.
+    // Our own copy: its bytes and line breaks go in unchanged, but for a break that would join
+    // a lone one beside it.
+    QByteArray bytes = source->data(kOwnTextMime);
+    keepNeighbouringBreaks(send(SCI_GETSELECTIONSTART), send(SCI_GETSELECTIONEND), bytes);
     BeginUndoBlock();
-    ReplaceRange(BlockBegin(), BlockEnd(), KeptBytesUtf8::Decode(source->data(kOwnTextMime)));
+    ReplaceRange(BlockBegin(), BlockEnd(), KeptBytesUtf8::Decode(bytes));
     EndUndoBlock();
 }
 
@@ -599,15 +604,15 @@ void SqlEditor::insertFromMime(const QMimeData *source, const std::function<void
     FlushTextChange();
 }
 
-// Another program's text comes with the main break in place of its own. Where its first
-// break would make one CR LF of a lone CR before it, or its last one of a lone LF after it,
-// that break takes the neighbour's kind instead, as Enter types it.
-bool SqlEditor::keepNeighbouringBreaks(long position, QByteArray &text) const
+// Pasted text, ours or another program's (which comes with the main break in place of its
+// own): where its first break would make one CR LF of a lone CR before it, or its last one of
+// a lone LF after it, that break takes the neighbour's kind instead, as Enter types it.
+bool SqlEditor::keepNeighbouringBreaks(long before, long after, QByteArray &text) const
 {
     if (text.isEmpty())
         return false;
-    const bool crBefore = position > 0 && send(SCI_GETCHARAT, position - 1) == '\r';
-    const bool lfAfter = send(SCI_GETCHARAT, position) == '\n';
+    const bool crBefore = before > 0 && send(SCI_GETCHARAT, before - 1) == '\r';
+    const bool lfAfter = send(SCI_GETCHARAT, after) == '\n';
     bool changed = false;
     if (crBefore && text.front() == '\n') {
         text.front() = '\r';
@@ -1656,11 +1661,13 @@ void SqlEditor::onModified(int position, int modificationType, const char *text,
     if (modificationType & SC_MOD_INSERTCHECK) {
         if (m_keepOwnInsert) {
             m_keepOwnInsert = false;
+            keepNeighbouringBreaks(position, position, m_ownInsert);
             send(SCI_CHANGEINSERTION, m_ownInsert.size(),
                  reinterpret_cast<long>(m_ownInsert.constData()));
         } else if (m_keepNeighbours) {
             m_keepNeighbours = false;
-            if (length == m_ownInsert.size() && keepNeighbouringBreaks(position, m_ownInsert))
+            if (length == m_ownInsert.size() &&
+                keepNeighbouringBreaks(position, position, m_ownInsert))
                 send(SCI_CHANGEINSERTION, m_ownInsert.size(),
                      reinterpret_cast<long>(m_ownInsert.constData()));
         }

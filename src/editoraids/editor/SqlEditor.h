@@ -279,10 +279,11 @@ private:
     long breakKeepingNeighbours(long eolMode) const;
     // Runs Insert (QScintilla's paste, drop or selection paste of Source). When Source is our
     // own copy and OwnBytes is set, the one insertion it makes takes the copy's own bytes;
-    // another program's text keeps the lone breaks beside it (keepNeighbouringBreaks).
+    // either keeps the lone breaks beside it (keepNeighbouringBreaks).
     void insertFromMime(const QMimeData *source, const std::function<void()> &insert,
                         bool ownBytes = true);
-    bool keepNeighbouringBreaks(long position, QByteArray &text) const;
+    // Text going in between Before and After (one position for an insertion).
+    bool keepNeighbouringBreaks(long before, long after, QByteArray &text) const;
     // Handle runs QScintilla's own handling; the middle button's paste keeps our bytes.
     void mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle);
     void applyMargins();

@@ -188,33 +188,16 @@ void replaceLineByLine(SqlEditor &editor, const QString &pattern, TFindUserChoic
         editor.SetCaretAndSelection(*last, *last, *last);
 }
 
-// A regular expression that can match a line break or a line's start or end (\n, \r, ^, $)
-// runs over the text as a whole, line breaks included: one pass, every match (an empty one
-// too) replaced at once.
-bool spansLines(const QString &pattern, TFindUserChoices choices)
-{
-    return IsSearchRegEx(choices) &&
-           (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
-            pattern.contains(u'\n') || pattern.contains(u'\r') || pattern.contains(u'^') ||
-            pattern.contains(u'$'));
-}
-
 template <class Record>
 void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoices choices,
                         const QString &replacement, int &count, const Record &record)
 {
     TEditorRegexSearch engine;
-    // ^ and $ at every line's start and end, whichever break ends it.
-    engine.SetPattern(QStringLiteral("(*ANYCRLF)(?m)") + pattern);
-    engine.SetOptions(IsSearchMatchCase(choices), false);
-    engine.Prepare();
+    PrepareWholeTextSearch(engine, pattern, choices);
     const bool up = IsSearchUpward(choices);
-    const TBufferCoord caret = editor.CaretXY();
-    const TBufferCoord from = up ? GetTextStartCoord() : caret;
-    const TBufferCoord to = up ? caret : GetTextEndCoord(editor);
-    const QString text = editor.TextRange(from, to);
-    const bool notAtLineStart = from.Char > 1;
-    const bool notAtLineEnd = to.Char <= editor.LineLength(to.Line);
+    const TWholeTextRange range = WholeTextRange(editor, up);
+    const TBufferCoord from = range.From, to = range.To;
+    const QString &text = range.Text;
     QString result;
     qsizetype done = 0;
     int pos = 0;
@@ -222,7 +205,7 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
     qsizetype firstStart = 0; // in Result: where the first replacement starts
     qsizetype lastEnd = 0;    // and where the last one ends
     TSearchHit hit;
-    while (engine.FindInText(text, pos, notAtLineStart, notAtLineEnd, hit)) {
+    while (engine.FindInText(text, pos, range.NotAtLineStart, range.NotAtLineEnd, hit)) {
         result += QStringView(text).mid(done, hit.Start - done);
         if (found == 0)
             firstStart = result.size();
@@ -232,15 +215,8 @@ void replaceInWholeText(SqlEditor &editor, const QString &pattern, TFindUserChoi
         done = hit.Start + hit.Length;
         ++found;
         pos = int(done);
-        if (hit.Length == 0) {
-            // Past an empty match: a CR LF or a surrogate pair is stepped over whole.
-            if (pos >= text.size())
-                break;
-            const bool pair = (text[pos] == u'\r' && pos + 1 < text.size() &&
-                               text[pos + 1] == u'\n') ||
-                              (text[pos].isHighSurrogate() && pos + 1 < text.size());
-            pos += pair ? 2 : 1;
-        }
+        if (hit.Length == 0 && (pos = PastEmptyMatch(text, pos)) < 0)
+            break;
     }
     if (found == 0)
         return;
@@ -330,7 +306,7 @@ int ReplaceAllInEditor(SqlEditor &Editor, IFindResultsLine *Results, const QStri
             QApplication::processEvents();
         };
         try {
-            if (spansLines(SearchText, Choices)) {
+            if (SearchSpansLines(SearchText, Choices)) {
                 replaceInWholeText(Editor, SearchText, Choices, replacement, count, record);
             } else if (search.MultiLine) {
                 // Matches spanning lines: one search step and one replacement at a time.

@@ -12,6 +12,7 @@
 #include "foundation/strings/LiteralRoutines.h"
 #include "foundation/strings/StringSearch.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -112,7 +113,77 @@ bool multiLineSearch(SqlEditor &editor, const QString &text, TFindUserChoices ch
     return false;
 }
 
+// From the caret to the text's end (or from its start to the caret upwards): the first (last)
+// match that is not empty is selected.
+bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices choices)
+{
+    TEditorRegexSearch engine;
+    PrepareWholeTextSearch(engine, pattern, choices);
+    const bool up = IsSearchUpward(choices);
+    const TWholeTextRange range = WholeTextRange(editor, up);
+    std::optional<TSearchHit> found;
+    TSearchHit hit;
+    int pos = 0;
+    while (pos >= 0 &&
+           engine.FindInText(range.Text, pos, range.NotAtLineStart, range.NotAtLineEnd, hit)) {
+        if (hit.Length == 0) {
+            pos = PastEmptyMatch(range.Text, hit.Start);
+            continue;
+        }
+        found = hit;
+        if (!up)
+            break;
+        pos = hit.Start + hit.Length;
+    }
+    if (!found)
+        return false;
+    const int base = editor.RowColToCharIndex(range.From);
+    const TBufferCoord start = editor.CharIndexToRowCol(base + found->Start);
+    const TBufferCoord end = editor.CharIndexToRowCol(base + found->Start + found->Length);
+    editor.SetCaretAndSelection(up ? start : end, start, end);
+    if (!editor.InBulkEdit())
+        editor.EnsureCursorPosVisible();
+    return true;
+}
+
 } // namespace
+
+TWholeTextRange WholeTextRange(const SqlEditor &editor, bool up)
+{
+    TWholeTextRange range;
+    const TBufferCoord caret = editor.CaretXY();
+    range.From = up ? GetTextStartCoord() : caret;
+    range.To = up ? caret : GetTextEndCoord(editor);
+    range.Text = editor.TextRange(range.From, range.To);
+    range.NotAtLineStart = range.From.Char > 1;
+    range.NotAtLineEnd = range.To.Char <= editor.LineLength(range.To.Line);
+    return range;
+}
+
+int PastEmptyMatch(const QString &text, int pos)
+{
+    if (pos >= text.size())
+        return -1;
+    const bool pair = (text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') ||
+                      (text[pos].isHighSurrogate() && pos + 1 < text.size());
+    return pos + (pair ? 2 : 1);
+}
+
+bool SearchSpansLines(const QString &pattern, TFindUserChoices choices)
+{
+    return IsSearchRegEx(choices) &&
+           (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
+            pattern.contains(u'\n') || pattern.contains(u'\r') || pattern.contains(u'^') ||
+            pattern.contains(u'$'));
+}
+
+void PrepareWholeTextSearch(TEditorRegexSearch &engine, const QString &pattern,
+                            TFindUserChoices choices)
+{
+    engine.SetPattern(QStringLiteral("(*ANYCRLF)(?m)") + pattern);
+    engine.SetOptions(IsSearchMatchCase(choices), false);
+    engine.Prepare();
+}
 
 bool SameTextIgnoringCase(QStringView a, QStringView b)
 {
@@ -128,9 +199,10 @@ TPreparedSearch PrepareSearchText(const QString &text, TFindUserChoices choices)
 {
     TPreparedSearch prepared;
     const QString unescaped = UnescapeControlChars(text);
-    const bool regExAsTyped = IsSearchRegEx(choices) && !hasLineBreak(unescaped);
-    prepared.Text = regExAsTyped ? text : unescaped;
-    prepared.MultiLine = hasLineBreak(prepared.Text);
+    // A regular expression goes to the engine as typed, its breaks included.
+    const bool regEx = IsSearchRegEx(choices);
+    prepared.Text = regEx ? text : unescaped;
+    prepared.MultiLine = !regEx && hasLineBreak(prepared.Text);
     return prepared;
 }
 
@@ -206,6 +278,8 @@ int SearchFromCaret(SqlEditor &editor, TEditorSearchEngine *engine, const QStrin
 
 bool SearchEditorOnce(SqlEditor &editor, const QString &text, TFindUserChoices choices)
 {
+    if (SearchSpansLines(text, choices))
+        return wholeTextSearch(editor, text, choices);
     if (hasLineBreak(text))
         return multiLineSearch(editor, text, choices);
     TEditorSearchEngine *engine =
@@ -219,7 +293,7 @@ bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUse
     if (!editor.SelAvail() || search.Text.isEmpty())
         return false;
     const QString selected = editor.SelText();
-    if (IsSearchRegEx(choices) && !search.MultiLine) {
+    if (IsSearchRegEx(choices)) {
         TEditorRegexSearch &engine = regexEngine();
         engine.SetPattern(search.Text);
         engine.SetOptions(IsSearchMatchCase(choices), false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editoraids/editor/EditorTypes.h"
 #include "editoraids/findreplace/FindReplaceTypes.h"
 
 #include <QString>
@@ -17,8 +18,31 @@ struct TSearchOptions
     bool Backwards = false;
 };
 
+// A regular expression that can match a line break or a line's start or end (\n, \r, ^, $)
+// runs over the text as a whole, line breaks included, for Find as for Replace All.
+bool SearchSpansLines(const QString &pattern, TFindUserChoices choices);
+class TEditorRegexSearch;
+// Engine set for such a search: ^ and $ at every line's start and end, whichever break ends it.
+void PrepareWholeTextSearch(TEditorRegexSearch &engine, const QString &pattern,
+                            TFindUserChoices choices);
+
+// The part of the text such a search runs over: from the caret to the text's end, or from its
+// start to the caret upwards.
+struct TWholeTextRange
+{
+    TBufferCoord From;
+    TBufferCoord To;
+    QString Text;
+    bool NotAtLineStart = false; // the range starts inside a line
+    bool NotAtLineEnd = false;   // and ends inside one
+};
+TWholeTextRange WholeTextRange(const SqlEditor &editor, bool up);
+// Where to go on past an empty match at Pos: a CR LF or a surrogate pair is stepped over whole;
+// -1 at the text's end.
+int PastEmptyMatch(const QString &text, int pos);
+
 // The search text as the routines use it. "\n", "\r", "\t" become control characters, except
-// for a regular expression without a line break, which keeps its escapes for the engine.
+// for a regular expression, which keeps its escapes for the engine.
 struct TPreparedSearch
 {
     QString Text; // what is searched for; a line break in it matches any the text holds
@@ -43,7 +67,8 @@ int SearchFromCaret(SqlEditor &editor, TEditorSearchEngine *engine, const QStrin
                     TSearchOptions options);
 
 // One search step with the choices, without any message; a text with a line break is
-// searched as lines in order. True when a match is selected.
+// searched as lines in order, a regular expression that spans lines over the whole text (an
+// empty match is none). True when a match is selected.
 bool SearchEditorOnce(SqlEditor &editor, const QString &text, TFindUserChoices choices);
 
 // Whether the selected text is a match of the search text: with regular expressions the

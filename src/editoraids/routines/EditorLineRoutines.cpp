@@ -73,8 +73,14 @@ void PrefixSelectedLines(SqlEditor &editor, const QString &prefix)
 
 void UnprefixSelectedLines(SqlEditor &editor, const QString &prefix)
 {
+    // An indented marker goes where it stands; the indent stays.
     editSelectedLines(editor, [&](const QString &line) {
-        return line.startsWith(prefix) ? line.mid(prefix.size()) : line;
+        qsizetype at = 0;
+        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t'))
+            ++at;
+        return QStringView(line).mid(at).startsWith(prefix)
+                   ? line.left(at) + line.mid(at + prefix.size())
+                   : line;
     });
 }
 

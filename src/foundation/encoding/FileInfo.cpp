@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/files/FileNames.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
@@ -72,6 +73,18 @@ bool isMultiByteLead(char b)
     return (u & 0xE0) == 0xC0 || (u & 0xF0) == 0xE0 || (u & 0xF8) == 0xF0;
 }
 
+// Empty when the file cannot be read.
+QByteArray contentDigest(const QString &fileName)
+{
+    QFile file;
+    if (!FileNames::OpenForReading(file, fileName))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return {};
+    return hash.result();
+}
+
 } // namespace
 
 TFileInfo::TFileInfo()
@@ -87,6 +100,7 @@ void TFileInfo::Clear()
     IsTemporaryFile = false;
     IsEncrypted = false;
     FileAttributeData = TFileAttributeData();
+    FContentDigest.clear();
 }
 
 TEncoding TFileInfo::DetectEncoding(const QString &Filename)
@@ -139,6 +153,7 @@ void TFileInfo::LoadFileAttributes()
     int error = 0;
     if (!readAttributes(Filename, FileAttributeData, error))
         raiseOSError(error);
+    FContentDigest = contentDigest(Filename);
 }
 
 bool TFileInfo::HasFileChanged()
@@ -149,5 +164,9 @@ bool TFileInfo::HasFileChanged()
     int error = 0;
     if (!readAttributes(Filename, now, error))
         raiseOSError(error);
-    return now.ftLastWriteTime != FileAttributeData.ftLastWriteTime;
+    if (now.ftLastWriteTime != FileAttributeData.ftLastWriteTime ||
+        now.nFileSizeHigh != FileAttributeData.nFileSizeHigh ||
+        now.nFileSizeLow != FileAttributeData.nFileSizeLow)
+        return true;
+    return !FContentDigest.isEmpty() && contentDigest(Filename) != FContentDigest;
 }

@@ -38,10 +38,12 @@ public:
     // a UTF-8 character that the cut split is left out of the sample.
     static TEncoding DetectEncodingEx(const QString &Filename, int ByteCount);
 
-    // Takes the attributes of Filename; raises EInOutError with the system's message.
+    // Takes the attributes of Filename and a digest of its bytes; raises EInOutError with the
+    // system's message.
     void LoadFileAttributes();
-    // True when the file's last-write time differs from the one LoadFileAttributes took;
-    // false when Filename changed since then or the file no longer exists.
+    // True when the file's last-write time, size or bytes differ from what LoadFileAttributes
+    // took (a rewrite within the time stamp's grain keeps the time); false when Filename
+    // changed since then or the file no longer exists.
     bool HasFileChanged();
 
     const QString &FileAttributesFilename() const { return FFileAttributesFilename; }
@@ -57,4 +59,6 @@ public:
 
 private:
     QString FFileAttributesFilename;
+    // Of the bytes LoadFileAttributes saw; empty when they could not be read.
+    QByteArray FContentDigest;
 };

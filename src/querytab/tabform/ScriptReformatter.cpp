@@ -108,14 +108,18 @@ int TScriptReformatter::FormatStatements(SqlEditor &Editor, TScriptParser &Parse
     Parser.SetScriptText(text + lineBreak);
     // Each statement's part inside From..To, 0-based and end exclusive, in script order.
     // A part gets an empty line before it unless its statement is the first one there.
+    // Lead: where the statement's line begins when a comment stands before it there (the
+    // empty lines go before the comment, which stays as it is), else Start.
     struct TPart
     {
         int Start;
         int End;
         bool First;
+        int Lead;
     };
     std::vector<TPart> parts;
     bool first = true;
+    int previousEnd = 0;
     for (int i = 0; i < Parser.StatementCount(); ++i) {
         const TScriptStatement *s = Parser.GetStatement(i);
         if (!s || s->FirstCharPos < 1)
@@ -123,11 +127,17 @@ int TScriptReformatter::FormatStatements(SqlEditor &Editor, TScriptParser &Parse
         // The break added for the parser is not the text's.
         const int start = std::max(s->FirstCharPos - 1, from);
         const int end = std::min({s->EndPos, int(text.size()), to});
+        const int limit = std::max(previousEnd, from);
+        previousEnd = std::max(previousEnd, end);
         if (start >= end)
             continue;
+        int lead = start;
+        for (int k = start - 1; k >= limit && text[k] != u'\n' && text[k] != u'\r'; --k)
+            if (text[k] != u' ' && text[k] != u'\t')
+                lead = k;
         if (s->ItemType != TScriptStatement::stSetDelim &&
             s->ItemType != TScriptStatement::stLocal)
-            parts.push_back({start, end, first});
+            parts.push_back({start, end, first, lead});
         first = false;
     }
     int replaced = 0;
@@ -138,13 +148,20 @@ int TScriptReformatter::FormatStatements(SqlEditor &Editor, TScriptParser &Parse
         QString formatted;
         if (!Format(text.mid(p->Start, p->End - p->Start), lineBreak, formatted))
             continue;
+        formatted.prepend(QStringView(text).mid(p->Lead, p->Start - p->Lead));
+        int begin = p->Lead;
         // One empty line before a statement: the breaks it already has count, so a second
-        // Reformat adds none.
-        if (FEmptyLineBetweenStatements && !p->First)
-            for (int n = BreaksBefore(text, p->Start); n < 2; ++n)
+        // Reformat adds none. Blanks before the added breaks would end a line: they go.
+        if (FEmptyLineBetweenStatements && !p->First) {
+            const int breaks = BreaksBefore(text, begin);
+            for (int n = breaks; n < 2; ++n)
                 formatted.prepend(lineBreak);
-        grown += int(formatted.size()) - (p->End - p->Start);
-        const TBufferCoord start = Editor.CharIndexToRowCol(p->Start);
+            while (breaks < 2 && begin > from &&
+                   (text[begin - 1] == u' ' || text[begin - 1] == u'\t'))
+                --begin;
+        }
+        grown += int(formatted.size()) - (p->End - begin);
+        const TBufferCoord start = Editor.CharIndexToRowCol(begin);
         const TBufferCoord end = Editor.CharIndexToRowCol(p->End);
         Editor.SetCaretAndSelection(end, start, end);
         Editor.SetSelText(formatted);

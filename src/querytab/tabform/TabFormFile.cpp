@@ -14,10 +14,34 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// Another program, or another tab on the same file, wrote it since this tab read or wrote it.
+bool changedElsewhere(TFileInfo &info)
+{
+    try {
+        return info.HasFileChanged();
+    } catch (...) {
+        // Its state cannot be read: asking is the safe side.
+        return true;
+    }
+}
+
+} // namespace
+
 int TTabForm::SaveFile()
 {
     if (FileInfo.Filename.isEmpty())
         return SaveFileAs();
+    // Nothing is written over another writer's change without a yes.
+    if (changedElsewhere(FileInfo) &&
+        ShowMessageDialog(
+            QStringLiteral("The file \"%1\" has been changed on disk since this tab opened or "
+                           "saved it.\n\nOverwrite it with the text of this tab? The other "
+                           "changes will be lost.")
+                .arg(FileInfo.Filename),
+            mtWarning, {mbYes, mbNo}, mbNo, this) != mrYes)
+        return 2;
     const QString text = ScriptText->Text();
     TEncoding encoding = ScriptFileEncoding::EncodingForSave(FileInfo.Encoding);
     // A file that would not read back as the text it holds: ask first.

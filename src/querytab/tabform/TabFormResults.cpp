@@ -24,10 +24,11 @@ void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod
 {
     TDataGrid &grid = ResultsGrid();
     QPoint start(grid.Col(), grid.Row());
-    // From the top the search starts at the first data column: frozen columns are searched
-    // only when reached by the walk, never skipped by the start.
+    // From the top the search starts at the first data column (frozen columns are searched
+    // only when reached by the walk, never skipped by the start), or at the top of the current
+    // one when only that column is searched.
     if (StartFromTop) {
-        start = QPoint(1, 1);
+        start = QPoint(SearchMethod == figSearchCurrentColOnly ? grid.Col() : 1, 1);
         GridLastFoundDisplayCol = GridLastFoundDisplayRow = 0;
     }
     std::optional<QPoint> found;

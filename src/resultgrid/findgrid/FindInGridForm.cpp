@@ -117,4 +117,6 @@ bool TFindInGridForm::eventFilter(QObject *watched, QEvent *event)
 void TFindInGridForm::reject()
 {
     hide();
+    if (ClosedHandler)
+        ClosedHandler();
 }

@@ -21,6 +21,8 @@ public:
     explicit TFindInGridForm(QWidget *PopupParent);
 
     std::function<void(TFindInGridForm *Sender)> FindNextHandler;
+    // Run once the window is closed: the owner gives the keyboard back to the grid.
+    std::function<void()> ClosedHandler;
 
     bool MatchCase() const { return FMatchCase; }
     void SetMatchCase(bool Value) { FMatchCase = Value; }

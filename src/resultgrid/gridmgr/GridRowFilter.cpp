@@ -1,6 +1,7 @@
 #include "resultgrid/gridmgr/GridRowFilter.h"
 
 #include "platform/db/DbDataSet.h"
+#include "resultgrid/grid/DataGrid.h"
 #include "resultgrid/gridmgr/GridMgr.h"
 
 #include <QStringList>
@@ -32,25 +33,46 @@ QVariant heldValue(TGridMgr &Mgr, int DataCol, int RecNo)
     return !f || f->IsNull() ? QVariant() : f->Value();
 }
 
-// Binds the data set again for its new rows; the columns keep the formats the user gave them
-// and the sort arrows of the order the rows keep, and a browsing grid keeps browsing (a result
-// run for editing would otherwise go back into edit mode without its toolbar).
+// Binds the data set again for its new rows; the columns keep the formats the user gave them,
+// the sort arrows of the order the rows keep, and the places and widths the user gave them
+// (as sorting does), and a browsing grid keeps browsing (a result run for editing would
+// otherwise go back into edit mode without its toolbar).
 void rebind(TGridMgr &Mgr, TDbDataSet *ds)
 {
-    const bool browsing = Mgr.DataGrid->GridMode() == gmBrowse;
+    TDataGrid &grid = *Mgr.DataGrid;
+    const bool browsing = grid.GridMode() == gmBrowse;
     QStringList formats;
     QList<TSortDir> sorts;
-    for (int c = 1; c <= Mgr.DataGrid->GetDataColCount(); ++c)
-        if (const TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData)) {
+    for (int c = 1; c <= grid.GetDataColCount(); ++c)
+        if (const TColInfo *ci = grid.GetColInfo(c, citData)) {
             formats << ci->DisplayFormatString;
             sorts << ci->SortDir;
         }
+    QList<int> order, widths; // the data column and width at each display place
+    for (int d = 1; d <= grid.GetColCount(citDisplay); ++d)
+        if (const TColInfo *ci = grid.GetColInfo(d, citDisplay)) {
+            order << ci->DataCol();
+            widths << grid.ColWidths(d);
+        }
     Mgr.SetDataSet(ds, -1, browsing);
     for (int c = 1; c <= formats.size(); ++c)
-        if (TColInfo *ci = Mgr.DataGrid->GetColInfo(c, citData)) {
+        if (TColInfo *ci = grid.GetColInfo(c, citData)) {
             ci->DisplayFormatString = formats[c - 1];
             ci->SortDir = sorts[c - 1];
         }
+    if (grid.GetColCount(citDisplay) != order.size())
+        return;
+    for (int d = 1; d <= order.size(); ++d) {
+        for (int from = d; from <= order.size(); ++from) {
+            const TColInfo *ci = grid.GetColInfo(from, citDisplay);
+            if (ci && ci->DataCol() == order[d - 1]) {
+                if (from != d)
+                    grid.MoveColumnTo(from, d);
+                break;
+            }
+        }
+        grid.SetColWidths(d, widths[d - 1]);
+    }
 }
 
 } // namespace

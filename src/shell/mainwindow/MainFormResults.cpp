@@ -20,6 +20,11 @@ void TMainForm::FindResultsButtonClick()
         FindInGridDlg->FindNextHandler = [this](TFindInGridForm *) {
             GuardedCall([&] { FindResultsDialogFind(); });
         };
+        FindInGridDlg->ClosedHandler = [this] {
+            activateWindow();
+            if (TTabForm *current = GetCurrentTabForm(false))
+                current->ResultsGrid().setFocus();
+        };
         // F3 and Ctrl+G keep working while the window is the active one.
         if (ActionList)
             for (const char *name : {"EditFindNextAction", "ResultsGotoRecordAction"})

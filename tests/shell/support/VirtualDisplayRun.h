@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace TestSupport {
 
 inline bool VirtualDisplayMissing()
@@ -129,6 +131,15 @@ exit $rc
         ADD_FAILURE() << out.toStdString()
                       << QString::fromUtf8(scenario.readAllStandardError()).toStdString();
     return out;
+}
+
+// A file's bytes as hex text, so that a failure shows them readably.
+inline std::string FileHex(const QString &Path)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "missing " + Path.toStdString();
+    return f.readAll().toHex(' ').toStdString();
 }
 
 } // namespace TestSupport
