@@ -724,10 +724,17 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // a script's own SET NAMES changes.
     const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     const TDbCharset &textCharset = source ? *source : m_clientCharset;
-    // How a backslash in a value reads is asked only where a value holds one.
-    const bool backslash = std::any_of(params.begin(), params.end(), [](const TDbBoundValue &p) {
-        return p.Value.typeId() == QMetaType::QString && p.Value.toString().contains(u'\\');
-    });
+    // How a backslash in a value reads is asked only where a value holds one. The question
+    // resets ROW_COUNT() and FOUND_ROWS(): a statement that reads them keeps the hexadecimal
+    // form, which needs no answer.
+    const bool backslash =
+        std::any_of(params.begin(), params.end(),
+                    [](const TDbBoundValue &p) {
+                        return p.Value.typeId() == QMetaType::QString &&
+                               p.Value.toString().contains(u'\\');
+                    }) &&
+        !sql.contains(QLatin1String("row_count"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
     const QByteArray text =
         params.isEmpty() ? textCharset.Encode(sql)
                          : BindText(sql, params, &longParams, &textCharset,
