@@ -59,8 +59,11 @@ close_box() {
     xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3
 }
 # Tab 1 (the first file) runs for editing; its first cell copied tells the grid is filled.
-keys ctrl+shift+Tab ctrl+Tab ctrl+shift+Tab
-[ "$(xdotool getwindowname "$w")" != "${sleeper##*/}" ] || keys ctrl+Tab
+# The window's title ends with the current tab's file name.
+for i in 1 2 3; do
+    case $(xdotool getwindowname "$w") in *"[${edit##*/}]") break ;; esac
+    keys ctrl+Tab
+done
 keys ctrl+e
 for i in $(seq 1 60); do
     sleep 0.5
@@ -164,13 +167,15 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
     }
     EXPECT_TRUE(others.isEmpty()) << out.toStdString();
     ASSERT_TRUE(said.contains(QStringLiteral("answered"))) << out.toStdString();
+    EXPECT_EQ(said[QStringLiteral("refusal")].toStdString(), "Information") << out.toStdString();
     EXPECT_LT(said[QStringLiteral("answered")].toInt(), 100) << out.toStdString();
     EXPECT_EQ(said[QStringLiteral("while busy")].toStdString(), QByteArray("two").toHex().toStdString())
         << "the refused edit reached the server";
     // Stop ended tab 2's minute of sleep: the edit posted within seconds of it.
     EXPECT_LT(said[QStringLiteral("stopped")].toInt(), 15000) << out.toStdString();
     EXPECT_EQ(client(read).join(u'\n').toUtf8().toHex().toStdString(),
-              typed.toUtf8().toHex().toStdString());
+              typed.toUtf8().toHex().toStdString())
+        << out.toStdString();
     client(DbTest::DropTable(b.kind, table));
 }
 
