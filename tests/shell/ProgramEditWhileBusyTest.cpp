@@ -1,10 +1,11 @@
-// The real program on a virtual display (xvfb-run, xdotool) against each server with a
-// statement that sleeps: tab 1 shows a table in edit mode, tab 2 runs a long sleep on the same
-// session, and a value is typed into tab 1's grid and posted. The edit's read-back and post once
-// waited for the connection on the main thread: the window froze until the sleep ended, Stop
-// could not be reached, and keys typed meanwhile were lost. Now the window answers at once, the
-// post is refused with a message while the row stays as it was on the server, Stop ends tab 2's
-// run, and the value still in edit is posted afterwards exactly as typed.
+// The real program on a virtual display (xvfb-run, xdotool) against each server: tab 1 shows a
+// table in edit mode while tab 2, on the same session, runs a long sleep or an UPDATE that waits
+// for a row another session holds locked; a value is typed into tab 1's grid and posted. The
+// edit's read-back and post once waited for the connection on the main thread: the window froze
+// until tab 2's statement ended, Stop could not be reached (a stopped UPDATE still committed),
+// and keys typed meanwhile were lost. Now the window answers at once, the post is refused with a
+// message while the row stays as it was on the server, Stop ends tab 2's run, and the value
+// still in edit is posted afterwards exactly as typed.
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "platform/registry/Registry.h"
@@ -16,6 +17,9 @@
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,9 +47,9 @@ TAVRIMOOR_TEST_CHILD("client-rows-hex", printClientRowsHex);
 // Stop until the pending edit was posted) and one line for each box that should not have come.
 const char *kBusyScenario = R"sh(
 set -u
-prog=$1; key=$2; password=$3; edit=$4; sleeper=$5; me=$6; kind=$7; read=$8; text=$9
+prog=$1; key=$2; password=$3; edit=$4; other=$5; me=$6; kind=$7; read=$8; text=$9
 export QT_QPA_PLATFORM=xcb
-"$prog" -u:"$key" ${password:+-p:"$password"} "$edit" "$sleeper" & pid=$!
+"$prog" -u:"$key" ${password:+-p:"$password"} "$edit" "$other" & pid=$!
 w=$(await_window --onlyvisible --name "$key")
 [ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
 sleep 2
@@ -70,7 +74,7 @@ for i in $(seq 1 60); do
     keys ctrl+r ctrl+Home ctrl+c
     [ -n "$("$me" --tavrimoor-child=clipboard-hex 2>/dev/null)" ] && break
 done
-# Tab 2 runs its sleep.
+# Tab 2 runs its long statement.
 keys ctrl+Tab F5
 sleep 1.5
 # Back in tab 1: the second record's text typed and the record left upwards, which posts it.
@@ -111,15 +115,38 @@ class ProgramEditWhileBusy : public testing::TestWithParam<TestSupport::TTestBac
 
 } // namespace
 
+// What tab 2 waits on: a sleep of a minute, or a row another session (the server's own client)
+// holds locked for 30 s, which tab 2's UPDATE then waits for.
+struct BusyCase
+{
+    const char *Why;
+    const char *Tab2;   // %1 the table
+    const char *Holder; // the client's script that holds row 1 locked; empty for none
+};
+
+std::vector<BusyCase> BusyCasesFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::Pg:
+        return {{"sleep", "select pg_sleep(60);", ""},
+                {"row lock", "update %1 set v = 'tab 2' where id = 1;",
+                 "begin; update %1 set v = 'held' where id = 1; select pg_sleep(30); rollback"}};
+    case Kind::Mysql:
+        return {{"sleep", "select sleep(60);", ""},
+                {"row lock", "update %1 set v = 'tab 2' where id = 1;",
+                 "begin; update %1 set v = 'held' where id = 1; select sleep(30); rollback"}};
+    default:
+        return {};
+    }
+}
+
 TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    const char *sleep = b.kind == Kind::Pg      ? "select pg_sleep(60);\n"
-                        : b.kind == Kind::Mysql ? "select sleep(60);\n"
-                                                : nullptr;
-    if (!sleep)
+    const std::vector<BusyCase> cases = BusyCasesFor(b.kind);
+    if (cases.empty())
         GTEST_SKIP() << "no statement of this server sleeps";
     QTemporaryDir dir;
     const QString key = DbTest::UniqueName("tvm_ebusy");
@@ -133,50 +160,63 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
     reg.WriteString(QStringLiteral("ScriptStopAction"), QStringLiteral("16507")); // Ctrl+F12
 
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, {}); };
-    const QString table = DbTest::UniqueName("tvm_ebusy");
-    client(QStringLiteral("create table %1 (id integer not null primary key, v varchar(40))")
-               .arg(table));
-    client(QStringLiteral("insert into %1 values (1, 'one'), (2, 'two')").arg(table));
-    const QString edit = dir.filePath(QStringLiteral("edit.sql"));
-    const QString sleeper = dir.filePath(QStringLiteral("sleep.sql"));
-    for (const auto &[file, text] :
-         {std::pair{edit, QStringLiteral("select id, v from %1 order by id;\n").arg(table)},
-          std::pair{sleeper, QString::fromLatin1(sleep)}}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-    const QString read = QStringLiteral("select v from %1 where id = 2").arg(table);
-    const QString typed = QStringLiteral("typed while busy");
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kBusyScenario,
-        {key, login.Password, edit, sleeper, TestSupport::executablePath(),
-         QString::number(int(b.kind)), read, typed});
+    auto hex = [&](const QString &sql) {
+        return client(sql).join(u'\n').toUtf8().toHex().toStdString();
+    };
+    for (const BusyCase &c : cases) {
+        const QString table = DbTest::UniqueName("tvm_ebusy");
+        client(QStringLiteral("create table %1 (id integer not null primary key, v varchar(40))")
+                   .arg(table));
+        client(QStringLiteral("insert into %1 values (1, 'one'), (2, 'two')").arg(table));
+        const QString edit = dir.filePath(QStringLiteral("edit.sql"));
+        const QString other = dir.filePath(QStringLiteral("other.sql"));
+        for (const auto &[file, text] :
+             {std::pair{edit, QStringLiteral("select id, v from %1 order by id;\n").arg(table)},
+              std::pair{other, QString::fromLatin1(c.Tab2).replace(QStringLiteral("%1"), table) + u'\n'}}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        }
+        std::thread holder;
+        if (*c.Holder)
+            holder = std::thread([&] { client(QString::fromLatin1(c.Holder).arg(table)); });
+        const QString read = QStringLiteral("select v from %1 where id = 2").arg(table);
+        const QString typed = QStringLiteral("typed while busy");
+        const QString out = TestSupport::RunOnVirtualDisplay(
+            dir.path(), QStringLiteral("1280x1024x24"), kBusyScenario,
+            {key, login.Password, edit, other, TestSupport::executablePath(),
+             QString::number(int(b.kind)), read, typed});
+        if (holder.joinable())
+            holder.join();
 
-    QMap<QString, QString> said;
-    QStringList others;
-    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
-        bool known = false;
-        for (const char *k : {"answered", "while busy", "stopped", "refusal"})
-            if (line.startsWith(QLatin1String(k) + u' ')) {
-                said[QLatin1String(k)] = line.mid(int(qstrlen(k)) + 1);
-                known = true;
-            }
-        if (!known && !line.startsWith(QLatin1String("after stop")))
-            others << line;
+        QMap<QString, QString> said;
+        QStringList others;
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            bool known = false;
+            for (const char *k : {"answered", "while busy", "stopped", "refusal"})
+                if (line.startsWith(QLatin1String(k) + u' ')) {
+                    said[QLatin1String(k)] = line.mid(int(qstrlen(k)) + 1);
+                    known = true;
+                }
+            if (!known && !line.startsWith(QLatin1String("after stop")))
+                others << line;
+        }
+        SCOPED_TRACE(std::string(c.Why) + ":\n" + out.toStdString());
+        EXPECT_TRUE(others.isEmpty());
+        ASSERT_TRUE(said.contains(QStringLiteral("answered")));
+        EXPECT_EQ(said[QStringLiteral("refusal")].toStdString(), "Information");
+        EXPECT_LT(said[QStringLiteral("answered")].toInt(), 100);
+        EXPECT_EQ(said[QStringLiteral("while busy")].toStdString(),
+                  QByteArray("two").toHex().toStdString())
+            << "the refused edit reached the server";
+        // Stop ended tab 2's wait of 30 s or more: the edit was posted within seconds of it,
+        // and the stopped UPDATE changed nothing.
+        EXPECT_LT(said[QStringLiteral("stopped")].toInt(), 15000);
+        EXPECT_EQ(hex(read), typed.toUtf8().toHex().toStdString());
+        EXPECT_EQ(hex(QStringLiteral("select v from %1 where id = 1").arg(table)),
+                  QByteArray("one").toHex().toStdString());
+        client(DbTest::DropTable(b.kind, table));
     }
-    EXPECT_TRUE(others.isEmpty()) << out.toStdString();
-    ASSERT_TRUE(said.contains(QStringLiteral("answered"))) << out.toStdString();
-    EXPECT_EQ(said[QStringLiteral("refusal")].toStdString(), "Information") << out.toStdString();
-    EXPECT_LT(said[QStringLiteral("answered")].toInt(), 100) << out.toStdString();
-    EXPECT_EQ(said[QStringLiteral("while busy")].toStdString(), QByteArray("two").toHex().toStdString())
-        << "the refused edit reached the server";
-    // Stop ended tab 2's minute of sleep: the edit posted within seconds of it.
-    EXPECT_LT(said[QStringLiteral("stopped")].toInt(), 15000) << out.toStdString();
-    EXPECT_EQ(client(read).join(u'\n').toUtf8().toHex().toStdString(),
-              typed.toUtf8().toHex().toStdString())
-        << out.toStdString();
-    client(DbTest::DropTable(b.kind, table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditWhileBusy,
