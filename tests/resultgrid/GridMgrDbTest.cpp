@@ -261,12 +261,11 @@ TEST_P(GridMgrDb, BusySessionRefusesRecordEditsAtOnceAndKeepsThemInEdit)
         EXPECT_TRUE(status.last().contains(QLatin1String("as fetched"))) << source.Why;
         mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({}), false, allow);
         EXPECT_TRUE(allow) << source.Why << ": a record only looked at";
-        mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({{1, "typed"}}), false,
-                             allow);
+        mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({{1, "typed"}}), false, allow);
         EXPECT_FALSE(allow) << source.Why;
         allow = true;
-        mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}),
-                             false, allow);
+        mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false,
+                             allow);
         EXPECT_FALSE(allow) << source.Why;
         allow = true;
         mgr.StartRecordEdit(etDelete, TEditContext::ecUser, 3, allow);

@@ -31,11 +31,8 @@ int printClientRowsHex(const QStringList &args)
     if (args.size() != 2)
         return 2;
     const auto kind = Kind(args[0].toInt());
-    QTextStream(stdout) << TestSupport::ClientRows(kind, args[1], QString())
-                               .join(u'\n')
-                               .toUtf8()
-                               .toHex()
-                        << "\n";
+    QTextStream(stdout)
+        << TestSupport::ClientRows(kind, args[1], QString()).join(u'\n').toUtf8().toHex() << "\n";
     return 0;
 }
 TAVRIMOOR_TEST_CHILD("client-rows-hex", printClientRowsHex);
@@ -172,7 +169,8 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
         const QString other = dir.filePath(QStringLiteral("other.sql"));
         for (const auto &[file, text] :
              {std::pair{edit, QStringLiteral("select id, v from %1 order by id;\n").arg(table)},
-              std::pair{other, QString::fromLatin1(c.Tab2).replace(QStringLiteral("%1"), table) + u'\n'}}) {
+              std::pair{other, QString::fromLatin1(c.Tab2).replace(QStringLiteral("%1"), table) +
+                                   u'\n'}}) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(text.toUtf8());
