@@ -78,15 +78,17 @@ sleep 1.5
 keys ctrl+shift+Tab
 keys ctrl+r ctrl+Home Down Right F2 ctrl+a BackSpace
 xdotool type --delay 40 "$text"
-t0=$(ms)
+# The answer's time runs from the key's delivery to the start of the look that found the box
+# (a look itself takes a process start and a walk of the windows).
 xdotool key Up
+t0=$(ms)
 b=
 for i in $(seq 1 500); do
+    t1=$(ms)
     b=$(box)
     [ -n "$b" ] && break
     sleep 0.01
 done
-t1=$(ms)
 [ -n "$b" ] || { echo "no answer"; kill $pid; wait $pid; exit 0; }
 echo "answered $((t1 - t0))"
 echo "while busy $("$me" --tavrimoor-child=client-rows-hex "$kind" "$read" 2>/dev/null)"
