@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -224,7 +225,8 @@ TEST_P(GridMgrDb, BusySessionRefusesRecordEditsAtOnceAndKeepsThemInEdit)
         std::unique_lock l(m);
         held = true;
         cv.notify_all();
-        cv.wait(l, [&] { return release; });
+        // Let go in the end even so: an edit that waited for the lock fails, never hangs.
+        cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
     });
     {
         std::unique_lock l(m);
