@@ -306,6 +306,30 @@ TEST_F(TabFormEditModeTest, FailedDeleteIsSkippedAndARaisedOneStillReportsTheCou
     g.OnStartRecordEdit = forward;
 }
 
+// While another tab runs, a deletion is refused once for all its rows, before the question,
+// and nothing goes; once the run has ended the same rows are deleted.
+TEST_F(TabFormEditModeTest, DeleteWhileATabRunsIsRefusedOnceForAllRows)
+{
+    BindForEdit();
+    TDataGrid &g = Grid();
+    for (int row : {2, 3, 4})
+        g.SelectRows(row, true, true, false);
+    info.anyTabBusy = true;
+    tab->DeleteRecordClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_EQ(dialogs.Messages().at(0).text,
+              QStringLiteral("A tab is currently running a script, please wait for it to finish."));
+    EXPECT_TRUE(ds.Deleted.isEmpty());
+    EXPECT_EQ(g.DataRowCount(), 6);
+    EXPECT_FALSE(g.RowEditing());
+
+    info.anyTabBusy = false;
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+    EXPECT_EQ(dialogs.Messages().last().text, QStringLiteral("Delete 3 selected records?"));
+    EXPECT_EQ(ds.Deleted, (QVector<int>{3, 2, 1}));
+}
+
 TEST_F(TabFormEditModeTest, LoadBlobStartsTheEditOnTheCurrentRecord)
 {
     QTemporaryDir dir;

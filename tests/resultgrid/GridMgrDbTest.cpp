@@ -10,7 +10,14 @@
 
 #include <QFile>
 
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +202,89 @@ TEST_P(GridMgrDb, TableWithoutKeyIsRefusedForEditing)
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().startsWith(QStringLiteral("EditMode: ")));
     mgr.SetEmptyMode();
+}
+
+// While the session serves another run (its lock held by another thread, as the worker holds
+// it; or a tab running a script), a record edit that needs the server is refused at once with a
+// message and keeps its typed values in edit, the row on the server unchanged; the row entered
+// is edited as fetched. A record only looked at is let go. Once the session is free the same
+// edit is posted.
+TEST_P(GridMgrDb, BusySessionRefusesRecordEditsAtOnceAndKeepsThemInEdit)
+{
+    const QString table = Keyed();
+    Bind(table, true);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+    const auto name = [&](int id) {
+        return ServerValue(QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(table).arg(id));
+    };
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread worker([&] {
+        QMutexLocker lock(&conn->Mutex());
+        std::unique_lock l(m);
+        held = true;
+        cv.notify_all();
+        // Let go in the end even so: an edit that waited for the lock fails, never hangs.
+        cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
+    });
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return held; });
+    }
+    const auto releaseLock = [&] {
+        {
+            std::lock_guard l(m);
+            release = true;
+        }
+        cv.notify_all();
+        if (worker.joinable())
+            worker.join();
+    };
+    const struct
+    {
+        const char *Why;
+        bool TabRunning;
+        const char *Refusal;
+    } sources[] = {
+        {"lock held", false, "The session is busy with another request"},
+        {"tab running", true, "A tab is currently running a script, please wait for it to finish."},
+    };
+    for (const auto &source : sources) {
+        if (source.TabRunning)
+            releaseLock();
+        mgr.AnyTabRunning = [&] { return source.TabRunning; };
+        const qsizetype before = dialogs.Messages().size();
+        QElapsedTimer took;
+        took.start();
+        bool allow = false;
+        mgr.StartRecordEdit(etUpdate, TEditContext::ecUser, 2, allow);
+        EXPECT_TRUE(allow) << source.Why;
+        EXPECT_TRUE(status.last().contains(QLatin1String("as fetched"))) << source.Why;
+        mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({}), false, allow);
+        EXPECT_TRUE(allow) << source.Why << ": a record only looked at";
+        mgr.FinishRecordEdit(etUpdate, TEditContext::ecUser, 2, Cols({{1, "typed"}}), false, allow);
+        EXPECT_FALSE(allow) << source.Why;
+        allow = true;
+        mgr.FinishRecordEdit(etInsert, TEditContext::ecUser, 4, Cols({{0, "4"}, {1, "d"}}), false,
+                             allow);
+        EXPECT_FALSE(allow) << source.Why;
+        allow = true;
+        mgr.StartRecordEdit(etDelete, TEditContext::ecUser, 3, allow);
+        EXPECT_FALSE(allow) << source.Why;
+        EXPECT_LT(took.elapsed(), 1000) << source.Why;
+        ASSERT_EQ(dialogs.Messages().size() - before, 3) << source.Why;
+        for (const auto &message : dialogs.Messages().mid(before))
+            EXPECT_TRUE(message.text.startsWith(QLatin1String(source.Refusal)))
+                << source.Why << ": " << message.text.toStdString();
+    }
+    releaseLock();
+    EXPECT_EQ(name(2), QVariant(QStringLiteral("c")));
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 3);
+
+    mgr.AnyTabRunning = [] { return false; };
+    EXPECT_TRUE(Update(2, Cols({{1, "typed"}})));
+    EXPECT_EQ(name(2), QVariant(QStringLiteral("typed")));
 }
 
 // Time stamps with a zone sort by their instant, as the server orders them, though the desktop's

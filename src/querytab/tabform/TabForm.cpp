@@ -234,6 +234,7 @@ void TTabForm::ConnectObjects()
     GridManager.ColumnSettings = [this](const QString &FieldName) {
         return TabColumnSettings(VarManager, FieldName);
     };
+    GridManager.AnyTabRunning = [this] { return IsAnyTabBusy(); };
 
     Spool.OnLogLine = [this](const QString &Text) { AddLogLine(Text); };
     Spool.OnTextViewLine = [this](const QString &Text) { AddTextViewLine(Text); };

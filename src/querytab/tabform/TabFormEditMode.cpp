@@ -11,6 +11,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/gridbase/InplaceEdit.h"
+#include "resultgrid/gridmgr/SessionTurn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -289,8 +290,20 @@ void TTabForm::DeleteRecordClick()
     if (g.GetSelectionType() != stRows)
         return;
     const TSelectionArray rows = g.GetSelectedRows(false);
-    if (rows.empty() || ShowMessageDialog(TEditModeRules::DeleteQuestion(int(rows.size())),
-                                          mtConfirmation, {mbYes, mbNo}, mbYes, this) != mrYes)
+    // A busy session refuses once for all the rows, before the question and after it (a run
+    // may have started meanwhile); the turn is held until the last row is gone.
+    const auto refused = [this](const TSessionTurn &turn) {
+        if (!turn.Held())
+            ShowMessageDialog(turn.Refusal(), mtInformation, {mbOK}, mbOK, this);
+        return !turn.Held();
+    };
+    if (rows.empty() || refused(TSessionTurn(GridManager.GetDataSet(), IsAnyTabBusy())))
+        return;
+    if (ShowMessageDialog(TEditModeRules::DeleteQuestion(int(rows.size())), mtConfirmation,
+                          {mbYes, mbNo}, mbYes, this) != mrYes)
+        return;
+    const TSessionTurn turn(GridManager.GetDataSet(), IsAnyTabBusy());
+    if (refused(turn))
         return;
     int deleted = 0;
     // The deletes go to the server together; a row that fails is still skipped alone.

@@ -57,6 +57,9 @@ public:
     void ApplyShowSortButtonsOption(bool Value);
     // An export reads the rows on another thread: sorting and record edits are refused.
     bool RowsHeld = false;
+    // Whether a tab runs a script (empty: none does). A record edit that needs the session is
+    // refused at once meanwhile and stays in the grid to be posted later (SessionTurn.h).
+    std::function<bool()> AnyTabRunning;
     QString DataSetError;
 
     TGmDisplayMode DisplayMode() const { return FDisplayMode; }
@@ -140,6 +143,7 @@ public:
     void ConnectGrid();
 
 private:
+    bool SessionRunning() const;
     void SetupColumns(bool EditMode, int ARecLimit);
     void Status(const QString &Message);
 

@@ -1,4 +1,5 @@
 #include "GridMgr.h"
+#include "SessionTurn.h"
 
 #include "foundation/dialogs/Dialogs.h"
 #include "platform/Exception.h"
@@ -6,6 +7,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 const QString kDefaultNullMarker = QStringLiteral("[null]");
@@ -103,14 +107,24 @@ void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int
             Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
     } else {
         FDataSet->SetRecNo(RecordNumber);
+        const TSessionTurn turn(FDataSet, SessionRunning());
+        if (EditType == etDelete && !turn.Held()) {
+            ShowMessageDialog(turn.Refusal(), mtInformation, {mbOK});
+            Allow = false;
+            return;
+        }
         if (EditContext == TEditContext::ecUser) {
             try {
-                FDataSet->RefreshCurrentRow();
+                if (turn.Held())
+                    FDataSet->RefreshCurrentRow();
             } catch (const std::exception &) {
                 // the row as fetched is edited
             }
             if (EditType == etUpdate)
-                Status(QStringLiteral("EditMode: Update started.  Press <Esc> to cancel."));
+                Status(turn.Held()
+                           ? QStringLiteral("EditMode: Update started.  Press <Esc> to cancel.")
+                           : QStringLiteral("EditMode: Update started on the row as fetched "
+                                            "(the session is busy).  Press <Esc> to cancel."));
         }
     }
     Allow = true;
@@ -147,6 +161,20 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
         }
         Allow = false;
         Status(QStringLiteral("EditMode: Changes to record canceled."));
+        return;
+    }
+    // A record whose columns were only looked at needs no turn. The typed values of one refused
+    // stay in the grid's record in edit, to be posted once the session is free.
+    std::optional<TSessionTurn> turn;
+    if (EditType == etDelete ||
+        std::any_of(ColList.begin(), ColList.end(), [](const auto &ci) { return ci->Modified; }))
+        turn.emplace(ds, SessionRunning());
+    if (turn && !turn->Held()) {
+        ShowMessageDialog(turn->Refusal() +
+                              QStringLiteral("\r\nThe record stays in edit: accept it once the "
+                                             "session is free, or press <Esc> to cancel it."),
+                          mtInformation, {mbOK});
+        Allow = false;
         return;
     }
     const QString gridNull = DataGrid ? DataGrid->NullText() : QString();
@@ -223,6 +251,11 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
         ShowMessageDialog(prefix + QStringLiteral("\r\n") + ErrorText(e), mtWarning, {mbOK});
         Allow = false;
     }
+}
+
+bool TGridMgr::SessionRunning() const
+{
+    return AnyTabRunning && AnyTabRunning();
 }
 
 void TGridMgr::FinishEditMode()
