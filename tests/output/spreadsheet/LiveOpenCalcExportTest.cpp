@@ -94,12 +94,16 @@ TEST(LiveOpenCalcExportTest, ValuesTravelByColumnKind)
         QString expected;
     };
     const Case cases[] = {
-        {"text CR LF becomes LF", idtString, "a\r\nb\rc\nd", "text:a\nb\rc\nd"},
+        {"text keeps its line breaks", idtString, "a\r\nb\rc\nd", "text:a\r\nb\rc\nd"},
         {"empty text stays text", idtString, "", "text:"},
         {"null text becomes empty text", idtString, QVariant(), "text:"},
         {"digits in a text column stay text", idtString, "007", "text:007"},
         {"a formula stays text", idtString, "=1+1", "text:=1+1"},
         {"integer", idtNumber, qint64(1234567890123), "number:1234567890123"},
+        {"integer past 2^53 stays its digits", idtNumber, qint64(9007199254740993),
+         "text:9007199254740993"},
+        {"unsigned past 2^53", idtNumber, quint64(18446744073709551615ULL),
+         "text:18446744073709551615"},
         {"floating point", idtNumber, 2.25, "number:2.25"},
         {"exact decimal text", idtNumber, "12.5", "number:12.5"},
         {"text in the program's notation", idtNumber,
