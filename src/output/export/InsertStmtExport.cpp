@@ -153,16 +153,18 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
     if (v.isNull())
         return {NullKeyword};
     if (IsoTimeText && v.typeId() == QMetaType::QString) {
-        const QString iso = IsoTimeText(Col, v.toString());
-        if (iso.isEmpty())
+        const QString text = v.toString();
+        const QString iso = text.isEmpty() ? QString() : IsoTimeText(Col, text);
+        if (!text.isEmpty() && iso.isEmpty())
             throw EExportError(
                 QStringLiteral("Row %1, column %2 holds the date or time \"%3\", which the "
                                "session's DateStyle shows in a form that names no single "
                                "value. Run the query under DateStyle ISO and export again.")
                     .arg(Row)
                     .arg(Col)
-                    .arg(v.toString()));
-        v = iso;
+                    .arg(text));
+        if (!text.isEmpty())
+            v = iso;
     }
     if (const char cls = ValueClass ? ValueClass(Col, Row) : 0) {
         const QStringList parts = ClassParts(cls, v, Col, Row, Binary);

@@ -123,8 +123,10 @@ TSheetValue RawValue(const QVariant &v, TKVInterfaceDataType Kind, const QDate &
 
 QString ShownText(IKVGridInterface &Grid, int Col, int Row)
 {
-    // Line breaks as they are, CR LF too, as the own workbook writers keep them.
-    return ExportValueText(Grid.GetCellData(Col, Row, true));
+    // The office's cells break lines at LF and drop the CR of a CR LF themselves.
+    QString s = ExportValueText(Grid.GetCellData(Col, Row, true));
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
 }
 
 TSheetValue Read(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,

@@ -94,7 +94,7 @@ TEST(LiveOpenCalcExportTest, ValuesTravelByColumnKind)
         QString expected;
     };
     const Case cases[] = {
-        {"text keeps its line breaks", idtString, "a\r\nb\rc\nd", "text:a\r\nb\rc\nd"},
+        {"text CR LF becomes LF", idtString, "a\r\nb\rc\nd", "text:a\nb\rc\nd"},
         {"empty text stays text", idtString, "", "text:"},
         {"null text becomes empty text", idtString, QVariant(), "text:"},
         {"digits in a text column stay text", idtString, "007", "text:007"},
