@@ -157,6 +157,16 @@ void TUnoCalcDocument::Store(const QString &Url, const QString &Filter, bool Ove
     });
 }
 
+void TUnoCalcDocument::StoreCopy(const QString &Url, const QString &Filter)
+{
+    UnoGuard("Saving failed", [&] {
+        const beans::PropertyValue props[] = {Property("FilterName", uno::Any(ToOU(Filter))),
+                                              Property("Overwrite", uno::Any(true))};
+        Reference<frame::XStorable>(FDocument, UNO_QUERY_THROW)
+            ->storeToURL(ToOU(Url), uno::Sequence<beans::PropertyValue>(props, 2));
+    });
+}
+
 void TUnoCalcDocument::Close()
 {
     UnoGuard("Closing the document failed",

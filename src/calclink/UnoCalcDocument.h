@@ -22,6 +22,7 @@ public:
     void SetColumnData(int Sheet, int Col, int Top, const QList<TSheetValue> &Values) override;
     void SetOptimalWidth(int Sheet, int FirstCol, int LastCol) override;
     void Store(const QString &Url, const QString &Filter, bool Overwrite) override;
+    void StoreCopy(const QString &Url, const QString &Filter) override;
     void Close() override;
 
 private:

@@ -4,6 +4,7 @@
 #include "output/export/HTMLExport.h"
 #include "output/export/InsertStmtExport.h"
 #include "output/export/XMLExport.h"
+#include "platform/KeptBytesUtf8.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -262,6 +263,32 @@ TEST(InsertStmtExportTest, NullKeywordFollowsTheOptionsAndNumbersKeepThePoint)
             << c.nullWord.toStdString();
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// In the ANSI code page, a text written as the hex of its bytes (a Firebird NONE column's bytes
+// that are no UTF-8) goes in; a literal that keeps a character the page cannot hold stops the
+// export naming the cell.
+TEST(InsertStmtExportTest, AnsiFileTakesWhatTheLiteralsHold)
+{
+    const QString kept = KeptBytesUtf8::Decode(QByteArrayView("a\x80z"));
+    const auto firebirdAnsi = [](TInsertStmtExport &e) {
+        e.Encoding = TEncoding::ANSI();
+        e.LiteralStyle = TSqlLiteralStyle::Firebird;
+    };
+    FakeExportGrid bytes({"s"}, {{kept}});
+    bytes.Types = {idtString};
+    EXPECT_EQ(RunInsert(bytes, firebirdAnsi),
+              QStringLiteral("insert into t (s) values (x'61807A');\r\n"));
+
+    FakeExportGrid beyond({"s"}, {{kept}, {QStringLiteral("\u03a9")}});
+    beyond.Types = {idtString};
+    try {
+        RunInsert(beyond, firebirdAnsi);
+        ADD_FAILURE() << "exported";
+    } catch (const EExportError &e) {
+        EXPECT_TRUE(e.Message().startsWith("Row 2, column 1 holds a character"))
+            << e.Message().toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Texts PostgreSQL writes under each DateStyle (as psql shows them) read back into the ISO form
 // the server writes under "ISO"; zones named by a numeric abbreviation or one the session's zone
-// has only at some instants, and what is no date of the style.
+// has only at some instants, zones given as POSIX rules, a repeated hour whose name stays, and
+// what is no date of the style.
 #include "platform/db/DbDateStyleText.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,18 @@ TEST(DbDateStyleText, ServerTextsReadBackAsIso)
         {"01/06/1970", "SQL, DMY", "UTC", D, false, "1970-06-01"},
         {"06-01-1970", "Postgres, MDY", "UTC", D, false, "1970-06-01"},
         {"15.03.0044 BC", "German", "UTC", D, false, "0044-03-15 BC"},
+        // A zone given as a POSIX rule counts hours west and has one name, whatever it says.
+        {"25/10/2014 18:30:00 UTC", "SQL, DMY", "UTC+3", T, true, "2014-10-25 18:30:00-03"},
+        {"01/06/12000 09:00:00.123456 UTC", "SQL, DMY", "UTC+3", T, true,
+         "12000-06-01 09:00:00.123456-03"},
+        {"26/10/2014 01:00:00 +0330", "SQL, DMY", "<+0330>-3:30", T, true,
+         "2014-10-26 01:00:00+03:30"},
+        {"25/10/2014 18:30:00 +05", "SQL, DMY", "<+05>-3", T, true, "2014-10-25 18:30:00+03"},
+        {"Sat Oct 25 18:30:00 2014 EST", "Postgres, MDY", "UTC+3", T, true, ""},
+        // Moscow's repeated hour keeps the name MSK: the text names two instants.
+        {"26/10/2014 01:30:00 MSK", "SQL, DMY", "Europe/Moscow", T, true, ""},
+        {"26/10/2014 00:30:00 MSK", "SQL, DMY", "Europe/Moscow", T, true,
+         "2014-10-26 00:30:00+04"},
         // An abbreviation the zone does not have then, a text of another style, infinity.
         {"27/10/2024 02:30:00 EST", "SQL, DMY", "Europe/Berlin", T, true, ""},
         {"27.10.2024", "SQL, DMY", "UTC", D, false, ""},

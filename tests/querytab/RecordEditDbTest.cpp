@@ -922,6 +922,97 @@ TEST_P(RecordEditDb, ATypedValueNeverLeavesItsLiteral)
     }
 }
 
+// The grid's Copy All, pasted on the insert row of an empty twin table, gives every row back
+// as the server compares bytes: nulls as nulls, an empty text and empty bytes as such, bytes
+// whole, a time stamp to its last digit, a text with a TAB. Copied without the bytes, the
+// placeholder the copy holds is refused naming it, and nothing is pasted.
+TEST_P(RecordEditDb, CopyAllPastedIntoATwinTableGivesTheRowsBack)
+{
+    const QString src = DbTest::UniqueName("tvm_rcs");
+    const QString twin = DbTest::UniqueName("tvm_rct");
+    drops << DbTest::DropTable(kind, src) << DbTest::DropTable(kind, twin);
+    struct Types
+    {
+        QString b, u, ts;
+    };
+    const Types t = kind == Kind::Pg         ? Types{"bytea", "uuid", "timestamp(6)"}
+                    : kind == Kind::Mysql    ? Types{"blob", "char(36)", "datetime(6)"}
+                    : kind == Kind::Firebird ? Types{"blob", "varchar(36)", "timestamp"}
+                                             : Types{"blob", "text", "timestamp"};
+    for (const QString &name : {src, twin})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "b %2, u %3, ts %4, s varchar(20))")
+                                .arg(name, t.b, t.u, t.ts));
+    const auto bytes = [&](const char *hex) {
+        return kind == Kind::Pg ? QStringLiteral("decode('%1', 'hex')").arg(hex)
+               : kind == Kind::Firebird && !*hex ? QStringLiteral("''")
+                                                 : QStringLiteral("x'%1'").arg(hex);
+    };
+    const QString fine = kind == Kind::Firebird ? "10:30:45.1234" : "10:30:45.123456";
+    const QString rows[] = {
+        QStringLiteral("1, %1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '1967-03-15 %2', "
+                       "'a\tb'")
+            .arg(bytes("00ff10"), fine),
+        QStringLiteral("2, null, null, null, ''"),
+        QStringLiteral("3, %1, 'b1eebc99-9c0b-4ef8-bb6d-6bb9bd380a12', '2024-02-29 00:00:00', "
+                       "null")
+            .arg(bytes("")),
+    };
+    for (const QString &row : rows)
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(src, row));
+    const QString columns = QStringLiteral("id, b, u, ts, s");
+    const auto same = [&](const char *c) {
+        return kind == Kind::Mysql
+                   ? QStringLiteral("binary a.%1 <=> binary c.%1").arg(c)
+               : kind == Kind::OdbcSqlite
+                   ? QStringLiteral("a.%1 is c.%1 and typeof(a.%1) = typeof(c.%1)").arg(c)
+               : kind == Kind::Firebird
+                   ? QStringLiteral("a.%1 is not distinct from c.%1 and octet_length(a.%1) is "
+                                    "not distinct from octet_length(c.%1)")
+                         .arg(c)
+                   : QStringLiteral("a.%1 is not distinct from c.%1").arg(c);
+    };
+    const auto sameRows = [&] {
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and %3 and %4 "
+                                "and %5 and %6 order by a.id")
+                     .arg(src, twin, same("b"), same("u"), same("ts"), same("s")));
+        q.Open();
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next())
+            ids << q.Fields(0)->AsString();
+        return ids;
+    };
+    const auto copyAllThenPaste = [&](bool fetchBlobs) {
+        tab->GridManager.FetchBlobs = fetchBlobs;
+        RunForEdit(QStringLiteral("select %1 from %2 order by id").arg(columns, src));
+        tab->GridManager.CopyToClipboard(true, TCopyOptions(coData));
+        const QString copied = QApplication::clipboard()->text();
+        RunForEdit(QStringLiteral("select %1 from %2 order by id").arg(columns, twin));
+        Goto(1, G().RowCount() - 1);
+        dialogs.AnswerMessage(mrYes); // insert three records
+        G().PasteText(copied, {}, {});
+        return copied;
+    };
+
+    // Without the bytes: refused, naming the placeholder and its column.
+    copyAllThenPaste(false);
+    ASSERT_FALSE(dialogs.MessageTexts().isEmpty());
+    EXPECT_TRUE(dialogs.MessageTexts().last().contains(QStringLiteral("\"[Blob]\"")) &&
+                dialogs.MessageTexts().last().contains(QStringLiteral("column \"B\""),
+                                                       Qt::CaseInsensitive))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(ServerValue(QStringLiteral("select count(*) from %1").arg(twin)).toInt(), 0);
+
+    const qsizetype told = dialogs.MessageTexts().size();
+    const QString copied = copyAllThenPaste(true);
+    EXPECT_TRUE(copied.contains(QStringLiteral("1967-03-15 ") + fine)) << copied.toStdString();
+    for (qsizetype i = told; i < dialogs.MessageTexts().size(); ++i)
+        EXPECT_FALSE(dialogs.MessageTexts().at(i).startsWith(QStringLiteral("Couldn't")))
+            << dialogs.MessageTexts().at(i).toStdString();
+    EXPECT_EQ(sameRows(), QStringList({"1", "2", "3"})) << copied.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditDb, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -731,6 +731,79 @@ TEST_P(TabExportDb, DatesSortAndReplayUnderEveryDateStyle)
     }
 }
 
+// Zoned time stamps under a zone given as a POSIX rule ("UTC+3" is three hours behind UTC, and
+// the server names it "UTC") and under Moscow's autumn of 2014, whose repeated hour keeps the
+// name MSK: the INSERT script, replayed by psql at its defaults, gives every instant back; where
+// the shown text names two instants the export stops and names the cell.
+TEST_P(TabExportDb, ZonedTimeStampsReplayUnderPosixZonesOrAreRefused)
+{
+    if (!DbTest::UsesPostgres(B().kind))
+        GTEST_SKIP() << "only PostgreSQL writes dates in a style the session sets";
+    const Kind kind = B().kind;
+    struct Case
+    {
+        const char *zone, *style;
+        QStringList instants;
+        int refusedRow; // 0: replays
+    };
+    const QStringList wide = {"2014-10-25 21:30Z", "12000-06-01 12:00Z",
+                              "2026-06-01 12:00:00.123456Z", "0044-03-15 12:00Z BC", "infinity"};
+    const Case cases[] = {
+        {"UTC+3", "SQL, DMY", wide, 0},
+        {"UTC+3", "Postgres, DMY", wide, 0},
+        {"<+0330>-3:30", "German", wide, 0},
+        {"UTC-05:30", "SQL, MDY", wide, 0},
+        // Either side of Moscow's repeated hour, and in it.
+        {"Europe/Moscow", "SQL, DMY", {"2014-10-25 20:30Z", "2014-10-25 23:30Z"}, 0},
+        {"Europe/Moscow", "SQL, DMY", {"2014-10-25 20:30Z", "2014-10-25 22:30Z"}, 2},
+        {"Europe/Moscow", "Postgres, MDY", {"2014-10-25 21:30Z"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.style);
+        table = DbTest::UniqueName("tvm_tz");
+        copy = DbTest::UniqueName("tvm_tzc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, tz timestamptz)")
+                                    .arg(name));
+        for (int i = 0; i < c.instants.size(); ++i)
+            DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2, '%3')")
+                                    .arg(table)
+                                    .arg(i + 1)
+                                    .arg(c.instants[i]));
+        Run(QStringLiteral("set TimeZone = '%1';\r\nset DateStyle = '%2';\r\n"
+                           "select id, tz from %3 order by id;\r\n")
+                .arg(QLatin1String(c.zone), QLatin1String(c.style), table));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        Conn().ExecuteDirect(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+        Conn().ExecuteDirect(QStringLiteral("reset TimeZone"));
+        if (c.refusedRow) {
+            try {
+                const QString script = InsertScript(QStringLiteral("refused.sql"));
+                ADD_FAILURE() << "exported:\n" << script.toStdString();
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().startsWith(
+                    QStringLiteral("Row %1, column 2 holds the date or time").arg(c.refusedRow)))
+                    << e.Message().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("refused.sql")));
+            continue;
+        }
+        const QString script = InsertScript(QStringLiteral("zoned.sql"));
+        const QString failed =
+            ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(), script);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+        QStringList ids;
+        for (int i = 1; i <= c.instants.size(); ++i)
+            ids << QString::number(i);
+        EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                             "%3 order by a.id")
+                                  .arg(table, copy, SameBytes(kind, "tz"))),
+                  ids)
+            << script.toStdString();
+    }
+}
+
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
 // INSERT script writes every value in its class, so that sqlite3 reads back the same value of
 // the same class (typeof).

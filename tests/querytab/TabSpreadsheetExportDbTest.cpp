@@ -175,6 +175,34 @@ TEST_P(TabSpreadsheetExportDb, NumbersDatesAndDecimalsReadBackExactly)
     }
 }
 
+// Under every DateStyle a session may set, dates and time stamps go into both workbook formats
+// as the dates the ISO style gives, not as the texts the grid shows.
+TEST_P(TabSpreadsheetExportDb, DatesAreWorkbookDatesUnderEveryDateStyle)
+{
+    if (B().kind != Kind::Pg)
+        GTEST_SKIP() << "only PostgreSQL writes dates in a style the session sets";
+    for (const char *style : {"SQL, DMY", "SQL, MDY", "German", "Postgres, DMY", "Postgres, MDY"}) {
+        for (const char *file : {"styled.xlsx", "styled.xls"}) {
+            SCOPED_TRACE(std::string(style) + " " + file);
+            const QString path = dir.filePath(QString::fromLatin1(file));
+            Run(QStringLiteral("set DateStyle = '%1';\r\nselect d, ts from %2 where id > 1 "
+                               "order by id;\r\nEXPORT EXCELFILE NONE '%3' Data;\r\n"
+                               "set DateStyle = 'ISO, YMD';\r\n")
+                    .arg(QLatin1String(style), table, path));
+            ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+            READ_WORKBOOK_OR_SKIP(book, path);
+            const TSheet &s = book.Sheet("Data");
+            for (const auto &[cell, value] : {std::pair{"A2", "1900-01-15T00:00:00"},
+                                              std::pair{"A3", "2024-01-02T00:00:00"},
+                                              std::pair{"B2", "2024-02-29T00:00:00"}}) {
+                EXPECT_EQ(s.Cell(cell).Kind, "d") << cell;
+                EXPECT_EQ(s.Cell(cell).Value, QString::fromLatin1(value)) << cell;
+            }
+            EXPECT_FALSE(s.Has("B3")); // a null time stamp
+        }
+    }
+}
+
 TEST_P(TabSpreadsheetExportDb, WorkbookOnAFullDiskKeepsTheOldFileAndSaysWhy)
 {
     TFullDisk disk;

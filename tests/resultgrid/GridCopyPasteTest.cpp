@@ -67,6 +67,29 @@ TEST(GridCopy, FormsAndShapes)
         EXPECT_EQ(FormatCopy(c.source, c.options), c.expected) << c.what;
 }
 
+// A null copies as nothing and an empty text as two double quotes; the paste reads them back
+// as a null and an empty text, beside texts that hold quotes, TABs and breaks.
+TEST(GridCopy, NullsAndEmptyTextsReadBackAsSuch)
+{
+    const QStringList cells{QString(), QStringLiteral(""), QStringLiteral("\"x\"\t\r\n"),
+                            QStringLiteral("y")};
+    TCopySource s;
+    s.ColSpans = {{0, 3}};
+    s.RowSpans = {{1, 2}};
+    s.CellText = [&](int c, int) { return cells.at(c); };
+    const QString copied = FormatCopy(s, coData);
+    EXPECT_EQ(copied, "\t\"\"\t\"\"\"x\"\"\t\r\n\"\ty\r\n\t\"\"\t\"\"\"x\"\"\t\r\n\"\ty\r\n");
+    const TPasteData d = SplitPasteText(copied, {});
+    ASSERT_EQ(d.RecordCount(), 2);
+    for (const QStringList &line : d.Lines) {
+        ASSERT_EQ(line.size(), cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(line.at(i), cells.at(i)) << i;
+            EXPECT_EQ(line.at(i).isNull(), cells.at(i).isNull()) << i;
+        }
+    }
+}
+
 TEST(GridPaste, LinesAndCells)
 {
     struct Case

@@ -64,11 +64,12 @@ TEST_F(GridValueText, DateFormatsCutToWhatTheyShowWithoutCarrying)
         EXPECT_EQ(mgr.GetGridCellData(c.col, 1, true).toString(), QString::fromUtf8(c.shown))
             << c.format;
     }
-    // The whole-grid copy reads the same texts.
+    // The whole-grid copy holds the whole values, which a paste reads back: a format shows less.
     grid.GetColInfo(1, citData)->DisplayFormatString = QStringLiteral("yyyy-mm-dd hh:nn:ss");
     grid.GetColInfo(2, citData)->DisplayFormatString = QStringLiteral("hh:nn:ss");
     grid.SelectAllCells();
-    EXPECT_EQ(grid.CopyToString(TCopyOptions(coData)), QStringLiteral("1999-12-31 23:59:59\t23:59:59"));
+    EXPECT_EQ(grid.CopyToString(TCopyOptions(coData)),
+              QStringLiteral("1999-12-31 23:59:59.999999\t23:59:59.999999"));
 }
 
 TEST_F(GridValueText, ExactDecimalsShareTheFloatsDecimalSeparator)

@@ -83,6 +83,37 @@ TEST(WorkspaceFormat, HeaderItemsAreQuotedOnlyWhenTheyMustBe)
     }
 }
 
+// A caption or linked name with line breaks keeps the header one line and reads back whole;
+// the tabs' texts and the next tab stay as they were.
+TEST(WorkspaceFormat, CaptionsAndLinksWithLineBreaksStayInTheirHeader)
+{
+    const QString esc(QChar(0x1B));
+    const QList<TWorkspaceTab> tabs{
+        Tab("line\nbreak.sql", {"select 1;"}),
+        Tab("cr\rlf\r\n" + esc + "n" + esc, {}, "/data/two\nlines" + esc + "r.sql"),
+        Tab("Query3", {"select 3;", ""}),
+    };
+    const QString written = TWorkspaceFormat::Write(tabs);
+    const QStringList lines = written.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(TWorkspaceFormat::IsHeader(lines[0]));
+    EXPECT_EQ(lines[1], "select 1;");
+    EXPECT_TRUE(TWorkspaceFormat::IsHeader(lines[2]));
+    EXPECT_TRUE(TWorkspaceFormat::IsHeader(lines[3]));
+    // Every break in the file is a written CR LF: none came from a caption or name.
+    EXPECT_EQ(written.count(u'\n'), written.count(QStringLiteral("\r\n")));
+    EXPECT_EQ(written.count(u'\r'), written.count(QStringLiteral("\r\n")));
+    const TWorkspaceReadResult read = TWorkspaceFormat::Read(written);
+    EXPECT_TRUE(read.Valid);
+    ExpectSameTabs(read.Tabs, tabs);
+
+    // An older file with a lone escape character in a caption reads it as it is.
+    EXPECT_EQ(TWorkspaceFormat::Read("\"REM WORKSPACETAB0\",\"a" + esc + "b\",,0\r\n")
+                  .Tabs.value(0)
+                  .Caption,
+              "a" + esc + "b");
+}
+
 TEST(WorkspaceFormat, ReadingDamagedAndUnusualFiles)
 {
     // Empty: no tab, nothing wrong.

@@ -153,8 +153,17 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
     if (v.isNull())
         return {NullKeyword};
     if (IsoTimeText && v.typeId() == QMetaType::QString) {
-        const QString iso = IsoTimeText(Col, v.toString());
-        if (!iso.isEmpty())
+        const QString text = v.toString();
+        const QString iso = text.isEmpty() ? QString() : IsoTimeText(Col, text);
+        if (!text.isEmpty() && iso.isEmpty())
+            throw EExportError(
+                QStringLiteral("Row %1, column %2 holds the date or time \"%3\", which the "
+                               "session's DateStyle shows in a form that names no single "
+                               "value. Run the query under DateStyle ISO and export again.")
+                    .arg(Row)
+                    .arg(Col)
+                    .arg(text));
+        if (!text.isEmpty())
             v = iso;
     }
     if (const char cls = ValueClass ? ValueClass(Col, Row) : 0) {
@@ -187,8 +196,16 @@ QStringList TInsertStmtExport::ValueParts(int Col, int Row, const QString &NullK
     }
     const QString text = IsZonedColumn && IsZonedColumn(Col) ? ZonedText(v, SessionZone)
                                                               : ValueText(v);
-    CheckEncodable(text, Col, Row);
-    return InsertValueLiterals::TextParts(text, LiteralStyle);
+    return EncodableTextParts(text, Col, Row);
+}
+
+QStringList TInsertStmtExport::EncodableTextParts(const QString &Text, int Col, int Row) const
+{
+    // What is written is the literal, not the text: bytes written as hex need no code page.
+    const QStringList parts = InsertValueLiterals::TextParts(Text, LiteralStyle);
+    for (const QString &part : parts)
+        CheckEncodable(part, Col, Row);
+    return parts;
 }
 
 QStringList TInsertStmtExport::ClassParts(char Class, const QVariant &Value, int Col, int Row,
@@ -229,8 +246,7 @@ QStringList TInsertStmtExport::ClassParts(char Class, const QVariant &Value, int
     }
     case 't': {
         const QString value = bytes ? text : ValueText(Value);
-        CheckEncodable(value, Col, Row);
-        return InsertValueLiterals::TextParts(value, LiteralStyle);
+        return EncodableTextParts(value, Col, Row);
     }
     case 'b': {
         QString hex;

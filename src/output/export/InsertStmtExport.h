@@ -45,13 +45,17 @@ public:
     // is read as the bits of its characters.
     std::function<bool(int Col)> IsBitColumn;
     // A date or time stamp's text in the ISO form, which the server reads the same under any
-    // session setting, for a text the session wrote in another style; empty when it is not.
+    // session setting, for a text the session wrote in another style (the text itself where it
+    // is in that form already); empty when the text names no single value (a repeated hour
+    // whose zone keeps its name), which stops the export rather than write another value.
     std::function<QString(int Col, const QString &Text)> IsoTimeText;
 
 private:
     // A value as the parts of its literal (several only for a long value on Firebird);
     // Binary tells bytes from text.
     QStringList ValueParts(int Col, int Row, const QString &NullKeyword, bool &Binary);
+    // The literal parts of a text, stopped where the file's code page cannot hold them.
+    QStringList EncodableTextParts(const QString &Text, int Col, int Row) const;
     // A value of a known storage class; empty when its value does not fit that class.
     QStringList ClassParts(char Class, const QVariant &Value, int Col, int Row, bool &Binary);
     void WriteRow(const QString &TableName, const QStringList &Names, const QString &ColumnList,

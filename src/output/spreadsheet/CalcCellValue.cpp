@@ -20,17 +20,28 @@ std::optional<double> Finite(double d)
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
+// A 64-bit integer as a number where a double holds it and its reader gets the same digits
+// back; past 2^53 it goes as its digits, as the own workbook writers keep it.
+std::optional<double> ExactInteger(const QVariant &v)
+{
+    const bool unsignedValue =
+        v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong;
+    return ExactDecimalDouble(unsignedValue ? QByteArray::number(v.toULongLong())
+                                            : QByteArray::number(v.toLongLong()));
+}
+
 std::optional<double> NumberOf(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+        return ExactInteger(v);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
         return Finite(v.toDouble());
@@ -112,6 +123,7 @@ TSheetValue RawValue(const QVariant &v, TKVInterfaceDataType Kind, const QDate &
 
 QString ShownText(IKVGridInterface &Grid, int Col, int Row)
 {
+    // The office's cells break lines at LF and drop the CR of a CR LF themselves.
     QString s = ExportValueText(Grid.GetCellData(Col, Row, true));
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return s;

@@ -6,7 +6,8 @@
 #include <QDate>
 
 // The value a grid cell sends to a Calc document, by the column's kind: texts as the grid shows
-// them with CR LF made LF (an empty text stays an empty text), numbers as numbers, dates and
+// them with CR LF made LF (an empty text stays an empty text), numbers as numbers (an integer a
+// double cannot hold exactly as its digits), dates and
 // times (time stamps finer than milliseconds too, which arrive as text) as day numbers counted
 // from NullDate; a null becomes an empty text. A cell whose read raises goes as the grid shows
 // it. Answers Text or Number only; a text with a character the office cannot hold raises

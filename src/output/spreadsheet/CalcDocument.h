@@ -37,6 +37,8 @@ public:
     // Saves under Url with the office's export filter Filter; without Overwrite an existing
     // file is refused.
     virtual void Store(const QString &Url, const QString &Filter, bool Overwrite) = 0;
+    // Saves a copy under Url with Filter; the document stays where it was (or unsaved).
+    virtual void StoreCopy(const QString &Url, const QString &Filter) = 0;
     // Closes the document without asking to save it.
     virtual void Close() = 0;
 };

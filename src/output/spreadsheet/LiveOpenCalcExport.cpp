@@ -6,9 +6,13 @@
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
 #include "output/spreadsheet/KVExcelUtils.h"
+#include "platform/files/FileErrors.h"
+#include "platform/files/ReplacingFile.h"
 #include "platform/sync/OffThreadCall.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtDebug>
 
@@ -62,6 +66,42 @@ QString OfficeUrl(const QString &Name)
     if (Name.left(5).compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0)
         return Name;
     return QUrl::fromLocalFile(QFileInfo(Name).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+// The local file a save target names: a path, or a "file:" URL; empty for another URL.
+QString LocalFileOf(const QString &Name)
+{
+    if (Name.left(5).compare(QLatin1String("file:"), Qt::CaseInsensitive) != 0)
+        return QFileInfo(Name).absoluteFilePath();
+    const QUrl url(Name);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// Puts the workbook the office saved at Saved in place of Target through the program's file
+// replacer, as every other writer saves: the file keeps its owner, mode, access lists and
+// attributes, another hard link keeps the old content, and a failure leaves it whole.
+void ReplaceWithSaved(const QString &Saved, const QString &Target)
+{
+    const auto failed = [&](const QString &why) {
+        throw EExportError(QStringLiteral("Couldn't save the workbook %1: %2").arg(Target, why));
+    };
+    QFile in(Saved);
+    if (!in.open(QIODevice::ReadOnly))
+        failed(in.errorString());
+    TReplacingFile file(Target, TReplacingFile::ModeFor(Target));
+    QString error;
+    if (!file.Open(&error))
+        failed(error);
+    constexpr qint64 chunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray data = in.read(chunk);
+        if (data.isEmpty() && in.error() != QFileDevice::NoError)
+            failed(in.errorString());
+        if (!file.Write(data, &error))
+            failed(error);
+    }
+    if (!file.Commit(&error))
+        failed(error);
 }
 
 QString ColumnName(int Col)
@@ -282,7 +322,32 @@ void TLiveOpenCalcExport::Execute()
             doc->SetOptimalWidth(sqlSheet, 1, 1);
         }
 
-        if (!SaveToFilename.isEmpty()) {
+        const QString local = SaveToFilename.isEmpty() ? QString() : LocalFileOf(SaveToFilename);
+        const QString final = local.isEmpty() ? QString() : TReplacingFile::FinalTarget(local);
+        if (!final.isEmpty() && QFileInfo::exists(final)) {
+            // Over a file that exists the office saves a copy into a private folder of ours and
+            // the replacer puts it in place: the office never writes over the user's file.
+            if (!NoSaveOverwriteWarning)
+                throw EExportError(QString::fromLatin1(SaveFailed));
+            if (const int refusal = TReplacingFile::WriteRefusal(final))
+                throw EExportError(QStringLiteral("Couldn't save the workbook %1: %2")
+                                       .arg(final, SystemReason(refusal)));
+            QTemporaryDir scratch;
+            if (!scratch.isValid())
+                throw EExportError(QStringLiteral("Couldn't save the workbook %1: %2")
+                                       .arg(final, scratch.errorString()));
+            const QString saved = scratch.filePath(QStringLiteral("book.") +
+                                                   QFileInfo(final).suffix());
+            try {
+                const QString url = OfficeUrl(saved);
+                Slow([&] { doc->StoreCopy(url, FilterOf(target)); });
+            } catch (const std::exception &e) {
+                qCWarning(lcProgram, "Calc export: saving failed: %s", e.what());
+                throw EExportError(QString::fromLatin1(SaveFailed));
+            }
+            ReplaceWithSaved(saved, final);
+        } else if (!SaveToFilename.isEmpty()) {
+            // A new file: nothing of an old one to keep.
             try {
                 const QString url = OfficeUrl(SaveToFilename);
                 Slow([&] { doc->Store(url, FilterOf(target), NoSaveOverwriteWarning); });

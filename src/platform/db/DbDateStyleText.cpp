@@ -111,8 +111,26 @@ bool NumericOffset(const QString &Zone, int &Seconds)
     return true;
 }
 
+// A time zone given as a POSIX rule without summer time ("UTC+3", "<+03>-3", PostgreSQL's
+// form of SET TIME ZONE INTERVAL): its name as the server writes it and its offset east of UTC.
+// The rule counts hours west, so "UTC+3" is three hours behind UTC.
+bool FixedPosixZone(const QString &TimeZone, QString &Name, int &Seconds)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(?:([A-Za-z]{3,})|<([A-Za-z0-9+-]+)>)([+-]?)(\\d{1,2})(?::(\\d{1,2}))?(?::(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = form.match(TimeZone);
+    if (!m.hasMatch())
+        return false;
+    Name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    Seconds = m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60 + m.captured(6).toInt();
+    if (m.captured(3) != u"-")
+        Seconds = -Seconds;
+    return true;
+}
+
 // The offset at which the wall-clock time Local in TimeZone has the abbreviation Zone: of the
-// offsets the zone has around that time, the one whose instant carries that name.
+// offsets the zone has around that time, the one whose instant carries that name. None when two
+// instants carry it (a repeated hour whose name stays the same): the text alone cannot tell them.
 bool AbbreviationOffset(const QDateTime &Local, const QString &Zone, const QString &TimeZone,
                         int &Seconds)
 {
@@ -126,14 +144,15 @@ bool AbbreviationOffset(const QDateTime &Local, const QString &Zone, const QStri
         if (!offsets.contains(offset))
             offsets << offset;
     }
+    int found = 0;
     for (const int offset : offsets) {
         const QDateTime instant = asUtc.addSecs(-offset);
         if (tz.offsetFromUtc(instant) == offset && tz.abbreviation(instant) == Zone) {
             Seconds = offset;
-            return true;
+            ++found;
         }
     }
-    return false;
+    return found == 1;
 }
 
 } // namespace
@@ -164,7 +183,12 @@ QString IsoText(const QString &Text, const QString &DateStyle, const QString &Ti
             int offset = 0;
             if (p.zone.isEmpty())
                 return QString();
-            if (!NumericOffset(p.zone, offset)) {
+            QString posixName;
+            if (FixedPosixZone(TimeZone, posixName, offset)) {
+                // Its one name whatever the abbreviation says ("<+05>-3" is three hours east).
+                if (p.zone != posixName)
+                    return QString();
+            } else if (!NumericOffset(p.zone, offset)) {
                 // The calendar has no year 0: 1 BC is -1.
                 const QDate day(p.bc ? -p.year : p.year, p.month, p.day);
                 const QTime clock = QTime::fromString(p.clock.left(8), QStringLiteral("HH:mm:ss"));
@@ -179,6 +203,19 @@ QString IsoText(const QString &Text, const QString &DateStyle, const QString &Ti
     if (p.bc)
         iso += QStringLiteral(" BC");
     return iso;
+}
+
+QVariant IsoValue(const QString &Text, const QString &DateStyle, const QString &TimeZone,
+                  TDbStorage Storage, bool Zoned)
+{
+    const QByteArray iso = IsoText(Text, DateStyle, TimeZone, Storage, Zoned).toUtf8();
+    if (iso.isEmpty())
+        return QVariant();
+    TDbRowStore store({Storage});
+    store.BeginRow();
+    DbTimeText::Store(store, 0, Storage, iso.constData(), iso.size());
+    store.EndRow();
+    return store.GetVariant(0, 0);
 }
 
 void Store(TDbRowStore &Store, int Col, TDbStorage Storage, const char *Text, int Len,

@@ -3,6 +3,7 @@
 #include "DbRowStore.h"
 
 #include <QString>
+#include <QVariant>
 
 // Dates and time stamps a session writes in a style other than ISO (PostgreSQL's DateStyle
 // "SQL", "German" and "Postgres", with their day-month order), read back into the ISO text the
@@ -16,6 +17,11 @@ namespace DbDateStyleText {
 // another style, a zone abbreviation the time zone does not have then).
 QString IsoText(const QString &Text, const QString &DateStyle, const QString &TimeZone,
                 TDbStorage Storage, bool Zoned);
+
+// The value a session under DateStyle ISO would have given for Text (what the row store reads
+// for the ISO text); an invalid QVariant when Text names no single value.
+QVariant IsoValue(const QString &Text, const QString &DateStyle, const QString &TimeZone,
+                  TDbStorage Storage, bool Zoned);
 
 // True when DateStyle writes dates in the ISO form already (or names no style).
 bool IsIso(const QString &DateStyle);

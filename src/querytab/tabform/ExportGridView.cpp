@@ -1,6 +1,7 @@
 #include "ExportGridView.h"
 
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbDateStyleText.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGrid.h"
@@ -158,6 +159,14 @@ QVariant TExportGridView::GetCellData(int DisplayCol, int DisplayRow, bool Forma
                                isNull, c->Format, c->NullText, Formatted, FFetchBlobs, &error);
     if (!error.isEmpty() && FFirstError.isEmpty())
         FFirstError = error;
+    if (FDatesAsValues && !Formatted && !isNull && v.typeId() == QMetaType::QString &&
+        !c->Field->Desc().DateStyle.isEmpty()) {
+        const QVariant iso = DbDateStyleText::IsoValue(
+            v.toString(), c->Field->Desc().DateStyle, c->Field->Desc().TimeZone,
+            StorageForFieldType(c->Field->DataType()), IsZonedField(c->Field));
+        if (iso.isValid())
+            v = iso;
+    }
     return v;
 }
 

@@ -31,6 +31,9 @@ public:
     // Large objects as hexadecimal text (the text formats), as the grid shows them with
     // FetchBlobs; otherwise as the grid manager's own setting.
     void SetFetchBlobs(bool Value) { FFetchBlobs = Value; }
+    // Unformatted reads give a date or time a session wrote in a DateStyle other than ISO as
+    // the value the ISO text is (workbooks take it as a date); the grid shows the style.
+    void SetDatesAsValues(bool Value) { FDatesAsValues = Value; }
     bool IsBinaryColumn(int DisplayCol) const;
     // True for time stamps with a time zone (their values are the session's wall-clock times).
     bool IsZonedColumn(int DisplayCol) const;
@@ -85,6 +88,7 @@ private:
     int FDataRows = 0;          // rows of the data set the grid shows
     bool FBrowse = true;
     bool FFetchBlobs = false;
+    bool FDatesAsValues = false;
     QFont FFont;
     QString FGridNullText;
     TCancelEvent FStop;

@@ -120,6 +120,7 @@ std::function<void()> TTabExportRunner::Prepare(const TExportOptions &Options,
     if (IsSpreadsheet(format)) {
         if (!PrepareSpreadsheetExport)
             throw NotAvailable(format);
+        View.SetDatesAsValues(true);
         return PrepareSpreadsheetExport(Options, View);
     }
     if (format == efCSV || format == efDelimited || format == efInsertStmts)
@@ -206,8 +207,9 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         };
         e->IsoTimeText = [FieldOf](int c, const QString &Text) {
             const TDbField *f = FieldOf(c);
-            if (!f || f->Desc().DateStyle.isEmpty())
-                return QString();
+            if (!f || f->Desc().DateStyle.isEmpty() || Text == u"infinity" ||
+                Text == u"-infinity")
+                return Text;
             return DbDateStyleText::IsoText(Text, f->Desc().DateStyle, f->Desc().TimeZone,
                                             StorageForFieldType(f->DataType()),
                                             TExportGridView::IsZonedField(f));

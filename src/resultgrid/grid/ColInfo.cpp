@@ -12,6 +12,8 @@ void TColInfo::Assign(const TColInfo &Source)
     OldEditValue = Source.OldEditValue;
     NewEditValue = Source.NewEditValue;
     NewEditFilename = Source.NewEditFilename;
+    NewEditNull = Source.NewEditNull;
+    NewEditHex = Source.NewEditHex;
     Modified = Source.Modified;
     DataType = Source.DataType;
     FieldCharLength = Source.FieldCharLength;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbTypes.h"
 #include "resultgrid/grid/DataGridTypes.h"
 #include "resultgrid/gridbase/GridTypes.h"
 
@@ -24,6 +25,15 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     // Binary large objects (field types 15 and 30).
     bool IsBlob() const { return DataType == 15 || DataType == 30; }
+    // Bytes of any kind (the large objects and fixed or varying bytes), which the grid shows
+    // as hex.
+    bool IsBinary() const { return IsBlob() || DataType == ftBytes || DataType == ftVarBytes; }
+    // Dates, times and time stamps.
+    bool IsDateTime() const
+    {
+        return DataType == ftDate || DataType == ftTime || DataType == ftDateTime ||
+               DataType == ftTimeStamp || DataType == ftOraTimeStamp;
+    }
     // Truth values (field type 5), shown as "True" and "False" unless formatted.
     bool IsBoolean() const { return DataType == 5; }
 
@@ -40,6 +50,8 @@ public:
     QString OldEditValue;
     QString NewEditValue;
     QString NewEditFilename;
+    bool NewEditNull = false; // a pasted null: the column becomes null
+    bool NewEditHex = false;  // NewEditValue is the hex of the column's new bytes (a paste)
     bool Modified = false;
     int DataType = -1;
     int FieldCharLength = 0;
@@ -58,6 +70,8 @@ public:
         OldEditValue.clear();
         NewEditValue.clear();
         NewEditFilename.clear();
+        NewEditNull = false;
+        NewEditHex = false;
         Modified = false;
     }
 

@@ -22,6 +22,8 @@ class QLabel;
 // Redraw bracket: BeginRedraw / EndRedraw (TDataGridRedrawGuard) suspend painting and count
 // in the base's FRedrawCount; "unless updating" below always means while that count is 0.
 // The base's own BeginUpdate / EndUpdate stays the base's business.
+struct TPasteData;
+
 class TDataGrid : public TCustomDrawGridEx
 {
     Q_OBJECT
@@ -225,6 +227,10 @@ private:
     void UpdateHeaderHint(int X, int Y);
     void HideHeaderHint();
     void SetPasteCell(int DisplayCol, const QString &Text);
+    // The first pasted cell that a column of bytes cannot take as its value (a placeholder such
+    // as "[Blob]", a text that is neither hex nor a file), as a message naming it; empty when
+    // every cell can be pasted exactly.
+    QString UnpastableCell(const TPasteData &Data, int FirstCol, int FirstRow) const;
     bool ScrollWheel(bool Down, Qt::KeyboardModifiers Shift);
     void Status(const QString &Msg);
 

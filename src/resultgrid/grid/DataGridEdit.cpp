@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const char *const MsgOneFile = "Only one file can be copied from Explorer at a time.  Please see "
@@ -42,7 +44,7 @@ QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
 {
     TCopySource src;
     src.Transposed = FModel.Transposed;
-    src.CellText = [this](int c, int r) { return GetCellText(c, r, false); };
+    src.CellText = [this](int c, int r) { return FModel.GetCopyText(c, r); };
     src.Caption = [this](int i) { return GetColCaption(i, citDisplay); };
     switch (GetSelectionType()) {
     case stCols:
@@ -130,23 +132,76 @@ void TDataGrid::PasteFromClipboard(TPasteOptions PasteOptions)
     PasteText(text, files, PasteOptions);
 }
 
+namespace {
+
+// The name a pasted cell gives a file: the text without one pair of surrounding double quotes.
+QString PastedFileName(const QString &Text)
+{
+    if (Text.size() >= 2 && Text.startsWith(u'"') && Text.endsWith(u'"'))
+        return Text.mid(1, Text.size() - 2);
+    return Text;
+}
+
+// Bytes as the grid shows and copies them: hex digits in pairs.
+bool IsHexBytes(const QString &Text)
+{
+    if (Text.size() % 2 != 0)
+        return false;
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+} // namespace
+
+QString TDataGrid::UnpastableCell(const TPasteData &Data, int FirstCol, int FirstRow) const
+{
+    for (size_t i = 0; i < Data.Lines.size(); ++i) {
+        const QStringList &cells = Data.Lines[i];
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const TColInfo *c = GetColInfo(FirstCol + int(k), citDisplay);
+            const QString &text = cells.at(k);
+            if (!c || c->IsReadOnly() || !c->IsBinary() || text.isNull() || IsHexBytes(text) ||
+                (c->IsBlob() && QFileInfo(PastedFileName(text)).isFile()))
+                continue;
+            return QStringLiteral("Line %1, column \"%2\" of the clipboard holds \"%3\", "
+                                  "which is not the hex of bytes nor a file: column \"%2\" "
+                                  "cannot take it as its value. Nothing was pasted.")
+                .arg(FirstRow + int(i))
+                .arg(c->Caption.isEmpty() ? c->FieldName : c->Caption)
+                .arg(text.left(40));
+        }
+    }
+    return QString();
+}
+
 void TDataGrid::SetPasteCell(int DisplayCol, const QString &Text)
 {
     TColInfo *c = GetColInfo(DisplayCol, citDisplay);
     if (!c || c->IsReadOnly())
         return;
-    if (c->IsBlob()) {
-        QString name = Text;
-        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-            name = name.mid(1, name.size() - 2);
-        if (QFileInfo(name).isFile()) {
+    c->NewEditNull = false;
+    c->NewEditHex = false;
+    c->NewEditFilename.clear();
+    c->Modified = true;
+    // An empty cell that was not quoted is a null, as a copy writes one.
+    if (Text.isNull()) {
+        c->NewEditValue.clear();
+        c->NewEditNull = true;
+        return;
+    }
+    if (c->IsBinary()) {
+        // Checked before the paste began (UnpastableCell): a file of a large object, else hex.
+        const QString name = PastedFileName(Text);
+        if (c->IsBlob() && !IsHexBytes(Text) && QFileInfo(name).isFile()) {
             c->NewEditFilename = name;
-            c->Modified = true;
+        } else {
+            c->NewEditValue = Text;
+            c->NewEditHex = true;
         }
         return;
     }
     c->NewEditValue = Text;
-    c->Modified = true;
 }
 
 void TDataGrid::PasteText(const QString &Text, const QStringList &FileNames, TPasteOptions Options)
@@ -184,6 +239,13 @@ void TDataGrid::PasteText(const QString &Text, const QStringList &FileNames, TPa
     if (SC + C - 1 > ColCount() - 1) {
         warn(info + QString::fromLatin1(MsgNoFit), mtWarning);
         return;
+    }
+    if (FileNames.isEmpty()) {
+        const QString refused = UnpastableCell(data, SC, 1);
+        if (!refused.isEmpty()) {
+            warn(refused, mtError);
+            return;
+        }
     }
     if (RowEditing() && FModel.EditType == etInsert && FModel.EditRecord < FModel.DataRowCount &&
         R > 1) {
@@ -299,6 +361,8 @@ bool TDataGrid::StartEdit(TEditContext EditContext)
         col->OldEditValue = insert ? QString() : FModel.GetEditText(c, row);
         col->NewEditValue = col->OldEditValue;
         col->NewEditFilename.clear();
+        col->NewEditNull = false;
+        col->NewEditHex = false;
         col->Modified = false;
     }
     SetEditRecord(row);
@@ -393,6 +457,8 @@ bool TDataGrid::DeleteRow(int ARow)
         col->OldEditValue = FModel.GetDataText(c, ARow, false);
         col->NewEditValue = col->OldEditValue;
         col->NewEditFilename.clear();
+        col->NewEditNull = false;
+        col->NewEditHex = false;
         col->Modified = false;
     }
     SetEditRecord(ARow);
@@ -474,6 +540,8 @@ void TDataGrid::SetEditText(int ACol, int ARow, const QString &Value)
         return;
     c->NewEditValue = Value;
     c->NewEditFilename.clear();
+    c->NewEditNull = false;
+    c->NewEditHex = false;
     c->Modified = Value != c->OldEditValue;
 }
 

@@ -287,6 +287,8 @@ void TDataGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
             if (TColInfo *c = GetColInfo(Col(), citDisplay)) {
                 c->NewEditValue = c->OldEditValue;
                 c->NewEditFilename.clear();
+                c->NewEditNull = false;
+                c->NewEditHex = false;
                 c->Modified = false;
             }
             bool anyModified = false;

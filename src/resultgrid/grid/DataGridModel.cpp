@@ -151,6 +151,26 @@ QString TDataGridModel::GetCellText(int ACol, int ARow, bool UseNullTextSetting)
     return src.DataCol > 0 ? GetDataText(src.DataCol, src.DataRow, UseNullTextSetting) : src.Text;
 }
 
+QString TDataGridModel::GetCopyText(int ACol, int ARow)
+{
+    const TCellSource src = Resolve(ACol, ARow, true);
+    if (src.DataCol <= 0)
+        return src.Text;
+    QString text;
+    if (!FUseCache) {
+        if (!GetDataValue(src.DataCol, src.DataRow, false).isValid())
+            return QString();
+        const TColInfo *c = Columns.Data(src.DataCol);
+        if (c && c->IsDateTime())
+            text = GetEditText(src.DataCol, src.DataRow);
+        else
+            text = GetDataText(src.DataCol, src.DataRow, false);
+    } else {
+        text = GetDataText(src.DataCol, src.DataRow, false);
+    }
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 TCellValue TDataGridModel::GetCellData(int ACol, int ARow, bool Formatted)
 {
     const TCellSource src = Resolve(ACol, ARow, false);

@@ -63,6 +63,9 @@ public:
     QString GetDataText(int DataCol, int DataRow, bool UseNullText);
     // The text a record edit starts from (OnGetEditText, else the shown text).
     QString GetEditText(int DataCol, int DataRow);
+    // The text a copy writes for a cell, which a paste reads back to the same value: a null
+    // QString for a null (never for a value, however short), a date or time in its exact text.
+    QString GetCopyText(int ACol, int ARow);
     TCellValue GetDataValue(int DataCol, int DataRow, bool Formatted);
 
     // Cached mode.

@@ -65,7 +65,7 @@ std::vector<QStringList> ReadTabText(const QString &Text)
                 cell += Text.at(j++);
             }
             if (quoted) {
-                cells.append(cell);
+                cells.append(cell.isNull() ? QStringLiteral("") : cell);
                 i = j + 1;
             }
         }
@@ -73,7 +73,8 @@ std::vector<QStringList> ReadTabText(const QString &Text)
             qsizetype j = i;
             while (j < n && Text.at(j) != u'\t' && !IsLineBreak(Text.at(j)))
                 ++j;
-            cells.append(Text.mid(i, j - i));
+            // An empty cell that is not quoted is a null.
+            cells.append(j > i ? Text.mid(i, j - i) : QString());
             i = j;
         }
         if (i < n && Text.at(i) == u'\t') {
@@ -115,7 +116,9 @@ public:
         if (!FFirst)
             FOut += FSep;
         FFirst = false;
-        if (FQuoting && FSingle && Text.isEmpty())
+        // An empty text is two double quotes, told from a null (nothing), which a paste reads
+        // back as such; so is the one empty cell of a line in the quoting forms.
+        if ((FQuoting && FSingle && Text.isEmpty()) || (Text.isEmpty() && !Text.isNull()))
             FOut += QLatin1String("\"\"");
         else if (NeedsQuotes(Text))
             appendQuoted(FOut, Text);

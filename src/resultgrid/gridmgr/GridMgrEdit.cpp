@@ -59,6 +59,9 @@ void WriteColumn(TDbField *f, TColInfo &ci, bool nullMarker, bool update)
     const TFieldType type = f->DataType();
     if (nullMarker && !update) {
         f->Clear();
+    } else if (ci.NewEditHex) {
+        // Pasted bytes, as the grid copies them: hex.
+        f->SetValue(QByteArray::fromHex(ci.NewEditValue.toLatin1()));
     } else if (ci.IsBlob() || !ci.NewEditFilename.isEmpty()) {
         // Some drivers report binary columns as plain bytes: a chosen file is loaded into
         // whichever binary column it was chosen for.
@@ -182,7 +185,7 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
         const QString marker = !ci.NullString.isEmpty() ? ci.NullString
                                : !gridNull.isEmpty()    ? gridNull
                                                         : kDefaultNullMarker;
-        return ci.NewEditValue.compare(marker, Qt::CaseInsensitive) == 0;
+        return ci.NewEditNull || ci.NewEditValue.compare(marker, Qt::CaseInsensitive) == 0;
     };
     try {
         switch (EditType) {

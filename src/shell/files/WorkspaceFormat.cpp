@@ -9,6 +9,47 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A caption or linked name may hold line breaks (a file may be named so), and the header is one
+// line: CR and LF are written as ESC "r" and ESC "n", ESC itself as two. Older files hold no such
+// pairs, and a lone ESC that begins none reads as itself.
+constexpr char16_t kEscape = 0x1B;
+
+QString EscapeBreaks(const QString &Item)
+{
+    if (!Item.contains(u'\r') && !Item.contains(u'\n') && !Item.contains(QChar(kEscape)))
+        return Item;
+    QString out;
+    out.reserve(Item.size() + 8);
+    for (const QChar c : Item) {
+        if (c == u'\r' || c == u'\n' || c == QChar(kEscape)) {
+            out += QChar(kEscape);
+            out += c == u'\r' ? QChar(u'r') : c == u'\n' ? QChar(u'n') : c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeBreaks(const QString &Item)
+{
+    if (!Item.contains(QChar(kEscape)))
+        return Item;
+    QString out;
+    out.reserve(Item.size());
+    for (qsizetype i = 0; i < Item.size(); ++i) {
+        const QChar next = i + 1 < Item.size() ? Item[i + 1] : QChar();
+        if (Item[i] == QChar(kEscape) &&
+            (next == u'r' || next == u'n' || next == QChar(kEscape))) {
+            out += next == u'r' ? QChar(u'\r') : next == u'n' ? QChar(u'\n') : next;
+            ++i;
+            continue;
+        }
+        out += Item[i];
+    }
+    return out;
+}
+
 // Blanks, control characters, commas and double quotes make a header item quoted.
 QString HeaderItem(const QString &Item)
 {
@@ -50,7 +91,8 @@ bool TWorkspaceFormat::IsHeader(const QString &Line)
 QString TWorkspaceFormat::HeaderLine(int Position, const TWorkspaceTab &Tab)
 {
     const QStringList items{QStringLiteral("REM WORKSPACETAB") + QString::number(Position),
-                            Tab.Caption, Tab.FileName, QString::number(Tab.LineCount)};
+                            EscapeBreaks(Tab.Caption), EscapeBreaks(Tab.FileName),
+                            QString::number(Tab.LineCount)};
     QStringList written;
     for (const QString &item : items)
         written << HeaderItem(item);
@@ -92,8 +134,8 @@ TWorkspaceReadResult TWorkspaceFormat::Read(const QString &Text)
         while (items.size() < 4)
             items << QString();
         TWorkspaceTab tab;
-        tab.Caption = items[1];
-        tab.FileName = items[2];
+        tab.Caption = UnescapeBreaks(items[1]);
+        tab.FileName = UnescapeBreaks(items[2]);
         tab.LineCount = items[3].toInt();
         for (; i < lines.size() && !IsHeader(lines[i].first); ++i) {
             const auto &[line, lineBreak] = lines[i];

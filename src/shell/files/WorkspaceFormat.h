@@ -28,7 +28,8 @@ struct TWorkspaceReadResult
 // next header line without that last CR LF, so a text comes back byte for byte; readers that
 // split the tab into lines at any break read the same file. A tab line that begins (after any
 // blanks) like a header is written with one more leading blank and read back with one less,
-// so no script splits into an extra tab.
+// so no script splits into an extra tab. A CR or LF in a caption or linked name is written as an
+// escape pair, so the header stays one line.
 class TWorkspaceFormat
 {
 public:

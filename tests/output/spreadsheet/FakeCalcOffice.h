@@ -2,7 +2,9 @@
 
 #include "output/spreadsheet/CalcOffice.h"
 
+#include <QFile>
 #include <QMap>
+#include <QUrl>
 
 #include <stdexcept>
 #include <tuple>
@@ -79,6 +81,16 @@ public:
             office.Log(QStringLiteral("Store %1 [%2]%3")
                            .arg(Url, Filter, Overwrite ? QStringLiteral(" overwrite") : QString()));
             if (office.failStore)
+                throw std::runtime_error("store failed");
+        }
+        // Writes the filter's name into the file, as a stand-in for the workbook.
+        void StoreCopy(const QString &Url, const QString &Filter) override
+        {
+            office.Log(QStringLiteral("StoreCopy [%1]").arg(Filter));
+            if (office.failStore)
+                throw std::runtime_error("store failed");
+            QFile f(QUrl(Url).toLocalFile());
+            if (!f.open(QIODevice::WriteOnly) || f.write(Filter.toUtf8()) != Filter.size())
                 throw std::runtime_error("store failed");
         }
         void Close() override { office.Log(QStringLiteral("Close")); }

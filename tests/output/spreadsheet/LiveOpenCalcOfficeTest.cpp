@@ -6,6 +6,7 @@
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
 #include "output/spreadsheet/LiveOpenCalcExport.h"
+#include "output/spreadsheet/NativeExcelExport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +21,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -241,6 +247,116 @@ TEST_F(LiveOpenCalcOfficeTest, CloseAfterSaveWithoutATargetEndsTheOfficeItStarte
     // ending one, whose documents then fail to save.
     const QString lock = qEnvironmentVariable("TAVRIMOOR_CALC_PROFILE") + "/.lock";
     EXPECT_FALSE(QFileInfo::exists(lock)) << "the office still runs";
+}
+
+// Whole numbers past 2^53 go in as their digits (a double would change them), as the own
+// workbook writers keep them. Read back from each saved format.
+TEST_F(LiveOpenCalcOfficeTest, WholeNumbersPast2To53ComeBackWhole)
+{
+    FakeExportGrid grid({"n", "t"}, {{qint64(9007199254740993LL), "a\r\nb"},
+                                     {qint64(std::numeric_limits<qint64>::min()), "c"},
+                                     {qint64(4096), "e"}});
+    grid.Types = {idtNumber, idtString};
+    for (const QString name : {"big.ods", "big.xlsx", "big.xls"}) {
+        SCOPED_TRACE(name.toStdString());
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = folder + u'/' + name;
+        e.CloseAfterSave = true;
+        e.Execute();
+        READ_WORKBOOK_OR_SKIP(book, e.SaveToFilename);
+        const WorkbookReadBack::TSheet &sheet = book.Sheet(book.Sheets.value(0));
+        EXPECT_EQ(sheet.Cells.value("A2").Kind, "s");
+        EXPECT_EQ(sheet.Cells.value("A2").Value.toString(), "9007199254740993");
+        EXPECT_EQ(sheet.Cells.value("A3").Value.toString(), "-9223372036854775808");
+        EXPECT_EQ(sheet.Cells.value("A4").Kind, "n");
+        EXPECT_EQ(sheet.Cells.value("A4").Value.toDouble(), 4096.0);
+        EXPECT_EQ(sheet.Cells.value("B2").Value.toString(), "a\nb");
+    }
+}
+
+// Saved over another user's file shared through an access list and carrying an attribute, a
+// hard link beside it: the file keeps its owner, group, mode, list and attribute, as the own
+// .xlsx writer keeps them, and the other name keeps the old content.
+TEST_F(LiveOpenCalcOfficeTest, SavingOverAnotherUsersFileKeepsWhatTheOwnWriterKeeps)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are made by root";
+    // user::rw- user:65534:r-- group::r-- mask::r-- other::---, as the kernel stores it.
+    QByteArray acl("\x02\0\0\0", 4);
+    const auto entry = [&acl](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char *>(&tag), 2);
+        acl.append(reinterpret_cast<const char *>(&perm), 2);
+        acl.append(reinterpret_cast<const char *>(&id), 4);
+    };
+    entry(0x01, 6, 0xFFFFFFFF);
+    entry(0x02, 4, 65534);
+    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x10, 4, 0xFFFFFFFF);
+    entry(0x20, 0, 0xFFFFFFFF);
+    // Owner, group, mode, attribute and access list of a file, and the content of its link.
+    const auto state = [](const QString &File) {
+        const QByteArray path = QFile::encodeName(File);
+        struct stat info
+        {
+        };
+        if (::stat(path.constData(), &info) != 0)
+            return QStringLiteral("(none)");
+        QString text = QStringLiteral("%1:%2 %3 links=%4")
+                           .arg(info.st_uid)
+                           .arg(info.st_gid)
+                           .arg(info.st_mode & 07777, 0, 8)
+                           .arg(info.st_nlink);
+        for (const char *name : {"user.note", "system.posix_acl_access"}) {
+            QByteArray value(256, '\0');
+            const ssize_t n = ::getxattr(path.constData(), name, value.data(), size_t(value.size()));
+            text += u' ' + (n < 0 ? QStringLiteral("-") : QString::fromLatin1(value.left(n).toHex()));
+        }
+        return text;
+    };
+    const auto prepare = [&](const QString &File) {
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write("old") != 3)
+            return false;
+        f.close();
+        const QByteArray path = QFile::encodeName(File);
+        return ::chown(path.constData(), 65534, 50) == 0 && ::chmod(path.constData(), 0640) == 0 &&
+               ::setxattr(path.constData(), "user.note", "kept", 4, 0) == 0 &&
+               ::setxattr(path.constData(), "system.posix_acl_access", acl.constData(),
+                          size_t(acl.size()), 0) == 0 &&
+               ::link(path.constData(), QFile::encodeName(File + ".hard").constData()) == 0;
+    };
+    FakeExportGrid grid = Grid(2);
+    const QString own = folder + QStringLiteral("/own.xlsx");
+    const QString calcXlsx = folder + QStringLiteral("/calc.xlsx");
+    const QString calcOds = folder + QStringLiteral("/calc.ods");
+    for (const QString &file : {own, calcXlsx, calcOds})
+        if (!prepare(file))
+            GTEST_SKIP() << "the file system here keeps no extended attributes or access lists";
+    const QString before = state(own);
+
+    TNativeExcelExport native;
+    native.SetGrid(&grid);
+    native.SaveToFilename = own;
+    native.Execute();
+    for (const QString &file : {calcXlsx, calcOds}) {
+        SCOPED_TRACE(file.toStdString());
+        TLiveOpenCalcExport e;
+        e.SetGrid(&grid);
+        e.SaveToFilename = file;
+        e.NoSaveOverwriteWarning = true;
+        e.CloseAfterSave = true;
+        e.Execute();
+        EXPECT_EQ(state(file), state(own));
+        QFile hard(file + ".hard");
+        ASSERT_TRUE(hard.open(QIODevice::ReadOnly));
+        EXPECT_EQ(hard.readAll(), "old");
+        READ_WORKBOOK_OR_SKIP(book, file);
+        EXPECT_EQ(book.Sheet(book.Sheets.value(0)).Cells.value("C2").Value.toString(), "007");
+    }
+    // The own writer kept them all (one link fewer: the hard link keeps the old file).
+    EXPECT_EQ(state(own), QString(before).replace(QStringLiteral("links=2"),
+                                                 QStringLiteral("links=1")));
 }
 
 } // namespace
