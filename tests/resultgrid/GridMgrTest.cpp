@@ -162,8 +162,9 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
                      {QStringLiteral("note"), ftString},
                      {QStringLiteral("n"), ftInteger},
                      {QStringLiteral("y"), ftFloat},
-                     {QStringLiteral("d"), ftDate}});
-    ds.AppendRecord({1234.5, QVariant(), 7, 2.5, QDate(2024, 2, 29)});
+                     {QStringLiteral("d"), ftDate},
+                     {QStringLiteral("plain"), ftInteger}});
+    ds.AppendRecord({1234.5, QVariant(), 7, 2.5, QDate(2024, 2, 29), 8});
     mgr.ColumnSettings = [](const QString &name) -> std::optional<TGridColumnSettings> {
         if (name == QLatin1String("amount"))
             return TGridColumnSettings{QStringLiteral("Amount €"), QLatin1Char('C'),
@@ -193,7 +194,7 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
 
     mgr.AutoAlign = false;
     mgr.SetDataSet(&ds, -1, false);
-    EXPECT_EQ(grid.GetColAlignments(3, citData), taLeftJustify);
+    EXPECT_EQ(grid.GetColAlignments(6, citData), taLeftJustify);
 
     // The null text of a setting applies in browse mode only.
     ds.SetEditRequested(true);
