@@ -7,6 +7,7 @@
 #include "DbEditValue.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
+#include "DbTableKeys.h"
 
 #include <QPointer>
 
@@ -136,6 +137,9 @@ private:
                            const std::function<QString(int)> &placeholder) const;
     void RebuildParams();
     void ResolveKey();
+    // The table's keys as the generic catalog functions give them.
+    TDbTableKeys TableKeysFromMetadata(const QString &catalog, const QString &schema,
+                                       const QString &table) const;
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;
