@@ -526,8 +526,9 @@ void TDbQuery::ResolveKey()
         };
         std::optional<TDbTableKeys> keys =
             m_connection->Guard([&] { return session.TableKeys(cat, schema, table); });
-        if (!keys)
-            keys = TableKeysFromMetadata(cat, schema, table);
+        const bool fromMetadata = !keys;
+        if (fromMetadata)
+            keys = TableKeysFromMetadata(cat, schema, table, false);
         QVector<int> key;
         for (const QString &column : keys->PrimaryKey)
             key.append(fieldOf(column));
@@ -536,6 +537,8 @@ void TDbQuery::ResolveKey()
             // all NOT NULL. (A unique index lets many rows hold NULL, so a NULL in its columns
             // identifies no single row.)
             key.clear();
+            if (fromMetadata)
+                keys = TableKeysFromMetadata(cat, schema, table, true);
             QString nullableIndex, nullableColumn;
             for (const TDbTableKeys::TUnique &ix : keys->UniqueIndexes) {
                 QVector<int> candidate;
@@ -587,7 +590,7 @@ void TDbQuery::ResolveKey()
 }
 
 TDbTableKeys TDbQuery::TableKeysFromMetadata(const QString &catalog, const QString &schema,
-                                              const QString &table) const
+                                              const QString &table, bool unique) const
 {
     TDbMetadataArgs a;
     a.Catalog = catalog;
@@ -597,6 +600,8 @@ TDbTableKeys TDbQuery::TableKeysFromMetadata(const QString &catalog, const QStri
     std::unique_ptr<TDbDataSet> pk = m_connection->Metadata(TDbMetadataKind::PrimaryKeys, a);
     for (pk->First(); !pk->Eof(); pk->Next())
         keys.PrimaryKey.append(pk->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+    if (!unique)
+        return keys;
     std::unique_ptr<TDbDataSet> tc = m_connection->Metadata(TDbMetadataKind::Columns, a);
     for (tc->First(); !tc->Eof(); tc->Next())
         if (tc->FieldByName(QStringLiteral("IS_NULLABLE"))

@@ -137,9 +137,10 @@ private:
                            const std::function<QString(int)> &placeholder) const;
     void RebuildParams();
     void ResolveKey();
-    // The table's keys as the generic catalog functions give them.
+    // The table's keys as the generic catalog functions give them: the primary key, and with
+    // unique its unique indexes and NOT NULL columns too.
     TDbTableKeys TableKeysFromMetadata(const QString &catalog, const QString &schema,
-                                       const QString &table) const;
+                                       const QString &table, bool unique) const;
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;
