@@ -255,50 +255,34 @@ TEST_P(RecordEditDb, EditedTextKeepsItsLineBreaks)
 TEST_P(RecordEditDb, ATableReadTwiceIsNotEdited)
 {
     // Each column must come from one occurrence of one table.
-    struct Case
-    {
-        QString sql;
-        bool driverTellsTheBase; // false: the SQLite driver reports an alias as the base name
+    const QString joins[] = {
+        QStringLiteral("select a.id, a.s, b.id as next_id, b.s as next_s from %1 a "
+                       "join %1 b on b.id = a.id + 1"),
+        QStringLiteral("select a.id, b.s as next_s from %1 a join %1 b on b.id = a.id + 1"),
+        QStringLiteral("select a.id, a.s, a.id as again from %1 a"),
     };
-    const Case joins[] = {
-        {QStringLiteral("select a.id, a.s, b.id as next_id, b.s as next_s from %1 a "
-                        "join %1 b on b.id = a.id + 1"),
-         true},
-        {QStringLiteral("select a.id, b.s as next_s from %1 a join %1 b on b.id = a.id + 1"),
-         true},
-        {QStringLiteral("select a.id, a.s, a.id as again from %1 a"),
-         kind != Kind::OdbcSqlite},
-    };
-    for (const Case &c : joins) {
-        const std::string sql = c.sql.arg(table).toStdString();
-        RunForEdit(c.sql.arg(table));
-        if (!c.driverTellsTheBase && G().GridMode() != gmBrowse) {
-            // Editable, but the renamed column is not written.
-            EXPECT_TRUE(G().GetColInfo(3, citDisplay)->IsReadOnly()) << sql;
-            continue;
-        }
+    for (const QString &join : joins) {
+        const std::string sql = join.arg(table).toStdString();
+        RunForEdit(join.arg(table));
         EXPECT_EQ(G().GridMode(), gmBrowse) << sql;
         EXPECT_TRUE(Pane().contains(QStringLiteral("more than one table")))
             << sql << ": " << Pane().toStdString();
     }
 
-    // A renamed column is written to its own column, or not at all where the driver cannot
-    // tell which column it is; never to the column whose name it took.
+    // A renamed column is written to its own column, never to the column whose name it took.
     RunForEdit(QStringLiteral("select id, s as m from %1 where id = 3").arg(table));
     ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
     Goto(2, 1);
     Key(Qt::Key_F2);
-    if (EditorShown())
-        Type(QStringLiteral("Z"));
+    ASSERT_TRUE(EditorShown());
+    Type(QStringLiteral("Z"));
     Key(Qt::Key_Down);
     EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
         << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_EQ(Memo(3), kMixed);
-    const QString s = ServerValue(QStringLiteral("select s from %1 where id = 3").arg(table))
-                          .toString();
-    EXPECT_TRUE(s == QStringLiteral("yZ") || (kind == Kind::OdbcSqlite && s == "y"))
-        << s.toStdString();
+    EXPECT_EQ(ServerValue(QStringLiteral("select s from %1 where id = 3").arg(table)).toString(),
+              QStringLiteral("yZ"));
 }
 
 TEST_P(RecordEditDb, ExportsReadTheRecordsNotTheInsertRow)

@@ -193,6 +193,56 @@ TEST_P(ProgramEditModeValues, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         client(DbTest::DropTable(b.kind, table));
 }
 
+TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
+{
+    // A UNION's rows from its second table, typed over in edit mode: the server describes
+    // every row by the first table, which once took the edit of a row it never held.
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    const TestSupport::TTestBackend &b = GetParam();
+    QTemporaryDir dir;
+    const QString key = DbTest::UniqueName("tvm_eunion");
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (!login.Item)
+        GTEST_SKIP() << login.Skip.toStdString();
+    TestSupport::SaveOnlyLogin(login);
+    const QString sqlite = dir.filePath(QStringLiteral("t.db"));
+    auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
+    const QString first = DbTest::UniqueName("tvm_eufst");
+    const QString second = DbTest::UniqueName("tvm_eusnd");
+    for (const QString &table : {first, second})
+        client(QStringLiteral("create table %1 (id integer not null primary key, v varchar(10))")
+                   .arg(table));
+    for (int id = 1; id <= 3; ++id)
+        client(QStringLiteral("insert into %1 values (%2, 'f%2')").arg(first).arg(id));
+    for (int id = 1; id <= 3; ++id)
+        client(QStringLiteral("insert into %1 values (%2, 's%2')").arg(second).arg(id));
+    auto rows = [&] {
+        QStringList all;
+        for (const QString &table : {first, second})
+            all << client(QStringLiteral("select v from %1 order by id").arg(table));
+        return all.join(u'\n');
+    };
+    const QString before = rows();
+    const QString script = dir.filePath(QStringLiteral("union.sql"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("select v, id from %1 union all select v, id from %2;\n")
+                       .arg(first, second)
+                       .toUtf8());
+    }
+    // Row 4 is the second table's first row; its first column is typed over.
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
+        {key, login.Password, script, TestSupport::executablePath(), "4", "0", "edited"});
+    EXPECT_EQ(rows().toUtf8().toHex(' ').toStdString(), before.toUtf8().toHex(' ').toStdString())
+        << rows().toStdString() << "\n" << out.toStdString();
+    for (const QString &table : {first, second})
+        client(DbTest::DropTable(b.kind, table));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditModeValues,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

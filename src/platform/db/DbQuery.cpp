@@ -515,16 +515,19 @@ void TDbQuery::ResolveKey()
         QVector<TDbColumnDesc> cols;
         for (const auto &f : m_fields)
             cols.append(f->Desc());
-        m_connection->Guard([&] { m_connection->Session().ResolveBaseColumns(cols); });
-        // The SQLite driver reports a column's label as its base column: an alias would name
-        // no column of the table (or, worse, another one), so such a column is not written.
-        const bool labelIsBase =
-            m_connection->DatabaseInfo().ProductName.contains(QLatin1String("sqlite"),
-                                                              Qt::CaseInsensitive);
-        for (TDbColumnDesc &c : cols)
-            if (labelIsBase && !c.BaseColumn.isEmpty() &&
-                TDbStatementNames::IsAlias(m_sql, c.Name))
-                c.BaseColumn.clear();
+        IDbSession &session = m_connection->Guard([&]() -> IDbSession & {
+            return m_connection->Session();
+        });
+        // The text as it was sent, for a backend that asks the server about it again.
+        const QString sent =
+            m_paramCheck ? ParseOwnParams(nullptr, [&](int i) { return session.Placeholder(i); })
+                         : m_sql;
+        const QString refused =
+            m_connection->Guard([&] { return session.ResolveBaseColumns(sent, cols); });
+        if (!refused.isEmpty()) {
+            m_readOnlyReason = refused;
+            return;
+        }
         // Every written column must come from one occurrence of one table: a table joined
         // with itself would have its key from one row and the edited value from another.
         QString cat, schema, table;
@@ -545,8 +548,8 @@ void TDbQuery::ResolveKey()
             seen.insert(c.BaseColumn);
         }
         // A table read twice is found in the statement itself: PostgreSQL describes a column
-        // by table and column number only, and the SQLite driver by its label, so the result's
-        // description cannot tell two occurrences apart on every backend.
+        // by table and column number only, so the result's description cannot tell two
+        // occurrences apart on every backend.
         if (oneTable && !table.isEmpty() && TDbStatementNames::TableMentions(m_sql, table) > 1)
             oneTable = false;
         if (!oneTable) {
@@ -572,59 +575,43 @@ void TDbQuery::ResolveKey()
                     return i;
             return -1;
         };
-        TDbMetadataArgs a;
-        a.Catalog = cat;
-        a.Schema = schema;
-        a.Table = table;
+        std::optional<TDbTableKeys> keys =
+            m_connection->Guard([&] { return session.TableKeys(cat, schema, table); });
+        const bool fromMetadata = !keys;
+        if (fromMetadata)
+            keys = TableKeysFromMetadata(cat, schema, table, false);
         QVector<int> key;
-        std::unique_ptr<TDbDataSet> pk = m_connection->Metadata(TDbMetadataKind::PrimaryKeys, a);
-        for (pk->First(); !pk->Eof(); pk->Next())
-            key.append(fieldOf(pk->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString()));
+        for (const QString &column : keys->PrimaryKey)
+            key.append(fieldOf(column));
         if (key.isEmpty() || key.contains(-1)) {
             // No usable primary key: a unique index whose columns are all in the result and
             // all NOT NULL. (A unique index lets many rows hold NULL, so a NULL in its columns
             // identifies no single row.)
             key.clear();
-            QSet<QString> notNull;
-            std::unique_ptr<TDbDataSet> tc = m_connection->Metadata(TDbMetadataKind::Columns, a);
-            for (tc->First(); !tc->Eof(); tc->Next())
-                if (tc->FieldByName(QStringLiteral("IS_NULLABLE"))
-                        ->AsString()
-                        .compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
-                    notNull.insert(tc->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
-            a.UniqueOnly = true;
-            std::unique_ptr<TDbDataSet> ix = m_connection->Metadata(TDbMetadataKind::IndexInfo, a);
-            QString current, nullableIndex, nullableColumn;
-            QVector<int> candidate;
-            bool ok = true;
-            auto finish = [&] {
-                if (!current.isEmpty() && ok && !candidate.isEmpty() && key.isEmpty())
-                    key = candidate;
-            };
-            for (ix->First(); !ix->Eof(); ix->Next()) {
-                if (ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean())
-                    continue;
-                const QString name = ix->FieldByName(QStringLiteral("INDEX_NAME"))->AsString();
-                if (name != current) {
-                    finish();
-                    current = name;
-                    candidate.clear();
-                    ok = true;
-                }
-                const QString column = ix->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString();
-                const int f = fieldOf(column);
-                if (f < 0)
-                    ok = false;
-                if (f >= 0 && !notNull.contains(column)) {
-                    ok = false;
-                    if (nullableIndex.isEmpty()) {
-                        nullableIndex = name;
-                        nullableColumn = column;
+            if (fromMetadata)
+                keys = TableKeysFromMetadata(cat, schema, table, true);
+            QString nullableIndex, nullableColumn;
+            for (const TDbTableKeys::TUnique &ix : keys->UniqueIndexes) {
+                QVector<int> candidate;
+                bool ok = !ix.Columns.isEmpty();
+                for (const QString &column : ix.Columns) {
+                    const int f = column.isEmpty() ? -1 : fieldOf(column);
+                    if (f < 0)
+                        ok = false;
+                    if (f >= 0 && !keys->NotNull.contains(column)) {
+                        ok = false;
+                        if (nullableIndex.isEmpty()) {
+                            nullableIndex = ix.Name;
+                            nullableColumn = column;
+                        }
                     }
+                    candidate.append(f);
                 }
-                candidate.append(f);
+                if (ok) {
+                    key = candidate;
+                    break;
+                }
             }
-            finish();
             if (key.isEmpty() && !nullableIndex.isEmpty())
                 m_readOnlyReason =
                     QStringLiteral("The result cannot be modified: its table has no primary key, "
@@ -651,6 +638,39 @@ void TDbQuery::ResolveKey()
         m_keyFields.clear();
         m_readOnlyReason = QStringLiteral("The result cannot be modified: %1").arg(e.Message());
     }
+}
+
+TDbTableKeys TDbQuery::TableKeysFromMetadata(const QString &catalog, const QString &schema,
+                                              const QString &table, bool unique) const
+{
+    TDbMetadataArgs a;
+    a.Catalog = catalog;
+    a.Schema = schema;
+    a.Table = table;
+    TDbTableKeys keys;
+    std::unique_ptr<TDbDataSet> pk = m_connection->Metadata(TDbMetadataKind::PrimaryKeys, a);
+    for (pk->First(); !pk->Eof(); pk->Next())
+        keys.PrimaryKey.append(pk->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+    if (!unique)
+        return keys;
+    std::unique_ptr<TDbDataSet> tc = m_connection->Metadata(TDbMetadataKind::Columns, a);
+    for (tc->First(); !tc->Eof(); tc->Next())
+        if (tc->FieldByName(QStringLiteral("IS_NULLABLE"))
+                ->AsString()
+                .compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+            keys.NotNull.insert(tc->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+    a.UniqueOnly = true;
+    std::unique_ptr<TDbDataSet> ix = m_connection->Metadata(TDbMetadataKind::IndexInfo, a);
+    for (ix->First(); !ix->Eof(); ix->Next()) {
+        if (ix->FieldByName(QStringLiteral("NON_UNIQUE"))->AsBoolean())
+            continue;
+        const QString name = ix->FieldByName(QStringLiteral("INDEX_NAME"))->AsString();
+        if (keys.UniqueIndexes.isEmpty() || keys.UniqueIndexes.last().Name != name)
+            keys.UniqueIndexes.append({name, {}});
+        keys.UniqueIndexes.last().Columns.append(
+            ix->FieldByName(QStringLiteral("COLUMN_NAME"))->AsString());
+    }
+    return keys;
 }
 
 bool TDbQuery::CanModify() const

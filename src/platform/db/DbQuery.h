@@ -7,6 +7,7 @@
 #include "DbEditValue.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
+#include "DbTableKeys.h"
 
 #include <QPointer>
 
@@ -136,6 +137,10 @@ private:
                            const std::function<QString(int)> &placeholder) const;
     void RebuildParams();
     void ResolveKey();
+    // The table's keys as the generic catalog functions give them: the primary key, and with
+    // unique its unique indexes and NOT NULL columns too.
+    TDbTableKeys TableKeysFromMetadata(const QString &catalog, const QString &schema,
+                                       const QString &table, bool unique) const;
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;

@@ -8,6 +8,7 @@
 #include "DbProcParamDesc.h"
 #include "DbSessionSupport.h"
 #include "DbSqlLexRules.h"
+#include "DbTableKeys.h"
 
 #include <QByteArray>
 
@@ -107,9 +108,22 @@ public:
     virtual std::unique_ptr<IDbCursor>
     Execute(const QString &sql, const QVector<TDbBoundValue> &params, int fetchSize) = 0;
 
-    // Fills BaseCatalog, BaseSchema, BaseTable and BaseColumn of result columns where the
-    // backend could only name them by internal ids while streaming. Default: nothing to do.
-    virtual void ResolveBaseColumns(QVector<TDbColumnDesc> &columns) {}
+    // Fills BaseCatalog, BaseSchema, BaseTable and BaseColumn of the result columns of sql (the
+    // text as Execute was given it) where the backend did not name them while streaming, and
+    // clears them where the server cannot vouch for them. Returns why the result cannot be
+    // written back at all (a compound statement whose rows the server traces to its first
+    // SELECT only), empty when the named columns hold. Default: nothing to do.
+    virtual QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns)
+    {
+        return {};
+    }
+    // The keys of a table where the catalog functions cannot be trusted to name them (they
+    // ignore the schema, or report a unique index as the primary key); nullopt: ask Metadata.
+    virtual std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
+                                                  const QString &table)
+    {
+        return std::nullopt;
+    }
 
     // Parameters of a procedure (schema may be empty: the search path decides).
     virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,

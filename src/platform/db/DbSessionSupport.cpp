@@ -1,4 +1,5 @@
 #include "DbSessionSupport.h"
+#include "DbStatementNames.h"
 
 #include "DbBufferedCursor.h"
 #include "DbDataSet.h"
@@ -90,6 +91,15 @@ QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc
     QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(cursor);
     cursor.Close();
     return rows;
+}
+
+QString CompoundResultReason(const QString &sql)
+{
+    if (!TDbStatementNames::IsCompound(sql))
+        return {};
+    return QStringLiteral("The result cannot be modified: it joins SELECTs by UNION, INTERSECT "
+                          "or EXCEPT, and the server describes its columns by the first SELECT "
+                          "alone.");
 }
 
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind)

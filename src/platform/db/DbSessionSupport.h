@@ -41,6 +41,11 @@ bool AsksToCommit(const QString &sql);
 // own it keeps no work. A function it calls may still write; that is not seen here.
 bool OnlyReads(const QString &sql);
 
+// Why a result is not written back when the statement joins SELECTs by UNION, INTERSECT or
+// EXCEPT (a server that describes its columns by the first SELECT names that one's table for
+// every row); empty for any other statement.
+QString CompoundResultReason(const QString &sql);
+
 // The columns of a metadata result (names and types as DbMetadataKind.h lists them).
 QVector<TDbColumnDesc> MetadataColumns(TDbMetadataKind kind);
 

@@ -112,18 +112,13 @@ int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table)
     return count;
 }
 
-bool TDbStatementNames::IsAlias(const QString &Sql, const QString &Name)
+bool TDbStatementNames::IsCompound(const QString &Sql)
 {
-    const QList<Token> tokens = Tokens(Sql);
-    for (qsizetype i = 1; i < tokens.size(); ++i) {
-        if (!Same(tokens[i], Name))
-            continue;
-        const Token &before = tokens[i - 1];
-        if (before.Kind == TokenKind::Word && before.Text.compare(QLatin1String("as"),
-                                                                   Qt::CaseInsensitive) == 0)
+    for (const Token &t : Tokens(Sql))
+        if (t.Kind == TokenKind::Word &&
+            (t.Text.compare(QLatin1String("union"), Qt::CaseInsensitive) == 0 ||
+             t.Text.compare(QLatin1String("intersect"), Qt::CaseInsensitive) == 0 ||
+             t.Text.compare(QLatin1String("except"), Qt::CaseInsensitive) == 0))
             return true;
-        if (before.Kind == TokenKind::Name || before.Kind == TokenKind::Value)
-            return true;
-    }
     return false;
 }

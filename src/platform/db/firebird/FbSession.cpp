@@ -984,3 +984,14 @@ std::unique_ptr<TDbDataSet> TFbSession::Metadata(TDbMetadataKind kind, const TDb
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
 }
+
+QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns)
+{
+    const QString why = DbSessionSupport::CompoundResultReason(sql);
+    if (!why.isEmpty())
+        for (TDbColumnDesc &c : columns) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+    return why;
+}

@@ -54,6 +54,9 @@ public:
                                              const QVector<TDbBoundValue> &params) override;
     std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
                                          const TDbMetadataArgs &args) override;
+    // The server names the first SELECT's relation for every column of a UNION: such a
+    // result names no table of its rows.
+    QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
 
     // For the cursor.
     const TFbApi &Api() const { return *m_api; }

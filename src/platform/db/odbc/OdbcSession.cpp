@@ -462,6 +462,18 @@ void TOdbcSession::FindSqliteHandle()
             reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_stmt_readonly"));
         m_sqliteBindParameterCount =
             reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_bind_parameter_count"));
+        m_sqlitePrepare = reinterpret_cast<decltype(m_sqlitePrepare)>(
+            dlsym(lib, "sqlite3_prepare_v2"));
+        m_sqliteFinalize = reinterpret_cast<int (*)(void *)>(dlsym(lib, "sqlite3_finalize"));
+        m_sqliteErrmsg =
+            reinterpret_cast<const char *(*)(void *)>(dlsym(lib, "sqlite3_errmsg"));
+        m_sqliteSetAuthorizer = reinterpret_cast<decltype(m_sqliteSetAuthorizer)>(
+            dlsym(lib, "sqlite3_set_authorizer"));
+        const char *const base[] = {"sqlite3_column_database_name", "sqlite3_column_table_name",
+                                    "sqlite3_column_origin_name"};
+        for (int i = 0; i < 3; ++i)
+            m_sqliteColumnBase[i] =
+                reinterpret_cast<const char *(*)(void *, int)>(dlsym(lib, base[i]));
         if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount ||
             !m_sqliteColumnInt64 || !m_sqliteColumnDouble || !m_sqliteColumnText ||
             !m_sqliteColumnBlob || !m_sqliteColumnBytes)

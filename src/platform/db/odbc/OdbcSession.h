@@ -50,6 +50,11 @@ public:
                                              const QVector<TDbBoundValue> &params) override;
     std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
                                          const TDbMetadataArgs &args) override;
+    // SQLite: each column's database, table and origin column from SQLite itself (the
+    // driver gives a column's label as its base column); keys from SQLite's own pragmas.
+    QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
+    std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
+                                          const QString &table) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }
@@ -172,6 +177,14 @@ private:
     int (*m_sqliteReset)(void *) = nullptr;
     int (*m_sqliteStmtReadonly)(void *) = nullptr;
     int (*m_sqliteBindParameterCount)(void *) = nullptr;
+    int (*m_sqlitePrepare)(void *, const char *, int, void **, const char **) = nullptr;
+    int (*m_sqliteFinalize)(void *) = nullptr;
+    const char *(*m_sqliteErrmsg)(void *) = nullptr;
+    using TSqliteAuthorizer = int (*)(void *, int, const char *, const char *, const char *,
+                                      const char *);
+    int (*m_sqliteSetAuthorizer)(void *, TSqliteAuthorizer, void *) = nullptr;
+    // sqlite3_column_database_name, _table_name and _origin_name.
+    const char *(*m_sqliteColumnBase[3])(void *, int) = {};
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it

@@ -593,14 +593,14 @@ std::unique_ptr<IDbCursor> TPgSession::Execute(const QString &sql,
     return cursor;
 }
 
-void TPgSession::ResolveBaseColumns(QVector<TDbColumnDesc> &columns)
+QString TPgSession::ResolveBaseColumns(const QString &, QVector<TDbColumnDesc> &columns)
 {
     QStringList oids;
     for (const TDbColumnDesc &c : columns)
         if (c.BaseTable.startsWith(QLatin1Char('#')))
             oids.append(c.BaseTable.mid(1));
     if (oids.isEmpty())
-        return;
+        return {};
     oids.removeDuplicates();
     const auto rows = Query(
         QStringLiteral("SELECT c.oid::int8, n.nspname, c.relname, a.attnum::int4, a.attname, "
@@ -626,6 +626,7 @@ void TPgSession::ResolveBaseColumns(QVector<TDbColumnDesc> &columns)
         c.BaseTable = (*r)[2].toString();
         c.BaseColumn = (*r)[4].toString();
     }
+    return {};
 }
 
 TPgSession::ProcInfo TPgSession::FindProcedure(const QString &schema, const QString &name)

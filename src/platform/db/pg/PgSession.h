@@ -58,7 +58,7 @@ public:
     }
     std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                        int fetchSize) override;
-    void ResolveBaseColumns(QVector<TDbColumnDesc> &columns) override;
+    QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
                                                 const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,

@@ -1,0 +1,337 @@
+// Which table row a record edit reaches, on each test server and SQLite through ODBC: results
+// whose rows the server cannot trace to one table row (UNION, views, WITH queries with and
+// without column lists, aliases, tables without a key) are refused with the reason, and the
+// others change exactly the edited cell of the edited row, also where a table of the same name
+// stands in another schema (an attached SQLite database, a TEMP table). Every table is read by
+// the server's own client before and after, and compared in hex.
+#include "querytab/tabform/TabStatusBar.h"
+#include "support/TabServerTest.h"
+
+#include "../support/ServerClient.h"
+
+#include "platform/db/DbQuery.h"
+#include "resultgrid/grid/DataGrid.h"
+#include "resultgrid/gridbase/InplaceEdit.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DbTest::Kind;
+
+// A table's rows as the test expects them: id -> the rest of the row, joined by "|".
+using TExpectedRows = QMap<int, QString>;
+
+class RecordEditOriginDb : public TTabServerTest
+{
+protected:
+    RecordEditOriginDb() : TTabServerTest("tvm_reo") {}
+
+    void SetUp() override
+    {
+        TTabServerTest::SetUp();
+        if (Stopped())
+            return;
+        kind = B().kind;
+        for (const char *name : {"other", "base", "nk", "nokey"})
+            t[name] = DbTest::UniqueName("tvm_reo");
+        for (const char *name : {"vals", "vals2"})
+            t[name] = DbTest::UniqueName("tvm_rov");
+        for (const char *view : {"vals", "vals2"})
+            drops << QStringLiteral("DROP VIEW ") + t[view];
+        for (const char *table : {"other", "base", "nk", "nokey"})
+            drops << DbTest::DropTable(kind, t[table]);
+        const QString text = QStringLiteral("varchar(20)");
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "v %2)")
+                                .arg(t["other"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "w integer, v %2)")
+                                .arg(t["base"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (u integer unique, v %2)")
+                                .arg(t["nk"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, b %2)")
+                                .arg(t["nokey"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create view %1 as select w as id, v from %2")
+                                .arg(t["vals"], t["base"]));
+        DbTest::Ddl(Conn(), QStringLiteral("create view %1 (id, v) as select w, v from %2")
+                                .arg(t["vals2"], t["base"]));
+        if (kind == Kind::OdbcSqlite) {
+            // A database attached beside main with a table of base's name, and a TEMP table
+            // of other's name, both only in the program's session.
+            attached = dir.filePath(QStringLiteral("lite2.db"));
+            TestSupport::ClientRows(kind,
+                                    QStringLiteral("create table %1 (id integer not null "
+                                                   "primary key, w integer, v varchar(20))")
+                                        .arg(t["base"]),
+                                    attached);
+            DbTest::Ddl(Conn(), QStringLiteral("attach database '%1' as o").arg(attached));
+            DbTest::Ddl(Conn(), QStringLiteral("create temp table %1 (id integer not null "
+                                               "primary key, v varchar(20))")
+                                    .arg(t["other"]));
+        }
+        QApplication::setActiveWindow(tab.get());
+    }
+
+    // The fixture's rows, written afresh before each case.
+    void Fill()
+    {
+        // (SQLite's TEMP table hides main's table of the same name from an unqualified one)
+        const QString main = kind == Kind::OdbcSqlite ? QStringLiteral("main.") : QString();
+        QStringList sql{
+            QStringLiteral("delete from %1").arg(main + t["other"]),
+            QStringLiteral("delete from %1").arg(t["base"]),
+            QStringLiteral("delete from %1").arg(t["nk"]),
+            QStringLiteral("delete from %1").arg(t["nokey"]),
+            QStringLiteral("insert into %1 (id, v) values (1, 'o1')").arg(main + t["other"]),
+            QStringLiteral("insert into %1 (id, v) values (2, 'o2')").arg(main + t["other"]),
+            QStringLiteral("insert into %1 (id, v) values (3, 'o3')").arg(main + t["other"]),
+            QStringLiteral("insert into %1 (id, w, v) values (1, 3, 'one')").arg(t["base"]),
+            QStringLiteral("insert into %1 (id, w, v) values (2, 1, 'two')").arg(t["base"]),
+            QStringLiteral("insert into %1 (id, w, v) values (3, 2, 'three')").arg(t["base"]),
+            QStringLiteral("insert into %1 (u, v) values (null, 'n1')").arg(t["nk"]),
+            QStringLiteral("insert into %1 (u, v) values (null, 'n2')").arg(t["nk"]),
+            QStringLiteral("insert into %1 (u, v) values (1, 'n3')").arg(t["nk"]),
+            QStringLiteral("insert into %1 (a, b) values (1, 'k1')").arg(t["nokey"]),
+            QStringLiteral("insert into %1 (a, b) values (1, 'k1')").arg(t["nokey"]),
+        };
+        if (kind == Kind::OdbcSqlite)
+            sql << QStringLiteral("delete from temp.%1").arg(t["other"])
+                << QStringLiteral("insert into temp.%1 values (1, 't1')").arg(t["other"])
+                << QStringLiteral("delete from o.%1").arg(t["base"])
+                << QStringLiteral("insert into o.%1 values (1, 30, 'x1'), (2, 10, 'x2')")
+                       .arg(t["base"]);
+        for (const QString &s : sql)
+            DbTest::Ddl(Conn(), s);
+    }
+    static QMap<QString, TExpectedRows> Fixture()
+    {
+        return {{"other", {{1, "o1"}, {2, "o2"}, {3, "o3"}}},
+                {"base", {{1, "3|one"}, {2, "1|two"}, {3, "2|three"}}},
+                {"nk", {{1, "-1|n1"}, {2, "-1|n2"}, {3, "1|n3"}}},
+                {"nokey", {{1, "1|k1"}, {2, "1|k1"}}},
+                {"o.base", {{1, "30|x1"}, {2, "10|x2"}}},
+                {"temp.other", {{1, "t1"}}}};
+    }
+    // The values joined by "|" in one column, as each client concatenates.
+    QString Joined(const QStringList &values) const
+    {
+        if (kind == Kind::Mysql)
+            return QStringLiteral("concat_ws('|', %1)").arg(values.join(QStringLiteral(", ")));
+        return values.join(QStringLiteral(" || '|' || "));
+    }
+    // Every table the cases touch, read by the server's own client (TEMP tables, which only
+    // the program's session sees, by the program).
+    QString Dump()
+    {
+        struct Read
+        {
+            const char *name;
+            QString columns;
+            QString order;
+        };
+        const Read reads[] = {
+            {"other", Joined({"id", "v"}), "id"},
+            {"base", Joined({"id", "w", "v"}), "id"},
+            {"nk", Joined({"coalesce(u, -1)", "v"}), "v"},
+            {"nokey", Joined({"a", "b"}), "b"},
+        };
+        QStringList out;
+        for (const Read &r : reads)
+            for (const QString &row : TestSupport::ClientRows(
+                     kind, QStringLiteral("select %1 from %2 order by %3")
+                               .arg(r.columns, t[r.name], r.order),
+                     dir.filePath(QStringLiteral("t.db"))))
+                out << QLatin1String(r.name) + QLatin1Char(':') + row;
+        if (kind == Kind::OdbcSqlite) {
+            for (const QString &row : TestSupport::ClientRows(
+                     kind, QStringLiteral("select id || '|' || w || '|' || v from %1 order by id")
+                               .arg(t["base"]),
+                     attached))
+                out << QStringLiteral("o.base:") + row;
+            TDbQuery q(&Conn());
+            q.SetSQL(QStringLiteral("select id || '|' || v from temp.%1 order by id")
+                         .arg(t["other"]));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                out << QStringLiteral("temp.other:") + q.Fields(0)->AsString();
+        }
+        return out.join(u'\n');
+    }
+    QString Render(const QMap<QString, TExpectedRows> &tables) const
+    {
+        QStringList out;
+        for (const char *name : {"other", "base", "nk", "nokey", "o.base", "temp.other"}) {
+            if (QLatin1String(name).contains(u'.') && kind != Kind::OdbcSqlite)
+                continue;
+            const bool ids = !QLatin1String(name).startsWith(QLatin1Char('n'));
+            const TExpectedRows rows = tables[QLatin1String(name)];
+            for (auto r = rows.begin(); r != rows.end(); ++r)
+                out << QLatin1String(name) + QLatin1Char(':') +
+                           (ids ? QString::number(r.key()) + QLatin1Char('|') : QString()) +
+                           r.value();
+        }
+        return out.join(u'\n');
+    }
+
+    TDataGrid &G() { return tab->ResultsGrid(); }
+    QString Pane() { return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel); }
+    void Key(int key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &G();
+        QTest::keyClick(target, Qt::Key(key), mods);
+        QApplication::processEvents();
+    }
+    // The grid row whose cells include text (0 when none).
+    int RowOf(const QString &text)
+    {
+        for (int r = 1; r <= G().DataRowCount(); ++r)
+            for (int c = 1; c < G().ColCount(); ++c)
+                if (G().GetCellText(c, r, false) == text)
+                    return r;
+        return 0;
+    }
+    // Types over the cell as a user does and posts the row by leaving it.
+    void Edit(int row, int col, const QString &typed)
+    {
+        G().MoveCurrentCell(col, row, true, true);
+        G().setFocus();
+        QApplication::processEvents();
+        Key(Qt::Key_F2);
+        if (!G().InplaceEditor() || !G().InplaceEditor()->Visible())
+            return;
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        for (QChar ch : typed)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        Key(row > 1 ? Qt::Key_Up : Qt::Key_Down);
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+    }
+    void Delete(int row)
+    {
+        G().SelectRows(row, false, true, false);
+        dialogs.AnswerMessage(mrYes);
+        tab->DeleteRecordClick();
+        QApplication::processEvents();
+    }
+
+    Kind kind = Kind::Pg;
+    QMap<QString, QString> t; // the test's names of its tables and views
+    QString attached;         // SQLite: the attached database's file
+};
+
+TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
+{
+    // A string as an alias: SQLite and MariaDB take it, the others a quoted name.
+    const QString quotedAlias = kind == Kind::OdbcSqlite || kind == Kind::Mysql
+                                    ? QStringLiteral("'id'")
+                                    : QStringLiteral("\"id\"");
+    struct Change
+    {
+        QString table; // as Fixture() names it
+        int id;
+        QString row; // empty: the row is deleted
+    };
+    struct Case
+    {
+        QString sql;     // %1 other, %2 base, %3 vals, %4 vals2, %5 nk, %6 nokey
+        QString edit;    // the text of the cell typed over
+        QString remove;  // a text in the row deleted
+        QString refusal; // what the status says when the result is refused; empty: editable
+        QVector<Change> changes; // where it is editable
+        bool sqliteOnly = false;
+        QString typed = QStringLiteral("edited");
+        // Refused only here; the other servers name the base table of its columns.
+        QVector<Kind> refusingServers;
+    };
+    const QString refused = QStringLiteral("The result cannot be modified");
+    // SQLite and Firebird name the first SELECT's table for every row of a UNION.
+    const QString compound = kind == Kind::OdbcSqlite || kind == Kind::Firebird
+                                 ? QStringLiteral("UNION")
+                                 : refused;
+    const Case cases[] = {
+        {"select v, id from %1 union all select v, id from %2", "one", "two", compound, {}},
+        {"select v, id from %1 union select v, id from %2", "one", "two", compound, {}},
+        {"select * from %3 order by v", "one", "two", refused, {}},
+        {"select * from %4 order by v", "one", "two", refused, {}},
+        {"with c(id, v) as (select w, v from %2) select * from c order by v", "one", "two",
+         refused, {}},
+        {"with c as (select v, id from %2) select v, id from c order by v",
+         "one",
+         "two",
+         refused,
+         {{"base", 1, "3|edited"}, {"base", 2, {}}},
+         false,
+         "edited",
+         {Kind::Mysql}},
+        {"select w as " + quotedAlias + ", v from %2 order by v", "one", "two", refused, {}},
+        {"select u, v from %5 order by v", "n3", "n1", "allows NULL", {}},
+        {"select a, b from %6", "k1", "k1", "no unique key identifies its rows", {}},
+        // Written back: each alias to the column it names.
+        {"select v, id from %2 order by id", "one", "two", {},
+         {{"base", 1, "3|edited"}, {"base", 2, {}}}},
+        {"select id as v, v as id from %2 order by id", "one", "two", {},
+         {{"base", 1, "3|edited"}, {"base", 2, {}}}},
+        {"select v, w as id, id as w from %2 order by v", "3", "two", {},
+         {{"base", 1, "7|one"}, {"base", 2, {}}}, false, "7"},
+        {"select v, id from o.%2 order by id", "x1", "x2", {},
+         {{"o.base", 1, "30|edited"}, {"o.base", 2, {}}}, true},
+        {"select v, id from main.%1 order by id", "o1", "o2", {},
+         {{"other", 1, "edited"}, {"other", 2, {}}}, true},
+    };
+    for (const Case &c : cases) {
+        if (c.sqliteOnly && kind != Kind::OdbcSqlite)
+            continue;
+        QString sql = c.sql;
+        const char *const names[] = {"other", "base", "vals", "vals2", "nk", "nokey"};
+        for (int i = 0; i < 6; ++i)
+            sql.replace(QStringLiteral("%%1").arg(i + 1), t[names[i]]);
+        SCOPED_TRACE(sql.toStdString());
+        Fill();
+        tab->State.ScriptOptions = soEditMode;
+        Run(sql + QLatin1Char(';'));
+        ASSERT_GT(G().DataRowCount(), 0) << Log().toStdString();
+        const bool editable = G().GridMode() != gmBrowse;
+        const bool refusedHere = !c.refusal.isEmpty() && (c.refusingServers.isEmpty() ||
+                                                          c.refusingServers.contains(kind));
+        EXPECT_EQ(editable, !refusedHere) << Pane().toStdString();
+        if (!editable)
+            EXPECT_TRUE(Pane().contains(refused) && Pane().contains(c.refusal))
+                << Pane().toStdString();
+        // Edited as a user would even where it should have been refused, to show what it hit.
+        if (editable) {
+            const int row = RowOf(c.edit);
+            ASSERT_GT(row, 0) << c.edit.toStdString();
+            int col = 1;
+            while (col < G().ColCount() && G().GetCellText(col, row, false) != c.edit)
+                ++col;
+            Edit(row, col, c.typed);
+            if (const int gone = RowOf(c.remove))
+                Delete(gone);
+            tab->FinishEditingClick();
+        }
+        QMap<QString, TExpectedRows> want = Fixture();
+        for (const Change &ch : refusedHere ? QVector<Change>() : c.changes) {
+            if (ch.row.isEmpty())
+                want[ch.table].remove(ch.id);
+            else
+                want[ch.table][ch.id] = ch.row;
+        }
+        const QString got = Dump();
+        EXPECT_EQ(got.toUtf8().toHex(' ').toStdString(),
+                  Render(want).toUtf8().toHex(' ').toStdString())
+            << got.toStdString() << "\n--- want ---\n"
+            << Render(want).toStdString() << "\n"
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
