@@ -285,6 +285,13 @@ void TDbConnection::AbortWatch()
                 if (answer == kWorkingYes) {
                     working.reset();
                     graceFrom = waited.elapsed();
+                    // A statement still at work a grace time after its stop may have begun only
+                    // after the stop reached the session (which then found nothing to stop):
+                    // a stop that never waits on the network is sent again. A server undoing a
+                    // stopped statement goes on with the undo.
+                    QMutexLocker abortLock(&m_abortMutex);
+                    if (m_liveSession && !m_liveSession->CancelRequest())
+                        m_liveSession->Cancel();
                 }
             }
             // Asked again until the operation ends: quickly until the session takes it, then
