@@ -671,7 +671,9 @@ TEST_P(RecordEditDb, TypedDecimalsAreReadAsSqliteReadsTheirLiteral)
                                         "typeof(t.%3)")
                              .arg(edited, twin, QLatin1String(c)));
     differ.removeAll(QString());
-    EXPECT_EQ(differ, QStringList()) << typed.mid(0, 5).join(' ').toStdString();
+    for (QString &row : differ)
+        row += QStringLiteral(" (typed %1)").arg(typed.value(row.section(u' ', 0, 0).toInt() - 1));
+    EXPECT_EQ(differ, QStringList());
 }
 
 // A posted record is read back from the server: every text export of it then holds what the
