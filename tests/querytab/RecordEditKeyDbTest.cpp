@@ -250,6 +250,28 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
         EXPECT_EQ(held(), expected) << Said(seen).toStdString();
         EXPECT_EQ(G().DataRowCount(), expected.size());
     }
+    // A record added with the key 4 again goes in as the integer, beside the text '4', and is
+    // then changed and deleted as its own row.
+    const qsizetype seen = dialogs.MessageTexts().size();
+    tab->InsertRecordClick();
+    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser));
+    for (const auto &[col, value] : {std::pair{1, "4"}, std::pair{2, "new"}}) {
+        G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
+        G().GetColInfo(col, citData)->Modified = true;
+    }
+    tab->AcceptRecordClick();
+    EXPECT_FALSE(G().RowEditing()) << Said(seen).toStdString();
+    expected << QStringLiteral("integer 4 'new'");
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+    const int added = G().DataRowCount();
+    ASSERT_TRUE(TypeAndPost(2, added, QStringLiteral("X"))) << Said(seen).toStdString();
+    expected.last() = QStringLiteral("integer 4 'X'");
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+    G().MoveCurrentCell(1, added, true, true);
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+    expected.removeLast();
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
 }
 
 // MariaDB: a FLOAT key is held as a single, shown by its shortest digits; the edit reaches

@@ -539,6 +539,16 @@ bool TOdbcSession::StepReadingStatement(void *Stmt, int Columns, char *Classes) 
     return false;
 }
 
+namespace {
+// The value a buffer of its size holds.
+template <typename T> T FromBuffer(const QByteArray &buffer)
+{
+    T value;
+    std::memcpy(&value, buffer.constData(), sizeof value);
+    return value;
+}
+} // namespace
+
 bool TOdbcSession::SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType,
                                   const QByteArray &Buffer, bool Null) const
 {
@@ -550,20 +560,12 @@ bool TOdbcSession::SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType,
     switch (CType) {
     case SQL_C_BIT:
         return Buffer.size() == 1 && m_sqliteBindInt64(Stmt, Index, Buffer[0] ? 1 : 0) == kOk;
-    case SQL_C_SBIGINT: {
-        SQLBIGINT n = 0;
-        if (Buffer.size() != sizeof n)
-            return false;
-        std::memcpy(&n, Buffer.constData(), sizeof n);
-        return m_sqliteBindInt64(Stmt, Index, n) == kOk;
-    }
-    case SQL_C_DOUBLE: {
-        double d = 0;
-        if (Buffer.size() != sizeof d)
-            return false;
-        std::memcpy(&d, Buffer.constData(), sizeof d);
-        return m_sqliteBindDouble(Stmt, Index, d) == kOk;
-    }
+    case SQL_C_SBIGINT:
+        return Buffer.size() == sizeof(SQLBIGINT) &&
+               m_sqliteBindInt64(Stmt, Index, FromBuffer<SQLBIGINT>(Buffer)) == kOk;
+    case SQL_C_DOUBLE:
+        return Buffer.size() == sizeof(double) &&
+               m_sqliteBindDouble(Stmt, Index, FromBuffer<double>(Buffer)) == kOk;
     case SQL_C_WCHAR: {
         const QByteArray utf8 =
             QString(reinterpret_cast<const QChar *>(Buffer.constData()), Buffer.size() / 2)
