@@ -624,8 +624,8 @@ TEST_P(RecordEditDb, TypedDecimalsAreReadAsSqliteReadsTheirLiteral)
         const int count = pick(1, 18);
         for (int d = 0; d < count; ++d)
             digits += QChar(u'0' + pick(d == 0 ? 1 : 0, 9));
-        QString t = pick(0, 1) ? QStringLiteral("0.") + digits
-                               : digits.insert(pick(1, count), u'.');
+        QString t =
+            pick(0, 1) ? QStringLiteral("0.") + digits : digits.insert(pick(1, count), u'.');
         if (pick(0, 3) == 0)
             t += QStringLiteral("e%1").arg(pick(-30, 30));
         typed << (pick(0, 4) == 0 ? u'-' + t : t);
@@ -659,8 +659,8 @@ TEST_P(RecordEditDb, TypedDecimalsAreReadAsSqliteReadsTheirLiteral)
                       .arg(i + 1);
     }
     script += QStringLiteral("commit;\n");
-    const TestSupport::TClientOutput run = TestSupport::ClientRun(
-        Kind::OdbcSqlite, dir.filePath(QStringLiteral("t.db")), script);
+    const TestSupport::TClientOutput run =
+        TestSupport::ClientRun(Kind::OdbcSqlite, dir.filePath(QStringLiteral("t.db")), script);
     ASSERT_TRUE(run.Ok) << run.Text.toStdString();
     QStringList differ;
     for (const char *c : {"r", "n", "a"})

@@ -203,8 +203,17 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
         GTEST_SKIP() << "only SQLite has columns without a type";
     const QString t = NewTable("tvm_rek_sq", QStringLiteral("k primary key, v"));
     // The edited keys first, then their text twins and a key of its own.
-    const QStringList keys{"4",    "2.5", "x'41'", "0.30000000000000004", "-9223372036854775808",
-                           "1e300", "'4'", "'2.5'", "'A'", "'X''41'''", "7"};
+    const QStringList keys{"4",
+                           "2.5",
+                           "x'41'",
+                           "0.30000000000000004",
+                           "-9223372036854775808",
+                           "1e300",
+                           "'4'",
+                           "'2.5'",
+                           "'A'",
+                           "'X''41'''",
+                           "7"};
     const int edited = 6;
     for (int i = 0; i < keys.size(); ++i)
         Conn().ExecuteDirect(

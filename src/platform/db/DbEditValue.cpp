@@ -38,10 +38,10 @@ QVariant SqliteLiteral(const QVariant &value)
 bool IsSqliteNumber(const QString &text)
 {
     // SQLite's blanks; signs each followed by blanks; the literal; blanks.
-    static const QRegularExpression number(QStringLiteral(
-        "^[ \\t\\n\\f\\r]*(?:(?:\\+|-(?!-))[ \\t\\n\\f\\r]*)*"
-        "(?:0[xX][0-9a-fA-F]+|(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"
-        "[ \\t\\n\\f\\r]*\\z"));
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t\\n\\f\\r]*(?:(?:\\+|-(?!-))[ \\t\\n\\f\\r]*)*"
+                       "(?:0[xX][0-9a-fA-F]+|(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"
+                       "[ \\t\\n\\f\\r]*\\z"));
     return number.match(text).hasMatch();
 }
 

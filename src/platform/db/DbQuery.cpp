@@ -639,14 +639,15 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
         const QString column = QuoteName(d.BaseColumn);
         // A MariaDB FLOAT holds a single, which the value's shortest digits name but do not
         // equal: it is compared as the single the server stores for them.
-        const bool single = mysql && d.TypeName.compare(QLatin1String("FLOAT"),
-                                                         Qt::CaseInsensitive) == 0;
-        where.append(column + QStringLiteral(" = ") +
-                     (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
+        const bool single =
+            mysql && d.TypeName.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0;
+        where.append(
+            column + QStringLiteral(" = ") +
+            (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
         const DbEditValue::TSqliteKey classed = SqliteKeyClass(row, k, key[k]);
         if (classed.TypeOf) {
-            where.append(QStringLiteral("typeof(%1) = '%2'")
-                             .arg(column, QLatin1String(classed.TypeOf)));
+            where.append(
+                QStringLiteral("typeof(%1) = '%2'").arg(column, QLatin1String(classed.TypeOf)));
             bound.append(classed.Value);
         } else {
             bound.append(key[k]);
@@ -675,9 +676,10 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant 
         return {};
     DbEditValue::TSqliteKey classed = DbEditValue::SqliteKeyInClass(cls, value);
     if (!classed.TypeOf)
-        throw EDbUsageError(QStringLiteral(
-            "The record cannot be changed: the storage class of its key \"%1\" is not known.")
-                                .arg(m_fields[size_t(field)]->Desc().BaseColumn));
+        throw EDbUsageError(
+            QStringLiteral(
+                "The record cannot be changed: the storage class of its key \"%1\" is not known.")
+                .arg(m_fields[size_t(field)]->Desc().BaseColumn));
     return classed;
 }
 
@@ -830,17 +832,18 @@ QVariant TDbQuery::EditValue(DbEditValue::TServer server, const TDbColumnDesc &c
     return m_connection->Guard([&] {
         std::unique_ptr<IDbCursor> c =
             m_connection->Session().Execute(QStringLiteral("SELECT ") + value.toString(), {}, 0);
-        QVector<TDbStorage> storage{StorageForFieldType(c->Columns().value(0).DataType),
-                                    TDbStorage::Text};
-        const bool classes = c->TellsValueClasses();
-        if (!classes)
-            storage.removeLast();
-        TDbRowStore read(storage);
+        // Where the driver tells no classes, the text goes as typed, and the column's affinity
+        // reads it (as SQLite reads it, though not its hexadecimal or a sign set apart).
+        if (!c->TellsValueClasses()) {
+            c->Close();
+            return DbEditValue::ForColumn(server, column, value);
+        }
+        TDbRowStore read({StorageForFieldType(c->Columns().value(0).DataType), TDbStorage::Text});
         c->Fetch(read, 1);
         c->Close();
         int len = 0;
         const char *cls =
-            classes && read.RowCount() == 1 && !read.IsNull(0, 1) ? read.GetData(0, 1, &len) : "";
+            read.RowCount() == 1 && !read.IsNull(0, 1) ? read.GetData(0, 1, &len) : "";
         const DbEditValue::TSqliteKey number =
             DbEditValue::SqliteKeyInClass(len == 1 ? cls[0] : 0, read.GetVariant(0, 0));
         if (!number.TypeOf || (cls[0] != 'i' && cls[0] != 'r'))
@@ -857,12 +860,12 @@ QVariant TDbQuery::WrittenValue(DbEditValue::TServer server, int field, const QV
     // A column without a type stores a value in the class it is bound in (times go as text).
     if (d.AnyClass && field < m_writtenClasses.size()) {
         const int type = v.typeId();
-        m_writtenClasses[field] = v.isNull() ? 'n'
-                                  : type == QMetaType::Double ? 'r'
+        m_writtenClasses[field] = v.isNull()                      ? 'n'
+                                  : type == QMetaType::Double     ? 'r'
                                   : type == QMetaType::QByteArray ? 'b'
                                   : type == QMetaType::Int || type == QMetaType::LongLong ||
-                                          type == QMetaType::UInt ||
-                                          type == QMetaType::ULongLong || type == QMetaType::Bool
+                                          type == QMetaType::UInt || type == QMetaType::ULongLong ||
+                                          type == QMetaType::Bool
                                       ? 'i'
                                       : 't';
     }

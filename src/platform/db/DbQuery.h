@@ -185,7 +185,7 @@ private:
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
     std::unique_ptr<TDbRowStore> m_returnedRow; // the row in m_pendingKey as the store held it
-    QByteArray m_writtenClasses; // (WrittenClass) of the last insert or update
+    QByteArray m_writtenClasses;                // (WrittenClass) of the last insert or update
     // The open batch of record edits (BeginEditBatch), if any.
     std::unique_ptr<TDbEditBatch> m_editBatch;
 };

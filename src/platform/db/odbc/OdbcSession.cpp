@@ -570,12 +570,11 @@ bool TOdbcSession::SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType,
         const QByteArray utf8 =
             QString(reinterpret_cast<const QChar *>(Buffer.constData()), Buffer.size() / 2)
                 .toUtf8();
-        return m_sqliteBindText(Stmt, Index, utf8.constData(), int(utf8.size()), transient) ==
-               kOk;
+        return m_sqliteBindText(Stmt, Index, utf8.constData(), int(utf8.size()), transient) == kOk;
     }
     case SQL_C_BINARY:
-        return m_sqliteBindBlob(Stmt, Index, Buffer.constData(), int(Buffer.size()),
-                                transient) == kOk;
+        return m_sqliteBindBlob(Stmt, Index, Buffer.constData(), int(Buffer.size()), transient) ==
+               kOk;
     default:
         return false;
     }
