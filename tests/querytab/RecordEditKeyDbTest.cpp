@@ -202,7 +202,8 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
     if (B().kind != Kind::OdbcSqlite)
         GTEST_SKIP() << "only SQLite has columns without a type";
     const QString t = NewTable("tvm_rek_sq", QStringLiteral("k primary key, v"));
-    // The edited keys first, then their text twins and a key of its own.
+    // The edited keys first (the text '4' among them, beside the integer 4), then the other
+    // text twins and a key of its own.
     const QStringList keys{"4",
                            "2.5",
                            "x'41'",
@@ -214,7 +215,7 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
                            "'A'",
                            "'X''41'''",
                            "7"};
-    const int edited = 6;
+    const int edited = 7;
     for (int i = 0; i < keys.size(); ++i)
         Conn().ExecuteDirect(
             QStringLiteral("insert into %1 values (%2, 'v%3')").arg(t, keys[i]).arg(i + 1));
@@ -249,7 +250,7 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
             Key(Qt::Key_Escape);
     }
     // Every other edited row deleted, from the last up, so the rows above keep their numbers.
-    for (int row = edited - 1; row >= 1; row -= 2) {
+    for (int row = edited; row >= 1; row -= 2) {
         SCOPED_TRACE(keys[row - 1].toStdString());
         const qsizetype seen = dialogs.MessageTexts().size();
         G().MoveCurrentCell(1, row, true, true);
