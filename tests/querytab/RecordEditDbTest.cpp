@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using DbTest::Kind;
@@ -528,14 +530,16 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         text("n", "1e3");
         break;
     default:
-        columns = "i integer, r real, a";
-        shown = "typeof(%1) || ':' || quote(%1)";
-        for (const char *column : {"i", "r"}) {
-            for (const char *n : {"2.5", "1e3", "0x1F", "1e999", "9223372036854775808"})
+        columns = "i integer, r real, n numeric, a";
+        // (quote() shows a real's 15 digits, too few to tell neighbouring doubles apart)
+        shown = "typeof(%1) || ':' || quote(%1) || ':' || printf('%!.18e', %1)";
+        for (const char *column : {"i", "r", "n"}) {
+            for (const char *n : {"2.5", "1e3", "0x1F", "1e999", "9223372036854775808", "- 5",
+                                  "- -0x10", "-0x8000000000000000", "0.74285260501"})
                 cases.push_back({column, n, n});
             text(column, "abc");
         }
-        for (const char *n : {"0x1F", "1e999", " 8"})
+        for (const char *n : {"0x1F", "1e999", " 8", "+ 3.0", "-0x8000000000000000"})
             cases.push_back({"a", n, n});
         break;
     }
@@ -585,6 +589,75 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
                 EXPECT_EQ(got.value(int(i)).toStdString(), want.value(int(i)).toStdString())
                     << column.toStdString() << " typed '" << cases[i].typed.toStdString() << "'";
     }
+}
+
+// SQLite reads a decimal typed into a number column (REAL, NUMERIC, none) as it reads the
+// same literal written in SQL: a random sample of 3000 decimals (its reader lands some of
+// them one unit in the last place away from a correctly rounding one), each posted through
+// the record edit and compared with sqlite3's own UPDATE of a twin table.
+TEST_P(RecordEditDb, TypedDecimalsAreReadAsSqliteReadsTheirLiteral)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite's own reading of numbers";
+    const int sample = 3000;
+    std::mt19937 random(20261216);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution(from, to)(random); };
+    QStringList typed;
+    for (int i = 0; i < sample; ++i) {
+        QString digits;
+        const int count = pick(1, 18);
+        for (int d = 0; d < count; ++d)
+            digits += QChar(u'0' + pick(d == 0 ? 1 : 0, 9));
+        QString t =
+            pick(0, 1) ? QStringLiteral("0.") + digits : digits.insert(pick(1, count), u'.');
+        if (pick(0, 3) == 0)
+            t += QStringLiteral("e%1").arg(pick(-30, 30));
+        typed << (pick(0, 4) == 0 ? u'-' + t : t);
+    }
+    const QString edited = DbTest::UniqueName("tvm_rdec");
+    const QString twin = DbTest::UniqueName("tvm_rdtw");
+    drops << DbTest::DropTable(kind, edited) << DbTest::DropTable(kind, twin);
+    QString script = QStringLiteral("begin;\n");
+    for (const QString &name : {edited, twin}) {
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, r real, "
+                                           "n numeric, a)")
+                                .arg(name));
+        Client(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                              "where x < %2) insert into %1 (id) select x from c")
+                   .arg(name)
+                   .arg(sample));
+    }
+    Conn().ExecuteDirect(QStringLiteral("pragma synchronous = off"));
+    TDbQuery q(&Conn());
+    q.SetSQL(QStringLiteral("select id, r, n, a from %1 order by id").arg(edited));
+    q.Open();
+    ASSERT_TRUE(q.CanModify()) << q.ReadOnlyReason().toStdString();
+    for (int i = 0; i < sample; ++i) {
+        q.SetRecNo(i + 1);
+        q.Edit();
+        for (int f = 1; f <= 3; ++f)
+            q.Fields(f)->SetAsTypedText(typed[i]);
+        q.Post();
+        script += QStringLiteral("update %1 set r = %2, n = %2, a = %2 where id = %3;\n")
+                      .arg(twin, typed[i])
+                      .arg(i + 1);
+    }
+    script += QStringLiteral("commit;\n");
+    const TestSupport::TClientOutput run =
+        TestSupport::ClientRun(Kind::OdbcSqlite, dir.filePath(QStringLiteral("t.db")), script);
+    ASSERT_TRUE(run.Ok) << run.Text.toStdString();
+    QStringList differ;
+    for (const char *c : {"r", "n", "a"})
+        differ << Client(QStringLiteral("select e.id || ' %3: ' || printf('%!.20e', e.%3) || ' ' "
+                                        "|| typeof(e.%3) || ', sqlite3: ' || printf('%!.20e', "
+                                        "t.%3) || ' ' || typeof(t.%3) from %1 e join %2 t using "
+                                        "(id) where e.%3 is not t.%3 or typeof(e.%3) <> "
+                                        "typeof(t.%3)")
+                             .arg(edited, twin, QLatin1String(c)));
+    differ.removeAll(QString());
+    for (QString &row : differ)
+        row += QStringLiteral(" (typed %1)").arg(typed.value(row.section(u' ', 0, 0).toInt() - 1));
+    EXPECT_EQ(differ, QStringList());
 }
 
 // A posted record is read back from the server: every text export of it then holds what the

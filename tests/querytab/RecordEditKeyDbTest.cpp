@@ -24,6 +24,8 @@ using DbTest::Kind;
 const TestSupport::TTestBackend kKeyBackends[] = {
     {"PgOdbc", Kind::OdbcPg, "TAVRIMOOR_TEST_PG", "ODBC"},
     {"Firebird", Kind::Firebird, "TAVRIMOOR_TEST_FB", "Firebird"},
+    {"MariaDb", Kind::Mysql, "TAVRIMOOR_TEST_MYSQL", "MySQL"},
+    {"SqliteOdbc", Kind::OdbcSqlite, "", "ODBC"},
 };
 
 class RecordEditKeyDb : public TTabServerTest
@@ -72,7 +74,8 @@ protected:
     }
     QStringList Client(const QString &sql)
     {
-        return TestSupport::ClientRows(B().kind == Kind::OdbcPg ? Kind::Pg : B().kind, sql, {});
+        return TestSupport::ClientRows(B().kind == Kind::OdbcPg ? Kind::Pg : B().kind, sql,
+                                       TestSupport::SqliteTestFile(QDir(dir.path())));
     }
 };
 
@@ -188,6 +191,124 @@ TEST_P(RecordEditKeyDb, FirebirdNoneBytesReachTheirRowAndReplayAsHeld)
         Kind::Firebird, TestSupport::serverText("TAVRIMOOR_TEST_FB"), script.readAll());
     ASSERT_TRUE(replay.Ok) << replay.Text.toStdString();
     EXPECT_EQ(rows(copy), held);
+}
+
+// SQLite: a key column without a type holds integers, reals, texts and blobs side by side, and
+// 4 equals no '4' there. Each key beside its text twin: the re-read on starting the edit, the
+// update and the delete reach the key's own row, and sqlite3 sees exactly that cell (or row)
+// change.
+TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "only SQLite has columns without a type";
+    const QString t = NewTable("tvm_rek_sq", QStringLiteral("k primary key, v"));
+    // The edited keys first (the text '4' among them, beside the integer 4), then the other
+    // text twins and a key of its own.
+    const QStringList keys{"4",
+                           "2.5",
+                           "x'41'",
+                           "0.30000000000000004",
+                           "-9223372036854775808",
+                           "1e300",
+                           "'4'",
+                           "'2.5'",
+                           "'A'",
+                           "'X''41'''",
+                           "7"};
+    const int edited = 7;
+    for (int i = 0; i < keys.size(); ++i)
+        Conn().ExecuteDirect(
+            QStringLiteral("insert into %1 values (%2, 'v%3')").arg(t, keys[i]).arg(i + 1));
+    // Every row as sqlite3 holds it, in the order they were written.
+    auto held = [&] {
+        return Client(QStringLiteral("select typeof(k) || ' ' || quote(k) || ' ' || quote(v) "
+                                     "from %1 order by rowid")
+                          .arg(t));
+    };
+    QStringList expected = held();
+    ASSERT_EQ(expected.size(), keys.size()) << expected.join('\n').toStdString();
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by rowid;").arg(t));
+    for (int row = 1; row <= edited; ++row) {
+        SCOPED_TRACE(keys[row - 1].toStdString());
+        const qsizetype seen = dialogs.MessageTexts().size();
+        // Starting the edit reads the row again: its own value, not its twin's.
+        G().MoveCurrentCell(2, row, true, true);
+        G().setFocus();
+        Key(Qt::Key_F2);
+        EXPECT_EQ(G().GetCellText(2, row, false), QStringLiteral("v%1").arg(row));
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(TypeAndPost(2, row, QStringLiteral("X%1").arg(row)))
+            << Said(seen).toStdString();
+        EXPECT_FALSE(G().RowEditing()) << Said(seen).toStdString();
+        EXPECT_EQ(G().GetCellText(2, row, false), QStringLiteral("X%1").arg(row));
+        expected[row - 1].replace(QStringLiteral("'v%1'").arg(row),
+                                  QStringLiteral("'X%1'").arg(row));
+        EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+    }
+    // Every other edited row deleted, from the last up, so the rows above keep their numbers.
+    for (int row = edited; row >= 1; row -= 2) {
+        SCOPED_TRACE(keys[row - 1].toStdString());
+        const qsizetype seen = dialogs.MessageTexts().size();
+        G().MoveCurrentCell(1, row, true, true);
+        dialogs.AnswerMessage(mrYes);
+        tab->DeleteRecordClick();
+        expected.removeAt(row - 1);
+        EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+        EXPECT_EQ(G().DataRowCount(), expected.size());
+    }
+    // A record added with the key 4 again goes in as the integer, beside the text '4', and is
+    // then changed and deleted as its own row.
+    const qsizetype seen = dialogs.MessageTexts().size();
+    tab->InsertRecordClick();
+    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser));
+    for (const auto &[col, value] : {std::pair{1, "4"}, std::pair{2, "new"}}) {
+        G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
+        G().GetColInfo(col, citData)->Modified = true;
+    }
+    tab->AcceptRecordClick();
+    EXPECT_FALSE(G().RowEditing()) << Said(seen).toStdString();
+    expected << QStringLiteral("integer 4 'new'");
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+    const int added = G().DataRowCount();
+    ASSERT_TRUE(TypeAndPost(2, added, QStringLiteral("X"))) << Said(seen).toStdString();
+    expected.last() = QStringLiteral("integer 4 'X'");
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+    G().MoveCurrentCell(1, added, true, true);
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+    expected.removeLast();
+    EXPECT_EQ(held(), expected) << Said(seen).toStdString();
+}
+
+// MariaDB: a FLOAT key is held as a single, shown by its shortest digits; the edit reaches
+// the row the digits name beside its neighbouring singles, and a delete likewise.
+TEST_P(RecordEditKeyDb, MariaDbFloatKeysReachTheirOwnRow)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB's FLOAT";
+    const QString t = NewTable("tvm_rek_my", QStringLiteral("k float primary key, v int"));
+    Conn().ExecuteDirect(QStringLiteral("insert into %1 values (0.10000001, 1), (1.0000001, 2), "
+                                        "(0.1, 3), (1, 4), (3.4028234e38, 5)")
+                             .arg(t));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by v;").arg(t));
+    for (int row : {1, 2, 5}) {
+        const qsizetype seen = dialogs.MessageTexts().size();
+        ASSERT_TRUE(TypeAndPost(2, row, QString::number(10 * row))) << Said(seen).toStdString();
+        EXPECT_FALSE(G().RowEditing()) << row << ": " << Said(seen).toStdString();
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+    }
+    G().MoveCurrentCell(1, 2, true, true);
+    dialogs.AnswerMessage(mrYes);
+    tab->DeleteRecordClick();
+    EXPECT_EQ(Client(QStringLiteral("select v from %1 order by v").arg(t)),
+              (QStringList{"3", "4", "10", "50"}))
+        << Said().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditKeyDb, testing::ValuesIn(kKeyBackends),

@@ -260,18 +260,24 @@ void TDbDataSet::Post()
     if (m_state == TDbDataSetState::Edit) {
         WriteUpdate(m_current, m_editValues, m_editModified);
         AfterWrite(m_editValues);
+        const QByteArray classes = ClassesAfterWrite(m_current);
         m_store->BeginRow();
         for (int c = 0; c < FieldCount(); ++c)
             m_store->SetVariant(c, m_editValues[c]);
+        if (!classes.isNull())
+            m_store->SetText(FieldCount(), classes.constData(), int(classes.size()));
         const uint64_t was = m_store->Index()[size_t(m_current)];
         m_store->EndRowReplace(m_current);
         ReplaceRef(was, m_store->Index()[size_t(m_current)]);
     } else if (m_state == TDbDataSetState::Insert) {
         WriteInsert(m_editValues, m_editModified);
         AfterWrite(m_editValues);
+        const QByteArray classes = ClassesAfterWrite(-1);
         m_store->BeginRow();
         for (int c = 0; c < FieldCount(); ++c)
             m_store->SetVariant(c, m_editValues[c]);
+        if (!classes.isNull())
+            m_store->SetText(FieldCount(), classes.constData(), int(classes.size()));
         // A hidden-rows list keeps the new row just before the shown row it went before.
         std::optional<uint64_t> before;
         if (m_insertAt >= 0 && m_insertAt < RecordCount())
@@ -293,6 +299,19 @@ void TDbDataSet::Post()
     m_state = TDbDataSetState::Browse;
     m_eof = m_bof = false;
     m_editValues.clear();
+}
+
+QByteArray TDbDataSet::ClassesAfterWrite(int row) const
+{
+    const int n = FieldCount();
+    if (m_store->ColumnCount() <= n)
+        return {};
+    QByteArray classes(n, '\0');
+    for (int c = 0; c < n; ++c)
+        classes[c] = m_editModified.value(c) ? WrittenClass(c)
+                     : row >= 0              ? StoredValueClass(row + 1, c)
+                                             : '\0';
+    return classes;
 }
 
 void TDbDataSet::Cancel()

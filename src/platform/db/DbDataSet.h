@@ -161,6 +161,9 @@ protected:
     // Values the server gave a row after an insert or update (defaults, generated keys);
     // replaces values in place. Default: nothing.
     virtual void AfterWrite(QVector<QVariant> &values) {}
+    // SQLite: the storage class ('i', 'r', 't', 'b', 'n') the last insert or update wrote the
+    // field in; 0 when not known.
+    virtual char WrittenClass(int field) const { return 0; }
 
     std::unique_ptr<TDbRowStore> m_store;
     std::vector<std::unique_ptr<TDbField>> m_fields;
@@ -171,6 +174,9 @@ private:
     void ApplyRowFilter();
     // A row's storage moved (an edit re-encodes it): the saved orders follow it.
     void ReplaceRef(uint64_t from, uint64_t to);
+    // SQLite's storage classes of a row just written (null where the store keeps none): each
+    // written field's from the write, the others' as the row (0-based; -1 for a new one) held.
+    QByteArray ClassesAfterWrite(int row) const;
 
     QString m_name;
     qintptr m_tag = 0;

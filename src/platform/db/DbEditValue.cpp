@@ -9,11 +9,6 @@
 namespace DbEditValue {
 
 namespace {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // Decimal digits only: a BIT column's number.
 QVariant BitNumber(const QVariant &value)
 {
@@ -31,58 +26,66 @@ QVariant SqliteLiteral(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return value;
-    const QString text = value.toString();
-    for (QChar c : text)
-        if (c.unicode() > 0x7f)
-            return value;
-    QByteArray t = text.toLatin1();
-    qsizetype a = 0, b = t.size();
-    while (a < b && IsBlank(t[a]))
-        ++a;
-    while (b > a && IsBlank(t[b - 1]))
-        --b;
-    t = t.mid(a, b - a);
-    bool negative = false;
-    QByteArray body = t;
-    if (!body.isEmpty() && (body[0] == '+' || body[0] == '-')) {
-        negative = body[0] == '-';
-        body.remove(0, 1);
-    }
-    static const QRegularExpression hex(QStringLiteral("^0[xX]([0-9a-fA-F]+)$"));
-    static const QRegularExpression number(
-        QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    const QString bodyText = QString::fromLatin1(body);
     // The words the grid shows for a real's infinities: its own copy pastes back as the real.
-    if (bodyText == QLatin1String("Inf"))
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
-    if (const auto m = hex.match(bodyText); m.hasMatch()) {
-        // Up to 64 bits, read as a two's complement integer; the client refuses more.
-        QByteArray digits = m.captured(1).toLatin1();
-        while (digits.size() > 1 && digits[0] == '0')
-            digits.remove(0, 1);
-        quint64 u = 0;
-        if (digits.size() > 16 ||
-            std::from_chars(digits.constData(), digits.constData() + digits.size(), u, 16).ec !=
-                std::errc())
-            return value;
-        if (negative)
-            u = 0 - u;
-        return qlonglong(u);
+    const QString text = value.toString().trimmed();
+    if (text == QLatin1String("Inf") || text == QLatin1String("+Inf"))
+        return std::numeric_limits<double>::infinity();
+    if (text == QLatin1String("-Inf"))
+        return -std::numeric_limits<double>::infinity();
+    return value;
+}
+
+bool IsSqliteNumber(const QString &text)
+{
+    // SQLite's blanks; signs each followed by blanks; the literal; blanks.
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t\\n\\f\\r]*(?:(?:\\+|-(?!-))[ \\t\\n\\f\\r]*)*"
+                       "(?:0[xX][0-9a-fA-F]+|(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"
+                       "[ \\t\\n\\f\\r]*\\z"));
+    return number.match(text).hasMatch();
+}
+
+TSqliteKey SqliteKeyInClass(char cls, const QVariant &value)
+{
+    const bool text = value.typeId() == QMetaType::QString;
+    const QString t = value.toString();
+    bool ok = false;
+    switch (cls) {
+    case 'i': {
+        const qlonglong i = t.toLongLong(&ok);
+        if (ok && (!text || QString::number(i) == t))
+            return {i, "integer"};
+        break;
     }
-    if (!number.match(bodyText).hasMatch())
-        return value;
-    const QByteArray signedBody = negative ? '-' + body : body;
-    const char *begin = signedBody.constData(), *end = begin + signedBody.size();
-    if (!body.contains('.') && !body.contains('e') && !body.contains('E')) {
-        qint64 i = 0;
-        const auto [p, ec] = std::from_chars(begin, end, i);
-        if (ec == std::errc() && p == end)
-            return i;
+    case 'r': {
+        if (value.typeId() == QMetaType::Double)
+            return {value, "real"};
+        // The shortest text that reads back as the double, or the words for the infinities.
+        if (t == QLatin1String("Inf") || t == QLatin1String("-Inf"))
+            return {t[0] == u'-' ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity(),
+                    "real"};
+        const double d = t.toDouble(&ok);
+        if (ok && text)
+            return {d, "real"};
+        break;
     }
-    // strtod in the process's C numeric locale: past a double's range it gives infinity, below
-    // it zero, as SQLite's own reading does.
-    return std::strtod(signedBody.constData(), nullptr);
+    case 't':
+        if (text)
+            return {value, "text"};
+        break;
+    case 'b': {
+        if (value.typeId() == QMetaType::QByteArray)
+            return {value, "blob"};
+        static const QRegularExpression literal(QStringLiteral("^X'((?:[0-9A-F]{2})*)'$"));
+        if (const auto m = literal.match(t); text && m.hasMatch())
+            return {QByteArray::fromHex(m.captured(1).toLatin1()), "blob"};
+        break;
+    }
+    default:
+        break;
+    }
+    return {};
 }
 
 QVariant ForColumn(TServer server, const TDbColumnDesc &column, const QVariant &value)

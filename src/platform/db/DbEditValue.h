@@ -20,10 +20,26 @@ enum class TServer
 // affinity then does the rest; a MariaDB BIT column takes decimal digits as the number.
 QVariant ForColumn(TServer Server, const TDbColumnDesc &Column, const QVariant &Value);
 
-// A text as SQLite reads the same text written unquoted in SQL: an integer (decimal or
-// 0x hexadecimal, blanks around it skipped, a sign applied), a real for any other number (one
-// past 64 bits, or past a double's range as infinity; so are `Inf` and `-Inf`, the words
-// shown for the infinities); anything else stays the text.
+// A text that SQLite reads as a number: the words shown for a real's infinities (`Inf`,
+// `-Inf`) as the real; anything else stays the text (numeric literals are read by SQLite
+// itself, see IsSqliteNumber).
 QVariant SqliteLiteral(const QVariant &Value);
+
+// The text is one numeric literal of SQL with any signs before it, blanks around: decimal
+// digits with a point and an exponent, or 0x and hexadecimal digits. Nothing else can be
+// written in such a text (no two minus signs together, which would begin a comment), so
+// "SELECT " and the text runs nothing but SQLite's reading of that number.
+bool IsSqliteNumber(const QString &Text);
+
+// A key value as the fetch holds it (an integer, a real or a blob among texts is held as its
+// text: "4", "2.5", "X'41'") turned back into the SQLite storage class its row holds it in
+// ('i', 'r', 't', 'b'), with the name typeof() gives that class. Invalid when the value is no
+// value of that class.
+struct TSqliteKey
+{
+    QVariant Value;
+    const char *TypeOf = nullptr;
+};
+TSqliteKey SqliteKeyInClass(char Class, const QVariant &Value);
 
 } // namespace DbEditValue

@@ -689,6 +689,7 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
 {
     QStringList where;
     const QVector<QVariant> key = KeyValues(row);
+    const bool mysql = EditServer() == DbEditValue::TServer::Mysql;
     for (int k = 0; k < m_keyFields.size(); ++k) {
         // Key columns are NOT NULL; a null here is a key the server chose and did not tell.
         if (key[k].isNull())
@@ -706,10 +707,51 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
                                    "driver shows in place of a value it cannot give.")
                         .arg(text));
         }
-        where.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(key[k]);
+        const QString column = QuoteName(d.BaseColumn);
+        // A MariaDB FLOAT holds a single, which the value's shortest digits name but do not
+        // equal: it is compared as the single the server stores for them.
+        const bool single =
+            mysql && d.TypeName.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0;
+        where.append(
+            column + QStringLiteral(" = ") +
+            (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
+        const DbEditValue::TSqliteKey classed = SqliteKeyClass(row, k, key[k]);
+        if (classed.TypeOf) {
+            where.append(
+                QStringLiteral("typeof(%1) = '%2'").arg(column, QLatin1String(classed.TypeOf)));
+            bound.append(classed.Value);
+        } else {
+            bound.append(key[k]);
+        }
     }
     return where.join(QStringLiteral(" AND "));
+}
+
+DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant &value) const
+{
+    // SQLite keeps each value in the storage class it was written with where the column's
+    // affinity leaves it (any class in a column without a type, a blob in any column), and a
+    // value equals none of another class: 4 is no '4', X'41' no 'A'. Such a key is bound in
+    // its row's class, and the class is compared too, so the twin of another class is never
+    // reached.
+    const int field = m_keyFields[k];
+    const int n = FieldCount();
+    const bool anyClass = m_fields[size_t(field)]->Desc().AnyClass;
+    char cls = 0;
+    if (m_store->ColumnCount() > n && !m_store->IsNull(row, n)) {
+        int len = 0;
+        const char *classes = m_store->GetData(row, n, &len);
+        cls = field < len ? classes[field] : 0;
+    }
+    if (!anyClass && cls != 'b')
+        return {};
+    DbEditValue::TSqliteKey classed = DbEditValue::SqliteKeyInClass(cls, value);
+    if (!classed.TypeOf)
+        throw EDbUsageError(
+            QStringLiteral(
+                "The record cannot be changed: the storage class of its key \"%1\" is not known.")
+                .arg(m_fields[size_t(field)]->Desc().BaseColumn));
+    return classed;
 }
 
 QVector<QVariant> TDbQuery::KeyValues(int row) const
@@ -845,11 +887,68 @@ DbEditValue::TServer TDbQuery::EditServer() const
     return DbEditValue::TServer::Other;
 }
 
+QVariant TDbQuery::EditValue(DbEditValue::TServer server, const TDbColumnDesc &column,
+                             const QVariant &value)
+{
+    // SQLite reads an unquoted number by its own rules, which no strtod follows (its decimal
+    // reader may land one unit in the last place away; a negated 0x8000000000000000 is an
+    // error): a text that is one numeric literal is read by SQLite itself, as SELECT of it.
+    const bool sqliteNumber = server == DbEditValue::TServer::Sqlite &&
+                              value.typeId() == QMetaType::QString &&
+                              (!IsTextFieldType(column.DataType) || column.AnyClass) &&
+                              DbEditValue::IsSqliteNumber(value.toString());
+    if (!sqliteNumber)
+        return DbEditValue::ForColumn(server, column, value);
+    QMutexLocker lock(&m_connection->Mutex());
+    return m_connection->Guard([&] {
+        std::unique_ptr<IDbCursor> c =
+            m_connection->Session().Execute(QStringLiteral("SELECT ") + value.toString(), {}, 0);
+        // Where the driver tells no classes, the text goes as typed, and the column's affinity
+        // reads it (as SQLite reads it, though not its hexadecimal or a sign set apart).
+        if (!c->TellsValueClasses()) {
+            c->Close();
+            return DbEditValue::ForColumn(server, column, value);
+        }
+        TDbRowStore read({StorageForFieldType(c->Columns().value(0).DataType), TDbStorage::Text});
+        c->Fetch(read, 1);
+        c->Close();
+        int len = 0;
+        const char *cls =
+            read.RowCount() == 1 && !read.IsNull(0, 1) ? read.GetData(0, 1, &len) : "";
+        const DbEditValue::TSqliteKey number =
+            DbEditValue::SqliteKeyInClass(len == 1 ? cls[0] : 0, read.GetVariant(0, 0));
+        if (!number.TypeOf || (cls[0] != 'i' && cls[0] != 'r'))
+            throw EDbError(QStringLiteral("SQLite did not tell the number it reads in \"%1\".")
+                               .arg(value.toString()));
+        return number.Value;
+    });
+}
+
+QVariant TDbQuery::WrittenValue(DbEditValue::TServer server, int field, const QVariant &value)
+{
+    const TDbColumnDesc &d = m_fields[size_t(field)]->Desc();
+    QVariant v = EditValue(server, d, value);
+    // A column without a type stores a value in the class it is bound in (times go as text).
+    if (d.AnyClass && field < m_writtenClasses.size()) {
+        const int type = v.typeId();
+        m_writtenClasses[field] = v.isNull()                      ? 'n'
+                                  : type == QMetaType::Double     ? 'r'
+                                  : type == QMetaType::QByteArray ? 'b'
+                                  : type == QMetaType::Int || type == QMetaType::LongLong ||
+                                          type == QMetaType::UInt || type == QMetaType::ULongLong ||
+                                          type == QMetaType::Bool
+                                      ? 'i'
+                                      : 't';
+    }
+    return v;
+}
+
 void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> &modified)
 {
     ResolveKey();
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
+    m_writtenClasses = QByteArray(FieldCount(), '\0');
     QStringList cols, marks, all;
     QVector<QVariant> bound;
     const DbEditValue::TServer server = EditServer();
@@ -862,7 +961,7 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
             continue;
         cols.append(QuoteName(d.BaseColumn));
         marks.append(QString(QChar(1)));
-        bound.append(DbEditValue::ForColumn(server, d, values[i]));
+        bound.append(WrittenValue(server, i, values[i]));
     }
     const QString product = m_connection->DatabaseInfo().ProductName.toLower();
     // A row of defaults only: MySQL and MariaDB know no DEFAULT VALUES.
@@ -886,6 +985,7 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
     ResolveKey();
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
+    m_writtenClasses = QByteArray(FieldCount(), '\0');
     QStringList sets;
     QVector<QVariant> bound;
     const DbEditValue::TServer server = EditServer();
@@ -894,7 +994,7 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
         if (d.BaseColumn.isEmpty() || !modified.value(i))
             continue;
         sets.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(DbEditValue::ForColumn(server, d, values[i]));
+        bound.append(WrittenValue(server, i, values[i]));
     }
     m_pendingKey.clear();
     if (sets.isEmpty())

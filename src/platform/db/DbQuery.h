@@ -123,11 +123,22 @@ protected:
                      const QVector<bool> &modified) override;
     void WriteDelete(int row) override;
     void AfterWrite(QVector<QVariant> &values) override;
+    char WrittenClass(int field) const override
+    {
+        return field >= 0 && field < m_writtenClasses.size() ? m_writtenClasses[field] : 0;
+    }
 
 private:
     std::unique_ptr<IDbCursor> Run(bool wantRows);
     // Whose rules a typed value of a record edit is bound by.
     DbEditValue::TServer EditServer() const;
+    // The value a record edit binds for a column (DbEditValue::ForColumn); SQLite's numbers
+    // typed as text are read by SQLite.
+    QVariant EditValue(DbEditValue::TServer server, const TDbColumnDesc &column,
+                       const QVariant &value);
+    // The same, noting the storage class it reaches SQLite in where its column keeps the
+    // class it is given (m_writtenClasses).
+    QVariant WrittenValue(DbEditValue::TServer server, int field, const QVariant &value);
     // Reads the cursor's rows into the data set; the failure after rows that stand, if any.
     std::exception_ptr StoreRows(IDbCursor &cursor, const TRowHook &hook, QElapsedTimer &timer);
     // The rules of the query's server (the default ones without a connection).
@@ -150,6 +161,9 @@ private:
     QByteArray RefreshedClasses(int row);
     void RunEdit(const QString &sql, const QVector<QVariant> &values);
     QString KeyCondition(int row, QVector<QVariant> &bound) const;
+    // SQLite: the k-th key value of a row in the storage class the row holds it in, where the
+    // column keeps classes apart (no TypeOf where it does not).
+    DbEditValue::TSqliteKey SqliteKeyClass(int row, int k, const QVariant &value) const;
 
     QPointer<TDbConnection> m_connection;
     QString m_sql;
@@ -176,6 +190,7 @@ private:
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
     std::unique_ptr<TDbRowStore> m_returnedRow; // the row in m_pendingKey as the store held it
+    QByteArray m_writtenClasses;                // (WrittenClass) of the last insert or update
     // The open batch of record edits (BeginEditBatch), if any.
     std::unique_ptr<TDbEditBatch> m_editBatch;
 };

@@ -574,6 +574,15 @@ void *TOdbcCursor::SqliteRowStatement(int columns)
         m_ownStep = m_session.FinishedReadingStatement(columns, int(Buffers.size()));
         if (!m_ownStep)
             return nullptr;
+        // The driver's own bindings of the statement may point at what it freed after its
+        // reading: SQLite gets copies of the values this cursor bound.
+        for (size_t i = 0; i < Buffers.size(); ++i)
+            if (!m_session.SqliteBindCopy(m_ownStep, int(i + 1), CTypes[i], Buffers[i],
+                                          Indicators[i] == SQL_NULL_DATA)) {
+                m_session.ResetReadingStatement(m_ownStep);
+                m_ownStep = nullptr;
+                return nullptr;
+            }
     }
     if (m_session.StepReadingStatement(m_ownStep, columns, m_classes.data()))
         return m_ownStep;

@@ -37,6 +37,7 @@ public:
     // Buffers bound to parameters live as long as the cursor.
     std::vector<QByteArray> Buffers;
     std::vector<SQLLEN> Indicators;
+    std::vector<SQLSMALLINT> CTypes; // the C type each buffer was bound as
 
     static TFieldType FieldTypeOfSql(SQLSMALLINT sqlType);
 

@@ -474,6 +474,15 @@ void TOdbcSession::FindSqliteHandle()
         for (int i = 0; i < 3; ++i)
             m_sqliteColumnBase[i] =
                 reinterpret_cast<const char *(*)(void *, int)>(dlsym(lib, base[i]));
+        m_sqliteBindNull = reinterpret_cast<int (*)(void *, int)>(dlsym(lib, "sqlite3_bind_null"));
+        m_sqliteBindInt64 =
+            reinterpret_cast<int (*)(void *, int, int64_t)>(dlsym(lib, "sqlite3_bind_int64"));
+        m_sqliteBindDouble =
+            reinterpret_cast<int (*)(void *, int, double)>(dlsym(lib, "sqlite3_bind_double"));
+        m_sqliteBindText =
+            reinterpret_cast<decltype(m_sqliteBindText)>(dlsym(lib, "sqlite3_bind_text"));
+        m_sqliteBindBlob =
+            reinterpret_cast<decltype(m_sqliteBindBlob)>(dlsym(lib, "sqlite3_bind_blob"));
         if (!m_sqliteNextStmt || !m_sqliteStmtBusy || !m_sqliteColumnCount ||
             !m_sqliteColumnInt64 || !m_sqliteColumnDouble || !m_sqliteColumnText ||
             !m_sqliteColumnBlob || !m_sqliteColumnBytes)
@@ -515,7 +524,8 @@ bool TOdbcSession::ClassesOf(void *Stmt, int Columns, char *Classes) const
 void *TOdbcSession::FinishedReadingStatement(int Columns, int Params) const
 {
     if (!m_sqliteDb || !m_sqliteColumnType || !m_sqliteStep || !m_sqliteReset ||
-        !m_sqliteStmtReadonly || !m_sqliteBindParameterCount)
+        !m_sqliteStmtReadonly || !m_sqliteBindParameterCount || !m_sqliteBindNull ||
+        !m_sqliteBindInt64 || !m_sqliteBindDouble || !m_sqliteBindText || !m_sqliteBindBlob)
         return nullptr;
     // The driver keeps its statement, reset with its parameters still bound, until the ODBC
     // statement is freed: the one idle statement of these columns and parameters.
@@ -539,6 +549,47 @@ bool TOdbcSession::StepReadingStatement(void *Stmt, int Columns, char *Classes) 
         return true;
     m_sqliteReset(Stmt);
     return false;
+}
+
+namespace {
+// The value a buffer of its size holds.
+template <typename T> T FromBuffer(const QByteArray &buffer)
+{
+    T value;
+    std::memcpy(&value, buffer.constData(), sizeof value);
+    return value;
+}
+} // namespace
+
+bool TOdbcSession::SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType,
+                                  const QByteArray &Buffer, bool Null) const
+{
+    constexpr int kOk = 0; // SQLITE_OK
+    // SQLITE_TRANSIENT: SQLite copies the bytes before the call returns.
+    const auto transient = reinterpret_cast<void (*)(void *)>(intptr_t(-1));
+    if (Null)
+        return m_sqliteBindNull(Stmt, Index) == kOk;
+    switch (CType) {
+    case SQL_C_BIT:
+        return Buffer.size() == 1 && m_sqliteBindInt64(Stmt, Index, Buffer[0] ? 1 : 0) == kOk;
+    case SQL_C_SBIGINT:
+        return Buffer.size() == sizeof(SQLBIGINT) &&
+               m_sqliteBindInt64(Stmt, Index, FromBuffer<SQLBIGINT>(Buffer)) == kOk;
+    case SQL_C_DOUBLE:
+        return Buffer.size() == sizeof(double) &&
+               m_sqliteBindDouble(Stmt, Index, FromBuffer<double>(Buffer)) == kOk;
+    case SQL_C_WCHAR: {
+        const QByteArray utf8 =
+            QString(reinterpret_cast<const QChar *>(Buffer.constData()), Buffer.size() / 2)
+                .toUtf8();
+        return m_sqliteBindText(Stmt, Index, utf8.constData(), int(utf8.size()), transient) == kOk;
+    }
+    case SQL_C_BINARY:
+        return m_sqliteBindBlob(Stmt, Index, Buffer.constData(), int(Buffer.size()), transient) ==
+               kOk;
+    default:
+        return false;
+    }
 }
 
 void TOdbcSession::ResetReadingStatement(void *Stmt) const
@@ -928,6 +979,8 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
         io = SQL_PARAM_INPUT_OUTPUT;
     QByteArray &buf = c.Buffers[i - 1];
     SQLLEN &ind = c.Indicators[i - 1];
+    SQLSMALLINT &boundType = c.CTypes[i - 1];
+    boundType = SQL_C_WCHAR;
     const QVariant &v = p.Value;
     if (io != SQL_PARAM_INPUT) {
         // Outputs come back as text, converted by the caller.
@@ -980,6 +1033,14 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
+        if (s.IsSqlite() && d.year() >= 0 && d.year() <= 9999) {
+            // As text, as the driver writes a date: SQLite keeps the text it is given.
+            const QString text = d.toString(Qt::ISODate);
+            buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            stype = SQL_WVARCHAR;
+            size = SQLULEN(text.size());
+            break;
+        }
         SQL_DATE_STRUCT ds{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
         buf = QByteArray(reinterpret_cast<const char *>(&ds), sizeof ds);
         ctype = SQL_C_TYPE_DATE;
@@ -1043,6 +1104,7 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
     }
     }
     ind = SQLLEN(buf.size());
+    boundType = ctype;
     s.Check(api.BindParameter(stmt, i, io, ctype, stype, size, digits, buf.data(),
                               SQLLEN(buf.size()), &ind),
             SQL_HANDLE_STMT, stmt);
@@ -1075,6 +1137,7 @@ std::unique_ptr<IDbCursor> TOdbcSession::Execute(const QString &sqlText,
             });
             cursor->Buffers.resize(size_t(params.size()));
             cursor->Indicators.resize(size_t(params.size()));
+            cursor->CTypes.resize(size_t(params.size()));
             for (int i = 0; i < params.size(); ++i)
                 Bind(*this, *cursor, SQLUSMALLINT(i + 1), params[i]);
             ExecuteRetrying(stmt, [&] { return m_api->Execute(stmt); });

@@ -99,6 +99,12 @@ public:
     // false, with the statement reset, at its end or on a failure.
     bool StepReadingStatement(void *Stmt, int Columns, char *Classes) const;
     void ResetReadingStatement(void *Stmt) const;
+    // Binds parameter Index (1-based) of that statement again, as SQLite's own copy of the
+    // value the cursor handed the driver (CType and Buffer as bound, Null for SQL_NULL_DATA):
+    // what the driver bound may be freed once its own reading ended. False for a C type it
+    // does not know.
+    bool SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType, const QByteArray &Buffer,
+                        bool Null) const;
     // A connect string value, braced when it holds characters that would end or break it.
     static QString ConnectValue(const QString &value);
     // Refuses a value for the connect string that the user did not write as connect-string
@@ -185,6 +191,11 @@ private:
     int (*m_sqliteSetAuthorizer)(void *, TSqliteAuthorizer, void *) = nullptr;
     // sqlite3_column_database_name, _table_name and _origin_name.
     const char *(*m_sqliteColumnBase[3])(void *, int) = {};
+    int (*m_sqliteBindNull)(void *, int) = nullptr;
+    int (*m_sqliteBindInt64)(void *, int, int64_t) = nullptr;
+    int (*m_sqliteBindDouble)(void *, int, double) = nullptr;
+    int (*m_sqliteBindText)(void *, int, const char *, int, void (*)(void *)) = nullptr;
+    int (*m_sqliteBindBlob)(void *, int, const void *, int, void (*)(void *)) = nullptr;
     mutable QMutex m_cancelMutex;
     SQLHSTMT m_running = SQL_NULL_HSTMT;  // executing: SQLCancel may interrupt it
     SQLHSTMT m_fetching = SQL_NULL_HSTMT; // being fetched: only the flag stops it
