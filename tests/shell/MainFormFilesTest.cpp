@@ -2,6 +2,7 @@
 // dialogs: opening several files, the tab-character question, drops, saving a new tab,
 // workspaces both ways, the recent lists, options applied, the theme and the toolbars.
 #include "shell/mainwindow/MainForm.h"
+#include "support/SharedAccessList.h"
 
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
@@ -248,18 +249,7 @@ TEST_F(MainFormFilesTest, SaveKeepsTheFilesExtendedAttributesAndAccessList)
     MakeForm();
     const QString a = Write("a.sql", "select 1;\n");
     const QByteArray path = QFile::encodeName(a);
-    // user::rw- user:65534:r-- group::r-- mask::r-- other::---, as the kernel stores it.
-    QByteArray acl("\x02\0\0\0", 4);
-    const auto entry = [&acl](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char *>(&tag), 2);
-        acl.append(reinterpret_cast<const char *>(&perm), 2);
-        acl.append(reinterpret_cast<const char *>(&id), 4);
-    };
-    entry(0x01, 6, 0xFFFFFFFF);
-    entry(0x02, 4, 65534);
-    entry(0x04, 4, 0xFFFFFFFF);
-    entry(0x10, 4, 0xFFFFFFFF);
-    entry(0x20, 0, 0xFFFFFFFF);
+    const QByteArray acl = TestSupport::SharedReadAccessList();
     if (::setxattr(path.constData(), "user.note", "kept", 4, 0) != 0 ||
         ::setxattr(path.constData(), "system.posix_acl_access", acl.constData(),
                    size_t(acl.size()), 0) != 0)

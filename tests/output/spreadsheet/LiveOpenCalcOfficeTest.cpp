@@ -2,6 +2,7 @@
 // (scripts/ci.d/calc.sh) sets TAVRIMOOR_CALC_MODULE; elsewhere each test skips.
 #include "output/FakeExportGrid.h"
 #include "WorkbookReadBack.h"
+#include "support/SharedAccessList.h"
 
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
@@ -282,18 +283,7 @@ TEST_F(LiveOpenCalcOfficeTest, SavingOverAnotherUsersFileKeepsWhatTheOwnWriterKe
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "files of other owners are made by root";
-    // user::rw- user:65534:r-- group::r-- mask::r-- other::---, as the kernel stores it.
-    QByteArray acl("\x02\0\0\0", 4);
-    const auto entry = [&acl](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char *>(&tag), 2);
-        acl.append(reinterpret_cast<const char *>(&perm), 2);
-        acl.append(reinterpret_cast<const char *>(&id), 4);
-    };
-    entry(0x01, 6, 0xFFFFFFFF);
-    entry(0x02, 4, 65534);
-    entry(0x04, 4, 0xFFFFFFFF);
-    entry(0x10, 4, 0xFFFFFFFF);
-    entry(0x20, 0, 0xFFFFFFFF);
+    const QByteArray acl = TestSupport::SharedReadAccessList();
     // Owner, group, mode, attribute and access list of a file, and the content of its link.
     const auto state = [](const QString &File) {
         const QByteArray path = QFile::encodeName(File);
