@@ -88,7 +88,9 @@ trap 'ready=1' USR1
 display=$((100 + $$ % 100))
 for try in $(seq 1 100); do
     ready=0
-    (trap '' USR1; exec Xvfb :$display -nolisten tcp -screen 0 "$screen" 2>"$xvfblog") &
+    # -noreset: by default the server starts over when its last client leaves, and a program
+    # started just then (the next one a scenario starts) cannot connect to it.
+    (trap '' USR1; exec Xvfb :$display -nolisten tcp -noreset -screen 0 "$screen" 2>"$xvfblog") &
     xvfb=$!
     for i in $(seq 1 300); do
         [ $ready = 1 ] && break
