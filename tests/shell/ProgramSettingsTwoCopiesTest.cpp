@@ -1,26 +1,32 @@
 // Two copies of the real program on a virtual display (xvfb-run): copy A starts on settings
 // that hold none of its window's values (a new profile, or an update that adds a setting);
-// another copy then stores a theme, find options and a window placement, as a user of it does
-// at its end; A is ended with SIGTERM (the session's end). A once wrote the defaults it had
-// started with over them ("Other B theme" became "Windows Default", "frucUp" became
-// "frucDown", the placement went back to 0,0,1000,700). The other copy's values stand now,
-// and A still stores what no copy had stored.
+// another copy then stores a theme, find options, a window placement and a toolbar layout, as a
+// user of it does at its end; A is ended with SIGTERM (the session's end). A once wrote the
+// defaults it had started with over them ("Other B theme" became "Windows Default", "frucUp"
+// became "frucDown", the placement went back to 0,0,1000,700, the toolbar layout became A's
+// own). The other copy's values stand now, and A still stores what no copy had stored and the
+// toolbar layout its user changed.
 #include "support/VirtualDisplayRun.h"
 
 #include "platform/registry/Registry.h"
+#include "shell/look/ToolbarLayout.h"
 
 #include <QFile>
+#include <QMainWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// $1 the program, $2 the settings file. Prints the values named below as the file holds them
-// once A has ended.
+// $1 the program, $2 the settings file, $3 "hide" where A's user hides the first toolbar through
+// the toolbars' context menu after the other copy's change. Prints the values named below and
+// the toolbar section's lines ("Toolbars:" before each) as the file holds them once A has ended.
 const char *kDefaultsScenario = R"sh(
 set -u
-prog=$1; settings=$2
+prog=$1; settings=$2; touch=$3
 export QT_QPA_PLATFORM=xcb
 "$prog" 2>a.err & a=$!
 w=$(await_window --onlyvisible --pid $a)
@@ -33,7 +39,9 @@ path = sys.argv[1]
 text = open(path, encoding="utf-8").read()
 for section, name, value in [("LocalSettings", "ThemeName", "Other B theme"),
                              ("LocalSettings", "FindOptions", "frucUp"),
-                             ("Placements", "MainForm", "30,40,900,600,False,96")]:
+                             ("Placements", "MainForm", "30,40,900,600,False,96"),
+                             ("Toolbars", "MainToolbar", "FileNewAction,-,FileOpenAction"),
+                             ("Toolbars", "EditorToolbar", "EditCutAction")]:
     head = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\" + section + "]\n"
     line = '"%s"="%s"\n' % (name, value)
     at = text.find(head)
@@ -50,32 +58,81 @@ open(path + ".new", "w", encoding="utf-8").write(text)
 os.rename(path + ".new", path)
 EOF
 sleep 1
+if [ "$touch" = hide ]; then
+    # The login window A opens with is closed first; then the first toolbar's handle (below
+    # the menu bar, at the left edge) gives the toolbars' menu, whose first item is that one.
+    l=$(await_window --onlyvisible --name "Database Login")
+    xdotool windowactivate --sync $l 2>/dev/null
+    xdotool key --window $l Escape
+    sleep 0.7
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    xdotool mousemove $((X + 8)) $((Y + 38)) click 3
+    sleep 0.7
+    xdotool mousemove $((X + 48)) $((Y + 50)) click 1
+    sleep 0.7
+fi
 kill -TERM $a
 for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
 kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
 grep -o -e '^"ThemeName"=.*' -e '^"FindOptions"=.*' -e '^"MainForm"=.*' -e '^"LocalDir"=' "$settings"
+awk '/^\[/ { on = /\\Toolbars\]$/; next } on && NF { print "Toolbars:" $0 }' "$settings"
 exit 0
 )sh";
 
-TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysValues)
+// Runs the scenario; the printed lines, sorted.
+QStringList RunCopies(const QString &Touch)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
     QTemporaryDir dir;
     TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
     const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
     QStringList values =
         TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                         kDefaultsScenario, {settings})
+                                         kDefaultsScenario, {settings, Touch})
             .split(u'\n', Qt::SkipEmptyParts);
     values.sort();
-    // The folder A was in: stored by A at its end, where no copy had stored one.
-    EXPECT_EQ(values.join(u'\n').toStdString(),
-              "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
-              "\"ThemeName\"=\"Other B theme\"");
     QFile err(dir.filePath("a.err"));
     if (err.open(QIODevice::ReadOnly))
         EXPECT_FALSE(err.readAll().contains("was not written"));
+    return values;
+}
+
+TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysValues)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
+    // The folder A was in: stored by A at its end, where no copy had stored one. The toolbar
+    // layout A's user left as it came is not written: the other copy's stands, line for line.
+    EXPECT_EQ(RunCopies(QStringLiteral("keep")).join(u'\n').toStdString(),
+              "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
+              "\"ThemeName\"=\"Other B theme\"\n"
+              "Toolbars:\"EditorToolbar\"=\"EditCutAction\"\n"
+              "Toolbars:\"MainToolbar\"=\"FileNewAction,-,FileOpenAction\"");
+}
+
+TEST(ProgramSettingsTwoCopies, AToolbarLayoutTheUserChangedIsWrittenOverAnotherCopys)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
+    QMap<QString, QString> stored;
+    static const QRegularExpression line(QStringLiteral("^Toolbars:\"([^\"]*)\"=\"(.*)\"$"));
+    for (const QString &l : RunCopies(QStringLiteral("hide")))
+        if (const auto m = line.match(l); m.hasMatch())
+            stored.insert(m.captured(1), m.captured(2));
+    // A's whole layout, last change winning: its own commands, and its first toolbar hidden.
+    const TToolbarLayout layout = TToolbarLayout::FromValues(stored);
+    ASSERT_FALSE(layout.State.isEmpty()) << QStringList(stored.keys()).join(',').toStdString();
+    EXPECT_NE(layout.Items.value("EditorToolbar"), QStringList{"EditCutAction"});
+    EXPECT_EQ(layout.Items.value("MainToolbar").mid(0, 3),
+              (QStringList{"FileNewAction", "FileOpenAction", "-"}));
+    QMainWindow window;
+    QHash<QString, QToolBar *> bars;
+    for (const QString name : {"MainToolbar", "EditorToolbar"}) {
+        bars[name] = window.addToolBar(name);
+        bars[name]->setObjectName(name);
+    }
+    ASSERT_TRUE(window.restoreState(layout.State));
+    EXPECT_TRUE(bars["MainToolbar"]->isHidden());
+    EXPECT_FALSE(bars["EditorToolbar"]->isHidden());
 }
 
 } // namespace
