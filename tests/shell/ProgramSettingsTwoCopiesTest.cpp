@@ -62,14 +62,27 @@ if [ "$touch" = hide ]; then
     # The login window A opens with is closed first; then the first toolbar's handle (below
     # the menu bar, at the left edge) gives the toolbars' menu, whose first item is that one.
     l=$(await_window --onlyvisible --name "Database Login")
-    xdotool windowactivate --sync $l 2>/dev/null
-    xdotool key --window $l Escape
-    sleep 0.7
+    for i in $(seq 1 50); do
+        xdotool search --onlyvisible --name "Database Login" >/dev/null 2>&1 || break
+        xdotool windowactivate --sync $l 2>/dev/null
+        xdotool key --window $l Escape
+        sleep 0.2
+    done
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool mousemove $((X + 8)) $((Y + 38)) click 3
-    sleep 0.7
-    xdotool mousemove $((X + 48)) $((Y + 50)) click 1
-    sleep 0.7
+    m=
+    for i in $(seq 1 20); do
+        xdotool mousemove $((X + 8)) $((Y + 38)) click 3
+        sleep 0.3
+        m=$(xdotool search --onlyvisible --pid $a 2>/dev/null | grep -vx "$w" | head -1)
+        [ -n "$m" ] && break
+    done
+    [ -n "$m" ] || { echo "no toolbar menu"; kill $a; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$m")"
+    xdotool mousemove $((X + 40)) $((Y + 12)) click 1
+    for i in $(seq 1 50); do
+        xdotool search --onlyvisible --pid $a 2>/dev/null | grep -qvx "$w" || break
+        sleep 0.1
+    done
 fi
 kill -TERM $a
 for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
