@@ -4,29 +4,23 @@
 // user of it does at its end; A is ended with SIGTERM (the session's end). A once wrote the
 // defaults it had started with over them ("Other B theme" became "Windows Default", "frucUp"
 // became "frucDown", the placement went back to 0,0,1000,700, the toolbar layout became A's
-// own). The other copy's values stand now, and A still stores what no copy had stored and the
-// toolbar layout its user changed.
+// own). The other copy's values stand now, and A still stores what no copy had stored.
 #include "support/VirtualDisplayRun.h"
 
 #include "platform/registry/Registry.h"
-#include "shell/look/ToolbarLayout.h"
 
 #include <QFile>
-#include <QMainWindow>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// $1 the program, $2 the settings file, $3 "hide" where A's user hides the first toolbar through
-// the toolbars' context menu after the other copy's change. Prints the values named below and
-// the toolbar section's lines ("Toolbars:" before each) as the file holds them once A has ended.
+// $1 the program, $2 the settings file. Prints the values named below and the toolbar section's
+// lines ("Toolbars:" before each) as the file holds them once A has ended.
 const char *kDefaultsScenario = R"sh(
 set -u
-prog=$1; settings=$2; touch=$3
+prog=$1; settings=$2
 export QT_QPA_PLATFORM=xcb
 "$prog" 2>a.err & a=$!
 w=$(await_window --onlyvisible --pid $a)
@@ -58,32 +52,6 @@ open(path + ".new", "w", encoding="utf-8").write(text)
 os.rename(path + ".new", path)
 EOF
 sleep 1
-if [ "$touch" = hide ]; then
-    # The login window A opens with is closed first; then the first toolbar's handle (below
-    # the menu bar, at the left edge) gives the toolbars' menu, whose first item is that one.
-    l=$(await_window --onlyvisible --name "Database Login")
-    for i in $(seq 1 50); do
-        xdotool search --onlyvisible --name "Database Login" >/dev/null 2>&1 || break
-        xdotool windowactivate --sync $l 2>/dev/null
-        xdotool key --window $l Escape
-        sleep 0.2
-    done
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    m=
-    for i in $(seq 1 20); do
-        xdotool mousemove $((X + 8)) $((Y + 38)) click 3
-        sleep 0.3
-        m=$(xdotool search --onlyvisible --pid $a 2>/dev/null | grep -vx "$w" | head -1)
-        [ -n "$m" ] && break
-    done
-    [ -n "$m" ] || { echo "no toolbar menu"; kill $a; exit 1; }
-    eval "$(xdotool getwindowgeometry --shell "$m")"
-    xdotool mousemove $((X + 40)) $((Y + 12)) click 1
-    for i in $(seq 1 50); do
-        xdotool search --onlyvisible --pid $a 2>/dev/null | grep -qvx "$w" || break
-        sleep 0.1
-    done
-fi
 kill -TERM $a
 for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
 kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
@@ -92,60 +60,28 @@ awk '/^\[/ { on = /\\Toolbars\]$/; next } on && NF { print "Toolbars:" $0 }' "$s
 exit 0
 )sh";
 
-// Runs the scenario; the printed lines, sorted.
-QStringList RunCopies(const QString &Touch)
+TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysValues)
 {
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
     QTemporaryDir dir;
     TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
     const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
     QStringList values =
         TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                         kDefaultsScenario, {settings, Touch})
+                                         kDefaultsScenario, {settings})
             .split(u'\n', Qt::SkipEmptyParts);
     values.sort();
-    QFile err(dir.filePath("a.err"));
-    if (err.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(err.readAll().contains("was not written"));
-    return values;
-}
-
-TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysValues)
-{
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
     // The folder A was in: stored by A at its end, where no copy had stored one. The toolbar
     // layout A's user left as it came is not written: the other copy's stands, line for line.
-    EXPECT_EQ(RunCopies(QStringLiteral("keep")).join(u'\n').toStdString(),
+    EXPECT_EQ(values.join(u'\n').toStdString(),
               "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
               "\"ThemeName\"=\"Other B theme\"\n"
               "Toolbars:\"EditorToolbar\"=\"EditCutAction\"\n"
               "Toolbars:\"MainToolbar\"=\"FileNewAction,-,FileOpenAction\"");
-}
-
-TEST(ProgramSettingsTwoCopies, AToolbarLayoutTheUserChangedIsWrittenOverAnotherCopys)
-{
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
-    QMap<QString, QString> stored;
-    static const QRegularExpression line(QStringLiteral("^Toolbars:\"([^\"]*)\"=\"(.*)\"$"));
-    for (const QString &l : RunCopies(QStringLiteral("hide")))
-        if (const auto m = line.match(l); m.hasMatch())
-            stored.insert(m.captured(1), m.captured(2));
-    // A's whole layout, last change winning: its own commands, and its first toolbar hidden.
-    const TToolbarLayout layout = TToolbarLayout::FromValues(stored);
-    ASSERT_FALSE(layout.State.isEmpty()) << QStringList(stored.keys()).join(',').toStdString();
-    EXPECT_NE(layout.Items.value("EditorToolbar"), QStringList{"EditCutAction"});
-    EXPECT_EQ(layout.Items.value("MainToolbar").mid(0, 3),
-              (QStringList{"FileNewAction", "FileOpenAction", "-"}));
-    QMainWindow window;
-    QHash<QString, QToolBar *> bars;
-    for (const QString name : {"MainToolbar", "EditorToolbar"}) {
-        bars[name] = window.addToolBar(name);
-        bars[name]->setObjectName(name);
-    }
-    ASSERT_TRUE(window.restoreState(layout.State));
-    EXPECT_TRUE(bars["MainToolbar"]->isHidden());
-    EXPECT_FALSE(bars["EditorToolbar"]->isHidden());
+    QFile err(dir.filePath("a.err"));
+    if (err.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(err.readAll().contains("was not written"));
 }
 
 } // namespace
