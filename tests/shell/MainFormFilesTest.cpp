@@ -726,6 +726,44 @@ TEST_F(MainFormFilesTest, IconSizeDockMenuCustomizerAndReset)
     EXPECT_EQ(form->MainToolbars()[0]->actions().first()->objectName(), "FileNewAction");
 }
 
+// Another copy stores its toolbar layout while this window is open. Left as it came (on no
+// stored layout), this window's end writes nothing and the other copy's layout stands; a
+// toolbar hidden by this window's user writes this window's whole layout over it.
+TEST_F(MainFormFilesTest, OnlyAToolbarLayoutTheUserChangedIsWrittenAtTheEnd)
+{
+    const auto otherCopyStores = [] {
+        GetAppManager().WriteString("Toolbars", "MainToolbar", "FileNewAction,-,FileOpenAction");
+        GetAppManager().WriteString("Toolbars", "EditorToolbar", "EditCutAction");
+    };
+    GetAppManager().EraseSection("Toolbars");
+    MakeForm();
+    otherCopyStores();
+    form.reset();
+    QStringList lines;
+    GetAppManager().ReadSectionValues("Toolbars", lines);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"EditorToolbar=EditCutAction",
+                                  "MainToolbar=FileNewAction,-,FileOpenAction"}));
+
+    GetAppManager().EraseSection("Toolbars");
+    MakeForm();
+    const QStringList mainItems = [&] {
+        QStringList names;
+        for (const QAction *a : form->MainToolbars()[0]->actions())
+            names << (a->isSeparator() ? "-" : a->objectName());
+        return names;
+    }();
+    otherCopyStores();
+    form->CustomizeToolbarsSpTBXPopupMenuPopup();
+    form->CustomizeToolbarsPopupMenu()->actions()[1]->trigger();
+    form.reset();
+    EXPECT_EQ(GetAppManager().ReadString("Toolbars", "MainToolbar", ""), mainItems.join(','));
+    EXPECT_NE(GetAppManager().ReadString("Toolbars", "State", ""), "");
+    MakeForm();
+    EXPECT_TRUE(form->MainToolbars()[1]->isHidden());
+    EXPECT_FALSE(form->MainToolbars()[0]->isHidden());
+}
+
 // A file that is not a workspace does not become the open workspace: Save Workspace then asks
 // for a name instead of overwriting it, and it is not offered among the recent workspaces.
 TEST_F(MainFormFilesTest, AFileThatIsNoWorkspaceIsNeverSavedOver)

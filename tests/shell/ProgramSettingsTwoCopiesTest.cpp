@@ -1,10 +1,10 @@
 // Two copies of the real program on a virtual display (xvfb-run): copy A starts on settings
 // that hold none of its window's values (a new profile, or an update that adds a setting);
-// another copy then stores a theme, find options and a window placement, as a user of it does
-// at its end; A is ended with SIGTERM (the session's end). A once wrote the defaults it had
-// started with over them ("Other B theme" became "Windows Default", "frucUp" became
-// "frucDown", the placement went back to 0,0,1000,700). The other copy's values stand now,
-// and A still stores what no copy had stored.
+// another copy then stores a theme, find options, a window placement and a toolbar layout, as a
+// user of it does at its end; A is ended with SIGTERM (the session's end). A once wrote the
+// defaults it had started with over them ("Other B theme" became "Windows Default", "frucUp"
+// became "frucDown", the placement went back to 0,0,1000,700, the toolbar layout became A's
+// own). The other copy's values stand now, and A still stores what no copy had stored.
 #include "support/VirtualDisplayRun.h"
 
 #include "platform/registry/Registry.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-// $1 the program, $2 the settings file. Prints the values named below as the file holds them
-// once A has ended.
+// $1 the program, $2 the settings file. Prints the values named below and the toolbar section's
+// lines ("Toolbars:" before each) as the file holds them once A has ended.
 const char *kDefaultsScenario = R"sh(
 set -u
 prog=$1; settings=$2
@@ -33,7 +33,9 @@ path = sys.argv[1]
 text = open(path, encoding="utf-8").read()
 for section, name, value in [("LocalSettings", "ThemeName", "Other B theme"),
                              ("LocalSettings", "FindOptions", "frucUp"),
-                             ("Placements", "MainForm", "30,40,900,600,False,96")]:
+                             ("Placements", "MainForm", "30,40,900,600,False,96"),
+                             ("Toolbars", "MainToolbar", "FileNewAction,-,FileOpenAction"),
+                             ("Toolbars", "EditorToolbar", "EditCutAction")]:
     head = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\" + section + "]\n"
     line = '"%s"="%s"\n' % (name, value)
     at = text.find(head)
@@ -54,6 +56,7 @@ kill -TERM $a
 for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
 kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
 grep -o -e '^"ThemeName"=.*' -e '^"FindOptions"=.*' -e '^"MainForm"=.*' -e '^"LocalDir"=' "$settings"
+awk '/^\[/ { on = /\\Toolbars\]$/; next } on && NF { print "Toolbars:" $0 }' "$settings"
 exit 0
 )sh";
 
@@ -69,10 +72,13 @@ TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysV
                                          kDefaultsScenario, {settings})
             .split(u'\n', Qt::SkipEmptyParts);
     values.sort();
-    // The folder A was in: stored by A at its end, where no copy had stored one.
+    // The folder A was in: stored by A at its end, where no copy had stored one. The toolbar
+    // layout A's user left as it came is not written: the other copy's stands, line for line.
     EXPECT_EQ(values.join(u'\n').toStdString(),
               "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
-              "\"ThemeName\"=\"Other B theme\"");
+              "\"ThemeName\"=\"Other B theme\"\n"
+              "Toolbars:\"EditorToolbar\"=\"EditCutAction\"\n"
+              "Toolbars:\"MainToolbar\"=\"FileNewAction,-,FileOpenAction\"");
     QFile err(dir.filePath("a.err"));
     if (err.open(QIODevice::ReadOnly))
         EXPECT_FALSE(err.readAll().contains("was not written"));

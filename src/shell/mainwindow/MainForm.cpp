@@ -100,6 +100,7 @@ TMainForm::TMainForm(TZConnManager &Conn, QWidget *parent) : QMainWindow(parent)
     BuildLookMenus();
     LoadToolbars();
     ApplyOptions(true);
+    TakeToolbarBaseline();
 
     FConn.ConnectEvent = [this](QObject *) { ConnectionOpened(); };
     FConn.DisconnectEvent = [this](QObject *) { ConnectionClosed(); };
@@ -293,6 +294,9 @@ void TMainForm::showEvent(QShowEvent *event)
         // The design size, or a placement saved on a larger screen, fits the one shown on.
         MakeFullyVisible(this);
         FormShow();
+        // Restoring the dock state and the first layout pass after showing may still change
+        // the saved state without the user: the baseline is taken again once that has run.
+        QTimer::singleShot(0, this, [this] { TakeToolbarBaseline(); });
     }
 }
 

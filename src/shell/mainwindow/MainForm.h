@@ -12,6 +12,7 @@
 #include "shell/tabs/TabPlacement.h"
 
 #include <QMainWindow>
+#include <QMap>
 
 class TMainActionList;
 namespace SQLFormatterOptionHand {
@@ -338,6 +339,11 @@ public:
     QList<QToolBar *> MainToolbars() const;
     void LoadToolbars();
     void SaveToolbars();
+    // The layout as the section stores it, and the one the window had once it had settled
+    // after loading: only a layout that differs from it is written.
+    QMap<QString, QString> ToolbarValues() const;
+    void TakeToolbarBaseline();
+    QMap<QString, QString> FToolbarBaseline;
     bool ResetMenus = false;
     TKVMRUMenuHandler &WorkspaceMRU() const { return *FWorkspaceMRU; }
 

@@ -282,11 +282,34 @@ void TMainForm::LoadToolbars()
         restoreState(layout.State);
 }
 
+QMap<QString, QString> TMainForm::ToolbarValues() const
+{
+    TToolbarLayout layout;
+    layout.State = saveState();
+    for (QToolBar *bar : MainToolbars()) {
+        QStringList names;
+        for (const QAction *a : bar->actions())
+            names << ItemName(a);
+        layout.Items.insert(bar->objectName(), names);
+    }
+    return layout.ToValues();
+}
+
+void TMainForm::TakeToolbarBaseline()
+{
+    FToolbarBaseline = ToolbarValues();
+}
+
 void TMainForm::SaveToolbars()
 {
     if (!ResetMenus && !GetAppManager().StoresWindowLayout())
         return;
-    RunLockedRegUpdate([this] {
+    // Another copy may have stored its layout since this one loaded: a layout this window's
+    // user left as it came is not written back over it (nor, on a new profile, the defaults).
+    const QMap<QString, QString> values = ToolbarValues();
+    if (!ResetMenus && values == FToolbarBaseline)
+        return;
+    RunLockedRegUpdate([this, &values] {
         TKorvaneAppManager &app = GetAppManager();
         // The section is replaced whole in one rewrite of the settings file: a program stopped
         // meanwhile leaves the old layout or the new, never a part of it.
@@ -294,16 +317,10 @@ void TMainForm::SaveToolbars()
         app.EraseSection(TToolbarLayout::Section);
         if (ResetMenus)
             return;
-        TToolbarLayout layout;
-        layout.State = saveState();
-        for (QToolBar *bar : MainToolbars()) {
-            QStringList names;
-            for (const QAction *a : bar->actions())
-                names << ItemName(a);
-            layout.Items.insert(bar->objectName(), names);
-        }
-        const QMap<QString, QString> values = layout.ToValues();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             app.WriteString(TToolbarLayout::Section, it.key(), it.value());
     });
+    // Written once: a later save (the session's end, then the exit) writes again only on a
+    // further change.
+    FToolbarBaseline = values;
 }
