@@ -12,8 +12,11 @@
 
 QString LocalDecimalText(const QString &Text)
 {
+    // The text is looked at first: the locale's look-up costs more than the scan.
+    if (!Text.contains(QLatin1Char('.')))
+        return Text;
     const QString point = QLocale().decimalPoint();
-    if (point == QLatin1String(".") || !Text.contains(QLatin1Char('.')))
+    if (point == QLatin1String("."))
         return Text;
     QString t = Text;
     t.replace(QLatin1Char('.'), point);
