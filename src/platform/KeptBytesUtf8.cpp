@@ -54,16 +54,21 @@ QString Decode(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     // The well-formed text (nearly every file) goes through Qt's fast decoder whole.
     qsizetype i = 0;
+    bool ascii = true;
     while (i < n) {
         if (begin[i] < 0x80) {
             ++i;
             continue;
         }
+        ascii = false;
         const int length = SequenceLength(begin + i, n - i);
         if (length == 0)
             break;
         i += length;
     }
+    // Plain ASCII (most cells of a result) needs no decoder.
+    if (ascii && n > 0)
+        return QString::fromLatin1(bytes);
     if (i == n)
         return wellFormed(bytes);
 

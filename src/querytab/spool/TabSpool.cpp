@@ -220,14 +220,22 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
             if (!Emit(heading) || !Emit(dashes))
                 return;
         }
+        // One line buffer for all rows, its cells padded in place: a row costs no allocation
+        // beyond its cells' texts.
+        QString line;
         for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
-            QString line;
+            line.resize(0);
             for (int f = 0; f < fields; ++f) {
                 const QString text = DataSet.FieldText(f, true);
-                if (NoSeparators)
+                if (NoSeparators) {
                     line += text;
-                else
-                    line += PadCell(text, widths[f], numeric[f]) + u' ';
+                    continue;
+                }
+                const qsizetype pad = std::max<qsizetype>(widths[f] - text.size(), 0);
+                if (numeric[f])
+                    line.resize(line.size() + pad, u' ');
+                line += text;
+                line.resize(line.size() + (numeric[f] ? 0 : pad) + 1, u' ');
             }
             if (!Emit(line))
                 return;

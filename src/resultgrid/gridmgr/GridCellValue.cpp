@@ -12,8 +12,17 @@
 
 QString LocalDecimalText(const QString &Text)
 {
-    const QString point = QLocale().decimalPoint();
-    if (point == QLatin1String(".") || !Text.contains(QLatin1Char('.')))
+    // The text is looked at first: the locale's look-up costs more than the scan.
+    if (!Text.contains(QLatin1Char('.')))
+        return Text;
+    // The point is asked of the locale again only when the default locale has changed.
+    thread_local QLocale pointLocale;
+    thread_local QString point = pointLocale.decimalPoint();
+    if (const QLocale locale; locale != pointLocale) {
+        pointLocale = locale;
+        point = locale.decimalPoint();
+    }
+    if (point == QLatin1String("."))
         return Text;
     QString t = Text;
     t.replace(QLatin1Char('.'), point);
