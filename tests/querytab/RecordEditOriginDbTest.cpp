@@ -2,7 +2,8 @@
 // whose rows the server cannot trace to one table row (UNION, views, WITH queries with and
 // without column lists, aliases, tables without a key) are refused with the reason, and the
 // others change exactly the edited cell of the edited row, also where a table of the same name
-// stands in another schema (an attached SQLite database, a TEMP table). Every table is read by
+// stands in another schema (an attached SQLite database, a TEMP table), and a key is compared
+// as its unique index compares. Every table is read by
 // the server's own client before and after, and compared in hex.
 #include "querytab/tabform/TabStatusBar.h"
 #include "support/TabServerTest.h"
@@ -270,6 +271,16 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
          "edited",
          {Kind::Mysql}},
         {"select w as " + quotedAlias + ", v from %2 order by v", "one", "two", refused, {}},
+        // A WITH query read twice: each reading is another occurrence of base.
+        {"with c as (select v, id from %2) select a.id, b.v from c a join c b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", refused, {}},
+        {"with c as (select v, id from %2) select id, (select v from c c2 where c2.id = "
+         "c.id + 1) as v from c order by id",
+         "two", "three", refused, {}},
+        // SQLite reads a single-quoted string as a table's name here.
+        {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, true},
         {"select u, v from %5 order by v", "n3", "n1", "allows NULL", {}},
         {"select a, b from %6", "k1", "k1", "no unique key identifies its rows", {}},
         // Written back: each alias to the column it names.
@@ -329,6 +340,40 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
             << Render(want).toStdString() << "\n"
             << dialogs.MessageTexts().join("\n").toStdString();
     }
+}
+
+// SQLite: a key column whose own collation is looser than its unique index's ('a' and 'A'
+// both stored) is compared as the index compares, so only the edited row changes and the
+// row read back is that row.
+TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite collations";
+    const QString nc = DbTest::UniqueName("tvm_ren");
+    drops << DbTest::DropTable(kind, nc);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (k text collate nocase not null, v text)"),
+          QStringLiteral("create unique index %1_u on %1 (k collate binary)"),
+          QStringLiteral("insert into %1 values ('a', 'lower'), ('A', 'upper')")})
+        DbTest::Ddl(Conn(), sql.arg(nc));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by v;").arg(nc));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    const int row = RowOf(QStringLiteral("upper"));
+    ASSERT_GT(row, 0);
+    Edit(row, 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(G().GetCellText(1, RowOf(QStringLiteral("edited")), false), QStringLiteral("A"))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select k || '|' || v from %1 order by k collate binary")
+                                          .arg(nc),
+                                      dir.filePath(QStringLiteral("t.db")))
+                  .join(u' ')
+                  .toUtf8()
+                  .toHex(' ')
+                  .toStdString(),
+              QByteArray("A|edited a|lower").toHex(' ').toStdString());
 }
 
 } // namespace

@@ -552,6 +552,16 @@ void TDbQuery::ResolveKey()
         // occurrences apart on every backend.
         if (oneTable && !table.isEmpty() && TDbStatementNames::TableMentions(m_sql, table) > 1)
             oneTable = false;
+        // A WITH query read twice reads its tables twice, though they are named once; the
+        // server traces both readings' columns to the same table.
+        if (const QString with = TDbStatementNames::RepeatedWithQuery(m_sql);
+            oneTable && !table.isEmpty() && !with.isEmpty()) {
+            m_readOnlyReason =
+                QStringLiteral("The result cannot be modified: it reads the WITH query \"%1\" "
+                               "more than once, so its columns may come from different rows.")
+                    .arg(with);
+            return;
+        }
         if (!oneTable) {
             m_readOnlyReason = QStringLiteral(
                 "The result cannot be modified: its columns come from more than one table.");
@@ -581,6 +591,7 @@ void TDbQuery::ResolveKey()
         if (fromMetadata)
             keys = TableKeysFromMetadata(cat, schema, table, false);
         QVector<int> key;
+        QStringList collations = keys->PrimaryKeyCollations;
         for (const QString &column : keys->PrimaryKey)
             key.append(fieldOf(column));
         if (key.isEmpty() || key.contains(-1)) {
@@ -609,6 +620,7 @@ void TDbQuery::ResolveKey()
                 }
                 if (ok) {
                     key = candidate;
+                    collations = ix.Collations;
                     break;
                 }
             }
@@ -633,6 +645,9 @@ void TDbQuery::ResolveKey()
         m_baseSchema = schema;
         m_baseTable = table;
         m_keyFields = key;
+        m_keyCollations = collations;
+        while (m_keyCollations.size() < m_keyFields.size())
+            m_keyCollations.append(QString());
         m_readOnlyReason.clear();
     } catch (const EDbError &e) {
         m_keyFields.clear();
@@ -712,8 +727,13 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
         // equal: it is compared as the single the server stores for them.
         const bool single =
             mysql && d.TypeName.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0;
+        // Compared as the key's index compares, which is what makes it unique.
+        const QString collation = m_keyCollations.value(k);
         where.append(
-            column + QStringLiteral(" = ") +
+            column +
+            (collation.isEmpty() ? QString()
+                                 : QStringLiteral(" COLLATE ") + QuoteName(collation)) +
+            QStringLiteral(" = ") +
             (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
         const DbEditValue::TSqliteKey classed = SqliteKeyClass(row, k, key[k]);
         if (classed.TypeOf) {

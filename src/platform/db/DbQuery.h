@@ -186,6 +186,7 @@ private:
     bool m_keyResolved = false;
     QString m_baseCatalog, m_baseSchema, m_baseTable;
     QVector<int> m_keyFields;
+    QStringList m_keyCollations; // by key field: the collation its index compares by, or empty
     QString m_readOnlyReason; // why m_keyFields is empty
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told

@@ -15,7 +15,8 @@ enum class TokenKind
 struct Token
 {
     TokenKind Kind;
-    QString Text; // names without their quotes
+    QString Text; // names without their quotes; a string's text
+    bool String = false;
 };
 
 // Keywords after which a name is a column or table, never an alias.
@@ -68,8 +69,7 @@ QList<Token> Tokens(const QString &Sql)
             const qsizetype end = Sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'') {
-            quoted(u'\'');
-            out.append({TokenKind::Value, {}});
+            out.append({TokenKind::Value, quoted(u'\''), true});
         } else if (c == u'"' || c == u'`' || c == u'[') {
             out.append({TokenKind::Name, quoted(c == u'[' ? u']' : c)});
         } else if (c.isLetter() || c == u'_') {
@@ -98,18 +98,59 @@ bool Same(const Token &t, const QString &Name)
 
 } // namespace
 
-int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table)
+int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table,
+                                     bool StringsNameTables)
 {
     const QList<Token> tokens = Tokens(Sql);
     int count = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (!Same(tokens[i], Table))
+        const bool named = Same(tokens[i], Table) ||
+                           (StringsNameTables && tokens[i].String &&
+                            tokens[i].Text.compare(Table, Qt::CaseInsensitive) == 0);
+        if (!named)
             continue;
         const bool qualifier = i + 1 < tokens.size() && tokens[i + 1].Text == QLatin1String(".");
         if (!qualifier)
             ++count;
     }
     return count;
+}
+
+QString TDbStatementNames::RepeatedWithQuery(const QString &Sql)
+{
+    const QList<Token> tokens = Tokens(Sql);
+    auto isWord = [&](qsizetype i, const char *word) {
+        return i < tokens.size() && tokens[i].Kind == TokenKind::Word &&
+               tokens[i].Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    auto isSymbol = [&](qsizetype i, const char *symbol) {
+        return i < tokens.size() && tokens[i].Kind != TokenKind::Name &&
+               tokens[i].Text == QLatin1String(symbol);
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].Kind != TokenKind::Name)
+            continue;
+        // A WITH query is defined as: name [ ( columns ) ] AS [ [NOT] MATERIALIZED ] ( ... )
+        qsizetype j = i + 1;
+        if (isSymbol(j, "(")) {
+            while (j < tokens.size() && !isSymbol(j, ")"))
+                ++j;
+            ++j;
+        }
+        if (!isWord(j, "as"))
+            continue;
+        ++j;
+        if (isWord(j, "not"))
+            ++j;
+        if (j < tokens.size() && tokens[j].Kind == TokenKind::Name &&
+            tokens[j].Text.compare(QLatin1String("materialized"), Qt::CaseInsensitive) == 0)
+            ++j;
+        if (!isSymbol(j, "("))
+            continue;
+        if (TableMentions(Sql, tokens[i].Text) > 2)
+            return tokens[i].Text;
+    }
+    return {};
 }
 
 bool TDbStatementNames::IsCompound(const QString &Sql)

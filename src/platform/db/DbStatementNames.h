@@ -10,8 +10,15 @@
 class TDbStatementNames
 {
 public:
-    // How often Table is named other than as a qualifier (a name followed by a dot).
-    static int TableMentions(const QString &Sql, const QString &Table);
+    // How often Table is named other than as a qualifier (a name followed by a dot). With
+    // StringsNameTables a single-quoted string of that text counts too: SQLite takes one as
+    // a table's name where a name is expected.
+    static int TableMentions(const QString &Sql, const QString &Table,
+                             bool StringsNameTables = false);
+    // The first WITH query read more than once (named in two places besides its own
+    // definition), or an empty text. Each reading is another occurrence of the tables in it,
+    // though the statement names them once.
+    static QString RepeatedWithQuery(const QString &Sql);
     // True when the statement joins SELECTs by UNION, INTERSECT or EXCEPT anywhere (also in
     // a subquery): the server then describes each column by its first SELECT alone.
     static bool IsCompound(const QString &Sql);

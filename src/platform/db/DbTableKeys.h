@@ -7,14 +7,18 @@
 
 // What identifies a table's rows: its primary key and its unique indexes (columns in key
 // order; an empty name stands for an expression), and which of its columns are NOT NULL.
+// Where a backend tells them, the collations the key's index compares its columns by (in the
+// same order; empty for a column compared as the column itself compares).
 struct TDbTableKeys
 {
     struct TUnique
     {
         QString Name;
         QStringList Columns;
+        QStringList Collations;
     };
     QStringList PrimaryKey;
+    QStringList PrimaryKeyCollations;
     QVector<TUnique> UniqueIndexes;
     QSet<QString> NotNull;
 };

@@ -6,6 +6,9 @@
 
 #include "platform/db/DbBufferedCursor.h"
 #include "platform/db/DbSessionSupport.h"
+#include "platform/db/DbStatementNames.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -100,6 +103,18 @@ QString TOdbcSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDe
                               "\"%1\", whose rows the server does not trace to their tables.")
             .arg(view);
     }
+    // SQLite also takes a single-quoted string as a table's name ("JOIN 't' b"): such a
+    // reading of the table is another occurrence of it.
+    for (const TDbColumnDesc &c : columns)
+        if (!c.BaseTable.isEmpty() && TDbStatementNames::TableMentions(sql, c.BaseTable, true) > 1) {
+            for (TDbColumnDesc &d : columns) {
+                d.BaseSchema.clear();
+                d.BaseTable.clear();
+                d.BaseColumn.clear();
+            }
+            return QStringLiteral(
+                "The result cannot be modified: its columns come from more than one table.");
+        }
     return {};
 }
 
@@ -130,6 +145,22 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     std::sort(primary.begin(), primary.end());
     for (const auto &p : primary)
         keys.PrimaryKey.append(p.second);
+    // Each key column is compared as its index compares it: a column declared NOCASE under a
+    // BINARY unique index holds 'a' and 'A', which the column's own rule finds equal.
+    auto keyColumns = [&](const QString &index) {
+        return rows("SELECT name, coll FROM pragma_index_xinfo(?, ?) WHERE key = 1 "
+                    "ORDER BY seqno",
+                    index);
+    };
+    const auto pkIndex =
+        rows("SELECT name FROM pragma_index_list(?, ?) WHERE origin = 'pk'", table);
+    if (!pkIndex.isEmpty()) {
+        QHash<QString, QString> byColumn;
+        for (const auto &c : keyColumns(pkIndex[0][0].toString()))
+            byColumn.insert(c[0].toString(), c[1].toString());
+        for (const QString &column : keys.PrimaryKey)
+            keys.PrimaryKeyCollations.append(byColumn.value(column));
+    }
     // A partial index leaves the rows outside its WHERE free to repeat.
     const auto indexes = rows("SELECT name FROM pragma_index_list(?, ?) "
                               "WHERE \"unique\" = 1 AND partial = 0 AND origin <> 'pk'",
@@ -137,9 +168,10 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     for (const auto &ix : indexes) {
         TDbTableKeys::TUnique u;
         u.Name = ix[0].toString();
-        for (const auto &c :
-             rows("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno", u.Name))
+        for (const auto &c : keyColumns(u.Name)) {
             u.Columns.append(c[0].isNull() ? QString() : c[0].toString());
+            u.Collations.append(c[1].toString());
+        }
         keys.UniqueIndexes.append(u);
     }
     return keys;
