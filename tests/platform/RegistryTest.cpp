@@ -276,6 +276,7 @@ TEST(Registry, KeysValuesAndTypeErrors)
 
 TEST(Registry, ReadsSeeOtherWritersAndKeepUnknownTypes)
 {
+    ClearRegistryWarnings(); // the earlier tests' warnings stay in the process
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Shared", true));
     reg.WriteString("Mine", "1");
