@@ -49,8 +49,11 @@ void Report(const QString &Reason, int Status)
 
 void SetProcessFailure(const QString &Reason, int Status)
 {
-    if (Status != 0 && !g_stopped.load())
-        Report(Reason, Status);
+    if (g_stopped.load())
+        return;
+    // A failure the script chose to end on with status 0 is still told (the status stays 0),
+    // or whoever reads the run would not know that anything failed.
+    Report(Reason, Status);
 }
 
 void SetProcessStopped(const QString &Reason, int Status)

@@ -663,7 +663,7 @@ TEST_P(ProgramStatementParity, CopyDataLinesAreDataNeverStatements)
 }
 
 // WHENEVER SQLERROR EXIT n COMMIT or ROLLBACK ends the open transaction at that exit as
-// written, with status n; CONTINUE COMMIT or ROLLBACK at each error it goes on after. A
+// written, with status n, and says which statement failed (also with status 0); CONTINUE COMMIT or ROLLBACK at each error it goes on after. A
 // transaction the server aborted at the error (PostgreSQL) cannot be committed: its rows are
 // gone and the run says so on stderr. A word that is not COMMIT or ROLLBACK is refused on one
 // line, never taken as a status.
@@ -673,9 +673,13 @@ TEST_P(ProgramStatementParity, WheneverEndsTheTransactionAsWritten)
     {
         const char *Action;
         bool Exit, Commit;
+        int Status = 4;
     } cases[] = {
         {"EXIT 4 COMMIT", true, true},
         {"EXIT 4 ROLLBACK", true, false},
+        // A failure the run ends on with status 0 is still told on stderr.
+        {"EXIT SUCCESS COMMIT", true, true, 0},
+        {"EXIT 0 ROLLBACK", true, false, 0},
         {"CONTINUE COMMIT", false, true},
         {"CONTINUE ROLLBACK", false, false},
     };
@@ -695,8 +699,10 @@ TEST_P(ProgramStatementParity, WheneverEndsTheTransactionAsWritten)
         ASSERT_TRUE(run.Ended) << said;
         EXPECT_FALSE(run.Errors.contains(QLatin1String("There is an existing transaction"))) << said;
         const bool aborted = c.Commit && B().kind == Kind::Pg;
-        if (c.Exit)
-            EXPECT_EQ(run.ExitCode, 4) << said;
+        if (c.Exit) {
+            EXPECT_EQ(run.ExitCode, c.Status) << said;
+            EXPECT_TRUE(run.Errors.contains(QLatin1String(" failed: "))) << said;
+        }
         EXPECT_EQ(run.Errors.contains(
                       QStringLiteral("WHENEVER SQLERROR %1 COMMIT did not end the open "
                                      "transaction as written: COMMIT ended in ROLLBACK")

@@ -189,6 +189,7 @@ TEST(BindVarTest, NumberMasks)
         {"L9G999D99", "\"$\"#,###.##"},
         {"9.99EEEE", "#.##E+"},
         {"A20", "A20"},
+        {"a9", "a9"}, // a text width, though it holds a 9
         {"~999", "999"},
         {"KH_#,##0.000", "#,##0.000"},
         {"kh_x", "x"},

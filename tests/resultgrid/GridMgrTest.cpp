@@ -163,8 +163,12 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
                      {QStringLiteral("n"), ftInteger},
                      {QStringLiteral("y"), ftFloat},
                      {QStringLiteral("d"), ftDate},
-                     {QStringLiteral("plain"), ftInteger}});
-    ds.AppendRecord({1234.5, QVariant(), 7, 2.5, QDate(2024, 2, 29), 8});
+                     {QStringLiteral("plain"), ftInteger},
+                     {QStringLiteral("w"), ftFloat},
+                     {QStringLiteral("dn"), ftDate},
+                     {QStringLiteral("plaindate"), ftDate}});
+    ds.AppendRecord({1234.5, QVariant(), 7, 2.5, QDate(2024, 2, 29), 8, 12345.678,
+                     QDate(2024, 2, 29), QDate(2024, 2, 29)});
     mgr.ColumnSettings = [](const QString &name) -> std::optional<TGridColumnSettings> {
         if (name == QLatin1String("amount"))
             return TGridColumnSettings{QStringLiteral("Amount €"), QLatin1Char('C'),
@@ -174,6 +178,11 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
             return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("a12"), QString()};
         if (name == QLatin1String("y") || name == QLatin1String("d"))
             return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("yyyy"), QString()};
+        // A text width is no number mask though it holds a 0; a number mask fits no date.
+        if (name == QLatin1String("w"))
+            return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("a10"), QString()};
+        if (name == QLatin1String("dn"))
+            return TGridColumnSettings{std::nullopt, QChar(), QStringLiteral("###.##"), QString()};
         if (name == QLatin1String("note"))
             return TGridColumnSettings{std::nullopt, QLatin1Char('R'), QString(),
                                        QStringLiteral("(none)")};
@@ -191,6 +200,8 @@ TEST_F(GridMgrTest, ColumnSettingsAndAlignment)
     EXPECT_EQ(mgr.GetGridCellData(3, 1, true).toString(), QStringLiteral("7"));
     EXPECT_EQ(mgr.GetGridCellData(4, 1, true).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(mgr.GetGridCellData(5, 1, true).toString(), QStringLiteral("2024"));
+    EXPECT_EQ(mgr.GetGridCellData(7, 1, true).toString(), QStringLiteral("12345.678"));
+    EXPECT_EQ(mgr.GetGridCellData(8, 1, true), mgr.GetGridCellData(9, 1, true));
 
     mgr.AutoAlign = false;
     mgr.SetDataSet(&ds, -1, false);

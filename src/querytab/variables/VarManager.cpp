@@ -5,6 +5,8 @@
 #include "foundation/sqllex/SqlLex.h"
 #include "foundation/strings/LiteralRoutines.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -738,7 +740,10 @@ QString TVarManager::ConvertNumberMask(const QString &Format)
 {
     if (UpperName(Format.left(3)) == QLatin1String("KH_"))
         return Format.mid(3);
-    if (!Format.contains(u'9') && !Format.contains(QLatin1String("EEEE")))
+    // A text width ("A9") is no number mask, though it holds a 9.
+    static const QRegularExpression textWidth(QStringLiteral("^[Aa][0-9]+$"));
+    if ((!Format.contains(u'9') && !Format.contains(QLatin1String("EEEE"))) ||
+        textWidth.match(Format).hasMatch())
         return Format;
     if (Format.startsWith(u'~'))
         return Format.mid(1);

@@ -16,6 +16,7 @@
 #include "platform/db/DbQuery.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <new>
@@ -28,6 +29,22 @@ const QString kDisconnected = QStringLiteral("*Disc*");
 bool IsDateType(int t)
 {
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
+
+// The COLUMN format a field shows with: a number mask (one with a digit placeholder) applies
+// to numbers only, a date or text mask never to a number, and a text width ("A10") to text
+// only; any other pairing would show every value as the mask's own text.
+QString ColumnFormatFor(const TDbField &Field, const QString &Format)
+{
+    static const QRegularExpression textWidth(QStringLiteral("^[Aa][0-9]+$"));
+    const bool number = HoldsDigitPlaceholder(Format) && !textWidth.match(Format).hasMatch();
+    if (Field.IsNumeric())
+        return number ? Format : QString();
+    const int t = int(Field.DataType());
+    if (t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp ||
+        t == ftOraTimeStamp || t == ftTimeStampOffset)
+        return number || textWidth.match(Format).hasMatch() ? QString() : Format;
+    return Format;
 }
 
 bool IsNumberType(int t)
@@ -244,10 +261,7 @@ void TGridMgr::SetupColumns(bool EditMode, int ARecLimit)
         if (settings) {
             ci->Caption = settings->Heading.value_or(f->DisplayName());
             ci->CaptionAlignment = ci->Alignment = Justified(settings->Justify, fieldAlign);
-            // A mask without a digit placeholder leaves numbers as they are.
-            ci->DisplayFormatString = f->IsNumeric() && !HoldsDigitPlaceholder(settings->Format)
-                                          ? QString()
-                                          : settings->Format;
+            ci->DisplayFormatString = ColumnFormatFor(*f, settings->Format);
             if (!EditMode && !settings->NullText.isEmpty())
                 ci->NullString = settings->NullText;
         } else {
