@@ -123,10 +123,7 @@ TSheetValue RawValue(const QVariant &v, TKVInterfaceDataType Kind, const QDate &
 
 QString ShownText(IKVGridInterface &Grid, int Col, int Row)
 {
-    // The office's cells break lines at LF and drop the CR of a CR LF themselves.
-    QString s = ExportValueText(Grid.GetCellData(Col, Row, true));
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return s;
+    return ExportValueText(Grid.GetCellData(Col, Row, true));
 }
 
 TSheetValue Read(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
@@ -143,15 +140,27 @@ TSheetValue Read(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType 
 
 } // namespace
 
+QString CalcCannotCarry(const QString &Text)
+{
+    if (TXMLExport::BadXmlChar(Text) >= 0)
+        return QStringLiteral("a control character");
+    // Every call that fills a cell takes a CR, alone or before a LF, for a line break: the
+    // cell would hold a LF where the text had CR LF, and the saved workbook with it.
+    if (Text.contains(u'\r'))
+        return QStringLiteral("a carriage return");
+    return QString();
+}
+
 TSheetValue CalcCellValue(IKVGridInterface &Grid, int Col, int Row, TKVInterfaceDataType Kind,
                           const QDate &NullDate)
 {
     TSheetValue v = Read(Grid, Col, Row, Kind, NullDate);
-    // The office would drop such a character without a word.
-    if (v.kind == TSheetValue::Kind::Text && TXMLExport::BadXmlChar(v.text) >= 0)
-        throw EExportError(
-            QStringLiteral("Row %1, column %2 holds a control character Calc cannot carry.")
-                .arg(Row)
-                .arg(Col));
+    // The office would change such a text without a word.
+    if (v.kind == TSheetValue::Kind::Text)
+        if (const QString what = CalcCannotCarry(v.text); !what.isEmpty())
+            throw EExportError(QStringLiteral("Row %1, column %2 holds %3 Calc cannot carry.")
+                                   .arg(Row)
+                                   .arg(Col)
+                                   .arg(what));
     return v;
 }

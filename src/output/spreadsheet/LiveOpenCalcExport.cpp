@@ -1,7 +1,6 @@
 #include "output/spreadsheet/LiveOpenCalcExport.h"
 #include "platform/ProgramLog.h"
 
-#include "output/export/XMLExport.h"
 #include "output/spreadsheet/CalcCellValue.h"
 #include "output/spreadsheet/CalcOffice.h"
 #include "output/spreadsheet/CalcOfficeModule.h"
@@ -276,10 +275,11 @@ void TLiveOpenCalcExport::Execute()
             const int sheetCol = startCol + i;
             if (ExportHeaders) {
                 const QString heading = FGrid->GetHeading(c);
-                if (TXMLExport::BadXmlChar(heading) >= 0)
-                    throw EExportError(QStringLiteral("The heading of column %1 holds a control "
-                                                      "character Calc cannot carry.")
-                                           .arg(c));
+                if (const QString what = CalcCannotCarry(heading); !what.isEmpty())
+                    throw EExportError(
+                        QStringLiteral("The heading of column %1 holds %2 Calc cannot carry.")
+                            .arg(c)
+                            .arg(what));
                 doc->SetCellText(sheet, startRow, sheetCol, heading);
             }
             const TKVInterfaceDataType kind = kindOf(c);

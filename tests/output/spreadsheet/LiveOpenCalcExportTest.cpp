@@ -94,7 +94,7 @@ TEST(LiveOpenCalcExportTest, ValuesTravelByColumnKind)
         QString expected;
     };
     const Case cases[] = {
-        {"text CR LF becomes LF", idtString, "a\r\nb\rc\nd", "text:a\nb\rc\nd"},
+        {"line feeds go as they are", idtString, "a\nb\n", "text:a\nb\n"},
         {"empty text stays text", idtString, "", "text:"},
         {"null text becomes empty text", idtString, QVariant(), "text:"},
         {"digits in a text column stay text", idtString, "007", "text:007"},
@@ -584,6 +584,39 @@ TEST(LiveOpenCalcExportTest, TextsPastAnExcelCellAreRefusedNamingTheCell)
         } else {
             EXPECT_EQ(error, QString());
             EXPECT_EQ(office.Value(0, 4, 3).text, longText);
+        }
+    }
+}
+
+// The office's cells make every CR a line break: a text holding one is refused naming its row
+// and column (or its heading), and nothing is saved, rather than the text saved changed.
+TEST(LiveOpenCalcExportTest, ACarriageReturnIsRefusedNotTurnedIntoALineFeed)
+{
+    struct Case
+    {
+        const char *name;
+        QString heading, text, error;
+    };
+    const QString inRow2 =
+        QStringLiteral("Row 2, column 1 holds a carriage return Calc cannot carry.");
+    const Case cases[] = {
+        {"CR LF", "name", "a\r\nb", inRow2},
+        {"CR alone", "name", "a\rb", inRow2},
+        {"CR at the end", "name", "a\r", inRow2},
+        {"in a heading", "first\r\nname", "a",
+         "The heading of column 1 holds a carriage return Calc cannot carry."},
+    };
+    for (const Case &c : cases) {
+        FakeExportGrid grid({c.heading}, {{"ok"}, {c.text}});
+        grid.Types = {idtString};
+        for (const QString target : {"/tmp/a.ods", "/tmp/a.xlsx", "/tmp/a.xls"}) {
+            FakeCalcOffice office;
+            TLiveOpenCalcExport e;
+            e.Office = &office;
+            e.SetGrid(&grid);
+            e.SaveToFilename = target;
+            EXPECT_EQ(ErrorOf(e), c.error) << c.name << " " << target.toStdString();
+            EXPECT_TRUE(office.calls.filter("Store").isEmpty()) << c.name;
         }
     }
 }

@@ -128,11 +128,11 @@ TEST_F(LiveOpenCalcOfficeTest, DatesShowAsDatesAndTextsKeepTheirZeros)
 TEST_F(LiveOpenCalcOfficeTest, ValuesGoInWholeAndOneKindPerColumn)
 {
     const double numbers[] = {0.30000000000000004, 1.7976931348623157e308, 123456789.12345679};
-    FakeExportGrid grid({"txt", "num", "stamp"},
-                        {{"a\tb", numbers[0], QDateTime(QDate(2024, 3, 1), QTime(13, 30, 0, 123))},
-                         {"  two\r\nlines  ", numbers[1],
-                          QStringLiteral("2024-03-01 13:30:00.123456")},
-                         {"x", numbers[2], QStringLiteral("1950-01-02 00:00:00.000001")}});
+    FakeExportGrid grid(
+        {"txt", "num", "stamp"},
+        {{"a\tb", numbers[0], QDateTime(QDate(2024, 3, 1), QTime(13, 30, 0, 123))},
+         {"  two\nlines  ", numbers[1], QStringLiteral("2024-03-01 13:30:00.123456")},
+         {"x", numbers[2], QStringLiteral("1950-01-02 00:00:00.000001")}});
     grid.Types = {idtString, idtNumber, idtDate};
     for (const QString name : {"values.ods", "values.xlsx", "values.xls"}) {
         SCOPED_TRACE(name.toStdString());
@@ -176,6 +176,52 @@ TEST_F(LiveOpenCalcOfficeTest, ACharacterTheDocumentCannotHoldIsRefused)
         EXPECT_EQ(x.Message(), "Row 2, column 1 holds a control character Calc cannot carry.");
     }
     EXPECT_FALSE(QFileInfo::exists(e.SaveToFilename));
+}
+
+// A text with CR LF, read back from the file by another program: the own .xlsx and .xls
+// writers keep it byte for byte. Every call that fills an office cell makes the CR a line
+// break, so the Calc export refuses it naming the cell and leaves no file, whatever the format;
+// a text with LF alone comes back from it as from the own writers.
+TEST_F(LiveOpenCalcOfficeTest, CrLfIsRefusedRatherThanSavedAsLf)
+{
+    FakeExportGrid crlf({"t"}, {{"ok"}, {"a\r\nb"}});
+    FakeExportGrid lf({"t"}, {{"ok"}, {"a\nb"}});
+    crlf.Types = lf.Types = {idtString};
+    // Cell A3 (the text under the heading and "ok") as UTF-8 in hex.
+    const auto a3 = [](const WorkbookReadBack::TBook &Book) {
+        return Book.Sheet(Book.Sheets.value(0)).Cells.value("A3").Value.toString().toUtf8().toHex();
+    };
+    for (const QString name : {"own.xlsx", "own.xls"}) {
+        TNativeExcelExport own;
+        own.SetGrid(&crlf);
+        own.SaveToFilename = folder + u'/' + name;
+        own.Execute();
+        READ_WORKBOOK_OR_SKIP(book, own.SaveToFilename);
+        EXPECT_EQ(a3(book), "610d0a62") << name.toStdString();
+    }
+    for (const QString name : {"calc.ods", "calc.xlsx", "calc.xls"}) {
+        SCOPED_TRACE(name.toStdString());
+        TLiveOpenCalcExport e;
+        e.SetGrid(&crlf);
+        e.SaveToFilename = folder + u'/' + name;
+        e.CloseAfterSave = true;
+        try {
+            e.Execute();
+            ADD_FAILURE() << "the export went on; the file holds "
+                          << a3(WorkbookReadBack::Read(e.SaveToFilename)).data();
+        } catch (const Exception &x) {
+            EXPECT_EQ(x.Message(), "Row 2, column 1 holds a carriage return Calc cannot carry.");
+        }
+        EXPECT_FALSE(QFileInfo::exists(e.SaveToFilename));
+
+        TLiveOpenCalcExport plain;
+        plain.SetGrid(&lf);
+        plain.SaveToFilename = folder + u'/' + "lf-" + name;
+        plain.CloseAfterSave = true;
+        plain.Execute();
+        READ_WORKBOOK_OR_SKIP(book, plain.SaveToFilename);
+        EXPECT_EQ(a3(book), "610a62");
+    }
 }
 
 TEST_F(LiveOpenCalcOfficeTest, ATemplatePathWithBlanksAndHashIsFilled)
@@ -254,7 +300,7 @@ TEST_F(LiveOpenCalcOfficeTest, CloseAfterSaveWithoutATargetEndsTheOfficeItStarte
 // workbook writers keep them. Read back from each saved format.
 TEST_F(LiveOpenCalcOfficeTest, WholeNumbersPast2To53ComeBackWhole)
 {
-    FakeExportGrid grid({"n", "t"}, {{qint64(9007199254740993LL), "a\r\nb"},
+    FakeExportGrid grid({"n", "t"}, {{qint64(9007199254740993LL), "a\nb"},
                                      {qint64(std::numeric_limits<qint64>::min()), "c"},
                                      {qint64(4096), "e"}});
     grid.Types = {idtNumber, idtString};
