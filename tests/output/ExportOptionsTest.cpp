@@ -3,6 +3,7 @@
 
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,12 @@ namespace {
 class ExportOptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetExportOptionHandler(); }
+    void SetUp() override
+    {
+        // Saved defaults another test of this process left behind are not this test's.
+        TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\Export Options"));
+        ResetExportOptionHandler();
+    }
     void TearDown() override { ResetExportOptionHandler(); }
 };
 
