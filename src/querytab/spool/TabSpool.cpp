@@ -1,5 +1,6 @@
 #include "TabSpool.h"
 
+#include "SpoolCellWidth.h"
 #include "SpoolCommand.h"
 #include "SpoolLineSink.h"
 
@@ -39,11 +40,21 @@ TColumnReaders ColumnReaders(ISpoolDataSource &DataSet, int Fields, bool WithCol
 // Appends the current record's text of a field: through the column's reader where it has one
 // and takes the cell, else as the data set formats it.
 void AppendCell(ISpoolDataSource &DataSet, const TColumnReaders &Readers, int Record, int Field,
-                bool WithColumnSettings, TSpoolLineSink &To, QString &Line)
+                TSpoolLineSink &To, QString &Line)
 {
     IColumnTextReader *reader = Readers[size_t(Field)].get();
     if (!reader || !reader->Read(Record + 1, To))
-        Line += DataSet.FieldText(Field, WithColumnSettings);
+        Line += DataSet.FieldText(Field, true);
+}
+
+// The length of the current record's text of a field without the column settings.
+qsizetype CellWidth(ISpoolDataSource &DataSet, const TColumnReaders &Readers, int Record,
+                    int Field, TSpoolCellWidth &Width)
+{
+    IColumnTextReader *reader = Readers[size_t(Field)].get();
+    if (reader && reader->Read(Record + 1, Width))
+        return Width.Width;
+    return DataSet.FieldText(Field, false).size();
 }
 
 } // namespace
@@ -216,15 +227,11 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
         const int records = DataSet.RecordCount();
         // Cells are read twice, for the widths and for the lines: straight from the data by
         // the columns' readers where they have them, into buffers reused for every cell.
-        QString cell;
-        TSpoolLineSink toCell(cell);
+        TSpoolCellWidth width;
         TColumnReaders readers = ColumnReaders(DataSet, fields, false);
         for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
-            for (int f = 0; f < fields; ++f) {
-                cell.resize(0);
-                AppendCell(DataSet, readers, r, f, false, toCell, cell);
-                widths[f] = std::max(widths[f], int(cell.size()));
-            }
+            for (int f = 0; f < fields; ++f)
+                widths[f] = std::max(widths[f], int(CellWidth(DataSet, readers, r, f, width)));
         }
         readers.clear();
         readers = ColumnReaders(DataSet, fields, true);
@@ -253,18 +260,18 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
         }
         // One line buffer for all rows, its cells padded in place; a right-aligned cell is
         // read first, to know its padding.
-        QString line;
-        TSpoolLineSink toLine(line);
+        QString line, cell;
+        TSpoolLineSink toLine(line), toCell(cell);
         for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
             line.resize(0);
             for (int f = 0; f < fields; ++f) {
                 if (NoSeparators) {
-                    AppendCell(DataSet, readers, r, f, true, toLine, line);
+                    AppendCell(DataSet, readers, r, f, toLine, line);
                     continue;
                 }
                 if (numeric[f]) {
                     cell.resize(0);
-                    AppendCell(DataSet, readers, r, f, true, toCell, cell);
+                    AppendCell(DataSet, readers, r, f, toCell, cell);
                     line.resize(line.size() + std::max<qsizetype>(widths[f] - cell.size(), 0),
                                 u' ');
                     line += cell;
@@ -272,7 +279,7 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
                     continue;
                 }
                 const qsizetype start = line.size();
-                AppendCell(DataSet, readers, r, f, true, toLine, line);
+                AppendCell(DataSet, readers, r, f, toLine, line);
                 const qsizetype pad = std::max<qsizetype>(widths[f] - (line.size() - start), 0);
                 line.resize(line.size() + pad + 1, u' ');
             }
