@@ -304,7 +304,7 @@ void TTabSpool::SpoolDataSetToFile(ISpoolDataSource &DataSet)
         if (block.isEmpty())
             return true;
         const bool ok = LogFile->Add(block);
-        block.clear();
+        block.resize(0); // keeps its capacity for the next block
         if (!ok)
             ReportSpoolFailure(LogFile->ErrorMessage());
         return ok;
