@@ -5,13 +5,11 @@
 #include "querytab/spool/TabSpool.h"
 
 #include "platform/db/DbDataSet.h"
-#include "resultgrid/gridmgr/FormatSettings.h"
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "support/EveryFieldKind.h"
+#include "support/LocaleScope.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QLocale>
-#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -34,49 +32,18 @@ struct TPerCellSource : ISpoolDataSource
     ISpoolDataSource &source;
 };
 
+// Every field kind, and rows of what the spool writes in its own way: a float's shortest
+// digits, the bytes a session passed through unconverted (kept as they came), wide characters.
 void Fill(TDbDataSet &ds)
 {
-    ds.SetupColumns({{"i", ftInteger},
-                     {"big", ftLargeint},
-                     {"f", ftFloat},
-                     {"dec", ftFMTBcd},
-                     {"s", ftWideString},
-                     {"memo", ftWideMemo},
-                     {"flag", ftBoolean},
-                     {"d", ftDate},
-                     {"ts", ftDateTime},
-                     {"blob", ftBlob}});
-    const QDate day(2026, 3, 15);
-    // A byte the session passed through unconverted is kept as it came.
+    FillEveryFieldKind(ds);
     const QString stray = QStringLiteral("stray ") + QChar(0xDC80) + QChar(0xDCFF);
-    ds.AppendRecord({-7, qlonglong(9007199254740993LL), 1234.5, "12345678901234567890.123456",
-                     "Grüße", "line 1\r\nline 2", true, day, QDateTime(day, QTime(0, 0, 1)),
-                     QByteArray("\x01\xff", 2)});
-    ds.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                     QVariant(), QVariant(), QVariant(), QVariant()});
-    ds.AppendRecord({0, qlonglong(-1), -0.0, "-0.5", "", "", false, day,
-                     "2024-01-02 03:04:05.123456", QByteArray()});
-    ds.AppendRecord({2147483647, qlonglong(0), 1e-4, "0", "😀 wide", "x", true, "0044-03-15 BC",
-                     "infinity", QByteArray("z")});
-    ds.AppendRecord({1, qlonglong(2), -2.5e-7, "1", stray, "-", false, day.addDays(400),
-                     QDateTime(QDate(1899, 12, 30), QTime(12, 0)), QByteArray("blob")});
+    ds.AppendRecord({-1, qlonglong(-9), -0.0, "-0.000100", stray, "😀 wide", true, QDate(2026, 3, 15),
+                     QTime(1, 2, 3), "2024-01-02 03:04:05", QByteArray("b"), QByteArray("c"),
+                     QVariant(), 6});
+    ds.AppendRecord({7, qlonglong(8), 1e-4, "2", "Zoë", "", false, QVariant(), QVariant(),
+                     QVariant(), QVariant(), QVariant(), QVariant(), 7});
 }
-
-struct TLocaleScope
-{
-    explicit TLocaleScope(const QLocale &l) : saved(QLocale()), formats(TFormatSettings::Current())
-    {
-        QLocale::setDefault(l);
-        TFormatSettings::SetCurrent(TFormatSettings::FromLocale(l));
-    }
-    ~TLocaleScope()
-    {
-        QLocale::setDefault(saved);
-        TFormatSettings::SetCurrent(formats);
-    }
-    QLocale saved;
-    TFormatSettings formats;
-};
 
 TEST(SpoolColumnReaderTest, LinesEqualThePerCellPath)
 {
@@ -125,7 +92,7 @@ TEST(SpoolColumnReaderTest, LinesEqualThePerCellPath)
 
         TPerCellSource perCell(source);
         const QStringList slow = spool.DataSetLines(perCell, true);
-        ASSERT_EQ(slow.size(), 8); // heading, dashes, five rows, the closing blank line
+        ASSERT_EQ(slow.size(), 10); // heading, dashes, seven rows, the closing blank line
         EXPECT_EQ(spool.DataSetLines(source, true).join(u'\n').toStdString(),
                   slow.join(u'\n').toStdString());
     }
