@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 
+#include <cstdint>
+#include <cstring>
+
 namespace KeptBytesUtf8 {
 
 namespace {
@@ -94,6 +97,12 @@ QByteArray Encode(QStringView text)
     const char16_t *d = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
+    // Plain ASCII, most of any text, holds no kept byte: four units are looked at at once.
+    for (uint64_t units; i + 4 <= n; i += 4) {
+        std::memcpy(&units, d + i, sizeof units);
+        if (units & 0xFF80FF80FF80FF80ULL)
+            break;
+    }
     for (; i < n; ++i) {
         if (IsKeptByte(d[i]) && (i == 0 || !QChar::isHighSurrogate(d[i - 1])))
             break;

@@ -7,6 +7,7 @@
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/gridmgr/FormatSettings.h"
 #include "resultgrid/gridmgr/GridMgr.h"
+#include "support/LocaleScope.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,22 +45,6 @@ void Fill(TDbDataSet &ds, int Rows)
                          QByteArray::number(r).append('\xff'), QByteArray(r % 3, 'b')});
     }
 }
-
-struct TLocaleScope
-{
-    explicit TLocaleScope(const QLocale &l) : saved(QLocale()), formats(TFormatSettings::Current())
-    {
-        QLocale::setDefault(l);
-        TFormatSettings::SetCurrent(TFormatSettings::FromLocale(l));
-    }
-    ~TLocaleScope()
-    {
-        QLocale::setDefault(saved);
-        TFormatSettings::SetCurrent(formats);
-    }
-    QLocale saved;
-    TFormatSettings formats;
-};
 
 // Cells of the view that differ from the grid manager's, as "(col,row,formatted) view | grid".
 QStringList Differences(TExportGridView &view, TGridMgr &mgr)

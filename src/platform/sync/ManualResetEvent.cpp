@@ -19,16 +19,16 @@ void TManualResetEvent::ResetEvent()
 
 bool TManualResetEvent::IsSignalled() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_set;
+    return m_set.load(std::memory_order_acquire);
 }
 
 bool TManualResetEvent::WaitFor(int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
     if (timeoutMs < 0) {
-        m_changed.wait(lock, [this] { return m_set; });
+        m_changed.wait(lock, [this] { return m_set.load(); });
         return true;
     }
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_set; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_set.load(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,9 @@ public:
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    bool m_set;
+    // Changed under the mutex (for the waits); read without it by IsSignalled, which a fetch
+    // asks between every two rows.
+    std::atomic<bool> m_set;
 };
 
 // The cancel event a caller hands to the worker; shared between its owner and the work items.

@@ -2,6 +2,7 @@
 
 #include "querytab/spool/SpoolDataSource.h"
 
+class TColInfo;
 class TDbDataSet;
 class TGridMgr;
 
@@ -19,8 +20,12 @@ public:
     int RecordCount() const override;
     bool MoveTo(int Record) override;
     QString FieldText(int Field, bool WithColumnSettings) const override;
+    std::unique_ptr<IColumnTextReader> ColumnReader(int Field, bool WithColumnSettings) override;
 
 private:
+    // The grid column's settings of a field when asked for and shown, else none.
+    const TColInfo *ColumnSettings(int Field, bool WithColumnSettings) const;
+
     TGridMgr &FGridMgr;
     TDbDataSet &FDataSet;
 };

@@ -1,6 +1,8 @@
 #include "TabSpool.h"
 
+#include "SpoolCellWidth.h"
 #include "SpoolCommand.h"
+#include "SpoolLineSink.h"
 
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/options/OptionHandler.h"
@@ -23,6 +25,36 @@ namespace {
 QString PadCell(const QString &Text, int Width, bool Right)
 {
     return Right ? Text.rightJustified(Width, u' ') : Text.leftJustified(Width, u' ');
+}
+
+using TColumnReaders = std::vector<std::unique_ptr<IColumnTextReader>>;
+
+TColumnReaders ColumnReaders(ISpoolDataSource &DataSet, int Fields, bool WithColumnSettings)
+{
+    TColumnReaders readers(size_t(std::max(Fields, 0)));
+    for (int f = 0; f < Fields; ++f)
+        readers[size_t(f)] = DataSet.ColumnReader(f, WithColumnSettings);
+    return readers;
+}
+
+// Appends the current record's text of a field: through the column's reader where it has one
+// and takes the cell, else as the data set formats it.
+void AppendCell(ISpoolDataSource &DataSet, const TColumnReaders &Readers, int Record, int Field,
+                TSpoolLineSink &To, QString &Line)
+{
+    IColumnTextReader *reader = Readers[size_t(Field)].get();
+    if (!reader || !reader->Read(Record + 1, To))
+        Line += DataSet.FieldText(Field, true);
+}
+
+// The length of the current record's text of a field without the column settings.
+qsizetype CellWidth(ISpoolDataSource &DataSet, const TColumnReaders &Readers, int Record,
+                    int Field, TSpoolCellWidth &Width)
+{
+    IColumnTextReader *reader = Readers[size_t(Field)].get();
+    if (reader && reader->Read(Record + 1, Width))
+        return Width.Width;
+    return DataSet.FieldText(Field, false).size();
 }
 
 } // namespace
@@ -193,10 +225,16 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
             numeric[f] = DataSet.IsNumericField(f);
         }
         const int records = DataSet.RecordCount();
+        // Cells are read twice, for the widths and for the lines: straight from the data by
+        // the columns' readers where they have them, into buffers reused for every cell.
+        TSpoolCellWidth width;
+        TColumnReaders readers = ColumnReaders(DataSet, fields, false);
         for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
             for (int f = 0; f < fields; ++f)
-                widths[f] = std::max(widths[f], int(DataSet.FieldText(f, false).size()));
+                widths[f] = std::max(widths[f], int(CellWidth(DataSet, readers, r, f, width)));
         }
+        readers.clear();
+        readers = ColumnReaders(DataSet, fields, true);
         if (WithTitle && !SpoolTitle.isEmpty() && !SpoolTitleAlignment.isEmpty()) {
             int s = 0;
             for (int w : widths)
@@ -220,22 +258,30 @@ void TTabSpool::WriteDataSet(ISpoolDataSource &DataSet, bool WithTitle,
             if (!Emit(heading) || !Emit(dashes))
                 return;
         }
-        // One line buffer for all rows, its cells padded in place: a row costs no allocation
-        // beyond its cells' texts.
-        QString line;
+        // One line buffer for all rows, its cells padded in place; a right-aligned cell is
+        // read first, to know its padding.
+        QString line, cell;
+        TSpoolLineSink toLine(line), toCell(cell);
         for (int r = 0; r < records && DataSet.MoveTo(r); ++r) {
             line.resize(0);
             for (int f = 0; f < fields; ++f) {
-                const QString text = DataSet.FieldText(f, true);
                 if (NoSeparators) {
-                    line += text;
+                    AppendCell(DataSet, readers, r, f, toLine, line);
                     continue;
                 }
-                const qsizetype pad = std::max<qsizetype>(widths[f] - text.size(), 0);
-                if (numeric[f])
-                    line.resize(line.size() + pad, u' ');
-                line += text;
-                line.resize(line.size() + (numeric[f] ? 0 : pad) + 1, u' ');
+                if (numeric[f]) {
+                    cell.resize(0);
+                    AppendCell(DataSet, readers, r, f, toCell, cell);
+                    line.resize(line.size() + std::max<qsizetype>(widths[f] - cell.size(), 0),
+                                u' ');
+                    line += cell;
+                    line += u' ';
+                    continue;
+                }
+                const qsizetype start = line.size();
+                AppendCell(DataSet, readers, r, f, toLine, line);
+                const qsizetype pad = std::max<qsizetype>(widths[f] - (line.size() - start), 0);
+                line.resize(line.size() + pad + 1, u' ');
             }
             if (!Emit(line))
                 return;
@@ -258,7 +304,7 @@ void TTabSpool::SpoolDataSetToFile(ISpoolDataSource &DataSet)
         if (block.isEmpty())
             return true;
         const bool ok = LogFile->Add(block);
-        block.clear();
+        block.resize(0); // keeps its capacity for the next block
         if (!ok)
             ReportSpoolFailure(LogFile->ErrorMessage());
         return ok;

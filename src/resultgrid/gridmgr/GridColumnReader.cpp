@@ -4,7 +4,6 @@
 #include "GridFieldKinds.h"
 #include "platform/DoubleText.h"
 #include "platform/db/DbDataSet.h"
-#include "resultgrid/simpleds/TextRowStore.h"
 
 #include <QLocale>
 
@@ -31,15 +30,16 @@ class TGridColumnReader : public IColumnTextReader
 {
 public:
     TGridColumnReader(TDbDataSet &ds, TDbField &field, TKind kind, QString nullText,
-                      QString constant)
+                      QString constant, bool localFloatPoint)
         : FDataSet(ds), FField(field), FStore(ds.Store()), FCol(field.Index()), FKind(kind),
-          FNullText(std::move(nullText)), FConstant(std::move(constant))
+          FNullText(std::move(nullText)), FConstant(std::move(constant)),
+          FLocalFloatPoint(localFloatPoint)
     {
         const QString point = QLocale().decimalPoint();
         FPoint = point == QLatin1String(".") ? QString() : point;
     }
 
-    bool Read(int DataRow, TTextRowStore &To) override
+    bool Read(int DataRow, ICellTextSink &To) override
     {
         const int n = FStore.RowCount();
         if (n == 0)
@@ -54,10 +54,12 @@ public:
         }
         if (FKind != TKind::Utf8 && FKind != TKind::Decimal && FKind != TKind::Constant &&
             FStore.IsExactText(row, FCol)) {
-            // Numbers keep the server's exact text; dates and times read it through the field.
-            if (FKind == TKind::Date)
-                return DisplayText(DataRow, To);
-            return Utf8(row, To);
+            // Numbers keep the server's exact text, its point the locale's, as the per-cell
+            // path shows it; anything else (dates and times, a zoned time stamp whose text is
+            // written when read) reads it through the field.
+            if (FKind == TKind::Int32 || FKind == TKind::Int64 || FKind == TKind::Double)
+                return Decimal(row, To);
+            return DisplayText(DataRow, To);
         }
         switch (FKind) {
         case TKind::Int32:
@@ -66,21 +68,15 @@ public:
             return Number(FStore.GetInt64(row, FCol), To);
         case TKind::Double: {
             QString t = DoubleGeneralText(FStore.GetDouble(row, FCol));
-            if (!FPoint.isEmpty())
+            if (FLocalFloatPoint && !FPoint.isEmpty())
                 t.replace(QLatin1Char('.'), FPoint);
             To.AddText(t);
             return true;
         }
         case TKind::Utf8:
             return Utf8(row, To);
-        case TKind::Decimal: {
-            if (FPoint.isEmpty())
-                return Utf8(row, To);
-            int len = 0;
-            const char *p = FStore.GetData(row, FCol, &len);
-            To.AddText(LocalDecimalText(QString::fromUtf8(p, len)));
-            return true;
-        }
+        case TKind::Decimal:
+            return Decimal(row, To);
         case TKind::Bool:
             if (FStore.GetBool(row, FCol))
                 To.AddUtf8("True", 4);
@@ -99,23 +95,32 @@ public:
     }
 
 private:
-    template <class T> bool Number(T v, TTextRowStore &To)
+    template <class T> bool Number(T v, ICellTextSink &To)
     {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
         To.AddUtf8(buf, r.ptr - buf);
         return true;
     }
-    bool Utf8(int row, TTextRowStore &To)
+    bool Utf8(int row, ICellTextSink &To)
     {
         int len = 0;
         const char *p = FStore.GetData(row, FCol, &len);
         To.AddUtf8(p, len);
         return true;
     }
+    bool Decimal(int row, ICellTextSink &To)
+    {
+        if (FPoint.isEmpty())
+            return Utf8(row, To);
+        int len = 0;
+        const char *p = FStore.GetData(row, FCol, &len);
+        To.AddText(LocalDecimalText(QString::fromUtf8(p, len)));
+        return true;
+    }
     // The field's display text at that record, as the per-cell path reads it; a failing one
     // is left to that path, which shows the error.
-    bool DisplayText(int DataRow, TTextRowStore &To)
+    bool DisplayText(int DataRow, ICellTextSink &To)
     {
         try {
             FDataSet.SetRecNo(DataRow);
@@ -126,7 +131,7 @@ private:
         }
     }
     // Results repeat their dates: each distinct day is formatted once.
-    bool Date(int DataRow, int row, TTextRowStore &To)
+    bool Date(int DataRow, int row, ICellTextSink &To)
     {
         const int32_t day = FStore.GetDate(row, FCol);
         TDateSlot &slot = FDates[size_t(uint32_t(day) % FDates.size())];
@@ -159,6 +164,7 @@ private:
     TKind FKind;
     QString FNullText;
     QString FConstant;
+    bool FLocalFloatPoint;
     QString FPoint; // the locale's decimal point when it is not "."
     std::array<TDateSlot, 1024> FDates;
 };
@@ -167,13 +173,14 @@ private:
 
 std::unique_ptr<IColumnTextReader> MakeGridColumnReader(TDbDataSet &DataSet, TDbField &Field,
                                                         const QString &DisplayFormat,
-                                                        const QString &NullText, bool FetchBlobs)
+                                                        const QString &NullText, bool FetchBlobs,
+                                                        bool LocalFloatPoint)
 {
     const TFieldType type = Field.DataType();
     const TDbStorage storage = DataSet.Store().ColumnStorage(Field.Index());
     auto make = [&](TKind kind, QString constant = QString()) {
         return std::make_unique<TGridColumnReader>(DataSet, Field, kind, NullText,
-                                                   std::move(constant));
+                                                   std::move(constant), LocalFloatPoint);
     };
     // The branches follow the grid manager's per-cell reading (GetFieldData, formatted).
     if (Field.IsNumeric()) {

@@ -16,6 +16,9 @@ class TDbField;
 // store; dates are formatted once per distinct day; everything else, and any value kept as
 // the server's exact text where the display path would reinterpret it, goes through the
 // field's display text. None (nullptr) for a column the grid's per-cell path must read.
+// LocalFloatPoint: a float's point is the locale's, as the grid shows it; the spool writers
+// keep ".".
 std::unique_ptr<IColumnTextReader> MakeGridColumnReader(TDbDataSet &DataSet, TDbField &Field,
                                                         const QString &DisplayFormat,
-                                                        const QString &NullText, bool FetchBlobs);
+                                                        const QString &NullText, bool FetchBlobs,
+                                                        bool LocalFloatPoint = true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellTextSink.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -13,7 +15,7 @@
 // cells' bytes: UTF-8 for texts given as UTF-8 or plain ASCII, UTF-16 units for any other text
 // (kept exactly, lone surrogates included). An index of row addresses gives random access;
 // deleting a row drops its index entry, replacing one appends the new row.
-class TTextRowStore
+class TTextRowStore : public ICellTextSink
 {
 public:
     TTextRowStore();
@@ -30,12 +32,12 @@ public:
 
     // Writing: BeginRow, one Add* per cell, then EndRow (appends) or EndRowReplace.
     void BeginRow();
-    void AddNull();
-    void AddText(QStringView text);
+    void AddNull() override;
+    void AddText(QStringView text) override;
     // A text, or null for none.
     void Add(const std::optional<QString> &text);
     // UTF-8 bytes as given (read back through QString::fromUtf8).
-    void AddUtf8(const char *data, qsizetype len);
+    void AddUtf8(const char *data, qsizetype len) override;
     void EndRow();
     void EndRowReplace(int row);
     void DeleteRow(int row);
