@@ -249,6 +249,7 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         QString typed = QStringLiteral("edited");
         // Refused only here; the other servers name the base table of its columns.
         QVector<Kind> refusingServers;
+        QVector<Kind> onlyOn; // run on these servers alone (their own syntax); empty: all
     };
     const QString refused = QStringLiteral("The result cannot be modified");
     // SQLite and Firebird name the first SELECT's table for every row of a UNION.
@@ -278,9 +279,28 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         {"with c as (select v, id from %2) select id, (select v from c c2 where c2.id = "
          "c.id + 1) as v from c order by id",
          "two", "three", refused, {}},
-        // SQLite reads a single-quoted string as a table's name here.
+        // SQLite reads a single-quoted string as a table's name here; other dialects hide a
+        // second reading behind what our tokens take for a string or a comment, or behind a
+        // table name that is a keyword.
         {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id", "two",
-         "three", "more than one table", {}, true},
+         "three", "exactly once", {}, true},
+        {"select a.id, b.v, $$'$$ as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
+         "order by a.id",
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Pg}},
+        {"select a.id, b.v, '\\'' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
+         "order by a.id",
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v, q'{'}' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
+         "order by a.id",
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Firebird}},
+        {"with next as (select v, id from %2) select a.id, b.v from next a join next b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", refused, {}},
+        // A named window read twice reads no rows.
+        {"select v, id, row_number() over w as rn, rank() over w as rk from %2 "
+         "window w as (order by id) order by id",
+         "one", "two", {}, {{"base", 1, "3|edited"}, {"base", 2, {}}}, false, "edited", {},
+         {Kind::Pg, Kind::Mysql, Kind::OdbcSqlite}},
         {"select u, v from %5 order by v", "n3", "n1", "allows NULL", {}},
         {"select a, b from %6", "k1", "k1", "no unique key identifies its rows", {}},
         // Written back: each alias to the column it names.
@@ -296,7 +316,8 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
          {{"other", 1, "edited"}, {"other", 2, {}}}, true},
     };
     for (const Case &c : cases) {
-        if (c.sqliteOnly && kind != Kind::OdbcSqlite)
+        if ((c.sqliteOnly && kind != Kind::OdbcSqlite) ||
+            (!c.onlyOn.isEmpty() && !c.onlyOn.contains(kind)))
             continue;
         QString sql = c.sql;
         const char *const names[] = {"other", "base", "vals", "vals2", "nk", "nokey"};
@@ -374,6 +395,37 @@ TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
                   .toHex(' ')
                   .toStdString(),
               QByteArray("A|edited a|lower").toHex(' ').toStdString());
+}
+
+// SQLite: a key column declared BLOB keeps 1, '1' and X'31' apart, which the driver reads as
+// the same bytes: an edit or a delete reaches the row of its own class.
+TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite storage classes";
+    const QString bk = DbTest::UniqueName("tvm_reb");
+    drops << DbTest::DropTable(kind, bk);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (k blob primary key, v text)").arg(bk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 'int'), ('1', 'text'), "
+                                       "(x'31', 'blob')")
+                            .arg(bk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by v;").arg(bk));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(RowOf(QStringLiteral("int")), 2, QStringLiteral("edited"));
+    Delete(RowOf(QStringLiteral("text")));
+    tab->FinishEditingClick();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select typeof(k) || '|' || quote(k) || '|' "
+                                                     "|| v from %1 order by v")
+                                          .arg(bk),
+                                      dir.filePath(QStringLiteral("t.db")))
+                  .join(u' ')
+                  .toUtf8()
+                  .toHex(' ')
+                  .toStdString(),
+              QByteArray("blob|X'31'|blob integer|1|edited").toHex(' ').toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
 }
 
 } // namespace

@@ -73,6 +73,13 @@ TSqliteKey SqliteKeyInClass(char cls, const QVariant &value)
     case 't':
         if (text)
             return {value, "text"};
+        // (read as bytes from a BLOB column: SQLite's text is UTF-8)
+        if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            const QString decoded = QString::fromUtf8(bytes);
+            if (decoded.toUtf8() == bytes)
+                return {decoded, "text"};
+        }
         break;
     case 'b': {
         if (value.typeId() == QMetaType::QByteArray)

@@ -552,6 +552,18 @@ void TDbQuery::ResolveKey()
         // occurrences apart on every backend.
         if (oneTable && !table.isEmpty() && TDbStatementNames::TableMentions(m_sql, table) > 1)
             oneTable = false;
+        // The raw text too: what our tokens take for a string or comment may be a second
+        // reading of the table in the backend's dialect. Where the text does not show the
+        // table once, it cannot be proven to be read once.
+        if (oneTable && !table.isEmpty() && TDbStatementNames::TextMentions(m_sql, table) != 1) {
+            m_readOnlyReason =
+                QStringLiteral("The result cannot be modified: the statement's text does not "
+                               "name its table \"%1\" exactly once (a name in a string or "
+                               "comment counts too), so a second reading of it cannot be ruled "
+                               "out.")
+                    .arg(table);
+            return;
+        }
         // A WITH query read twice reads its tables twice, though they are named once; the
         // server traces both readings' columns to the same table.
         if (const QString with = TDbStatementNames::RepeatedWithQuery(m_sql);
@@ -756,7 +768,11 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant 
     // reached.
     const int field = m_keyFields[k];
     const int n = FieldCount();
-    const bool anyClass = m_fields[size_t(field)]->Desc().AnyClass;
+    // A column declared BLOB (read as bytes) keeps every class as written, as one without a
+    // type does.
+    const bool anyClass = m_fields[size_t(field)]->Desc().AnyClass ||
+                          (EditServer() == DbEditValue::TServer::Sqlite &&
+                           m_store->ColumnStorage(field) == TDbStorage::Bytes);
     char cls = 0;
     if (m_store->ColumnCount() > n && !m_store->IsNull(row, n)) {
         int len = 0;

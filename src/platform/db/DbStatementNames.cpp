@@ -1,6 +1,7 @@
 #include "platform/db/DbStatementNames.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 
@@ -15,8 +16,7 @@ enum class TokenKind
 struct Token
 {
     TokenKind Kind;
-    QString Text; // names without their quotes; a string's text
-    bool String = false;
+    QString Text; // names without their quotes
 };
 
 // Keywords after which a name is a column or table, never an alias.
@@ -69,7 +69,8 @@ QList<Token> Tokens(const QString &Sql)
             const qsizetype end = Sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'') {
-            out.append({TokenKind::Value, quoted(u'\''), true});
+            quoted(u'\'');
+            out.append({TokenKind::Value, {}});
         } else if (c == u'"' || c == u'`' || c == u'[') {
             out.append({TokenKind::Name, quoted(c == u'[' ? u']' : c)});
         } else if (c.isLetter() || c == u'_') {
@@ -98,15 +99,14 @@ bool Same(const Token &t, const QString &Name)
 
 } // namespace
 
-int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table,
-                                     bool StringsNameTables)
+int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table)
 {
     const QList<Token> tokens = Tokens(Sql);
     int count = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const bool named = Same(tokens[i], Table) ||
-                           (StringsNameTables && tokens[i].String &&
-                            tokens[i].Text.compare(Table, Qt::CaseInsensitive) == 0);
+        const bool named = (tokens[i].Kind == TokenKind::Name ||
+                            tokens[i].Kind == TokenKind::Word) &&
+                           tokens[i].Text.compare(Table, Qt::CaseInsensitive) == 0;
         if (!named)
             continue;
         const bool qualifier = i + 1 < tokens.size() && tokens[i + 1].Text == QLatin1String(".");
@@ -116,39 +116,91 @@ int TDbStatementNames::TableMentions(const QString &Sql, const QString &Table,
     return count;
 }
 
+namespace {
+
+// A character that continues a name in any of our dialects (letters, digits, "_", "$", "#",
+// and every character past ASCII).
+bool InName(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c.unicode() >= 0x80;
+}
+
+// Where Name stands in Sql as a whole name (case-insensitive), strings and comments included,
+// other than as a qualifier (a name followed by a dot, after its closing quote and blanks).
+// Before is told the word just before each place.
+QList<qsizetype> RawPlaces(const QString &Sql, const QString &Name)
+{
+    QList<qsizetype> out;
+    if (Name.isEmpty())
+        return out;
+    const qsizetype n = Sql.size();
+    for (qsizetype at = Sql.indexOf(Name, 0, Qt::CaseInsensitive); at >= 0;
+         at = Sql.indexOf(Name, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + Name.size();
+        if ((at > 0 && InName(Sql.at(at - 1))) || (end < n && InName(Sql.at(end))))
+            continue;
+        qsizetype next = end;
+        while (next < n && (Sql.at(next) == u'"' || Sql.at(next) == u'`' || Sql.at(next) == u']'))
+            ++next;
+        while (next < n && Sql.at(next).isSpace())
+            ++next;
+        if (next < n && Sql.at(next) == u'.')
+            continue;
+        out.append(at);
+    }
+    return out;
+}
+
+// The word that ends just before position At (blanks and opening quotes passed over).
+QString WordBefore(const QString &Sql, qsizetype At)
+{
+    qsizetype i = At;
+    while (i > 0 && (Sql.at(i - 1).isSpace() || Sql.at(i - 1) == u'"' || Sql.at(i - 1) == u'`' ||
+                     Sql.at(i - 1) == u'['))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && InName(Sql.at(i - 1)))
+        --i;
+    return Sql.mid(i, end - i);
+}
+
+} // namespace
+
+int TDbStatementNames::TextMentions(const QString &Sql, const QString &Table)
+{
+    // A name written with Unicode escapes (PostgreSQL's U&"...") cannot be found by its text.
+    static const QRegularExpression escaped(QStringLiteral("[Uu]&[\"']"));
+    if (escaped.match(Sql).hasMatch())
+        return -1;
+    return int(RawPlaces(Sql, Table).size());
+}
+
 QString TDbStatementNames::RepeatedWithQuery(const QString &Sql)
 {
-    const QList<Token> tokens = Tokens(Sql);
-    auto isWord = [&](qsizetype i, const char *word) {
-        return i < tokens.size() && tokens[i].Kind == TokenKind::Word &&
-               tokens[i].Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    };
-    auto isSymbol = [&](qsizetype i, const char *symbol) {
-        return i < tokens.size() && tokens[i].Kind != TokenKind::Name &&
-               tokens[i].Text == QLatin1String(symbol);
-    };
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].Kind != TokenKind::Name)
+    static const QRegularExpression withWord(QStringLiteral("(?<![\\w$#])with(?![\\w$#])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (!withWord.match(Sql).hasMatch())
+        return {};
+    // Every name defined as "name [(columns)] AS [[NOT] MATERIALIZED] (", read in the raw text
+    // so that no dialect's quoting hides one; a named window ("WINDOW w AS (") is read where
+    // OVER names it, which reads no rows.
+    static const QRegularExpression defined(
+        QStringLiteral("([^\\s(),;.]+)\\s*(?:\\([^()]*\\)\\s*)?as\\s*"
+                       "(?:(?:not\\s+)?materialized\\s*)?\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = defined.globalMatch(Sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString name = m.captured(1);
+        for (const QChar q : {u'"', u'`', u'[', u']'})
+            name.remove(q);
+        if (name.isEmpty())
             continue;
-        // A WITH query is defined as: name [ ( columns ) ] AS [ [NOT] MATERIALIZED ] ( ... )
-        qsizetype j = i + 1;
-        if (isSymbol(j, "(")) {
-            while (j < tokens.size() && !isSymbol(j, ")"))
-                ++j;
-            ++j;
-        }
-        if (!isWord(j, "as"))
-            continue;
-        ++j;
-        if (isWord(j, "not"))
-            ++j;
-        if (j < tokens.size() && tokens[j].Kind == TokenKind::Name &&
-            tokens[j].Text.compare(QLatin1String("materialized"), Qt::CaseInsensitive) == 0)
-            ++j;
-        if (!isSymbol(j, "("))
-            continue;
-        if (TableMentions(Sql, tokens[i].Text) > 2)
-            return tokens[i].Text;
+        int readings = 0;
+        for (const qsizetype at : RawPlaces(Sql, name))
+            if (WordBefore(Sql, at).compare(QLatin1String("over"), Qt::CaseInsensitive) != 0)
+                ++readings;
+        if (readings > 2)
+            return name;
     }
     return {};
 }

@@ -10,14 +10,18 @@
 class TDbStatementNames
 {
 public:
-    // How often Table is named other than as a qualifier (a name followed by a dot). With
-    // StringsNameTables a single-quoted string of that text counts too: SQLite takes one as
-    // a table's name where a name is expected.
-    static int TableMentions(const QString &Sql, const QString &Table,
-                             bool StringsNameTables = false);
+    // How often Table is named other than as a qualifier (a name followed by a dot), as our
+    // tokens read the statement.
+    static int TableMentions(const QString &Sql, const QString &Table);
+    // How often Table stands in the raw text as a whole name other than as a qualifier,
+    // strings and comments included: our backends' dialects end strings and comments in
+    // different places (E'\'', $$...$$, /*! ... */, q'{...}'), so a reading of the table that
+    // one of them hides from our tokens is still counted. -1 when a name may be written in a
+    // form its text cannot be found by (Unicode escapes).
+    static int TextMentions(const QString &Sql, const QString &Table);
     // The first WITH query read more than once (named in two places besides its own
-    // definition), or an empty text. Each reading is another occurrence of the tables in it,
-    // though the statement names them once.
+    // definition, in the raw text), or an empty text. Each reading is another occurrence of
+    // the tables in it, though the statement names them once.
     static QString RepeatedWithQuery(const QString &Sql);
     // True when the statement joins SELECTs by UNION, INTERSECT or EXCEPT anywhere (also in
     // a subquery): the server then describes each column by its first SELECT alone.

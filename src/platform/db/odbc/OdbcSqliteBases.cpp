@@ -6,7 +6,6 @@
 
 #include "platform/db/DbBufferedCursor.h"
 #include "platform/db/DbSessionSupport.h"
-#include "platform/db/DbStatementNames.h"
 
 #include <QHash>
 
@@ -103,18 +102,6 @@ QString TOdbcSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDe
                               "\"%1\", whose rows the server does not trace to their tables.")
             .arg(view);
     }
-    // SQLite also takes a single-quoted string as a table's name ("JOIN 't' b"): such a
-    // reading of the table is another occurrence of it.
-    for (const TDbColumnDesc &c : columns)
-        if (!c.BaseTable.isEmpty() && TDbStatementNames::TableMentions(sql, c.BaseTable, true) > 1) {
-            for (TDbColumnDesc &d : columns) {
-                d.BaseSchema.clear();
-                d.BaseTable.clear();
-                d.BaseColumn.clear();
-            }
-            return QStringLiteral(
-                "The result cannot be modified: its columns come from more than one table.");
-        }
     return {};
 }
 
