@@ -121,13 +121,14 @@ TEST_P(ProgramScriptLexisMariaDb, StatementCommentedOutDoesNotRun)
         << said;
 }
 
-// A label's colon opens no bind variable, with or without blanks before it: routines with
-// "l1:LOOP" and "l2 :LOOP" are created and run, as the mariadb client creates them.
+// A label's colon opens no bind variable, with or without blanks or a comment before it, the
+// label quoted or not: routines with "l1:LOOP", "l1 :LOOP", "`l1` :LOOP" and "l1 /* c */ :LOOP"
+// are created and run, as the mariadb client creates them.
 TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
 {
     const QString proc = table + QStringLiteral("_p");
     QString body;
-    for (const char *label : {"l1:loop", "l1 :loop", "l1 : loop"})
+    for (const char *label : {"l1:loop", "l1 :loop", "l1 : loop", "`l1` :loop", "l1 /* c */ :loop"})
         body += QStringLiteral("DELIMITER ;;\n"
                                "create procedure %1() begin declare i int default 3; "
                                "%2 set i = i + 1; "
