@@ -140,7 +140,7 @@ TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
                                "drop procedure %1;\n")
                     .arg(proc, QLatin1String(label));
     EXPECT_EQ(RunAndRead(body).toStdString(),
-              (kBefore + QStringLiteral(" 4|l1:loop++ 5|l1:loop++")).toStdString())
+              (kBefore + QStringLiteral(" 4|l1:loop++++ 5|l1:loop++++")).toStdString())
         << said;
 }
 
@@ -184,6 +184,20 @@ TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
         break;
     }
     EXPECT_EQ(RunAndRead(body).toStdString(), (kBefore + added).toStdString()) << said;
+}
+
+// A VARIABLE command is the program's own: its quoted value reads the same on every login, a
+// backslash an ordinary character in it even where the server's literals escape with one
+// (MariaDB, PostgreSQL with standard_conforming_strings off), so a value may end in one.
+TEST_P(ProgramScriptLexis, AVariablesValueReadsTheSameOnEveryLogin)
+{
+    const QString body = QStringLiteral("VARIABLE v VARCHAR2 (20) = 'c:\\dir\\';\n"
+                                        "VARIABLE w VARCHAR2 (20) = 'it''s \\';\n"
+                                        "insert into {T} (id, name) values (4, :v);\n"
+                                        "insert into {T} (id, name) values (5, :w);\n");
+    EXPECT_EQ(RunAndRead(body).toStdString(),
+              (kBefore + QStringLiteral(" 4|c:\\dir\\ 5|it's \\")).toStdString())
+        << said;
 }
 
 const auto kName = [](const testing::TestParamInfo<TBackend> &info) {
