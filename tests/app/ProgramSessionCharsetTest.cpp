@@ -316,6 +316,29 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
                   .toStdString());
 }
 
+// A script may change the SQL mode, which the server does not report: where the text around a
+// marker holds a backslash the session is asked how it reads one, and a marker the server reads
+// inside a literal takes no value there (the statement fails; no value runs as SQL).
+TEST_F(ProgramSessionCharset, AMarkerIsFoundAsTheSessionsSqlModeReadsABackslash)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QByteArray table =
+        Table(Kind::Mysql, server, "id integer, v varchar(40), w varchar(40)").toUtf8();
+    Client(Kind::Mysql, server,
+           "insert into " + table + " values (1, 'keep', 'keep'), (2, 'keep', 'keep');\n");
+    const ProgramRun::TResult run =
+        Run("MySQL", server,
+            "WHENEVER SQLERROR CONTINUE;\nSET sql_mode = CONCAT(@@sql_mode, "
+            "',NO_BACKSLASH_ESCAPES');\nVARIABLE v VARCHAR2 (40) = ' OR 1=1 -- ';\ndelete from " +
+                table + " where w = 'a\\'' and v = :v;\n");
+    EXPECT_TRUE(run.Ended) << Said(run);
+    EXPECT_TRUE(run.Errors.contains(QLatin1String("fewer parameter markers"))) << Said(run);
+    EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + table + ";\n").toStdString(),
+              "2\n");
+}
+
 // A session's character sets changed where the server does not report the change (tracking
 // of the variables off) are asked for: a Latin-1 file's text and the results and messages in
 // Latin-1 read as the client reads them. Results without conversion (character_set_results

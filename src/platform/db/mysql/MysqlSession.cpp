@@ -763,22 +763,37 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // a script's own SET NAMES changes.
     const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     const TDbCharset &textCharset = source ? *source : m_clientCharset;
-    // How a backslash in a value reads is asked only where a value holds one. The question
+    // How a backslash reads is asked only where a value or the text around the markers holds
+    // one: a script may change the SQL mode, which the server does not report. The question
     // resets ROW_COUNT() and FOUND_ROWS(): a statement that reads them keeps the hexadecimal
-    // form, which needs no answer.
-    const bool backslash =
-        std::any_of(params.begin(), params.end(),
-                    [](const TDbBoundValue &p) {
-                        return p.Value.typeId() == QMetaType::QString &&
-                               p.Value.toString().contains(u'\\');
-                    }) &&
-        !sql.contains(QLatin1String("row_count"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
+    // form for values, and its markers must be the same whichever way a backslash reads.
+    const bool inText = !params.isEmpty() && sql.contains(u'\\');
+    const bool inValue = std::any_of(params.begin(), params.end(), [](const TDbBoundValue &p) {
+        return p.Value.typeId() == QMetaType::QString && p.Value.toString().contains(u'\\');
+    });
+    const bool mayAsk = !sql.contains(QLatin1String("row_count"), Qt::CaseInsensitive) &&
+                        !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
+    const std::optional<bool> escapes =
+        (inText || inValue) && mayAsk ? AskBackslashEscapes() : std::nullopt;
     const QByteArray text =
         params.isEmpty() ? textCharset.Encode(sql)
                          : BindText(sql, params, m_clientCharset, m_literalRules, &longParams,
-                                    &textCharset,
-                                    backslash ? AskBackslashEscapes() : std::nullopt);
+                                    &textCharset, escapes);
+    if (inText && !escapes) {
+        TSqlLiteralRules other = m_literalRules;
+        other.BackslashEscapes = !other.BackslashEscapes;
+        QVector<int> otherLong;
+        bool same = false;
+        try {
+            same = BindText(sql, params, m_clientCharset, other, &otherLong, &textCharset,
+                            escapes) == text;
+        } catch (const EDbUsageError &) {
+        }
+        if (!same)
+            throw EDbUsageError(QStringLiteral(
+                "The statement's text holds a backslash, and how the session reads one cannot "
+                "be asked now: its parameter values are not sent."));
+    }
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
