@@ -121,13 +121,14 @@ TEST_P(ProgramScriptLexisMariaDb, StatementCommentedOutDoesNotRun)
         << said;
 }
 
-// A label's colon opens no bind variable, with or without blanks before it: routines with
-// "l1:LOOP" and "l2 :LOOP" are created and run, as the mariadb client creates them.
+// A label's colon opens no bind variable, with or without blanks or a comment before it, the
+// label quoted or not: routines with "l1:LOOP", "l1 :LOOP", "`l1` :LOOP" and "l1 /* c */ :LOOP"
+// are created and run, as the mariadb client creates them.
 TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
 {
     const QString proc = table + QStringLiteral("_p");
     QString body;
-    for (const char *label : {"l1:loop", "l1 :loop", "l1 : loop"})
+    for (const char *label : {"l1:loop", "l1 :loop", "l1 : loop", "`l1` :loop", "l1 /* c */ :loop"})
         body += QStringLiteral("DELIMITER ;;\n"
                                "create procedure %1() begin declare i int default 3; "
                                "%2 set i = i + 1; "
@@ -139,7 +140,7 @@ TEST_P(ProgramScriptLexisMariaDb, LabelColonIsNoBindVariable)
                                "drop procedure %1;\n")
                     .arg(proc, QLatin1String(label));
     EXPECT_EQ(RunAndRead(body).toStdString(),
-              (kBefore + QStringLiteral(" 4|l1:loop++ 5|l1:loop++")).toStdString())
+              (kBefore + QStringLiteral(" 4|l1:loop++++ 5|l1:loop++++")).toStdString())
         << said;
 }
 
@@ -183,6 +184,20 @@ TEST_P(ProgramScriptLexis, StatementsAreCutAsTheServerReadsThem)
         break;
     }
     EXPECT_EQ(RunAndRead(body).toStdString(), (kBefore + added).toStdString()) << said;
+}
+
+// A VARIABLE command is the program's own: its quoted value reads the same on every login, a
+// backslash an ordinary character in it even where the server's literals escape with one
+// (MariaDB, PostgreSQL with standard_conforming_strings off), so a value may end in one.
+TEST_P(ProgramScriptLexis, AVariablesValueReadsTheSameOnEveryLogin)
+{
+    const QString body = QStringLiteral("VARIABLE v VARCHAR2 (20) = 'c:\\dir\\';\n"
+                                        "VARIABLE w VARCHAR2 (20) = 'it''s \\';\n"
+                                        "insert into {T} (id, name) values (4, :v);\n"
+                                        "insert into {T} (id, name) values (5, :w);\n");
+    EXPECT_EQ(RunAndRead(body).toStdString(),
+              (kBefore + QStringLiteral(" 4|c:\\dir\\ 5|it's \\")).toStdString())
+        << said;
 }
 
 const auto kName = [](const testing::TestParamInfo<TBackend> &info) {

@@ -136,8 +136,9 @@ std::string Said(const ProgramRun::TResult &run)
 }
 
 // A bound value is stored as itself and nothing in it runs as SQL, whatever character set the
-// session speaks and whether the server reports it: in these sets an escaped quote's backslash
-// is the second byte of a character.
+// session speaks, however the script chose it and whether the server reports it: in these sets
+// an escaped quote's backslash is the second byte of a character. A set chosen where the server
+// says nothing (dynamic SQL, a MariaDB versioned comment, tracking off) is asked for.
 TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
 {
     const QString server = Server("TAVRIMOOR_TEST_MYSQL");
@@ -148,25 +149,37 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
         const char *Set;
         const char *Character; // its UTF-8 ends in a byte that leads a character of the set
     } cases[] = {{"sjis", "Á"}, {"cp932", "Á"}, {"big5", "中"}, {"gbk", "中"}};
+    const char *const choices[] = {"SET NAMES %1;\n", "EXECUTE IMMEDIATE 'SET NAMES %1';\n",
+                                   "PREPARE s FROM 'SET NAMES %1';\nEXECUTE s;\n",
+                                   "/*M!100100 SET NAMES %1 */;\n"};
     const QString columns = QStringLiteral("id integer, v varchar(40), w varchar(40)");
     const QString byProgram = Table(Kind::Mysql, server, columns + " character set utf8mb4");
     const QString byClient = Table(Kind::Mysql, server, columns + " character set utf8mb4");
     int id = 0;
     for (const auto &c : cases) {
-        for (const bool tracked : {true, false}) {
-            SCOPED_TRACE(std::string(c.Set) + (tracked ? " tracked" : " untracked"));
-            ++id;
-            const QByteArray value = QByteArray(c.Character) + "'', 0x41) -- ";
-            const ProgramRun::TResult run = Run(
-                "MySQL", server,
-                (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
-                    "SET NAMES " + c.Set + ";\nVARIABLE s VARCHAR2 (40) = '" + value +
-                    "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
-                    QByteArray::number(id) + ", :s, 'x');\n");
-            EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
-            Client(Kind::Mysql, server,
-                   "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" +
-                       QByteArray::number(id) + ", '" + value + "', 'x');\n");
+        for (const char *choice : choices) {
+            for (const bool tracked : {true, false}) {
+                const QByteArray set = QString::fromLatin1(choice).arg(c.Set).toUtf8();
+                SCOPED_TRACE(set.toStdString() + (tracked ? " tracked" : " untracked"));
+                // As the VARIABLE line and the client's literal write them (a backslash is
+                // doubled in the client's), the second one's backslashes read by the server.
+                const QByteArray quote = QByteArray(c.Character) + "'', 0x41) -- ";
+                const QByteArray backslash = QByteArray(c.Character) + "\\\\'' OR 1=1 -- ";
+                const QByteArray n = QByteArray::number(++id), m = QByteArray::number(++id);
+                const ProgramRun::TResult run = Run(
+                    "MySQL", server,
+                    (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
+                        set + "VARIABLE s VARCHAR2 (40) = '" + quote +
+                        "';\nVARIABLE b VARCHAR2 (40) = '" + backslash + "';\nINSERT INTO " +
+                        byProgram.toUtf8() + " (id, v, w) VALUES (" + n +
+                        ", :s, 'x'), (" + m + ", :b, 'x');\nDELETE FROM " + byProgram.toUtf8() +
+                        " WHERE w = :b;\n");
+                EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+                Client(Kind::Mysql, server,
+                       "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" + n +
+                           ", '" + quote + "', 'x'), (" + m + ", '" +
+                           QByteArray(backslash).replace("\\", "\\\\") + "', 'x');\n");
+            }
         }
     }
     const auto rows = [&](const QString &table) {
@@ -177,6 +190,54 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
             .toStdString();
     };
     EXPECT_EQ(rows(byProgram), rows(byClient));
+}
+
+// The markers of a statement are found by the characters of the session's set: a character
+// whose second byte is a backslash's (0x5C) or a backtick's (0x60) neither escapes a quote nor
+// ends a name, so a bound value goes where its marker is, and a "?" inside a literal stays text.
+TEST_F(ProgramSessionCharset, AMarkerAfterAMultiByteCharacterIsFoundWhereItIs)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const struct
+    {
+        const char *Set;
+        QByteArray Backslash, Backtick; // characters of the set ending in 0x5C and 0x60
+    } cases[] = {
+        {"sjis", "\x95\x5c", "\x81\x60"},
+        {"cp932", "\x95\x5c", "\x81\x60"},
+        {"gbk", "\x81\x5c", "\x81\x60"},
+        {"big5", "\xa4\x5c", "\xa4\x60"},
+    };
+    const QString columns =
+        QStringLiteral("id integer, a varchar(40) character set utf8mb4, b varchar(40) "
+                       "character set utf8mb4");
+    const QByteArray byProgram = Table(Kind::Mysql, server, columns).toUtf8();
+    const QByteArray byClient = Table(Kind::Mysql, server, columns).toUtf8();
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Set);
+        const QByteArray n = QByteArray::number(++id);
+        // The file is in the set's bytes; :v stands where the client's has the value quoted.
+        const QByteArray statements =
+            "insert into %t (id, a, b) values (" + n + "1, '" + c.Backslash +
+            "', :v);\ninsert into %t (id, a, b) select " + n + "2, x.`" + c.Backtick +
+            "`, :v from (select 'k' as `" + c.Backtick + "`) x;\ninsert into %t (id, a, b) values (" +
+            n + "3, '" + c.Backslash + "', 'p ? q') /*!999999 :v */;\n";
+        const QByteArray set = "SET NAMES " + QByteArray(c.Set) + ";\n";
+        const ProgramRun::TResult run =
+            Run("MySQL", server,
+                "WHENEVER SQLERROR EXIT 3;\n" + set +
+                    "VARIABLE v VARCHAR2 (40) = ', user(), ';\n" +
+                    QByteArray(statements).replace("%t", byProgram));
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        ClientInSet(Kind::Mysql, server, c.Set,
+                    set + QByteArray(statements).replace("%t", byClient).replace(":v", "', user(), '"));
+    }
+    const QByteArray rows = "select id, hex(a), hex(b) from %1 order by id;\n";
+    EXPECT_EQ(Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byProgram)).toStdString(),
+              Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient)).toStdString());
 }
 
 // A bound value is a plain string literal where MariaDB's grammar takes nothing else (SHOW ...
@@ -253,6 +314,29 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
                   .toStdString(),
               Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient.toUtf8()))
                   .toStdString());
+}
+
+// A script may change the SQL mode, which the server does not report: where the text around a
+// marker holds a backslash the session is asked how it reads one, and a marker the server reads
+// inside a literal takes no value there (the statement fails; no value runs as SQL).
+TEST_F(ProgramSessionCharset, AMarkerIsFoundAsTheSessionsSqlModeReadsABackslash)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QByteArray table =
+        Table(Kind::Mysql, server, "id integer, v varchar(40), w varchar(40)").toUtf8();
+    Client(Kind::Mysql, server,
+           "insert into " + table + " values (1, 'keep', 'keep'), (2, 'keep', 'keep');\n");
+    const ProgramRun::TResult run =
+        Run("MySQL", server,
+            "WHENEVER SQLERROR CONTINUE;\nSET sql_mode = CONCAT(@@sql_mode, "
+            "',NO_BACKSLASH_ESCAPES');\nVARIABLE v VARCHAR2 (40) = ' OR 1=1 -- ';\ndelete from " +
+                table + " where w = 'a\\'' and v = :v;\n");
+    EXPECT_TRUE(run.Ended) << Said(run);
+    EXPECT_TRUE(run.Errors.contains(QLatin1String("fewer parameter markers"))) << Said(run);
+    EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + table + ";\n").toStdString(),
+              "2\n");
 }
 
 // A session's character sets changed where the server does not report the change (tracking

@@ -186,6 +186,14 @@ TEST(DbQueryParams, ParametersAreFoundOutsideLiteralsCommentsAndCasts)
         // comments do not nest.
         {"BEGIN l1 :LOOP LEAVE l1; END LOOP; l2 : begin end; SELECT x :y; END", {"y"},
          "BEGIN l1 :LOOP LEAVE l1; END LOOP; l2 : begin end; SELECT x ?1; END"},
+        // A quoted label; comments between a label, its colon and its word.
+        {"BEGIN `l1` :LOOP LEAVE l1; END LOOP; `l2`:BEGIN END; SELECT `x` :y; END", {"y"},
+         "BEGIN `l1` :LOOP LEAVE l1; END LOOP; `l2`:BEGIN END; SELECT `x` ?1; END"},
+        {"BEGIN l1 /* c */ :LOOP LEAVE l1; END LOOP; l2 # c\n: /* c */ BEGIN END; "
+         "SELECT 1 /* c */ :y; END",
+         {"y"},
+         "BEGIN l1 /* c */ :LOOP LEAVE l1; END LOOP; l2 # c\n: /* c */ BEGIN END; "
+         "SELECT 1 /* c */ ?1; END"},
         {"SELECT /*!100000 :a, */ /* /* :b */ :c", {"a", "c"},
          "SELECT /*!100000 ?1, */ /* /* :b */ ?2"},
     };

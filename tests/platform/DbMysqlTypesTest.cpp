@@ -1,5 +1,7 @@
 // Type mapping of the "mysql" backend without a server: result fields, text values, literals.
 #include "platform/db/DbError.h"
+#include "platform/KeptBytesUtf8.h"
+#include "platform/db/mysql/MysqlSession.h"
 #include "platform/db/mysql/MysqlTypes.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,53 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("_binary X'c3a981'"));
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset::FromMysql("latin1")),
               QByteArray("_latin1 X'e981'"));
+}
+
+// The markers of a statement's text are found as the server reads it: by the characters of the
+// session's client set, where a lead byte takes the next one only when the set takes it second.
+// A 0x5C or 0x60 second byte neither escapes nor ends a name; alone it does.
+TEST(DbMysqlTypes, MarkersAreFoundByTheClientSetsCharacters)
+{
+    const struct
+    {
+        const char *Set, *Text; // the statement's bytes
+        bool BackslashEscapes;
+        const char *Bound; // the bytes sent; null: the counts differ
+    } cases[] = {
+        {"sjis", "select '\x95\x5c', ?", true, "select '\x95\x5c', 'v'"},
+        {"cp932", "select '\x95\x5c', ?", true, "select '\x95\x5c', 'v'"},
+        {"gbk", "select '\x81\x5c', ?", true, "select '\x81\x5c', 'v'"},
+        {"big5", "select '\xa4\x5c', ?", true, "select '\xa4\x5c', 'v'"},
+        {"sjis", "select 1 as `\x81\x60`, ?", true, "select 1 as `\x81\x60`, 'v'"},
+        {"big5", "select 1 as `\xa4\x60`, ?", false, "select 1 as `\xa4\x60`, 'v'"},
+        {"sjis", "insert into t values ('\x95\x5c', 'p ? q') /*!999999 ? */", true,
+         "insert into t values ('\x95\x5c', 'p ? q') /*!999999 'v' */"},
+        // Bytes no character of the set holds stand alone, as the server reads them.
+        {"sjis", "select '\x95', ?", true, "select '\x95', 'v'"},
+        {"big5", "select '\x81\x5c', ?", true, nullptr},
+        {"euckr", "select '\x81\x5c', ?", true, nullptr},
+        {"euckr", "select '\x81\x5c', ?", false, "select '\x81\x5c', 'v'"},
+        {"utf8mb4", "select '\xc3\x81\x5c', ?", false, "select '\xc3\x81\x5c', 'v'"},
+        {"latin1", "select '\x95\x5c', ?", true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Set) + " " + QByteArray(c.Text).toHex().toStdString());
+        TSqlLiteralRules rules = TSqlLiteralRules::ForProtocol(QStringLiteral("mysql"));
+        rules.BackslashEscapes = c.BackslashEscapes;
+        const TDbCharset bytes; // the text's bytes as they are
+        const auto bind = [&] {
+            return TMysqlSession::BindText(KeptBytesUtf8::Decode(c.Text),
+                                           {TDbBoundValue{ptInput, ftUnknown, QStringLiteral("v"), {}}},
+                                           TDbCharset::FromMysql(c.Set), rules, nullptr, &bytes);
+        };
+        QByteArray bound;
+        try {
+            bound = bind();
+        } catch (const EDbUsageError &) {
+            bound = "(fails)";
+        }
+        EXPECT_EQ(bound.toHex(), QByteArray(c.Bound ? c.Bound : "(fails)").toHex());
+    }
 }
 
 } // namespace

@@ -382,6 +382,12 @@ TEST(ScriptParser, LiteralsFollowTheLoggedInServer)
         {R"(select "a\";" from t; select 2)", "!Unterminated doublequote string.",
          "!Unterminated doublequote string.", R"(select "a\";" from t|select 2)",
          "!Unterminated doublequote string."},
+        // A VARIABLE command is the client's: a backslash in its value is a character there.
+        {"VARIABLE v VARCHAR2 (10) = 'A\\';\nvar w = \"B\\\";\nselect 2",
+         "VARIABLE v VARCHAR2 (10) = 'A\\'|var w = \"B\\\"|select 2",
+         "VARIABLE v VARCHAR2 (10) = 'A\\'|var w = \"B\\\"|select 2",
+         "VARIABLE v VARCHAR2 (10) = 'A\\'|var w = \"B\\\"|select 2",
+         "VARIABLE v VARCHAR2 (10) = 'A\\'|var w = \"B\\\"|select 2"},
         // A delimiter-change line is the client's: no server form applies on it.
         {"DELIMITER $$\r\nselect 1; select 2$$\r\nDELIMITER ;\r\nselect '\\\\'",
          "select 1; select 2|select '\\\\'", "select 1; select 2|select '\\\\'",

@@ -56,20 +56,49 @@ qsizetype BlockCommentEnd(const QString &s, qsizetype i, bool nested)
     return s.size();
 }
 
-// A MariaDB label: "name :" before the statement it labels (l1 :LOOP, l1 : BEGIN), blanks
-// around the colon allowed.
-bool LabelColonAt(const QString &s, qsizetype i)
+// A line comment opens at i ("-- ", "#" where the rules have them).
+bool LineCommentAt(const QString &s, qsizetype i, const TSqlLiteralRules &rules)
 {
-    qsizetype p = i;
-    while (p > 0 && s[p - 1].isSpace())
-        --p;
-    if (p == 0 || !IsNameChar(s[p - 1]))
+    const qsizetype n = s.size();
+    if (s[i] == QLatin1Char('#'))
+        return rules.HashComments;
+    return s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-') &&
+           (!rules.DashCommentNeedsBlank || i + 2 == n || s[i + 2].unicode() <= 0x20 ||
+            s[i + 2].unicode() == 0x7f);
+}
+
+// A block comment the server does not run opens at i.
+bool PlainBlockCommentAt(const QString &s, qsizetype i, const TSqlLiteralRules &rules)
+{
+    const qsizetype n = s.size();
+    return s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*') &&
+           !(rules.VersionedComments && i + 2 < n &&
+             (s[i + 2] == QLatin1Char('!') ||
+              (s[i + 2] == QLatin1Char('M') && i + 3 < n && s[i + 3] == QLatin1Char('!'))));
+}
+
+// A MariaDB label's colon at i: "name :" before the statement it labels (l1:LOOP, l1 :LOOP,
+// `l1` : BEGIN, l1 /* c */ :LOOP). AfterName: a name, quoted or not, comes before it past
+// blanks and comments; the word after it may also follow blanks and comments.
+bool LabelColonAt(const QString &s, qsizetype i, bool afterName, const TSqlLiteralRules &rules)
+{
+    if (!afterName)
         return false;
-    if (p == i)
+    if (i > 0 && IsNameChar(s[i - 1]))
         return true; // l1:LOOP
     qsizetype w = i + 1;
-    while (w < s.size() && s[w].isSpace())
-        ++w;
+    while (w < s.size()) {
+        if (s[w].isSpace()) {
+            ++w;
+        } else if (PlainBlockCommentAt(s, w, rules)) {
+            w = BlockCommentEnd(s, w, rules.NestedComments);
+        } else if (LineCommentAt(s, w, rules)) {
+            const qsizetype e = s.indexOf(QLatin1Char('\n'), w);
+            w = e < 0 ? s.size() : e;
+        } else {
+            break;
+        }
+    }
     qsizetype e = w;
     while (e < s.size() && IsNameChar(s[e]))
         ++e;
@@ -143,6 +172,9 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         return QStringView(sql).mid(w, p - w).compare(QLatin1String("ARRAY"),
                                                       Qt::CaseInsensitive) != 0;
     };
+    // The last thing before i, past blanks and comments, is a name (quoted or not): a colon
+    // there may be a label's.
+    bool afterName = false;
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
@@ -154,28 +186,25 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
                 (i < 2 || !IsNameChar(sql[i - 2]));
             keep(quotedEnd(c, rules.BackslashEscapes || escape));
+            afterName = false;
         } else if (c == QLatin1Char('"')) {
             keep(quotedEnd(c, rules.BackslashEscapes && rules.DoubleQuotedStrings));
+            afterName = !rules.DoubleQuotedStrings;
         } else if ((c == QLatin1Char('`') && rules.BacktickNames) ||
                    (c == QLatin1Char('[') && rules.BracketNames)) {
             keep(quotedEnd(c == QLatin1Char('[') ? QLatin1Char(']') : c, false));
-        } else if ((c == QLatin1Char('-') && next == QLatin1Char('-') &&
-                    (!rules.DashCommentNeedsBlank || i + 2 == n || sql[i + 2].unicode() <= 0x20 ||
-                     sql[i + 2].unicode() == 0x7f)) ||
-                   (c == QLatin1Char('#') && rules.HashComments)) {
+            afterName = true;
+        } else if (LineCommentAt(sql, i, rules)) {
             const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
             keep(j < 0 ? n : j);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*') &&
-                   !(rules.VersionedComments && i + 2 < n &&
-                     (sql[i + 2] == QLatin1Char('!') ||
-                      (sql[i + 2] == QLatin1Char('M') && i + 3 < n &&
-                       sql[i + 3] == QLatin1Char('!'))))) {
+        } else if (PlainBlockCommentAt(sql, i, rules)) {
             // As the statements were cut: a comment the server runs is code, and where block
             // comments nest each "/*" needs its own "*/".
             keep(BlockCommentEnd(sql, i, rules.NestedComments));
         } else if (c == QLatin1Char('$') && rules.DollarQuotes &&
                    (i == 0 || !IsNameChar(sql[i - 1]))) {
             const qsizetype j = SkipDollarQuote(sql, i);
+            afterName = false;
             if (j == i) {
                 out += c;
                 ++i;
@@ -183,6 +212,8 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 keep(j);
             }
         } else if (c == QLatin1Char(':')) {
+            const bool labelled = afterName;
+            afterName = false;
             if (i + 1 < n && (sql[i + 1] == QLatin1Char(':') || sql[i + 1] == QLatin1Char('='))) {
                 out += QStringView(sql).mid(i, 2); // cast "::" or assignment ":="
                 i += 2;
@@ -190,7 +221,7 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
             }
             // A slice's colon, or a label's (l1:LOOP), names no parameter.
             if ((!open.isEmpty() && open.last() == QLatin1Char('[')) ||
-                (rules.LabelColons && LabelColonAt(sql, i))) {
+                (rules.LabelColons && LabelColonAt(sql, i, labelled, rules))) {
                 out += c;
                 ++i;
                 continue;
@@ -218,6 +249,7 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
             out += placeholder(count++);
             i = j;
         } else {
+            afterName = IsNameChar(c) || (c.isSpace() && afterName);
             if (c == QLatin1Char('('))
                 open.append(c);
             else if (c == QLatin1Char('['))

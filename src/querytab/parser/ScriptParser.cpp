@@ -1,5 +1,7 @@
 #include "ScriptParser.h"
 
+#include "CommandLiteralRules.h"
+
 #include "foundation/sqllex/CopyStatement.h"
 #include "foundation/sqllex/SqlCharClass.h"
 #include "foundation/sqllex/SqlLexError.h"
@@ -304,7 +306,8 @@ void TScriptParser::Parse()
             Pos = G - Begin;
             continue;
         }
-        const QChar *D = FindStatementEnd(Q, End, Delimiter, Rules);
+        const QChar *D = FindStatementEnd(Q, End, Delimiter,
+                                          CommandLiteralRules(QStringView(Q, End - Q), Rules));
         if (D == Q && HoldsComment(Begin + Pos, Q)) {
             // Comments alone before the delimiter: nothing to run, and not the empty
             // statement that ends a run.

@@ -2,6 +2,7 @@
 
 #include "ScriptCommandParse.h"
 
+#include "querytab/parser/CommandLiteralRules.h"
 #include "querytab/spool/SpoolCommand.h"
 #include "querytab/variables/DefineCommand.h"
 
@@ -140,8 +141,9 @@ bool IsLocalSetOption(const QString &Option)
 }
 
 TStatementDispatch DispatchStatement(const QString &Text, const QString &Protocol,
-                                     const TSqlLiteralRules &Rules)
+                                     const TSqlLiteralRules &SessionRules)
 {
+    const TSqlLiteralRules Rules = CommandLiteralRules(Text, SessionRules);
     TStatementDispatch d;
     d.Argument = Text;
     // Words of the statement without comments and without its final semicolon.

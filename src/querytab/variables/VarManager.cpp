@@ -2,6 +2,8 @@
 
 #include "DefineCommand.h"
 
+#include "querytab/parser/CommandLiteralRules.h"
+
 #include "foundation/sqllex/SqlLex.h"
 #include "foundation/strings/LiteralRoutines.h"
 
@@ -232,7 +234,7 @@ void TVarManager::MakeVarsFromScript(const QString &aScript)
     Clear();
     NeedsVars = false;
     BeforeText = aScript;
-    WalkReferences(BeforeText, LiteralRules(), [this](int pos) {
+    WalkReferences(BeforeText, CommandLiteralRules(BeforeText, LiteralRules()), [this](int pos) {
         const TVarRef ref = ReadRef(BeforeText, pos);
         if (!ref.Name.isEmpty()) {
             NeedsVars = true;
@@ -277,7 +279,7 @@ QString TVarManager::BuildAfterText(bool Masked) const
         work.emplace_back(item.first, item.second.get());
     QString out;
     int mark = 1;
-    WalkReferences(BeforeText, LiteralRules(), [&](int pos) {
+    WalkReferences(BeforeText, CommandLiteralRules(BeforeText, LiteralRules()), [&](int pos) {
         TVarRef ref = ReadRef(BeforeText, pos);
         if (ref.Name.isEmpty())
             return ref.End;

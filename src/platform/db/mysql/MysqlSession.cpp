@@ -1,5 +1,6 @@
 #include "MysqlSession.h"
 
+#include "MysqlCharacters.h"
 #include "MysqlCursor.h"
 #include "MysqlLongValues.h"
 #include "MysqlStmtCursor.h"
@@ -13,8 +14,10 @@
 #include "platform/db/DbSingle.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -172,6 +175,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_my = my;
     m_lost = false;
     m_xaPrepared = false;
+    m_charsetsUnknown = false;
     m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
         TDbCharset::FromMysql("utf8mb4");
     try {
@@ -297,10 +301,27 @@ bool TMysqlSession::NoteCharsets()
 
 bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
 {
-    // SET NAMES, SET CHARACTER SET, SET [@@][session.]character_set_..., also inside a
-    // versioned comment as dumps write them.
+    // Inside a versioned comment, as dumps write them, the statement it holds.
+    const QByteArray trimmed = sql.trimmed();
+    if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
+        qsizetype i = trimmed.indexOf('!') + 1;
+        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
+            ++i;
+        return MaySetCharsets(trimmed.mid(i));
+    }
+    // Statements that run SQL their text does not show: a prepared or immediate statement, a
+    // compound statement (labelled or not). A stored routine's own changes end with it.
+    static const QRegularExpression compound(
+        QStringLiteral("^\\s*(\\w+|`[^`]*`)\\s*:(?!=)|\\bBEGIN\\s+NOT\\s+ATOMIC\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     const QByteArray word = FirstKeyword(sql);
-    if (word != "SET" && !(word.isEmpty() && sql.trimmed().startsWith("/*!")))
+    for (const char *running : {"EXECUTE", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR"})
+        if (word == running)
+            return true;
+    if (compound.match(QString::fromLatin1(sql)).hasMatch())
+        return true;
+    // SET NAMES, SET CHARACTER SET, SET [@@][session.]character_set_...
+    if (word != "SET")
         return false;
     const QByteArray lower = sql.toLower();
     return lower.contains("names") || lower.contains("character") || lower.contains("charset");
@@ -638,26 +659,38 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 }
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
+                                   const TDbCharset &clientCharset,
+                                   const TSqlLiteralRules &literalRules,
                                    QVector<int> *longParams, const TDbCharset *textCharset,
-                                   std::optional<bool> backslashEscapes) const
+                                   std::optional<bool> backslashEscapes)
 {
-    const QByteArray in = (textCharset ? *textCharset : m_clientCharset).Encode(sql);
+    const QByteArray in = (textCharset ? *textCharset : clientCharset).Encode(sql);
     QByteArray out;
     out.reserve(in.size() + params.size() * 16);
-    const auto text = [this, backslashEscapes](const QString &value) {
-        return MysqlTypes::TextLiteral(value, m_clientCharset, backslashEscapes);
+    const auto text = [&clientCharset, backslashEscapes](const QString &value) {
+        return MysqlTypes::TextLiteral(value, clientCharset, backslashEscapes);
     };
+    // The server reads the text by the characters of its client set: a second byte of one
+    // (0x5C, 0x60 in SJIS, GBK, Big5) is no backslash or backtick of its own.
+    const TMysqlCharacters characters(clientCharset.Name());
     int next = 0;
     const qsizetype n = in.size();
     qsizetype i = 0;
     while (i < n) {
         const char c = in[i];
-        if (c == '\'' || c == '"' || c == '`') {
+        if (const qsizetype w = characters.Length(in, i); w > 1) {
+            out += in.mid(i, w);
+            i += w;
+        } else if (c == '\'' || c == '"' || c == '`') {
             // The marks inside are text; the session's SQL mode says where a backslash escapes.
-            const bool backslash = m_literalRules.BackslashEscapes &&
-                                   (c == '\'' || (c == '"' && m_literalRules.DoubleQuotedStrings));
+            const bool backslash = literalRules.BackslashEscapes &&
+                                   (c == '\'' || (c == '"' && literalRules.DoubleQuotedStrings));
             qsizetype j = i + 1;
             while (j < n) {
+                if (const qsizetype w = characters.Length(in, j); w > 1) {
+                    j += w;
+                    continue;
+                }
                 if (in[j] == '\\' && backslash) {
                     j += 2;
                     continue;
@@ -718,27 +751,49 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
+    // A statement that may have changed the character sets without a word, and whose rows
+    // came before the server could be asked: asked before this one goes out.
+    if (std::exchange(m_charsetsUnknown, false)) {
+        AskCharsets();
+        RefuseUnconvertibleCharsets();
+    }
     NoteTransactionState();
     QVector<int> longParams;
     // A script's text as its file holds it; other text in the session's character set, which
     // a script's own SET NAMES changes.
     const std::optional<TDbCharset> source = std::exchange(m_source, std::nullopt);
     const TDbCharset &textCharset = source ? *source : m_clientCharset;
-    // How a backslash in a value reads is asked only where a value holds one. The question
+    // How a backslash reads is asked only where a value or the text around the markers holds
+    // one: a script may change the SQL mode, which the server does not report. The question
     // resets ROW_COUNT() and FOUND_ROWS(): a statement that reads them keeps the hexadecimal
-    // form, which needs no answer.
-    const bool backslash =
-        std::any_of(params.begin(), params.end(),
-                    [](const TDbBoundValue &p) {
-                        return p.Value.typeId() == QMetaType::QString &&
-                               p.Value.toString().contains(u'\\');
-                    }) &&
-        !sql.contains(QLatin1String("row_count"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
+    // form for values, and its markers must be the same whichever way a backslash reads.
+    const bool inText = !params.isEmpty() && sql.contains(u'\\');
+    const bool inValue = std::any_of(params.begin(), params.end(), [](const TDbBoundValue &p) {
+        return p.Value.typeId() == QMetaType::QString && p.Value.toString().contains(u'\\');
+    });
+    const bool mayAsk = !sql.contains(QLatin1String("row_count"), Qt::CaseInsensitive) &&
+                        !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
+    const std::optional<bool> escapes =
+        (inText || inValue) && mayAsk ? AskBackslashEscapes() : std::nullopt;
     const QByteArray text =
         params.isEmpty() ? textCharset.Encode(sql)
-                         : BindText(sql, params, &longParams, &textCharset,
-                                    backslash ? AskBackslashEscapes() : std::nullopt);
+                         : BindText(sql, params, m_clientCharset, m_literalRules, &longParams,
+                                    &textCharset, escapes);
+    if (inText && !escapes) {
+        TSqlLiteralRules other = m_literalRules;
+        other.BackslashEscapes = !other.BackslashEscapes;
+        QVector<int> otherLong;
+        bool same = false;
+        try {
+            same = BindText(sql, params, m_clientCharset, other, &otherLong, &textCharset,
+                            escapes) == text;
+        } catch (const EDbUsageError &) {
+        }
+        if (!same)
+            throw EDbUsageError(QStringLiteral(
+                "The statement's text holds a backslash, and how the session reads one cannot "
+                "be asked now: its parameter values are not sent."));
+    }
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
@@ -753,9 +808,11 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     NoteXaBranch(sql);
     auto cursor = std::make_unique<TMysqlCursor>(*this, IsReadingStatement(text));
     // A server that does not track the character set variables (session_track_system_variables)
-    // says nothing of a change: it is asked, once the statement's answer has been read.
+    // says nothing of a change: it is asked, once the statement's answer has been read (before
+    // the next statement where rows come first).
+    m_charsetsUnknown = !reported && MaySetCharsets(text);
     if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
-        if (!reported && MaySetCharsets(text))
+        if (std::exchange(m_charsetsUnknown, false))
             AskCharsets();
         RefuseUnconvertibleCharsets();
     }

@@ -78,12 +78,16 @@ public:
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,
     // a value too large for the text is replaced by the variable that carries it instead
     // (MysqlLongValues) and its index is added there.
-    // The text goes out in textCharset (the session's when null), the values in the session's;
-    // backslashEscapes: how the session reads a backslash in a value's literal, when known.
-    QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params,
-                        QVector<int> *longParams = nullptr,
-                        const TDbCharset *textCharset = nullptr,
-                        std::optional<bool> backslashEscapes = std::nullopt) const;
+    // The text goes out in textCharset (clientCharset when null) and is read, as the server
+    // reads it, by the characters of clientCharset and the literalRules of its SQL mode; the
+    // values go in clientCharset. backslashEscapes: how the session reads a backslash in a
+    // value's literal, when known.
+    static QByteArray BindText(const QString &sql, const QVector<TDbBoundValue> &params,
+                               const TDbCharset &clientCharset,
+                               const TSqlLiteralRules &literalRules,
+                               QVector<int> *longParams = nullptr,
+                               const TDbCharset *textCharset = nullptr,
+                               std::optional<bool> backslashEscapes = std::nullopt);
 
     // For the cursor.
     const TMysqlApi &Api() const { return *m_api; }
@@ -155,6 +159,9 @@ private:
     TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
     TDbCharset m_convertibleClient, m_convertibleResults; // the last ones that were
     std::optional<TDbCharset> m_source;           // for the next Execute
+    // The last statement may have changed the character sets unreported, and the server is
+    // still to be asked.
+    bool m_charsetsUnknown = false;
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
     // An XA PREPARE of the session's SQL succeeded and no XA COMMIT or ROLLBACK has ended the
