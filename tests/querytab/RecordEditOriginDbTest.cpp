@@ -428,6 +428,41 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
+// PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
+// parent's. An edit that would change both is undone, and the grid keeps showing each row as
+// it was fetched, never another row read again by the same key.
+TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
+{
+    if (kind != Kind::Pg)
+        GTEST_SKIP() << "PostgreSQL table inheritance";
+    const QString parent = DbTest::UniqueName("tvm_rep"), child = DbTest::UniqueName("tvm_rec");
+    drops << DbTest::DropTable(kind, child) << DbTest::DropTable(kind, parent);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id integer not null primary key, v text)").arg(parent),
+          QStringLiteral("create table %1 () inherits (%2)").arg(child, parent),
+          QStringLiteral("insert into %1 values (1, 'p1')").arg(parent),
+          QStringLiteral("insert into %1 values (1, 'c1')").arg(child)})
+        DbTest::Ddl(Conn(), sql);
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by v;").arg(parent));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(RowOf(QStringLiteral("c1")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    QStringList shown;
+    for (int r = 1; r <= G().DataRowCount(); ++r)
+        shown << G().GetCellText(2, r, false);
+    EXPECT_EQ(shown.count(QStringLiteral("p1")), 1) << shown.join(u' ').toStdString();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select tableoid::regclass::text || '|' || v "
+                                                     "from %1 order by v")
+                                          .arg(parent),
+                                      QString())
+                  .join(u' ')
+                  .toStdString(),
+              (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),

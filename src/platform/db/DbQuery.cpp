@@ -873,10 +873,18 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
                     st.append(TDbStorage::Text);
                 return st;
             }());
-            c->Fetch(returned, 1);
+            // A row read again by its key must be the only one: two (a child table's row of
+            // the same key, a key compared by a looser collation) leave the grid as it is.
+            c->Fetch(returned, readOnly ? 2 : 1);
             m_pendingKey.clear();
             m_pendingClasses.clear();
             m_returnedRow.reset();
+            if (readOnly && returned.RowCount() > 1) {
+                c->Close();
+                throw EDbError(QStringLiteral(
+                    "The record cannot be read again: its key matches more than one row. Run "
+                    "the query again to see the rows as they are."));
+            }
             if (returned.RowCount() == 1) {
                 for (int i = 0; i < columns; ++i)
                     m_pendingKey.append(returned.GetVariant(0, i));
