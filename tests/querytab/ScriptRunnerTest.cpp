@@ -221,6 +221,43 @@ TEST_F(ScriptRunnerTest, ErrorDialogOnTheLastStatementOffersOnlyStop)
     EXPECT_TRUE(DoneLine().startsWith("Done, ran 1 of 2 statements in "));
 }
 
+// The error box shows with the failing statement's first word marked, wherever the statement
+// stands: after comment lines, after a delimiter change (neither is a statement of its own),
+// after a command or first or only in the script.
+TEST_F(ScriptRunnerTest, ErrorMarksTheFailingStatement)
+{
+    ops->Statements["bad"].Error = "boom";
+    struct Row
+    {
+        const char *Name;
+        QString Text;
+        TBufferCoord Start;
+    };
+    const Row rows[] = {
+        {"only statement after a comment", "-- note\r\nbad;\r\n", {1, 2}},
+        {"first of two after a comment", "-- note\r\n\r\n  bad;\r\nselect 1;\r\n", {3, 3}},
+        {"inside SET TERM", "set term ^ ;\r\nbad^\r\nset term ; ^\r\n", {1, 2}},
+        {"first inside SET TERM", "set term ^ ;\r\nbad^\r\nselect 1^\r\nset term ; ^\r\n", {1, 2}},
+        {"after a command", "set define off;\r\nbad;\r\n", {1, 2}},
+        {"second of three", kThree, {1, 2}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Name);
+        QString marked;
+        TBufferCoord at;
+        dialogs.AnswerModal([&](QDialog &d) {
+            marked = host.editor.SelText();
+            at = host.editor.BlockBegin();
+            static_cast<TSQLErrorDlg &>(d).StopButton->click();
+            return d.result();
+        });
+        Run(r.Text, rtScript, {}, {1, 1});
+        EXPECT_EQ(marked, QString("bad"));
+        EXPECT_EQ(at, r.Start);
+        EXPECT_EQ(host.editor.SelText(), QString("bad")); // and so it stays after Stop
+    }
+}
+
 // Ctrl+Enter moves the caret to the next statement; Ctrl+Shift+Enter leaves it at the start of
 // the statement it ran.
 TEST_F(ScriptRunnerTest, CaretAfterSingleStatementRuns)

@@ -146,7 +146,10 @@ void TScriptRunner::StatementDone(TTaskResult &R)
 
         if (error) {
             if (S.ScriptRunType != rtSelection) {
-                // The caret stands at the start of the failing statement.
+                // The failing statement's first word is marked. The caret is put there: a run
+                // of one statement never moved it, and the first one starts after its comments
+                // and delimiter changes, not at the text's start.
+                FCaret.MoveTo(C.Parser.GetStatementStartIndex(n - 1) - 1);
                 FCaret.Flush();
                 SelectWordAtCaret(C.Host.Editor());
                 EnsureCaretVisible(C.Host.Editor());
