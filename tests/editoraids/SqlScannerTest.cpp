@@ -105,6 +105,9 @@ TEST(SqlScanner, TokensAndEndRangeByDialect)
          "Identifier:d Symbol:=> Identifier:e Symbol:!= Identifier:f",
          0},
         {sqlOracle, {"$x \\"}, "Unknown:$ Identifier:x Unknown:\\", 0},
+        // "$" inside a name keeps it one word where the server's names take it.
+        {sqlInterbase6, {"from rdb$database"}, "Key:from Identifier:rdb$database", 0},
+        {sqlMySQL, {"select t$1.a"}, "Key:select Identifier:t$1 Symbol:. Identifier:a", 0},
         {sqlPostgres, {"# x"}, "Unknown:# Identifier:x", 0},
     };
     for (const ScanCase &c : cases) {

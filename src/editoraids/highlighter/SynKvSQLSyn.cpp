@@ -148,8 +148,12 @@ bool TSynKvSQLSyn::IsIdentChar(char32_t c) const
     case '-':
         return FDialect == sqlStandard;
     case '#':
-    case '$':
         return FDialect == sqlOracle || FDialect == sqlNexus;
+    case '$':
+        // Firebird and MySQL names take it too (RDB$DATABASE); PostgreSQL's would split its
+        // dollar-quote tags, so there it stays apart.
+        return FDialect == sqlOracle || FDialect == sqlNexus || FDialect == sqlInterbase6 ||
+               FDialect == sqlMySQL;
     case '@':
         return FDialect == sqlMSSQL7 || FDialect == sqlMSSQL2K;
     case '!':
