@@ -174,6 +174,8 @@ TEST(EditorLineBreakEdits, EachEditKeepsTheOtherBreaksThroughUndoAndRedo)
          [](SqlEditor &e) { replaceAll(e, "\\r\\n", " ", true); }, QByteArray("a b\nc\rd")},
         {"regex \\n matches each LF", QByteArray("a\r\nb\nc\rd"),
          [](SqlEditor &e) { replaceAll(e, "\\n", "|", true); }, QByteArray("a\r|b|c\rd")},
+        {"regex \\R matches each break", QByteArray("a;\r\nb;\nc;\rd"),
+         [](SqlEditor &e) { replaceAll(e, ";\\R", "|", true); }, QByteArray("a|b|c|d")},
         // A regular expression's replacement writes the breaks it names, and "." takes a
         // stray byte as one character.
         {"regex \\r\\n to \\n", QByteArray("a\r\nb\r\nc"),

@@ -426,6 +426,17 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
                   .toStdString(),
               QByteArray("blob|X'31'|blob integer|1|edited").toHex(' ').toStdString())
         << dialogs.MessageTexts().join("\n").toStdString();
+
+    // A generated column declared NOT NULL UNIQUE is a key like any other.
+    const QString gk = DbTest::UniqueName("tvm_reg");
+    drops << DbTest::DropTable(kind, gk);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, g integer generated always "
+                                       "as (a * 2) stored not null unique, v text)")
+                            .arg(gk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (1, 'one')").arg(gk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select g, v from %1;").arg(gk));
+    EXPECT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
 }
 
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the

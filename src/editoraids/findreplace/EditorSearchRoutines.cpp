@@ -173,8 +173,8 @@ bool SearchSpansLines(const QString &pattern, TFindUserChoices choices)
 {
     return IsSearchRegEx(choices) &&
            (pattern.contains(QStringLiteral("\\n")) || pattern.contains(QStringLiteral("\\r")) ||
-            pattern.contains(u'\n') || pattern.contains(u'\r') || pattern.contains(u'^') ||
-            pattern.contains(u'$'));
+            pattern.contains(QStringLiteral("\\R")) || pattern.contains(u'\n') ||
+            pattern.contains(u'\r') || pattern.contains(u'^') || pattern.contains(u'$'));
 }
 
 void PrepareWholeTextSearch(TEditorRegexSearch &engine, const QString &pattern,

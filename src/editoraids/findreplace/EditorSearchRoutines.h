@@ -18,7 +18,7 @@ struct TSearchOptions
     bool Backwards = false;
 };
 
-// A regular expression that can match a line break or a line's start or end (\n, \r, ^, $)
+// A regular expression that can match a line break or a line's start or end (\n, \r, \R, ^, $)
 // runs over the text as a whole, line breaks included, for Find as for Replace All.
 bool SearchSpansLines(const QString &pattern, TFindUserChoices choices);
 class TEditorRegexSearch;

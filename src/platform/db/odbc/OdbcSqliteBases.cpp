@@ -123,7 +123,7 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     };
     TDbTableKeys keys;
     QVector<QPair<int, QString>> primary;
-    for (const auto &r : rows("SELECT name, pk, \"notnull\" FROM pragma_table_info(?, ?)", table)) {
+    for (const auto &r : rows("SELECT name, pk, \"notnull\" FROM pragma_table_xinfo(?, ?)", table)) {
         if (r[1].toInt() > 0)
             primary.append({r[1].toInt(), r[0].toString()});
         if (r[2].toInt() != 0)
