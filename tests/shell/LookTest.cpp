@@ -106,6 +106,84 @@ TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
     EXPECT_TRUE(TToolbarArrange::Rows({}).isEmpty());
 }
 
+// The arrangement the stored dock state is written for: a resize or another icon size (new
+// pixels) is none; showing or hiding a toolbar, moving it to another line, area or place is.
+TEST(Look, ArrangementChangesWithTheToolbarsNotWithTheirPixels)
+{
+    const int top = Qt::TopToolBarArea, left = Qt::LeftToolBarArea;
+    const QList<TToolbarSpot> base = {{"Main", true, top, false, 0, 0},
+                                      {"Editor", true, top, false, 0, 300},
+                                      {"Print", true, top, false, 30, 0},
+                                      {"Tools", false, top, false, 0, 0},
+                                      {"Side", true, left, false, 60, 0}};
+    const QStringList baseline = TToolbarArrange::Arrangement(base);
+    const struct
+    {
+        const char *Change;
+        QList<TToolbarSpot> Spots;
+        bool Same;
+    } cases[] = {
+        {"larger icons",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 450},
+          {"Print", true, top, false, 45, 0},
+          {"Tools", false, top, false, 9, 9},
+          {"Side", true, left, false, 90, 0}},
+         true},
+        {"resized",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 280},
+          {"Print", true, top, false, 30, 0},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, left, false, 60, 0}},
+         true},
+        {"Print hidden",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 300},
+          {"Print", false, top, false, 30, 0},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, left, false, 60, 0}},
+         false},
+        {"Tools shown",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 300},
+          {"Print", true, top, false, 30, 0},
+          {"Tools", true, top, false, 30, 200},
+          {"Side", true, left, false, 60, 0}},
+         false},
+        {"Print onto line one",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 300},
+          {"Print", true, top, false, 0, 600},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, left, false, 60, 0}},
+         false},
+        {"Editor before Main",
+         {{"Main", true, top, false, 0, 300},
+          {"Editor", true, top, false, 0, 0},
+          {"Print", true, top, false, 30, 0},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, left, false, 60, 0}},
+         false},
+        {"Side to the top",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 300},
+          {"Print", true, top, false, 30, 0},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, top, false, 60, 0}},
+         false},
+        {"Print floating",
+         {{"Main", true, top, false, 0, 0},
+          {"Editor", true, top, false, 0, 300},
+          {"Print", true, top, true, 30, 0},
+          {"Tools", false, top, false, 0, 0},
+          {"Side", true, left, false, 60, 0}},
+         false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TToolbarArrange::Arrangement(c.Spots) == baseline, c.Same) << c.Change;
+}
+
 // The caret's bar that tells "Run script from cursor", "Run one statement" and "Run and edit
 // one statement" from the plain Run arrow shows on the dark toolbar as on the light one.
 TEST(Look, RunIconsShowTheirBarOnEveryToolbar)
