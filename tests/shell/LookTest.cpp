@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -111,77 +112,36 @@ TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
 TEST(Look, ArrangementChangesWithTheToolbarsNotWithTheirPixels)
 {
     const int top = Qt::TopToolBarArea, left = Qt::LeftToolBarArea;
+    // Main and Editor on the first line, Print on the second, Tools hidden, Side on the left.
     const QList<TToolbarSpot> base = {{"Main", true, top, false, 0, 0},
                                       {"Editor", true, top, false, 0, 300},
                                       {"Print", true, top, false, 30, 0},
                                       {"Tools", false, top, false, 0, 0},
                                       {"Side", true, left, false, 60, 0}};
     const QStringList baseline = TToolbarArrange::Arrangement(base);
+    using Spots = QList<TToolbarSpot>;
     const struct
     {
         const char *Change;
-        QList<TToolbarSpot> Spots;
+        std::function<void(Spots &)> Make;
         bool Same;
     } cases[] = {
         {"larger icons",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 450},
-          {"Print", true, top, false, 45, 0},
-          {"Tools", false, top, false, 9, 9},
-          {"Side", true, left, false, 90, 0}},
+         [](Spots &s) { s[1].Along = 450, s[2].Across = 45, s[3].Across = 9, s[4].Across = 90; },
          true},
-        {"resized",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 280},
-          {"Print", true, top, false, 30, 0},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, left, false, 60, 0}},
-         true},
-        {"Print hidden",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 300},
-          {"Print", false, top, false, 30, 0},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, left, false, 60, 0}},
-         false},
-        {"Tools shown",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 300},
-          {"Print", true, top, false, 30, 0},
-          {"Tools", true, top, false, 30, 200},
-          {"Side", true, left, false, 60, 0}},
-         false},
-        {"Print onto line one",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 300},
-          {"Print", true, top, false, 0, 600},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, left, false, 60, 0}},
-         false},
-        {"Editor before Main",
-         {{"Main", true, top, false, 0, 300},
-          {"Editor", true, top, false, 0, 0},
-          {"Print", true, top, false, 30, 0},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, left, false, 60, 0}},
-         false},
-        {"Side to the top",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 300},
-          {"Print", true, top, false, 30, 0},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, top, false, 60, 0}},
-         false},
-        {"Print floating",
-         {{"Main", true, top, false, 0, 0},
-          {"Editor", true, top, false, 0, 300},
-          {"Print", true, top, true, 30, 0},
-          {"Tools", false, top, false, 0, 0},
-          {"Side", true, left, false, 60, 0}},
-         false},
+        {"resized", [](Spots &s) { s[1].Along = 280; }, true},
+        {"Print hidden", [](Spots &s) { s[2].Visible = false; }, false},
+        {"Tools shown", [](Spots &s) { s[3] = {"Tools", true, top, false, 30, 200}; }, false},
+        {"Print onto line one", [](Spots &s) { s[2].Across = 0, s[2].Along = 600; }, false},
+        {"Editor before Main", [](Spots &s) { s[0].Along = 300, s[1].Along = 0; }, false},
+        {"Side to the top", [](Spots &s) { s[4].Area = top; }, false},
+        {"Print floating", [](Spots &s) { s[2].Floating = true; }, false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(TToolbarArrange::Arrangement(c.Spots) == baseline, c.Same) << c.Change;
+    for (const auto &c : cases) {
+        Spots spots = base;
+        c.Make(spots);
+        EXPECT_EQ(TToolbarArrange::Arrangement(spots) == baseline, c.Same) << c.Change;
+    }
 }
 
 // The caret's bar that tells "Run script from cursor", "Run one statement" and "Run and edit
@@ -197,7 +157,8 @@ TEST(Look, RunIconsShowTheirBarOnEveryToolbar)
                           {"ScriptRunSingleAction", 19},
                           {"ScriptRunEditSingleAction", 14}};
     for (const char *style : {"Charcoal Dark Slate", "Luna", "Windows"}) {
-        const QColor face = StartupLook::PaletteForStyle(QLatin1String(style)).color(QPalette::Button);
+        const QColor face =
+            StartupLook::PaletteForStyle(QLatin1String(style)).color(QPalette::Button);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(style) + " " + c.Action);
             QImage shown(24, 24, QImage::Format_ARGB32);
