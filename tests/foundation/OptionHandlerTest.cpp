@@ -7,6 +7,7 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/registry/Registry.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,37 @@ TEST_F(OptionHandlerTest, ResetDeletesTheSectionAndRestoresDefaults)
     EXPECT_EQ(options.GetOption("TabSize"), "2");
     EXPECT_TRUE(storedNames().isEmpty());
     EXPECT_TRUE(options.Modified);
+}
+
+// Two running copies: A loads while Flag and Zeta are not stored (taken as their defaults);
+// another copy then stores both. A's full save ("Save as Defaults") writes its defaults of
+// options its user left alone: the other copy's values stand; what A's user chose is written.
+TEST_F(OptionHandlerTest, FullSaveKeepsWhatAnotherCopyStoredOverAMissingOption)
+{
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kSectionPath, true));
+        reg.WriteString("TabSize", "8");
+    }
+    TTestOptions options;
+    options.SetupOptions();
+    ASSERT_EQ(options.GetOption("Flag"), "1");
+    {
+        RegistryEditedElsewhere other(
+            [](QByteArray &text) {
+                text.replace("\"TabSize\"=\"8\"\n",
+                             "\"TabSize\"=\"8\"\n\"Flag\"=\"0\"\n\"Zeta\"=\"theirs\"\n");
+            },
+            0);
+    }
+    options.SetOption("Zeta", "mine");
+    options.SetOption("Count", "42");
+    options.SaveToRegistry(false);
+    EXPECT_EQ(stored("Flag"), "0");
+    EXPECT_EQ(stored("Zeta"), "mine");
+    EXPECT_EQ(stored("Count"), "42");
+    EXPECT_EQ(stored("List"), "a,\"b c\",d"); // still missing: the default is stored
+    EXPECT_EQ(stored("TabSize"), "8");
 }
 
 TEST_F(OptionHandlerTest, FullSaveGoesAheadAfterLockTimeout)

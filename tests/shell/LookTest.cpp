@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,43 @@ TEST(Look, ArrangePacksRowsInOrderAndDropsEmptyOnes)
     EXPECT_TRUE(TToolbarArrange::Rows({}).isEmpty());
 }
 
+// The arrangement the stored dock state is written for: a resize or another icon size (new
+// pixels) is none; showing or hiding a toolbar, moving it to another line, area or place is.
+TEST(Look, ArrangementChangesWithTheToolbarsNotWithTheirPixels)
+{
+    const int top = Qt::TopToolBarArea, left = Qt::LeftToolBarArea;
+    // Main and Editor on the first line, Print on the second, Tools hidden, Side on the left.
+    const QList<TToolbarSpot> base = {{"Main", true, top, false, 0, 0},
+                                      {"Editor", true, top, false, 0, 300},
+                                      {"Print", true, top, false, 30, 0},
+                                      {"Tools", false, top, false, 0, 0},
+                                      {"Side", true, left, false, 60, 0}};
+    const QStringList baseline = TToolbarArrange::Arrangement(base);
+    using Spots = QList<TToolbarSpot>;
+    const struct
+    {
+        const char *Change;
+        std::function<void(Spots &)> Make;
+        bool Same;
+    } cases[] = {
+        {"larger icons",
+         [](Spots &s) { s[1].Along = 450, s[2].Across = 45, s[3].Across = 9, s[4].Across = 90; },
+         true},
+        {"resized", [](Spots &s) { s[1].Along = 280; }, true},
+        {"Print hidden", [](Spots &s) { s[2].Visible = false; }, false},
+        {"Tools shown", [](Spots &s) { s[3] = {"Tools", true, top, false, 30, 200}; }, false},
+        {"Print onto line one", [](Spots &s) { s[2].Across = 0, s[2].Along = 600; }, false},
+        {"Editor before Main", [](Spots &s) { s[0].Along = 300, s[1].Along = 0; }, false},
+        {"Side to the top", [](Spots &s) { s[4].Area = top; }, false},
+        {"Print floating", [](Spots &s) { s[2].Floating = true; }, false},
+    };
+    for (const auto &c : cases) {
+        Spots spots = base;
+        c.Make(spots);
+        EXPECT_EQ(TToolbarArrange::Arrangement(spots) == baseline, c.Same) << c.Change;
+    }
+}
+
 // The caret's bar that tells "Run script from cursor", "Run one statement" and "Run and edit
 // one statement" from the plain Run arrow shows on the dark toolbar as on the light one.
 TEST(Look, RunIconsShowTheirBarOnEveryToolbar)
@@ -119,7 +157,8 @@ TEST(Look, RunIconsShowTheirBarOnEveryToolbar)
                           {"ScriptRunSingleAction", 19},
                           {"ScriptRunEditSingleAction", 14}};
     for (const char *style : {"Charcoal Dark Slate", "Luna", "Windows"}) {
-        const QColor face = StartupLook::PaletteForStyle(QLatin1String(style)).color(QPalette::Button);
+        const QColor face =
+            StartupLook::PaletteForStyle(QLatin1String(style)).color(QPalette::Button);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(style) + " " + c.Action);
             QImage shown(24, 24, QImage::Format_ARGB32);

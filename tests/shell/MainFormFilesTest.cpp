@@ -728,7 +728,8 @@ TEST_F(MainFormFilesTest, IconSizeDockMenuCustomizerAndReset)
 
 // Another copy stores its toolbar layout while this window is open. Left as it came (on no
 // stored layout), this window's end writes nothing and the other copy's layout stands; a
-// toolbar hidden by this window's user writes this window's whole layout over it.
+// toolbar hidden by this window's user writes the dock state, and the other copy's command
+// lists of toolbars this window's user left alone stand.
 TEST_F(MainFormFilesTest, OnlyAToolbarLayoutTheUserChangedIsWrittenAtTheEnd)
 {
     const auto otherCopyStores = [] {
@@ -747,17 +748,12 @@ TEST_F(MainFormFilesTest, OnlyAToolbarLayoutTheUserChangedIsWrittenAtTheEnd)
 
     GetAppManager().EraseSection("Toolbars");
     MakeForm();
-    const QStringList mainItems = [&] {
-        QStringList names;
-        for (const QAction *a : form->MainToolbars()[0]->actions())
-            names << (a->isSeparator() ? "-" : a->objectName());
-        return names;
-    }();
     otherCopyStores();
     form->CustomizeToolbarsSpTBXPopupMenuPopup();
     form->CustomizeToolbarsPopupMenu()->actions()[1]->trigger();
     form.reset();
-    EXPECT_EQ(GetAppManager().ReadString("Toolbars", "MainToolbar", ""), mainItems.join(','));
+    EXPECT_EQ(GetAppManager().ReadString("Toolbars", "MainToolbar", ""),
+              "FileNewAction,-,FileOpenAction");
     EXPECT_NE(GetAppManager().ReadString("Toolbars", "State", ""), "");
     MakeForm();
     EXPECT_TRUE(form->MainToolbars()[1]->isHidden());

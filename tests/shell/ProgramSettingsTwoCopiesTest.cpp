@@ -4,28 +4,41 @@
 // user of it does at its end; A is ended with SIGTERM (the session's end). A once wrote the
 // defaults it had started with over them ("Other B theme" became "Windows Default", "frucUp"
 // became "frucDown", the placement went back to 0,0,1000,700, the toolbar layout became A's
-// own). The other copy's values stand now, and A still stores what no copy had stored.
+// own). The other copy's values stand now, and A still stores what no copy had stored. So does
+// the other copy's dock state when A's user only resized A's window or changed the toolbars'
+// icon size: the new sizes once made A write its own state, showing a toolbar the other copy
+// had hidden.
 #include "support/VirtualDisplayRun.h"
 
 #include "platform/registry/Registry.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// $1 the program, $2 the settings file. Prints the values named below and the toolbar section's
-// lines ("Toolbars:" before each) as the file holds them once A has ended.
+// $1 the program, $2 the settings file, $3 "resize" to resize A's window first, "iconsize" to
+// give its toolbars large icons. Prints the values named below and the toolbar section's lines
+// ("Toolbars:" before each) as the file holds them once A has ended.
 const char *kDefaultsScenario = R"sh(
 set -u
-prog=$1; settings=$2
+prog=$1; settings=$2; variant=$3
 export QT_QPA_PLATFORM=xcb
 "$prog" 2>a.err & a=$!
 w=$(await_window --onlyvisible --pid $a)
 [ -n "$w" ] || { echo "A shows no window"; kill $a; exit 1; }
 sleep 2
+case $variant in
+resize) xdotool windowsize $w 1100 760; sleep 1 ;;
+iconsize) # the login dialog closed, then View > Toolbar Icon Size > Large
+    l=$(xdotool search --all --onlyvisible --pid $a --name "Database Login" | head -1)
+    [ -n "$l" ] && { xdotool windowfocus --sync $l; xdotool key Escape; sleep 1; }
+    xdotool windowfocus --sync $w; xdotool key alt+v; sleep 1; xdotool key z; sleep 1
+    xdotool key l; sleep 1 ;;
+esac
 # The other copy's change, under the settings file's lock as every copy makes it.
 flock "$settings.lock" python3 - "$settings" <<'EOF'
 import os, sys
@@ -35,7 +48,8 @@ for section, name, value in [("LocalSettings", "ThemeName", "Other B theme"),
                              ("LocalSettings", "FindOptions", "frucUp"),
                              ("Placements", "MainForm", "30,40,900,600,False,96"),
                              ("Toolbars", "MainToolbar", "FileNewAction,-,FileOpenAction"),
-                             ("Toolbars", "EditorToolbar", "EditCutAction")]:
+                             ("Toolbars", "EditorToolbar", "EditCutAction"),
+                             ("Toolbars", "State", "T3RoZXIgY29weQ==")]:
     head = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\" + section + "]\n"
     line = '"%s"="%s"\n' % (name, value)
     at = text.find(head)
@@ -55,6 +69,7 @@ sleep 1
 kill -TERM $a
 for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
 kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
+[ "$variant" = iconsize ] && grep -o '^"IconSize"=.*' "$settings"
 grep -o -e '^"ThemeName"=.*' -e '^"FindOptions"=.*' -e '^"MainForm"=.*' -e '^"LocalDir"=' "$settings"
 awk '/^\[/ { on = /\\Toolbars\]$/; next } on && NF { print "Toolbars:" $0 }' "$settings"
 exit 0
@@ -64,24 +79,41 @@ TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysV
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
-    QTemporaryDir dir;
-    TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
-    const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
-    QStringList values =
-        TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                         kDefaultsScenario, {settings})
-            .split(u'\n', Qt::SkipEmptyParts);
-    values.sort();
-    // The folder A was in: stored by A at its end, where no copy had stored one. The toolbar
-    // layout A's user left as it came is not written: the other copy's stands, line for line.
-    EXPECT_EQ(values.join(u'\n').toStdString(),
-              "\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n\"MainForm\"=\"30,40,900,600,False,96\"\n"
-              "\"ThemeName\"=\"Other B theme\"\n"
-              "Toolbars:\"EditorToolbar\"=\"EditCutAction\"\n"
-              "Toolbars:\"MainToolbar\"=\"FileNewAction,-,FileOpenAction\"");
-    QFile err(dir.filePath("a.err"));
-    if (err.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(err.readAll().contains("was not written"));
+    for (const QString variant :
+         {QStringLiteral("none"), QStringLiteral("resize"), QStringLiteral("iconsize")}) {
+        SCOPED_TRACE(variant.toStdString());
+        QTemporaryDir dir;
+        TRegistry().DeleteKey(QStringLiteral("\\Software\\Korvane"));
+        const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
+        QStringList values =
+            TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                             kDefaultsScenario, {settings, variant})
+                .split(u'\n', Qt::SkipEmptyParts);
+        values.sort();
+        // A's user resized A's window: its placement is A's own to store.
+        QString placement = QStringLiteral("\"MainForm\"=\"30,40,900,600,False,96\"\n");
+        if (variant == QLatin1String("resize")) {
+            EXPECT_EQ(values.filter(QRegularExpression("^\"MainForm\"=\"")).size(), 1);
+            values.removeIf([](const QString &v) { return v.startsWith("\"MainForm\""); });
+            placement.clear();
+        }
+        // The icon size was changed (and stored as A's own option).
+        if (variant == QLatin1String("iconsize"))
+            EXPECT_EQ(values.removeAll("\"IconSize\"=\"2\""), 1);
+        // The folder A was in: stored by A at its end, where no copy had stored one. The
+        // toolbar layout A's user left as it came is not written: the other copy's stands,
+        // line for line.
+        EXPECT_EQ(values.join(u'\n').toStdString(),
+                  ("\"FindOptions\"=\"frucUp\"\n\"LocalDir\"=\n" + placement +
+                   "\"ThemeName\"=\"Other B theme\"\n"
+                   "Toolbars:\"EditorToolbar\"=\"EditCutAction\"\n"
+                   "Toolbars:\"MainToolbar\"=\"FileNewAction,-,FileOpenAction\"\n"
+                   "Toolbars:\"State\"=\"T3RoZXIgY29weQ==\"")
+                      .toStdString());
+        QFile err(dir.filePath("a.err"));
+        if (err.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(err.readAll().contains("was not written"));
+    }
 }
 
 } // namespace

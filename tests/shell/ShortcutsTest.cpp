@@ -8,6 +8,7 @@
 #include "shell/shortcuts/ActionListRoutines.h"
 #include "shell/shortcuts/ShortCutKeys.h"
 #include "shell/shortcuts/ShortcutStore.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <QAction>
 
@@ -197,6 +198,30 @@ TEST_F(ShortcutStoreTest, SaveWritesOnlyDifferencesAndLoadRestoresThem)
     EXPECT_EQ(ShortCut(next, next.Action("FileOpenAction")), ctrlO);
     EXPECT_EQ(ShortCut(next, next.Action("FileExitAction")), 0);
     EXPECT_EQ(next.Action("FileOpenAction")->shortcut(), QKeySequence("Ctrl+O"));
+}
+
+// Two running copies: A loads the stored shortcuts, then another copy clears a shortcut of its
+// own. A's save writes its user's changes (one set back to its built-in key loses its entry)
+// and leaves the other copy's entry: the section was once rewritten whole, which dropped it.
+TEST_F(ShortcutStoreTest, SaveKeepsAnotherCopysShortcutStoredSinceTheLoad)
+{
+    App().WriteString("ShortCuts", "FileOpenAction", "0");
+    TMainActionList list;
+    ShortcutStore::LoadShortcuts(list);
+    ASSERT_EQ(ShortCut(list, list.Action("FileOpenAction")), 0);
+    {
+        RegistryEditedElsewhere other(
+            [](QByteArray &text) {
+                text.replace("\"FileOpenAction\"=\"0\"\n",
+                             "\"FileLoginAction\"=\"0\"\n\"FileOpenAction\"=\"0\"\n");
+            },
+            0);
+    }
+    AssignShortCut(list, list.Action("FileOpenAction"), scCtrl | 0x4F); // its built-in key
+    AssignShortCut(list, list.Action("FileExitAction"), scAlt | 0x58);
+    ShortcutStore::SaveShortcuts(list);
+    EXPECT_EQ(Stored(), (QStringList{"FileExitAction=" + QString::number(scAlt | 0x58),
+                                     "FileLoginAction=0"}));
 }
 
 TEST_F(ShortcutStoreTest, LoadOnStoredValues)

@@ -269,8 +269,9 @@ void TBaseOptionHandler::LoadFromRegistry()
             if (!option->ShouldBeLoaded)
                 continue;
             bool damaged = false;
-            QString value =
-                ReadOptionValue(FRegSection, option->ValueName(), option->DefaultValue, &damaged);
+            bool missing = false;
+            QString value = ReadOptionValue(FRegSection, option->ValueName(), option->DefaultValue,
+                                            &damaged, &missing);
             if (damaged) {
                 // A value of another data type cannot be an option: keep what the option holds
                 // and go on with the others, so that a later save does not write defaults over
@@ -284,6 +285,13 @@ void TBaseOptionHandler::LoadFromRegistry()
             if (!option->EncryptionKey.isEmpty())
                 value = DecryptHexString(value, option->EncryptionKey);
             option->Value = value;
+            // A missing option is taken as its default: a save that writes just that is no
+            // change of this copy's, and leaves a value another running copy stored since.
+            // (A cipher text differs at each save; an encrypted default is not noted.)
+            if (missing && option->EncryptionKey.isEmpty())
+                TRegistry(HKEY_CURRENT_USER)
+                    .NoteTakenText(FRegKey + QLatin1Char('\\') + FRegSection, option->ValueName(),
+                                   value);
         }
     });
 }
@@ -312,15 +320,21 @@ void TBaseOptionHandler::DeleteSectionKey(const QString &KeyName)
 }
 
 QString TBaseOptionHandler::ReadOptionValue(const QString &Section, const QString &Name,
-                                            const QString &Default, bool *damaged) const
+                                            const QString &Default, bool *damaged,
+                                            bool *missing) const
 {
     if (FRegKey.isEmpty() || Section.isEmpty() || Name.isEmpty())
         notInitialized();
     TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKeyReadOnly(FRegKey + QLatin1Char('\\') + Section))
+    if (!reg.OpenKeyReadOnly(FRegKey + QLatin1Char('\\') + Section)) {
+        if (missing)
+            *missing = true;
         return Default;
+    }
     switch (reg.GetDataType(Name)) {
     case rdUnknown:
+        if (missing)
+            *missing = true;
         return Default;
     case rdString:
         return reg.ReadString(Name);

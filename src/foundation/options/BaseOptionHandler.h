@@ -123,7 +123,7 @@ private:
 
     void DeleteSectionKey(const QString &KeyName);
     QString ReadOptionValue(const QString &Section, const QString &Name, const QString &Default,
-                            bool *damaged = nullptr) const;
+                            bool *damaged = nullptr, bool *missing = nullptr) const;
     void WriteOptionValue(const QString &Section, const QString &Name, const QString &Value);
     QString storedText(const TSingleOption &option) const;
 

@@ -148,6 +148,16 @@ void TKorvaneAppManager::EraseSection(const QString &Section, const QString &Har
     reg.DeleteKey(sectionKey(Section, HardKey));
 }
 
+void TKorvaneAppManager::DeleteValue(const QString &Section, const QString &Name,
+                                     const QString &HardKey)
+{
+    if (Section.isEmpty() || Name.isEmpty())
+        throw Exception(kSectionOrNameNotSet);
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (reg.OpenKey(sectionKey(Section, HardKey), false))
+        reg.DeleteValue(Name);
+}
+
 void TKorvaneAppManager::ReadSection(const QString &Section, QStringList &Strings,
                                      const QString &HardKey) const
 {

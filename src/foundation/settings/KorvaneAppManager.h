@@ -59,6 +59,10 @@ public:
                    const QString &HardKey = QString());
     void WriteString(const QString &Section, const QString &Name, const QString &Value,
                      const QString &HardKey = QString());
+    // Deletes one value (nothing when it is missing). Like a write, it never removes a value
+    // another running copy stored after this copy read it, where this copy read none.
+    void DeleteValue(const QString &Section, const QString &Name,
+                     const QString &HardKey = QString());
     // Deletes the section's sub-key with all its values and sub-keys.
     void EraseSection(const QString &Section, const QString &HardKey = QString());
     // Value names of a section, and its NAME=VALUE lines.

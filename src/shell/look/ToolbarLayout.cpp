@@ -6,9 +6,10 @@
 
 const QString TToolbarLayout::Section = QStringLiteral("Toolbars");
 const QString TToolbarLayout::Separator = QStringLiteral("-");
+const QString TToolbarLayout::StateName = QStringLiteral("State");
 
 namespace {
-const QString kState = QStringLiteral("State");
+const QString &kState = TToolbarLayout::StateName;
 }
 
 QMap<QString, QString> TToolbarLayout::ToValues() const
@@ -51,4 +52,38 @@ QList<QStringList> TToolbarArrange::Rows(QList<TToolbarPlace> Places)
         rows.last() << Places[i].Name;
     }
     return rows;
+}
+
+QStringList TToolbarArrange::Arrangement(const QList<TToolbarSpot> &Spots)
+{
+    // A rank among the distinct coordinates of the docked, shown toolbars of one area.
+    const auto rank = [&Spots](const TToolbarSpot &spot, auto coordinate, auto sameGroup) {
+        QList<int> seen;
+        for (const TToolbarSpot &other : Spots)
+            if (other.Visible && !other.Floating && other.Area == spot.Area && sameGroup(other) &&
+                !seen.contains(coordinate(other)))
+                seen << coordinate(other);
+        std::sort(seen.begin(), seen.end());
+        return seen.indexOf(coordinate(spot));
+    };
+    QStringList arrangement;
+    for (const TToolbarSpot &spot : Spots) {
+        QString text = spot.Name + QLatin1Char(':') + QString::number(spot.Area);
+        if (!spot.Visible) {
+            text += QStringLiteral(":hidden");
+        } else if (spot.Floating) {
+            text += QStringLiteral(":floating");
+        } else {
+            const int line = rank(
+                spot, [](const TToolbarSpot &s) { return s.Across; },
+                [](const TToolbarSpot &) { return true; });
+            const int place = rank(
+                spot, [](const TToolbarSpot &s) { return s.Along; },
+                [&spot](const TToolbarSpot &s) { return s.Across == spot.Across; });
+            text += QStringLiteral(":%1:%2").arg(line).arg(place);
+        }
+        arrangement << text;
+    }
+    arrangement.sort();
+    return arrangement;
 }

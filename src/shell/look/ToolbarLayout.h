@@ -16,6 +16,7 @@ struct TToolbarLayout
 
     static const QString Section;   // "Toolbars"
     static const QString Separator; // "-"
+    static const QString StateName; // "State", the value holding the dock state
 
     // Section values as NAME -> text, and back; an unreadable State reads as none.
     QMap<QString, QString> ToValues() const;
@@ -30,6 +31,18 @@ struct TToolbarPlace
     int Position = 0;
 };
 
+// One toolbar as the window shows it. Across is its line's coordinate (the top in a horizontal
+// area, the left in a vertical one), Along its place within the line.
+struct TToolbarSpot
+{
+    QString Name;
+    bool Visible = false;
+    int Area = 0; // Qt::ToolBarArea
+    bool Floating = false;
+    int Across = 0;
+    int Along = 0;
+};
+
 // Packing the dock's toolbars: the rows in order of their row number, each row's toolbars in
 // order of their position, empty rows gone. The window re-adds the toolbars in this order with
 // a break between rows, which removes the space between them.
@@ -37,4 +50,8 @@ class TToolbarArrange
 {
 public:
     static QList<QStringList> Rows(QList<TToolbarPlace> Places);
+    // The arrangement the user sees, per toolbar by name: hidden or shown, its area, and (shown
+    // and docked) its line and place among the area's toolbars as ranks. Pixels are left out:
+    // resizing the window or another icon size moves them without changing the arrangement.
+    static QStringList Arrangement(const QList<TToolbarSpot> &Spots);
 };

@@ -342,8 +342,10 @@ public:
     // The layout as the section stores it, and the one the window had once it had settled
     // after loading: only a layout that differs from it is written.
     QMap<QString, QString> ToolbarValues() const;
+    QStringList ToolbarArrangement() const;
     void TakeToolbarBaseline();
     QMap<QString, QString> FToolbarBaseline;
+    QStringList FToolbarArrangement; // the baseline's arrangement (TToolbarArrange)
     bool ResetMenus = false;
     TKVMRUMenuHandler &WorkspaceMRU() const { return *FWorkspaceMRU; }
 

@@ -295,32 +295,58 @@ QMap<QString, QString> TMainForm::ToolbarValues() const
     return layout.ToValues();
 }
 
+QStringList TMainForm::ToolbarArrangement() const
+{
+    QList<TToolbarSpot> spots;
+    for (QToolBar *bar : MainToolbars()) {
+        const Qt::ToolBarArea area = toolBarArea(bar);
+        const QRect place = bar->geometry();
+        const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+        spots.append({bar->objectName(), !bar->isHidden(), int(area), bar->isFloating(),
+                      vertical ? place.left() : place.top(),
+                      vertical ? place.top() : place.left()});
+    }
+    return TToolbarArrange::Arrangement(spots);
+}
+
 void TMainForm::TakeToolbarBaseline()
 {
     FToolbarBaseline = ToolbarValues();
+    FToolbarArrangement = ToolbarArrangement();
 }
 
 void TMainForm::SaveToolbars()
 {
     if (!ResetMenus && !GetAppManager().StoresWindowLayout())
         return;
-    // Another copy may have stored its layout since this one loaded: a layout this window's
-    // user left as it came is not written back over it (nor, on a new profile, the defaults).
+    // Another copy may have stored its layout since this one loaded: only what this window's
+    // user changed is written, value by value, so the rest of the other copy's layout stands
+    // (nor, on a new profile, are the defaults written). The dock state is written only when
+    // the arrangement changed, not for the new pixels of a resize or an icon size. It holds
+    // every toolbar: written, it also carries this copy's view of toolbars it did not touch.
     const QMap<QString, QString> values = ToolbarValues();
-    if (!ResetMenus && values == FToolbarBaseline)
+    const QStringList arrangement = ToolbarArrangement();
+    QMap<QString, QString> changed;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key() == TToolbarLayout::StateName ? arrangement != FToolbarArrangement
+                                                  : FToolbarBaseline.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    if (!ResetMenus && changed.isEmpty())
         return;
-    RunLockedRegUpdate([this, &values] {
+    RunLockedRegUpdate([this, &changed] {
         TKorvaneAppManager &app = GetAppManager();
-        // The section is replaced whole in one rewrite of the settings file: a program stopped
-        // meanwhile leaves the old layout or the new, never a part of it.
+        // One rewrite of the settings file: a program stopped meanwhile leaves the old layout
+        // or the new, never a part of it.
         TRegistryBatch batch;
-        app.EraseSection(TToolbarLayout::Section);
-        if (ResetMenus)
+        if (ResetMenus) {
+            app.EraseSection(TToolbarLayout::Section);
             return;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
+        }
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
             app.WriteString(TToolbarLayout::Section, it.key(), it.value());
     });
     // Written once: a later save (the session's end, then the exit) writes again only on a
     // further change.
     FToolbarBaseline = values;
+    FToolbarArrangement = arrangement;
 }

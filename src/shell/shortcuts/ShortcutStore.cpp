@@ -69,16 +69,19 @@ void LoadLocked(const TMainActionList &list, const QString &name)
 void SaveLocked(const TMainActionList &list, const QString &name)
 {
     TKorvaneAppManager &app = GetAppManager();
-    // The section is replaced whole in one rewrite of the settings file: a program stopped
-    // meanwhile leaves the old shortcuts or the new, never a part of them.
+    // Value by value, in one rewrite of the settings file: a shortcut this copy's user left as
+    // it was loaded is no change of this copy's, so another running copy's entry stored
+    // meanwhile stands (the section was once rewritten whole, which dropped it). Entries of
+    // actions this version does not have are left.
     TRegistryBatch batch;
-    app.EraseSection(name);
     for (const QAction *action : list.Actions()) {
         if (action->objectName().isEmpty())
             continue;
         const quint16 current = ActionListRoutines::ShortCut(list, action);
         if (current != ActionListRoutines::DefaultShortCut(list, action))
             app.WriteString(name, action->objectName(), QString::number(current));
+        else
+            app.DeleteValue(name, action->objectName());
     }
 }
 

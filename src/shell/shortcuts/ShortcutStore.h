@@ -17,8 +17,9 @@ constexpr int MutexTimeoutMs = 10000;
 // Applies the stored shortcuts. A value that is no whole number, or a shortcut the list
 // refuses, leaves the built-in one. The keys are applied afterwards.
 void LoadShortcuts(const TMainActionList &list, const QString &section = QString());
-// Rewrites the section with the differences from the built-in shortcuts (a removed built-in
-// shortcut is written as "0").
+// Stores the differences from the built-in shortcuts (a removed built-in shortcut is written
+// as "0") and removes the entries of shortcuts back at their built-in key, value by value:
+// another running copy's entry for a shortcut this copy left as it loaded it stands.
 void SaveShortcuts(const TMainActionList &list, const QString &section = QString());
 // Gives every action its built-in shortcut back and applies the keys.
 void ResetShortcuts(const TMainActionList &list);
