@@ -10,7 +10,6 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
@@ -347,7 +346,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     if (const QString refusal = UnreadableDeclaredCharacters(found, fileText, encoding);
         !refusal.isEmpty())
         throw EScriptError(refusal, seError);
-    const QString fileHead = fileText.left(DeclaredEncodingHeadChars);
+    const QString fileHead = fileText; // the text as read: its statements declare its set
 
     SqlEditor &editor = C.Host.Editor();
     // The file goes below the line that ends the START statement; a statement that follows
@@ -401,8 +400,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     C.Parser.Clear();
     // Each part is read by the set its own file declares, the run's own text as it was at the
     // start.
-    ParseEditorScript(C.Parser, editor, s.originalScript.left(DeclaredEncodingHeadChars),
-                      C.Host.FileEncoding(), files);
+    ParseEditorScript(C.Parser, editor, s.originalScript, C.Host.FileEncoding(), files);
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
     FStartFiles.Add(found, encoding, fileHead, statementNum,

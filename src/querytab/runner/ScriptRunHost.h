@@ -67,4 +67,6 @@ public:
     // The tab's file was read as Windows-1252 and its text goes out in the session's character
     // set (it declares none).
     virtual bool FileReadAsAnsi() const { return false; }
+    // The path of the tab's file; empty for a tab without one.
+    virtual QString FileName() const { return {}; }
 };
