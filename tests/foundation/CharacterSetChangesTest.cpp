@@ -80,7 +80,7 @@ TEST(CharacterSetChanges, EachFormThatSetsTheClientsSetIsRead)
          "select set_config('client_encoding', 'SJIS', false);\n" + kValue, false, "sjis", ""},
         // No one set: refused.
         {"a change after such bytes", "SET NAMES utf8mb4;\nselect '\xc3\xa9';\nSET NAMES sjis;\n" + kValue,
-         true, "utf8mb4", "utf8mb4"},
+         true, "utf8mb4", "sjis"},
         {"such bytes before the declaration", "select '\xe9';\nSET NAMES sjis;\n" + kValue, true,
          "sjis", "sjis"},
         {"MariaDB's own comment", "/*M!100100 SET NAMES sjis */;\n" + kValue, true, "", "sjis"},

@@ -206,7 +206,7 @@ public:
             if (state.startsWith(u'?'))
                 r.Conflict = state.mid(1);
             else if (keyOf(state) != keyOf(r.Name))
-                r.Conflict = r.Name;
+                r.Conflict = state.isEmpty() ? r.Name : state;
             if (!r.Conflict.isEmpty())
                 break;
         }

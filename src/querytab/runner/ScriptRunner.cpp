@@ -167,7 +167,7 @@ void TScriptRunner::StartScript()
     // A file whose text cannot be cut by the characters of the set it declares runs not at
     // all, as a file START reads.
     if (const QString refusal = UnreadableDeclaredCharacters(C.Host.FileName(), editor.Text(),
-                                                             C.Host.FileEncoding());
+                                                             C.Host.FileReadEncoding());
         !C.Host.FileName().isEmpty() && !refusal.isEmpty()) {
         NoteRunFailure(refusal);
         ShowMessageDialog(refusal, mtError, {mbOK});

@@ -154,6 +154,7 @@ public:
         return FileInfo.Encoding == TEncoding::ANSI() && !FileDeclaresEncoding;
     }
     QString FileName() const override { return FileInfo.Filename; }
+    TEncoding FileReadEncoding() const override { return FileInfo.Encoding; }
 
     // --- Record editing (TabFormEditMode.cpp) ---
     // Puts an editable result into edit mode under the edit toolbar; false when the result
