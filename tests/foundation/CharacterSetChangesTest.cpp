@@ -2,6 +2,7 @@
 // could change are read in, and when no one set can be said.
 #include "foundation/encoding/CharacterSetChanges.h"
 #include "foundation/encoding/DeclaredEncoding.h"
+#include "platform/db/DbCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,9 @@ TEST(CharacterSetChanges, EachFormThatSetsTheClientsSetIsRead)
         {"DEFAULT", "SET NAMES sjis;\nselect 1;\nSET NAMES DEFAULT;\n" + kValue, true, "", "DEFAULT"},
         {"a variable not saved here", "SET character_set_client = @cs;\n" + kValue, true, "", "@cs"},
         {"GLOBAL", "SET GLOBAL character_set_client = sjis;\n" + kValue, true, "", "sjis"},
+        {"a change a byte-by-byte reading takes for a literal's",
+         "SET NAMES sjis;\nselect '\x81\\';\nSET NAMES latin1;\nselect '\xe9';\n", true, "sjis",
+         "latin1"},
         {"inside another statement", "select 1 // SET NAMES sjis //\n" + kValue, true, "", "sjis"},
         {"PostgreSQL LOCAL", "SET LOCAL client_encoding = 'SJIS';\n" + kValue, false, "", "SJIS"},
         {"PostgreSQL RESET", "SET client_encoding = 'SJIS';\nRESET client_encoding;\n" + kValue,
@@ -111,4 +115,18 @@ TEST(CharacterSetChanges, AMultiByteSetIsReadByteByByteWhateverTheBytes)
     EXPECT_EQ(DeclaredEncoding("SET CHARACTER SET big5;\n" + utf8Value), TEncoding::ANSI());
     EXPECT_EQ(DeclaredEncoding("SET client_encoding = 'WIN932';\n" + utf8Value), TEncoding::ANSI());
     EXPECT_EQ(DeclaredEncoding("SET NAMES utf8mb4;\n" + utf8Value), TEncoding::UTF8WithoutBOM());
+}
+
+// A lead byte before a byte no character goes on with (a quote) stands alone, as the server
+// reads it: the quote ends the literal. "表" (95 5C) stays one character.
+TEST(CharacterSetChanges, ALeadByteBeforeAQuoteStandsAlone)
+{
+    for (const char *set : {"sjis", "gbk", "big5"}) {
+        SCOPED_TRACE(set);
+        const TDbCharset charset = TDbCharset::FromMysql(set);
+        EXPECT_EQ(charset.KeptByCharacters("'\x81';"),
+                  QStringLiteral("'") + QChar(0xDC81) + QStringLiteral("';"));
+    }
+    EXPECT_EQ(TDbCharset::FromMysql("sjis").KeptByCharacters("'\x95\x5c'"),
+              QStringLiteral("'") + QChar(0xDC95) + QChar(0xDC5C) + QStringLiteral("'"));
 }

@@ -206,6 +206,11 @@ qsizetype TDbCharset::characterLength(QByteArrayView bytes, qsizetype at) const
 {
     const uchar c = uchar(bytes[at]);
     const auto inRange = [](uchar b, uchar low, uchar high) { return b >= low && b <= high; };
+    // A lead byte before one no character of the set goes on with (a quote, a ";", a line
+    // break: below 0x40, below 0x80 in EUC-JP) stands alone, as the servers read it.
+    const uchar next = at + 1 < bytes.size() ? uchar(bytes[at + 1]) : 0xFF;
+    if (next < (m_width == TWidth::EucJp ? 0x80 : m_width == TWidth::Gb18030 ? 0x30 : 0x40))
+        return 1;
     qsizetype n = 1;
     switch (m_width) {
     case TWidth::Single:
