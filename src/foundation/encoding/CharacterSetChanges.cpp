@@ -5,6 +5,7 @@
 #include "foundation/sqllex/SqlScanner.h"
 #include "platform/db/DbCharset.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -56,16 +57,18 @@ bool isAsciiDigit(QChar c)
 }
 
 // The text's statements (split at each ";" outside comments, literals and quoted names) as
-// tokens. Ordinary comments are left out: a byte of a multi-byte character is never a line
-// break, "*" or "/", so no set moves where one ends. A "/*!...*/" comment's text is code.
-std::vector<TStatement> statementsOf(QStringView text, const TSqlLiteralRules &rules)
+// tokens, each handed to Take in turn. Ordinary comments are left out: a byte of a multi-byte
+// character is never a line break, "*" or "/", so no set moves where one ends. A "/*!...*/"
+// comment's text is code.
+template <typename TTake>
+void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&take)
 {
     using namespace SqlLexDetail;
     const QChar *begin = text.data(), *end = begin + text.size(), *p = begin;
-    std::vector<TStatement> out(1);
+    TStatement out;
     bool lineStart = true, inVersioned = false, certain = true;
     const auto add = [&](TToken::TKind kind, const QChar *from, const QChar *to, QStringView value) {
-        out.back().push_back({kind, value, lineStart, certain, holdsNonAscii(from, to)});
+        out.push_back({kind, value, lineStart, certain, holdsNonAscii(from, to)});
         lineStart = false;
     };
     try {
@@ -109,7 +112,8 @@ std::vector<TStatement> statementsOf(QStringView text, const TSqlLiteralRules &r
             } else if (c == u';') {
                 ++p;
                 lineStart = false;
-                out.emplace_back();
+                take(std::move(out));
+                out.clear();
             } else if (const QChar *q = SkipLiteralAt(begin, p, end, rules); q != p) {
                 const QStringView all(p, q);
                 const qsizetype open = all.indexOf(u'\'');
@@ -138,7 +142,7 @@ std::vector<TStatement> statementsOf(QStringView text, const TSqlLiteralRules &r
         // An open literal or comment: the rest is one item, read in the set before it.
         add(TToken::Quoted, p, end, QStringView(p, end));
     }
-    return out;
+    take(std::move(out));
 }
 
 // A set's name as the scan compares it: lower case, PostgreSQL's aliases by their server's
@@ -384,10 +388,11 @@ namespace {
 TCharacterSetChanges scanOf(QStringView text, const TSqlLiteralRules &rules)
 {
     TScan scan(rules);
-    for (TStatement &s : statementsOf(text, rules))
-        scan.Statement(std::move(s));
+    readStatements(text, rules, [&scan](TStatement &&s) { scan.Statement(std::move(s)); });
     return scan.Result();
 }
+
+TCharacterSetChanges changesOf(QStringView text, TSqlLiteralRules rules);
 
 // The set of that name whose characters may end in an ASCII byte; none such when it is not.
 TDbCharset asciiTrailSet(const QString &name, const TSqlLiteralRules &rules)
@@ -403,6 +408,31 @@ TDbCharset asciiTrailSet(const QString &name, const TSqlLiteralRules &rules)
 } // namespace
 
 TCharacterSetChanges CharacterSetChangesOf(QStringView text, TSqlLiteralRules rules)
+{
+    // A run reads its script's text several times over (loaded, checked, parsed): the last
+    // answer is kept for the same text under the same rules.
+    struct TLast
+    {
+        QString Text;
+        quint32 Rules = 0;
+        TCharacterSetChanges Changes;
+    };
+    static QMutex lock;
+    static TLast last;
+    {
+        const QMutexLocker locked(&lock);
+        if (!last.Text.isNull() && last.Rules == rules.Bits() && QStringView(last.Text) == text)
+            return last.Changes;
+    }
+    const TCharacterSetChanges changes = changesOf(text, rules);
+    const QMutexLocker locked(&lock);
+    last = {text.toString(), rules.Bits(), changes};
+    return changes;
+}
+
+namespace {
+
+TCharacterSetChanges changesOf(QStringView text, TSqlLiteralRules rules)
 {
     rules.VersionedComments = true;
     const TCharacterSetChanges bytewise = scanOf(text, rules);
@@ -420,3 +450,5 @@ TCharacterSetChanges CharacterSetChangesOf(QStringView text, TSqlLiteralRules ru
         byCharacters.Conflict = byCharacters.Name.isEmpty() ? bytewise.Name : byCharacters.Name;
     return byCharacters;
 }
+
+} // namespace
