@@ -556,6 +556,9 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         {Kind::Pg, "Shift_JIS", "\x95\x5c"},
         {Kind::Pg, "WIN936", "\x81\x5c"},
         {Kind::Pg, "WIN950", "\xa4\x5c", "", true, "SET SESSION client_encoding TO 'WIN950';\n"},
+        {Kind::Pg, "LATIN1", "caf\xe9", "", true, "SET SESSION \"client_encoding\"\n  TO 'LATIN1';\n"},
+        {Kind::Pg, "LATIN1", "caf\xe9", "", true,
+         "select set_config('client_encoding', 'LATIN1', false);\n"},
         // Refused: nothing of the file runs, the statement before the declaration included.
         {Kind::Mysql, "sjis", "\x95\x5c", "", false, "/*M!100100 SET NAMES sjis */;\n"},
         {Kind::Mysql, "sjis", "\x95\x5c", "", false,

@@ -64,7 +64,12 @@ TEST(CharacterSetChanges, EachFormThatSetsTheClientsSetIsRead)
          "/*!40101 SET character_set_client = utf8 */;\ncreate table t (v text comment 'caf\xc3\xa9');\n"
          "/*!40101 SET character_set_client = @saved_cs_client */;\ninsert into t values ('\xc3\xa9');\n"
          "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CS */;\n-- Dump completed\n",
-         true, "utf8", ""},
+         true, "utf8mb4", ""},
+        {"a dump's UTF-8 comment beside its Latin-1 rows",
+         "/*!40101 SET NAMES latin1 */;\n/*!40101 SET @saved_cs_client = @@character_set_client */;\n"
+         "/*!40101 SET character_set_client = utf8mb4 */;\ncreate table t (v text) comment 'D\xc3\xa9j\xc3\xa0';\n"
+         "/*!40101 SET character_set_client = @saved_cs_client */;\ninsert into t values ('caf\xe9');\n",
+         true, "latin1", ""},
         {"a comment's bytes before the declaration", "-- caf\xc3\xa9\nSET NAMES sjis;\n" + kValue,
          true, "sjis", ""},
         {"a name in a comment declares nothing", "/*\nSET NAMES latin1;\n*/\nselect '\xe9';\n", true,
@@ -91,7 +96,7 @@ TEST(CharacterSetChanges, EachFormThatSetsTheClientsSetIsRead)
         {"GLOBAL", "SET GLOBAL character_set_client = sjis;\n" + kValue, true, "", "sjis"},
         {"a change a byte-by-byte reading takes for a literal's",
          "SET NAMES sjis;\nselect '\x81\\';\nSET NAMES latin1;\nselect '\xe9';\n", true, "sjis",
-         "latin1"},
+         "sjis"},
         {"inside another statement", "select 1 // SET NAMES sjis //\n" + kValue, true, "", "sjis"},
         {"PostgreSQL LOCAL", "SET LOCAL client_encoding = 'SJIS';\n" + kValue, false, "", "SJIS"},
         {"PostgreSQL RESET", "SET client_encoding = 'SJIS';\nRESET client_encoding;\n" + kValue,

@@ -199,22 +199,44 @@ public:
     TCharacterSetChanges Result() const
     {
         TCharacterSetChanges r;
+        const auto named = [](const QString &state) {
+            return !state.startsWith(u'?') && state != kSession;
+        };
+        // The first set the script names where it reads such text, else the first that does.
         for (const QString &state : FReaders)
-            if (!state.startsWith(u'?') && state != kSession) {
+            if (named(state) && keyOf(state) == keyOf(FFirstNamed))
+                r.Name = FFirstNamed;
+        for (const QString &state : FReaders)
+            if (named(state) && r.Name.isEmpty())
                 r.Name = state;
-                break;
-            }
         if (FReaders.isEmpty())
             r.Name = FFirstNamed;
+        // Text read in two sets is cut alike by both only where neither has a character that
+        // ends in an ASCII byte (a dump's UTF-8 table comment beside its Latin-1 rows); the
+        // session's own set and one the script does not say may have.
+        const bool mixed = std::any_of(FReaders.begin(), FReaders.end(), [&](const QString &s) {
+            return keyOf(s) != keyOf(r.Name);
+        });
         for (const QString &state : FReaders) {
             if (state.startsWith(u'?'))
                 r.Conflict = state.mid(1);
-            else if (keyOf(state) != keyOf(r.Name))
+            else if (mixed && (!named(state) || !CutAlike(state)))
                 r.Conflict = state.isEmpty() ? r.Name : state;
             if (!r.Conflict.isEmpty())
                 break;
         }
+        if (mixed && r.Conflict.isEmpty() && !CutAlike(r.Name))
+            r.Conflict = r.Name;
         return r;
+    }
+
+    // A set known here whose characters never end in an ASCII byte.
+    bool CutAlike(const QString &name) const
+    {
+        const QByteArray set = name.toLatin1();
+        const bool mysql = FRules.HashComments || FRules.BacktickNames;
+        const TDbCharset found = mysql ? TDbCharset::FromMysql(set) : TDbCharset::FromPostgres(set);
+        return found.Convertible() && !found.HasAsciiTrailBytes();
     }
 
 private:
