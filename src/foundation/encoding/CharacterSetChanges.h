@@ -18,10 +18,11 @@ struct TCharacterSetChanges
     // else the first one the script names. Empty: such text is read in the session's own set,
     // or the script names none.
     QString Name;
-    // Not empty when the text cannot be read in one set: such text is read in two sets, in
-    // the session's set and in a set the script names, or after a change whose set cannot be
-    // known from the script (DEFAULT, a variable, a versioned comment a server may skip). The
-    // set (or the value, as written) that makes it so.
+    // Not empty when the text cannot be cut as the server cuts it: such text is read in two
+    // sets of which one may end a character in an ASCII byte (or is one not known here), in
+    // the session's own set and in a set the script names, or after a change whose set cannot
+    // be known from the script (DEFAULT, a variable not saved in it, a versioned comment a
+    // server may skip). The set (or the value, as written) that makes it so.
     QString Conflict;
 };
 
