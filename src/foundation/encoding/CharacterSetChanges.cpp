@@ -5,6 +5,7 @@
 #include "foundation/sqllex/SqlScanner.h"
 #include "platform/db/DbCharset.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -433,22 +434,26 @@ TCharacterSetChanges CharacterSetChangesOf(QStringView text, TSqlLiteralRules ru
 {
     // A run reads its script's text several times over (loaded, checked, parsed): the last
     // answer is kept for the same text under the same rules.
+    // The text is known by its length and a hash under the process's random seed, not kept:
+    // a script may be large.
     struct TLast
     {
-        QString Text;
+        qsizetype Size = -1;
+        size_t Hash = 0;
         quint32 Rules = 0;
         TCharacterSetChanges Changes;
     };
     static QMutex lock;
     static TLast last;
+    const size_t hash = qHash(text, QHashSeed::globalSeed());
     {
         const QMutexLocker locked(&lock);
-        if (!last.Text.isNull() && last.Rules == rules.Bits() && QStringView(last.Text) == text)
+        if (last.Size == text.size() && last.Hash == hash && last.Rules == rules.Bits())
             return last.Changes;
     }
     const TCharacterSetChanges changes = changesOf(text, rules);
     const QMutexLocker locked(&lock);
-    last = {text.toString(), rules.Bits(), changes};
+    last = {text.size(), hash, rules.Bits(), changes};
     return changes;
 }
 

@@ -346,7 +346,6 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     if (const QString refusal = UnreadableDeclaredCharacters(found, fileText, encoding);
         !refusal.isEmpty())
         throw EScriptError(refusal, seError);
-    const QString fileHead = fileText; // the text as read: its statements declare its set
 
     SqlEditor &editor = C.Host.Editor();
     // The file goes below the line that ends the START statement; a statement that follows
@@ -364,6 +363,8 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const QString ownBreak = editor.LineBreak();
     if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r'))
         fileText += ownBreak;
+    // Its statements declare its set; shared with the text, not a copy of it.
+    const QString fileHead = fileText;
     // The text from before the run, put back at its end; the run itself reads the editor.
     if (!s.needsOriginalFlag)
         s.originalScript = editor.Text();

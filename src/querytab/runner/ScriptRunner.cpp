@@ -166,9 +166,12 @@ void TScriptRunner::StartScript()
 
     // A file whose text cannot be cut by the characters of the set it declares runs not at
     // all, as a file START reads.
-    if (const QString refusal = UnreadableDeclaredCharacters(C.Host.FileName(), editor.Text(),
-                                                             C.Host.FileReadEncoding());
-        !C.Host.FileName().isEmpty() && !refusal.isEmpty()) {
+    if (const QString refusal =
+            C.Host.FileName().isEmpty()
+                ? QString()
+                : UnreadableDeclaredCharacters(C.Host.FileName(), editor.Text(),
+                                               C.Host.FileReadEncoding());
+        !refusal.isEmpty()) {
         NoteRunFailure(refusal);
         ShowMessageDialog(refusal, mtError, {mbOK});
         if (LogoutAtEnd && LogoutAtEnd())
