@@ -115,6 +115,15 @@ protected:
     }
 
     QString Work(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
+    // A file of these bytes in the work folder, by its path.
+    QString WriteFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
     QByteArray SpoolOf(const QString &path) const
     {
         QFile f(path);
@@ -166,14 +175,18 @@ TEST_F(ProgramSessionCharset, ABoundValueNeverLeavesItsLiteral)
                 const QByteArray quote = QByteArray(c.Character) + "'', 0x41) -- ";
                 const QByteArray backslash = QByteArray(c.Character) + "\\\\'' OR 1=1 -- ";
                 const QByteArray n = QByteArray::number(++id), m = QByteArray::number(++id);
+                // The values' text in a file of its own that declares no set: read as UTF-8
+                // and converted to the session's set (a file declaring the set is read in it).
+                const QString values = WriteFile(
+                    QStringLiteral("values%1.sql").arg(n),
+                    "VARIABLE s VARCHAR2 (40) = '" + quote + "';\nVARIABLE b VARCHAR2 (40) = '" +
+                        backslash + "';\nINSERT INTO " + byProgram.toUtf8() + " (id, v, w) VALUES (" +
+                        n + ", :s, 'x'), (" + m + ", :b, 'x');\nDELETE FROM " +
+                        byProgram.toUtf8() + " WHERE w = :b;\n");
                 const ProgramRun::TResult run = Run(
                     "MySQL", server,
                     (tracked ? QByteArray() : "SET session_track_system_variables = '';\n") +
-                        set + "VARIABLE s VARCHAR2 (40) = '" + quote +
-                        "';\nVARIABLE b VARCHAR2 (40) = '" + backslash + "';\nINSERT INTO " +
-                        byProgram.toUtf8() + " (id, v, w) VALUES (" + n +
-                        ", :s, 'x'), (" + m + ", :b, 'x');\nDELETE FROM " + byProgram.toUtf8() +
-                        " WHERE w = :b;\n");
+                        set + "@" + values.toUtf8() + "\n");
                 EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
                 Client(Kind::Mysql, server,
                        "SET NAMES utf8mb4;\nINSERT INTO " + byClient.toUtf8() + " VALUES (" + n +
@@ -285,10 +298,10 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
         if (!c.NoBackslashEscapes)
             quoted.replace("\\", "\\\\");
         const QByteArray table = byProgram.toUtf8(), other = byClient.toUtf8();
-        const ProgramRun::TResult run = Run(
-            "MySQL", server,
-            "WHENEVER SQLERROR EXIT 3;\nSET NAMES " + QByteArray(c.Set) + ";\n" + mode +
-                "VARIABLE v VARCHAR2 (40) = '" + QByteArray(value).replace("'", "''") +
+        // The values in a file that declares no set (read as UTF-8, converted to the session's).
+        const QString values = WriteFile(
+            QStringLiteral("values%1.sql").arg(id),
+            mode + "VARIABLE v VARCHAR2 (40) = '" + QByteArray(value).replace("'", "''") +
                 "';\nVARIABLE x VARCHAR2 (40) = '" + QByteArray(xid).replace("'", "''") +
                 "';\nVARIABLE p VARCHAR2 (80) = '" + table +
                 "';\nVARIABLE f VARCHAR2 (200) = '" + programFile.toUtf8() +
@@ -296,6 +309,10 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
                 ", :v);\nXA END :x;\nXA PREPARE :x;\nXA COMMIT :x;\nSPOOL '" + spool.toUtf8() +
                 "';\nSHOW TABLES LIKE :p;\nSPOOL OFF;\nselect v from " + table + " where id = " +
                 n + " into outfile :f;\n");
+        const ProgramRun::TResult run =
+            Run("MySQL", server,
+                "WHENEVER SQLERROR EXIT 3;\nSET NAMES " + QByteArray(c.Set) + ";\n@" +
+                    values.toUtf8() + "\n");
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
         ClientInSet(Kind::Mysql, server, "utf8mb4",
                     mode + "XA START '" + QByteArray(xid).replace("'", "''") +
@@ -506,9 +523,14 @@ TEST_F(ProgramSessionCharset, EachCharacterConvertsAsTheServerConvertsIt)
             Client(kind, server,
                    choose + "insert into " + one.byClient.toUtf8() + " values ('" + bytes +
                        "');\n");
-            script += choose + "VARIABLE s VARCHAR2 (20) = '" + text + "';\ninsert into " +
-                      one.byProgram.toUtf8() + " values (:s);\nSPOOL '" + one.spool.toUtf8() +
-                      "';\nselect v from " + one.byClient.toUtf8() + ";\nSPOOL OFF;\n";
+            // The text in a file that declares no set: read as UTF-8, converted to the
+            // session's set (a file declaring a set is read in it).
+            const QString values = WriteFile(
+                QString::fromLatin1(set) + QStringLiteral(".sql"),
+                "VARIABLE s VARCHAR2 (20) = '" + text + "';\ninsert into " +
+                    one.byProgram.toUtf8() + " values (:s);\nSPOOL '" + one.spool.toUtf8() +
+                    "';\nselect v from " + one.byClient.toUtf8() + ";\nSPOOL OFF;\n");
+            script += choose + "@" + values.toUtf8() + "\n";
             cases.push_back(one);
         }
         const ProgramRun::TResult run =
@@ -573,11 +595,13 @@ TEST_F(ProgramSessionCharset, ABackslashByteInsideACharacterEndsNoLiteral)
     }
 }
 
-// A file START runs is read and cut by the characters of the set it declares, as a run of
-// that file alone reads it and as the client told the set reads it: a second byte of 0x5C
-// before a quote ends no literal, and nothing of the value runs as SQL. A file whose bytes
-// cannot be read so (stray bytes in a file read as UTF-8, a set the program does not know) is
-// refused whole, on one line that names it and the set.
+// A file START runs is read and cut by the characters of the set it declares, by whichever
+// statement the server takes it from, as a run of that file alone reads it and as the client
+// told the set reads it: a second byte of 0x5C before a quote ends no literal, and nothing of
+// the value runs as SQL. A declared set decides also where the bytes would read as UTF-8. A
+// file whose bytes cannot be read so (a set the program does not know, one the server may or
+// may not take, a change of the set after bytes the first one reads) is refused whole, on one
+// line that names it and the set, by START and by a run of the file alone: nothing of it runs.
 TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
 {
     const struct
@@ -586,6 +610,8 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         const char *Set, *Character;
         const char *Before = ""; // lines after the declaration
         bool Readable = true;
+        const char *Declare = nullptr; // the declaration; "/*!40101 SET NAMES ..." when none
+        const char *Lead = "";         // lines before it (%1: the table)
     } cases[] = {
         {Kind::Mysql, "sjis", "\x95\x5c"},
         {Kind::Mysql, "gbk", "\x81\x5c"},
@@ -593,12 +619,42 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         {Kind::Pg, "SJIS", "\x95\x5c"},
         {Kind::Pg, "GBK", "\x81\x5c"},
         {Kind::Pg, "BIG5", "\xa4\x5c"},
-        {Kind::Mysql, "sjis", "\x95\x5c", "-- caf\xc3\xa9\n", false},
+        {Kind::Mysql, "sjis", "\x95\x5c", "-- caf\xc3\xa9\n"},
         {Kind::Pg, "SHIFT_JIS_2004", "\x95\x5c", "", false},
+        // Each form the server takes a set from.
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET CHARACTER SET sjis;\n"},
+        {Kind::Mysql, "gbk", "\x81\x5c", "", true, "SET CHARSET gbk;\n"},
+        {Kind::Mysql, "big5", "\xa4\x5c", "", true, "SET character_set_client = big5;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET @@session.character_set_client = sjis;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET NAMES `sjis`;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET\nNAMES sjis;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET sql_mode='', NAMES sjis;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "select 1; SET NAMES sjis;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "SET NAMES utf8mb4;\nSET NAMES sjis;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", true, "/*!999999 SET NAMES utf8mb4 */;\nSET NAMES sjis;\n"},
+        {Kind::Mysql, "gbk", "\x81\x5c", "", true, "SET NAMES gbk;\n", "-- %2\n"},
+        // Bytes that read as UTF-8 (a backslash after "中"), read in the set declared.
+        {Kind::Mysql, "gbk", "\xe4\xb8\xad\\"},
+        {Kind::Pg, "WIN932", "\x95\x5c"},
+        {Kind::Pg, "Shift_JIS", "\x95\x5c"},
+        {Kind::Pg, "WIN936", "\x81\x5c"},
+        {Kind::Pg, "WIN950", "\xa4\x5c", "", true, "SET SESSION client_encoding TO 'WIN950';\n"},
+        {Kind::Pg, "LATIN1", "caf\xe9", "", true, "SET SESSION \"client_encoding\"\n  TO 'LATIN1';\n"},
+        {Kind::Pg, "LATIN1", "caf\xe9", "", true,
+         "select set_config('client_encoding', 'LATIN1', false);\n"},
+        // Refused: nothing of the file runs, the statement before the declaration included.
+        {Kind::Mysql, "sjis", "\x95\x5c", "", false, "/*M!100100 SET NAMES sjis */;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", false,
+         "SET NAMES latin1;\ninsert into %1 values ('\xe9');\nSET NAMES sjis;\n"},
+        {Kind::Mysql, "macroman", "caf\x8e", "", false, nullptr,
+         "insert into %1 values ('before');\n"},
     };
+    // 64 KB and more of text before a declaration.
+    const QByteArray longLine = QByteArray(70000, 'x');
     const QString file = Work("started.sql");
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.Set) + (c.Readable ? "" : " refused"));
+        SCOPED_TRACE(std::string(c.Set) + (c.Readable ? "" : " refused") + " " +
+                     (c.Declare ? c.Declare : ""));
         const bool pg = c.Server == Kind::Pg;
         const QString server = Server(c.Server);
         if (server.isEmpty())
@@ -614,7 +670,10 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         // the DROP stands on its own. (PostgreSQL refuses \' in such sets: E'...' || '...'.)
         const QByteArray drop = "; drop table " + victim.toUtf8() + "; -- '";
         const QByteArray script =
-            (pg ? "SET client_encoding = '" + set + "';\n" : "/*!40101 SET NAMES " + set + " */;\n") +
+            QByteArray(c.Lead).replace("%2", longLine) +
+            (c.Declare ? QByteArray(c.Declare)
+                       : pg ? "SET client_encoding = '" + set + "';\n"
+                            : "/*!40101 SET NAMES " + set + " */;\n") +
             c.Before + "insert into %1 values (" +
             (pg ? "E'" + QByteArray(c.Character) + "' || '" + drop
                 : "'" + QByteArray(c.Character) + "\\'" + drop) +
@@ -637,11 +696,16 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
                   "0\n")
             << Said(run);
         if (!c.Readable) {
-            EXPECT_EQ(run.Errors.count(QLatin1String("cannot be read here")), 1) << Said(run);
-            EXPECT_TRUE(run.Errors.contains(file) &&
-                        run.Errors.contains(QLatin1String(c.Set), Qt::CaseInsensitive))
-                << Said(run);
+            const ProgramRun::TResult alone = Run(protocol, server, into(byFile));
+            for (const ProgramRun::TResult &r : {run, alone}) {
+                EXPECT_EQ(r.Errors.count(QLatin1String("cannot be read here")), 1) << Said(r);
+                EXPECT_TRUE(r.Errors.contains(QLatin1String(c.Set), Qt::CaseInsensitive))
+                    << Said(r);
+            }
+            EXPECT_TRUE(run.Errors.contains(file)) << Said(run);
+            EXPECT_NE(alone.ExitCode, 0) << Said(alone);
             EXPECT_EQ(StoredHex(c.Server, server, byStart), "") << Said(run);
+            EXPECT_EQ(StoredHex(c.Server, server, byFile), "") << Said(alone);
             continue;
         }
         EXPECT_EQ(run.ExitCode, 0) << Said(run);

@@ -97,6 +97,10 @@ TEST(TextFileLoad, MarkThenPassedEncodingThenContent)
          TEncoding::ANSI()},
         {"SET client_encoding TO EUC_JP;\n" + hex("e9"), TEncoding(),
          QString::fromUtf8("SET client_encoding TO EUC_JP;\né"), TEncoding::ANSI()},
+        // A set whose characters may end in an ASCII byte is read byte by byte, to be cut by
+        // its characters, also where the bytes would read as UTF-8; wherever it is declared.
+        {"SET CHARACTER SET gbk;\n" + hex("e4b8ad"), TEncoding(),
+         QString::fromUtf8("SET CHARACTER SET gbk;\nä¸") + QChar(0xAD), TEncoding::ANSI()},
     };
     for (const Case &c : cases) {
         writeAll(path, c.bytes);

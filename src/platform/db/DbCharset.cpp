@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <utility>
 
 using TWidth = TDbCharset::TWidth;
 
@@ -137,7 +138,55 @@ TDbCharset TDbCharset::fromName(const char *server, const TName *m, QByteArrayVi
 
 TDbCharset TDbCharset::FromPostgres(QByteArrayView name)
 {
-    return fromName("pg", entryOf(kPostgres, name), name, false);
+    if (const TName *m = entryOf(kPostgres, name))
+        return fromName("pg", m, name, false);
+    const QByteArray own = PostgresAlias(name);
+    return own.isEmpty() ? fromName("pg", nullptr, name, false)
+                         : fromName("pg", entryOf(kPostgres, own), own, false);
+}
+
+QByteArray TDbCharset::PostgresAlias(QByteArrayView name)
+{
+    // The server compares names in lower case without punctuation; its names come first,
+    // then the other spellings it takes.
+    static constexpr const char *kNames[] = {
+        "BIG5", "EUC_CN", "EUC_JIS_2004", "EUC_JP", "EUC_KR", "EUC_TW", "GB18030", "GBK",
+        "ISO_8859_5", "ISO_8859_6", "ISO_8859_7", "ISO_8859_8", "JOHAB", "KOI8R", "KOI8U",
+        "LATIN1", "LATIN2", "LATIN3", "LATIN4", "LATIN5", "LATIN6", "LATIN7", "LATIN8",
+        "LATIN9", "LATIN10", "MULE_INTERNAL", "SHIFT_JIS_2004", "SJIS", "SQL_ASCII", "UHC",
+        "UTF8", "WIN866", "WIN874", "WIN1250", "WIN1251", "WIN1252", "WIN1253", "WIN1254",
+        "WIN1255", "WIN1256", "WIN1257", "WIN1258"};
+    static constexpr std::pair<const char *, const char *> kAliases[] = {
+        {"abc", "WIN1258"},       {"alt", "WIN866"},         {"iso88591", "LATIN1"},
+        {"iso88592", "LATIN2"},   {"iso88593", "LATIN3"},    {"iso88594", "LATIN4"},
+        {"iso88599", "LATIN5"},   {"iso885910", "LATIN6"},   {"iso885913", "LATIN7"},
+        {"iso885914", "LATIN8"},  {"iso885915", "LATIN9"},   {"iso885916", "LATIN10"},
+        {"koi8", "KOI8R"},        {"mskanji", "SJIS"},       {"shiftjis", "SJIS"},
+        {"tcvn", "WIN1258"},      {"tcvn5712", "WIN1258"},   {"unicode", "UTF8"},
+        {"vscii", "WIN1258"},     {"win", "WIN1251"},        {"win932", "SJIS"},
+        {"win936", "GBK"},        {"win949", "UHC"},         {"win950", "BIG5"},
+        {"windows932", "SJIS"},   {"windows936", "GBK"},     {"windows949", "UHC"},
+        {"windows950", "BIG5"},   {"windows866", "WIN866"},  {"windows874", "WIN874"},
+        {"windows1250", "WIN1250"}, {"windows1251", "WIN1251"}, {"windows1252", "WIN1252"},
+        {"windows1253", "WIN1253"}, {"windows1254", "WIN1254"}, {"windows1255", "WIN1255"},
+        {"windows1256", "WIN1256"}, {"windows1257", "WIN1257"}, {"windows1258", "WIN1258"}};
+    const auto clean = [](QByteArrayView text) {
+        QByteArray out;
+        for (const char c : text)
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                out += c;
+            else if (c >= 'A' && c <= 'Z')
+                out += char(c - 'A' + 'a');
+        return out;
+    };
+    const QByteArray key = clean(name);
+    for (const char *own : kNames)
+        if (clean(own) == key)
+            return own;
+    for (const auto &[alias, own] : kAliases)
+        if (key == alias)
+            return own;
+    return {};
 }
 
 TDbCharset TDbCharset::FromMysql(QByteArrayView name)
@@ -157,6 +206,11 @@ qsizetype TDbCharset::characterLength(QByteArrayView bytes, qsizetype at) const
 {
     const uchar c = uchar(bytes[at]);
     const auto inRange = [](uchar b, uchar low, uchar high) { return b >= low && b <= high; };
+    // A lead byte before one no character of the set goes on with (a quote, a ";", a line
+    // break: below 0x40, below 0x80 in EUC-JP) stands alone, as the servers read it.
+    const uchar next = at + 1 < bytes.size() ? uchar(bytes[at + 1]) : 0xFF;
+    if (next < (m_width == TWidth::EucJp ? 0x80 : m_width == TWidth::Gb18030 ? 0x30 : 0x40))
+        return 1;
     qsizetype n = 1;
     switch (m_width) {
     case TWidth::Single:

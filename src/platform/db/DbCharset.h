@@ -23,6 +23,9 @@ public:
     // bytes through and is not Convertible.
     static TDbCharset FromPostgres(QByteArrayView name);
     static TDbCharset FromMysql(QByteArrayView name);
+    // PostgreSQL's own name of a client encoding named by any spelling its server takes
+    // ("Shift_JIS", "WIN932" and "sjis" are "SJIS"); empty for a name it does not know.
+    static QByteArray PostgresAlias(QByteArrayView name);
     // Windows-1252, the code page a script file read as ANSI is in.
     static TDbCharset Ansi() { return TDbCharset("WIN1252", "windows-1252"); }
 

@@ -1,5 +1,6 @@
 #include "ScriptCharacters.h"
 
+#include "foundation/encoding/CharacterSetChanges.h"
 #include "foundation/encoding/DeclaredEncoding.h"
 #include "platform/KeptBytesUtf8.h"
 #include "platform/db/DbCharset.h"
@@ -14,7 +15,7 @@ TDbCharset DeclaredSet(const QString &Head, const TEncoding &FileEncoding)
     if (FileEncoding.kind() != TEncoding::Kind::Ansi)
         return {};
     const QByteArray name =
-        DeclaredCharacterSetName(Head.left(DeclaredEncodingHeadChars).toLatin1()).toLatin1();
+        CharacterSetChangesOf(ScriptTextAsBytes(Head, FileEncoding)).Name.toLatin1();
     if (name.isEmpty())
         return {};
     // The same name on either server groups bytes alike (sjis, big5, gbk).
@@ -56,8 +57,9 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
 QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
                                      const TEncoding &FileEncoding)
 {
-    const QString name =
-        DeclaredCharacterSetName(Text.left(DeclaredEncodingHeadChars).toLatin1());
+    const TCharacterSetChanges changes =
+        CharacterSetChangesOf(ScriptTextAsBytes(Text, FileEncoding));
+    const QString name = changes.Conflict.isEmpty() ? changes.Name : changes.Conflict;
     if (name.isEmpty())
         return {};
     // Text read as characters goes out converted character by character: only bytes held as
@@ -77,7 +79,7 @@ QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
     // A set not known here: how its bytes group is not known, so neither is where a literal
     // ends. A set whose characters may end in an ASCII byte is read by them only in text held
     // byte by byte.
-    if (set.Convertible() && (ansi || !set.HasAsciiTrailBytes()))
+    if (changes.Conflict.isEmpty() && set.Convertible() && (ansi || !set.HasAsciiTrailBytes()))
         return {};
     return QStringLiteral("Script \"%1\" not run: the character set %2 it declares cannot be read "
                           "here.")

@@ -11,7 +11,7 @@
 // two bytes or more kept byte by byte, as the clients read such a file, so that "'表'"
 // (95 5C) is one whole literal. The text keeps its length, each byte one unit; its kept bytes
 // go out as the file holds them. Any other text is returned as it is. Head: the script's
-// first lines, where it declares its set.
+// whole text, whose statements declare its set.
 QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
                                    const TEncoding &FileEncoding);
 // The same for a run's text holding the text of files START spliced in: each file's part read
@@ -23,6 +23,8 @@ bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncodi
 // Why a file START reads cannot be cut by the characters of the set it declares: it holds
 // bytes read as they are (an ANSI file's, a UTF-8 file's stray ones) and the set is one the
 // program does not know, or one whose characters may end in an ASCII byte in a file not read
-// byte by byte. Empty when it can. Text: the file's whole text.
+// byte by byte; or its bytes are read in more than one set (a later change of the set, one
+// made before them, one whose set the script does not say: CharacterSetChanges). Empty when
+// it can. Text: the file's whole text.
 QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
                                      const TEncoding &FileEncoding);

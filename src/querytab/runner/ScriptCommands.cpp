@@ -10,7 +10,6 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/sqllex/SqlWords.h"
 #include "foundation/strings/TextFiles.h"
@@ -347,7 +346,6 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     if (const QString refusal = UnreadableDeclaredCharacters(found, fileText, encoding);
         !refusal.isEmpty())
         throw EScriptError(refusal, seError);
-    const QString fileHead = fileText.left(DeclaredEncodingHeadChars);
 
     SqlEditor &editor = C.Host.Editor();
     // The file goes below the line that ends the START statement; a statement that follows
@@ -365,6 +363,8 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     const QString ownBreak = editor.LineBreak();
     if (!fileText.isEmpty() && !fileText.endsWith(u'\n') && !fileText.endsWith(u'\r'))
         fileText += ownBreak;
+    // Its statements declare its set; shared with the text, not a copy of it.
+    const QString fileHead = fileText;
     // The text from before the run, put back at its end; the run itself reads the editor.
     if (!s.needsOriginalFlag)
         s.originalScript = editor.Text();
@@ -401,8 +401,7 @@ void TScriptCommands::RunStartCommand(const QString &Statement)
     C.Parser.Clear();
     // Each part is read by the set its own file declares, the run's own text as it was at the
     // start.
-    ParseEditorScript(C.Parser, editor, s.originalScript.left(DeclaredEncodingHeadChars),
-                      C.Host.FileEncoding(), files);
+    ParseEditorScript(C.Parser, editor, s.originalScript, C.Host.FileEncoding(), files);
     s.ParsedTextStart = 0;
     s.numStatements = C.Parser.StatementCount();
     FStartFiles.Add(found, encoding, fileHead, statementNum,

@@ -67,4 +67,8 @@ public:
     // The tab's file was read as Windows-1252 and its text goes out in the session's character
     // set (it declares none).
     virtual bool FileReadAsAnsi() const { return false; }
+    // The path of the tab's file and the encoding it was read in; empty and none for a tab
+    // without one.
+    virtual QString FileName() const { return {}; }
+    virtual TEncoding FileReadEncoding() const { return {}; }
 };

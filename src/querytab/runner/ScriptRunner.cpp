@@ -18,7 +18,6 @@
 #include "editoraids/routines/EditorCaretRoutines.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/Dialogs.h"
-#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
 #include "foundation/sqllex/CommandWords.h"
@@ -165,6 +164,21 @@ void TScriptRunner::StartScript()
         return;
     }
 
+    // A file whose text cannot be cut by the characters of the set it declares runs not at
+    // all, as a file START reads.
+    if (const QString refusal =
+            C.Host.FileName().isEmpty()
+                ? QString()
+                : UnreadableDeclaredCharacters(C.Host.FileName(), editor.Text(),
+                                               C.Host.FileReadEncoding());
+        !refusal.isEmpty()) {
+        NoteRunFailure(refusal);
+        ShowMessageDialog(refusal, mtError, {mbOK});
+        if (LogoutAtEnd && LogoutAtEnd())
+            EndProgramAfterRun();
+        return;
+    }
+
     try {
         C.Host.SetStatusBarMessageText(QString(), false);
         C.Host.SetStatusbarAffectedText(QString(), false);
@@ -182,8 +196,7 @@ void TScriptRunner::StartScript()
             parseTime.start();
             // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's
             // body they are what the server keeps.
-            const QString head =
-                editor.TextBetween(0, std::min(editor.TextLength(), int(DeclaredEncodingHeadChars)));
+            const QString head = editor.Text();
             if (S.ScriptRunType == rtSelection) {
                 C.Parser.SetScriptText(
                     ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));

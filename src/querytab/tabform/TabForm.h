@@ -153,6 +153,8 @@ public:
     {
         return FileInfo.Encoding == TEncoding::ANSI() && !FileDeclaresEncoding;
     }
+    QString FileName() const override { return FileInfo.Filename; }
+    TEncoding FileReadEncoding() const override { return FileInfo.Encoding; }
 
     // --- Record editing (TabFormEditMode.cpp) ---
     // Puts an editable result into edit mode under the edit toolbar; false when the result
@@ -204,7 +206,7 @@ public:
     std::shared_ptr<TSProcInfo> SProcInfo;
     TCancelEvent CancelEvent;
     TFileInfo FileInfo;
-    // The file names its character set near its top (DeclaredEncoding).
+    // The file's statements name the character set it is read in (DeclaredEncoding).
     bool FileDeclaresEncoding = false;
     TZConnManager *ConnManager;
     std::unique_ptr<TScriptCommands> ScriptCommands;

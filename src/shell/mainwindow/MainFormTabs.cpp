@@ -156,7 +156,7 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
     TEncoding used = Encoding.value_or(TEncoding());
     QString text = LoadScriptText(FileName, used);
     TabScanReplace(text);
-    const bool declares = DeclaresCharacterSet(text.left(DeclaredEncodingHeadChars).toLatin1());
+    const bool declares = DeclaresCharacterSet(text, used);
     Tab.ScriptText->LoadText(std::move(text));
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
