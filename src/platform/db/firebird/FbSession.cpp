@@ -376,6 +376,31 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
                 api.freeStatement(st, &stmt, DSQL_drop);
             api.rollbackTransaction(st, &tr);
         }
+        // Asked a grace time after a stop: a statement still at work did not take the
+        // session's own cancel (seen on a loaded machine, where fb_cancel_operation never
+        // reached it). Deleting its monitoring row stops it as the server stops its owner's
+        // statements; the stop's ordinary end follows.
+        if (working) {
+            static const char writeTpb[] = {isc_tpb_version3, isc_tpb_write,
+                                            isc_tpb_read_committed, isc_tpb_rec_version};
+            isc_tr_handle wtr = 0;
+            if (!api.startTransaction(st, &wtr, 1, &db, short(sizeof writeTpb), writeTpb)) {
+                const QByteArray stop =
+                    "DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                    QByteArray::number(attachment) + " AND MON$STATE = 1";
+                isc_stmt_handle del = 0;
+                const bool done = !api.allocateStatement(st, &db, &del) &&
+                                  !api.prepare(st, &wtr, &del, 0, stop.constData(),
+                                               SQL_DIALECT_V6, nullptr) &&
+                                  !api.execute(st, &wtr, &del, SQL_DIALECT_V6, nullptr);
+                if (del)
+                    api.freeStatement(st, &del, DSQL_drop);
+                if (done)
+                    api.commitTransaction(st, &wtr);
+                else
+                    api.rollbackTransaction(st, &wtr);
+            }
+        }
         api.detachDatabase(st, &db);
     } catch (...) {
         return false;
