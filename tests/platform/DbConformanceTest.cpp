@@ -334,6 +334,35 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
     }
 }
 
+// Firebird: a statement still at work when the stop's watch asks whether it is (a grace time
+// after a stop its own cancel did not reach) is stopped by that question, through its
+// monitoring row, so a Stop always ends.
+TEST_P(DbConformance, AFirebirdStatementStillAtWorkIsStoppedWhenAsked)
+{
+    if (kind != Kind::Firebird)
+        GTEST_SKIP() << "Firebird's monitoring tables";
+    std::atomic<bool> done{false};
+    ErrorSeen error;
+    std::thread worker([&] {
+        QMutexLocker lock(&conn->Mutex());
+        try {
+            ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
+        } catch (const EDbError &e) {
+            error.Message = e.Message();
+            error.SqlState = e.SqlState();
+            error.NativeCode = e.NativeCode();
+        }
+        done = true;
+    });
+    QThread::msleep(1500);
+    const std::function<bool()> ask = conn->Session().WorkingRequest();
+    ASSERT_TRUE(ask);
+    EXPECT_TRUE(ask()); // still at work when asked
+    EXPECT_TRUE(JoinStopped(worker, done));
+    EXPECT_TRUE(IsCancellation(kind, error)) << error.Message.toStdString();
+    EXPECT_EQ(SelectInt("5 AS five"), 5);
+}
+
 // Two operations back to back, each stopped before its statement starts: the second stop
 // comes while the watch of the first may still be busy, and holds for the second's statement.
 TEST_P(DbConformance, AStopRightAfterAnEarlierStoppedOperationHoldsForTheNext)
