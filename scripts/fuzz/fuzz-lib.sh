@@ -116,7 +116,8 @@ fuzz_target() {
     sqllex)
         fuzz_prepare sql-lex-fuzz "$dir/sqllex" "$fuzz_root/tests/fuzz/corpus/sqllex"
         fuzz_build "$fuzz_root"/src/foundation/sqllex/*.cpp "$fuzz_root/src/platform/db/DbSqlLexRules.cpp" \
-            "$fuzz_root/src/querytab/parser/ScriptParser.cpp" "$fuzz_root/tests/fuzz/SqlLexFuzz.cpp"
+            "$fuzz_root/src/querytab/parser/ScriptParser.cpp" \
+            "$fuzz_root/src/querytab/parser/CommandLiteralRules.cpp" "$fuzz_root/tests/fuzz/SqlLexFuzz.cpp"
         ;;
     formatter)
         fuzz_prepare sql-format-fuzz "$dir/formatter" "$fuzz_root/tests/fuzz/corpus/formatter"
