@@ -316,9 +316,7 @@ TEST_P(DbConformance, AStopBeforeTheStatementStartsHoldsForIt)
                     ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
                 }
             } catch (const EDbError &e) {
-                error.Message = e.Message();
-                error.SqlState = e.SqlState();
-                error.NativeCode = e.NativeCode();
+                error = ErrorSeen::Of(e);
             }
             done = true;
         });
@@ -348,9 +346,7 @@ TEST_P(DbConformance, AFirebirdStatementStillAtWorkIsStoppedWhenAsked)
         try {
             ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
         } catch (const EDbError &e) {
-            error.Message = e.Message();
-            error.SqlState = e.SqlState();
-            error.NativeCode = e.NativeCode();
+            error = ErrorSeen::Of(e);
         }
         done = true;
     });
@@ -389,9 +385,7 @@ TEST_P(DbConformance, AStopRightAfterAnEarlierStoppedOperationHoldsForTheNext)
         try {
             ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
         } catch (const EDbError &e) {
-            error.Message = e.Message();
-            error.SqlState = e.SqlState();
-            error.NativeCode = e.NativeCode();
+            error = ErrorSeen::Of(e);
         }
         lock.unlock();
         done = true;
@@ -430,9 +424,7 @@ TEST_P(DbConformance, AStopDuringAnEarlierStatementHoldsForTheNextOne)
             }
             ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
         } catch (const EDbError &e) {
-            error.Message = e.Message();
-            error.SqlState = e.SqlState();
-            error.NativeCode = e.NativeCode();
+            error = ErrorSeen::Of(e);
         }
         done = true;
     });

@@ -396,6 +396,14 @@ struct ErrorSeen
     int NativeCode = 0;
     bool IsLost = false;
     bool Any() const { return !Message.isEmpty(); }
+    static ErrorSeen Of(const EDbError &e)
+    {
+        ErrorSeen seen;
+        seen.Message = e.Message();
+        seen.SqlState = e.SqlState();
+        seen.NativeCode = e.NativeCode();
+        return seen;
+    }
 };
 
 // Whether an error is the server's (or the driver's) answer to a request to stop the statement,
