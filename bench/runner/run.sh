@@ -7,7 +7,7 @@
 #     psql -At -o file, with the peak memory of both;
 #  4. big scripts through the real program ("-u -a -x", offscreen) beside psql -f on the same
 #     files: 1,000 INSERTs of 250 rows each (54 MB, one statement a line) and nine INSERTs of
-#     1 MB on one line; with the pace of the first and of the last 100 statements of the big
+#     1 MB on one line (each with a character beyond ASCII); with the pace of the first and of the last 100 statements of the big
 #     file (each row takes the server's clock as it is inserted); and 100 INSERTs each on a line
 #     of 80 KB (a comment pads it), the statements a caret once followed line by line;
 #  5. a 200 MB script from pg_dump through the real program: its peak memory and its memory
@@ -93,7 +93,8 @@ awk 'BEGIN {
         line = "insert into tvm_bench_big (id, txt, val) values "; first = 1
         while (length(line) < 1000000) {
             id++
-            line = line (first ? "" : ", ") "(" id ", '"'"'row " id " " pad "'"'"', " id ".5)"; first = 0
+            # The first row of each is not ASCII: the worse case for finding a statement's end.
+            line = line (first ? "" : ", ") "(" id ", '"'"'" (first ? "röw " : "row ") id " " pad "'"'"', " id ".5)"; first = 0
         }
         printf "%s;", line
     }

@@ -59,6 +59,15 @@ QString Decode(QByteArrayView bytes)
     qsizetype i = 0;
     bool ascii = true;
     while (i < n) {
+        // Eight ASCII bytes at a time: a script of megabytes is read whole more than once.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, begin + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (begin[i] < 0x80) {
             ++i;
             continue;

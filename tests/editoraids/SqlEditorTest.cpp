@@ -79,6 +79,19 @@ TEST(SqlEditor, KeepsEachLineBreakAndCountsUtf16Units)
     EXPECT_EQ(e.TextLength(), 2 + 1 + 5 + 2 + 6);
     e.SetCaretXY({7, 3});
     EXPECT_EQ(e.CaretXY(), (TBufferCoord{7, 3}));
+    // Every span a script takes from the text, on lines of one-byte characters (counted, not
+    // walked) and on lines of wider ones, the last line and stray bytes included.
+    for (const QString &text : {sample + emoji, QStringLiteral("abc\r\n") + sample + u'a',
+                                KeptBytesUtf8::Decode("x\xFF\n\xC3\xA9y\n\x80")}) {
+        e.SetText(text);
+        const auto insidePair = [&text](int i) {
+            return i > 0 && i < text.size() && text[i].isLowSurrogate();
+        };
+        for (int i = 0; i <= text.size(); ++i)
+            for (int j = i; j <= text.size(); ++j)
+                if (!insidePair(i) && !insidePair(j))
+                    ASSERT_EQ(e.TextBetween(i, j), text.mid(i, j - i)) << i << ' ' << j;
+    }
 
     SqlEditor empty;
     EXPECT_EQ(empty.LineCount(), 0);

@@ -40,9 +40,10 @@ int TEditorPositionMap::LineLength(int line) const
     const int lines = LineCount();
     if (line < 1 || line > lines)
         return 0;
-    if (line == lines) // the last line has no break after it: count its units directly
-        return int(m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)lineStart(line - 1),
-                                        lineEnd(line - 1)));
+    // The index holds one entry past the last line, the text's whole length; the last line has
+    // no break after it. (Counting its units would walk it: seconds on a line of megabytes.)
+    if (line == lines)
+        return int(lineIndex(line) - lineIndex(line - 1));
     // The line break is one byte per UTF-16 unit, so its byte length is its unit length.
     const long breakLength = lineStart(line) - lineEnd(line - 1);
     return int(lineIndex(line) - lineIndex(line - 1) - breakLength);
@@ -112,9 +113,47 @@ long TEditorPositionMap::BytePositionOfCharIndex(int index) const
                                             long(Sci::SC_LINECHARACTERINDEX_UTF16));
     const long start = lineStart(int(line0));
     const long units = index - lineIndex(int(line0));
-    return units == 0 ? start
-                      : m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
-                                             (unsigned long)start, units);
+    if (units == 0)
+        return start;
+    // A line with as many bytes as UTF-16 units holds one-byte characters only, so the offset
+    // is the byte count; Scintilla would walk the line from its start (seconds on a line of
+    // megabytes, for each statement a script takes from it).
+    if (lineEnd(int(line0)) - start == LineLength(int(line0) + 1))
+        return start + units;
+    const long pos = walkUnits(int(line0), start, units);
+    if (pos >= 0)
+        return pos;
+    return m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start, units);
+}
+
+long TEditorPositionMap::walkUnits(int line0, long start, long units) const
+{
+    // The line with its break: an offset may lie inside a CR LF.
+    const long limit = line0 + 1 < LineCount() ? lineStart(line0 + 1)
+                                               : m_sci->SendScintilla(Sci::SCI_GETLENGTH);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(
+        m_sci->SendScintilla(Sci::SCI_GETRANGEPOINTER, (unsigned long)start, limit - start));
+    if (!bytes)
+        return -1;
+    const qsizetype n = limit - start;
+    qsizetype i = 0;
+    while (units > 0 && i < n) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            ++i;
+            --units;
+            continue;
+        }
+        // Well-formed UTF-8 is counted as Scintilla counts it; a stray byte, or an offset
+        // inside a surrogate pair, is left to Scintilla.
+        const int length = KeptBytesUtf8::SequenceLength(bytes + i, n - i);
+        const int width = length == 4 ? 2 : 1;
+        if (length == 0 || width > units)
+            return -1;
+        i += length;
+        units -= width;
+    }
+    return units == 0 ? start + i : -1;
 }
 
 void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)

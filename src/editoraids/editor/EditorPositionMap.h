@@ -57,6 +57,9 @@ private:
     long lineStart(int line0) const;
     long lineEnd(int line0) const;
     long lineIndex(int line0) const; // UTF-16 offset of a line's start in the whole text
+    // The byte position `units` UTF-16 units past a line's start, counted over its bytes; -1
+    // where Scintilla must decide (a stray byte, an offset inside a surrogate pair).
+    long walkUnits(int line0, long start, long units) const;
 
     QsciScintillaBase *m_sci;
 };

@@ -260,11 +260,19 @@ QString ExtractQuoted(const QChar *&P, const QChar *TextEnd, QChar QuoteChar)
         return {};
     QString Value;
     Value.reserve(End - P - 2);
-    for (const QChar *Q = P + 1; Q < End - 1; ++Q) {
-        Value.append(*Q);
-        if (*Q == QuoteChar)
-            ++Q; // the second of a doubled pair
+    // Copied a run at a time (a literal may be megabytes long): each run ends with the first
+    // quote of a doubled pair, whose second is left out.
+    const QChar *Run = P + 1;
+    const QChar *Closing = End - 1;
+    for (const QChar *Q = Run; Q < Closing; ++Q) {
+        if (*Q != QuoteChar)
+            continue;
+        Value.append(Run, Q + 1 - Run);
+        ++Q;
+        Run = Q + 1;
     }
+    if (Run < Closing)
+        Value.append(Run, Closing - Run);
     P = End;
     return Value;
 }
