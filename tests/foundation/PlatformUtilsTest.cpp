@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,7 +127,10 @@ TEST(PlatformUtils, ImagesBecomePremultipliedBitmaps)
 
 TEST(PlatformUtils, ApplicationIdNeverReplacesOneInForce)
 {
-    ASSERT_TRUE(QGuiApplication::desktopFileName().isEmpty());
+    // Another test of this binary may have set one: start without any, and leave theirs.
+    const QString before = QGuiApplication::desktopFileName();
+    QGuiApplication::setDesktopFileName(QString());
+    const auto restore = qScopeGuard([&before] { QGuiApplication::setDesktopFileName(before); });
     TJumpList list;
     list.SetApplicationId("Korvane.Tavrimoor");
     EXPECT_EQ(QGuiApplication::desktopFileName(), "Korvane.Tavrimoor");
