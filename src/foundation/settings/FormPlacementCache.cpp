@@ -27,3 +27,9 @@ void CacheFormPlacement(const QString &valueName, const QString &text)
     QMutexLocker locker(&g_mutex);
     cache().insert(valueName, text);
 }
+
+void ClearFormPlacementCache()
+{
+    QMutexLocker locker(&g_mutex);
+    cache().clear();
+}

@@ -6,3 +6,5 @@
 // saved under is not part of the key). Entries are never removed.
 bool FindCachedFormPlacement(const QString &valueName, QString &text);
 void CacheFormPlacement(const QString &valueName, const QString &text);
+// Forgets every placement: a fresh start of the settings (the tests' each window starts anew).
+void ClearFormPlacementCache();

@@ -6,6 +6,7 @@
 #include "editoraids/routines/SharedEditorObjects.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
+#include "foundation/settings/FormPlacementCache.h"
 #include "foundation/settings/KorvaneAppManager.h"
 #include "platform/registry/Registry.h"
 #include "foundation/cmdline/KVCLManager.h"
@@ -16,6 +17,8 @@ inline void PrepareMainWindowTest()
 {
     TRegistry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
+    // Placements an earlier test's windows saved live on in this process too.
+    ClearFormPlacementCache();
     CreateSharedEditorObjects();
     GetOptionHandler()->SetupOptions();
     GetOptionHandler()->SetOption(QStringLiteral("StartupTabs"), QStringLiteral("0"));
