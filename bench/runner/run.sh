@@ -93,7 +93,7 @@ awk 'BEGIN {
         line = "insert into tvm_bench_big (id, txt, val) values "; first = 1
         while (length(line) < 1000000) {
             id++
-            # The first row of each is not ASCII: the worse case for finding a statement's end.
+            # The first row of each is not ASCII: the worse case for finding where a statement ends.
             line = line (first ? "" : ", ") "(" id ", '"'"'" (first ? "röw " : "row ") id " " pad "'"'"', " id ".5)"; first = 0
         }
         printf "%s;", line
