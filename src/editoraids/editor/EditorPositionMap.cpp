@@ -4,6 +4,8 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 using Sci = QsciScintillaBase;
 
@@ -138,6 +140,15 @@ long TEditorPositionMap::walkUnits(int line0, long start, long units) const
     const qsizetype n = limit - start;
     qsizetype i = 0;
     while (units > 0 && i < n) {
+        if (units >= 8 && i + 8 <= n) { // eight ASCII bytes at a time
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                units -= 8;
+                continue;
+            }
+        }
         const unsigned char b = bytes[i];
         if (b < 0x80) {
             ++i;
