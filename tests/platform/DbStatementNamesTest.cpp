@@ -40,6 +40,30 @@ TEST(DbStatementNames, ReadingsOfATableAndOfAWithQuery)
         {"select id, row_number() over w, rank() over w from t window w as (order by id)", "t",
          1, 1, ""},
         {"select cast(ts as timestamp with time zone) from t", "t", 1, 1, ""},
+        // An alias in quotes glued to the table is no qualifier; MariaDB's "#" ends a name.
+        {"select a.id, \".\".v from t a join t\".\" on \".\".id = a.id", "t", 2, 2, ""},
+        {"select a.id, `.`.v from t a join t`.` on `.`.id = a.id", "t", 2, 2, ""},
+        {"select a.id, b.v from t a join t#\n b on b.id = a.id", "t", 2, 2, ""},
+        // A WITH query's definition behind any dialect's comments or quotes, and a reading
+        // behind a commented-out OVER.
+        {"with c /**/ as (select v, id from t) select a.id, b.v from c a join c b on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with c --x\n as (select v, id from t) select a.id, b.v from c a join c b on b.id = "
+         "a.id",
+         "t", 1, 1, "c"},
+        {"with c /* /* */ */ as /*! materialized */ (select v, id from t) select a.id, b.v from "
+         "c a join c b on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with c (id /* ) */, v) as (select id, v from t) select a.id, b.v from c a join c b "
+         "on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with \"c \" as (select v, id from t) select a.id, b.v from \"c \" a join \"c \" b "
+         "on b.id = a.id",
+         "t", 1, 1, "c "},
+        {"with [a\"b] as (select v, id from t) select a.id from [a\"b] a", "t", 1, 1, "a\"b"},
+        {"with c as (select v, id from t) select a.id, b.v from c a join -- over\n c b on b.id "
+         "= a.id",
+         "t", 1, 1, "c"},
     };
     for (const Case &c : cases) {
         const QString sql = QString::fromUtf8(c.sql), table = QString::fromUtf8(c.table);
@@ -49,6 +73,15 @@ TEST(DbStatementNames, ReadingsOfATableAndOfAWithQuery)
         EXPECT_EQ(TDbStatementNames::TextMentions(sql, table), c.text);
         EXPECT_EQ(TDbStatementNames::RepeatedWithQuery(sql), QString::fromUtf8(c.repeatedWith));
     }
+}
+
+// A compound statement is found also where a dialect's string hides the word from our tokens.
+TEST(DbStatementNames, CompoundStatements)
+{
+    EXPECT_TRUE(TDbStatementNames::IsCompound(
+        QStringLiteral("select v, id, q'{'}' from o union all select v, id, '' from t")));
+    EXPECT_TRUE(TDbStatementNames::IsCompound(QStringLiteral("select id from t EXCEPT select 1")));
+    EXPECT_FALSE(TDbStatementNames::IsCompound(QStringLiteral("select union_id from t")));
 }
 
 } // namespace

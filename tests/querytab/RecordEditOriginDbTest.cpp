@@ -296,6 +296,27 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         {"with next as (select v, id from %2) select a.id, b.v from next a join next b "
          "on b.id = a.id + 1 order by a.id",
          "two", "three", refused, {}},
+        // A WITH query's definition behind a comment, a reading behind a commented-out OVER,
+        // a second reading of base behind a quoted alias "." glued to it (or MariaDB's "#"),
+        // and a MariaDB view beside its own table, which the server names as that table.
+        {"with c /**/ as (select v, id from %2) select a.id, b.v from c a join c b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}},
+        {"with c as (select v, id from %2) select a.id, b.v from c a join -- over\n c b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}},
+        {"select a.id, \".\".v from %2 a join %2\".\" on \".\".id = a.id + 1 order by a.id",
+         "two", "three", "more than one table", {}, false, "edited", {},
+         {Kind::Pg, Kind::Firebird, Kind::OdbcSqlite}},
+        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id", "one",
+         "three", refused, {}},
+        // Firebird's q'{'}' hid the UNION from our tokens.
+        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2", "one", "two",
+         "UNION", {}, false, "edited", {}, {Kind::Firebird}},
         // A named window read twice reads no rows.
         {"select v, id, row_number() over w as rn, rank() over w as rk from %2 "
          "window w as (order by id) order by id",
