@@ -460,6 +460,39 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
     EXPECT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
 }
 
+// SQLite: a NUMERIC key keeps 2^53 + 1 an integer, which the driver gives a double's column.
+// The edited row keeps its own key in the grid, so the row read back and a second edit of it
+// reach that row, never its neighbour 2^53.
+TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite NUMERIC affinity";
+    const QString nk = DbTest::UniqueName("tvm_ren");
+    drops << DbTest::DropTable(kind, nk);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (k numeric primary key, v text)").arg(nk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (9007199254740993, 'odd'), "
+                                       "(9007199254740992, 'even')")
+                            .arg(nk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by v desc;").arg(nk));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("edited"));
+    EXPECT_EQ(G().GetCellText(1, 1, false) + u'|' + G().GetCellText(2, 1, false),
+              QStringLiteral("9007199254740993|edited"));
+    Edit(1, 2, QStringLiteral("again"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select quote(k) || '|' || v from %1 order by k")
+                                          .arg(nk),
+                                      dir.filePath(QStringLiteral("t.db")))
+                  .join(u' ')
+                  .toUtf8()
+                  .toHex(' ')
+                  .toStdString(),
+              QByteArray("9007199254740992|even 9007199254740993|again").toHex(' ').toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
 // parent's. An edit that would change both is undone, and the grid keeps showing each row as
 // it was fetched, never another row read again by the same key.
