@@ -493,6 +493,36 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
+// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
+// edit of the old row changed the current one: refused, and nothing changes.
+TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB system versioning";
+    const QString sv = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
+                         "versioning"),
+          QStringLiteral("insert into %1 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1")})
+        DbTest::Ddl(Conn(), sql.arg(sv));
+    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
+                                           "%1 for system_time all order by row_start, v")
+                                .arg(sv);
+    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(
+        TestSupport::ClientRows(kind, history, QString()).join(u' ').toUtf8().toHex(' ').toStdString(),
+        before.join(u' ').toUtf8().toHex(' ').toStdString());
+}
+
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
 // parent's. An edit that would change both is undone, and the grid keeps showing each row as
 // it was fetched, never another row read again by the same key.

@@ -864,6 +864,16 @@ QString TMysqlSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnD
     if (std::none_of(columns.begin(), columns.end(),
                      [](const TDbColumnDesc &c) { return !c.BaseTable.isEmpty(); }))
         return {};
+    // FOR SYSTEM_TIME reads a versioned table's history, whose rows share the current row's
+    // key: an edit of one would change the current row.
+    if (TDbStatementNames::TextMentions(sql, QStringLiteral("system_time")) != 0) {
+        for (TDbColumnDesc &c : columns) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+        return QStringLiteral("The result cannot be modified: it reads a table's history (FOR "
+                              "SYSTEM_TIME), whose rows share their key with the current row.");
+    }
     // Every view the login can see, found in the raw text as the table count finds a table.
     const auto views = Query(QStringLiteral("SELECT DISTINCT TABLE_NAME FROM "
                                             "information_schema.VIEWS"),
