@@ -447,17 +447,49 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
                   .toStdString(),
               QByteArray("blob|X'31'|blob integer|1|edited").toHex(' ').toStdString())
         << dialogs.MessageTexts().join("\n").toStdString();
+}
 
-    // A generated column declared NOT NULL UNIQUE is a key like any other.
+// A generated column declared NOT NULL UNIQUE as the key: an edit of the column it is computed
+// from moves the key. PostgreSQL gives the written row back, so the grid row keeps the key that
+// names it; SQLite's driver does not, so the result is refused (before, the grid row kept the
+// old key, and a later edit of it changed the row that had come to hold that key).
+TEST_P(RecordEditOriginDb, AGeneratedKeyFollowsTheEditThatMovesIt)
+{
+    if (kind != Kind::Pg && kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "no NOT NULL unique generated column";
     const QString gk = DbTest::UniqueName("tvm_reg");
     drops << DbTest::DropTable(kind, gk);
-    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, g integer generated always "
-                                       "as (a * 2) stored not null unique, v text)")
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer not null, g integer "
+                                       "generated always as (a * 2) stored not null unique, "
+                                       "v varchar(20))")
                             .arg(gk));
-    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (1, 'one')").arg(gk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (11, 'r1')").arg(gk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (12, 'r2')").arg(gk));
     tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select g, v from %1;").arg(gk));
-    EXPECT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Run(QStringLiteral("select g, a, v from %1 order by v;").arg(gk));
+    if (kind == Kind::OdbcSqlite) {
+        EXPECT_EQ(G().GridMode(), gmBrowse);
+        EXPECT_TRUE(Pane().contains(QStringLiteral("generated"))) << Pane().toStdString();
+    } else {
+        ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+        Edit(2, 2, QStringLiteral("15")); // r2: g 24 -> 30
+        Edit(1, 2, QStringLiteral("12")); // r1: g 22 -> 24, r2's old key
+        Edit(2, 3, QStringLiteral("X"));  // r2 again
+        tab->FinishEditingClick();
+    }
+    const QString want = kind == Kind::OdbcSqlite ? QStringLiteral("22|11|r1 24|12|r2")
+                                                  : QStringLiteral("24|12|r1 30|15|X");
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select g || '|' || a || '|' || v from %1 "
+                                                     "order by a")
+                                          .arg(gk),
+                                      dir.filePath(QStringLiteral("t.db")))
+                  .join(u' ')
+                  .toUtf8()
+                  .toHex(' ')
+                  .toStdString(),
+              want.toUtf8().toHex(' ').toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
 }
 
 // SQLite: a NUMERIC key keeps 2^53 + 1 an integer, which the driver gives a double's column.
