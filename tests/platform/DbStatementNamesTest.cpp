@@ -64,14 +64,22 @@ TEST(DbStatementNames, ReadingsOfATableAndOfAWithQuery)
         {"with c as (select v, id from t) select a.id, b.v from c a join -- over\n c b on b.id "
          "= a.id",
          "t", 1, 1, "c"},
+        // PostgreSQL reads a name past 63 bytes as its first 63.
+        {"select a.id, b.v from L a join Lx b on b.id = a.id", "L", 1, 2, ""},
+        {"with Lx as (select v, id from t) select a.id, b.v from Ly a join Lz b on b.id = a.id",
+         "t", 1, 1, "Lx"},
+        {"select a.id, b.v from L a join \"L.x\" b on b.id = a.id", "L", 1, 2, ""},
     };
     for (const Case &c : cases) {
-        const QString sql = QString::fromUtf8(c.sql), table = QString::fromUtf8(c.table);
+        // "L" stands for a name of 63 letters, which PostgreSQL cuts a longer name to.
+        const QString sql = QString::fromUtf8(c.sql).replace(u'L', QString(63, u'c'));
+        const QString table = QString::fromUtf8(c.table).replace(u'L', QString(63, u'c'));
         SCOPED_TRACE(c.sql);
         if (c.tokens >= 0)
             EXPECT_EQ(TDbStatementNames::TableMentions(sql, table), c.tokens);
         EXPECT_EQ(TDbStatementNames::TextMentions(sql, table), c.text);
-        EXPECT_EQ(TDbStatementNames::RepeatedWithQuery(sql), QString::fromUtf8(c.repeatedWith));
+        EXPECT_EQ(TDbStatementNames::RepeatedWithQuery(sql),
+                  QString::fromUtf8(c.repeatedWith).replace(u'L', QString(63, u'c')));
     }
 }
 

@@ -314,6 +314,11 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
          "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
         {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id", "one",
          "three", refused, {}},
+        // PostgreSQL reads names past 63 bytes as their first 63: three spellings, one name.
+        {"with " + QString(63, u'c') + "x as (select v, id from %2) select a.id, b.v from " +
+             QString(63, u'c') + "y a join " + QString(63, u'c') +
+             "z b on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}, false, "edited", {}, {Kind::Pg}},
         // Firebird's q'{'}' hid the UNION from our tokens.
         {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2", "one", "two",
          "UNION", {}, false, "edited", {}, {Kind::Firebird}},

@@ -145,22 +145,59 @@ QList<qsizetype> WholeWords(const QString &Sql, const QString &Word)
     return out;
 }
 
+// PostgreSQL cuts a name to its first 63 bytes (at a character's end): a longer name in the
+// text stands for the cut one.
+constexpr int kCutNameBytes = 63;
+
+QString CutName(const QString &Name)
+{
+    QString out;
+    int bytes = 0;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const bool pair = Name.at(i).isHighSurrogate() && i + 1 < Name.size();
+        const uint code = pair ? QChar::surrogateToUcs4(Name.at(i), Name.at(i + 1))
+                               : Name.at(i).unicode();
+        const int size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > kCutNameBytes)
+            break;
+        bytes += size;
+        out += Name.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+    }
+    return out;
+}
+
 // Where Name stands in Sql as a whole name, other than as a qualifier (a name followed by a
-// dot, after its own closing quote and blanks).
+// dot, after its own closing quote and blanks). A name near PostgreSQL's cut also stands
+// where a longer one begins with it.
 QList<qsizetype> RawPlaces(const QString &Sql, const QString &Name)
 {
     QList<qsizetype> out;
     const qsizetype n = Sql.size();
-    for (const qsizetype at : WholeWords(Sql, Name)) {
-        qsizetype next = at + Name.size();
-        // Only the quote that opened the name closes it: in t"." the quoted "." is an alias.
+    const QString cut = CutName(Name);
+    if (cut.isEmpty())
+        return out;
+    const bool mayBeCut = cut.toUtf8().size() > kCutNameBytes - 4;
+    for (qsizetype at = Sql.indexOf(cut, 0, Qt::CaseInsensitive); at >= 0;
+         at = Sql.indexOf(cut, at + 1, Qt::CaseInsensitive)) {
+        qsizetype next = at + cut.size();
+        if (at > 0 && InName(Sql.at(at - 1)))
+            continue;
+        bool whole = next >= n || !InName(Sql.at(next));
+        if (!whole && !mayBeCut)
+            continue;
+        // Only the quote that opened the name closes it (in t"." the quoted "." is an alias),
+        // and a name whose quote is still open goes on ("t.x" is one name).
         const QChar open = at > 0 ? Sql.at(at - 1) : QChar();
         const QChar close = open == u'[' ? QChar(u']') : open;
-        if ((open == u'"' || open == u'`' || open == u'[') && next < n && Sql.at(next) == close)
+        const bool quoted = open == u'"' || open == u'`' || open == u'[';
+        if (whole && quoted && next < n && Sql.at(next) == close)
             ++next;
-        while (next < n && Sql.at(next).isSpace())
+        else if (quoted)
+            whole = false;
+        while (whole && next < n && Sql.at(next).isSpace())
             ++next;
-        if (next < n && Sql.at(next) == u'.')
+        if (whole && next < n && Sql.at(next) == u'.')
             continue;
         out.append(at);
     }
