@@ -213,6 +213,13 @@ protected:
         if (G().RowEditing())
             Key(Qt::Key_Escape);
     }
+    // The rows of sql read by the server's own client, joined by blanks, in hex.
+    std::string ClientHex(const QString &sql)
+    {
+        return Hex(
+            TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db"))).join(u' '));
+    }
+    static std::string Hex(const QString &text) { return text.toUtf8().toHex(' ').toStdString(); }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -412,15 +419,9 @@ TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
     tab->FinishEditingClick();
     EXPECT_EQ(G().GetCellText(1, RowOf(QStringLiteral("edited")), false), QStringLiteral("A"))
         << dialogs.MessageTexts().join("\n").toStdString();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select k || '|' || v from %1 order by k collate binary")
-                                          .arg(nc),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              QByteArray("A|edited a|lower").toHex(' ').toStdString());
+    EXPECT_EQ(ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary")
+                            .arg(nc)),
+              Hex(QStringLiteral("A|edited a|lower")));
 }
 
 // SQLite: a key column declared BLOB keeps 1, '1' and X'31' apart, which the driver reads as
@@ -441,16 +442,10 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
     Edit(RowOf(QStringLiteral("int")), 2, QStringLiteral("edited"));
     Delete(RowOf(QStringLiteral("text")));
     tab->FinishEditingClick();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select typeof(k) || '|' || quote(k) || '|' "
-                                                     "|| v from %1 order by v")
-                                          .arg(bk),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              QByteArray("blob|X'31'|blob integer|1|edited").toHex(' ').toStdString())
+    EXPECT_EQ(ClientHex(QStringLiteral("select typeof(k) || '|' || quote(k) || '|' || v from %1 "
+                                       "order by v")
+                            .arg(bk)),
+              Hex(QStringLiteral("blob|X'31'|blob integer|1|edited")))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -484,16 +479,9 @@ TEST_P(RecordEditOriginDb, AGeneratedKeyFollowsTheEditThatMovesIt)
     }
     const QString want = kind == Kind::OdbcSqlite ? QStringLiteral("22|11|r1 24|12|r2")
                                                   : QStringLiteral("24|12|r1 30|15|X");
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select g || '|' || a || '|' || v from %1 "
-                                                     "order by a")
-                                          .arg(gk),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              want.toUtf8().toHex(' ').toStdString())
+    EXPECT_EQ(ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a")
+                            .arg(gk)),
+              Hex(want))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -518,15 +506,8 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
               QStringLiteral("9007199254740993|edited"));
     Edit(1, 2, QStringLiteral("again"));
     tab->FinishEditingClick();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select quote(k) || '|' || v from %1 order by k")
-                                          .arg(nk),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              QByteArray("9007199254740992|even 9007199254740993|again").toHex(' ').toStdString())
+    EXPECT_EQ(ClientHex(QStringLiteral("select quote(k) || '|' || v from %1 order by k").arg(nk)),
+              Hex(QStringLiteral("9007199254740992|even 9007199254740993|again")))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -555,9 +536,7 @@ TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
     if (G().GridMode() != gmBrowse)
         Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
     tab->FinishEditingClick();
-    EXPECT_EQ(
-        TestSupport::ClientRows(kind, history, QString()).join(u' ').toUtf8().toHex(' ').toStdString(),
-        before.join(u' ').toUtf8().toHex(' ').toStdString());
+    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
 }
 
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the

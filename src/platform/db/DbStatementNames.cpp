@@ -76,8 +76,8 @@ QList<Token> Tokens(const QString &Sql)
             out.append({TokenKind::Name, quoted(c == u'[' ? u']' : c)});
         } else if (c.isLetter() || c == u'_') {
             const qsizetype start = i;
-            while (i < n && (Sql.at(i).isLetterOrNumber() || Sql.at(i) == u'_' ||
-                             Sql.at(i) == u'$'))
+            while (i < n &&
+                   (Sql.at(i).isLetterOrNumber() || Sql.at(i) == u'_' || Sql.at(i) == u'$'))
                 ++i;
             const QString word = Sql.mid(start, i - start);
             out.append({IsKeyword(word) ? TokenKind::Word : TokenKind::Name, word});
@@ -155,8 +155,8 @@ QString CutName(const QString &Name)
     int bytes = 0;
     for (qsizetype i = 0; i < Name.size(); ++i) {
         const bool pair = Name.at(i).isHighSurrogate() && i + 1 < Name.size();
-        const uint code = pair ? QChar::surrogateToUcs4(Name.at(i), Name.at(i + 1))
-                               : Name.at(i).unicode();
+        const uint code =
+            pair ? QChar::surrogateToUcs4(Name.at(i), Name.at(i + 1)) : Name.at(i).unicode();
         const int size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         if (bytes + size > kCutNameBytes)
             break;
