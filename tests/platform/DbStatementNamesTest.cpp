@@ -40,15 +40,56 @@ TEST(DbStatementNames, ReadingsOfATableAndOfAWithQuery)
         {"select id, row_number() over w, rank() over w from t window w as (order by id)", "t",
          1, 1, ""},
         {"select cast(ts as timestamp with time zone) from t", "t", 1, 1, ""},
+        // An alias in quotes glued to the table is no qualifier; MariaDB's "#" ends a name.
+        {"select a.id, \".\".v from t a join t\".\" on \".\".id = a.id", "t", 2, 2, ""},
+        {"select a.id, `.`.v from t a join t`.` on `.`.id = a.id", "t", 2, 2, ""},
+        {"select a.id, b.v from t a join t#\n b on b.id = a.id", "t", 2, 2, ""},
+        // A WITH query's definition behind any dialect's comments or quotes, and a reading
+        // behind a commented-out OVER.
+        {"with c /**/ as (select v, id from t) select a.id, b.v from c a join c b on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with c --x\n as (select v, id from t) select a.id, b.v from c a join c b on b.id = "
+         "a.id",
+         "t", 1, 1, "c"},
+        {"with c /* /* */ */ as /*! materialized */ (select v, id from t) select a.id, b.v from "
+         "c a join c b on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with c (id /* ) */, v) as (select id, v from t) select a.id, b.v from c a join c b "
+         "on b.id = a.id",
+         "t", 1, 1, "c"},
+        {"with \"c \" as (select v, id from t) select a.id, b.v from \"c \" a join \"c \" b "
+         "on b.id = a.id",
+         "t", 1, 1, "c "},
+        {"with [a\"b] as (select v, id from t) select a.id from [a\"b] a", "t", 1, 1, "a\"b"},
+        {"with c as (select v, id from t) select a.id, b.v from c a join -- over\n c b on b.id "
+         "= a.id",
+         "t", 1, 1, "c"},
+        // PostgreSQL reads a name past 63 bytes as its first 63.
+        {"select a.id, b.v from L a join Lx b on b.id = a.id", "L", 1, 2, ""},
+        {"with Lx as (select v, id from t) select a.id, b.v from Ly a join Lz b on b.id = a.id",
+         "t", 1, 1, "Lx"},
+        {"select a.id, b.v from L a join \"L.x\" b on b.id = a.id", "L", 1, 2, ""},
     };
     for (const Case &c : cases) {
-        const QString sql = QString::fromUtf8(c.sql), table = QString::fromUtf8(c.table);
+        // "L" stands for a name of 63 letters, which PostgreSQL cuts a longer name to.
+        const QString sql = QString::fromUtf8(c.sql).replace(u'L', QString(63, u'c'));
+        const QString table = QString::fromUtf8(c.table).replace(u'L', QString(63, u'c'));
         SCOPED_TRACE(c.sql);
         if (c.tokens >= 0)
             EXPECT_EQ(TDbStatementNames::TableMentions(sql, table), c.tokens);
         EXPECT_EQ(TDbStatementNames::TextMentions(sql, table), c.text);
-        EXPECT_EQ(TDbStatementNames::RepeatedWithQuery(sql), QString::fromUtf8(c.repeatedWith));
+        EXPECT_EQ(TDbStatementNames::RepeatedWithQuery(sql),
+                  QString::fromUtf8(c.repeatedWith).replace(u'L', QString(63, u'c')));
     }
+}
+
+// A compound statement is found also where a dialect's string hides the word from our tokens.
+TEST(DbStatementNames, CompoundStatements)
+{
+    EXPECT_TRUE(TDbStatementNames::IsCompound(
+        QStringLiteral("select v, id, q'{'}' from o union all select v, id, '' from t")));
+    EXPECT_TRUE(TDbStatementNames::IsCompound(QStringLiteral("select id from t EXCEPT select 1")));
+    EXPECT_FALSE(TDbStatementNames::IsCompound(QStringLiteral("select union_id from t")));
 }
 
 } // namespace

@@ -182,6 +182,20 @@ TEST(DbValues, ExactTextCellsSitBesideTypedAndVariableCells)
     EXPECT_EQ(numbers.GetVariant(0, 0), QVariant(QStringLiteral("$92,233,720,368,547,758.07")));
     EXPECT_EQ(numbers.GetVariant(0, 1), QVariant(qlonglong(12)));
     EXPECT_EQ(numbers.GetVariant(0, 2), QVariant(QStringLiteral("-838:59:59")));
+    // An integer past what a double holds (SQLite's NUMERIC key 2^53 + 1) stays its text; one
+    // the double holds, or a decimal, is the double.
+    TDbRowStore big({TDbStorage::Double, TDbStorage::Double, TDbStorage::Double});
+    big.BeginRow();
+    big.SetVariant(0, QStringLiteral("9007199254740993"));
+    big.SetVariant(1, QStringLiteral("-9007199254740992"));
+    big.SetVariant(2, QStringLiteral("0.30000000000000004"));
+    big.EndRow();
+    EXPECT_TRUE(big.IsExactText(0, 0));
+    EXPECT_EQ(big.GetVariant(0, 0).toString(), QStringLiteral("9007199254740993"));
+    EXPECT_FALSE(big.IsExactText(0, 1));
+    EXPECT_EQ(big.GetDouble(0, 1), -9007199254740992.0);
+    EXPECT_FALSE(big.IsExactText(0, 2));
+    EXPECT_EQ(big.GetDouble(0, 2), 0.30000000000000004);
 }
 
 TEST(DbValues, RetypingOneColumnKeepsTheExactTextOfTheOthers)

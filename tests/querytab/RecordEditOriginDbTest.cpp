@@ -213,6 +213,13 @@ protected:
         if (G().RowEditing())
             Key(Qt::Key_Escape);
     }
+    // The rows of sql read by the server's own client, joined by blanks, in hex.
+    std::string ClientHex(const QString &sql)
+    {
+        return Hex(
+            TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db"))).join(u' '));
+    }
+    static std::string Hex(const QString &text) { return text.toUtf8().toHex(' ').toStdString(); }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -296,6 +303,32 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         {"with next as (select v, id from %2) select a.id, b.v from next a join next b "
          "on b.id = a.id + 1 order by a.id",
          "two", "three", refused, {}},
+        // A WITH query's definition behind a comment, a reading behind a commented-out OVER,
+        // a second reading of base behind a quoted alias "." glued to it (or MariaDB's "#"),
+        // and a MariaDB view beside its own table, which the server names as that table.
+        {"with c /**/ as (select v, id from %2) select a.id, b.v from c a join c b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}},
+        {"with c as (select v, id from %2) select a.id, b.v from c a join -- over\n c b "
+         "on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}},
+        {"select a.id, \".\".v from %2 a join %2\".\" on \".\".id = a.id + 1 order by a.id",
+         "two", "three", "more than one table", {}, false, "edited", {},
+         {Kind::Pg, Kind::Firebird, Kind::OdbcSqlite}},
+        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id", "one",
+         "three", refused, {}},
+        // PostgreSQL reads names past 63 bytes as their first 63: three spellings, one name.
+        {"with " + QString(63, u'c') + "x as (select v, id from %2) select a.id, b.v from " +
+             QString(63, u'c') + "y a join " + QString(63, u'c') +
+             "z b on b.id = a.id + 1 order by a.id",
+         "two", "three", "more than once", {}, false, "edited", {}, {Kind::Pg}},
+        // Firebird's q'{'}' hid the UNION from our tokens.
+        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2", "one", "two",
+         "UNION", {}, false, "edited", {}, {Kind::Firebird}},
         // A named window read twice reads no rows.
         {"select v, id, row_number() over w as rn, rank() over w as rk from %2 "
          "window w as (order by id) order by id",
@@ -386,15 +419,9 @@ TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
     tab->FinishEditingClick();
     EXPECT_EQ(G().GetCellText(1, RowOf(QStringLiteral("edited")), false), QStringLiteral("A"))
         << dialogs.MessageTexts().join("\n").toStdString();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select k || '|' || v from %1 order by k collate binary")
-                                          .arg(nc),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              QByteArray("A|edited a|lower").toHex(' ').toStdString());
+    EXPECT_EQ(ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary")
+                            .arg(nc)),
+              Hex(QStringLiteral("A|edited a|lower")));
 }
 
 // SQLite: a key column declared BLOB keeps 1, '1' and X'31' apart, which the driver reads as
@@ -415,28 +442,101 @@ TEST_P(RecordEditOriginDb, ABlobKeyReachesTheRowOfItsClass)
     Edit(RowOf(QStringLiteral("int")), 2, QStringLiteral("edited"));
     Delete(RowOf(QStringLiteral("text")));
     tab->FinishEditingClick();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select typeof(k) || '|' || quote(k) || '|' "
-                                                     "|| v from %1 order by v")
-                                          .arg(bk),
-                                      dir.filePath(QStringLiteral("t.db")))
-                  .join(u' ')
-                  .toUtf8()
-                  .toHex(' ')
-                  .toStdString(),
-              QByteArray("blob|X'31'|blob integer|1|edited").toHex(' ').toStdString())
+    EXPECT_EQ(ClientHex(QStringLiteral("select typeof(k) || '|' || quote(k) || '|' || v from %1 "
+                                       "order by v")
+                            .arg(bk)),
+              Hex(QStringLiteral("blob|X'31'|blob integer|1|edited")))
         << dialogs.MessageTexts().join("\n").toStdString();
+}
 
-    // A generated column declared NOT NULL UNIQUE is a key like any other.
+// A generated column declared NOT NULL UNIQUE as the key: an edit of the column it is computed
+// from moves the key. PostgreSQL gives the written row back, so the grid row keeps the key that
+// names it; SQLite's driver does not, so the result is refused (before, the grid row kept the
+// old key, and a later edit of it changed the row that had come to hold that key).
+TEST_P(RecordEditOriginDb, AGeneratedKeyFollowsTheEditThatMovesIt)
+{
+    if (kind != Kind::Pg && kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "no NOT NULL unique generated column";
     const QString gk = DbTest::UniqueName("tvm_reg");
     drops << DbTest::DropTable(kind, gk);
-    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, g integer generated always "
-                                       "as (a * 2) stored not null unique, v text)")
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer not null, g integer "
+                                       "generated always as (a * 2) stored not null unique, "
+                                       "v varchar(20))")
                             .arg(gk));
-    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (1, 'one')").arg(gk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (11, 'r1')").arg(gk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (a, v) values (12, 'r2')").arg(gk));
     tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select g, v from %1;").arg(gk));
-    EXPECT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Run(QStringLiteral("select g, a, v from %1 order by v;").arg(gk));
+    if (kind == Kind::OdbcSqlite) {
+        EXPECT_EQ(G().GridMode(), gmBrowse);
+        EXPECT_TRUE(Pane().contains(QStringLiteral("generated"))) << Pane().toStdString();
+    } else {
+        ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+        Edit(2, 2, QStringLiteral("15")); // r2: g 24 -> 30
+        Edit(1, 2, QStringLiteral("12")); // r1: g 22 -> 24, r2's old key
+        Edit(2, 3, QStringLiteral("X"));  // r2 again
+        tab->FinishEditingClick();
+    }
+    const QString want = kind == Kind::OdbcSqlite ? QStringLiteral("22|11|r1 24|12|r2")
+                                                  : QStringLiteral("24|12|r1 30|15|X");
+    EXPECT_EQ(ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a")
+                            .arg(gk)),
+              Hex(want))
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+// SQLite: a NUMERIC key keeps 2^53 + 1 an integer, which the driver gives a double's column.
+// The edited row keeps its own key in the grid, so the row read back and a second edit of it
+// reach that row, never its neighbour 2^53.
+TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite NUMERIC affinity";
+    const QString nk = DbTest::UniqueName("tvm_ren");
+    drops << DbTest::DropTable(kind, nk);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (k numeric primary key, v text)").arg(nk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (9007199254740993, 'odd'), "
+                                       "(9007199254740992, 'even')")
+                            .arg(nk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by v desc;").arg(nk));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("edited"));
+    EXPECT_EQ(G().GetCellText(1, 1, false) + u'|' + G().GetCellText(2, 1, false),
+              QStringLiteral("9007199254740993|edited"));
+    Edit(1, 2, QStringLiteral("again"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(ClientHex(QStringLiteral("select quote(k) || '|' || v from %1 order by k").arg(nk)),
+              Hex(QStringLiteral("9007199254740992|even 9007199254740993|again")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
+// edit of the old row changed the current one: refused, and nothing changes.
+TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB system versioning";
+    const QString sv = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
+                         "versioning"),
+          QStringLiteral("insert into %1 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1")})
+        DbTest::Ddl(Conn(), sql.arg(sv));
+    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
+                                           "%1 for system_time all order by row_start, v")
+                                .arg(sv);
+    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
 }
 
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the

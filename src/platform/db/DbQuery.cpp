@@ -677,6 +677,18 @@ void TDbQuery::ResolveKey()
         }
         if (key.isEmpty())
             return;
+        // A generated key moves when an edit changes what it is computed from, and where the
+        // server does not give the written row back the grid row would keep the old key,
+        // which may by then name another row.
+        for (int f : key)
+            if (!UpdateReturnsRow() && keys->Generated.contains(cols[f].BaseColumn)) {
+                m_readOnlyReason =
+                    QStringLiteral("The result cannot be modified: its key column \"%1\" is "
+                                   "generated from other columns, and the driver does not give "
+                                   "back the key an edit leaves.")
+                        .arg(cols[f].BaseColumn);
+                return;
+            }
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =
@@ -875,10 +887,15 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
             }());
             // A row read again by its key must be the only one: two (a child table's row of
             // the same key, a key compared by a looser collation) leave the grid as it is.
-            c->Fetch(returned, readOnly ? 2 : 1);
+            // A write that returns two rows changed two, and is undone for it.
+            c->Fetch(returned, 2);
             m_pendingKey.clear();
             m_pendingClasses.clear();
             m_returnedRow.reset();
+            if (!readOnly && returned.RowCount() > 1) {
+                c->Close();
+                return qint64(returned.RowCount());
+            }
             if (readOnly && returned.RowCount() > 1) {
                 c->Close();
                 throw EDbError(QStringLiteral(
@@ -1056,6 +1073,13 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     RunEdit(sql, bound);
 }
 
+bool TDbQuery::UpdateReturnsRow() const
+{
+    // (The SQLite ODBC driver runs RETURNING but gives no rows of it.)
+    return m_connection->DatabaseInfo().ProductName.contains(QLatin1String("postgres"),
+                                                             Qt::CaseInsensitive);
+}
+
 void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVector<bool> &modified)
 {
     ResolveKey();
@@ -1076,9 +1100,18 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
     if (sets.isEmpty())
         return;
     const QString where = KeyCondition(row, bound);
-    RunEdit(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where),
-            bound);
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where);
+    // The row as the server wrote it: a key it computes (a generated column, a trigger) moves
+    // with the edit, and the grid row must keep the key that now names it.
+    if (UpdateReturnsRow()) {
+        QStringList all;
+        for (const auto &f : m_fields)
+            if (!f->Desc().BaseColumn.isEmpty())
+                all.append(QuoteName(f->Desc().BaseColumn));
+        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    }
+    RunEdit(sql, bound);
 }
 
 void TDbQuery::WriteDelete(int row)

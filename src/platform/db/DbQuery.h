@@ -157,6 +157,8 @@ private:
     QString QuoteName(const QString &name) const;
     // readOnly: the statement only reads (a row read again), so it may run twice.
     qint64 RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly = false);
+    // The server gives back the row an UPDATE leaves (RETURNING).
+    bool UpdateReturnsRow() const;
     // The storage classes of a row read again (RefreshCurrentRow), where the store keeps them.
     QByteArray RefreshedClasses(int row);
     void RunEdit(const QString &sql, const QVector<QVariant> &values);

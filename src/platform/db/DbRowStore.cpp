@@ -6,6 +6,7 @@
 #include "platform/KeptBytesUtf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,6 +72,23 @@ bool IsVar(TDbStorage s)
 bool CanHoldExactText(TDbStorage s)
 {
     return !IsVar(s) && s != TDbStorage::Bool;
+}
+
+// An integer's text the double read from it does not hold (past 2^53: 9007199254740993), as
+// SQLite keeps it in a NUMERIC column: a key read back that way would name its neighbour.
+bool IntegerPastDouble(const QByteArray &Text, double D)
+{
+    qsizetype i = Text.startsWith('-') || Text.startsWith('+') ? 1 : 0;
+    if (i == Text.size())
+        return false;
+    for (qsizetype k = i; k < Text.size(); ++k)
+        if (Text.at(k) < '0' || Text.at(k) > '9')
+            return false;
+    while (i + 1 < Text.size() && Text.at(i) == '0')
+        ++i;
+    const QByteArray digits = Text.mid(i);
+    const QByteArray held = QByteArray::number(std::fabs(D), 'f', 0);
+    return held != digits;
 }
 
 template <typename T> T Load(const uint8_t *p)
@@ -280,8 +298,10 @@ void TDbRowStore::SetVariant(int col, const QVariant &value)
         } else {
             double d = 0;
             const QByteArray latin = text.toLatin1();
-            ok = DbTextParse::ParseDouble(latin.constData(), latin.size(), d);
-            SetDouble(col, ok ? d : 0);
+            ok = DbTextParse::ParseDouble(latin.constData(), latin.size(), d) &&
+                 !IntegerPastDouble(latin, d);
+            if (ok)
+                SetDouble(col, d);
         }
         if (!ok) {
             const QByteArray utf8 = text.toUtf8();

@@ -21,9 +21,12 @@ public:
     static int TextMentions(const QString &Sql, const QString &Table);
     // The first WITH query read more than once (named in two places besides its own
     // definition, in the raw text), or an empty text. Each reading is another occurrence of
-    // the tables in it, though the statement names them once.
+    // the tables in it, though the statement names them once. A definition is found with any
+    // dialect's comments around its AS and under any quotes; a name holding a quote counts as
+    // read again (it may be written another way).
     static QString RepeatedWithQuery(const QString &Sql);
     // True when the statement joins SELECTs by UNION, INTERSECT or EXCEPT anywhere (also in
-    // a subquery): the server then describes each column by its first SELECT alone.
+    // a subquery): the server then describes each column by its first SELECT alone. Read in
+    // the raw text, so the word in a string or comment counts too.
     static bool IsCompound(const QString &Sql);
 };

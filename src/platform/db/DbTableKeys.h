@@ -9,6 +9,7 @@
 // order; an empty name stands for an expression), and which of its columns are NOT NULL.
 // Where a backend tells them, the collations the key's index compares its columns by (in the
 // same order; empty for a column compared as the column itself compares).
+// Generated columns, whose values an edit of other columns moves.
 struct TDbTableKeys
 {
     struct TUnique
@@ -21,4 +22,6 @@ struct TDbTableKeys
     QStringList PrimaryKeyCollations;
     QVector<TUnique> UniqueIndexes;
     QSet<QString> NotNull;
+    // Columns the server computes from others (generated columns), where the backend tells.
+    QSet<QString> Generated;
 };

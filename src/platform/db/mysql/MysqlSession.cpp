@@ -12,6 +12,7 @@
 #include "platform/db/DbField.h"
 #include "platform/db/DbSessionSupport.h"
 #include "platform/db/DbSingle.h"
+#include "platform/db/DbStatementNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -856,6 +857,43 @@ QVector<QVector<QVariant>> TMysqlSession::Query(const QString &sql,
                                                 QVector<TDbColumnDesc> *columns)
 {
     return DbSessionSupport::ReadAndClose(*Execute(sql, params, 0), columns);
+}
+
+QString TMysqlSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns)
+{
+    if (std::none_of(columns.begin(), columns.end(),
+                     [](const TDbColumnDesc &c) { return !c.BaseTable.isEmpty(); }))
+        return {};
+    // FOR SYSTEM_TIME reads a versioned table's history, whose rows share the current row's
+    // key: an edit of one would change the current row.
+    if (TDbStatementNames::TextMentions(sql, QStringLiteral("system_time")) != 0) {
+        for (TDbColumnDesc &c : columns) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+        return QStringLiteral("The result cannot be modified: it reads a table's history (FOR "
+                              "SYSTEM_TIME), whose rows share their key with the current row.");
+    }
+    // Every view the login can see, found in the raw text as the table count finds a table.
+    const auto views = Query(QStringLiteral("SELECT DISTINCT TABLE_NAME FROM "
+                                            "information_schema.VIEWS"),
+                             {});
+    for (const auto &row : views) {
+        const QString view = row.value(0).toString();
+        if (view.isEmpty() || TDbStatementNames::TextMentions(sql, view) == 0)
+            continue;
+        for (TDbColumnDesc &c : columns) {
+            c.BaseCatalog.clear();
+            c.BaseSchema.clear();
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+        return QStringLiteral("The result cannot be modified: it is read through the view "
+                              "\"%1\", whose columns the server names by the table under it, "
+                              "so a second reading of that table cannot be ruled out.")
+            .arg(view);
+    }
+    return {};
 }
 
 QString TMysqlSession::CurrentCatalog()

@@ -73,6 +73,9 @@ public:
                                              const QVector<TDbBoundValue> &params) override;
     std::unique_ptr<TDbDataSet> Metadata(TDbMetadataKind kind,
                                          const TDbMetadataArgs &args) override;
+    // The server names a view's column by the table under it, so a view beside its own table
+    // would read as a second reading of nothing: a result whose text names a view is refused.
+    QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
 
     // The statement text with each "?" outside literals, quoted names and comments replaced by
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,

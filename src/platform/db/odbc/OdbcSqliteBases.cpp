@@ -123,11 +123,14 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     };
     TDbTableKeys keys;
     QVector<QPair<int, QString>> primary;
-    for (const auto &r : rows("SELECT name, pk, \"notnull\" FROM pragma_table_xinfo(?, ?)", table)) {
+    for (const auto &r :
+         rows("SELECT name, pk, \"notnull\", hidden FROM pragma_table_xinfo(?, ?)", table)) {
         if (r[1].toInt() > 0)
             primary.append({r[1].toInt(), r[0].toString()});
         if (r[2].toInt() != 0)
             keys.NotNull.insert(r[0].toString());
+        if (r[3].toInt() == 2 || r[3].toInt() == 3) // a generated column, virtual or stored
+            keys.Generated.insert(r[0].toString());
     }
     std::sort(primary.begin(), primary.end());
     for (const auto &p : primary)
