@@ -359,6 +359,45 @@ TEST_P(DbConformance, AFirebirdStatementStillAtWorkIsStoppedWhenAsked)
     EXPECT_EQ(SelectInt("5 AS five"), 5);
 }
 
+// The same question reaching the server only after the stopped statement has ended and the
+// session has begun another (its own attachment slow to come on a loaded server): the later
+// statement, which no one stopped, runs on.
+TEST_P(DbConformance, AFirebirdStopsLateQuestionLeavesALaterStatementAlone)
+{
+    if (kind != Kind::Firebird)
+        GTEST_SKIP() << "Firebird's monitoring tables";
+    const auto runLong = [this](std::atomic<bool> &done, ErrorSeen &error) {
+        return std::thread([this, &done, &error] {
+            QMutexLocker lock(&conn->Mutex());
+            try {
+                ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
+            } catch (const EDbError &e) {
+                error = ErrorSeen::Of(e);
+            }
+            done = true;
+        });
+    };
+    std::atomic<bool> firstDone{false}, laterDone{false};
+    ErrorSeen firstError, laterError;
+    std::thread first = runLong(firstDone, firstError);
+    QThread::msleep(1000);
+    // Taken while the stopped statement runs, as the stop's watch takes it.
+    const std::function<bool()> ask = conn->Session().WorkingRequest();
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(conn->AbortOperation());
+    ASSERT_TRUE(JoinStopped(first, firstDone));
+    ASSERT_TRUE(conn->WaitForAbortDelivery());
+
+    std::thread later = runLong(laterDone, laterError);
+    QThread::msleep(1000);
+    ask();
+    QThread::msleep(1500);
+    EXPECT_FALSE(laterDone) << "the later statement ended: " << laterError.Message.toStdString();
+    EXPECT_TRUE(conn->AbortOperation());
+    EXPECT_TRUE(JoinStopped(later, laterDone));
+    EXPECT_EQ(SelectInt("5 AS five"), 5);
+}
+
 // Two operations back to back, each stopped before its statement starts: the second stop
 // comes while the watch of the first may still be busy, and holds for the second's statement.
 TEST_P(DbConformance, AStopRightAfterAnEarlierStoppedOperationHoldsForTheNext)
