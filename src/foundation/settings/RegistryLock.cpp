@@ -36,6 +36,22 @@ void WriteLockedRegString(const QString &keyPath, const QString &valueName, cons
     }
 }
 
+void UpdateLockedRegString(const QString &keyPath, const QString &valueName,
+                           const std::function<QString(const QString &)> &change)
+{
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(keyPath, true))
+        return;
+    TNamedMutexLocker locker(MRURegWriteLock(), MRURegWriteTimeoutMs);
+    if (!locker.Obtained())
+        return;
+    try {
+        reg.UpdateString(valueName, change);
+    } catch (const ERegistryException &) {
+        // Already among the registry warnings; the value stays as it was.
+    }
+}
+
 void RunLockedRegUpdate(const std::function<void()> &proc)
 {
     TNamedMutexLocker locker(MRURegWriteLock(), MRURegWriteTimeoutMs);
