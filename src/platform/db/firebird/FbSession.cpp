@@ -350,15 +350,10 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
             return false;
         // One transaction: the monitoring tables show it one snapshot, taken at its first read,
         // so a row deleted below is one that read saw.
-        // (A read-only database takes only a read-only one, and is asked without the stop.)
         isc_tr_handle tr = 0;
-        static const char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version};
-        static const char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                       isc_tpb_rec_version};
-        const bool canStop =
-            !api.startTransaction(st, &tr, 1, &db, short(sizeof writeTpb), writeTpb);
-        if (canStop || !api.startTransaction(st, &tr, 1, &db, short(sizeof readTpb), readTpb)) {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version};
+        if (!api.startTransaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) {
             const QByteArray ask =
                 "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
                 QByteArray::number(attachment) + " AND MON$STATE = 1";
@@ -392,7 +387,7 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
             // statement since the question was taken: the snapshot then shows the stopped one
             // (a question that comes late never stops a statement begun after it).
             bool deleted = false;
-            if (canStop && working && statements.load() == asked) {
+            if (working && statements.load() == asked) {
                 for (const ISC_INT64 one : std::as_const(running)) {
                     const QByteArray stop =
                         "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
