@@ -73,6 +73,20 @@ protected:
         while (c.Fetch(sink, 64) > 0)
             sink.Clear();
     }
+    // A thread running the long statement on the session under the connection's lock, as a
+    // run does; done when it ended, with the error it ended with.
+    std::thread RunLongStatement(std::atomic<bool> &done, ErrorSeen &error)
+    {
+        return std::thread([this, &done, &error] {
+            QMutexLocker lock(&conn->Mutex());
+            try {
+                ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
+            } catch (const EDbError &e) {
+                error = ErrorSeen::Of(e);
+            }
+            done = true;
+        });
+    }
     // Joins a worker whose long statement was asked to stop; true when it ended within a
     // minute. A lost stop would leave it running for minutes, so after that minute it is
     // stopped for good (the test has failed by then).
@@ -341,21 +355,41 @@ TEST_P(DbConformance, AFirebirdStatementStillAtWorkIsStoppedWhenAsked)
         GTEST_SKIP() << "Firebird's monitoring tables";
     std::atomic<bool> done{false};
     ErrorSeen error;
-    std::thread worker([&] {
-        QMutexLocker lock(&conn->Mutex());
-        try {
-            ReadAll(*conn->Session().Execute(LongStatement(kind), {}, 0));
-        } catch (const EDbError &e) {
-            error = ErrorSeen::Of(e);
-        }
-        done = true;
-    });
+    std::thread worker = RunLongStatement(done, error);
     QThread::msleep(1500);
     const std::function<bool()> ask = conn->Session().WorkingRequest();
     ASSERT_TRUE(ask);
     EXPECT_TRUE(ask()); // still at work when asked
     EXPECT_TRUE(JoinStopped(worker, done));
     EXPECT_TRUE(IsCancellation(kind, error)) << error.Message.toStdString();
+    EXPECT_EQ(SelectInt("5 AS five"), 5);
+}
+
+// The same question reaching the server only after the stopped statement has ended and the
+// session has begun another (its own attachment slow to come on a loaded server): the later
+// statement, which no one stopped, runs on.
+TEST_P(DbConformance, AFirebirdStopsLateQuestionLeavesALaterStatementAlone)
+{
+    if (kind != Kind::Firebird)
+        GTEST_SKIP() << "Firebird's monitoring tables";
+    std::atomic<bool> firstDone{false}, laterDone{false};
+    ErrorSeen firstError, laterError;
+    std::thread first = RunLongStatement(firstDone, firstError);
+    QThread::msleep(1000);
+    // Taken while the stopped statement runs, as the stop's watch takes it.
+    const std::function<bool()> ask = conn->Session().WorkingRequest();
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(conn->AbortOperation());
+    ASSERT_TRUE(JoinStopped(first, firstDone));
+    ASSERT_TRUE(conn->WaitForAbortDelivery());
+
+    std::thread later = RunLongStatement(laterDone, laterError);
+    QThread::msleep(1000);
+    ask();
+    QThread::msleep(1500);
+    EXPECT_FALSE(laterDone) << "the later statement ended: " << laterError.Message.toStdString();
+    EXPECT_TRUE(conn->AbortOperation());
+    EXPECT_TRUE(JoinStopped(later, laterDone));
     EXPECT_EQ(SelectInt("5 AS five"), 5);
 }
 

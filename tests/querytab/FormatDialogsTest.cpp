@@ -7,6 +7,7 @@
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "foundation/settings/RegistryLock.h"
 #include "platform/registry/Registry.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -249,6 +250,51 @@ TEST_F(FormatDialogsTest, HistoryThroughOkAndCancel)
         EXPECT_FALSE(form.Execute(fetTimestamp, kBoth, kKey, kName));
     }
     EXPECT_EQ(Stored(), beforeCancel) << "Cancel changes nothing";
+}
+
+// Another running copy stores its own pick while this copy's dialog is open (over a history or
+// none): this dialog adds its user's pick to that history, and one cancelled leaves it.
+TEST_F(FormatDialogsTest, HistoryKeepsWhatAnotherCopyStoredWhileTheDialogWasOpen)
+{
+    for (const bool before : {false, true}) {
+        for (const bool picked : {true, false}) {
+            SCOPED_TRACE((before ? "a history before, " : "none before, ") +
+                         std::string(picked ? "picked" : "cancelled"));
+            {
+                TRegistry reg;
+                reg.DeleteKey(QStringLiteral("\\Software"));
+                ASSERT_TRUE(reg.OpenKey(QLatin1Char('\\') + kKey, true));
+                reg.WriteString(QStringLiteral("Marker"), QStringLiteral("m"));
+            }
+            if (before)
+                WriteLockedRegString(kKey, kName, History({"d0"}, {"t0"}));
+            const QString theirs =
+                before ? History({"yyyy-mm-dd", "d0"}, {"t0"}) : History({"yyyy-mm-dd"}, {});
+            {
+                TDateFormatForm form;
+                dialogs.AnswerModal([&](QDialog &) {
+                    RegistryEditedElsewhere other(
+                        [&theirs](QByteArray &text) {
+                            const qsizetype at = text.indexOf("\"FormatHist\"=");
+                            if (at >= 0)
+                                text.remove(at, text.indexOf('\n', at) + 1 - at);
+                            text.replace("\"Marker\"=\"m\"\n", "\"Marker\"=\"m\"\n\"FormatHist\"=\"" +
+                                                                   theirs.toUtf8() + "\"\n");
+                        },
+                        0);
+                    other.Wait();
+                    form.SetDateFormat(QStringLiteral("dd/mm"));
+                    return int(picked ? QDialog::Accepted : QDialog::Rejected);
+                });
+                EXPECT_EQ(form.Execute(fetDate, kBoth, kKey, kName), picked);
+            }
+            const QString expected =
+                !picked ? theirs
+                        : (before ? History({"dd/mm", "yyyy-mm-dd", "d0"}, {"t0"})
+                                  : History({"dd/mm", "yyyy-mm-dd"}, {}));
+            EXPECT_EQ(Stored(), expected);
+        }
+    }
 }
 
 TEST_F(FormatDialogsTest, UnreadableHistoryLeavesTheDropDownsEmptyAndAnEmptyDatePartKeepsTimes)

@@ -7,7 +7,9 @@
 // own). The other copy's values stand now, and A still stores what no copy had stored. So does
 // the other copy's dock state when A's user only resized A's window or changed the toolbars'
 // icon size: the new sizes once made A write its own state, showing a toolbar the other copy
-// had hidden.
+// had hidden. So do the page settings another copy stored while A's Page Settings dialog was
+// open, when A's user saves that dialog as the defaults.
+#include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
 #include "platform/registry/Registry.h"
@@ -114,6 +116,68 @@ TEST(ProgramSettingsTwoCopies, DefaultsACopyStartedWithNeverReplaceAnotherCopysV
         if (err.open(QIODevice::ReadOnly))
             EXPECT_FALSE(err.readAll().contains("was not written"));
     }
+}
+
+// $1 the program, $2 the settings file, $3 the login. A opens File > Page Settings... on a
+// profile that holds no page settings; another copy then stores its own; A's user types a
+// centred header and clicks "Save as Defaults". Prints the page settings as the file then holds
+// them.
+const char *kPageSettingsScenario = R"sh(
+set -u
+prog=$1; settings=$2; key=$3
+export QT_QPA_PLATFORM=xcb
+"$prog" -u:"$key" 2>a.err & a=$!
+w=$(await_window --onlyvisible --name "$key")
+[ -n "$w" ] || { echo "A shows no window"; kill $a; exit 1; }
+sleep 2
+xdotool windowfocus --sync $w; xdotool key alt+f; sleep 1
+for i in $(seq 1 12); do xdotool key Down; done
+xdotool key Return
+d=$(await_window --onlyvisible --name "Printed Page Options")
+[ -n "$d" ] || { echo "no page settings"; kill $a; exit 1; }
+sleep 1
+flock "$settings.lock" python3 - "$settings" <<'EOF'
+import os, sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+head = "[HKEY_CURRENT_USER\\Software\\Korvane\\Tavrimoor\\PagePrintSettings]\n"
+body = '"LeftMargin"="30mm"\n"HeaderLeftText"="theirs"\n"ShowTitle"="0"\n'
+end = text.rfind("; End of file")
+text = text[:end] + head + body + "\n" + text[end:]
+open(path + ".new", "w", encoding="utf-8").write(text)
+os.rename(path + ".new", path)
+EOF
+sleep 1
+eval "$(xdotool getwindowgeometry --shell $d)"
+# Header Centered, then "Save as Defaults" (beside the dialog's bottom right corner).
+xdotool mousemove $((X + 332)) $((Y + 218)) click 1; sleep 0.3; xdotool type mine; sleep 0.3
+xdotool mousemove $((X + WIDTH - 162)) $((Y + HEIGHT - 24)) click 1; sleep 2
+kill -TERM $a
+for i in $(seq 1 150); do kill -0 $a 2>/dev/null || break; sleep 0.2; done
+kill -0 $a 2>/dev/null && { echo "A still running"; kill $a; exit 1; }
+awk '/^\[/ { on = /\\PagePrintSettings\]$/; next } on && NF' "$settings"
+exit 0
+)sh";
+
+TEST(ProgramSettingsTwoCopies, PageSettingsSavedAsDefaultsKeepAnotherCopysValues)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to show the program";
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("pages_sqlite");
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
+    const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
+    const QStringList values =
+        TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
+                                         kPageSettingsScenario, {settings, key})
+            .split(u'\n', Qt::SkipEmptyParts);
+    // The other copy's values stand and A's user's header is stored; A's defaults are stored
+    // where no copy had stored a value.
+    for (const char *expected : {"\"LeftMargin\"=\"30mm\"", "\"HeaderLeftText\"=\"theirs\"",
+                                 "\"ShowTitle\"=\"0\"", "\"HeaderCenterText\"=\"mine\""})
+        EXPECT_TRUE(values.contains(QLatin1String(expected)))
+            << expected << " in\n" << values.join(u'\n').toStdString();
+    EXPECT_EQ(values.filter(QRegularExpression("^\"RightMargin\"=")).size(), 1);
 }
 
 } // namespace

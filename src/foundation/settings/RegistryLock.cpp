@@ -21,7 +21,11 @@ QString ReadLockedRegString(const QString &keyPath, const QString &valueName)
     return text;
 }
 
-void WriteLockedRegString(const QString &keyPath, const QString &valueName, const QString &text)
+namespace {
+
+// Runs write on the key (created) while holding the lock; skipped when the key cannot be opened
+// or the lock was not obtained.
+void writeLocked(const QString &keyPath, const std::function<void(TRegistry &)> &write)
 {
     TRegistry reg(HKEY_CURRENT_USER);
     if (!reg.OpenKey(keyPath, true))
@@ -30,10 +34,23 @@ void WriteLockedRegString(const QString &keyPath, const QString &valueName, cons
     if (!locker.Obtained())
         return;
     try {
-        reg.WriteString(valueName, text);
+        write(reg);
     } catch (const ERegistryException &) {
         // Already among the registry warnings; a value that cannot be stored stays as it was.
     }
+}
+
+} // namespace
+
+void WriteLockedRegString(const QString &keyPath, const QString &valueName, const QString &text)
+{
+    writeLocked(keyPath, [&](TRegistry &reg) { reg.WriteString(valueName, text); });
+}
+
+void UpdateLockedRegString(const QString &keyPath, const QString &valueName,
+                           const std::function<QString(const QString &)> &change)
+{
+    writeLocked(keyPath, [&](TRegistry &reg) { reg.UpdateString(valueName, change); });
 }
 
 void RunLockedRegUpdate(const std::function<void()> &proc)

@@ -20,6 +20,11 @@ QString ReadLockedRegString(const QString &keyPath, const QString &valueName);
 // cannot be opened or the lock was not obtained. A failed write is only reported (registry
 // warnings).
 void WriteLockedRegString(const QString &keyPath, const QString &valueName, const QString &text);
+// Changes a string value (creating the key) from what the settings file holds when it is
+// written, while holding the lock: for lists several running copies add to. Skipped as
+// WriteLockedRegString is.
+void UpdateLockedRegString(const QString &keyPath, const QString &valueName,
+                           const std::function<QString(const QString &)> &change);
 // Runs proc while holding the lock (released also when proc raises); skipped when the lock
 // was not obtained. A registry write failure (ERegistryException) ends proc and goes no
 // further: it is among the registry warnings already.

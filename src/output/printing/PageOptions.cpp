@@ -108,6 +108,34 @@ void TKorvanePageOptions::LoadPageSettingsFromRegistry()
                                                         : QPageLayout::Landscape);
     }
     GetPrinterInfo().Setup(FPrinter);
+    // What this copy took for each value (its default for a missing one, a margin in its own
+    // unit): a later save of just that leaves what another running copy stored meanwhile.
+    const TRegistry taken;
+    for (const auto &[name, value] : StoredValues())
+        taken.NoteTakenText(SectionPath(), QLatin1String(name), value);
+}
+
+QList<std::pair<const char *, QString>> TKorvanePageOptions::StoredValues() const
+{
+    const bool landscape = FPrinter.pageLayout().orientation() == QPageLayout::Landscape;
+    return {{"LeftMargin", FLeftMargin},
+            {"RightMargin", FRightMargin},
+            {"TopMargin", FTopMargin},
+            {"BottomMargin", FBottomMargin},
+            {"HeaderLeftText", FHeaderLeftText},
+            {"HeaderCenterText", FHeaderCenterText},
+            {"HeaderRightText", FHeaderRightText},
+            {"FooterLeftText", FFooterLeftText},
+            {"FooterCenterText", FFooterCenterText},
+            {"FooterRightText", FFooterRightText},
+            {"Orientation", landscape ? QStringLiteral("1") : QStringLiteral("0")},
+            {"PrintPlainSQL", FPlainPrinting},
+            {"LineNumbers", FLineNumbers},
+            {"ShowTitle", FShowTitle},
+            {"HeaderLine", FHeaderLine},
+            {"RecordLines", FRecordLines},
+            {"ColumnLines", FColumnLines},
+            {"LastColumnLine", FLastColumnLine}};
 }
 
 void TKorvanePageOptions::SavePageSettingsToRegistry()
@@ -119,26 +147,7 @@ void TKorvanePageOptions::SavePageSettingsToRegistry()
     TRegistry reg;
     if (!reg.OpenKey(SectionPath(), true))
         return;
-    const bool landscape = FPrinter.pageLayout().orientation() == QPageLayout::Landscape;
-    for (auto [name, value] :
-         {std::pair{"LeftMargin", FLeftMargin},
-          {"RightMargin", FRightMargin},
-          {"TopMargin", FTopMargin},
-          {"BottomMargin", FBottomMargin},
-          {"HeaderLeftText", FHeaderLeftText},
-          {"HeaderCenterText", FHeaderCenterText},
-          {"HeaderRightText", FHeaderRightText},
-          {"FooterLeftText", FFooterLeftText},
-          {"FooterCenterText", FFooterCenterText},
-          {"FooterRightText", FFooterRightText},
-          {"Orientation", landscape ? QStringLiteral("1") : QStringLiteral("0")},
-          {"PrintPlainSQL", FPlainPrinting},
-          {"LineNumbers", FLineNumbers},
-          {"ShowTitle", FShowTitle},
-          {"HeaderLine", FHeaderLine},
-          {"RecordLines", FRecordLines},
-          {"ColumnLines", FColumnLines},
-          {"LastColumnLine", FLastColumnLine}})
+    for (const auto &[name, value] : StoredValues())
         try {
             reg.WriteString(QLatin1String(name), value);
         } catch (const ERegistryException &) {

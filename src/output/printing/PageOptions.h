@@ -47,6 +47,8 @@ public:
 
 private:
     QString SectionPath() const;
+    // Each stored value's name and the text this object holds for it.
+    QList<std::pair<const char *, QString>> StoredValues() const;
     QPrinter &FPrinter;
 };
 

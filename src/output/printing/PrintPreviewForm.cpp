@@ -129,6 +129,16 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
         }
     }
     ScaleComboBox->setCurrentIndex(index >= 0 ? index : ScaleComboBox->findData(1));
+    // The scale the preview opens with is what this copy took: closed as it opened, the preview
+    // never replaces a scale another running copy stores meanwhile.
+    if (!FBPS.RegistryBasePath.isEmpty()) {
+        try {
+            TRegistry().NoteTakenText(ScaleSectionPath(FBPS), QStringLiteral("PreviewScale"),
+                                      ScaleComboBox->currentText());
+        } catch (const std::exception &) {
+            // Not noted: the scale is stored at the close as before.
+        }
+    }
 
     connect(ScaleComboBox, &QComboBox::currentIndexChanged, this, [this] { ApplyScale(); });
     connect(FirstPageButton, &QPushButton::clicked, this, [this] { GoToPage(1); });

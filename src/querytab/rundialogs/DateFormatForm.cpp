@@ -136,10 +136,20 @@ TDateFormatForm::TDateFormatForm(QWidget *PopupParent) : QDialog(PopupParent)
 
 TDateFormatForm::~TDateFormatForm()
 {
-    if (FRegPath.isEmpty() || FRegName.isEmpty())
+    if (FRegPath.isEmpty() || FRegName.isEmpty() || FPicked.Value().isEmpty())
         return;
+    // Added to the history the settings file holds when it is written: another running copy's
+    // dialog may have stored its own pick meanwhile.
     try {
-        WriteLockedRegString(FRegPath, FRegName, FHistory.Value());
+        UpdateLockedRegString(FRegPath, FRegName, [picked = FPicked](const QString &stored) {
+            TFormatHistory history;
+            history.Parse(stored);
+            for (auto it = picked.Dates.crbegin(); it != picked.Dates.crend(); ++it)
+                TFormatHistory::Add(history.Dates, *it);
+            for (auto it = picked.Times.crbegin(); it != picked.Times.crend(); ++it)
+                TFormatHistory::Add(history.Times, *it);
+            return history.Value();
+        });
     } catch (...) {
         // A history that cannot be written is lost; the formats chosen were applied.
     }
@@ -345,6 +355,8 @@ void TDateFormatForm::UpdateHistory()
 {
     TFormatHistory::Add(FHistory.Dates, DateFormatCB->currentText());
     TFormatHistory::Add(FHistory.Times, TimeFormatCB->currentText());
+    TFormatHistory::Add(FPicked.Dates, DateFormatCB->currentText());
+    TFormatHistory::Add(FPicked.Times, TimeFormatCB->currentText());
     ShowHistory();
 }
 

@@ -84,5 +84,7 @@ private:
     QString FRegPath;
     QString FRegName;
     TFormatHistory FHistory;
+    // The formats this dialog's user picked, newest first: what it adds to the stored history.
+    TFormatHistory FPicked;
     THelpPopupForm *FHelpPopup = nullptr; // a child of the dialog
 };

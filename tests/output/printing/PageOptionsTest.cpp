@@ -3,6 +3,7 @@
 #include "output/printing/PageOptions.h"
 
 #include "platform/registry/Registry.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,36 @@ TEST_F(PageOptionsTest, OlderValueNamesMigrateOnce)
     Store({{"LeftEdit", "3\""}});
     TKorvanePageOptions later(Base, true, *printer);
     EXPECT_EQ(later.FLeftMargin, QStringLiteral("2\""));
+}
+
+TEST_F(PageOptionsTest, SaveKeepsWhatAnotherCopyStoredSinceTheLoad)
+{
+    // This copy loads what is stored (a margin in another unit, read in its own) and takes the
+    // defaults of the rest; another running copy then stores its own page settings.
+    Store({{"LeftMargin", "2.54cm"}});
+    TKorvanePageOptions options(Base, false, *printer);
+    ASSERT_EQ(options.FLeftMargin, QStringLiteral("25.4mm"));
+    {
+        RegistryEditedElsewhere other(
+            [](QByteArray &text) {
+                text.replace("\"LeftMargin\"=\"2.54cm\"\n",
+                             "\"LeftMargin\"=\"30mm\"\n\"TopMargin\"=\"12mm\"\n"
+                             "\"HeaderLeftText\"=\"theirs\"\n\"ShowTitle\"=\"0\"\n");
+            },
+            0);
+    }
+    // This copy's user changes the orientation and a footer, and saves.
+    printer->setPageOrientation(QPageLayout::Landscape);
+    options.FFooterLeftText = QStringLiteral("mine");
+    options.SavePageSettingsToRegistry();
+    EXPECT_EQ(Stored("LeftMargin"), QStringLiteral("30mm"));
+    EXPECT_EQ(Stored("TopMargin"), QStringLiteral("12mm"));
+    EXPECT_EQ(Stored("HeaderLeftText"), QStringLiteral("theirs"));
+    EXPECT_EQ(Stored("ShowTitle"), QStringLiteral("0"));
+    EXPECT_EQ(Stored("FooterLeftText"), QStringLiteral("mine"));
+    EXPECT_EQ(Stored("Orientation"), QStringLiteral("1"));
+    // Where no copy stored a value, this copy's default is stored.
+    EXPECT_EQ(Stored("RightMargin"), QStringLiteral("25.4mm"));
 }
 
 TEST_F(PageOptionsTest, NoBasePathReadsAndWritesNothing)

@@ -8,6 +8,7 @@
 
 #include "foundation/dialogs/ScriptedDialogProvider.h"
 #include "platform/registry/Registry.h"
+#include "support/RegistryEditedElsewhere.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -153,6 +154,32 @@ TEST_F(PreviewFormTest, StoredScaleIsRestoredAndAnUnknownOneFallsBack)
         EXPECT_EQ(form.StatusBar1->text(), QStringLiteral("150%"));
     }
     EXPECT_EQ(StoredScale(), QStringLiteral("150%"));
+}
+
+// Another running copy stores its scale while this copy's preview is open, over none stored
+// before or one this preview could not show: this preview, closed as it opened, leaves it.
+TEST_F(PreviewFormTest, AScaleLeftAsItOpenedNeverReplacesOneAnotherCopyStored)
+{
+    for (const char *before : {"", "33%"}) {
+        {
+            TRegistry reg;
+            reg.DeleteKey(Base);
+            reg.OpenKey(Base + QStringLiteral("\\PagePrintSettings"), true);
+            reg.WriteString(QStringLiteral("Marker"), QStringLiteral("m"));
+            if (*before)
+                reg.WriteString(QStringLiteral("PreviewScale"), QString::fromLatin1(before));
+        }
+        {
+            TKorvanePViewForm form(bps);
+            RegistryEditedElsewhere other(
+                [before](QByteArray &text) {
+                    text.replace("\"PreviewScale\"=\"" + QByteArray(before) + "\"\n", "");
+                    text.replace("\"Marker\"=\"m\"\n", "\"Marker\"=\"m\"\n\"PreviewScale\"=\"75%\"\n");
+                },
+                0);
+        }
+        EXPECT_EQ(StoredScale(), QStringLiteral("75%")) << before;
+    }
 }
 
 TEST_F(PreviewFormTest, OneHundredPercentIsTheSheetsSizeOnScreenForTheCurrentPrinter)

@@ -333,7 +333,8 @@ bool TFbSession::Cancel() noexcept
 }
 
 bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props,
-                         qint64 attachment) noexcept
+                         qint64 attachment, const std::atomic<quint64> &statements,
+                         quint64 asked) noexcept
 {
     if (attachment == 0)
         return false;
@@ -347,59 +348,64 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
         isc_db_handle db = 0;
         if (api.attachDatabase(st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
             return false;
+        // One transaction: the monitoring tables show it one snapshot, taken at its first read,
+        // so a row deleted below is one that read saw.
         isc_tr_handle tr = 0;
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                    isc_tpb_rec_version};
         if (!api.startTransaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) {
             const QByteArray ask =
-                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
+                "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
                 QByteArray::number(attachment) + " AND MON$STATE = 1";
             isc_stmt_handle stmt = 0;
             TFbSqlda out(1);
-            ISC_INT64 count = 0;
+            ISC_INT64 id = 0;
             short nullFlag = 0;
+            QList<ISC_INT64> running;
             if (!api.allocateStatement(st, &db, &stmt) &&
                 !api.prepare(st, &tr, &stmt, 0, ask.constData(), SQL_DIALECT_V6, out.Get()) &&
                 out.Get()->sqld == 1) {
                 XSQLVAR &v = out.Get()->sqlvar[0];
                 v.sqltype = SQL_INT64 + 1;
                 v.sqlscale = 0;
-                v.sqllen = sizeof count;
-                v.sqldata = reinterpret_cast<char *>(&count);
+                v.sqllen = sizeof id;
+                v.sqldata = reinterpret_cast<char *>(&id);
                 v.sqlind = &nullFlag;
-                working =
-                    !api.execute2(st, &tr, &stmt, SQL_DIALECT_V6, nullptr, out.Get()) && count > 0;
+                if (!api.execute(st, &tr, &stmt, SQL_DIALECT_V6, nullptr))
+                    while (api.fetch(st, &stmt, SQL_DIALECT_V6, out.Get()) == 0)
+                        running.append(id);
                 v.sqldata = nullptr;
                 v.sqlind = nullptr;
             }
             if (stmt)
                 api.freeStatement(st, &stmt, DSQL_drop);
-            api.rollbackTransaction(st, &tr);
-        }
-        // Asked a grace time after a stop: a statement still at work did not take the
-        // session's own cancel (seen on a loaded machine, where fb_cancel_operation never
-        // reached it). Deleting its monitoring row stops it as the server stops its owner's
-        // statements; the stop's ordinary end follows.
-        if (working) {
-            static const char writeTpb[] = {isc_tpb_version3, isc_tpb_write,
-                                            isc_tpb_read_committed, isc_tpb_rec_version};
-            isc_tr_handle wtr = 0;
-            if (!api.startTransaction(st, &wtr, 1, &db, short(sizeof writeTpb), writeTpb)) {
-                const QByteArray stop =
-                    "DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " +
-                    QByteArray::number(attachment) + " AND MON$STATE = 1";
-                isc_stmt_handle del = 0;
-                const bool done = !api.allocateStatement(st, &db, &del) &&
-                                  !api.prepare(st, &wtr, &del, 0, stop.constData(),
-                                               SQL_DIALECT_V6, nullptr) &&
-                                  !api.execute(st, &wtr, &del, SQL_DIALECT_V6, nullptr);
-                if (del)
-                    api.freeStatement(st, &del, DSQL_drop);
-                if (done)
-                    api.commitTransaction(st, &wtr);
-                else
-                    api.rollbackTransaction(st, &wtr);
+            working = !running.isEmpty();
+            // Asked a grace time after a stop: a statement still at work did not take the
+            // session's own cancel (seen on a loaded machine, where fb_cancel_operation never
+            // reached it). Deleting its monitoring row stops it as the server stops its owner's
+            // statements; the stop's ordinary end follows. Only while the session has begun no
+            // statement since the question was taken: the snapshot then shows the stopped one
+            // (a question that comes late never stops a statement begun after it).
+            bool deleted = false;
+            if (working && statements.load() == asked) {
+                for (const ISC_INT64 one : std::as_const(running)) {
+                    const QByteArray stop =
+                        "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
+                        QByteArray::number(qint64(one));
+                    isc_stmt_handle del = 0;
+                    if (!api.allocateStatement(st, &db, &del) &&
+                        !api.prepare(st, &tr, &del, 0, stop.constData(), SQL_DIALECT_V6,
+                                     nullptr) &&
+                        !api.execute(st, &tr, &del, SQL_DIALECT_V6, nullptr))
+                        deleted = true;
+                    if (del)
+                        api.freeStatement(st, &del, DSQL_drop);
+                }
             }
+            if (deleted)
+                api.commitTransaction(st, &tr);
+            else
+                api.rollbackTransaction(st, &tr);
         }
         api.detachDatabase(st, &db);
     } catch (...) {
@@ -413,7 +419,8 @@ std::function<bool()> TFbSession::WorkingRequest()
     QMutexLocker lock(&m_cancelMutex);
     if (!m_db || m_attachmentId == 0)
         return {};
-    return [api = m_api, props = m_props, id = m_attachmentId] { return Working(*api, props, id); };
+    return [api = m_api, props = m_props, id = m_attachmentId, statements = m_statements,
+            asked = m_statements->load()] { return Working(*api, props, id, *statements, asked); };
 }
 
 void TFbSession::ShutdownLink() noexcept
@@ -597,6 +604,7 @@ std::unique_ptr<IDbCursor> TFbSession::Execute(const QString &sql,
         throw EDbConnectionLost(QStringLiteral("Not connected."), QStringLiteral("08003"));
     if (m_active)
         m_active->Close();
+    ++*m_statements; // before the server can see it: see Working
     EnsureTransaction();
     ISC_STATUS_ARRAY st;
     isc_stmt_handle stmt = 0;

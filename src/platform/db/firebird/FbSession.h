@@ -69,8 +69,11 @@ private:
     static std::pair<QByteArray, QByteArray> AttachArguments(const TDbConnectionProperties &props,
                                                              qint32 timeoutSeconds);
     // Asked over an attachment of its own: does the server still work on attachment's statement?
+    // `statements` is the session's count of statements begun, `asked` what it was when the
+    // question was taken.
     static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
-                        qint64 attachment) noexcept;
+                        qint64 attachment, const std::atomic<quint64> &statements,
+                        quint64 asked) noexcept;
     void EnsureTransaction();
     // Ends the statement's own transaction under auto-commit.
     void EndStatement(bool ok) noexcept;
@@ -107,4 +110,6 @@ private:
     // For the question whether the server still works on the statement (under m_cancelMutex).
     TDbConnectionProperties m_props;
     qint64 m_attachmentId = 0;
+    // Statements begun on the session, read by the question from another thread.
+    std::shared_ptr<std::atomic<quint64>> m_statements = std::make_shared<std::atomic<quint64>>(0);
 };
