@@ -2,6 +2,7 @@
 // and which holds bytes that are not UTF-8: each edit changes only what it touches, and Undo
 // and Redo give back the bytes before and after it exactly.
 #include "editoraids/editor/SqlEditor.h"
+#include "editoraids/findreplace/EditorFindRoutines.h"
 #include "editoraids/findreplace/EditorReplaceAll.h"
 #include "editoraids/findreplace/FindResultsLine.h"
 #include "editoraids/routines/EditorLineRoutines.h"
@@ -286,3 +287,46 @@ TEST(EditorLineBreakEdits, OtherProgramsTextKeepsTheLoneBreaksBesideIt)
         EXPECT_EQ(bytesOf(e).toHex(' '), c.Before.toHex(' '));
     }
 }
+
+namespace {
+
+// A regular expression naming the CR or the LF of a CR LF: Find Next selects that whole break
+// (the editor has no place between its two characters) and goes on past it, and Replace
+// changes in it what Replace All changes; Undo gives the bytes back.
+TEST(EditorLineBreakEdits, FindAndReplaceOfHalfACrLfMatchReplaceAll)
+{
+    CreateSharedEditorObjects();
+    const QByteArray text("a\r\nb\r\n\r\nc\nd\re\r\n");
+    for (const char *pattern : {"\\r", "\\n", "\\R", "b\\r", "\\nc"}) {
+        SCOPED_TRACE(pattern);
+        TNoResults results;
+        TFindUserChoices down{frucDown};
+        down.Include(frucRegEx);
+        SqlEditor all;
+        all.LoadText(KeptBytesUtf8::Decode(text));
+        TFindUserChoices wrap{frucDown, frucWrap};
+        wrap.Include(frucRegEx);
+        const int count =
+            ReplaceAllInEditor(all, &results, QString::fromUtf8(pattern), "|", wrap);
+
+        SqlEditor e;
+        e.LoadText(KeptBytesUtf8::Decode(text));
+        int finds = 0;
+        while (finds <= count && FindInEditor(e, &results, QString::fromUtf8(pattern), down)) {
+            ++finds;
+            EXPECT_TRUE(e.SelAvail()) << "find " << finds;
+        }
+        EXPECT_EQ(finds, count);
+
+        e.SetCaretXY({1, 1});
+        FindInEditor(e, &results, QString::fromUtf8(pattern), down);
+        for (int i = 0; i < count && e.SelAvail(); ++i)
+            ReplaceAndFindNext(e, &results, QString::fromUtf8(pattern), "|", down);
+        EXPECT_EQ(bytesOf(e).toHex(' ').toStdString(), bytesOf(all).toHex(' ').toStdString());
+        while (e.CanUndo())
+            e.Undo();
+        EXPECT_EQ(bytesOf(e).toHex(' ').toStdString(), text.toHex(' ').toStdString());
+    }
+}
+
+} // namespace

@@ -731,6 +731,61 @@ TEST_P(TabExportDb, DatesSortAndReplayUnderEveryDateStyle)
     }
 }
 
+// Arrays and ranges of dates, which the server writes in the session's DateStyle too: under
+// another style than ISO the INSERT script is refused naming the cell (psql at its defaults
+// would read "{01/06/2026}" as January 6), while a column without dates still exports; under
+// ISO, replayed by psql under another style, every value comes back.
+TEST_P(TabExportDb, ArraysAndRangesOfDatesReplayOrAreRefused)
+{
+    if (!DbTest::UsesPostgres(B().kind))
+        GTEST_SKIP() << "only PostgreSQL writes dates in a style the session sets";
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_dr");
+    copy = DbTest::UniqueName("tvm_drc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, a date[], "
+                                           "r tstzrange, n int[])")
+                                .arg(name));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, '{2026-06-01,2026-06-02}', "
+                                       "'[2026-06-01 12:00Z,2026-06-02 12:00Z)', '{1,2}')")
+                            .arg(table));
+    for (const char *style : {"SQL, DMY", "German", "Postgres, DMY"}) {
+        SCOPED_TRACE(style);
+        for (const char *cols : {"id, a", "id, r"}) {
+            Run(QStringLiteral("set DateStyle = '%1';\r\nselect %2 from %3;\r\n")
+                    .arg(QLatin1String(style), QLatin1String(cols), table));
+            ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+            try {
+                const QString script = InsertScript(QStringLiteral("refused.sql"));
+                ADD_FAILURE() << cols << " exported:\n" << script.toStdString();
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().startsWith(
+                    QStringLiteral("Row 1, column 2 holds the date or time")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("refused.sql")));
+        }
+        Run(QStringLiteral("set DateStyle = '%1';\r\nselect id, n from %2;\r\n")
+                .arg(QLatin1String(style), table));
+        EXPECT_TRUE(InsertScript(QStringLiteral("numbers.sql")).contains(QLatin1String("'{1,2}'")));
+        Conn().ExecuteDirect(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+    }
+    Run(QStringLiteral("set DateStyle = 'ISO, MDY';\r\nselect id, a, r, n from %1;\r\n")
+            .arg(table));
+    const QString script = InsertScript(QStringLiteral("iso.sql"));
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(),
+                         QStringLiteral("set DateStyle = 'SQL, DMY';\n") + script);
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(FirstColumn(QStringLiteral("select a.id from %1 a join %2 c on a.id = c.id and "
+                                         "%3 and %4 and %5")
+                              .arg(table, copy, SameBytes(kind, "a"), SameBytes(kind, "r"),
+                                   SameBytes(kind, "n"))),
+              QStringList({"1"}))
+        << script.toStdString();
+}
+
 // Zoned time stamps under a zone given as a POSIX rule ("UTC+3" is three hours behind UTC, and
 // the server names it "UTC") and under Moscow's autumn of 2014, whose repeated hour keeps the
 // name MSK: the INSERT script, replayed by psql at its defaults, gives every instant back; where

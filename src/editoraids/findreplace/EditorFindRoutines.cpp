@@ -97,13 +97,24 @@ bool ReplaceAndFindNext(SqlEditor &Editor, IFindResultsLine *Results, const QStr
         return true;
     const TPreparedSearch search = PrepareSearchText(SearchText, Choices);
     bool matches = false;
+    std::optional<QString> insideBreaks;
     try {
         matches = SelectionMatches(Editor, search, Choices);
+        if (!matches)
+            insideBreaks = ReplacedInsideBreaks(Editor, SearchText,
+                                                PrepareReplaceText(ReplaceText, Choices), Choices);
     } catch (const ESearchError &e) {
         ReportFindMessage(Results, e.Message(), true, true);
         return false;
     }
-    if (matches) {
+    if (insideBreaks) {
+        const TBufferCoord begin = Editor.BlockBegin();
+        Editor.BeginUndoBlock();
+        Editor.SetSelText(*insideBreaks);
+        Editor.EndUndoBlock();
+        if (IsSearchUpward(Choices))
+            Editor.SetCaretAndSelection(begin, begin, begin);
+    } else if (matches) {
         const TBufferCoord begin = Editor.BlockBegin();
         Editor.BeginUndoBlock();
         Editor.SetSelText(ReplacementWithBreaksOf(PrepareReplaceText(ReplaceText, Choices),

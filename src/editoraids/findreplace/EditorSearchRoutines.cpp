@@ -113,8 +113,15 @@ bool multiLineSearch(SqlEditor &editor, const QString &text, TFindUserChoices ch
     return false;
 }
 
+// True when Pos stands between the CR and the LF of one break, where the editor has no place.
+bool insideCrLf(const QString &text, qsizetype pos)
+{
+    return pos > 0 && pos < text.size() && text[pos - 1] == u'\r' && text[pos] == u'\n';
+}
+
 // From the caret to the text's end (or from its start to the caret upwards): the first (last)
-// match that is not empty is selected.
+// match that is not empty is selected; one that starts or ends inside a CR LF (a pattern naming
+// its CR or its LF) with that whole break.
 bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices choices)
 {
     TEditorRegexSearch engine;
@@ -138,8 +145,11 @@ bool wholeTextSearch(SqlEditor &editor, const QString &pattern, TFindUserChoices
     if (!found)
         return false;
     const int base = editor.RowColToCharIndex(range.From);
-    const TBufferCoord start = editor.CharIndexToRowCol(base + found->Start);
-    const TBufferCoord end = editor.CharIndexToRowCol(base + found->Start + found->Length);
+    const int from = found->Start - (insideCrLf(range.Text, found->Start) ? 1 : 0);
+    const int to = found->Start + found->Length +
+                   (insideCrLf(range.Text, found->Start + found->Length) ? 1 : 0);
+    const TBufferCoord start = editor.CharIndexToRowCol(base + from);
+    const TBufferCoord end = editor.CharIndexToRowCol(base + to);
     editor.SetCaretAndSelection(up ? start : end, start, end);
     if (!editor.InBulkEdit())
         editor.EnsureCursorPosVisible();
@@ -300,6 +310,27 @@ bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUse
         return engine.MatchesWhole(selected);
     }
     return sameLines(selected, TextToStringArray(search.Text), IsSearchMatchCase(choices));
+}
+
+std::optional<QString> ReplacedInsideBreaks(SqlEditor &editor, const QString &pattern,
+                                            const QString &replacement, TFindUserChoices choices)
+{
+    if (!editor.SelAvail() || !SearchSpansLines(pattern, choices))
+        return std::nullopt;
+    const QString selected = editor.SelText();
+    TEditorRegexSearch engine;
+    PrepareWholeTextSearch(engine, pattern, choices);
+    TSearchHit hit;
+    if (!engine.FindInText(selected, 0, false, false, hit) || hit.Length == 0)
+        return std::nullopt;
+    // The match, widened over the CR LF it starts or ends in, is the whole selection.
+    const qsizetype end = hit.Start + hit.Length;
+    const bool startsAtWidened = hit.Start == 0 || (hit.Start == 1 && insideCrLf(selected, 1));
+    const bool endsAtWidened =
+        end == selected.size() || (end == selected.size() - 1 && insideCrLf(selected, end));
+    if (!startsAtWidened || !endsAtWidened)
+        return std::nullopt;
+    return selected.left(hit.Start) + replacement + selected.mid(end);
 }
 
 void ReportFindMessage(IFindResultsLine *results, const QString &text, bool always, bool isError)

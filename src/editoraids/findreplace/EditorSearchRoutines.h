@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class SqlEditor;
 class TEditorSearchEngine;
 class IFindResultsLine;
@@ -75,6 +77,12 @@ bool SearchEditorOnce(SqlEditor &editor, const QString &text, TFindUserChoices c
 // pattern must match the whole selection; otherwise the texts are equal (ignoring case unless
 // Match case).
 bool SelectionMatches(SqlEditor &editor, const TPreparedSearch &search, TFindUserChoices choices);
+
+// For a regular expression over the whole text whose match Find selected with the CR LF it
+// starts or ends in (the pattern names that break's CR or LF): the selection with only the
+// match replaced, as Replace All changes it. None when the selection is no such match.
+std::optional<QString> ReplacedInsideBreaks(SqlEditor &editor, const QString &pattern,
+                                            const QString &replacement, TFindUserChoices choices);
 
 // Compares character by character through their upper case.
 bool SameTextIgnoringCase(QStringView a, QStringView b);

@@ -31,6 +31,9 @@ struct TDbColumnDesc
     // its texts back. Empty for ISO.
     QString DateStyle;
     QString TimeZone;
+    // The same style for a column of another type whose text may hold dates written in it (an
+    // array or a range of dates, a row, a type of the database's own). Empty for ISO.
+    QString InnerDateStyle;
     // Where the column comes from, when the backend knows (used to write record edits back).
     QString BaseCatalog;
     QString BaseSchema;

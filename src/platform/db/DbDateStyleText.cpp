@@ -157,6 +157,13 @@ bool AbbreviationOffset(const QDateTime &Local, const QString &Zone, const QStri
 
 } // namespace
 
+bool HoldsStyledDate(const QString &Text)
+{
+    static const QRegularExpression styled(QStringLiteral(
+        "\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{4}|\\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)? \\d{4}"));
+    return styled.match(Text).hasMatch();
+}
+
 bool IsIso(const QString &DateStyle)
 {
     return DateStyle.isEmpty() || DateStyle.trimmed().startsWith(QLatin1String("ISO"),

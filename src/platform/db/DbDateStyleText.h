@@ -23,6 +23,11 @@ QString IsoText(const QString &Text, const QString &DateStyle, const QString &Ti
 QVariant IsoValue(const QString &Text, const QString &DateStyle, const QString &TimeZone,
                   TDbStorage Storage, bool Zoned);
 
+// True when Text holds a date or a time stamp as a style other than ISO writes it
+// ("01/06/2026", "01.06.2026", "01-06-2026", "Mon Jun 01 12:00:00 2026"), as inside an array or
+// a range the session wrote.
+bool HoldsStyledDate(const QString &Text);
+
 // True when DateStyle writes dates in the ISO form already (or names no style).
 bool IsIso(const QString &DateStyle);
 

@@ -207,6 +207,10 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         };
         e->IsoTimeText = [FieldOf](int c, const QString &Text) {
             const TDbField *f = FieldOf(c);
+            // An array or a range of dates in the session's style: psql at its defaults would
+            // read "{01/06/2026}" as another day, and its parts cannot be told apart here.
+            if (f && !f->Desc().InnerDateStyle.isEmpty() && DbDateStyleText::HoldsStyledDate(Text))
+                return QString();
             if (!f || f->Desc().DateStyle.isEmpty() || Text == u"infinity" ||
                 Text == u"-infinity")
                 return Text;

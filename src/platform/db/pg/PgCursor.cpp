@@ -104,6 +104,8 @@ void TPgCursor::Describe(PGresult *res)
             !DbDateStyleText::IsIso(style)) {
             d.DateStyle = style;
             d.TimeZone = timeZone ? QString::fromUtf8(timeZone) : QString();
+        } else if (PgTypes::MayHoldDates(api.ftype(res, i)) && !DbDateStyleText::IsIso(style)) {
+            d.InnerDateStyle = style;
         }
         const Oid table = api.ftable(res, i);
         if (table != 0) {

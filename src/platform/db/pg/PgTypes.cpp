@@ -141,6 +141,22 @@ void Describe(unsigned oid, int fmod, TDbColumnDesc &d)
     }
 }
 
+bool MayHoldDates(unsigned oid)
+{
+    // The first OID of objects a database creates itself.
+    constexpr unsigned firstUserOid = 16384;
+    static const unsigned builtIn[] = {
+        1182, 1115, 1185,       // date[], timestamp[], timestamptz[]
+        3912, 3908, 3910,       // daterange, tsrange, tstzrange
+        3913, 3909, 3911,       // their arrays
+        4535, 4533, 4534,       // datemultirange, tsmultirange, tstzmultirange
+        6155, 6152, 6153,       // their arrays
+        2249, 2287,             // record, record[]
+    };
+    return oid >= firstUserOid || std::find(std::begin(builtIn), std::end(builtIn), oid) !=
+                                      std::end(builtIn);
+}
+
 unsigned ParamOid(TFieldType type)
 {
     switch (type) {

@@ -10,6 +10,10 @@ namespace PgTypes {
 
 // Describes a result column of type oid with type modifier fmod.
 void Describe(unsigned oid, int fmod, TDbColumnDesc &desc);
+// True for a type whose text may hold dates as the session's DateStyle writes them, though its
+// values are read as text: arrays, ranges and multiranges of dates and time stamps, rows, and
+// the database's own types (a composite, a domain, a range).
+bool MayHoldDates(unsigned oid);
 // OID to send a parameter of this field type as (0: the server infers it).
 unsigned ParamOid(TFieldType type);
 // Text (or binary for bytea) of a parameter value; binary set for bytea.
