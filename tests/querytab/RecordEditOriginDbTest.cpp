@@ -53,10 +53,10 @@ protected:
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
                                            "w integer, v %2)")
                                 .arg(t["base"], text));
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (u integer unique, v %2)")
-                                .arg(t["nk"], text));
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, b %2)")
-                                .arg(t["nokey"], text));
+        DbTest::Ddl(Conn(),
+                    QStringLiteral("create table %1 (u integer unique, v %2)").arg(t["nk"], text));
+        DbTest::Ddl(Conn(),
+                    QStringLiteral("create table %1 (a integer, b %2)").arg(t["nokey"], text));
         DbTest::Ddl(Conn(), QStringLiteral("create view %1 as select w as id, v from %2")
                                 .arg(t["vals"], t["base"]));
         DbTest::Ddl(Conn(), QStringLiteral("create view %1 (id, v) as select w, v from %2")
@@ -143,20 +143,22 @@ protected:
         };
         QStringList out;
         for (const Read &r : reads)
-            for (const QString &row : TestSupport::ClientRows(
-                     kind, QStringLiteral("select %1 from %2 order by %3")
-                               .arg(r.columns, t[r.name], r.order),
-                     dir.filePath(QStringLiteral("t.db"))))
+            for (const QString &row :
+                 TestSupport::ClientRows(kind,
+                                         QStringLiteral("select %1 from %2 order by %3")
+                                             .arg(r.columns, t[r.name], r.order),
+                                         dir.filePath(QStringLiteral("t.db"))))
                 out << QLatin1String(r.name) + QLatin1Char(':') + row;
         if (kind == Kind::OdbcSqlite) {
             for (const QString &row : TestSupport::ClientRows(
-                     kind, QStringLiteral("select id || '|' || w || '|' || v from %1 order by id")
-                               .arg(t["base"]),
+                     kind,
+                     QStringLiteral("select id || '|' || w || '|' || v from %1 order by id")
+                         .arg(t["base"]),
                      attached))
                 out << QStringLiteral("o.base:") + row;
             TDbQuery q(&Conn());
-            q.SetSQL(QStringLiteral("select id || '|' || v from temp.%1 order by id")
-                         .arg(t["other"]));
+            q.SetSQL(
+                QStringLiteral("select id || '|' || v from temp.%1 order by id").arg(t["other"]));
             q.Open();
             for (q.First(); !q.Eof(); q.Next())
                 out << QStringLiteral("temp.other:") + q.Fields(0)->AsString();
@@ -247,10 +249,10 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
     };
     struct Case
     {
-        QString sql;     // %1 other, %2 base, %3 vals, %4 vals2, %5 nk, %6 nokey
-        QString edit;    // the text of the cell typed over
-        QString remove;  // a text in the row deleted
-        QString refusal; // what the status says when the result is refused; empty: editable
+        QString sql;             // %1 other, %2 base, %3 vals, %4 vals2, %5 nk, %6 nokey
+        QString edit;            // the text of the cell typed over
+        QString remove;          // a text in the row deleted
+        QString refusal;         // what the status says when the result is refused; empty: editable
         QVector<Change> changes; // where it is editable
         bool sqliteOnly = false;
         QString typed = QStringLiteral("edited");
@@ -260,16 +262,18 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
     };
     const QString refused = QStringLiteral("The result cannot be modified");
     // SQLite and Firebird name the first SELECT's table for every row of a UNION.
-    const QString compound = kind == Kind::OdbcSqlite || kind == Kind::Firebird
-                                 ? QStringLiteral("UNION")
-                                 : refused;
+    const QString compound =
+        kind == Kind::OdbcSqlite || kind == Kind::Firebird ? QStringLiteral("UNION") : refused;
     const Case cases[] = {
         {"select v, id from %1 union all select v, id from %2", "one", "two", compound, {}},
         {"select v, id from %1 union select v, id from %2", "one", "two", compound, {}},
         {"select * from %3 order by v", "one", "two", refused, {}},
         {"select * from %4 order by v", "one", "two", refused, {}},
-        {"with c(id, v) as (select w, v from %2) select * from c order by v", "one", "two",
-         refused, {}},
+        {"with c(id, v) as (select w, v from %2) select * from c order by v",
+         "one",
+         "two",
+         refused,
+         {}},
         {"with c as (select v, id from %2) select v, id from c order by v",
          "one",
          "two",
@@ -282,71 +286,173 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         // A WITH query read twice: each reading is another occurrence of base.
         {"with c as (select v, id from %2) select a.id, b.v from c a join c b "
          "on b.id = a.id + 1 order by a.id",
-         "two", "three", refused, {}},
+         "two",
+         "three",
+         refused,
+         {}},
         {"with c as (select v, id from %2) select id, (select v from c c2 where c2.id = "
          "c.id + 1) as v from c order by id",
-         "two", "three", refused, {}},
+         "two",
+         "three",
+         refused,
+         {}},
         // SQLite reads a single-quoted string as a table's name here; other dialects hide a
         // second reading behind what our tokens take for a string or a comment, or behind a
         // table name that is a keyword.
-        {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id", "two",
-         "three", "exactly once", {}, true},
+        {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id",
+         "two",
+         "three",
+         "exactly once",
+         {},
+         true},
         {"select a.id, b.v, $$'$$ as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Pg}},
+         "two",
+         "three",
+         "exactly once",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Pg}},
         {"select a.id, b.v, '\\'' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Mysql}},
+         "two",
+         "three",
+         "exactly once",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Mysql}},
         {"select a.id, b.v, q'{'}' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Firebird}},
+         "two",
+         "three",
+         "exactly once",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Firebird}},
         {"with next as (select v, id from %2) select a.id, b.v from next a join next b "
          "on b.id = a.id + 1 order by a.id",
-         "two", "three", refused, {}},
+         "two",
+         "three",
+         refused,
+         {}},
         // A WITH query's definition behind a comment, a reading behind a commented-out OVER,
         // a second reading of base behind a quoted alias "." glued to it (or MariaDB's "#"),
         // and a MariaDB view beside its own table, which the server names as that table.
         {"with c /**/ as (select v, id from %2) select a.id, b.v from c a join c b "
          "on b.id = a.id + 1 order by a.id",
-         "two", "three", "more than once", {}},
+         "two",
+         "three",
+         "more than once",
+         {}},
         {"with c as (select v, id from %2) select a.id, b.v from c a join -- over\n c b "
          "on b.id = a.id + 1 order by a.id",
-         "two", "three", "more than once", {}},
+         "two",
+         "three",
+         "more than once",
+         {}},
         {"select a.id, \".\".v from %2 a join %2\".\" on \".\".id = a.id + 1 order by a.id",
-         "two", "three", "more than one table", {}, false, "edited", {},
+         "two",
+         "three",
+         "more than one table",
+         {},
+         false,
+         "edited",
+         {},
          {Kind::Pg, Kind::Firebird, Kind::OdbcSqlite}},
-        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id", "two",
-         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
-        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id", "two",
-         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
-        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id", "one",
-         "three", refused, {}},
+        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id",
+         "two",
+         "three",
+         "more than one table",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id",
+         "two",
+         "three",
+         "more than one table",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id",
+         "one",
+         "three",
+         refused,
+         {}},
         // PostgreSQL reads names past 63 bytes as their first 63: three spellings, one name.
         {"with " + QString(63, u'c') + "x as (select v, id from %2) select a.id, b.v from " +
              QString(63, u'c') + "y a join " + QString(63, u'c') +
              "z b on b.id = a.id + 1 order by a.id",
-         "two", "three", "more than once", {}, false, "edited", {}, {Kind::Pg}},
+         "two",
+         "three",
+         "more than once",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Pg}},
         // Firebird's q'{'}' hid the UNION from our tokens.
-        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2", "one", "two",
-         "UNION", {}, false, "edited", {}, {Kind::Firebird}},
+        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2",
+         "one",
+         "two",
+         "UNION",
+         {},
+         false,
+         "edited",
+         {},
+         {Kind::Firebird}},
         // A named window read twice reads no rows.
         {"select v, id, row_number() over w as rn, rank() over w as rk from %2 "
          "window w as (order by id) order by id",
-         "one", "two", {}, {{"base", 1, "3|edited"}, {"base", 2, {}}}, false, "edited", {},
+         "one",
+         "two",
+         {},
+         {{"base", 1, "3|edited"}, {"base", 2, {}}},
+         false,
+         "edited",
+         {},
          {Kind::Pg, Kind::Mysql, Kind::OdbcSqlite}},
         {"select u, v from %5 order by v", "n3", "n1", "allows NULL", {}},
         {"select a, b from %6", "k1", "k1", "no unique key identifies its rows", {}},
         // Written back: each alias to the column it names.
-        {"select v, id from %2 order by id", "one", "two", {},
+        {"select v, id from %2 order by id",
+         "one",
+         "two",
+         {},
          {{"base", 1, "3|edited"}, {"base", 2, {}}}},
-        {"select id as v, v as id from %2 order by id", "one", "two", {},
+        {"select id as v, v as id from %2 order by id",
+         "one",
+         "two",
+         {},
          {{"base", 1, "3|edited"}, {"base", 2, {}}}},
-        {"select v, w as id, id as w from %2 order by v", "3", "two", {},
-         {{"base", 1, "7|one"}, {"base", 2, {}}}, false, "7"},
-        {"select v, id from o.%2 order by id", "x1", "x2", {},
-         {{"o.base", 1, "30|edited"}, {"o.base", 2, {}}}, true},
-        {"select v, id from main.%1 order by id", "o1", "o2", {},
-         {{"other", 1, "edited"}, {"other", 2, {}}}, true},
+        {"select v, w as id, id as w from %2 order by v",
+         "3",
+         "two",
+         {},
+         {{"base", 1, "7|one"}, {"base", 2, {}}},
+         false,
+         "7"},
+        {"select v, id from o.%2 order by id",
+         "x1",
+         "x2",
+         {},
+         {{"o.base", 1, "30|edited"}, {"o.base", 2, {}}},
+         true},
+        {"select v, id from main.%1 order by id",
+         "o1",
+         "o2",
+         {},
+         {{"other", 1, "edited"}, {"other", 2, {}}},
+         true},
     };
     for (const Case &c : cases) {
         if ((c.sqliteOnly && kind != Kind::OdbcSqlite) ||
@@ -362,8 +468,8 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         Run(sql + QLatin1Char(';'));
         ASSERT_GT(G().DataRowCount(), 0) << Log().toStdString();
         const bool editable = G().GridMode() != gmBrowse;
-        const bool refusedHere = !c.refusal.isEmpty() && (c.refusingServers.isEmpty() ||
-                                                          c.refusingServers.contains(kind));
+        const bool refusedHere = !c.refusal.isEmpty() &&
+                                 (c.refusingServers.isEmpty() || c.refusingServers.contains(kind));
         EXPECT_EQ(editable, !refusedHere) << Pane().toStdString();
         if (!editable)
             EXPECT_TRUE(Pane().contains(refused) && Pane().contains(c.refusal))
@@ -419,9 +525,9 @@ TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
     tab->FinishEditingClick();
     EXPECT_EQ(G().GetCellText(1, RowOf(QStringLiteral("edited")), false), QStringLiteral("A"))
         << dialogs.MessageTexts().join("\n").toStdString();
-    EXPECT_EQ(ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary")
-                            .arg(nc)),
-              Hex(QStringLiteral("A|edited a|lower")));
+    EXPECT_EQ(
+        ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary").arg(nc)),
+        Hex(QStringLiteral("A|edited a|lower")));
 }
 
 // SQLite: a key column declared BLOB keeps 1, '1' and X'31' apart, which the driver reads as
@@ -479,9 +585,9 @@ TEST_P(RecordEditOriginDb, AGeneratedKeyFollowsTheEditThatMovesIt)
     }
     const QString want = kind == Kind::OdbcSqlite ? QStringLiteral("22|11|r1 24|12|r2")
                                                   : QStringLiteral("24|12|r1 30|15|X");
-    EXPECT_EQ(ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a")
-                            .arg(gk)),
-              Hex(want))
+    EXPECT_EQ(
+        ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a").arg(gk)),
+        Hex(want))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -509,6 +615,92 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
     EXPECT_EQ(ClientHex(QStringLiteral("select quote(k) || '|' || v from %1 order by k").arg(nk)),
               Hex(QStringLiteral("9007199254740992|even 9007199254740993|again")))
         << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+// A trigger that moves a row's key when its v is set to a text starting with "m": r2 2 -> 3,
+// then r1 1 -> 2, r2's old key. Where the server does not give the moved key back, a third edit
+// of r2's grid row (still keyed 2) reached r1 while saying "Record updated.": such a table is
+// refused, and nothing changes. PostgreSQL gives back the key a BEFORE trigger leaves
+// (RETURNING), though not one an AFTER trigger moves.
+TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
+{
+    const QString tk = DbTest::UniqueName("tvm_ret"), fn = tk + QStringLiteral("_f");
+    drops << DbTest::DropTable(kind, tk);
+    if (kind == Kind::Pg)
+        drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    struct Variant
+    {
+        QStringList ddl; // %1 the table, %2 the function
+        QString after;   // the table after the three edits; empty: refused, nothing changes
+    };
+    QVector<Variant> variants;
+    const auto pgFunction = [](const char *body) {
+        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
+                              "begin ") +
+               QLatin1String(body) + QStringLiteral(" return new; end $$");
+    };
+    switch (kind) {
+    case Kind::Pg:
+        variants = {
+            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then new.id = "
+                         "new.id + 1; end if;"),
+              "create trigger %1_t before update on %1 for each row execute function %2()"},
+             QStringLiteral("2|m1 3|X")},
+            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set "
+                         "id = id + 1 where id = new.id; end if;"),
+              "create trigger %1_t after update on %1 for each row execute function %2()"},
+             {}},
+        };
+        break;
+    case Kind::Mysql:
+        variants = {{{"create trigger %1_t before update on %1 for each row set new.id = "
+                      "if(new.v like 'm%' and old.v not like 'm%', new.id + 1, new.id)"},
+                     {}}};
+        break;
+    case Kind::Firebird:
+        variants = {{{"create trigger %1_t for %1 before update as begin if (new.v starting "
+                      "with 'm' and old.v not starting with 'm') then new.id = new.id + 1; end"},
+                     {}}};
+        break;
+    case Kind::OdbcSqlite:
+        variants = {{{"create trigger %1_t after update of v on %1 when new.v like 'm%' and "
+                      "old.v not like 'm%' begin update %1 set id = id + 1 where id = new.id; "
+                      "end"},
+                     {}}};
+        break;
+    }
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
+        if (&v != &variants.front())
+            for (const QString &drop : drops)
+                DbTest::Ddl(Conn(), drop);
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "v varchar(20))")
+                                .arg(tk));
+        for (const QString &sql : v.ddl)
+            DbTest::Ddl(
+                Conn(),
+                QString(sql).replace(QStringLiteral("%1"), tk).replace(QStringLiteral("%2"), fn));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (1, 'r1')").arg(tk));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (2, 'r2')").arg(tk));
+        tab->State.ScriptOptions = soEditMode;
+        Run(QStringLiteral("select id, v from %1 order by id;").arg(tk));
+        ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+        const bool editable = G().GridMode() != gmBrowse;
+        EXPECT_EQ(editable, !v.after.isEmpty()) << Pane().toStdString();
+        if (v.after.isEmpty())
+            EXPECT_TRUE(Pane().contains(QStringLiteral("trigger"))) << Pane().toStdString();
+        if (editable) {
+            Edit(2, 2, QStringLiteral("m2"));
+            Edit(1, 2, QStringLiteral("m1"));
+            Edit(2, 2, QStringLiteral("X"));
+            tab->FinishEditingClick();
+        }
+        EXPECT_EQ(
+            ClientHex(QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk)),
+            Hex(v.after.isEmpty() ? QStringLiteral("1|r1 2|r2") : v.after))
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
 }
 
 // MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an

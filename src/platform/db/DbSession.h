@@ -124,6 +124,14 @@ public:
     {
         return std::nullopt;
     }
+    // A trigger that runs when a row of the table is updated and may leave the row, or
+    // another, under a key other than the one the edit wrote, where the server does not give
+    // that key back; empty when the table has none.
+    virtual QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                                     const QString &table)
+    {
+        return {};
+    }
 
     // Parameters of a procedure (schema may be empty: the search path decides).
     virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,

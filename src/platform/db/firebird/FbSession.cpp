@@ -332,9 +332,8 @@ bool TFbSession::Cancel() noexcept
     return m_api->cancelOperation(st, &db, fb_cancel_raise) == 0;
 }
 
-bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props,
-                         qint64 attachment, const std::atomic<quint64> &statements,
-                         quint64 asked) noexcept
+bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props, qint64 attachment,
+                         const std::atomic<quint64> &statements, quint64 asked) noexcept
 {
     if (attachment == 0)
         return false;
@@ -389,13 +388,11 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
             bool deleted = false;
             if (working && statements.load() == asked) {
                 for (const ISC_INT64 one : std::as_const(running)) {
-                    const QByteArray stop =
-                        "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
-                        QByteArray::number(qint64(one));
+                    const QByteArray stop = "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
+                                            QByteArray::number(qint64(one));
                     isc_stmt_handle del = 0;
                     if (!api.allocateStatement(st, &db, &del) &&
-                        !api.prepare(st, &tr, &del, 0, stop.constData(), SQL_DIALECT_V6,
-                                     nullptr) &&
+                        !api.prepare(st, &tr, &del, 0, stop.constData(), SQL_DIALECT_V6, nullptr) &&
                         !api.execute(st, &tr, &del, SQL_DIALECT_V6, nullptr))
                         deleted = true;
                     if (del)
@@ -1027,4 +1024,24 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
             c.BaseColumn.clear();
         }
     return why;
+}
+
+QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
+{
+    // Firebird's own triggers (CHECK constraints, cascades) are not the user's; a trigger may
+    // fire on several actions, each held in two bits of its type past the BEFORE/AFTER bit.
+    const auto rows = Query(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM "
+                                           "RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? AND "
+                                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                           "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+                                           "ORDER BY RDB$TRIGGER_SEQUENCE, 1"),
+                            {Text(table)});
+    constexpr qint64 kUpdate = 2;
+    for (const auto &row : rows) {
+        const qint64 actions = row.value(1).toLongLong() + 1;
+        for (int shift : {1, 3, 5})
+            if (((actions >> shift) & 3) == kUpdate)
+                return row.value(0).toString();
+    }
+    return {};
 }

@@ -57,6 +57,8 @@ public:
     // The server names the first SELECT's relation for every column of a UNION: such a
     // result names no table of its rows.
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
+    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                             const QString &table) override;
 
     // For the cursor.
     const TFbApi &Api() const { return *m_api; }
@@ -71,9 +73,8 @@ private:
     // Asked over an attachment of its own: does the server still work on attachment's statement?
     // `statements` is the session's count of statements begun, `asked` what it was when the
     // question was taken.
-    static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
-                        qint64 attachment, const std::atomic<quint64> &statements,
-                        quint64 asked) noexcept;
+    static bool Working(const TFbApi &api, const TDbConnectionProperties &props, qint64 attachment,
+                        const std::atomic<quint64> &statements, quint64 asked) noexcept;
     void EnsureTransaction();
     // Ends the statement's own transaction under auto-commit.
     void EndStatement(bool ok) noexcept;

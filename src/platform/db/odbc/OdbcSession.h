@@ -55,6 +55,8 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
                                           const QString &table) override;
+    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                             const QString &table) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }
@@ -177,8 +179,7 @@ private:
     int (*m_sqliteColumnBytes)(void *, int) = nullptr;
     const char *(*m_sqliteColumnDecltype)(void *, int) = nullptr;
     int (*m_sqliteTableColumnMetadata)(void *, const char *, const char *, const char *,
-                                       const char **, const char **, int *, int *,
-                                       int *) = nullptr;
+                                       const char **, const char **, int *, int *, int *) = nullptr;
     int (*m_sqliteStep)(void *) = nullptr;
     int (*m_sqliteReset)(void *) = nullptr;
     int (*m_sqliteStmtReadonly)(void *) = nullptr;

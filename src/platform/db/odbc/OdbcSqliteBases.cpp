@@ -56,7 +56,8 @@ QString TOdbcSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDe
     const int rc = m_sqlitePrepare(m_sqliteDb, text.constData(), int(text.size()), &stmt, nullptr);
     m_sqliteSetAuthorizer(m_sqliteDb, nullptr, nullptr);
     if (rc != kSqliteOk || !stmt) {
-        const QString why = m_sqliteErrmsg ? QString::fromUtf8(m_sqliteErrmsg(m_sqliteDb)) : QString();
+        const QString why =
+            m_sqliteErrmsg ? QString::fromUtf8(m_sqliteErrmsg(m_sqliteDb)) : QString();
         if (stmt)
             m_sqliteFinalize(stmt);
         return QStringLiteral("The result cannot be modified: %1").arg(why);
@@ -165,4 +166,28 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
         keys.UniqueIndexes.append(u);
     }
     return keys;
+}
+
+QString TOdbcSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+{
+    if (!m_sqlite)
+        return {};
+    // The driver gives no row of an UPDATE ... RETURNING, and any trigger may update the
+    // table again. A trigger stands in its table's database, or in temp for any database's
+    // table; one whose text names no UPDATE fires on none.
+    QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
+    db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QVector<TDbBoundValue> args(2);
+    args[0].Value = table;
+    args[1].Value = table;
+    const QString find = QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = "
+                                        "'trigger' AND tbl_name = ? COLLATE NOCASE AND sql LIKE "
+                                        "'%UPDATE%' UNION ALL SELECT name FROM "
+                                        "temp.sqlite_master WHERE type = 'trigger' AND "
+                                        "tbl_name = ? COLLATE NOCASE AND sql LIKE '%UPDATE%'")
+                             .arg(db);
+    std::unique_ptr<IDbCursor> c = Execute(find, args, 0);
+    const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
 }

@@ -453,9 +453,8 @@ bool TPgSession::MayCommit(const QString &sql) const
         !DbSessionSupport::OnlyReads(sql))
         return true;
     const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
-    return DbSessionSupport::AsksToCommit(sql) ||
-           (words.value(0) == QLatin1String("PREPARE") &&
-            words.value(1) == QLatin1String("TRANSACTION"));
+    return DbSessionSupport::AsksToCommit(sql) || (words.value(0) == QLatin1String("PREPARE") &&
+                                                   words.value(1) == QLatin1String("TRANSACTION"));
 }
 
 void TPgSession::Rollback()
@@ -886,4 +885,19 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
+}
+
+QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+{
+    // UPDATE ... RETURNING gives the row as BEFORE triggers left it; an AFTER UPDATE trigger
+    // (row or statement) may still change it. Bits of tgtype: 2 BEFORE, 16 UPDATE, 64 INSTEAD.
+    // Internal triggers are the server's own (foreign keys).
+    const auto rows = Query(
+        QStringLiteral("SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON "
+                       "c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
+                       "c.relnamespace WHERE c.relname = $2 AND (n.nspname = $1 OR $1 = '') "
+                       "AND NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 16) <> 0 "
+                       "AND (tgtype & 66) = 0 ORDER BY 1 LIMIT 1"),
+        {Text(schema), Text(table)});
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
 }

@@ -59,6 +59,8 @@ public:
     std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                        int fetchSize) override;
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
+    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                             const QString &table) override;
     QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
                                                 const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
@@ -85,7 +87,10 @@ public:
     // Replaces the server session by a new one with the same settings (outside a transaction
     // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
     void Renew() noexcept;
-    quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
+    quint64 Progress() const noexcept override
+    {
+        return m_progress.load(std::memory_order_relaxed);
+    }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
 private:
@@ -122,7 +127,7 @@ private:
     std::optional<QByteArray> m_copyIn; // for the next Execute
     TDbCharset m_charset;
     QByteArray m_convertibleCharset = QByteArrayLiteral("UTF8"); // the last one that was
-    std::optional<TDbCharset> m_source; // for the next Execute
+    std::optional<TDbCharset> m_source;                          // for the next Execute
     bool m_transactionAtRequest = false;
     // The statement on its way was sent into a transaction an earlier error aborted, and does
     // not ask for a rollback itself: what it asked for ("COMMIT", "PREPARE TRANSACTION"); empty
