@@ -53,10 +53,10 @@ protected:
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
                                            "w integer, v %2)")
                                 .arg(t["base"], text));
-        DbTest::Ddl(Conn(),
-                    QStringLiteral("create table %1 (u integer unique, v %2)").arg(t["nk"], text));
-        DbTest::Ddl(Conn(),
-                    QStringLiteral("create table %1 (a integer, b %2)").arg(t["nokey"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (u integer unique, v %2)")
+                                .arg(t["nk"], text));
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (a integer, b %2)")
+                                .arg(t["nokey"], text));
         DbTest::Ddl(Conn(), QStringLiteral("create view %1 as select w as id, v from %2")
                                 .arg(t["vals"], t["base"]));
         DbTest::Ddl(Conn(), QStringLiteral("create view %1 (id, v) as select w, v from %2")
@@ -143,22 +143,20 @@ protected:
         };
         QStringList out;
         for (const Read &r : reads)
-            for (const QString &row :
-                 TestSupport::ClientRows(kind,
-                                         QStringLiteral("select %1 from %2 order by %3")
-                                             .arg(r.columns, t[r.name], r.order),
-                                         dir.filePath(QStringLiteral("t.db"))))
+            for (const QString &row : TestSupport::ClientRows(
+                     kind, QStringLiteral("select %1 from %2 order by %3")
+                               .arg(r.columns, t[r.name], r.order),
+                     dir.filePath(QStringLiteral("t.db"))))
                 out << QLatin1String(r.name) + QLatin1Char(':') + row;
         if (kind == Kind::OdbcSqlite) {
             for (const QString &row : TestSupport::ClientRows(
-                     kind,
-                     QStringLiteral("select id || '|' || w || '|' || v from %1 order by id")
-                         .arg(t["base"]),
+                     kind, QStringLiteral("select id || '|' || w || '|' || v from %1 order by id")
+                               .arg(t["base"]),
                      attached))
                 out << QStringLiteral("o.base:") + row;
             TDbQuery q(&Conn());
-            q.SetSQL(
-                QStringLiteral("select id || '|' || v from temp.%1 order by id").arg(t["other"]));
+            q.SetSQL(QStringLiteral("select id || '|' || v from temp.%1 order by id")
+                         .arg(t["other"]));
             q.Open();
             for (q.First(); !q.Eof(); q.Next())
                 out << QStringLiteral("temp.other:") + q.Fields(0)->AsString();
@@ -249,10 +247,10 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
     };
     struct Case
     {
-        QString sql;             // %1 other, %2 base, %3 vals, %4 vals2, %5 nk, %6 nokey
-        QString edit;            // the text of the cell typed over
-        QString remove;          // a text in the row deleted
-        QString refusal;         // what the status says when the result is refused; empty: editable
+        QString sql;     // %1 other, %2 base, %3 vals, %4 vals2, %5 nk, %6 nokey
+        QString edit;    // the text of the cell typed over
+        QString remove;  // a text in the row deleted
+        QString refusal; // what the status says when the result is refused; empty: editable
         QVector<Change> changes; // where it is editable
         bool sqliteOnly = false;
         QString typed = QStringLiteral("edited");
@@ -262,18 +260,16 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
     };
     const QString refused = QStringLiteral("The result cannot be modified");
     // SQLite and Firebird name the first SELECT's table for every row of a UNION.
-    const QString compound =
-        kind == Kind::OdbcSqlite || kind == Kind::Firebird ? QStringLiteral("UNION") : refused;
+    const QString compound = kind == Kind::OdbcSqlite || kind == Kind::Firebird
+                                 ? QStringLiteral("UNION")
+                                 : refused;
     const Case cases[] = {
         {"select v, id from %1 union all select v, id from %2", "one", "two", compound, {}},
         {"select v, id from %1 union select v, id from %2", "one", "two", compound, {}},
         {"select * from %3 order by v", "one", "two", refused, {}},
         {"select * from %4 order by v", "one", "two", refused, {}},
-        {"with c(id, v) as (select w, v from %2) select * from c order by v",
-         "one",
-         "two",
-         refused,
-         {}},
+        {"with c(id, v) as (select w, v from %2) select * from c order by v", "one", "two",
+         refused, {}},
         {"with c as (select v, id from %2) select v, id from c order by v",
          "one",
          "two",
@@ -286,173 +282,71 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         // A WITH query read twice: each reading is another occurrence of base.
         {"with c as (select v, id from %2) select a.id, b.v from c a join c b "
          "on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         refused,
-         {}},
+         "two", "three", refused, {}},
         {"with c as (select v, id from %2) select id, (select v from c c2 where c2.id = "
          "c.id + 1) as v from c order by id",
-         "two",
-         "three",
-         refused,
-         {}},
+         "two", "three", refused, {}},
         // SQLite reads a single-quoted string as a table's name here; other dialects hide a
         // second reading behind what our tokens take for a string or a comment, or behind a
         // table name that is a keyword.
-        {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "exactly once",
-         {},
-         true},
+        {"select a.id, b.v from %2 a join '%2' b on b.id = a.id + 1 order by a.id", "two",
+         "three", "exactly once", {}, true},
         {"select a.id, b.v, $$'$$ as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two",
-         "three",
-         "exactly once",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Pg}},
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Pg}},
         {"select a.id, b.v, '\\'' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two",
-         "three",
-         "exactly once",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Mysql}},
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Mysql}},
         {"select a.id, b.v, q'{'}' as q from %2 a join %2 b on b.id = a.id + 1 where '' = '' "
          "order by a.id",
-         "two",
-         "three",
-         "exactly once",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Firebird}},
+         "two", "three", "exactly once", {}, false, "edited", {}, {Kind::Firebird}},
         {"with next as (select v, id from %2) select a.id, b.v from next a join next b "
          "on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         refused,
-         {}},
+         "two", "three", refused, {}},
         // A WITH query's definition behind a comment, a reading behind a commented-out OVER,
         // a second reading of base behind a quoted alias "." glued to it (or MariaDB's "#"),
         // and a MariaDB view beside its own table, which the server names as that table.
         {"with c /**/ as (select v, id from %2) select a.id, b.v from c a join c b "
          "on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than once",
-         {}},
+         "two", "three", "more than once", {}},
         {"with c as (select v, id from %2) select a.id, b.v from c a join -- over\n c b "
          "on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than once",
-         {}},
+         "two", "three", "more than once", {}},
         {"select a.id, \".\".v from %2 a join %2\".\" on \".\".id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than one table",
-         {},
-         false,
-         "edited",
-         {},
+         "two", "three", "more than one table", {}, false, "edited", {},
          {Kind::Pg, Kind::Firebird, Kind::OdbcSqlite}},
-        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than one table",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Mysql}},
-        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than one table",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Mysql}},
-        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id",
-         "one",
-         "three",
-         refused,
-         {}},
+        {"select a.id, `.`.v from %2 a join %2`.` on `.`.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %2#\n b on b.id = a.id + 1 order by a.id", "two",
+         "three", "more than one table", {}, false, "edited", {}, {Kind::Mysql}},
+        {"select a.id, b.v from %2 a join %4 b on b.id = a.id + 1 order by a.id", "one",
+         "three", refused, {}},
         // PostgreSQL reads names past 63 bytes as their first 63: three spellings, one name.
         {"with " + QString(63, u'c') + "x as (select v, id from %2) select a.id, b.v from " +
              QString(63, u'c') + "y a join " + QString(63, u'c') +
              "z b on b.id = a.id + 1 order by a.id",
-         "two",
-         "three",
-         "more than once",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Pg}},
+         "two", "three", "more than once", {}, false, "edited", {}, {Kind::Pg}},
         // Firebird's q'{'}' hid the UNION from our tokens.
-        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2",
-         "one",
-         "two",
-         "UNION",
-         {},
-         false,
-         "edited",
-         {},
-         {Kind::Firebird}},
+        {"select v, id, q'{'}' as q from %1 union all select v, id, '' from %2", "one", "two",
+         "UNION", {}, false, "edited", {}, {Kind::Firebird}},
         // A named window read twice reads no rows.
         {"select v, id, row_number() over w as rn, rank() over w as rk from %2 "
          "window w as (order by id) order by id",
-         "one",
-         "two",
-         {},
-         {{"base", 1, "3|edited"}, {"base", 2, {}}},
-         false,
-         "edited",
-         {},
+         "one", "two", {}, {{"base", 1, "3|edited"}, {"base", 2, {}}}, false, "edited", {},
          {Kind::Pg, Kind::Mysql, Kind::OdbcSqlite}},
         {"select u, v from %5 order by v", "n3", "n1", "allows NULL", {}},
         {"select a, b from %6", "k1", "k1", "no unique key identifies its rows", {}},
         // Written back: each alias to the column it names.
-        {"select v, id from %2 order by id",
-         "one",
-         "two",
-         {},
+        {"select v, id from %2 order by id", "one", "two", {},
          {{"base", 1, "3|edited"}, {"base", 2, {}}}},
-        {"select id as v, v as id from %2 order by id",
-         "one",
-         "two",
-         {},
+        {"select id as v, v as id from %2 order by id", "one", "two", {},
          {{"base", 1, "3|edited"}, {"base", 2, {}}}},
-        {"select v, w as id, id as w from %2 order by v",
-         "3",
-         "two",
-         {},
-         {{"base", 1, "7|one"}, {"base", 2, {}}},
-         false,
-         "7"},
-        {"select v, id from o.%2 order by id",
-         "x1",
-         "x2",
-         {},
-         {{"o.base", 1, "30|edited"}, {"o.base", 2, {}}},
-         true},
-        {"select v, id from main.%1 order by id",
-         "o1",
-         "o2",
-         {},
-         {{"other", 1, "edited"}, {"other", 2, {}}},
-         true},
+        {"select v, w as id, id as w from %2 order by v", "3", "two", {},
+         {{"base", 1, "7|one"}, {"base", 2, {}}}, false, "7"},
+        {"select v, id from o.%2 order by id", "x1", "x2", {},
+         {{"o.base", 1, "30|edited"}, {"o.base", 2, {}}}, true},
+        {"select v, id from main.%1 order by id", "o1", "o2", {},
+         {{"other", 1, "edited"}, {"other", 2, {}}}, true},
     };
     for (const Case &c : cases) {
         if ((c.sqliteOnly && kind != Kind::OdbcSqlite) ||
@@ -468,8 +362,8 @@ TEST_P(RecordEditOriginDb, AnEditReachesOnlyTheRowItCameFromOrIsRefused)
         Run(sql + QLatin1Char(';'));
         ASSERT_GT(G().DataRowCount(), 0) << Log().toStdString();
         const bool editable = G().GridMode() != gmBrowse;
-        const bool refusedHere = !c.refusal.isEmpty() &&
-                                 (c.refusingServers.isEmpty() || c.refusingServers.contains(kind));
+        const bool refusedHere = !c.refusal.isEmpty() && (c.refusingServers.isEmpty() ||
+                                                          c.refusingServers.contains(kind));
         EXPECT_EQ(editable, !refusedHere) << Pane().toStdString();
         if (!editable)
             EXPECT_TRUE(Pane().contains(refused) && Pane().contains(c.refusal))
@@ -525,9 +419,9 @@ TEST_P(RecordEditOriginDb, AKeyIsComparedByItsIndexCollation)
     tab->FinishEditingClick();
     EXPECT_EQ(G().GetCellText(1, RowOf(QStringLiteral("edited")), false), QStringLiteral("A"))
         << dialogs.MessageTexts().join("\n").toStdString();
-    EXPECT_EQ(
-        ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary").arg(nc)),
-        Hex(QStringLiteral("A|edited a|lower")));
+    EXPECT_EQ(ClientHex(QStringLiteral("select k || '|' || v from %1 order by k collate binary")
+                            .arg(nc)),
+              Hex(QStringLiteral("A|edited a|lower")));
 }
 
 // SQLite: a key column declared BLOB keeps 1, '1' and X'31' apart, which the driver reads as
@@ -585,9 +479,9 @@ TEST_P(RecordEditOriginDb, AGeneratedKeyFollowsTheEditThatMovesIt)
     }
     const QString want = kind == Kind::OdbcSqlite ? QStringLiteral("22|11|r1 24|12|r2")
                                                   : QStringLiteral("24|12|r1 30|15|X");
-    EXPECT_EQ(
-        ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a").arg(gk)),
-        Hex(want))
+    EXPECT_EQ(ClientHex(QStringLiteral("select g || '|' || a || '|' || v from %1 order by a")
+                            .arg(gk)),
+              Hex(want))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -617,6 +511,73 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
+// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
+// edit of the old row changed the current one: refused, and nothing changes.
+TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB system versioning";
+    const QString sv = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
+                         "versioning"),
+          QStringLiteral("insert into %1 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1")})
+        DbTest::Ddl(Conn(), sql.arg(sv));
+    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
+                                           "%1 for system_time all order by row_start, v")
+                                .arg(sv);
+    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
+}
+
+// PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
+// parent's. An edit that would change both is undone, and the grid keeps showing each row as
+// it was fetched, never another row read again by the same key.
+TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
+{
+    if (kind != Kind::Pg)
+        GTEST_SKIP() << "PostgreSQL table inheritance";
+    const QString parent = DbTest::UniqueName("tvm_rep"), child = DbTest::UniqueName("tvm_rec");
+    drops << DbTest::DropTable(kind, child) << DbTest::DropTable(kind, parent);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id integer not null primary key, v text)").arg(parent),
+          QStringLiteral("create table %1 () inherits (%2)").arg(child, parent),
+          QStringLiteral("insert into %1 values (1, 'p1')").arg(parent),
+          QStringLiteral("insert into %1 values (1, 'c1')").arg(child)})
+        DbTest::Ddl(Conn(), sql);
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by v;").arg(parent));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(RowOf(QStringLiteral("c1")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    QStringList shown;
+    for (int r = 1; r <= G().DataRowCount(); ++r)
+        shown << G().GetCellText(2, r, false);
+    EXPECT_EQ(shown.count(QStringLiteral("p1")), 1) << shown.join(u' ').toStdString();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select tableoid::regclass::text || '|' || v "
+                                                     "from %1 order by v")
+                                          .arg(parent),
+                                      QString())
+                  .join(u' ')
+                  .toStdString(),
+              (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
 // A trigger that moves a row's key when its v is set to a text starting with "m": r2 2 -> 3,
 // then r1 1 -> 2, r2's old key. Where the server does not give the moved key back, a third edit
 // of r2's grid row (still keyed 2) reached r1 while saying "Record updated.": such a table is
@@ -703,70 +664,3 @@ TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
     }
 }
 
-// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
-// edit of the old row changed the current one: refused, and nothing changes.
-TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
-{
-    if (kind != Kind::Mysql)
-        GTEST_SKIP() << "MariaDB system versioning";
-    const QString sv = DbTest::UniqueName("tvm_rev");
-    drops << DbTest::DropTable(kind, sv);
-    for (const QString &sql :
-         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
-                         "versioning"),
-          QStringLiteral("insert into %1 values (1, 'old')"),
-          QStringLiteral("update %1 set v = 'cur' where id = 1")})
-        DbTest::Ddl(Conn(), sql.arg(sv));
-    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
-                                           "%1 for system_time all order by row_start, v")
-                                .arg(sv);
-    const QStringList before = TestSupport::ClientRows(kind, history, QString());
-    tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
-    EXPECT_EQ(G().GridMode(), gmBrowse);
-    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
-    if (G().GridMode() != gmBrowse)
-        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
-    tab->FinishEditingClick();
-    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
-}
-
-// PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
-// parent's. An edit that would change both is undone, and the grid keeps showing each row as
-// it was fetched, never another row read again by the same key.
-TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
-{
-    if (kind != Kind::Pg)
-        GTEST_SKIP() << "PostgreSQL table inheritance";
-    const QString parent = DbTest::UniqueName("tvm_rep"), child = DbTest::UniqueName("tvm_rec");
-    drops << DbTest::DropTable(kind, child) << DbTest::DropTable(kind, parent);
-    for (const QString &sql :
-         {QStringLiteral("create table %1 (id integer not null primary key, v text)").arg(parent),
-          QStringLiteral("create table %1 () inherits (%2)").arg(child, parent),
-          QStringLiteral("insert into %1 values (1, 'p1')").arg(parent),
-          QStringLiteral("insert into %1 values (1, 'c1')").arg(child)})
-        DbTest::Ddl(Conn(), sql);
-    tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 order by v;").arg(parent));
-    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
-    Edit(RowOf(QStringLiteral("c1")), 2, QStringLiteral("edited"));
-    tab->FinishEditingClick();
-    QStringList shown;
-    for (int r = 1; r <= G().DataRowCount(); ++r)
-        shown << G().GetCellText(2, r, false);
-    EXPECT_EQ(shown.count(QStringLiteral("p1")), 1) << shown.join(u' ').toStdString();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select tableoid::regclass::text || '|' || v "
-                                                     "from %1 order by v")
-                                          .arg(parent),
-                                      QString())
-                  .join(u' ')
-                  .toStdString(),
-              (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
-        << dialogs.MessageTexts().join("\n").toStdString();
-}
-
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),
-                         [](const auto &info) { return std::string(info.param.name); });

@@ -161,7 +161,8 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
         if (p == 0)
             return false;
         const QChar before = sql[p - 1];
-        if (before == QLatin1Char(')') || before == QLatin1Char(']') || before == QLatin1Char('"'))
+        if (before == QLatin1Char(')') || before == QLatin1Char(']') ||
+            before == QLatin1Char('"'))
             return true;
         if (!IsNameChar(before))
             return false;
@@ -546,8 +547,9 @@ void TDbQuery::ResolveKey()
         QVector<TDbColumnDesc> cols;
         for (const auto &f : m_fields)
             cols.append(f->Desc());
-        IDbSession &session =
-            m_connection->Guard([&]() -> IDbSession & { return m_connection->Session(); });
+        IDbSession &session = m_connection->Guard([&]() -> IDbSession & {
+            return m_connection->Session();
+        });
         // The text as it was sent, for a backend that asks the server about it again.
         const QString sent =
             m_paramCheck ? ParseOwnParams(nullptr, [&](int i) { return session.Placeholder(i); })
@@ -685,8 +687,6 @@ void TDbQuery::ResolveKey()
                                    "generated from other columns, and the driver does not give "
                                    "back the key an edit leaves.")
                         .arg(cols[f].BaseColumn);
-                return;
-            }
         // A trigger may move a row's key where the written key is not given back (or is given
         // before the trigger ran): the grid row would keep the old key, which may by then name
         // another row.
@@ -700,6 +700,8 @@ void TDbQuery::ResolveKey()
                     .arg(trigger);
             return;
         }
+                return;
+            }
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =
@@ -723,7 +725,7 @@ void TDbQuery::ResolveKey()
 }
 
 TDbTableKeys TDbQuery::TableKeysFromMetadata(const QString &catalog, const QString &schema,
-                                             const QString &table, bool unique) const
+                                              const QString &table, bool unique) const
 {
     TDbMetadataArgs a;
     a.Catalog = catalog;
@@ -798,7 +800,8 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
         const QString collation = m_keyCollations.value(k);
         where.append(
             column +
-            (collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + QuoteName(collation)) +
+            (collation.isEmpty() ? QString()
+                                 : QStringLiteral(" COLLATE ") + QuoteName(collation)) +
             QStringLiteral(" = ") +
             (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
         const DbEditValue::TSqliteKey classed = SqliteKeyClass(row, k, key[k]);
@@ -1143,9 +1146,8 @@ void TDbQuery::BeginEditBatch()
     if (m_editBatch || !m_connection)
         return;
     m_editBatch = std::make_unique<TDbEditBatch>(
-        *m_connection, [this](const QString &sql, const QVector<QVariant> &values) {
-            return RunWrite(sql, values);
-        });
+        *m_connection,
+        [this](const QString &sql, const QVector<QVariant> &values) { return RunWrite(sql, values); });
 }
 
 void TDbQuery::EndEditBatch()

@@ -332,8 +332,9 @@ bool TFbSession::Cancel() noexcept
     return m_api->cancelOperation(st, &db, fb_cancel_raise) == 0;
 }
 
-bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props, qint64 attachment,
-                         const std::atomic<quint64> &statements, quint64 asked) noexcept
+bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props,
+                         qint64 attachment, const std::atomic<quint64> &statements,
+                         quint64 asked) noexcept
 {
     if (attachment == 0)
         return false;
@@ -388,11 +389,13 @@ bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props
             bool deleted = false;
             if (working && statements.load() == asked) {
                 for (const ISC_INT64 one : std::as_const(running)) {
-                    const QByteArray stop = "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
-                                            QByteArray::number(qint64(one));
+                    const QByteArray stop =
+                        "DELETE FROM MON$STATEMENTS WHERE MON$STATEMENT_ID = " +
+                        QByteArray::number(qint64(one));
                     isc_stmt_handle del = 0;
                     if (!api.allocateStatement(st, &db, &del) &&
-                        !api.prepare(st, &tr, &del, 0, stop.constData(), SQL_DIALECT_V6, nullptr) &&
+                        !api.prepare(st, &tr, &del, 0, stop.constData(), SQL_DIALECT_V6,
+                                     nullptr) &&
                         !api.execute(st, &tr, &del, SQL_DIALECT_V6, nullptr))
                         deleted = true;
                     if (del)
@@ -1022,9 +1025,6 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
         for (TDbColumnDesc &c : columns) {
             c.BaseTable.clear();
             c.BaseColumn.clear();
-        }
-    return why;
-}
 
 QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
 {
@@ -1044,4 +1044,7 @@ QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QSt
                 return row.value(0).toString();
     }
     return {};
+}
+        }
+    return why;
 }

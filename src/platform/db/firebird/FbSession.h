@@ -73,8 +73,9 @@ private:
     // Asked over an attachment of its own: does the server still work on attachment's statement?
     // `statements` is the session's count of statements begun, `asked` what it was when the
     // question was taken.
-    static bool Working(const TFbApi &api, const TDbConnectionProperties &props, qint64 attachment,
-                        const std::atomic<quint64> &statements, quint64 asked) noexcept;
+    static bool Working(const TFbApi &api, const TDbConnectionProperties &props,
+                        qint64 attachment, const std::atomic<quint64> &statements,
+                        quint64 asked) noexcept;
     void EnsureTransaction();
     // Ends the statement's own transaction under auto-commit.
     void EndStatement(bool ok) noexcept;

@@ -335,12 +335,13 @@ void TMysqlSession::RefuseUnconvertibleCharsets()
         m_convertibleResults = m_resultsCharset;
         return;
     }
-    const TDbCharset refused = m_clientCharset.Convertible() ? m_resultsCharset : m_clientCharset;
+    const TDbCharset refused =
+        m_clientCharset.Convertible() ? m_resultsCharset : m_clientCharset;
     m_clientCharset = m_convertibleClient;
     m_resultsCharset = m_convertibleResults;
     const QByteArray client = m_clientCharset.Name();
-    const QByteArray results =
-        m_resultsCharset.Name().isEmpty() ? QByteArrayLiteral("NULL") : m_resultsCharset.Name();
+    const QByteArray results = m_resultsCharset.Name().isEmpty() ? QByteArrayLiteral("NULL")
+                                                                 : m_resultsCharset.Name();
     const QByteArray sql = "SET character_set_client = " + client +
                            ", character_set_connection = " + client +
                            ", character_set_results = " + results;
@@ -382,8 +383,8 @@ std::optional<bool> TMysqlSession::AskBackslashEscapes()
     std::optional<bool> escapes;
     if (row) {
         const unsigned long *lengths = m_api->fetchLengths(res);
-        m_literalRules =
-            LiteralRulesOf(row[0] ? QString::fromLatin1(row[0], qsizetype(lengths[0])) : QString());
+        m_literalRules = LiteralRulesOf(
+            row[0] ? QString::fromLatin1(row[0], qsizetype(lengths[0])) : QString());
         escapes = m_literalRules.BackslashEscapes;
     }
     m_api->freeResult(res);
@@ -660,8 +661,8 @@ TSqlLiteralRules TMysqlSession::LiteralRulesOf(const QString &sqlMode)
 
 QByteArray TMysqlSession::BindText(const QString &sql, const QVector<TDbBoundValue> &params,
                                    const TDbCharset &clientCharset,
-                                   const TSqlLiteralRules &literalRules, QVector<int> *longParams,
-                                   const TDbCharset *textCharset,
+                                   const TSqlLiteralRules &literalRules,
+                                   QVector<int> *longParams, const TDbCharset *textCharset,
                                    std::optional<bool> backslashEscapes)
 {
     const QByteArray in = (textCharset ? *textCharset : clientCharset).Encode(sql);
@@ -775,10 +776,10 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                         !sql.contains(QLatin1String("found_rows"), Qt::CaseInsensitive);
     const std::optional<bool> escapes =
         (inText || inValue) && mayAsk ? AskBackslashEscapes() : std::nullopt;
-    const QByteArray text = params.isEmpty()
-                                ? textCharset.Encode(sql)
-                                : BindText(sql, params, m_clientCharset, m_literalRules,
-                                           &longParams, &textCharset, escapes);
+    const QByteArray text =
+        params.isEmpty() ? textCharset.Encode(sql)
+                         : BindText(sql, params, m_clientCharset, m_literalRules, &longParams,
+                                    &textCharset, escapes);
     if (inText && !escapes) {
         TSqlLiteralRules other = m_literalRules;
         other.BackslashEscapes = !other.BackslashEscapes;
@@ -831,9 +832,8 @@ std::unique_ptr<IDbCursor> TMysqlSession::ExecuteForSingles(const QByteArray &sq
         return nullptr;
     // A statement that cannot be prepared runs as text, which reports what is wrong with it;
     // so does one with a "?" of its own, which a prepared statement would take for a parameter.
-    const bool prepared =
-        m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
-        m_api->stmtParamCount(stmt) == 0;
+    const bool prepared = m_api->stmtPrepare(stmt, sql.constData(), (unsigned long)sql.size()) == 0 &&
+                          m_api->stmtParamCount(stmt) == 0;
     if (prepared && call)
         return std::make_unique<TMysqlStmtCursor>(*this, stmt, nullptr, false);
     MYSQL_RES *meta = prepared ? m_api->stmtResultMetadata(stmt) : nullptr;
@@ -964,8 +964,7 @@ std::unique_ptr<IDbCursor> TMysqlSession::CallProcedure(const QString &schema, c
         if (v.isNull() || d.DataType == ftUnknown)
             return v;
         // A single comes back through a session variable, which holds it widened to a double.
-        if (d.DataType == ftFloat &&
-            d.TypeName.startsWith(QLatin1String("float"), Qt::CaseInsensitive))
+        if (d.DataType == ftFloat && d.TypeName.startsWith(QLatin1String("float"), Qt::CaseInsensitive))
             return QVariant(DbSingle::AsDouble(float(TDbField::ConvertTo(ftFloat, v).toDouble())));
         return TDbField::ConvertTo(d.DataType, v);
     };

@@ -106,10 +106,7 @@ public:
     // reported either.
     bool NoteCharsets();
     const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
-    quint64 Progress() const noexcept override
-    {
-        return m_progress.load(std::memory_order_relaxed);
-    }
+    quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
 private:
@@ -163,10 +160,10 @@ private:
     // The server's lower_case_table_names: 0 names kept and compared exactly, 1 stored in lower
     // case, 2 kept as written but compared in lower case.
     int m_lowerCaseTableNames = 0;
-    TSqlLiteralRules m_literalRules;              // as the session's SQL mode reads literals
+    TSqlLiteralRules m_literalRules; // as the session's SQL mode reads literals
     TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
     TDbCharset m_convertibleClient, m_convertibleResults; // the last ones that were
-    std::optional<TDbCharset> m_source;                   // for the next Execute
+    std::optional<TDbCharset> m_source;           // for the next Execute
     // The last statement may have changed the character sets unreported, and the server is
     // still to be asked.
     bool m_charsetsUnknown = false;

@@ -179,7 +179,8 @@ private:
     int (*m_sqliteColumnBytes)(void *, int) = nullptr;
     const char *(*m_sqliteColumnDecltype)(void *, int) = nullptr;
     int (*m_sqliteTableColumnMetadata)(void *, const char *, const char *, const char *,
-                                       const char **, const char **, int *, int *, int *) = nullptr;
+                                       const char **, const char **, int *, int *,
+                                       int *) = nullptr;
     int (*m_sqliteStep)(void *) = nullptr;
     int (*m_sqliteReset)(void *) = nullptr;
     int (*m_sqliteStmtReadonly)(void *) = nullptr;

@@ -56,8 +56,7 @@ QString TOdbcSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDe
     const int rc = m_sqlitePrepare(m_sqliteDb, text.constData(), int(text.size()), &stmt, nullptr);
     m_sqliteSetAuthorizer(m_sqliteDb, nullptr, nullptr);
     if (rc != kSqliteOk || !stmt) {
-        const QString why =
-            m_sqliteErrmsg ? QString::fromUtf8(m_sqliteErrmsg(m_sqliteDb)) : QString();
+        const QString why = m_sqliteErrmsg ? QString::fromUtf8(m_sqliteErrmsg(m_sqliteDb)) : QString();
         if (stmt)
             m_sqliteFinalize(stmt);
         return QStringLiteral("The result cannot be modified: %1").arg(why);

@@ -453,8 +453,9 @@ bool TPgSession::MayCommit(const QString &sql) const
         !DbSessionSupport::OnlyReads(sql))
         return true;
     const QStringList words = DbSessionSupport::LeadingWords(sql, 2);
-    return DbSessionSupport::AsksToCommit(sql) || (words.value(0) == QLatin1String("PREPARE") &&
-                                                   words.value(1) == QLatin1String("TRANSACTION"));
+    return DbSessionSupport::AsksToCommit(sql) ||
+           (words.value(0) == QLatin1String("PREPARE") &&
+            words.value(1) == QLatin1String("TRANSACTION"));
 }
 
 void TPgSession::Rollback()
@@ -885,7 +886,6 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
-}
 
 QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
 {
@@ -900,4 +900,5 @@ QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, con
                        "AND (tgtype & 66) = 0 ORDER BY 1 LIMIT 1"),
         {Text(schema), Text(table)});
     return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
 }

@@ -87,10 +87,7 @@ public:
     // Replaces the server session by a new one with the same settings (outside a transaction
     // only: what the old one held is gone). A lost link shows as IsClosed afterwards.
     void Renew() noexcept;
-    quint64 Progress() const noexcept override
-    {
-        return m_progress.load(std::memory_order_relaxed);
-    }
+    quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
 private:
@@ -127,7 +124,7 @@ private:
     std::optional<QByteArray> m_copyIn; // for the next Execute
     TDbCharset m_charset;
     QByteArray m_convertibleCharset = QByteArrayLiteral("UTF8"); // the last one that was
-    std::optional<TDbCharset> m_source;                          // for the next Execute
+    std::optional<TDbCharset> m_source; // for the next Execute
     bool m_transactionAtRequest = false;
     // The statement on its way was sent into a transaction an earlier error aborted, and does
     // not ask for a rollback itself: what it asked for ("COMMIT", "PREPARE TRANSACTION"); empty
