@@ -511,73 +511,6 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
-// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
-// edit of the old row changed the current one: refused, and nothing changes.
-TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
-{
-    if (kind != Kind::Mysql)
-        GTEST_SKIP() << "MariaDB system versioning";
-    const QString sv = DbTest::UniqueName("tvm_rev");
-    drops << DbTest::DropTable(kind, sv);
-    for (const QString &sql :
-         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
-                         "versioning"),
-          QStringLiteral("insert into %1 values (1, 'old')"),
-          QStringLiteral("update %1 set v = 'cur' where id = 1")})
-        DbTest::Ddl(Conn(), sql.arg(sv));
-    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
-                                           "%1 for system_time all order by row_start, v")
-                                .arg(sv);
-    const QStringList before = TestSupport::ClientRows(kind, history, QString());
-    tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
-    EXPECT_EQ(G().GridMode(), gmBrowse);
-    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
-    if (G().GridMode() != gmBrowse)
-        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
-    tab->FinishEditingClick();
-    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
-}
-
-// PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
-// parent's. An edit that would change both is undone, and the grid keeps showing each row as
-// it was fetched, never another row read again by the same key.
-TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
-{
-    if (kind != Kind::Pg)
-        GTEST_SKIP() << "PostgreSQL table inheritance";
-    const QString parent = DbTest::UniqueName("tvm_rep"), child = DbTest::UniqueName("tvm_rec");
-    drops << DbTest::DropTable(kind, child) << DbTest::DropTable(kind, parent);
-    for (const QString &sql :
-         {QStringLiteral("create table %1 (id integer not null primary key, v text)").arg(parent),
-          QStringLiteral("create table %1 () inherits (%2)").arg(child, parent),
-          QStringLiteral("insert into %1 values (1, 'p1')").arg(parent),
-          QStringLiteral("insert into %1 values (1, 'c1')").arg(child)})
-        DbTest::Ddl(Conn(), sql);
-    tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 order by v;").arg(parent));
-    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
-    Edit(RowOf(QStringLiteral("c1")), 2, QStringLiteral("edited"));
-    tab->FinishEditingClick();
-    QStringList shown;
-    for (int r = 1; r <= G().DataRowCount(); ++r)
-        shown << G().GetCellText(2, r, false);
-    EXPECT_EQ(shown.count(QStringLiteral("p1")), 1) << shown.join(u' ').toStdString();
-    EXPECT_EQ(TestSupport::ClientRows(kind,
-                                      QStringLiteral("select tableoid::regclass::text || '|' || v "
-                                                     "from %1 order by v")
-                                          .arg(parent),
-                                      QString())
-                  .join(u' ')
-                  .toStdString(),
-              (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
-        << dialogs.MessageTexts().join("\n").toStdString();
-}
-
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),
-                         [](const auto &info) { return std::string(info.param.name); });
 // A trigger that moves a row's key when its v is set to a text starting with "m": r2 2 -> 3,
 // then r1 1 -> 2, r2's old key. Where the server does not give the moved key back, a third edit
 // of r2's grid row (still keyed 2) reached r1 while saying "Record updated.": such a table is
@@ -664,3 +597,70 @@ TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
     }
 }
 
+// MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
+// edit of the old row changed the current one: refused, and nothing changes.
+TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB system versioning";
+    const QString sv = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
+                         "versioning"),
+          QStringLiteral("insert into %1 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1")})
+        DbTest::Ddl(Conn(), sql.arg(sv));
+    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
+                                           "%1 for system_time all order by row_start, v")
+                                .arg(sv);
+    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
+}
+
+// PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
+// parent's. An edit that would change both is undone, and the grid keeps showing each row as
+// it was fetched, never another row read again by the same key.
+TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
+{
+    if (kind != Kind::Pg)
+        GTEST_SKIP() << "PostgreSQL table inheritance";
+    const QString parent = DbTest::UniqueName("tvm_rep"), child = DbTest::UniqueName("tvm_rec");
+    drops << DbTest::DropTable(kind, child) << DbTest::DropTable(kind, parent);
+    for (const QString &sql :
+         {QStringLiteral("create table %1 (id integer not null primary key, v text)").arg(parent),
+          QStringLiteral("create table %1 () inherits (%2)").arg(child, parent),
+          QStringLiteral("insert into %1 values (1, 'p1')").arg(parent),
+          QStringLiteral("insert into %1 values (1, 'c1')").arg(child)})
+        DbTest::Ddl(Conn(), sql);
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by v;").arg(parent));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(RowOf(QStringLiteral("c1")), 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    QStringList shown;
+    for (int r = 1; r <= G().DataRowCount(); ++r)
+        shown << G().GetCellText(2, r, false);
+    EXPECT_EQ(shown.count(QStringLiteral("p1")), 1) << shown.join(u' ').toStdString();
+    EXPECT_EQ(TestSupport::ClientRows(kind,
+                                      QStringLiteral("select tableoid::regclass::text || '|' || v "
+                                                     "from %1 order by v")
+                                          .arg(parent),
+                                      QString())
+                  .join(u' ')
+                  .toStdString(),
+              (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordEditOriginDb, testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -687,6 +687,8 @@ void TDbQuery::ResolveKey()
                                    "generated from other columns, and the driver does not give "
                                    "back the key an edit leaves.")
                         .arg(cols[f].BaseColumn);
+                return;
+            }
         // A trigger may move a row's key where the written key is not given back (or is given
         // before the trigger ran): the grid row would keep the old key, which may by then name
         // another row.
@@ -700,8 +702,6 @@ void TDbQuery::ResolveKey()
                     .arg(trigger);
             return;
         }
-                return;
-            }
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =

@@ -1025,6 +1025,9 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
         for (TDbColumnDesc &c : columns) {
             c.BaseTable.clear();
             c.BaseColumn.clear();
+        }
+    return why;
+}
 
 QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
 {
@@ -1044,7 +1047,4 @@ QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QSt
                 return row.value(0).toString();
     }
     return {};
-}
-        }
-    return why;
 }

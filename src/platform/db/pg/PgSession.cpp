@@ -886,6 +886,7 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     }
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
+}
 
 QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
 {
@@ -900,5 +901,4 @@ QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, con
                        "AND (tgtype & 66) = 0 ORDER BY 1 LIMIT 1"),
         {Text(schema), Text(table)});
     return rows.isEmpty() ? QString() : rows[0].value(0).toString();
-}
 }
