@@ -597,6 +597,43 @@ TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
     }
 }
 
+// A foreign key from the key to the table's own unique column, cascading updates: setting r1's
+// u moves r1's key 1 -> 5, then setting r2's u to 1 moves r2's key 2 -> 1. The grid row of r1,
+// still keyed 1 (PostgreSQL's RETURNING runs before the cascade), then reached r2. Refused, and
+// nothing changes. (MariaDB refuses such a cascade as RESTRICT.)
+TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
+{
+    if (kind == Kind::Mysql)
+        GTEST_SKIP() << "no cascade within one table";
+    const QString fk = DbTest::UniqueName("tvm_ref");
+    drops << DbTest::DropTable(kind, fk);
+    if (kind == Kind::OdbcSqlite)
+        DbTest::Ddl(Conn(), QStringLiteral("pragma foreign_keys = on"));
+    DbTest::Ddl(Conn(),
+                QStringLiteral("create table %1 (id integer not null primary key, u integer "
+                               "not null unique, v varchar(20), foreign key (id) "
+                               "references %1 (u) on update cascade)")
+                    .arg(fk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, u, v) values (1, 1, 'r1')").arg(fk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, u, v) values (2, 2, 'r2')").arg(fk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, u, v from %1 order by id;").arg(fk));
+    ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("cascades"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse) {
+        Edit(1, 2, QStringLiteral("5"));
+        Edit(2, 2, QStringLiteral("1"));
+        Edit(1, 3, QStringLiteral("X"));
+        tab->FinishEditingClick();
+    }
+    EXPECT_EQ(
+        ClientHex(
+            QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "u", "v"}), fk)),
+        Hex(QStringLiteral("1|1|r1 2|2|r2")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
 // MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
 // edit of the old row changed the current one: refused, and nothing changes.
 TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)

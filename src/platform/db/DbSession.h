@@ -124,9 +124,9 @@ public:
     {
         return std::nullopt;
     }
-    // A trigger that runs when a row of the table is updated and may leave the row, or
-    // another, under a key other than the one the edit wrote, where the server does not give
-    // that key back; empty when the table has none.
+    // What may leave a row under a key other than the one an edit of the table wrote, where
+    // the server does not give that key back: a trigger that runs on update, or a foreign key
+    // that cascades within the table ("the trigger \"t_bu\""); empty when the table has none.
     virtual QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                                      const QString &table)
     {

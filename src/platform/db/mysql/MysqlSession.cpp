@@ -1169,11 +1169,13 @@ QString TMysqlSession::KeyMovingTrigger(const QString &catalog, const QString &s
 {
     // MariaDB gives no UPDATE ... RETURNING. A BEFORE UPDATE trigger may set the key, and an
     // AFTER UPDATE trigger may move it through a foreign key that cascades back into the table.
+    // (A foreign key cascading within one table acts as RESTRICT here.)
     const auto rows =
         Query(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
                              "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
                              "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'UPDATE' "
                              "ORDER BY ACTION_TIMING DESC, ACTION_ORDER LIMIT 1"),
               {Text(schema.isEmpty() ? catalog : schema), Text(table)});
-    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
 }
