@@ -511,6 +511,129 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
+// A trigger that moves a row's key when its v is set to a text starting with "m": r2 2 -> 3,
+// then r1 1 -> 2, r2's old key. Where the server does not give the moved key back, a third edit
+// of r2's grid row (still keyed 2) reached r1 while saying "Record updated.": such a table is
+// refused, and nothing changes. PostgreSQL gives back the key a BEFORE trigger leaves
+// (RETURNING), though not one an AFTER trigger moves.
+TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
+{
+    const QString tk = DbTest::UniqueName("tvm_ret"), fn = tk + QStringLiteral("_f");
+    drops << DbTest::DropTable(kind, tk);
+    if (kind == Kind::Pg)
+        drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    struct Variant
+    {
+        QStringList ddl; // %1 the table, %2 the function
+        QString after;   // the table after the three edits; empty: refused, nothing changes
+    };
+    QVector<Variant> variants;
+    const auto pgFunction = [](const char *body) {
+        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
+                              "begin ") +
+               QLatin1String(body) + QStringLiteral(" return new; end $$");
+    };
+    switch (kind) {
+    case Kind::Pg:
+        variants = {
+            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then new.id = "
+                         "new.id + 1; end if;"),
+              "create trigger %1_t before update on %1 for each row execute function %2()"},
+             QStringLiteral("2|m1 3|X")},
+            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set "
+                         "id = id + 1 where id = new.id; end if;"),
+              "create trigger %1_t after update on %1 for each row execute function %2()"},
+             {}},
+        };
+        break;
+    case Kind::Mysql:
+        variants = {{{"create trigger %1_t before update on %1 for each row set new.id = "
+                      "if(new.v like 'm%' and old.v not like 'm%', new.id + 1, new.id)"},
+                     {}}};
+        break;
+    case Kind::Firebird:
+        variants = {{{"create trigger %1_t for %1 before update as begin if (new.v starting "
+                      "with 'm' and old.v not starting with 'm') then new.id = new.id + 1; end"},
+                     {}}};
+        break;
+    case Kind::OdbcSqlite:
+        variants = {{{"create trigger %1_t after update of v on %1 when new.v like 'm%' and "
+                      "old.v not like 'm%' begin update %1 set id = id + 1 where id = new.id; "
+                      "end"},
+                     {}}};
+        break;
+    }
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
+        if (&v != &variants.front())
+            for (const QString &drop : drops)
+                DbTest::Ddl(Conn(), drop);
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "v varchar(20))")
+                                .arg(tk));
+        for (const QString &sql : v.ddl)
+            DbTest::Ddl(
+                Conn(),
+                QString(sql).replace(QStringLiteral("%1"), tk).replace(QStringLiteral("%2"), fn));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (1, 'r1')").arg(tk));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (2, 'r2')").arg(tk));
+        tab->State.ScriptOptions = soEditMode;
+        Run(QStringLiteral("select id, v from %1 order by id;").arg(tk));
+        ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+        const bool editable = G().GridMode() != gmBrowse;
+        EXPECT_EQ(editable, !v.after.isEmpty()) << Pane().toStdString();
+        if (v.after.isEmpty())
+            EXPECT_TRUE(Pane().contains(QStringLiteral("trigger"))) << Pane().toStdString();
+        if (editable) {
+            Edit(2, 2, QStringLiteral("m2"));
+            Edit(1, 2, QStringLiteral("m1"));
+            Edit(2, 2, QStringLiteral("X"));
+            tab->FinishEditingClick();
+        }
+        EXPECT_EQ(
+            ClientHex(QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk)),
+            Hex(v.after.isEmpty() ? QStringLiteral("1|r1 2|r2") : v.after))
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
+}
+
+// A foreign key from the key to the table's own unique column, cascading updates: setting r1's
+// u moves r1's key 1 -> 5, then setting r2's u to 1 moves r2's key 2 -> 1. The grid row of r1,
+// still keyed 1 (PostgreSQL's RETURNING runs before the cascade), then reached r2. Refused, and
+// nothing changes. (MariaDB refuses such a cascade as RESTRICT.)
+TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
+{
+    if (kind == Kind::Mysql)
+        GTEST_SKIP() << "no cascade within one table";
+    const QString fk = DbTest::UniqueName("tvm_ref");
+    drops << DbTest::DropTable(kind, fk);
+    if (kind == Kind::OdbcSqlite)
+        DbTest::Ddl(Conn(), QStringLiteral("pragma foreign_keys = on"));
+    DbTest::Ddl(Conn(),
+                QStringLiteral("create table %1 (id integer not null primary key, u integer "
+                               "not null unique, v varchar(20), foreign key (id) "
+                               "references %1 (u) on update cascade)")
+                    .arg(fk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, u, v) values (1, 1, 'r1')").arg(fk));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, u, v) values (2, 2, 'r2')").arg(fk));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, u, v from %1 order by id;").arg(fk));
+    ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("cascades"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse) {
+        Edit(1, 2, QStringLiteral("5"));
+        Edit(2, 2, QStringLiteral("1"));
+        Edit(1, 3, QStringLiteral("X"));
+        tab->FinishEditingClick();
+    }
+    EXPECT_EQ(
+        ClientHex(
+            QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "u", "v"}), fk)),
+        Hex(QStringLiteral("1|1|r1 2|2|r2")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+}
+
 // MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
 // edit of the old row changed the current one: refused, and nothing changes.
 TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)

@@ -689,6 +689,19 @@ void TDbQuery::ResolveKey()
                         .arg(cols[f].BaseColumn);
                 return;
             }
+        // A trigger or a foreign key that cascades within the table may move a row's key where the
+        // written key is not given back (or is given before the trigger ran): the grid row would
+        // keep the old key, which may by then name another row.
+        if (const QString trigger =
+                m_connection->Guard([&] { return session.KeyMovingTrigger(cat, schema, table); });
+            !trigger.isEmpty()) {
+            m_readOnlyReason =
+                QStringLiteral("The result cannot be modified: %1 may change a row's key when "
+                               "a row of the table is updated, and the server does not give "
+                               "that key back.")
+                    .arg(trigger);
+            return;
+        }
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =

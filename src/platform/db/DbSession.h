@@ -124,6 +124,14 @@ public:
     {
         return std::nullopt;
     }
+    // What may leave a row under a key other than the one an edit of the table wrote, where
+    // the server does not give that key back: a trigger that runs on update, or a foreign key
+    // that cascades within the table ("the trigger \"t_bu\""); empty when the table has none.
+    virtual QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                                     const QString &table)
+    {
+        return {};
+    }
 
     // Parameters of a procedure (schema may be empty: the search path decides).
     virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,

@@ -1028,3 +1028,36 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
         }
     return why;
 }
+
+QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
+{
+    // Firebird's own triggers (CHECK constraints, cascades) are not the user's; a trigger may
+    // fire on several actions, each held in two bits of its type past the BEFORE/AFTER bit.
+    const auto rows = Query(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM "
+                                           "RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? AND "
+                                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                           "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+                                           "ORDER BY RDB$TRIGGER_SEQUENCE, 1"),
+                            {Text(table)});
+    constexpr qint64 kUpdate = 2;
+    for (const auto &row : rows) {
+        const qint64 actions = row.value(1).toLongLong() + 1;
+        for (int shift : {1, 3, 5})
+            if (((actions >> shift) & 3) == kUpdate)
+                return QStringLiteral("the trigger \"%1\"").arg(row.value(0).toString());
+    }
+    // A foreign key to the table itself moves the rows that refer to a row whose key the edit
+    // changes.
+    const auto cascades = Query(
+        QStringLiteral("SELECT TRIM(rc.RDB$CONSTRAINT_NAME) FROM RDB$REF_CONSTRAINTS rc JOIN "
+                       "RDB$RELATION_CONSTRAINTS fk ON fk.RDB$CONSTRAINT_NAME = "
+                       "rc.RDB$CONSTRAINT_NAME JOIN RDB$RELATION_CONSTRAINTS uq ON "
+                       "uq.RDB$CONSTRAINT_NAME = rc.RDB$CONST_NAME_UQ WHERE "
+                       "fk.RDB$RELATION_NAME = ? AND uq.RDB$RELATION_NAME = fk.RDB$RELATION_NAME "
+                       "AND rc.RDB$UPDATE_RULE NOT IN ('RESTRICT', 'NO ACTION') ORDER BY 1"),
+        {Text(table)});
+    return cascades.isEmpty()
+               ? QString()
+               : QStringLiteral("the foreign key \"%1\", which cascades within the table,")
+                     .arg(cascades[0].value(0).toString());
+}

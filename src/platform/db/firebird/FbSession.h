@@ -57,6 +57,8 @@ public:
     // The server names the first SELECT's relation for every column of a UNION: such a
     // result names no table of its rows.
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
+    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                             const QString &table) override;
 
     // For the cursor.
     const TFbApi &Api() const { return *m_api; }

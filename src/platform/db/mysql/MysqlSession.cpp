@@ -1163,3 +1163,19 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
 }
+
+QString TMysqlSession::KeyMovingTrigger(const QString &catalog, const QString &schema,
+                                        const QString &table)
+{
+    // MariaDB gives no UPDATE ... RETURNING. A BEFORE UPDATE trigger may set the key, and an
+    // AFTER UPDATE trigger may move it through a foreign key that cascades back into the table.
+    // (A foreign key cascading within one table acts as RESTRICT here.)
+    const auto rows =
+        Query(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                             "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+                             "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'UPDATE' "
+                             "ORDER BY ACTION_TIMING DESC, ACTION_ORDER LIMIT 1"),
+              {Text(schema.isEmpty() ? catalog : schema), Text(table)});
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+}

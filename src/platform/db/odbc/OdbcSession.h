@@ -55,6 +55,8 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
                                           const QString &table) override;
+    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
+                             const QString &table) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }

@@ -166,3 +166,42 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     }
     return keys;
 }
+
+QString TOdbcSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+{
+    if (!m_sqlite)
+        return {};
+    // The driver gives no row of an UPDATE ... RETURNING, and any trigger may update the
+    // table again. A trigger stands in its table's database, or in temp for any database's
+    // table; one whose text names no UPDATE fires on none. A foreign key to the table itself
+    // that cascades moves the rows that refer to the edited one (where the session enforces
+    // foreign keys, which a script may turn on).
+    QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
+    db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QVector<TDbBoundValue> args(5);
+    args[0].Value = table;
+    args[1].Value = table;
+    args[2].Value = table;
+    args[3].Value = schema.isEmpty() ? QStringLiteral("main") : schema;
+    args[4].Value = table;
+    const QString find =
+        QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = "
+                       "'trigger' AND tbl_name = ? COLLATE NOCASE AND sql LIKE "
+                       "'%UPDATE%' UNION ALL SELECT name FROM "
+                       "temp.sqlite_master WHERE type = 'trigger' AND "
+                       "tbl_name = ? COLLATE NOCASE AND sql LIKE '%UPDATE%' UNION ALL "
+                       "SELECT 'foreign key (' || \"from\" || ')' FROM "
+                       "pragma_foreign_key_list(?, ?) WHERE \"table\" = ? "
+                       "COLLATE NOCASE AND on_update IN ('CASCADE', "
+                       "'SET NULL', 'SET DEFAULT')")
+            .arg(db);
+    std::unique_ptr<IDbCursor> c = Execute(find, args, 0);
+    const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    if (rows.isEmpty())
+        return {};
+    const QString name = rows[0].value(0).toString();
+    return name.startsWith(QLatin1String("foreign key ("))
+               ? QStringLiteral("the %1, which cascades within the table,").arg(name)
+               : QStringLiteral("the trigger \"%1\"").arg(name);
+}

@@ -887,3 +887,29 @@ std::unique_ptr<TDbDataSet> TPgSession::Metadata(TDbMetadataKind kind, const TDb
     }
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
 }
+
+QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+{
+    // UPDATE ... RETURNING gives the row as BEFORE triggers left it; an AFTER UPDATE trigger
+    // (row or statement) may still change it. Bits of tgtype: 2 BEFORE, 16 UPDATE, 64 INSTEAD.
+    // The server's own triggers carry foreign keys: one to the table itself that cascades an
+    // update moves the rows that refer to the edited one, after RETURNING too.
+    const auto rows = Query(
+        QStringLiteral("SELECT 1, 'trigger', t.tgname FROM pg_catalog.pg_trigger t JOIN "
+                       "pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n "
+                       "ON n.oid = c.relnamespace WHERE c.relname = $2 AND (n.nspname = $1 OR "
+                       "$1 = '') AND NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 16) <> 0 "
+                       "AND (tgtype & 66) = 0 UNION ALL SELECT 2, 'foreign key', f.conname FROM "
+                       "pg_catalog.pg_constraint f JOIN pg_catalog.pg_class c ON c.oid = "
+                       "f.conrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                       "c.relname = $2 AND (n.nspname = $1 OR $1 = '') AND f.contype = 'f' AND "
+                       "f.confrelid = f.conrelid AND f.confupdtype IN ('c', 'n', 'd') "
+                       "ORDER BY 1, 3"),
+        {Text(schema), Text(table)});
+    if (rows.isEmpty())
+        return {};
+    return QStringLiteral("the %1 \"%2\"%3")
+        .arg(rows[0].value(1).toString(), rows[0].value(2).toString(),
+             rows[0].value(0).toInt() == 2 ? QStringLiteral(", which cascades within the table,")
+                                           : QString());
+}
