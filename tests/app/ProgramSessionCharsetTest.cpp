@@ -720,6 +720,55 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
     }
 }
 
+// The server reads a script's text in the set the session speaks when it gets there, which
+// a statement of another file may have chosen: a START'ed file that declares nothing, run after
+// its caller chose SJIS, and the caller's own text after a START'ed file chose it. Text past
+// ASCII not cut by that set's characters runs not at all: the run ends there, on one line that
+// names the set, whatever WHENEVER says; nothing inside the value runs as SQL.
+TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Choose; // the statement that chooses the set
+        bool InCaller;      // the value in the caller's text after the START, not in the file
+    } cases[] = {
+        {Kind::Mysql, "SET NAMES sjis;\n", false},
+        {Kind::Mysql, "SET NAMES sjis;\n", true},
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n", false},
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Choose) + (c.InCaller ? " value in the caller" : ""));
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray victim = Table(c.Server, server, QStringLiteral("id integer")).toUtf8();
+        const QByteArray table =
+            TextTable(c.Server, server).toUtf8();
+        // One value for the server reading SJIS (0x95 0x5C is one character); read byte by
+        // byte, the literal ends early and the DROP stands on its own.
+        const QByteArray insert = "insert into " + table + " values (" +
+                                  (pg ? QByteArray("E'\x95\x5c' || '") : QByteArray("'\x95\x5c\\'")) +
+                                  "; drop table " + victim + "; -- ');\n";
+        const QString file =
+            WriteFile(QStringLiteral("started.sql"), c.InCaller ? QByteArray(c.Choose) : insert);
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                "whenever sqlerror continue;\n" + (c.InCaller ? QByteArray() : QByteArray(c.Choose)) +
+                    "@" + file.toUtf8() + "\n" + (c.InCaller ? insert : QByteArray()) +
+                    "insert into " + table + " values ('after');\n");
+        ASSERT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        EXPECT_NE(run.ExitCode, 0) << Said(run);
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
+        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)

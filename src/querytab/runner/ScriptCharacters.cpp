@@ -54,6 +54,20 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
     return out;
 }
 
+QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet, bool Mysql,
+                              const QString &Head, const TEncoding &FileEncoding)
+{
+    const TDbCharset session =
+        Mysql ? TDbCharset::FromMysql(SessionSet) : TDbCharset::FromPostgres(SessionSet);
+    if (!session.HasAsciiTrailBytes() ||
+        std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return {};
+    const TDbCharset cut = DeclaredSet(Head, FileEncoding);
+    if (cut.HasAsciiTrailBytes() && cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0)
+        return {};
+    return QString::fromLatin1(SessionSet);
+}
+
 QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
                                      const TEncoding &FileEncoding)
 {
