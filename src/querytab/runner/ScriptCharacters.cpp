@@ -57,13 +57,16 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
 QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet, bool Mysql,
                               const QString &Head, const TEncoding &FileEncoding)
 {
-    const TDbCharset session =
-        Mysql ? TDbCharset::FromMysql(SessionSet) : TDbCharset::FromPostgres(SessionSet);
-    if (!session.HasAsciiTrailBytes() ||
+    if (SessionSet.isEmpty() ||
         std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
         return {};
+    const TDbCharset session =
+        Mysql ? TDbCharset::FromMysql(SessionSet) : TDbCharset::FromPostgres(SessionSet);
     const TDbCharset cut = DeclaredSet(Head, FileEncoding);
-    if (cut.HasAsciiTrailBytes() && cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0)
+    // Text cut by such a set is read by it alone; other text byte by byte, as every set
+    // without such characters reads its ASCII bytes.
+    if (cut.HasAsciiTrailBytes() ? cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0
+                                 : !session.HasAsciiTrailBytes())
         return {};
     return QString::fromLatin1(SessionSet);
 }
