@@ -769,6 +769,48 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
     }
 }
 
+// MariaDB takes a byte after a lead byte as the second of a character only from the set's own
+// ranges: in big5 0x81 and 0xFA lead nothing, in euckr and gb2312 no ASCII byte is a second
+// one. Such a lead byte before a quote's backslash stands alone and the backslash escapes the
+// quote, as the client told the set reads the file: the value holds the DROP, which runs not.
+TEST_F(ProgramSessionCharset, AByteTheServerTakesSecondOnlyFromItsRangesIsCutSo)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const struct
+    {
+        const char *Set;
+        QByteArray Bytes; // a character of the set, then a lead byte and 0x5C
+    } cases[] = {
+        {"big5", "\xa4\xa4\x81\x5c"},
+        {"big5", "\xa4\xa4\xfa\x5c"},
+        {"euckr", "\xb0\xa1\x81\x5c"},
+        {"gb2312", "\xb0\xa1\xa1\x5c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Set) + " " + c.Bytes.toHex().toStdString());
+        const QByteArray victim = Table(Kind::Mysql, server, QStringLiteral("id integer")).toUtf8();
+        const QString columns = QStringLiteral("v varchar(80) character set binary");
+        const QByteArray byProgram = Table(Kind::Mysql, server, columns).toUtf8();
+        const QByteArray byClient = Table(Kind::Mysql, server, columns).toUtf8();
+        const QByteArray script = "SET NAMES " + QByteArray(c.Set) + ";\ninsert into %1 values ('" +
+                                  c.Bytes + "'; drop table " + victim + "; -- ');\n";
+        const ProgramRun::TResult run =
+            Run("MySQL", server,
+                "whenever sqlerror continue;\n" + QByteArray(script).replace("%1", byProgram));
+        ASSERT_TRUE(run.Ended) << Said(run);
+        ClientInSet(Kind::Mysql, server, c.Set, QByteArray(script).replace("%1", byClient));
+        EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        const QByteArray rows = "select hex(v) from %1;\n";
+        EXPECT_EQ(Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byProgram)).toStdString(),
+                  Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient)).toStdString());
+        EXPECT_EQ(run.ExitCode, 0) << Said(run);
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)

@@ -131,6 +131,8 @@ TDbCharset TDbCharset::fromName(const char *server, const TName *m, QByteArrayVi
     if (!m || set.IsUtf8())
         return set;
     set.m_width = m->width;
+    if (qstrcmp(server, "my") == 0)
+        set.m_mysql = TMysqlCharacters(m->server);
     set.m_convertible = QStringDecoder(m->codec).isValid();
     set.m_corrections = TDbCharsetCorrections::For(QByteArray(server) + ':' + m->server);
     return set;
@@ -204,6 +206,8 @@ QString TDbCharset::RefusalText(const QByteArray &kept) const
 
 qsizetype TDbCharset::characterLength(QByteArrayView bytes, qsizetype at) const
 {
+    if (m_mysql.Known())
+        return m_mysql.Length(bytes, at);
     const uchar c = uchar(bytes[at]);
     const auto inRange = [](uchar b, uchar low, uchar high) { return b >= low && b <= high; };
     // A lead byte before one no character of the set goes on with (a quote, a ";", a line
