@@ -612,6 +612,10 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
          FCommands.StartFiles().TextParts(GetEditorTextLength(editor))) {
         if (part.End <= statement->FirstCharPos - 1 || part.Start >= statement->EndPos)
             continue;
+        // Text typed or read as characters goes out converted, each character whole; a file's
+        // bytes go out as it holds them, and the Windows-1252 guess is only a guess.
+        if (!part.Head && !SourceCharset(C.Host.FileEncoding()) && !C.Host.FileReadAsAnsi())
+            continue;
         if (const QString set = SessionReadsOtherwise(
                 S.CurrStatementText, FSessionCharset, Protocol() == QLatin1String("MYSQL"),
                 part.Head ? *part.Head : own, part.Head ? part.Encoding : C.Host.FileEncoding());
