@@ -811,6 +811,41 @@ TEST_F(ProgramSessionCharset, AByteTheServerTakesSecondOnlyFromItsRangesIsCutSo)
     }
 }
 
+// A VARIABLE's value in a file read by the characters of the set it declares holds them as the
+// file's bytes: bound, it reaches the server as those bytes, stored as the client stores the
+// same characters in a literal (not as "?").
+TEST_F(ProgramSessionCharset, ABoundValueOfAFileReadByItsSetKeepsItsCharacters)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Declare;
+    } cases[] = {
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n"},
+        {Kind::Mysql, "SET NAMES sjis;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Declare);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray byProgram = TextTable(c.Server, server).toUtf8();
+        const QByteArray byClient = TextTable(c.Server, server).toUtf8();
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                QByteArray(c.Declare) + "VARIABLE v VARCHAR2 (20) = '\x95\x5c\x82\xa0';\ninsert into " +
+                    byProgram + " values (:v);\n");
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        ClientInSet(c.Server, server, "sjis",
+                    QByteArray(c.Declare) + "insert into " + byClient +
+                        " values ('\x95\x5c\x82\xa0');\n");
+        const std::string stored = StoredHex(c.Server, server, byClient);
+        EXPECT_NE(stored, "");
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), stored);
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)
