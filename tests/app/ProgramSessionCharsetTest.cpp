@@ -813,16 +813,16 @@ TEST_F(ProgramSessionCharset, AByteTheServerTakesSecondOnlyFromItsRangesIsCutSo)
 
 // A VARIABLE's value in a file read by the characters of the set it declares holds them as the
 // file's bytes: bound, it reaches the server as those bytes, stored as the client stores the
-// same characters in a literal (not as "?").
+// same characters in a literal (not as "?"), a plain literal where MariaDB takes no other.
 TEST_F(ProgramSessionCharset, ABoundValueOfAFileReadByItsSetKeepsItsCharacters)
 {
     const struct
     {
         Kind Server;
-        const char *Declare;
+        const char *Declare, *More = "";
     } cases[] = {
         {Kind::Pg, "SET client_encoding = 'SJIS';\n"},
-        {Kind::Mysql, "SET NAMES sjis;\n"},
+        {Kind::Mysql, "SET NAMES sjis;\n", "XA START :v;\nXA END :v;\nXA ROLLBACK :v;\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Declare);
@@ -835,7 +835,7 @@ TEST_F(ProgramSessionCharset, ABoundValueOfAFileReadByItsSetKeepsItsCharacters)
         const ProgramRun::TResult run =
             Run(pg ? "PostgreSQL" : "MySQL", server,
                 QByteArray(c.Declare) + "VARIABLE v VARCHAR2 (20) = '\x95\x5c\x82\xa0';\ninsert into " +
-                    byProgram + " values (:v);\n");
+                    byProgram + " values (:v);\n" + c.More);
         EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
         ClientInSet(c.Server, server, "sjis",
                     QByteArray(c.Declare) + "insert into " + byClient +

@@ -300,14 +300,27 @@ EDbError noPlaceFor(QStringView one, const QByteArray &set)
 
 QByteArray TDbCharset::QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const
 {
-    for (const QChar c : text)
-        if (c.isNull() || KeptBytesUtf8::IsKeptByte(c.unicode()))
+    bool kept = false;
+    for (const QChar c : text) {
+        if (c.isNull())
             return {};
+        kept = kept || KeptBytesUtf8::IsKeptByte(c.unicode());
+    }
     QByteArray bytes;
     try {
         bytes = Encode(text);
     } catch (const EDbError &) {
         return {};
+    }
+    // Kept bytes (a file's characters read byte by byte) go as they are where they make whole
+    // characters of the set: the server then reads them as the walk below does.
+    if (kept) {
+        if (IsUtf8())
+            return {};
+        QStringDecoder decoder(m_codec.constData(), kFlags);
+        const QString whole = decoder.decode(bytes);
+        if (!decoder.isValid() || decoder.hasError())
+            return {};
     }
     QByteArray out;
     out.reserve(bytes.size() + 8);
