@@ -720,6 +720,132 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
     }
 }
 
+// The server reads a script's text in the set the session speaks when it gets there, which
+// a statement of another file may have chosen: a START'ed file that declares nothing, run after
+// its caller chose SJIS, and the caller's own text after a START'ed file chose it. Text past
+// ASCII not cut by that set's characters runs not at all: the run ends there, on one line that
+// names the set, whatever WHENEVER says; nothing inside the value runs as SQL.
+TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Choose; // the statement that chooses the set
+        bool InCaller;      // the value in the caller's text after the START, not in the file
+    } cases[] = {
+        {Kind::Mysql, "SET NAMES sjis;\n", false},
+        {Kind::Mysql, "SET NAMES sjis;\n", true},
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n", false},
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Choose) + (c.InCaller ? " value in the caller" : ""));
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray victim = Table(c.Server, server, QStringLiteral("id integer")).toUtf8();
+        const QByteArray table =
+            TextTable(c.Server, server).toUtf8();
+        // One value for the server reading SJIS (0x95 0x5C is one character); read byte by
+        // byte, the literal ends early and the DROP stands on its own.
+        const QByteArray insert = "insert into " + table + " values (" +
+                                  (pg ? QByteArray("E'\x95\x5c' || '") : QByteArray("'\x95\x5c\\'")) +
+                                  "; drop table " + victim + "; -- ');\n";
+        const QString file =
+            WriteFile(QStringLiteral("started.sql"), c.InCaller ? QByteArray(c.Choose) : insert);
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                "whenever sqlerror continue;\n" + (c.InCaller ? QByteArray() : QByteArray(c.Choose)) +
+                    "@" + file.toUtf8() + "\n" + (c.InCaller ? insert : QByteArray()) +
+                    "insert into " + table + " values ('after');\n");
+        ASSERT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        EXPECT_NE(run.ExitCode, 0) << Said(run);
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
+        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+    }
+}
+
+// MariaDB takes a byte after a lead byte as the second of a character only from the set's own
+// ranges: in big5 0x81 and 0xFA lead nothing, in euckr and gb2312 no ASCII byte is a second
+// one. Such a lead byte before a quote's backslash stands alone and the backslash escapes the
+// quote, as the client told the set reads the file: the value holds the DROP, which runs not.
+TEST_F(ProgramSessionCharset, AByteTheServerTakesSecondOnlyFromItsRangesIsCutSo)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const struct
+    {
+        const char *Set;
+        QByteArray Bytes; // a character of the set, then a lead byte and 0x5C
+    } cases[] = {
+        {"big5", "\xa4\xa4\x81\x5c"},
+        {"big5", "\xa4\xa4\xfa\x5c"},
+        {"euckr", "\xb0\xa1\x81\x5c"},
+        {"gb2312", "\xb0\xa1\xa1\x5c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Set) + " " + c.Bytes.toHex().toStdString());
+        const QByteArray victim = Table(Kind::Mysql, server, QStringLiteral("id integer")).toUtf8();
+        const QString columns = QStringLiteral("v varchar(80) character set binary");
+        const QByteArray byProgram = Table(Kind::Mysql, server, columns).toUtf8();
+        const QByteArray byClient = Table(Kind::Mysql, server, columns).toUtf8();
+        const QByteArray script = "SET NAMES " + QByteArray(c.Set) + ";\ninsert into %1 values ('" +
+                                  c.Bytes + "'; drop table " + victim + "; -- ');\n";
+        const ProgramRun::TResult run =
+            Run("MySQL", server,
+                "whenever sqlerror continue;\n" + QByteArray(script).replace("%1", byProgram));
+        ASSERT_TRUE(run.Ended) << Said(run);
+        ClientInSet(Kind::Mysql, server, c.Set, QByteArray(script).replace("%1", byClient));
+        EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        const QByteArray rows = "select hex(v) from %1;\n";
+        EXPECT_EQ(Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byProgram)).toStdString(),
+                  Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient)).toStdString());
+        EXPECT_EQ(run.ExitCode, 0) << Said(run);
+    }
+}
+
+// A VARIABLE's value in a file read by the characters of the set it declares holds them as the
+// file's bytes: bound, it reaches the server as those bytes, stored as the client stores the
+// same characters in a literal (not as "?"), a plain literal where MariaDB takes no other.
+TEST_F(ProgramSessionCharset, ABoundValueOfAFileReadByItsSetKeepsItsCharacters)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Declare, *More = "";
+    } cases[] = {
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n"},
+        {Kind::Mysql, "SET NAMES sjis;\n", "XA START :v;\nXA END :v;\nXA ROLLBACK :v;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Declare);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray byProgram = TextTable(c.Server, server).toUtf8();
+        const QByteArray byClient = TextTable(c.Server, server).toUtf8();
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                QByteArray(c.Declare) + "VARIABLE v VARCHAR2 (20) = '\x95\x5c\x82\xa0';\ninsert into " +
+                    byProgram + " values (:v);\n" + c.More);
+        EXPECT_TRUE(run.Ended && run.ExitCode == 0) << Said(run);
+        ClientInSet(c.Server, server, "sjis",
+                    QByteArray(c.Declare) + "insert into " + byClient +
+                        " values ('\x95\x5c\x82\xa0');\n");
+        const std::string stored = StoredHex(c.Server, server, byClient);
+        EXPECT_NE(stored, "");
+        EXPECT_EQ(StoredHex(c.Server, server, byProgram), stored);
+    }
+}
+
 // Only a statement declares a script's character set: "SET NAMES latin1" inside a comment
 // leaves a UTF-8 file UTF-8, as the client reads it and as its echo shows it.
 TEST_F(ProgramSessionCharset, ACommentDeclaresNothing)

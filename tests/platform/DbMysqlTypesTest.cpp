@@ -168,11 +168,15 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
             << p.Text << " " << p.Set;
     EXPECT_EQ(MysqlTypes::TextLiteral(QString(QChar(0)), TDbCharset(), true),
               QByteArray("_utf8mb4 X'00'"));
-    // A kept byte stays that byte, beside the session's own characters.
+    // A kept byte stays that byte, beside the session's own characters: in a plain literal
+    // where the set holds it (an SJIS character read byte by byte, its 0x5C no backslash).
     const QString kept = QStringLiteral("\u00e9") + QChar(0xDC00 + 0x81);
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("_binary X'c3a981'"));
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset::FromMysql("latin1")),
-              QByteArray("_latin1 X'e981'"));
+              QByteArray("'\xe9\x81'"));
+    const QString sjis = QString(QChar(0xDC00 + 0x95)) + QChar(0xDC00 + 0x5C) + u'\'';
+    EXPECT_EQ(MysqlTypes::TextLiteral(sjis, TDbCharset::FromMysql("sjis"), true),
+              QByteArray("'\x95\x5c'''"));
 }
 
 // The markers of a statement's text are found as the server reads it: by the characters of the

@@ -131,6 +131,8 @@ TDbCharset TDbCharset::fromName(const char *server, const TName *m, QByteArrayVi
     if (!m || set.IsUtf8())
         return set;
     set.m_width = m->width;
+    if (qstrcmp(server, "my") == 0)
+        set.m_mysql = TMysqlCharacters(m->server);
     set.m_convertible = QStringDecoder(m->codec).isValid();
     set.m_corrections = TDbCharsetCorrections::For(QByteArray(server) + ':' + m->server);
     return set;
@@ -204,6 +206,8 @@ QString TDbCharset::RefusalText(const QByteArray &kept) const
 
 qsizetype TDbCharset::characterLength(QByteArrayView bytes, qsizetype at) const
 {
+    if (m_mysql.Known())
+        return m_mysql.Length(bytes, at);
     const uchar c = uchar(bytes[at]);
     const auto inRange = [](uchar b, uchar low, uchar high) { return b >= low && b <= high; };
     // A lead byte before one no character of the set goes on with (a quote, a ";", a line
@@ -296,14 +300,27 @@ EDbError noPlaceFor(QStringView one, const QByteArray &set)
 
 QByteArray TDbCharset::QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const
 {
-    for (const QChar c : text)
-        if (c.isNull() || KeptBytesUtf8::IsKeptByte(c.unicode()))
+    bool kept = false;
+    for (const QChar c : text) {
+        if (c.isNull())
             return {};
+        kept = kept || KeptBytesUtf8::IsKeptByte(c.unicode());
+    }
     QByteArray bytes;
     try {
         bytes = Encode(text);
     } catch (const EDbError &) {
         return {};
+    }
+    // Kept bytes (a file's characters read byte by byte) go as they are where they make whole
+    // characters of the set: the server then reads them as the walk below does.
+    if (kept) {
+        if (IsUtf8())
+            return {};
+        QStringDecoder decoder(m_codec.constData(), kFlags);
+        const QString whole = decoder.decode(bytes);
+        if (!decoder.isValid() || decoder.hasError())
+            return {};
     }
     QByteArray out;
     out.reserve(bytes.size() + 8);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mysql/MysqlCharacters.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -88,6 +90,9 @@ private:
     QByteArray m_codec; // the converter's name; empty for UTF-8 and pass-through
     bool m_convertible = true;
     TWidth m_width = TWidth::Single;
+    // MariaDB's own byte ranges of the set, where it has any: its parser takes a second byte
+    // only from them (big5, euckr and gb2312 take fewer lead or second bytes than the width).
+    TMysqlCharacters m_mysql{QByteArrayView()};
     // Where the server converts differently from the converter; nullptr: nowhere.
     const TDbCharsetCorrections *m_corrections = nullptr;
 };

@@ -344,7 +344,14 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     session.SetCopyInData(m_copyData);
     session.SetSourceCharset(m_sourceCharset);
     const TDbConnection::TCommitOnItsWay awaiting(session.MayCommit(text));
-    return session.Execute(text, values, wantRows ? m_fetchRow : 0);
+    try {
+        std::unique_ptr<IDbCursor> cursor = session.Execute(text, values, wantRows ? m_fetchRow : 0);
+        m_clientCharsetAfter = session.ClientCharsetName();
+        return cursor;
+    } catch (...) {
+        m_clientCharsetAfter = session.ClientCharsetName();
+        throw;
+    }
 }
 
 void TDbQuery::Open()

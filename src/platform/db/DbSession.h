@@ -83,6 +83,9 @@ public:
     // character set, as the server's own client sends a file. Without it the text goes out in
     // the session's character set. Backends that convert nothing ignore it.
     virtual void SetSourceCharset(std::optional<TDbCharset> charset) { (void)charset; }
+    // The server's name of the character set the session reads statement text in, as far as
+    // it is known after the last Execute; empty for backends that convert nothing.
+    virtual QByteArray ClientCharsetName() { return {}; }
 
     virtual void SetAutoCommit(bool on) = 0;
     virtual void SetTransactIsolation(TTransactIsolationLevel level) = 0;

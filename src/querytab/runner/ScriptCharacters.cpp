@@ -54,6 +54,23 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
     return out;
 }
 
+QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet, bool Mysql,
+                              const QString &Head, const TEncoding &FileEncoding)
+{
+    if (SessionSet.isEmpty() ||
+        std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return {};
+    const TDbCharset session =
+        Mysql ? TDbCharset::FromMysql(SessionSet) : TDbCharset::FromPostgres(SessionSet);
+    const TDbCharset cut = DeclaredSet(Head, FileEncoding);
+    // Text cut by such a set is read by it alone; other text byte by byte, as every set
+    // without such characters reads its ASCII bytes.
+    if (cut.HasAsciiTrailBytes() ? cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0
+                                 : !session.HasAsciiTrailBytes())
+        return {};
+    return QString::fromLatin1(SessionSet);
+}
+
 QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
                                      const TEncoding &FileEncoding)
 {

@@ -559,13 +559,25 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
                       ? BinaryLiteralsAsAnsiBytes(S.CurrStatementText, C.Parser.LiteralRules())
                       : S.CurrStatementText);
         q->SetSourceCharset(SourceCharset(started ? *started : C.Host.FileEncoding()));
+        // The server cuts the text by the characters of the set the session speaks now, which
+        // another file may have chosen: text not cut so runs not at all, nor anything after it
+        // (its literal may have ended early, and what follows be a value's inside).
+        if (const QString set = SessionReadsStatementOtherwise(); !set.isEmpty()) {
+            const QString refusal =
+                QStringLiteral("%1 not run: the session reads it in the character set %2, "
+                               "which its script is not read in; the run ends here.")
+                    .arg(FCommands.StartFiles().StatementName(S.currStatementNum), set);
+            NoteRunFailure(refusal);
+            ShowMessageDialog(refusal, mtError, {mbOK});
+            S.ExitFlag = true;
+        }
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))
             q->SetCopyData(KeptBytesUtf8::Encode(*data));
         if (D.FirstWord == QLatin1String("CREATE") && q->Params().Count() > 0)
             throw Exception(QStringLiteral("Create statement with bind vars is not allowed."));
-        if (!PrepareBindParams(*q))
+        if (!S.ExitFlag && !PrepareBindParams(*q))
             S.ExitFlag = true;
         if (S.ExitFlag) {
             FCancelQuery.reset();
@@ -583,6 +595,34 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         FCancelQuery.reset();
         throw;
     }
+}
+
+QString TScriptRunner::SessionReadsStatementOtherwise() const
+{
+    const TScriptRunState &S = C.State;
+    const TScriptStatement *statement = C.Parser.GetStatement(S.currStatementNum - 1);
+    if (FSessionCharset.isEmpty() || !statement)
+        return {};
+    // A file's last statement left open takes in the text after it: each file's part of the
+    // statement's text counts (its positions 1-based and inclusive, a part's 0-based and its
+    // end exclusive).
+    const QString own = S.needsOriginalFlag ? S.originalScript : C.Host.Editor().Text();
+    const SqlEditor &editor = C.Host.Editor();
+    for (const TStartFiles::TTextPart &part :
+         FCommands.StartFiles().TextParts(GetEditorTextLength(editor))) {
+        if (part.End <= statement->FirstCharPos - 1 || part.Start >= statement->EndPos)
+            continue;
+        // Text typed or read as characters goes out converted, each character whole; a file's
+        // bytes go out as it holds them, and the Windows-1252 guess is only a guess.
+        if (!part.Head && !SourceCharset(C.Host.FileEncoding()) && !C.Host.FileReadAsAnsi())
+            continue;
+        if (const QString set = SessionReadsOtherwise(
+                S.CurrStatementText, FSessionCharset, Protocol() == QLatin1String("MYSQL"),
+                part.Head ? *part.Head : own, part.Head ? part.Encoding : C.Host.FileEncoding());
+            !set.isEmpty())
+            return set;
+    }
+    return {};
 }
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)

@@ -60,6 +60,9 @@ public:
     int RunFailureStatus() const { return FRunFailureStatus; }
     // Fills the query's parameters from the bind variables; false when the user backed out.
     bool PrepareBindParams(TDbQuery &Q);
+    // The set the session reads the statement in progress in, when any file's part of it is
+    // not cut by that set's characters though it holds text past ASCII; empty otherwise.
+    QString SessionReadsStatementOtherwise() const;
 
     // Whether the run's end logs out and ends the program ("-x"); by default the command line.
     std::function<bool()> LogoutAtEnd;
@@ -120,6 +123,9 @@ private:
     TCancelEvent FCancelEvent;
     // The query of the SQL statement in progress (Stop on OLE DB cancels it).
     std::shared_ptr<TDbQuery> FCancelQuery;
+    // The set the session read statement text in after the last statement that ran (a
+    // statement of any file of any run may have chosen it); empty: the one of its login.
+    QByteArray FSessionCharset;
     std::shared_ptr<TDbDataSet> FShownDataSet;
     TDataGrid::TGridDisplayState FGridDisplayState;
     QString FRunFailure;

@@ -32,6 +32,7 @@ public:
     {
         m_source = std::move(charset);
     }
+    QByteArray ClientCharsetName() override { return m_clientCharset.Name(); }
     void Disconnect() noexcept override;
     bool IsClosed() const override;
     void Ping() override;

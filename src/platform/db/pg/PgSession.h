@@ -35,6 +35,7 @@ public:
 
     void SetAutoCommit(bool on) override;
     void SetCopyInData(std::optional<QByteArray> data) override { m_copyIn = std::move(data); }
+    QByteArray ClientCharsetName() override { return Charset().Name(); }
     void SetSourceCharset(std::optional<TDbCharset> charset) override
     {
         m_source = std::move(charset);

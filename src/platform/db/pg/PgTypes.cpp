@@ -1,5 +1,6 @@
 #include "PgTypes.h"
 
+#include "platform/KeptBytesUtf8.h"
 #include "platform/db/DbSingle.h"
 #include "platform/db/DbTextParse.h"
 #include "platform/db/DbTimeText.h"
@@ -218,7 +219,9 @@ QByteArray ParamText(const QVariant &v, bool *binary)
         *binary = true;
         return v.toByteArray();
     default:
-        return v.toString().toUtf8();
+        // A byte kept from a file's text (a character of the session's set read byte by
+        // byte) goes out as that byte, not as "?".
+        return KeptBytesUtf8::Encode(v.toString());
     }
 }
 
