@@ -648,8 +648,10 @@ TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
           QStringLiteral("insert into %1 values (1, 'old')"),
           QStringLiteral("update %1 set v = 'cur' where id = 1")})
         DbTest::Ddl(Conn(), sql.arg(sv));
-    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > now()) from "
-                                           "%1 for system_time all order by row_start, v")
+    // The current row's end is the far end of time; now() would move past the old row's end
+    // while the test runs.
+    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > '2030-01-01') "
+                                           "from %1 for system_time all order by row_start, v")
                                 .arg(sv);
     const QStringList before = TestSupport::ClientRows(kind, history, QString());
     tab->State.ScriptOptions = soEditMode;
