@@ -49,7 +49,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -601,12 +603,20 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
 {
     const TScriptRunState &S = C.State;
     const TScriptStatement *statement = C.Parser.GetStatement(S.currStatementNum - 1);
-    if (FSessionCharset.isEmpty() || !statement)
+    if (FSessionCharset.isEmpty() || !statement ||
+        std::none_of(S.CurrStatementText.begin(), S.CurrStatementText.end(),
+                     [](QChar c) { return c.unicode() >= 0x80; }))
         return {};
     // A file's last statement left open takes in the text after it: each file's part of the
     // statement's text counts (its positions 1-based and inclusive, a part's 0-based and its
-    // end exclusive).
-    const QString own = S.needsOriginalFlag ? S.originalScript : C.Host.Editor().Text();
+    // end exclusive). The tab's own text is read only where a part needs it: a script of
+    // megabytes would be read whole for each statement.
+    std::optional<QString> ownText;
+    const auto own = [&]() -> const QString & {
+        if (!ownText)
+            ownText = S.needsOriginalFlag ? S.originalScript : C.Host.Editor().Text();
+        return *ownText;
+    };
     const SqlEditor &editor = C.Host.Editor();
     for (const TStartFiles::TTextPart &part :
          FCommands.StartFiles().TextParts(GetEditorTextLength(editor))) {
@@ -618,7 +628,7 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
             continue;
         if (const QString set = SessionReadsOtherwise(
                 S.CurrStatementText, FSessionCharset, Protocol() == QLatin1String("MYSQL"),
-                part.Head ? *part.Head : own, part.Head ? part.Encoding : C.Host.FileEncoding());
+                part.Head ? *part.Head : own(), part.Head ? part.Encoding : C.Host.FileEncoding());
             !set.isEmpty())
             return set;
     }
