@@ -634,6 +634,114 @@ TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
+// A row added through the grid into a table whose insert trigger keys it anew: typed key 1
+// (r1's), stored as 11. The grid row kept 1, so an edit of it changed r1 and its delete deleted
+// r1. Where the server gives back the row it wrote (RETURNING: PostgreSQL, Firebird, MariaDB
+// 10.5+, after BEFORE triggers), the grid row takes it, typed as a fetched row; where a trigger
+// may move the key after that (an AFTER trigger), or no row comes back (SQLite), the insert is
+// refused before it runs, and nothing changes.
+TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRefused)
+{
+    const QString tk = DbTest::UniqueName("tvm_rei"), fn = tk + QStringLiteral("_f");
+    drops << DbTest::DropTable(kind, tk);
+    if (kind == Kind::Pg)
+        drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    const auto pgFunction = [](const char *body) {
+        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
+                              "begin ") +
+               QLatin1String(body) + QStringLiteral(" return new; end $$");
+    };
+    struct Variant
+    {
+        QStringList ddl; // %1 the table, %2 the function
+        bool inserted;   // false: the insert is refused
+    };
+    QVector<Variant> variants;
+    switch (kind) {
+    case Kind::Pg:
+        variants = {
+            {{pgFunction("new.id = new.id + 10;"),
+              "create trigger %1_t before insert on %1 for each row execute function %2()"},
+             true},
+            {{pgFunction("update %1 set id = id + 10 where id = new.id;"),
+              "create trigger %1_t after insert on %1 for each row execute function %2()"},
+             false},
+        };
+        break;
+    case Kind::Mysql:
+        variants = {{{"create trigger %1_t before insert on %1 for each row set new.id = "
+                      "new.id + 10"},
+                     true}};
+        break;
+    case Kind::Firebird:
+        variants = {
+            {{"create trigger %1_t for %1 before insert as begin new.id = new.id + 10; end"},
+             true},
+            {{"create trigger %1_t for %1 after insert as begin update %1 set id = id + 10 "
+              "where id = new.id; end"},
+             false},
+        };
+        break;
+    case Kind::OdbcSqlite:
+        // (A trigger whose text names UPDATE makes the whole result read-only.)
+        variants = {{{"create trigger %1_t after insert on %1 begin insert into %1 select id + "
+                      "10, n, v from %1 where id = new.id; delete from %1 where id = new.id; end"},
+                     false}};
+        break;
+    }
+    const QString select = QStringLiteral("select id, n, v from %1 order by id;").arg(tk);
+    const QString dump =
+        QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk);
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
+        if (&v != &variants.front())
+            for (const QString &drop : drops)
+                DbTest::Ddl(Conn(), drop);
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                           "n numeric(9,4), v varchar(20))")
+                                .arg(tk));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 1, 'r1')").arg(tk));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (2, 2, 'r2')").arg(tk));
+        for (const QString &sql : v.ddl)
+            DbTest::Ddl(
+                Conn(),
+                QString(sql).replace(QStringLiteral("%1"), tk).replace(QStringLiteral("%2"), fn));
+        tab->State.ScriptOptions = soEditMode;
+        Run(select);
+        ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+        const qsizetype seen = dialogs.MessageTexts().size();
+        tab->InsertRecordClick();
+        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser));
+        // r1's key, which a BEFORE trigger moves away; a key of its own after.
+        const char *typedKey = v.inserted ? "1" : "3";
+        for (const auto &[col, value] :
+             {std::pair{1, typedKey}, std::pair{2, "1"}, std::pair{3, "n"}}) {
+            G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
+            G().GetColInfo(col, citData)->Modified = true;
+        }
+        tab->AcceptRecordClick();
+        const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+        if (!v.inserted) {
+            EXPECT_TRUE(said.contains(QStringLiteral("The record cannot be inserted: the trigger")))
+                << said.toStdString();
+            if (G().RowEditing())
+                G().EndEdit(true, TEditContext::ecUser);
+            EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|r1 2|r2"))) << said.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(G().RowEditing()) << said.toStdString();
+        // The new row as the server holds it, its number as the fetch shows r1's.
+        EXPECT_EQ(G().GetCellText(1, 3, false), QStringLiteral("11"));
+        EXPECT_EQ(G().GetCellText(2, 3, false), G().GetCellText(2, 1, false));
+        Edit(3, 3, QStringLiteral("X"));
+        EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|r1 2|r2 11|X")))
+            << dialogs.MessageTexts().join("\n").toStdString();
+        Delete(3);
+        EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|r1 2|r2")))
+            << dialogs.MessageTexts().join("\n").toStdString();
+    }
+}
+
 // MariaDB: FOR SYSTEM_TIME ALL shows a row's history beside it under the same key, where an
 // edit of the old row changed the current one: refused, and nothing changes.
 TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)

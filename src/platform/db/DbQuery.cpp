@@ -542,6 +542,7 @@ void TDbQuery::ResolveKey()
     m_keyResolved = true;
     m_keyFields.clear();
     m_baseTable.clear();
+    m_insertRefusal.clear();
     m_readOnlyReason = QString::fromLatin1(kNoKey);
     if (!Active() || !m_connection || !m_connection->Connected())
         return;
@@ -709,6 +710,18 @@ void TDbQuery::ResolveKey()
                     .arg(trigger);
             return;
         }
+        // A row inserted through the grid keeps the key the server gives back, or the one
+        // typed: a trigger that keys the row otherwise afterwards would leave the grid row on
+        // a key that may name another row. Such an insert is refused; edits stay.
+        if (const QString trigger = m_connection->Guard([&] {
+                return session.KeyMovingInsertTrigger(cat, schema, table, InsertReturnsRow());
+            });
+            !trigger.isEmpty())
+            m_insertRefusal =
+                QStringLiteral("The record cannot be inserted: %1 may change the key of a row "
+                               "inserted into the table, and the server does not give that key "
+                               "back.")
+                    .arg(trigger);
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =
@@ -1061,6 +1074,8 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     ResolveKey();
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
+    if (!m_insertRefusal.isEmpty())
+        throw EDbUsageError(m_insertRefusal);
     m_writtenClasses = QByteArray(FieldCount(), '\0');
     QStringList cols, marks, all;
     QVector<QVariant> bound;
@@ -1085,9 +1100,8 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
                                              marks.join(QStringLiteral(", ")))
                   : mysql ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(QualifiedTable())
                           : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable());
-    const bool returning =
-        product.contains(QLatin1String("postgres")) || product.contains(QLatin1String("sqlite"));
-    if (returning)
+    // (The SQLite ODBC driver runs RETURNING but gives no rows of it.)
+    if (InsertReturnsRow() || product.contains(QLatin1String("sqlite")))
         sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
     m_pendingKey.clear();
     RunEdit(sql, bound);
@@ -1098,6 +1112,22 @@ bool TDbQuery::UpdateReturnsRow() const
     // (The SQLite ODBC driver runs RETURNING but gives no rows of it.)
     return m_connection->DatabaseInfo().ProductName.contains(QLatin1String("postgres"),
                                                              Qt::CaseInsensitive);
+}
+
+bool TDbQuery::InsertReturnsRow() const
+{
+    // INSERT ... RETURNING: PostgreSQL, Firebird since 2.0, MariaDB since 10.5 (MySQL never).
+    const TDbDatabaseInfo info = m_connection->DatabaseInfo();
+    const QString product = info.ProductName.toLower();
+    const QStringList version = info.ProductVersion.section(u'-', 0, 0).split(u'.');
+    const int major = version.value(0).toInt(), minor = version.value(1).toInt();
+    if (product.contains(QLatin1String("postgres")))
+        return true;
+    if (product.contains(QLatin1String("firebird")))
+        return major >= 2;
+    if (product.contains(QLatin1String("mariadb")))
+        return major > 10 || (major == 10 && minor >= 5);
+    return false;
 }
 
 void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVector<bool> &modified)

@@ -162,6 +162,8 @@ private:
     qint64 RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly = false);
     // The server gives back the row an UPDATE leaves (RETURNING).
     bool UpdateReturnsRow() const;
+    // The server gives back the row an INSERT wrote (RETURNING).
+    bool InsertReturnsRow() const;
     // The storage classes of a row read again (RefreshCurrentRow), where the store keeps them.
     QByteArray RefreshedClasses(int row);
     void RunEdit(const QString &sql, const QVector<QVariant> &values);
@@ -194,6 +196,7 @@ private:
     QVector<int> m_keyFields;
     QStringList m_keyCollations; // by key field: the collation its index compares by, or empty
     QString m_readOnlyReason; // why m_keyFields is empty
+    QString m_insertRefusal;  // why a record cannot be inserted, where edits can be written
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
     std::unique_ptr<TDbRowStore> m_returnedRow; // the row in m_pendingKey as the store held it

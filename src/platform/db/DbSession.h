@@ -135,6 +135,14 @@ public:
     {
         return {};
     }
+    // What may leave a row inserted into the table under a key other than the one the insert
+    // gives back (returning: the row of INSERT ... RETURNING; else the values written): a
+    // trigger that runs on insert ("the trigger \"t_bi\""); empty when the table has none.
+    virtual QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                           const QString &table, bool returning)
+    {
+        return {};
+    }
 
     // Parameters of a procedure (schema may be empty: the search path decides).
     virtual QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,

@@ -1061,3 +1061,26 @@ QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QSt
                : QStringLiteral("the foreign key \"%1\", which cascades within the table,")
                      .arg(cascades[0].value(0).toString());
 }
+
+QString TFbSession::KeyMovingInsertTrigger(const QString &, const QString &, const QString &table,
+                                           bool returning)
+{
+    // INSERT ... RETURNING gives the row as BEFORE triggers left it (the usual way a key is
+    // taken from a generator); an AFTER INSERT trigger may still update its key. The type
+    // plus one holds BEFORE/AFTER in its lowest bit and each action in two bits past it.
+    const auto rows = Query(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM "
+                                           "RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? AND "
+                                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                           "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+                                           "ORDER BY RDB$TRIGGER_SEQUENCE, 1"),
+                            {Text(table)});
+    constexpr qint64 kInsert = 1;
+    for (const auto &row : rows) {
+        const qint64 actions = row.value(1).toLongLong() + 1;
+        const bool after = (actions & 1) != 0;
+        for (int shift : {1, 3, 5})
+            if (((actions >> shift) & 3) == kInsert && (after || !returning))
+                return QStringLiteral("the trigger \"%1\"").arg(row.value(0).toString());
+    }
+    return {};
+}

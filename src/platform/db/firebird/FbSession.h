@@ -59,6 +59,8 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
+    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                   const QString &table, bool returning) override;
 
     // For the cursor.
     const TFbApi &Api() const { return *m_api; }

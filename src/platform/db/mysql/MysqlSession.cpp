@@ -1179,3 +1179,20 @@ QString TMysqlSession::KeyMovingTrigger(const QString &catalog, const QString &s
     return rows.isEmpty() ? QString()
                           : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
 }
+
+QString TMysqlSession::KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                              const QString &table, bool returning)
+{
+    // A BEFORE INSERT trigger may set the key, which INSERT ... RETURNING gives back; no
+    // trigger may write the table its statement writes, so an AFTER trigger moves nothing.
+    if (returning)
+        return {};
+    const auto rows =
+        Query(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                             "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+                             "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'INSERT' AND "
+                             "ACTION_TIMING = 'BEFORE' ORDER BY ACTION_ORDER LIMIT 1"),
+              {Text(schema.isEmpty() ? catalog : schema), Text(table)});
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+}

@@ -79,6 +79,8 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
+    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                   const QString &table, bool returning) override;
 
     // The statement text with each "?" outside literals, quoted names and comments replaced by
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,

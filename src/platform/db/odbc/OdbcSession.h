@@ -57,6 +57,8 @@ public:
                                           const QString &table) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
+    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                   const QString &table, bool returning) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }

@@ -205,3 +205,29 @@ QString TOdbcSession::KeyMovingTrigger(const QString &, const QString &schema, c
                ? QStringLiteral("the %1, which cascades within the table,").arg(name)
                : QStringLiteral("the trigger \"%1\"").arg(name);
 }
+
+QString TOdbcSession::KeyMovingInsertTrigger(const QString &, const QString &schema,
+                                             const QString &table, bool)
+{
+    if (!m_sqlite)
+        return {};
+    // The driver gives no row of an INSERT ... RETURNING, and a trigger may update the new
+    // row. A trigger stands in its table's database, or in temp for any database's table; one
+    // whose text names no INSERT fires on none.
+    QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
+    db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QVector<TDbBoundValue> args(2);
+    args[0].Value = table;
+    args[1].Value = table;
+    std::unique_ptr<IDbCursor> c =
+        Execute(QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'trigger' AND "
+                               "tbl_name = ? COLLATE NOCASE AND sql LIKE '%INSERT%' UNION ALL "
+                               "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND "
+                               "tbl_name = ? COLLATE NOCASE AND sql LIKE '%INSERT%'")
+                    .arg(db),
+                args, 0);
+    const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+}

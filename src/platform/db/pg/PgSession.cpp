@@ -913,3 +913,19 @@ QString TPgSession::KeyMovingTrigger(const QString &, const QString &schema, con
              rows[0].value(0).toInt() == 2 ? QStringLiteral(", which cascades within the table,")
                                            : QString());
 }
+
+QString TPgSession::KeyMovingInsertTrigger(const QString &, const QString &schema,
+                                           const QString &table, bool)
+{
+    // INSERT ... RETURNING gives the row as BEFORE triggers left it; an AFTER INSERT trigger
+    // (row or statement) may still move its key. Bits of tgtype: 2 BEFORE, 4 INSERT, 64 INSTEAD.
+    const auto rows = Query(
+        QStringLiteral("SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c "
+                       "ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
+                       "c.relnamespace WHERE c.relname = $2 AND (n.nspname = $1 OR $1 = '') AND "
+                       "NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 4) <> 0 AND "
+                       "(tgtype & 66) = 0 ORDER BY 1"),
+        {Text(schema), Text(table)});
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+}

@@ -62,6 +62,8 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
+    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
+                                   const QString &table, bool returning) override;
     QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
                                                 const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
