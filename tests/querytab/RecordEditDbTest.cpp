@@ -944,6 +944,61 @@ TEST_P(RecordEditDb, CopiedRowsPasteBackAsTheSameValues)
     }
 }
 
+// A refused edit is never told as a success: after "Record updated." of row 1, an edit and a
+// delete of row 2, which another session deleted, are refused, and the status pane no longer
+// says the record was updated. A pasted row that hits a duplicate key shows the server's error
+// once, and the rows before it stay.
+TEST_P(RecordEditDb, ARefusedEditIsToldOnceAndNotAsASuccess)
+{
+    const char *writes[] = {"update", "delete"};
+    for (const char *write : writes) {
+        SCOPED_TRACE(write);
+        DbTest::Ddl(Conn(), QStringLiteral("delete from %1 where id > 3").arg(table));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, s) values (4, 'd')").arg(table));
+        RunForEdit(QStringLiteral("select id, s from %1 order by id").arg(table));
+        ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+        TypeInto(2, 1, QLatin1String(write));
+        Key(Qt::Key_Down);
+        ASSERT_TRUE(Pane().contains(QStringLiteral("Record updated."))) << Pane().toStdString();
+        Client(QStringLiteral("delete from %1 where id = 4").arg(table));
+        const qsizetype seen = dialogs.MessageTexts().size();
+        if (QLatin1String(write) == QLatin1String("update")) {
+            TypeInto(2, 4, QStringLiteral("b"));
+            Key(Qt::Key_Up);
+        } else {
+            G().SelectRows(4, false, true, false);
+            dialogs.AnswerMessage(mrYes);
+            tab->DeleteRecordClick();
+        }
+        const QStringList told = dialogs.MessageTexts().mid(seen);
+        EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("another user")))
+            << told.join(u'\n').toStdString();
+        // The pane tells the failure, or that nothing was deleted.
+        EXPECT_TRUE(Pane().contains(QStringLiteral("Couldn't update record.")) ||
+                    Pane().contains(QStringLiteral("Deleted 0 records.")))
+            << Pane().toStdString();
+        if (G().RowEditing())
+            Key(Qt::Key_Escape);
+    }
+
+    RunForEdit(QStringLiteral("select id, s from %1 order by id").arg(table));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    QApplication::clipboard()->setText(QStringLiteral("10\tp1\r\n1\tp2\r\n11\tp3\r\n"));
+    Goto(1, G().RowCount() - 1);
+    const qsizetype seen = dialogs.MessageTexts().size();
+    dialogs.AnswerMessage(mrYes);
+    G().Paste();
+    const QStringList told = dialogs.MessageTexts().mid(seen);
+    // The question, then the refusal once.
+    EXPECT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.value(1).startsWith(QStringLiteral("Couldn't insert record:")))
+        << told.join(u'\n').toStdString();
+    if (G().RowEditing())
+        Key(Qt::Key_Escape);
+    EXPECT_EQ(Client(QStringLiteral("select id from %1 where id >= 10 order by id").arg(table)),
+              QStringList{QStringLiteral("10")});
+}
+
 // A typed value is stored as itself and nothing in it runs as SQL, whatever character set the
 // session speaks and whether the server reports it: in Big5 an escaped quote's backslash is
 // the second byte of the character before it.

@@ -304,8 +304,11 @@ void TDataGrid::PasteText(const QString &Text, const QStringList &FileNames, TPa
     if (R > 1)
         Status(inserting ? QStringLiteral("EditMode: Paste inserted %1 records.").arg(done)
                          : QStringLiteral("EditMode: Paste updated %1 records.").arg(done));
+    // A record of several that could not be ended stays current and in edit, its failure
+    // reported once: moving off it would post it again and report the same failure again.
+    const bool failedInEdit = R > 1 && RowEditing();
     const int target = done > 0 ? SR + done - 1 : SR;
-    if (target >= FixedRows() && target < RowCount() && target != Row())
+    if (!failedInEdit && target >= FixedRows() && target < RowCount() && target != Row())
         MoveCurrentCell(Col(), target, true, true);
     InvalidateGrid();
 }

@@ -251,6 +251,8 @@ void TGridMgr::FinishRecordEdit(TEditType EditType, TEditContext EditContext, in
                                : EditType == etUpdate ? QStringLiteral("Couldn't update record:")
                                : EditType == etDelete ? QStringLiteral("Couldn't delete record:")
                                                       : QStringLiteral("Record edit failure:");
+        // The pane must not go on telling an earlier success.
+        Status(QStringLiteral("EditMode: ") + prefix.chopped(1) + QLatin1Char('.'));
         ShowMessageDialog(prefix + QStringLiteral("\r\n") + ErrorText(e), mtWarning, {mbOK});
         Allow = false;
     }
