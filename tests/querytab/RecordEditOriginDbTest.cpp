@@ -710,12 +710,13 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         Run(select);
         ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
         const qsizetype seen = dialogs.MessageTexts().size();
+        // A refused insert is refused as it starts, before anything is typed.
         tab->InsertRecordClick();
-        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser));
-        // r1's key, which a BEFORE trigger moves away; a key of its own after.
-        const char *typedKey = v.inserted ? "1" : "3";
-        for (const auto &[col, value] :
-             {std::pair{1, typedKey}, std::pair{2, "1"}, std::pair{3, "n"}}) {
+        ASSERT_EQ(G().StartEdit(TEditContext::ecUser), v.inserted);
+        // r1's key, which a BEFORE trigger moves away.
+        for (const auto &[col, value] : {std::pair{1, "1"}, std::pair{2, "1"}, std::pair{3, "n"}}) {
+            if (!v.inserted)
+                break;
             G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
             G().GetColInfo(col, citData)->Modified = true;
         }

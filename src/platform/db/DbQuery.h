@@ -105,6 +105,7 @@ public:
     QString EditedTable() const;
     // The key was looked up since the last Open (or nothing is open).
     bool ModifiableKnown() const override { return m_keyResolved || !Active(); }
+    QString InsertRefusal() const override { return m_keyResolved ? m_insertRefusal : QString(); }
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.
     void RefreshCurrentRow() override;
     // Deletes until EndEditBatch run in one transaction (or under one savepoint inside the
