@@ -179,6 +179,28 @@ protected:
         return out.join(u'\n');
     }
 
+    // A PL/pgSQL trigger function named %2 that runs body and returns the new row.
+    static QString PgTriggerFunction(const char *body)
+    {
+        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
+                              "begin ") +
+               QLatin1String(body) + QStringLiteral(" return new; end $$");
+    }
+    // Runs each statement with %1 the table and %2 the function.
+    void DdlOn(const QStringList &ddl, const QString &table, const QString &function)
+    {
+        for (const QString &sql : ddl)
+            DbTest::Ddl(Conn(), QString(sql)
+                                    .replace(QStringLiteral("%1"), table)
+                                    .replace(QStringLiteral("%2"), function));
+    }
+    // Removes what the test made so far, so that a case builds it afresh.
+    void DropAll()
+    {
+        for (const QString &drop : drops)
+            DbTest::Ddl(Conn(), drop);
+    }
+
     TDataGrid &G() { return tab->ResultsGrid(); }
     QString Pane() { return TTabStatusBar::PaneCaption(tab->StatusBar->ScriptMessagePanel); }
     void Key(int key, Qt::KeyboardModifiers mods = {})
@@ -528,19 +550,14 @@ TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
         QString after;   // the table after the three edits; empty: refused, nothing changes
     };
     QVector<Variant> variants;
-    const auto pgFunction = [](const char *body) {
-        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
-                              "begin ") +
-               QLatin1String(body) + QStringLiteral(" return new; end $$");
-    };
     switch (kind) {
     case Kind::Pg:
         variants = {
-            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then new.id = "
+            {{PgTriggerFunction("if new.v like 'm%' and old.v not like 'm%' then new.id = "
                          "new.id + 1; end if;"),
               "create trigger %1_t before update on %1 for each row execute function %2()"},
              QStringLiteral("2|m1 3|X")},
-            {{pgFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set "
+            {{PgTriggerFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set "
                          "id = id + 1 where id = new.id; end if;"),
               "create trigger %1_t after update on %1 for each row execute function %2()"},
              {}},
@@ -566,15 +583,11 @@ TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
         if (&v != &variants.front())
-            for (const QString &drop : drops)
-                DbTest::Ddl(Conn(), drop);
+            DropAll();
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
                                            "v varchar(20))")
                                 .arg(tk));
-        for (const QString &sql : v.ddl)
-            DbTest::Ddl(
-                Conn(),
-                QString(sql).replace(QStringLiteral("%1"), tk).replace(QStringLiteral("%2"), fn));
+        DdlOn(v.ddl, tk, fn);
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (1, 'r1')").arg(tk));
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (2, 'r2')").arg(tk));
         tab->State.ScriptOptions = soEditMode;
@@ -646,11 +659,6 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     drops << DbTest::DropTable(kind, tk);
     if (kind == Kind::Pg)
         drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
-    const auto pgFunction = [](const char *body) {
-        return QStringLiteral("create function %2() returns trigger language plpgsql as $$ "
-                              "begin ") +
-               QLatin1String(body) + QStringLiteral(" return new; end $$");
-    };
     struct Variant
     {
         QStringList ddl; // %1 the table, %2 the function
@@ -660,10 +668,10 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     switch (kind) {
     case Kind::Pg:
         variants = {
-            {{pgFunction("new.id = new.id + 10;"),
+            {{PgTriggerFunction("new.id = new.id + 10;"),
               "create trigger %1_t before insert on %1 for each row execute function %2()"},
              true},
-            {{pgFunction("update %1 set id = id + 10 where id = new.id;"),
+            {{PgTriggerFunction("update %1 set id = id + 10 where id = new.id;"),
               "create trigger %1_t after insert on %1 for each row execute function %2()"},
              false},
         };
@@ -695,17 +703,13 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
         if (&v != &variants.front())
-            for (const QString &drop : drops)
-                DbTest::Ddl(Conn(), drop);
+            DropAll();
         DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
                                            "n numeric(9,4), v varchar(20))")
                                 .arg(tk));
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 1, 'r1')").arg(tk));
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (2, 2, 'r2')").arg(tk));
-        for (const QString &sql : v.ddl)
-            DbTest::Ddl(
-                Conn(),
-                QString(sql).replace(QStringLiteral("%1"), tk).replace(QStringLiteral("%2"), fn));
+        DdlOn(v.ddl, tk, fn);
         tab->State.ScriptOptions = soEditMode;
         Run(select);
         ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();

@@ -1029,23 +1029,32 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
     return why;
 }
 
-QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
+QString TFbSession::UserTrigger(const QString &table, int action, bool afterOnly)
 {
-    // Firebird's own triggers (CHECK constraints, cascades) are not the user's; a trigger may
-    // fire on several actions, each held in two bits of its type past the BEFORE/AFTER bit.
+    // Firebird's own triggers (CHECK constraints, cascades) are not the user's. The type plus
+    // one holds AFTER in its lowest bit and each action a trigger fires on (1 insert, 2 update,
+    // 3 delete) in two bits past it.
     const auto rows = Query(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM "
                                            "RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? AND "
                                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
                                            "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
                                            "ORDER BY RDB$TRIGGER_SEQUENCE, 1"),
                             {Text(table)});
-    constexpr qint64 kUpdate = 2;
     for (const auto &row : rows) {
         const qint64 actions = row.value(1).toLongLong() + 1;
+        if (afterOnly && (actions & 1) == 0)
+            continue;
         for (int shift : {1, 3, 5})
-            if (((actions >> shift) & 3) == kUpdate)
+            if (((actions >> shift) & 3) == action)
                 return QStringLiteral("the trigger \"%1\"").arg(row.value(0).toString());
     }
+    return {};
+}
+
+QString TFbSession::KeyMovingTrigger(const QString &, const QString &, const QString &table)
+{
+    if (QString trigger = UserTrigger(table, 2, false); !trigger.isEmpty())
+        return trigger;
     // A foreign key to the table itself moves the rows that refer to a row whose key the edit
     // changes.
     const auto cascades = Query(
@@ -1066,21 +1075,6 @@ QString TFbSession::KeyMovingInsertTrigger(const QString &, const QString &, con
                                            bool returning)
 {
     // INSERT ... RETURNING gives the row as BEFORE triggers left it (the usual way a key is
-    // taken from a generator); an AFTER INSERT trigger may still update its key. The type
-    // plus one holds BEFORE/AFTER in its lowest bit and each action in two bits past it.
-    const auto rows = Query(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM "
-                                           "RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? AND "
-                                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-                                           "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
-                                           "ORDER BY RDB$TRIGGER_SEQUENCE, 1"),
-                            {Text(table)});
-    constexpr qint64 kInsert = 1;
-    for (const auto &row : rows) {
-        const qint64 actions = row.value(1).toLongLong() + 1;
-        const bool after = (actions & 1) != 0;
-        for (int shift : {1, 3, 5})
-            if (((actions >> shift) & 3) == kInsert && (after || !returning))
-                return QStringLiteral("the trigger \"%1\"").arg(row.value(0).toString());
-    }
-    return {};
+    // taken from a generator); an AFTER INSERT trigger may still update its key.
+    return UserTrigger(table, 1, returning);
 }

@@ -116,6 +116,9 @@ public:
     static void CheckPlainValue(const QString &what, const QString &value);
 
 private:
+    // SQLite: the first trigger of the table whose text names action ("the trigger \"t\""),
+    // or empty.
+    QString SqliteTrigger(const QString &schema, const QString &table, const char *action);
     enum class TDriverKind
     {
         Other,

@@ -167,67 +167,58 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     return keys;
 }
 
-QString TOdbcSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+QString TOdbcSession::SqliteTrigger(const QString &schema, const QString &table,
+                                    const char *action)
 {
-    if (!m_sqlite)
-        return {};
-    // The driver gives no row of an UPDATE ... RETURNING, and any trigger may update the
-    // table again. A trigger stands in its table's database, or in temp for any database's
-    // table; one whose text names no UPDATE fires on none. A foreign key to the table itself
-    // that cascades moves the rows that refer to the edited one (where the session enforces
-    // foreign keys, which a script may turn on).
+    // A trigger stands in its table's database, or in temp for any database's table; one
+    // whose text does not name the action fires on none.
     QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
     db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    QVector<TDbBoundValue> args(5);
+    QVector<TDbBoundValue> args(3);
     args[0].Value = table;
     args[1].Value = table;
-    args[2].Value = table;
-    args[3].Value = schema.isEmpty() ? QStringLiteral("main") : schema;
-    args[4].Value = table;
-    const QString find =
-        QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = "
-                       "'trigger' AND tbl_name = ? COLLATE NOCASE AND sql LIKE "
-                       "'%UPDATE%' UNION ALL SELECT name FROM "
-                       "temp.sqlite_master WHERE type = 'trigger' AND "
-                       "tbl_name = ? COLLATE NOCASE AND sql LIKE '%UPDATE%' UNION ALL "
-                       "SELECT 'foreign key (' || \"from\" || ')' FROM "
-                       "pragma_foreign_key_list(?, ?) WHERE \"table\" = ? "
-                       "COLLATE NOCASE AND on_update IN ('CASCADE', "
-                       "'SET NULL', 'SET DEFAULT')")
-            .arg(db);
-    std::unique_ptr<IDbCursor> c = Execute(find, args, 0);
-    const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
-    c->Close();
-    if (rows.isEmpty())
-        return {};
-    const QString name = rows[0].value(0).toString();
-    return name.startsWith(QLatin1String("foreign key ("))
-               ? QStringLiteral("the %1, which cascades within the table,").arg(name)
-               : QStringLiteral("the trigger \"%1\"").arg(name);
-}
-
-QString TOdbcSession::KeyMovingInsertTrigger(const QString &, const QString &schema,
-                                             const QString &table, bool)
-{
-    if (!m_sqlite)
-        return {};
-    // The driver gives no row of an INSERT ... RETURNING, and a trigger may update the new
-    // row. A trigger stands in its table's database, or in temp for any database's table; one
-    // whose text names no INSERT fires on none.
-    QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
-    db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    QVector<TDbBoundValue> args(2);
-    args[0].Value = table;
-    args[1].Value = table;
+    args[2].Value = QStringLiteral("%%1%").arg(QLatin1String(action));
     std::unique_ptr<IDbCursor> c =
-        Execute(QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'trigger' AND "
-                               "tbl_name = ? COLLATE NOCASE AND sql LIKE '%INSERT%' UNION ALL "
-                               "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND "
-                               "tbl_name = ? COLLATE NOCASE AND sql LIKE '%INSERT%'")
+        Execute(QStringLiteral("SELECT name FROM (SELECT name, sql FROM \"%1\".sqlite_master "
+                               "WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE UNION ALL "
+                               "SELECT name, sql FROM temp.sqlite_master WHERE type = 'trigger' "
+                               "AND tbl_name = ? COLLATE NOCASE) WHERE sql LIKE ?")
                     .arg(db),
                 args, 0);
     const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
     c->Close();
     return rows.isEmpty() ? QString()
                           : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+}
+
+QString TOdbcSession::KeyMovingTrigger(const QString &, const QString &schema, const QString &table)
+{
+    if (!m_sqlite)
+        return {};
+    // The driver gives no row of an UPDATE ... RETURNING, and any trigger may update the
+    // table again. A foreign key to the table itself that cascades moves the rows that refer
+    // to the edited one (where the session enforces foreign keys, which a script may turn on).
+    if (QString trigger = SqliteTrigger(schema, table, "UPDATE"); !trigger.isEmpty())
+        return trigger;
+    QVector<TDbBoundValue> args(3);
+    args[0].Value = table;
+    args[1].Value = schema.isEmpty() ? QStringLiteral("main") : schema;
+    args[2].Value = table;
+    std::unique_ptr<IDbCursor> c =
+        Execute(QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?, ?) WHERE "
+                               "\"table\" = ? COLLATE NOCASE AND on_update IN ('CASCADE', "
+                               "'SET NULL', 'SET DEFAULT')"),
+                args, 0);
+    const QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("the foreign key (%1), which cascades within the table,")
+                                .arg(rows[0].value(0).toString());
+}
+
+QString TOdbcSession::KeyMovingInsertTrigger(const QString &, const QString &schema,
+                                             const QString &table, bool)
+{
+    // The driver gives no row of an INSERT ... RETURNING, and a trigger may update the new row.
+    return m_sqlite ? SqliteTrigger(schema, table, "INSERT") : QString();
 }
