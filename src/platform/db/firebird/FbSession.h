@@ -86,11 +86,11 @@ private:
     void Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params);
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
-    // Rows of a query about a named object: the name as given, else as the server stores an
-    // unquoted name (upper case). The name is the parameter at index nameParam.
     // The first active user trigger of the table that fires on action (1 insert, 2 update,
     // 3 delete), an AFTER one only with afterOnly: "the trigger \"name\"", or empty.
     QString UserTrigger(const QString &table, int action, bool afterOnly);
+    // Rows of a query about a named object: the name as given, else as the server stores an
+    // unquoted name (upper case). The name is the parameter at index nameParam.
     QVector<QVector<QVariant>> QueryName(const QString &sql, QVector<TDbBoundValue> params,
                                          int nameParam);
     struct ProcInfo
