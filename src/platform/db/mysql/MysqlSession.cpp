@@ -181,11 +181,14 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
         TDbCharset::FromMysql("utf8mb4");
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
-        const auto settings =
-            Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode"), {});
+        const auto settings = Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode, "
+                                                   "@@time_zone, @@system_time_zone"),
+                                    {});
         const QVector<QVariant> row = settings.value(0);
         m_lowerCaseTableNames = row.value(0).toInt();
         m_literalRules = LiteralRulesOf(row.value(1).toString());
+        m_timeZone = row.value(2).toString();
+        m_systemTimeZone = row.value(3).toString();
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
@@ -295,9 +298,37 @@ bool TMysqlSession::NoteCharsets()
             // NULL: results come in each column's own character set, as stored.
             m_resultsCharset = TDbCharset::FromMysql(value);
             reported = true;
+        } else if (name == "time_zone") {
+            m_timeZone = QString::fromUtf8(value);
+            m_zoneReported = true;
         }
     } while (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
     return reported;
+}
+
+bool TMysqlSession::MaySetTimeZone(const QByteArray &sql)
+{
+    if (MaySetCharsets(sql))
+        return true;
+    // A routine's SET time_zone outlives it.
+    QByteArray trimmed = sql.trimmed();
+    if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
+        qsizetype i = trimmed.indexOf('!') + 1;
+        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
+            ++i;
+        trimmed = trimmed.mid(i);
+    }
+    const QByteArray word = FirstKeyword(trimmed);
+    return word == "CALL" || (word == "SET" && trimmed.toLower().contains("time_zone"));
+}
+
+QString TMysqlSession::ResultTimeZone() const
+{
+    // The server's own zone is an offset only where it is UTC.
+    if (m_resultTimeZone.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0)
+        return m_systemTimeZone == u"UTC" ? QStringLiteral("+00:00")
+                                          : QStringLiteral("SYSTEM (%1)").arg(m_systemTimeZone);
+    return m_resultTimeZone;
 }
 
 bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
@@ -352,7 +383,8 @@ void TMysqlSession::RefuseUnconvertibleCharsets()
 
 void TMysqlSession::AskCharsets()
 {
-    static const char sql[] = "SELECT @@character_set_client, @@character_set_results";
+    static const char sql[] =
+        "SELECT @@character_set_client, @@character_set_results, @@time_zone";
     if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
         Fail();
     MYSQL_RES *res = m_api->storeResult(m_my);
@@ -367,6 +399,7 @@ void TMysqlSession::AskCharsets()
         };
         m_clientCharset = charset(0);
         m_resultsCharset = charset(1);
+        m_timeZone = row[2] ? QString::fromUtf8(row[2], qsizetype(lengths[2])) : QString();
     }
     m_api->freeResult(res);
 }
@@ -795,11 +828,17 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                 "The statement's text holds a backslash, and how the session reads one cannot "
                 "be asked now: its parameter values are not sent."));
     }
+    // Time stamps come in the session's zone, known before a statement that may change it
+    // while its rows come.
+    m_resultTimeZone = MaySetTimeZone(text) ? QString() : m_timeZone;
+    m_zoneReported = false;
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
                                });
     if (std::unique_ptr<IDbCursor> binary = ExecuteForSingles(text)) {
+        // A procedure may have set the zone unreported: asked before the next statement.
+        m_charsetsUnknown = MaySetTimeZone(text);
         m_active = binary.get();
         return binary;
     }
@@ -811,7 +850,8 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // A server that does not track the character set variables (session_track_system_variables)
     // says nothing of a change: it is asked, once the statement's answer has been read (before
     // the next statement where rows come first).
-    m_charsetsUnknown = !reported && MaySetCharsets(text);
+    m_charsetsUnknown =
+        (!reported && MaySetCharsets(text)) || (!m_zoneReported && MaySetTimeZone(text));
     if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
         if (std::exchange(m_charsetsUnknown, false))
             AskCharsets();

@@ -104,9 +104,13 @@ public:
     void CursorClosed(IDbCursor *cursor);
     // Takes the character sets the server's last answer reported (a script's SET NAMES):
     // statements are sent in the client's, results read in the results'. True when it
-    // reported either.
+    // reported either. A time zone it reported is taken too.
     bool NoteCharsets();
     const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
+    // The zone the running statement's TIMESTAMP values are shown in: an offset ("+03:00";
+    // "+00:00" for the server's own zone where that is UTC), the name the session set
+    // ("Europe/Moscow", "SYSTEM (MSK)"), or empty when the statement may change it itself.
+    QString ResultTimeZone() const;
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -130,7 +134,9 @@ private:
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
     // A statement that may change the session's character sets.
     static bool MaySetCharsets(const QByteArray &sql);
-    // Reads the session's character sets from the server.
+    // A statement that may change the session's time zone.
+    static bool MaySetTimeZone(const QByteArray &sql);
+    // Reads the session's character sets and time zone from the server.
     void AskCharsets();
     // Reads the session's sql_mode from the server, which a script may have changed: whether
     // a backslash escapes in a string literal; none when the server cannot answer now (an XA
@@ -165,9 +171,13 @@ private:
     TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
     TDbCharset m_convertibleClient, m_convertibleResults; // the last ones that were
     std::optional<TDbCharset> m_source;           // for the next Execute
-    // The last statement may have changed the character sets unreported, and the server is
-    // still to be asked.
+    // The last statement may have changed the character sets or the time zone unreported,
+    // and the server is still to be asked.
     bool m_charsetsUnknown = false;
+    // The session's time_zone as the server names it, the server's system_time_zone, and the
+    // zone of the running statement's rows (empty: unknown).
+    QString m_timeZone, m_systemTimeZone, m_resultTimeZone;
+    bool m_zoneReported = false; // the last answer reported time_zone
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
     // An XA PREPARE of the session's SQL succeeded and no XA COMMIT or ROLLBACK has ended the
