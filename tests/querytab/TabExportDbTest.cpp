@@ -888,16 +888,24 @@ TEST_P(TabExportDb, MariaDbTimeStampsReplayInTheZoneTheScriptStates)
                                  QStringLiteral("use mysql;\n") + rules)
                     .isEmpty();
     }
+    // A procedure's SET time_zone, which the server reports only with the call's end.
+    const QString procedure = DbTest::UniqueName("tvm_mzp");
+    drops << QStringLiteral("drop procedure if exists %1").arg(procedure);
+    DbTest::Ddl(Conn(), QStringLiteral("create procedure %1() set time_zone = '+04:00'")
+                            .arg(procedure));
     struct Case
     {
-        const char *zone; // nullptr: the session's own
+        QString setZone;
         bool replays;
     };
-    QList<Case> cases = {{"+03:00", true}, {"-05:30", true}, {nullptr, true}};
+    QList<Case> cases = {{"set time_zone = '+03:00'", true},
+                         {"set time_zone = '-05:30'", true},
+                         {"set time_zone = default", true},
+                         {"call " + procedure + "()", true}};
     if (named)
-        cases << Case{"Europe/Moscow", false};
+        cases << Case{"set time_zone = 'Europe/Moscow'", false};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.zone ? c.zone : "default");
+        SCOPED_TRACE(c.setZone.toStdString());
         table = DbTest::UniqueName("tvm_mz");
         copy = DbTest::UniqueName("tvm_mzc");
         drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
@@ -917,10 +925,8 @@ TEST_P(TabExportDb, MariaDbTimeStampsReplayInTheZoneTheScriptStates)
         DbTest::Ddl(Conn(), QStringLiteral("set time_zone = '+00:00'"));
         for (const QString &row : rows)
             DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
-        const QString zone =
-            c.zone ? QStringLiteral("set time_zone = '%1';\r\n").arg(QLatin1String(c.zone))
-                   : QStringLiteral("set time_zone = default;\r\n");
-        Run(zone + QStringLiteral("select id, ts, dt from %1 order by id;\r\n").arg(table));
+        Run(c.setZone + QStringLiteral(";\r\nselect id, ts, dt from %1 order by id;\r\n")
+                            .arg(table));
         ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
         if (!c.replays) {
             try {

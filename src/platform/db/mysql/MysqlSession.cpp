@@ -177,6 +177,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_lost = false;
     m_xaPrepared = false;
     m_charsetsUnknown = false;
+    m_zoneUnknown = false;
     m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
         TDbCharset::FromMysql("utf8mb4");
     try {
@@ -301,6 +302,7 @@ bool TMysqlSession::NoteCharsets()
         } else if (name == "time_zone") {
             m_timeZone = QString::fromUtf8(value);
             m_zoneReported = true;
+            m_zoneUnknown = false;
         }
     } while (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
     return reported;
@@ -308,9 +310,6 @@ bool TMysqlSession::NoteCharsets()
 
 bool TMysqlSession::MaySetTimeZone(const QByteArray &sql)
 {
-    if (MaySetCharsets(sql))
-        return true;
-    // A routine's SET time_zone outlives it.
     QByteArray trimmed = sql.trimmed();
     if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
         qsizetype i = trimmed.indexOf('!') + 1;
@@ -319,7 +318,18 @@ bool TMysqlSession::MaySetTimeZone(const QByteArray &sql)
         trimmed = trimmed.mid(i);
     }
     const QByteArray word = FirstKeyword(trimmed);
-    return word == "CALL" || (word == "SET" && trimmed.toLower().contains("time_zone"));
+    if (word == "SET")
+        return trimmed.toLower().contains("time_zone");
+    // Statements that run SQL their text does not show; a routine's SET time_zone outlives it.
+    return word == "CALL" || MaySetCharsets(trimmed);
+}
+
+bool TMysqlSession::ReadsLastStatement(const QString &sql)
+{
+    for (const char *word : {"row_count", "found_rows", "warning", "error", "diagnostics"})
+        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 QString TMysqlSession::ResultTimeZone() const
@@ -383,8 +393,7 @@ void TMysqlSession::RefuseUnconvertibleCharsets()
 
 void TMysqlSession::AskCharsets()
 {
-    static const char sql[] =
-        "SELECT @@character_set_client, @@character_set_results, @@time_zone";
+    static const char sql[] = "SELECT @@character_set_client, @@character_set_results";
     if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
         Fail();
     MYSQL_RES *res = m_api->storeResult(m_my);
@@ -399,7 +408,21 @@ void TMysqlSession::AskCharsets()
         };
         m_clientCharset = charset(0);
         m_resultsCharset = charset(1);
-        m_timeZone = row[2] ? QString::fromUtf8(row[2], qsizetype(lengths[2])) : QString();
+    }
+    m_api->freeResult(res);
+}
+
+void TMysqlSession::AskTimeZone()
+{
+    static const char sql[] = "SELECT @@time_zone";
+    if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
+        return; // still unknown
+    MYSQL_RES *res = m_api->storeResult(m_my);
+    if (!res)
+        return;
+    if (const MYSQL_ROW row = m_api->fetchRow(res); row && row[0]) {
+        m_timeZone = QString::fromUtf8(row[0], qsizetype(m_api->fetchLengths(res)[0]));
+        m_zoneUnknown = false;
     }
     m_api->freeResult(res);
 }
@@ -829,16 +852,19 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                 "be asked now: its parameter values are not sent."));
     }
     // Time stamps come in the session's zone, known before a statement that may change it
-    // while its rows come.
-    m_resultTimeZone = MaySetTimeZone(text) ? QString() : m_timeZone;
+    // while its rows come. Where it is unknown, it is asked before a query that does not read
+    // what the question resets (the last statement's counts and warnings).
+    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql))
+        AskTimeZone();
+    m_resultTimeZone = MaySetTimeZone(text) || m_zoneUnknown ? QString() : m_timeZone;
     m_zoneReported = false;
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
                                });
     if (std::unique_ptr<IDbCursor> binary = ExecuteForSingles(text)) {
-        // A procedure may have set the zone unreported: asked before the next statement.
-        m_charsetsUnknown = MaySetTimeZone(text);
+        // A procedure may set the zone; its answer is read with its rows.
+        m_zoneUnknown = m_zoneUnknown || MaySetTimeZone(text);
         m_active = binary.get();
         return binary;
     }
@@ -850,8 +876,8 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // A server that does not track the character set variables (session_track_system_variables)
     // says nothing of a change: it is asked, once the statement's answer has been read (before
     // the next statement where rows come first).
-    m_charsetsUnknown =
-        (!reported && MaySetCharsets(text)) || (!m_zoneReported && MaySetTimeZone(text));
+    m_charsetsUnknown = !reported && MaySetCharsets(text);
+    m_zoneUnknown = m_zoneReported ? false : m_zoneUnknown || MaySetTimeZone(text);
     if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
         if (std::exchange(m_charsetsUnknown, false))
             AskCharsets();

@@ -136,7 +136,11 @@ private:
     static bool MaySetCharsets(const QByteArray &sql);
     // A statement that may change the session's time zone.
     static bool MaySetTimeZone(const QByteArray &sql);
-    // Reads the session's character sets and time zone from the server.
+    // A statement that reads what the last one left (ROW_COUNT(), SHOW WARNINGS, ...).
+    static bool ReadsLastStatement(const QString &sql);
+    // Reads the session's time zone from the server; it stays unknown where that fails.
+    void AskTimeZone();
+    // Reads the session's character sets from the server.
     void AskCharsets();
     // Reads the session's sql_mode from the server, which a script may have changed: whether
     // a backslash escapes in a string literal; none when the server cannot answer now (an XA
@@ -171,9 +175,10 @@ private:
     TDbCharset m_clientCharset, m_resultsCharset; // utf8mb4 at connect
     TDbCharset m_convertibleClient, m_convertibleResults; // the last ones that were
     std::optional<TDbCharset> m_source;           // for the next Execute
-    // The last statement may have changed the character sets or the time zone unreported,
-    // and the server is still to be asked.
+    // The last statement may have changed the character sets unreported, and the server is
+    // still to be asked.
     bool m_charsetsUnknown = false;
+    bool m_zoneUnknown = false; // the same for the time zone
     // The session's time_zone as the server names it, the server's system_time_zone, and the
     // zone of the running statement's rows (empty: unknown).
     QString m_timeZone, m_systemTimeZone, m_resultTimeZone;
