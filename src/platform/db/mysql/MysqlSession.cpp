@@ -92,6 +92,19 @@ bool IsReadingStatement(const QByteArray &sql)
 }
 
 // A statement whose result columns are the query's own (so may be single-precision).
+// Inside a versioned comment, as dumps write them, the statement it holds; trimmed.
+QByteArray Unversioned(const QByteArray &sql)
+{
+    QByteArray trimmed = sql.trimmed();
+    while (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
+        qsizetype i = trimmed.indexOf('!') + 1;
+        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
+            ++i;
+        trimmed = trimmed.mid(i).trimmed();
+    }
+    return trimmed;
+}
+
 bool IsQuery(const QByteArray &sql)
 {
     const QByteArray word = FirstKeyword(sql);
@@ -310,13 +323,7 @@ bool TMysqlSession::NoteCharsets()
 
 bool TMysqlSession::MaySetTimeZone(const QByteArray &sql)
 {
-    QByteArray trimmed = sql.trimmed();
-    if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
-        qsizetype i = trimmed.indexOf('!') + 1;
-        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
-            ++i;
-        trimmed = trimmed.mid(i);
-    }
+    const QByteArray trimmed = Unversioned(sql);
     const QByteArray word = FirstKeyword(trimmed);
     if (word == "SET")
         return trimmed.toLower().contains("time_zone");
@@ -343,29 +350,22 @@ QString TMysqlSession::ResultTimeZone() const
 
 bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
 {
-    // Inside a versioned comment, as dumps write them, the statement it holds.
-    const QByteArray trimmed = sql.trimmed();
-    if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
-        qsizetype i = trimmed.indexOf('!') + 1;
-        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
-            ++i;
-        return MaySetCharsets(trimmed.mid(i));
-    }
+    const QByteArray trimmed = Unversioned(sql);
     // Statements that run SQL their text does not show: a prepared or immediate statement, a
     // compound statement (labelled or not). A stored routine's own changes end with it.
     static const QRegularExpression compound(
         QStringLiteral("^\\s*(\\w+|`[^`]*`)\\s*:(?!=)|\\bBEGIN\\s+NOT\\s+ATOMIC\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    const QByteArray word = FirstKeyword(sql);
+    const QByteArray word = FirstKeyword(trimmed);
     for (const char *running : {"EXECUTE", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR"})
         if (word == running)
             return true;
-    if (compound.match(QString::fromLatin1(sql)).hasMatch())
+    if (compound.match(QString::fromLatin1(trimmed)).hasMatch())
         return true;
     // SET NAMES, SET CHARACTER SET, SET [@@][session.]character_set_...
     if (word != "SET")
         return false;
-    const QByteArray lower = sql.toLower();
+    const QByteArray lower = trimmed.toLower();
     return lower.contains("names") || lower.contains("character") || lower.contains("charset");
 }
 
