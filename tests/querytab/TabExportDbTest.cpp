@@ -859,6 +859,113 @@ TEST_P(TabExportDb, ZonedTimeStampsReplayUnderPosixZonesOrAreRefused)
     }
 }
 
+// MariaDB shows TIMESTAMP values in the session's time zone. Under an offset zone the INSERT
+// script states that zone for its statements, so that the mariadb client at its defaults and
+// the program's own runner (START, in a session of a third zone, which it keeps) store the same
+// instants, fractions and the range's ends included, with a DATETIME beside them unchanged.
+// Under a named zone, whose repeated hour shows two instants alike (Moscow's 2014-10-26 01:30),
+// the export stops naming the column and the zone.
+TEST_P(TabExportDb, MariaDbTimeStampsReplayInTheZoneTheScriptStates)
+{
+    const Kind kind = B().kind;
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
+    // The server's zone tables may lack the named zone: its rules are loaded from the system's.
+    const QString loaded = TestSupport::ClientRows(
+        kind, QStringLiteral("select count(*) from mysql.time_zone_name where name = "
+                             "'Europe/Moscow'"),
+        QString()).value(0);
+    const QString tzinfo = QStandardPaths::findExecutable(QStringLiteral("mariadb-tzinfo-to-sql"));
+    bool named = loaded == u"1";
+    if (!named && loaded == u"0" && !tzinfo.isEmpty() &&
+        QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Moscow"))) {
+        QProcess p;
+        p.start(tzinfo, {QStringLiteral("/usr/share/zoneinfo/Europe/Moscow"),
+                         QStringLiteral("Europe/Moscow")});
+        p.waitForFinished(60000);
+        const QString rules = QString::fromUtf8(p.readAllStandardOutput());
+        named = ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(),
+                                 QStringLiteral("use mysql;\n") + rules)
+                    .isEmpty();
+    }
+    // A procedure's SET time_zone, which the server reports only with the call's end.
+    const QString procedure = DbTest::UniqueName("tvm_mzp");
+    drops << QStringLiteral("drop procedure if exists %1").arg(procedure);
+    DbTest::Ddl(Conn(), QStringLiteral("create procedure %1() set time_zone = '+04:00'")
+                            .arg(procedure));
+    struct Case
+    {
+        QString setZone;
+        bool replays;
+    };
+    QList<Case> cases = {{"set time_zone = '+03:00'", true},
+                         {"set time_zone = '-05:30'", true},
+                         {"set time_zone = default", true},
+                         {"call " + procedure + "()", true}};
+    if (named)
+        cases << Case{"set time_zone = 'Europe/Moscow'", false};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setZone.toStdString());
+        table = DbTest::UniqueName("tvm_mz");
+        copy = DbTest::UniqueName("tvm_mzc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, ts timestamp(6) "
+                                               "null, dt datetime(6))")
+                                    .arg(name));
+        // Instants given in UTC; the DATETIME holds a wall-clock text of its own.
+        const QStringList rows = {
+            "1, '2024-01-02 10:00:00.123456', '2024-01-02 10:00:00.123456'",
+            "2, '2014-10-25 21:30:00', '2014-10-26 01:30:00'",
+            "3, '2014-10-25 22:30:00.000001', '2014-10-26 01:30:00'",
+            "4, '1970-01-01 00:00:01', '1970-01-01 00:00:01'",
+            "5, '2038-01-19 03:14:07.999999', '9999-12-31 23:59:59.999999'",
+            "6, null, null",
+        };
+        DbTest::Ddl(Conn(), QStringLiteral("set time_zone = '+00:00'"));
+        for (const QString &row : rows)
+            DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (%2)").arg(table, row));
+        Run(c.setZone + QStringLiteral(";\r\nselect id, ts, dt from %1 order by id;\r\n")
+                            .arg(table));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        if (!c.replays) {
+            try {
+                const QString script = InsertScript(QStringLiteral("refused.sql"));
+                ADD_FAILURE() << "exported:\n" << script.toStdString();
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
+                    "Column ts holds TIMESTAMP values shown in the session's time zone "
+                    "Europe/Moscow,")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("refused.sql")));
+            continue;
+        }
+        const QString script = InsertScript(QStringLiteral("stamps.sql"));
+        // Each value as the server holds it: the instant with its fraction, the DATETIME's bytes.
+        const QString values = QStringLiteral(
+            "select concat_ws('|', id, ifnull(unix_timestamp(ts), 'null'), ifnull(hex(dt), "
+            "'null')) from %1 order by id");
+        const QStringList source = TestSupport::ClientRows(kind, values.arg(table), QString());
+        ASSERT_EQ(source.size(), rows.size()) << source.join("\n").toStdString();
+        const QString failed =
+            ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(), script);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(TestSupport::ClientRows(kind, values.arg(copy), QString()), source)
+            << script.toStdString();
+
+        // The program's own runner, in a session of a third zone that it keeps after.
+        DbTest::Ddl(Conn(), QStringLiteral("delete from %1").arg(copy));
+        Run(QStringLiteral("set time_zone = '+09:00';\r\nSTART %1\r\n")
+                .arg(dir.filePath(QStringLiteral("stamps.sql"))));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        EXPECT_EQ(TestSupport::ClientRows(kind, values.arg(copy), QString()), source)
+            << script.toStdString();
+        Run(QStringLiteral("select @@time_zone;\r\n"));
+        EXPECT_EQ(tab->GridManager.GetCellText(1, 1), QStringLiteral("+09:00"));
+    }
+}
+
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
 // INSERT script writes every value in its class, so that sqlite3 reads back the same value of
 // the same class (typeof).

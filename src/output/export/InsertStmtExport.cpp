@@ -340,8 +340,36 @@ void TInsertStmtExport::WriteRow(const QString &TableName, const QStringList &Na
     }
 }
 
+QString TInsertStmtExport::ScriptTimeZone(const QList<int> &Cols) const
+{
+    if (!TimestampZone)
+        return QString();
+    // A named zone's repeated hour shows two instants alike, and another server may not know
+    // the name: only an offset reads back the same everywhere.
+    static const QRegularExpression offset(QStringLiteral("^[+-]\\d{1,2}:\\d{2}$"));
+    QString zone;
+    for (int c : Cols) {
+        const std::optional<QString> z = TimestampZone(c);
+        if (!z)
+            continue;
+        if (offset.match(*z).hasMatch() && (zone.isEmpty() || zone == *z)) {
+            zone = *z;
+            continue;
+        }
+        throw EExportError(
+            QStringLiteral("Column %1 holds TIMESTAMP values shown in the session's time zone "
+                           "%2, in which their texts cannot be replayed exactly. Run the query "
+                           "after SET time_zone = '+00:00' and export again.")
+                .arg(FGrid->GetFieldName(c),
+                     z->isEmpty() ? QStringLiteral("(unknown)") : *z));
+    }
+    return zone;
+}
+
 void TInsertStmtExport::Execute(const QString &Filename, const QString &TableName)
 {
+    const QList<int> cols = ExportColumns();
+    const QString zone = ScriptTimeZone(cols);
     OpenWriter(Filename, false);
     try {
         WritePreamble();
@@ -349,7 +377,16 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
             UseDefaultForNullFields ? QStringLiteral("default") : QStringLiteral("null");
         if (UppercaseKeywords)
             nullKeyword = nullKeyword.toUpper();
-        const QList<int> cols = ExportColumns();
+        const auto keywords = [this](const char *Text) {
+            const QString t = QString::fromLatin1(Text);
+            return UppercaseKeywords ? t.toUpper() : t;
+        };
+        // The time stamps are written in zone: the replaying session reads them in it, and
+        // keeps its own for after the script.
+        if (!zone.isEmpty()) {
+            WriteText(keywords("set @old_time_zone=@@time_zone;"), true);
+            WriteText(keywords("set time_zone=") + QuoteString(zone, LiteralStyle) + u';', true);
+        }
         QStringList names;
         for (int c : cols) {
             const QString name = FGrid->GetFieldName(c);
@@ -369,6 +406,8 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
             }
             WriteRow(TableName, names, columnList, values, binary);
         });
+        if (!zone.isEmpty())
+            WriteText(keywords("set time_zone=@old_time_zone;"), true);
         CommitWriter();
     } catch (...) {
         CloseWriter();

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <optional>
 
 // An SQL script of one INSERT per row that restores the exported values: they are read
 // unformatted, numbers with "." and no grouping, dates in ISO form, null as the keyword,
@@ -49,8 +50,15 @@ public:
     // is in that form already); empty when the text names no single value (a repeated hour
     // whose zone keeps its name), which stops the export rather than write another value.
     std::function<QString(int Col, const QString &Text)> IsoTimeText;
+    // For MariaDB's TIMESTAMP columns, the zone their values are shown in (empty: unknown);
+    // nothing for other columns. A script with such columns sets the replaying session's zone
+    // to that offset for its statements and puts the session's own back after them; a zone
+    // that is no fixed offset stops the export, naming the column.
+    std::function<std::optional<QString>(int Col)> TimestampZone;
 
 private:
+    // The offset the exported TIMESTAMP columns are written in; empty when there are none.
+    QString ScriptTimeZone(const QList<int> &Cols) const;
     // A value as the parts of its literal (several only for a long value on Firebird);
     // Binary tells bytes from text.
     QStringList ValueParts(int Col, int Row, const QString &NullKeyword, bool &Binary);

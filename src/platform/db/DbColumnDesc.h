@@ -28,7 +28,8 @@ struct TDbColumnDesc
     bool AnyClass = false;
     // A date or time stamp column of a session that writes them in another style than ISO
     // (PostgreSQL's DateStyle "SQL, DMY"), and that session's time zone: DbDateStyleText reads
-    // its texts back. Empty for ISO.
+    // its texts back. Empty for ISO. MariaDB's TIMESTAMP columns note the zone their values
+    // are shown in without a style (TMysqlSession::ResultTimeZone).
     QString DateStyle;
     QString TimeZone;
     // The same style for a column of another type whose text may hold dates written in it (an

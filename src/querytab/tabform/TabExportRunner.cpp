@@ -219,6 +219,13 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
                                             TExportGridView::IsZonedField(f));
         };
         e->IsBitColumn = [FieldOf](int c) { return TExportGridView::IsBitField(FieldOf(c)); };
+        if (LiteralStyle == TSqlLiteralStyle::MySQL)
+            e->TimestampZone = [FieldOf](int c) -> std::optional<QString> {
+                const TDbField *f = FieldOf(c);
+                if (!f || f->Desc().TypeName != u"TIMESTAMP")
+                    return std::nullopt;
+                return f->Desc().TimeZone;
+            };
         return [e, file, table = Options.InsertTableName] { e->Execute(file, table); };
     }
     default:

@@ -22,7 +22,8 @@ bool TMysqlCursor::NextResultSet()
     for (;;) {
         m_res = api.useResult(my);
         if (m_res) {
-            Describe(api, m_res, m_columns, m_storage, m_bits, m_session.ResultsCharset());
+            Describe(api, m_res, m_columns, m_storage, m_bits, m_session.ResultsCharset(),
+                     m_session.ResultTimeZone());
             return true;
         }
         if (api.fieldCount(my) != 0)
@@ -43,7 +44,7 @@ bool TMysqlCursor::NextResultSet()
 
 void TMysqlCursor::Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
                             QVector<TDbStorage> &storage, QVector<bool> &bits,
-                            const TDbCharset &charset)
+                            const TDbCharset &charset, const QString &timeZone)
 {
     const unsigned n = api.numFields(res);
     const MYSQL_FIELD *fields = api.fetchFields(res);
@@ -55,6 +56,8 @@ void TMysqlCursor::Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbCol
         TDbColumnDesc d;
         d.Name = charset.Decode(QByteArrayView(f.name, qsizetype(f.name_length)));
         MysqlTypes::Describe(f, d);
+        if (f.type == MYSQL_TYPE_TIMESTAMP)
+            d.TimeZone = timeZone;
         if (f.org_table && f.org_table_length && f.org_name && f.org_name_length) {
             // Databases are this backend's catalogs; the schema names the same database so
             // that a qualified name reaches the right table.

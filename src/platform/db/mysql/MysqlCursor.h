@@ -26,10 +26,11 @@ public:
     qint64 RowsDiscarded() const override { return m_discarded; }
 
     // The columns of a result, how the store keeps each, and which are BIT(n) (raw bytes);
-    // names arrive in the session's results character set.
+    // names arrive in the session's results character set. TIMESTAMP columns note the zone
+    // their values are shown in (TMysqlSession::ResultTimeZone).
     static void Describe(const TMysqlApi &api, MYSQL_RES *res, QVector<TDbColumnDesc> &columns,
                          QVector<TDbStorage> &storage, QVector<bool> &bits,
-                         const TDbCharset &charset);
+                         const TDbCharset &charset, const QString &timeZone);
 
 private:
     // Moves to the next result with rows, noting the counts of results without; false at the end.

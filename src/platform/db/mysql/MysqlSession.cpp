@@ -92,6 +92,19 @@ bool IsReadingStatement(const QByteArray &sql)
 }
 
 // A statement whose result columns are the query's own (so may be single-precision).
+// Inside a versioned comment, as dumps write them, the statement it holds; trimmed.
+QByteArray Unversioned(const QByteArray &sql)
+{
+    QByteArray trimmed = sql.trimmed();
+    while (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
+        qsizetype i = trimmed.indexOf('!') + 1;
+        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
+            ++i;
+        trimmed = trimmed.mid(i).trimmed();
+    }
+    return trimmed;
+}
+
 bool IsQuery(const QByteArray &sql)
 {
     const QByteArray word = FirstKeyword(sql);
@@ -177,15 +190,19 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_lost = false;
     m_xaPrepared = false;
     m_charsetsUnknown = false;
+    m_zoneUnknown = false;
     m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
         TDbCharset::FromMysql("utf8mb4");
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
-        const auto settings =
-            Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode"), {});
+        const auto settings = Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode, "
+                                                   "@@time_zone, @@system_time_zone"),
+                                    {});
         const QVector<QVariant> row = settings.value(0);
         m_lowerCaseTableNames = row.value(0).toInt();
         m_literalRules = LiteralRulesOf(row.value(1).toString());
+        m_timeZone = row.value(2).toString();
+        m_systemTimeZone = row.value(3).toString();
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
@@ -295,36 +312,60 @@ bool TMysqlSession::NoteCharsets()
             // NULL: results come in each column's own character set, as stored.
             m_resultsCharset = TDbCharset::FromMysql(value);
             reported = true;
+        } else if (name == "time_zone") {
+            m_timeZone = QString::fromUtf8(value);
+            m_zoneReported = true;
+            m_zoneUnknown = false;
         }
     } while (m_api->sessionTrackNext(m_my, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
     return reported;
 }
 
+bool TMysqlSession::MaySetTimeZone(const QByteArray &sql)
+{
+    const QByteArray trimmed = Unversioned(sql);
+    const QByteArray word = FirstKeyword(trimmed);
+    if (word == "SET")
+        return trimmed.toLower().contains("time_zone");
+    // Statements that run SQL their text does not show; a routine's SET time_zone outlives it.
+    return word == "CALL" || MaySetCharsets(trimmed);
+}
+
+bool TMysqlSession::ReadsLastStatement(const QString &sql)
+{
+    for (const char *word : {"row_count", "found_rows", "warning", "error", "diagnostics"})
+        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString TMysqlSession::ResultTimeZone() const
+{
+    // The server's own zone is an offset only where it is UTC.
+    if (m_resultTimeZone.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0)
+        return m_systemTimeZone == u"UTC" ? QStringLiteral("+00:00")
+                                          : QStringLiteral("SYSTEM (%1)").arg(m_systemTimeZone);
+    return m_resultTimeZone;
+}
+
 bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
 {
-    // Inside a versioned comment, as dumps write them, the statement it holds.
-    const QByteArray trimmed = sql.trimmed();
-    if (trimmed.startsWith("/*!") || trimmed.startsWith("/*M!")) {
-        qsizetype i = trimmed.indexOf('!') + 1;
-        while (i < trimmed.size() && std::isdigit(uchar(trimmed[i])))
-            ++i;
-        return MaySetCharsets(trimmed.mid(i));
-    }
+    const QByteArray trimmed = Unversioned(sql);
     // Statements that run SQL their text does not show: a prepared or immediate statement, a
     // compound statement (labelled or not). A stored routine's own changes end with it.
     static const QRegularExpression compound(
         QStringLiteral("^\\s*(\\w+|`[^`]*`)\\s*:(?!=)|\\bBEGIN\\s+NOT\\s+ATOMIC\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    const QByteArray word = FirstKeyword(sql);
+    const QByteArray word = FirstKeyword(trimmed);
     for (const char *running : {"EXECUTE", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR"})
         if (word == running)
             return true;
-    if (compound.match(QString::fromLatin1(sql)).hasMatch())
+    if (compound.match(QString::fromLatin1(trimmed)).hasMatch())
         return true;
     // SET NAMES, SET CHARACTER SET, SET [@@][session.]character_set_...
     if (word != "SET")
         return false;
-    const QByteArray lower = sql.toLower();
+    const QByteArray lower = trimmed.toLower();
     return lower.contains("names") || lower.contains("character") || lower.contains("charset");
 }
 
@@ -367,6 +408,21 @@ void TMysqlSession::AskCharsets()
         };
         m_clientCharset = charset(0);
         m_resultsCharset = charset(1);
+    }
+    m_api->freeResult(res);
+}
+
+void TMysqlSession::AskTimeZone()
+{
+    static const char sql[] = "SELECT @@time_zone";
+    if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
+        return; // still unknown
+    MYSQL_RES *res = m_api->storeResult(m_my);
+    if (!res)
+        return;
+    if (const MYSQL_ROW row = m_api->fetchRow(res); row && row[0]) {
+        m_timeZone = QString::fromUtf8(row[0], qsizetype(m_api->fetchLengths(res)[0]));
+        m_zoneUnknown = false;
     }
     m_api->freeResult(res);
 }
@@ -795,11 +851,20 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                 "The statement's text holds a backslash, and how the session reads one cannot "
                 "be asked now: its parameter values are not sent."));
     }
+    // Time stamps come in the session's zone, known before a statement that may change it
+    // while its rows come. Where it is unknown, it is asked before a query that does not read
+    // what the question resets (the last statement's counts and warnings).
+    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql))
+        AskTimeZone();
+    m_resultTimeZone = MaySetTimeZone(text) || m_zoneUnknown ? QString() : m_timeZone;
+    m_zoneReported = false;
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);
                                });
     if (std::unique_ptr<IDbCursor> binary = ExecuteForSingles(text)) {
+        // A procedure may set the zone; its answer is read with its rows.
+        m_zoneUnknown = m_zoneUnknown || MaySetTimeZone(text);
         m_active = binary.get();
         return binary;
     }
@@ -812,6 +877,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // says nothing of a change: it is asked, once the statement's answer has been read (before
     // the next statement where rows come first).
     m_charsetsUnknown = !reported && MaySetCharsets(text);
+    m_zoneUnknown = m_zoneReported ? false : m_zoneUnknown || MaySetTimeZone(text);
     if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
         if (std::exchange(m_charsetsUnknown, false))
             AskCharsets();

@@ -106,9 +106,13 @@ public:
     void CursorClosed(IDbCursor *cursor);
     // Takes the character sets the server's last answer reported (a script's SET NAMES):
     // statements are sent in the client's, results read in the results'. True when it
-    // reported either.
+    // reported either. A time zone it reported is taken too.
     bool NoteCharsets();
     const TDbCharset &ResultsCharset() const { return m_resultsCharset; }
+    // The zone the running statement's TIMESTAMP values are shown in: an offset ("+03:00";
+    // "+00:00" for the server's own zone where that is UTC), the name the session set
+    // ("Europe/Moscow", "SYSTEM (MSK)"), or empty when the statement may change it itself.
+    QString ResultTimeZone() const;
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -132,6 +136,12 @@ private:
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
     // A statement that may change the session's character sets.
     static bool MaySetCharsets(const QByteArray &sql);
+    // A statement that may change the session's time zone.
+    static bool MaySetTimeZone(const QByteArray &sql);
+    // A statement that reads what the last one left (ROW_COUNT(), SHOW WARNINGS, ...).
+    static bool ReadsLastStatement(const QString &sql);
+    // Reads the session's time zone from the server; it stays unknown where that fails.
+    void AskTimeZone();
     // Reads the session's character sets from the server.
     void AskCharsets();
     // Reads the session's sql_mode from the server, which a script may have changed: whether
@@ -170,6 +180,11 @@ private:
     // The last statement may have changed the character sets unreported, and the server is
     // still to be asked.
     bool m_charsetsUnknown = false;
+    bool m_zoneUnknown = false; // the same for the time zone
+    // The session's time_zone as the server names it, the server's system_time_zone, and the
+    // zone of the running statement's rows (empty: unknown).
+    QString m_timeZone, m_systemTimeZone, m_resultTimeZone;
+    bool m_zoneReported = false; // the last answer reported time_zone
     IDbCursor *m_active = nullptr;
     bool m_transactionAtRequest = false;
     // An XA PREPARE of the session's SQL succeeded and no XA COMMIT or ROLLBACK has ended the

@@ -59,7 +59,8 @@ bool TMysqlStmtCursor::NextResultSet()
 void TMysqlStmtCursor::Describe()
 {
     const TMysqlApi &api = m_session.Api();
-    TMysqlCursor::Describe(api, m_meta, m_columns, m_storage, m_bits, m_session.ResultsCharset());
+    TMysqlCursor::Describe(api, m_meta, m_columns, m_storage, m_bits, m_session.ResultsCharset(),
+                           m_session.ResultTimeZone());
     const MYSQL_FIELD *fields = api.fetchFields(m_meta);
     const size_t n = size_t(m_columns.size());
     m_single.resize(n);
