@@ -659,9 +659,11 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     drops << DbTest::DropTable(kind, tk);
     if (kind == Kind::Pg)
         drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    if (kind == Kind::Mysql)
+        drops << DbTest::DropTable(kind, fn);
     struct Variant
     {
-        QStringList ddl; // %1 the table, %2 the function
+        QStringList ddl; // %1 the table, %2 the function (MariaDB: a table the key refers to)
         bool inserted;   // false: the insert is refused
     };
     QVector<Variant> variants;
@@ -677,9 +679,17 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         };
         break;
     case Kind::Mysql:
+        // An AFTER trigger cannot write the table, but the cascade of a key it changes
+        // moves the new row past what RETURNING gave back.
         variants = {{{"create trigger %1_t before insert on %1 for each row set new.id = "
                       "new.id + 10"},
-                     true}};
+                     true},
+                    {{"create table %2 (id integer not null primary key)",
+                      "insert into %2 values (1), (2), (3)",
+                      "alter table %1 add foreign key (id) references %2 (id) on update cascade",
+                      "create trigger %1_t after insert on %1 for each row update %2 set id = "
+                      "id + 10 where id = new.id"},
+                     false}};
         break;
     case Kind::Firebird:
         variants = {
