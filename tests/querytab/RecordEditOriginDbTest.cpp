@@ -656,6 +656,7 @@ TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
 TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRefused)
 {
     const QString tk = DbTest::UniqueName("tvm_rei"), fn = tk + QStringLiteral("_f");
+    const qsizetype fixtureDrops = drops.size();
     drops << DbTest::DropTable(kind, tk);
     if (kind == Kind::Pg)
         drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
@@ -665,6 +666,8 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     {
         QStringList ddl; // %1 the table, %2 the function (MariaDB: a table the key refers to)
         bool inserted;   // false: the insert is refused
+        QStringList table{QStringLiteral("create table %1 (id integer not null primary key, "
+                                         "n numeric(9,4), v varchar(20))")};
     };
     QVector<Variant> variants;
     switch (kind) {
@@ -676,6 +679,13 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
             {{PgTriggerFunction("update %1 set id = id + 10 where id = new.id;"),
               "create trigger %1_t after insert on %1 for each row execute function %2()"},
              false},
+            // The trigger of the partition the row goes to.
+            {{PgTriggerFunction("update %1 set id = id + 10 where id = new.id;"),
+              "create trigger %1_t after insert on %1_a for each row execute function %2()"},
+             false,
+             {"create table %1 (id integer not null primary key, n numeric(9,4), v "
+              "varchar(20)) partition by range (id)",
+              "create table %1_a partition of %1 for values from (minvalue) to (maxvalue)"}},
         };
         break;
     case Kind::Mysql:
@@ -712,11 +722,11 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk);
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
+        // What the case made (the fixture's views stay).
         if (&v != &variants.front())
-            DropAll();
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
-                                           "n numeric(9,4), v varchar(20))")
-                                .arg(tk));
+            for (const QString &drop : drops.mid(fixtureDrops))
+                DbTest::Ddl(Conn(), drop);
+        DdlOn(v.table, tk, fn);
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 1, 'r1')").arg(tk));
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (2, 2, 'r2')").arg(tk));
         DdlOn(v.ddl, tk, fn);
