@@ -656,13 +656,18 @@ TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
 TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRefused)
 {
     const QString tk = DbTest::UniqueName("tvm_rei"), fn = tk + QStringLiteral("_f");
+    const qsizetype fixtureDrops = drops.size();
     drops << DbTest::DropTable(kind, tk);
     if (kind == Kind::Pg)
         drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    if (kind == Kind::Mysql)
+        drops << DbTest::DropTable(kind, fn);
     struct Variant
     {
-        QStringList ddl; // %1 the table, %2 the function
+        QStringList ddl; // %1 the table, %2 the function (MariaDB: a table the key refers to)
         bool inserted;   // false: the insert is refused
+        QStringList table{QStringLiteral("create table %1 (id integer not null primary key, "
+                                         "n numeric(9,4), v varchar(20))")};
     };
     QVector<Variant> variants;
     switch (kind) {
@@ -674,12 +679,27 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
             {{PgTriggerFunction("update %1 set id = id + 10 where id = new.id;"),
               "create trigger %1_t after insert on %1 for each row execute function %2()"},
              false},
+            // The trigger of the partition the row goes to.
+            {{PgTriggerFunction("update %1 set id = id + 10 where id = new.id;"),
+              "create trigger %1_t after insert on %1_a for each row execute function %2()"},
+             false,
+             {"create table %1 (id integer not null primary key, n numeric(9,4), v "
+              "varchar(20)) partition by range (id)",
+              "create table %1_a partition of %1 for values from (minvalue) to (maxvalue)"}},
         };
         break;
     case Kind::Mysql:
+        // An AFTER trigger cannot write the table, but the cascade of a key it changes
+        // moves the new row past what RETURNING gave back.
         variants = {{{"create trigger %1_t before insert on %1 for each row set new.id = "
                       "new.id + 10"},
-                     true}};
+                     true},
+                    {{"create table %2 (id integer not null primary key)",
+                      "insert into %2 values (1), (2), (3)",
+                      "alter table %1 add foreign key (id) references %2 (id) on update cascade",
+                      "create trigger %1_t after insert on %1 for each row update %2 set id = "
+                      "id + 10 where id = new.id"},
+                     false}};
         break;
     case Kind::Firebird:
         variants = {
@@ -702,11 +722,11 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk);
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
+        // What the case made (the fixture's views stay).
         if (&v != &variants.front())
-            DropAll();
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
-                                           "n numeric(9,4), v varchar(20))")
-                                .arg(tk));
+            for (const QString &drop : drops.mid(fixtureDrops))
+                DbTest::Ddl(Conn(), drop);
+        DdlOn(v.table, tk, fn);
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 1, 'r1')").arg(tk));
         DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (2, 2, 'r2')").arg(tk));
         DdlOn(v.ddl, tk, fn);
@@ -810,6 +830,110 @@ TEST_P(RecordEditOriginDb, ARowReadAgainByAKeyTwoRowsShareIsNotShown)
                   .toStdString(),
               (child + QStringLiteral("|c1 ") + parent + QStringLiteral("|p1")).toStdString())
         << dialogs.MessageTexts().join("\n").toStdString();
+}
+
+// A row added through the grid shows what the server stored (INSERT ... RETURNING): defaults,
+// a BEFORE trigger's values, an identity, exact numbers past a double, in the result's order
+// and under its aliases, the same as the row read again by the query. Firebird's RDB$DB_KEY
+// in the result came back as the column "DB_KEY", which the insert named to return and the
+// server refused ("Column unknown"); it is read-only, as PostgreSQL's ctid, and the insert
+// goes.
+TEST_P(RecordEditOriginDb, ARowInsertedThroughTheGridShowsAsItIsStored)
+{
+    const QString ti = DbTest::UniqueName("tvm_rit");
+    drops << DbTest::DropTable(kind, ti);
+    struct Case
+    {
+        QStringList ddl; // %1 the table
+        QString select;  // %1 the table
+        QVector<std::pair<int, const char *>> typed; // grid column, text typed
+        int shownFrom = 1; // the first column the insert gives back (the others: read-only)
+    };
+    QVector<Case> cases;
+    switch (kind) {
+    case Kind::Pg:
+        cases = {{{"create table %1 (id bigint not null primary key, n numeric(30,10) default "
+                   "12345678901234567890.0123456789, ts timestamptz default '2020-01-02 "
+                   "03:04:05.123456+02', b bit(5) default b'00101', f double precision default "
+                   "0.1, r real default 1.1)"},
+                  "select * from %1",
+                  {{1, "9007199254740993"}}}};
+        break;
+    case Kind::Mysql:
+        cases = {
+            {{"create table %1 (id bigint not null primary key, d decimal(30,10) default "
+              "12345678901234567890.0123456789, ts timestamp(6) null default '2020-01-02 "
+              "03:04:05.123456', b bit(5) default b'101', e enum('a','b') default 'b', s "
+              "set('x','y') default 'x,y', tx text default 'dflt', bn varbinary(4) default "
+              "0x00ff, g bigint as (id * 2) virtual, f double default 0.1, u bigint unsigned "
+              "default 18446744073709551615)"},
+             "select * from %1",
+             {{1, "9007199254740993"}}},
+            {{"create table %1 (id int not null auto_increment primary key, v varchar(20), w "
+              "varchar(20)) character set latin1",
+              "create trigger %1_t before insert on %1 for each row set new.v = concat('t', "
+              "new.w)"},
+             "select w as alias, v, id from %1",
+             {{1, "\u00e9"}}},
+        };
+        break;
+    case Kind::Firebird:
+        cases = {
+            {{"create table %1 (id bigint not null primary key, n numeric(18,4) default "
+              "12345678901234.5678, d double precision default 0.1, c char(5) default 'ab', tx "
+              "blob sub_type text default 'dflt', ts timestamp default '2020-01-02 "
+              "03:04:05.1234', cb computed by (id * 2), bo boolean default true, o varchar(4) "
+              "character set octets default 'ab')"},
+             "select * from %1",
+             {{1, "9007199254740993"}}},
+            {{"create table %1 (id integer generated by default as identity primary key, v "
+              "varchar(20) character set none, w blob sub_type text character set utf8)",
+              "create trigger %1_t for %1 before insert as begin new.v = 't' || new.w; end"},
+             "select w as alias, v, id from %1",
+             {{1, "\u00e9"}}},
+            {{"create table %1 (id integer not null primary key, v varchar(20) default 'x')"},
+             "select a.rdb$db_key, a.id, a.v from %1 a",
+             {{2, "5"}},
+             2},
+        };
+        break;
+    case Kind::OdbcSqlite:
+        cases = {{{"create table %1 (id integer not null primary key, n numeric default 1.5, v "
+                   "text default 'x', a default 7)"},
+                  "select * from %1",
+                  {{1, "9007199254740993"}}}};
+        break;
+    }
+    const auto rowShown = [&](int from) {
+        QStringList cells;
+        for (int col = from; col < G().ColCount(); ++col)
+            cells << G().GetCellText(col, 1, false);
+        return cells.join(u'|').toStdString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ddl.join(u'\n').toStdString());
+        if (&c != &cases.front())
+            DbTest::Ddl(Conn(), DbTest::DropTable(kind, ti));
+        for (const QString &sql : c.ddl)
+            DbTest::Ddl(Conn(), QString(sql).replace(QStringLiteral("%1"), ti));
+        const QString select = QString(c.select).arg(ti) + QLatin1Char(';');
+        tab->State.ScriptOptions = soEditMode;
+        Run(select);
+        ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+        const qsizetype seen = dialogs.MessageTexts().size();
+        tab->InsertRecordClick();
+        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
+        for (const auto &[col, value] : c.typed) {
+            G().GetColInfo(col, citData)->NewEditValue = QString::fromUtf8(value);
+            G().GetColInfo(col, citData)->Modified = true;
+        }
+        tab->AcceptRecordClick();
+        const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+        ASSERT_FALSE(G().RowEditing()) << said.toStdString();
+        const std::string inserted = rowShown(c.shownFrom);
+        Run(select);
+        EXPECT_EQ(inserted, rowShown(c.shownFrom)) << said.toStdString();
+    }
 }
 
 } // namespace

@@ -1026,6 +1026,17 @@ QString TFbSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc
             c.BaseTable.clear();
             c.BaseColumn.clear();
         }
+    // The server describes RDB$DB_KEY as the table's column DB_KEY, a name that reaches no
+    // column (a row inserted names its columns to return) unless the table has one of that
+    // name: it is no column of the table, and is shown as read-only, as an expression is.
+    for (TDbColumnDesc &c : columns)
+        if (c.BaseColumn == QLatin1String("DB_KEY") && !c.BaseTable.isEmpty() &&
+            c.DataType == ftBytes &&
+            Query(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                                 "AND RDB$FIELD_NAME = 'DB_KEY'"),
+                  {Text(c.BaseTable)})
+                .isEmpty())
+            c.BaseColumn.clear();
     return why;
 }
 

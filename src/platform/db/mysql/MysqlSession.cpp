@@ -1249,16 +1249,21 @@ QString TMysqlSession::KeyMovingTrigger(const QString &catalog, const QString &s
 QString TMysqlSession::KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
                                               const QString &table, bool returning)
 {
-    // A BEFORE INSERT trigger may set the key, which INSERT ... RETURNING gives back; no
-    // trigger may write the table its statement writes, so an AFTER trigger moves nothing.
-    if (returning)
-        return {};
-    const auto rows =
-        Query(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
-                             "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
-                             "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'INSERT' AND "
-                             "ACTION_TIMING = 'BEFORE' ORDER BY ACTION_ORDER LIMIT 1"),
-              {Text(schema.isEmpty() ? catalog : schema), Text(table)});
+    // A BEFORE INSERT trigger may set the key, which INSERT ... RETURNING gives back. No
+    // trigger may write the table its statement writes, but an AFTER trigger may change the
+    // row a foreign key of the table refers to, and the key's cascade moves the new row.
+    const auto rows = Query(
+        QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS t WHERE "
+                       "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+                       "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'INSERT' AND "
+                       "(ACTION_TIMING = 'BEFORE' AND %1 OR ACTION_TIMING = 'AFTER' AND EXISTS "
+                       "(SELECT 1 FROM information_schema.REFERENTIAL_CONSTRAINTS r WHERE "
+                       "r.CONSTRAINT_SCHEMA = t.EVENT_OBJECT_SCHEMA AND r.TABLE_NAME = "
+                       "t.EVENT_OBJECT_TABLE AND (r.UPDATE_RULE NOT IN ('RESTRICT', 'NO ACTION') "
+                       "OR r.DELETE_RULE IN ('SET NULL', 'SET DEFAULT')))) "
+                       "ORDER BY ACTION_ORDER LIMIT 1")
+            .arg(returning ? QLatin1String("FALSE") : QLatin1String("TRUE")),
+        {Text(schema.isEmpty() ? catalog : schema), Text(table)});
     return rows.isEmpty() ? QString()
                           : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
 }

@@ -918,13 +918,16 @@ QString TPgSession::KeyMovingInsertTrigger(const QString &, const QString &schem
                                            const QString &table, bool)
 {
     // INSERT ... RETURNING gives the row as BEFORE triggers left it; an AFTER INSERT trigger
-    // (row or statement) may still move its key. Bits of tgtype: 2 BEFORE, 4 INSERT, 64 INSTEAD.
+    // (row or statement) may still move its key, also one of the partition the row goes to.
+    // Bits of tgtype: 2 BEFORE, 4 INSERT, 64 INSTEAD.
     const auto rows = Query(
-        QStringLiteral("SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c "
-                       "ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
-                       "c.relnamespace WHERE c.relname = $2 AND (n.nspname = $1 OR $1 = '') AND "
-                       "NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 4) <> 0 AND "
-                       "(tgtype & 66) = 0 ORDER BY 1"),
+        QStringLiteral("WITH RECURSIVE tree(oid) AS (SELECT c.oid FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                       "c.relname = $2 AND (n.nspname = $1 OR $1 = '') UNION SELECT i.inhrelid "
+                       "FROM pg_catalog.pg_inherits i JOIN tree ON i.inhparent = tree.oid) "
+                       "SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN tree ON tree.oid = "
+                       "t.tgrelid WHERE NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 4) "
+                       "<> 0 AND (tgtype & 66) = 0 ORDER BY 1"),
         {Text(schema), Text(table)});
     return rows.isEmpty() ? QString()
                           : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
