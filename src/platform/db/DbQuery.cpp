@@ -346,10 +346,10 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     const TDbConnection::TCommitOnItsWay awaiting(session.MayCommit(text));
     try {
         std::unique_ptr<IDbCursor> cursor = session.Execute(text, values, wantRows ? m_fetchRow : 0);
-        m_clientCharsetAfter = session.ClientCharsetName();
+        m_connection->NoteClientCharset();
         return cursor;
     } catch (...) {
-        m_clientCharsetAfter = session.ClientCharsetName();
+        m_connection->NoteClientCharset();
         throw;
     }
 }

@@ -47,9 +47,6 @@ public:
     void SetCopyData(std::optional<QByteArray> data) { m_copyData = std::move(data); }
     // The character set the SQL text was read in from its file (IDbSession::SetSourceCharset).
     void SetSourceCharset(std::optional<TDbCharset> charset) { m_sourceCharset = std::move(charset); }
-    // The character set the session read statement text in once this query's statement ran
-    // (a statement may choose another one); empty when not known.
-    const QByteArray &ClientCharsetAfter() const { return m_clientCharsetAfter; }
 
     // Rows asked from the server at a time (0: the backend's default).
     int FetchRow() const { return m_fetchRow; }
@@ -178,7 +175,6 @@ private:
     int m_fetchRow = 0;
     std::optional<QByteArray> m_copyData;
     std::optional<TDbCharset> m_sourceCharset;
-    QByteArray m_clientCharsetAfter;
     TRowHook m_rowHook;
     bool m_fetchStopped = false;
     qint64 m_rowsDropped = 0;

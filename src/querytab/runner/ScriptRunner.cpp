@@ -150,6 +150,7 @@ void TScriptRunner::StartScript()
     S.numStatements = 1;
     S.needsOriginalFlag = false;
     FCommands.BeginRun();
+    FDeclaredSets.clear();
     S.ScriptIgnoreErrorsTempFlag = false;
     S.SqlErrorExit = false;
     S.SqlErrorExitStatus = 1;
@@ -603,20 +604,20 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
 {
     const TScriptRunState &S = C.State;
     const TScriptStatement *statement = C.Parser.GetStatement(S.currStatementNum - 1);
-    if (FSessionCharset.isEmpty() || !statement ||
+    const TDbConnection *conn = C.ConnManager ? C.ConnManager->ZConn() : nullptr;
+    if (!conn || !statement ||
         std::none_of(S.CurrStatementText.begin(), S.CurrStatementText.end(),
                      [](QChar c) { return c.unicode() >= 0x80; }))
         return {};
+    // The session's own word, as it was made (a reconnect's new session included) and after
+    // the last statement of any tab, file or run: a run's first statement is read in the set
+    // an earlier run or the login's autoscript chose.
+    const QByteArray session = conn->ClientCharsetName();
+    if (session.isEmpty())
+        return {};
     // A file's last statement left open takes in the text after it: each file's part of the
     // statement's text counts (its positions 1-based and inclusive, a part's 0-based and its
-    // end exclusive). The tab's own text is read only where a part needs it: a script of
-    // megabytes would be read whole for each statement.
-    std::optional<QString> ownText;
-    const auto own = [&]() -> const QString & {
-        if (!ownText)
-            ownText = S.needsOriginalFlag ? S.originalScript : C.Host.Editor().Text();
-        return *ownText;
-    };
+    // end exclusive).
     const SqlEditor &editor = C.Host.Editor();
     for (const TStartFiles::TTextPart &part :
          FCommands.StartFiles().TextParts(GetEditorTextLength(editor))) {
@@ -627,12 +628,30 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
         if (!part.Head && !SourceCharset(C.Host.FileEncoding()) && !C.Host.FileReadAsAnsi())
             continue;
         if (const QString set = SessionReadsOtherwise(
-                S.CurrStatementText, FSessionCharset, Protocol() == QLatin1String("MYSQL"),
-                part.Head ? *part.Head : own(), part.Head ? part.Encoding : C.Host.FileEncoding());
+                S.CurrStatementText, session, Protocol() == QLatin1String("MYSQL"),
+                DeclaredSetOf(part.Head, part.Head ? part.Encoding : C.Host.FileEncoding()));
             !set.isEmpty())
             return set;
     }
     return {};
+}
+
+TDbCharset TScriptRunner::DeclaredSetOf(const QString *FileHead,
+                                        const TEncoding &Encoding) const
+{
+    const QChar *data = FileHead ? FileHead->constData() : nullptr;
+    const qsizetype size = FileHead ? FileHead->size() : 0;
+    for (const TDeclaredSetOf &known : FDeclaredSets)
+        if (known.Data == data && known.Size == size && known.Encoding == Encoding)
+            return known.Set;
+    // The run's own text: the editor's until a START splices a file in, then the same text
+    // kept aside.
+    const TScriptRunState &S = C.State;
+    const QString head = FileHead             ? *FileHead
+                         : S.needsOriginalFlag ? S.originalScript
+                                               : C.Host.Editor().Text();
+    FDeclaredSets.push_back({data, size, Encoding, DeclaredCharacterSet(head, Encoding)});
+    return FDeclaredSets.back().Set;
 }
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)

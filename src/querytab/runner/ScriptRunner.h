@@ -4,6 +4,8 @@
 #include "ScriptDispatch.h"
 #include "ScriptRunContext.h"
 #include "ScriptRunTypes.h"
+#include "foundation/encoding/Encoding.h"
+#include "platform/db/DbCharset.h"
 #include "platform/sync/ManualResetEvent.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shared/tasks/TaskDoneCallback.h"
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDbDataSet;
 class TDbQuery;
@@ -123,9 +126,19 @@ private:
     TCancelEvent FCancelEvent;
     // The query of the SQL statement in progress (Stop on OLE DB cancels it).
     std::shared_ptr<TDbQuery> FCancelQuery;
-    // The set the session read statement text in after the last statement that ran (a
-    // statement of any file of any run may have chosen it); empty: the one of its login.
-    QByteArray FSessionCharset;
+    // The declared set of each text of the run, found once a run rather than once a
+    // statement: a text does not change while it runs (the editor is read-only, START keeps
+    // each file's text whole). The run's own text has no Data; a file's is its text's.
+    struct TDeclaredSetOf
+    {
+        const QChar *Data = nullptr;
+        qsizetype Size = 0;
+        TEncoding Encoding;
+        TDbCharset Set;
+    };
+    mutable std::vector<TDeclaredSetOf> FDeclaredSets;
+    // FileHead: a START'ed file's whole text; none for the run's own.
+    TDbCharset DeclaredSetOf(const QString *FileHead, const TEncoding &Encoding) const;
     std::shared_ptr<TDbDataSet> FShownDataSet;
     TDataGrid::TGridDisplayState FGridDisplayState;
     QString FRunFailure;

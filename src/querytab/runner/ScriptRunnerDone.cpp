@@ -54,8 +54,6 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                                          : nullptr;
     std::shared_ptr<TDbDataSet> sp =
         R.Action == taSProc ? std::shared_ptr<TDbDataSet>(R.SProc) : nullptr;
-    if (R.Query && !R.Query->ClientCharsetAfter().isEmpty())
-        FSessionCharset = R.Query->ClientCharsetAfter();
     try {
         const bool error = R.FeedbackType == fbError;
         const bool cancelled = FCancelEvent->IsSignalled() || R.FeedbackType == fbCanceled;
