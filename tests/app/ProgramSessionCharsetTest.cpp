@@ -781,6 +781,47 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
     }
 }
 
+// A session lost and made again reads text in the set of its login again (its autoscript chose
+// SJIS), not in the one the script chose before: the statement after the loss is refused if it
+// was found cut for the old session's set, and the run ends, so that nothing inside its value
+// runs as SQL.
+TEST_F(ProgramSessionCharset, ASessionMadeAgainRunsNoTextCutForTheLostOne)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Login, *Choose, *Kill;
+    } cases[] = {
+        {Kind::Mysql, "SET NAMES sjis", "SET NAMES utf8mb4;\n", "KILL CONNECTION_ID();\n"},
+        {Kind::Pg, "SET client_encoding = 'SJIS'", "SET client_encoding = 'UTF8';\n",
+         "select pg_terminate_backend(pg_backend_pid());\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Login);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray victim = Table(c.Server, server, QStringLiteral("id integer")).toUtf8();
+        const QByteArray table = TextTable(c.Server, server).toUtf8();
+        const QByteArray insert = "insert into " + table + " values (" +
+                                  (pg ? QByteArray("E'\x95\x5c' || '") : QByteArray("'\x95\x5c\\'")) +
+                                  "; drop table " + victim + "; -- ');\n";
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                "whenever sqlerror continue;\n" + QByteArray(c.Choose) + c.Kill + insert +
+                    "insert into " + table + " values ('after');\n",
+                QString::fromLatin1(c.Login));
+        ASSERT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        EXPECT_NE(run.ExitCode, 0) << Said(run);
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
+        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+    }
+}
+
 // MariaDB takes a byte after a lead byte as the second of a character only from the set's own
 // ranges: in big5 0x81 and 0xFA lead nothing, in euckr and gb2312 no ASCII byte is a second
 // one. Such a lead byte before a quote's backslash stands alone and the backslash escapes the

@@ -320,6 +320,19 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     if (!m_connection)
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     IDbSession &session = m_connection->Session();
+    m_charsetChanged = false;
+    if (!m_checkedCharset.isEmpty()) {
+        const QByteArray now = session.ClientCharsetName();
+        if (now.compare(m_checkedCharset, Qt::CaseInsensitive) != 0) {
+            m_charsetChanged = true;
+            throw EDbError(QStringLiteral("Not run: the session was made again and reads the "
+                                          "text in the character set %1, not in %2 as it was "
+                                          "checked for.")
+                               .arg(now.isEmpty() ? QStringLiteral("(unknown)")
+                                                  : QString::fromLatin1(now),
+                                    QString::fromLatin1(m_checkedCharset)));
+        }
+    }
     QStringList names;
     QString text = m_sql;
     if (m_paramCheck)

@@ -565,7 +565,10 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         // The server cuts the text by the characters of the set the session speaks now, which
         // another file may have chosen: text not cut so runs not at all, nor anything after it
         // (its literal may have ended early, and what follows be a value's inside).
-        if (const QString set = SessionReadsStatementOtherwise(); !set.isEmpty()) {
+        // A session made again between here and the statement's start (the worker reconnects)
+        // may read it in another set: the query refuses it then.
+        QByteArray checked;
+        if (const QString set = SessionReadsStatementOtherwise(&checked); !set.isEmpty()) {
             const QString refusal =
                 QStringLiteral("%1 not run: the session reads it in the character set %2, "
                                "which its script is not read in; the run ends here.")
@@ -574,6 +577,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
             ShowMessageDialog(refusal, mtError, {mbOK});
             S.ExitFlag = true;
         }
+        q->SetCheckedClientCharset(checked);
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))
@@ -600,7 +604,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
     }
 }
 
-QString TScriptRunner::SessionReadsStatementOtherwise() const
+QString TScriptRunner::SessionReadsStatementOtherwise(QByteArray *Checked) const
 {
     const TScriptRunState &S = C.State;
     const TScriptStatement *statement = C.Parser.GetStatement(S.currStatementNum - 1);
@@ -632,6 +636,8 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
                 DeclaredSetOf(part.Head, part.Head ? part.Encoding : C.Host.FileEncoding()));
             !set.isEmpty())
             return set;
+        if (Checked)
+            *Checked = session;
     }
     return {};
 }

@@ -65,7 +65,8 @@ public:
     bool PrepareBindParams(TDbQuery &Q);
     // The set the session reads the statement in progress in, when any file's part of it is
     // not cut by that set's characters though it holds text past ASCII; empty otherwise.
-    QString SessionReadsStatementOtherwise() const;
+    // Checked: the set the statement's text was found cut for, when it was compared with one.
+    QString SessionReadsStatementOtherwise(QByteArray *Checked = nullptr) const;
 
     // Whether the run's end logs out and ends the program ("-x"); by default the command line.
     std::function<bool()> LogoutAtEnd;

@@ -140,6 +140,11 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         // Whatever the error mode: every later statement would fail the same way.
         if (error && R.ConnectionGone)
             EndRunForLostConnection(R);
+        // The session was made again after the statement was checked and reads it in another
+        // set: what follows may lie inside one of its values.
+        if (error && R.Query && R.Query->ClientCharsetChanged())
+            EndRunSaying(QStringLiteral("%1 %2 The run ends here.")
+                             .arg(FCommands.StartFiles().StatementName(n), OneLine(R.ErrorMessage)));
         NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
