@@ -513,7 +513,11 @@ TTaskDoneMethod TScriptRunner::DoneMethod()
     // Bound to this runner: a closed tab's late completion is dropped.
     return TTaskDoneMethod(this, [this](TTaskResult &R) {
         FCancelQuery.reset();
+        const QPointer<TScriptRunner> self(this);
+        FInCompletion = true;
         StatementDone(R);
+        if (self) // a dialog of the statement may have closed the tab
+            FInCompletion = false;
     });
 }
 

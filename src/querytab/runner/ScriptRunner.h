@@ -27,6 +27,9 @@ class TScriptCommands;
 //
 // Every next statement starts from a posted call, never from inside the previous one, so a
 // script of many local commands keeps the stack flat and lets the window (and Stop) breathe.
+// After a statement of the worker's, whose completion is an event of its own, the next one
+// starts from that event: the worker gets it before the window repaints, and the window
+// repaints while the worker runs it.
 // Completions are bound to this object: a runner destroyed while its statement runs never
 // hears of it, and the worker keeps the query and the procedure information alive until done.
 class TScriptRunner : public QObject
@@ -153,6 +156,8 @@ private:
     bool FStatementPosted = false;
     // RunPostedStatements is running statements one after another.
     bool FDraining = false;
+    // StatementDone runs from the worker's completion event.
+    bool FInCompletion = false;
     // How long script commands run back to back before the event loop gets a turn (ms).
     static constexpr int kLocalSliceMs = 15;
 };

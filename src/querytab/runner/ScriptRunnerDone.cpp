@@ -395,6 +395,11 @@ void TScriptRunner::PostNextStatement()
     // Inside the loop below the loop picks it up: no nested call, no event per statement.
     if (FDraining)
         return;
+    // The worker's completion is an event of its own, the stack as flat as a posted call's.
+    if (std::exchange(FInCompletion, false)) {
+        RunPostedStatements();
+        return;
+    }
     QMetaObject::invokeMethod(
         this, [this] { RunPostedStatements(); }, Qt::QueuedConnection);
 }
