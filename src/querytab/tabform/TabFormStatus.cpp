@@ -77,6 +77,8 @@ void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
 void TTabForm::SetStatusbarTimeText(const QString &Value, const QString &Hint)
 {
     QLabel *pane = StatusBar->ScriptTimePanel;
+    if (pane->text() == Value && pane->toolTip() == Hint)
+        return;
     TTabStatusBar::SetPane(pane, {Value, Hint}, !Value.isEmpty());
     PaintPane(pane);
 }
