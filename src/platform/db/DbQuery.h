@@ -48,8 +48,8 @@ public:
     // The character set the SQL text was read in from its file (IDbSession::SetSourceCharset).
     void SetSourceCharset(std::optional<TDbCharset> charset) { m_sourceCharset = std::move(charset); }
     // The set the caller found the text cut for (the connection's ClientCharsetName when it
-    // looked): a session made again since then that reads text in another set runs it not
-    // (EDbError, ClientCharsetChanged). Empty: the text was not checked.
+    // looked): a session made again since then that meets the text's quotes and delimiters
+    // elsewhere runs it not (EDbError, ClientCharsetChanged). Empty: the text was not checked.
     void SetCheckedClientCharset(QByteArray name) { m_checkedCharset = std::move(name); }
     // The last run refused the statement so.
     bool ClientCharsetChanged() const { return m_charsetChanged; }
