@@ -61,11 +61,14 @@ protected:
         return Client(kind, server, sql.arg(table).toUtf8()).toStdString();
     }
 
-    // Runs a script file of these bytes with the program on Server.
-    ProgramRun::TResult Run(const char *protocol, const QString &server, const QByteArray &script)
+    // Runs a script file of these bytes with the program on Server, through a login that runs
+    // AutoScript as each session begins.
+    ProgramRun::TResult Run(const char *protocol, const QString &server, const QByteArray &script,
+                            const QString &autoScript = QString())
     {
         const QString key = DbTest::UniqueName("tvm_cs_login");
         TestSupport::TTestLogin login = TestSupport::MakeServerLogin(key, protocol, server);
+        login.Item->AutoScript = autoScript;
         EXPECT_TRUE(TestSupport::SaveTestLogin(login));
         const QString path = Work("script.sql");
         QFile f(path);
@@ -722,9 +725,10 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
 
 // The server reads a script's text in the set the session speaks when it gets there, which
 // a statement of another file may have chosen: a START'ed file that declares nothing, run after
-// its caller chose SJIS, and the caller's own text after a START'ed file chose it. Text past
-// ASCII not cut by that set's characters runs not at all: the run ends there, on one line that
-// names the set, whatever WHENEVER says; nothing inside the value runs as SQL.
+// its caller chose SJIS, and the caller's own text after a START'ed file chose it; or the
+// login's autoscript, before the run's first statement. Text past ASCII not cut by that set's
+// characters runs not at all: the run ends there, on one line that names the set, whatever
+// WHENEVER says; nothing inside the value runs as SQL.
 TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
 {
     const struct
@@ -732,14 +736,18 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
         Kind Server;
         const char *Choose; // the statement that chooses the set
         bool InCaller;      // the value in the caller's text after the START, not in the file
+        bool ByLogin = false; // chosen by the login's autoscript; the value the first statement
     } cases[] = {
         {Kind::Mysql, "SET NAMES sjis;\n", false},
         {Kind::Mysql, "SET NAMES sjis;\n", true},
         {Kind::Pg, "SET client_encoding = 'SJIS';\n", false},
         {Kind::Pg, "SET client_encoding = 'SJIS';\n", true},
+        {Kind::Mysql, "SET NAMES sjis;\n", true, true},
+        {Kind::Pg, "SET client_encoding = 'SJIS';\n", true, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.Choose) + (c.InCaller ? " value in the caller" : ""));
+        SCOPED_TRACE(std::string(c.Choose) + (c.InCaller ? " value in the caller" : "") +
+                     (c.ByLogin ? " by the login" : ""));
         const bool pg = c.Server == Kind::Pg;
         const QString server = Server(c.Server);
         if (server.isEmpty())
@@ -754,11 +762,56 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
                                   "; drop table " + victim + "; -- ');\n";
         const QString file =
             WriteFile(QStringLiteral("started.sql"), c.InCaller ? QByteArray(c.Choose) : insert);
+        const QByteArray own =
+            c.ByLogin ? insert
+                      : (c.InCaller ? QByteArray() : QByteArray(c.Choose)) + "@" + file.toUtf8() +
+                            "\n" + (c.InCaller ? insert : QByteArray());
         const ProgramRun::TResult run =
             Run(pg ? "PostgreSQL" : "MySQL", server,
-                "whenever sqlerror continue;\n" + (c.InCaller ? QByteArray() : QByteArray(c.Choose)) +
-                    "@" + file.toUtf8() + "\n" + (c.InCaller ? insert : QByteArray()) +
-                    "insert into " + table + " values ('after');\n");
+                "whenever sqlerror continue;\n" + own + "insert into " + table +
+                    " values ('after');\n",
+                c.ByLogin ? QString::fromLatin1(c.Choose) : QString());
+        ASSERT_TRUE(run.Ended) << Said(run);
+        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        EXPECT_NE(run.ExitCode, 0) << Said(run);
+        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
+        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+    }
+}
+
+// A session lost and made again reads text in the set of its login again (its autoscript chose
+// SJIS), not in the one the script chose before: the statement after the loss is refused if it
+// was found cut for the old session's set, and the run ends, so that nothing inside its value
+// runs as SQL.
+TEST_F(ProgramSessionCharset, ASessionMadeAgainRunsNoTextCutForTheLostOne)
+{
+    const struct
+    {
+        Kind Server;
+        const char *Login, *Choose, *Kill;
+    } cases[] = {
+        {Kind::Mysql, "SET NAMES sjis", "SET NAMES utf8mb4;\n", "KILL CONNECTION_ID();\n"},
+        {Kind::Pg, "SET client_encoding = 'SJIS'", "SET client_encoding = 'UTF8';\n",
+         "select pg_terminate_backend(pg_backend_pid());\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Login);
+        const bool pg = c.Server == Kind::Pg;
+        const QString server = Server(c.Server);
+        if (server.isEmpty())
+            continue;
+        const QByteArray victim = Table(c.Server, server, QStringLiteral("id integer")).toUtf8();
+        const QByteArray table = TextTable(c.Server, server).toUtf8();
+        const QByteArray insert = "insert into " + table + " values (" +
+                                  (pg ? QByteArray("E'\x95\x5c' || '") : QByteArray("'\x95\x5c\\'")) +
+                                  "; drop table " + victim + "; -- ');\n";
+        const ProgramRun::TResult run =
+            Run(pg ? "PostgreSQL" : "MySQL", server,
+                "whenever sqlerror continue;\n" + QByteArray(c.Choose) + c.Kill + insert +
+                    "insert into " + table + " values ('after');\n",
+                QString::fromLatin1(c.Login));
         ASSERT_TRUE(run.Ended) << Said(run);
         EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
                   "0\n")

@@ -10,11 +10,13 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QThread>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -40,11 +42,23 @@ QString StripSourceLocation(const QString &message)
     return text.mid(from, to - from);
 }
 
-void SleepRest(qint64 elapsedNs)
+// Waits out the rest of an item's least time (the item began when Watch started). A sleep
+// wakes late, by up to a millisecond on a busy or virtual machine, which a script of many small
+// statements would pay each time: the sleep ends early by about as much as sleeps woke late
+// lately (worker thread only), and the last stretch is waited out yielding.
+void SleepRest(const QElapsedTimer &Watch)
 {
-    const qint64 restNs = qint64(TQueryManager::MinItemTime) * 1000000 - elapsedNs;
-    if (restNs > 0)
-        QThread::usleep(static_cast<unsigned long>((restNs + 999) / 1000));
+    const qint64 endNs = qint64(TQueryManager::MinItemTime) * 1000000;
+    thread_local qint64 lateNs = 200000;
+    const qint64 sleepNs = endNs - Watch.nsecsElapsed() - lateNs - 50000;
+    if (sleepNs > 0) {
+        const qint64 from = Watch.nsecsElapsed();
+        std::this_thread::sleep_for(std::chrono::nanoseconds(sleepNs));
+        const qint64 late = Watch.nsecsElapsed() - from - sleepNs;
+        lateNs = std::clamp((lateNs * 7 + late) / 8, qint64(0), qint64(2000000));
+    }
+    while (Watch.nsecsElapsed() < endNs)
+        std::this_thread::yield();
 }
 
 // Message of whatever a work routine threw; the routines catch everything so that no failure
@@ -289,13 +303,13 @@ void TQueryManager::RunQueryItem(const TTaskData &data, TManualResetEvent &token
             if (firstRow)
                 runNs = totalNs;
             fetchNs = totalNs - runNs;
-            SleepRest(totalNs);
+            SleepRest(watch);
         } else {
             rows = FOps->ExecSQL(data.Query.get());
             runNs = watch.nsecsElapsed();
             if (hold.owns_lock())
                 hold.unlock();
-            SleepRest(runNs);
+            SleepRest(watch);
         }
         result.RunTime = runNs / 1000000;
         result.FetchTime = fetchNs / 1000000;

@@ -64,6 +64,7 @@ void TDbConnection::Connect()
         }
         m_literalRules = session->LiteralRules().Bits();
         m_session = std::move(session);
+        NoteClientCharset();
         QMutexLocker abortLock(&m_abortMutex);
         m_liveSession = m_session.get();
         m_explicitTransaction = false;
@@ -83,6 +84,10 @@ void TDbConnection::DropSession()
         m_liveSession = nullptr;
     }
     m_hasSession = false;
+    {
+        QMutexLocker charsetLock(&m_charsetMutex);
+        m_clientCharset.clear();
+    }
     if (m_session) {
         m_session->Disconnect();
         m_session.reset();
@@ -115,6 +120,20 @@ TSqlLiteralRules TDbConnection::LiteralRules() const
 {
     return m_hasSession ? TSqlLiteralRules::FromBits(m_literalRules.load())
                         : TSqlLiteralRules::ForProtocol(m_props.Protocol);
+}
+
+QByteArray TDbConnection::ClientCharsetName() const
+{
+    QMutexLocker lock(&m_charsetMutex);
+    return m_clientCharset;
+}
+
+QByteArray TDbConnection::NoteClientCharset()
+{
+    const QByteArray name = m_session ? m_session->ClientCharsetName() : QByteArray();
+    QMutexLocker lock(&m_charsetMutex);
+    m_clientCharset = name;
+    return name;
 }
 
 bool TDbConnection::Connected() const
@@ -479,6 +498,7 @@ qint64 TDbConnection::ExecuteDirect(const QString &sql)
         }
         const qint64 n = c->RowsAffected() >= 0 ? c->RowsAffected() : rows;
         c->Close();
+        NoteClientCharset();
         return n;
     });
 }

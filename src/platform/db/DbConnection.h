@@ -162,6 +162,13 @@ public:
     // How the server reads literals, quoted names and comments, as its session said at connect
     // (the protocol's usual rules while not connected). Never waits for the lock.
     TSqlLiteralRules LiteralRules() const;
+    // The server's name of the character set the live session reads statement text in, as it
+    // said when it was made (a reconnect's new session included) and after each statement of
+    // the user's SQL; empty while there is none or its driver does not say. Never waits for
+    // the lock.
+    QByteArray ClientCharsetName() const;
+    // Takes the session's set anew and returns it. Caller holds the lock.
+    QByteArray NoteClientCharset();
     // Nothing is cached between calls at present; kept for callers that clear caches.
     void ClearMetadataCache() {}
 
@@ -218,6 +225,8 @@ private:
     std::atomic<bool> m_explicitTransaction{false};
     std::atomic<bool> m_hasSession{false};
     std::atomic<quint32> m_literalRules{0}; // the session's TSqlLiteralRules::Bits()
+    mutable QMutex m_charsetMutex; // guards m_clientCharset, read without the main lock
+    QByteArray m_clientCharset;
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_lostInTransaction{false};
     bool m_lostReported = false;

@@ -1,5 +1,6 @@
 #include "DbQuery.h"
 
+#include "DbCharset.h"
 #include "DbConnection.h"
 #include "DbEditBatch.h"
 #include "DbEditValue.h"
@@ -315,11 +316,44 @@ void TDbQuery::RebuildParams()
     }
 }
 
+namespace {
+
+// Whether a set of either server's names may hold characters whose later bytes look like ASCII.
+bool MayEndInAscii(const QByteArray &Name)
+{
+    return TDbCharset::FromMysql(Name).HasAsciiTrailBytes() ||
+           TDbCharset::FromPostgres(Name).HasAsciiTrailBytes();
+}
+
+// Whether text cut for set A meets its ends (quotes, backslashes, delimiters) where set B
+// meets them: the same set, or two in which every ASCII byte stands for itself.
+bool ReadAlike(const QByteArray &A, const QByteArray &B)
+{
+    if (A.compare(B, Qt::CaseInsensitive) == 0)
+        return true;
+    return !A.isEmpty() && !MayEndInAscii(A) && !MayEndInAscii(B);
+}
+
+} // namespace
+
 std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
 {
     if (!m_connection)
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     IDbSession &session = m_connection->Session();
+    m_charsetChanged = false;
+    if (!m_checkedCharset.isEmpty()) {
+        const QByteArray now = session.ClientCharsetName();
+        if (!ReadAlike(now, m_checkedCharset)) {
+            m_charsetChanged = true;
+            throw EDbError(QStringLiteral("Not run: the session was made again and reads the "
+                                          "text in the character set %1, not in %2 as it was "
+                                          "checked for.")
+                               .arg(now.isEmpty() ? QStringLiteral("(unknown)")
+                                                  : QString::fromLatin1(now),
+                                    QString::fromLatin1(m_checkedCharset)));
+        }
+    }
     QStringList names;
     QString text = m_sql;
     if (m_paramCheck)
@@ -346,10 +380,10 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
     const TDbConnection::TCommitOnItsWay awaiting(session.MayCommit(text));
     try {
         std::unique_ptr<IDbCursor> cursor = session.Execute(text, values, wantRows ? m_fetchRow : 0);
-        m_clientCharsetAfter = session.ClientCharsetName();
+        m_connection->NoteClientCharset();
         return cursor;
     } catch (...) {
-        m_clientCharsetAfter = session.ClientCharsetName();
+        m_connection->NoteClientCharset();
         throw;
     }
 }
@@ -377,6 +411,8 @@ void TDbQuery::Open()
             throw EDbUsageError(QStringLiteral("The statement returned no result set to open."));
         }
         failure = StoreRows(*cursor, m_rowHook, timer);
+        // A set the statement chose may be told only with its last row.
+        m_connection->NoteClientCharset();
     });
     ResetPosition();
     if (failure)

@@ -47,9 +47,12 @@ public:
     void SetCopyData(std::optional<QByteArray> data) { m_copyData = std::move(data); }
     // The character set the SQL text was read in from its file (IDbSession::SetSourceCharset).
     void SetSourceCharset(std::optional<TDbCharset> charset) { m_sourceCharset = std::move(charset); }
-    // The character set the session read statement text in once this query's statement ran
-    // (a statement may choose another one); empty when not known.
-    const QByteArray &ClientCharsetAfter() const { return m_clientCharsetAfter; }
+    // The set the caller found the text cut for (the connection's ClientCharsetName when it
+    // looked): a session made again since then that meets the text's quotes and delimiters
+    // elsewhere runs it not (EDbError, ClientCharsetChanged). Empty: the text was not checked.
+    void SetCheckedClientCharset(QByteArray name) { m_checkedCharset = std::move(name); }
+    // The last run refused the statement so.
+    bool ClientCharsetChanged() const { return m_charsetChanged; }
 
     // Rows asked from the server at a time (0: the backend's default).
     int FetchRow() const { return m_fetchRow; }
@@ -181,7 +184,8 @@ private:
     int m_fetchRow = 0;
     std::optional<QByteArray> m_copyData;
     std::optional<TDbCharset> m_sourceCharset;
-    QByteArray m_clientCharsetAfter;
+    QByteArray m_checkedCharset;
+    bool m_charsetChanged = false;
     TRowHook m_rowHook;
     bool m_fetchStopped = false;
     qint64 m_rowsDropped = 0;

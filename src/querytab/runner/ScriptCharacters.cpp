@@ -8,9 +8,7 @@
 #include <algorithm>
 
 
-namespace {
-// The declared set whose characters may end in an ASCII byte; one without such bytes when none.
-TDbCharset DeclaredSet(const QString &Head, const TEncoding &FileEncoding)
+TDbCharset DeclaredCharacterSet(const QString &Head, const TEncoding &FileEncoding)
 {
     if (FileEncoding.kind() != TEncoding::Kind::Ansi)
         return {};
@@ -24,17 +22,16 @@ TDbCharset DeclaredSet(const QString &Head, const TEncoding &FileEncoding)
         set = TDbCharset::FromPostgres(name);
     return set;
 }
-} // namespace
 
 bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncoding)
 {
-    return DeclaredSet(Head, FileEncoding).HasAsciiTrailBytes();
+    return DeclaredCharacterSet(Head, FileEncoding).HasAsciiTrailBytes();
 }
 
 QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
                                    const TEncoding &FileEncoding)
 {
-    const TDbCharset set = DeclaredSet(Head, FileEncoding);
+    const TDbCharset set = DeclaredCharacterSet(Head, FileEncoding);
     if (!set.HasAsciiTrailBytes())
         return Text;
     return set.KeptByCharacters(FileEncoding.GetBytes(Text));
@@ -55,17 +52,16 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
 }
 
 QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet, bool Mysql,
-                              const QString &Head, const TEncoding &FileEncoding)
+                              const TDbCharset &Cut)
 {
     if (SessionSet.isEmpty() ||
         std::none_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; }))
         return {};
     const TDbCharset session =
         Mysql ? TDbCharset::FromMysql(SessionSet) : TDbCharset::FromPostgres(SessionSet);
-    const TDbCharset cut = DeclaredSet(Head, FileEncoding);
     // Text cut by such a set is read by it alone; other text byte by byte, as every set
     // without such characters reads its ASCII bytes.
-    if (cut.HasAsciiTrailBytes() ? cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0
+    if (Cut.HasAsciiTrailBytes() ? Cut.Name().compare(session.Name(), Qt::CaseInsensitive) == 0
                                  : !session.HasAsciiTrailBytes())
         return {};
     return QString::fromLatin1(SessionSet);

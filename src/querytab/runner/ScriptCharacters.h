@@ -3,6 +3,7 @@
 #include "StartFiles.h"
 
 #include "foundation/encoding/Encoding.h"
+#include "platform/db/DbCharset.h"
 
 #include <QString>
 
@@ -20,14 +21,17 @@ QString ScriptByDeclaredCharacters(const QString &Text, const QString &Head,
                                    const TEncoding &FileEncoding, const TStartFiles &Files);
 // Whether ScriptByDeclaredCharacters changes the text of a script with this head.
 bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncoding);
+// The declared set of a script (Head: its whole text) read by the ANSI guess whose characters
+// may end in an ASCII byte; one without such bytes when there is none. Reads the whole text.
+TDbCharset DeclaredCharacterSet(const QString &Head, const TEncoding &FileEncoding);
 // The server's name of the set the session reads a statement's text in (SessionSet) when that
-// set groups Text's bytes otherwise than the script was cut: Text holds a character past ASCII,
-// and either the session's set is one whose characters may end in an ASCII byte (chosen, it may
-// be, by another file of the run) and the script (Head, FileEncoding) is not read by it, or the
-// script is read by such a set and the session speaks another. Empty when they read it alike,
-// or the session's set is not known (SessionSet empty).
+// set groups Text's bytes otherwise than the script was cut (Cut: its DeclaredCharacterSet):
+// Text holds a character past ASCII, and either the session's set is one whose characters may
+// end in an ASCII byte (chosen, it may be, by another file of the run) and the script is not
+// read by it, or the script is read by such a set and the session speaks another. Empty when
+// they read it alike, or the session's set is not known (SessionSet empty).
 QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet, bool Mysql,
-                              const QString &Head, const TEncoding &FileEncoding);
+                              const TDbCharset &Cut);
 // Why a file START reads cannot be cut by the characters of the set it declares: it holds
 // bytes read as they are (an ANSI file's, a UTF-8 file's stray ones) and the set is one the
 // program does not know, or one whose characters may end in an ASCII byte in a file not read

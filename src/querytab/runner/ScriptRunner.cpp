@@ -150,6 +150,7 @@ void TScriptRunner::StartScript()
     S.numStatements = 1;
     S.needsOriginalFlag = false;
     FCommands.BeginRun();
+    FDeclaredSets.clear();
     S.ScriptIgnoreErrorsTempFlag = false;
     S.SqlErrorExit = false;
     S.SqlErrorExitStatus = 1;
@@ -512,7 +513,11 @@ TTaskDoneMethod TScriptRunner::DoneMethod()
     // Bound to this runner: a closed tab's late completion is dropped.
     return TTaskDoneMethod(this, [this](TTaskResult &R) {
         FCancelQuery.reset();
+        const QPointer<TScriptRunner> self(this);
+        FInCompletion = true;
         StatementDone(R);
+        if (self) // a dialog of the statement may have closed the tab
+            FInCompletion = false;
     });
 }
 
@@ -564,7 +569,10 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         // The server cuts the text by the characters of the set the session speaks now, which
         // another file may have chosen: text not cut so runs not at all, nor anything after it
         // (its literal may have ended early, and what follows be a value's inside).
-        if (const QString set = SessionReadsStatementOtherwise(); !set.isEmpty()) {
+        // A session made again between here and the statement's start (the worker reconnects)
+        // may read it in another set: the query refuses it then.
+        QByteArray checked;
+        if (const QString set = SessionReadsStatementOtherwise(&checked); !set.isEmpty()) {
             const QString refusal =
                 QStringLiteral("%1 not run: the session reads it in the character set %2, "
                                "which its script is not read in; the run ends here.")
@@ -573,6 +581,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
             ShowMessageDialog(refusal, mtError, {mbOK});
             S.ExitFlag = true;
         }
+        q->SetCheckedClientCharset(checked);
         // COPY ... FROM STDIN reads the data lines the script holds after it.
         if (const std::optional<QString> data =
                 C.Parser.GetStatementData(S.currStatementNum - 1))
@@ -599,24 +608,24 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
     }
 }
 
-QString TScriptRunner::SessionReadsStatementOtherwise() const
+QString TScriptRunner::SessionReadsStatementOtherwise(QByteArray *Checked) const
 {
     const TScriptRunState &S = C.State;
     const TScriptStatement *statement = C.Parser.GetStatement(S.currStatementNum - 1);
-    if (FSessionCharset.isEmpty() || !statement ||
+    const TDbConnection *conn = C.ConnManager ? C.ConnManager->ZConn() : nullptr;
+    if (!conn || !statement ||
         std::none_of(S.CurrStatementText.begin(), S.CurrStatementText.end(),
                      [](QChar c) { return c.unicode() >= 0x80; }))
         return {};
+    // The session's own word, as it was made (a reconnect's new session included) and after
+    // the last statement of any tab, file or run: a run's first statement is read in the set
+    // an earlier run or the login's autoscript chose.
+    const QByteArray session = conn->ClientCharsetName();
+    if (session.isEmpty())
+        return {};
     // A file's last statement left open takes in the text after it: each file's part of the
     // statement's text counts (its positions 1-based and inclusive, a part's 0-based and its
-    // end exclusive). The tab's own text is read only where a part needs it: a script of
-    // megabytes would be read whole for each statement.
-    std::optional<QString> ownText;
-    const auto own = [&]() -> const QString & {
-        if (!ownText)
-            ownText = S.needsOriginalFlag ? S.originalScript : C.Host.Editor().Text();
-        return *ownText;
-    };
+    // end exclusive).
     const SqlEditor &editor = C.Host.Editor();
     for (const TStartFiles::TTextPart &part :
          FCommands.StartFiles().TextParts(GetEditorTextLength(editor))) {
@@ -627,12 +636,32 @@ QString TScriptRunner::SessionReadsStatementOtherwise() const
         if (!part.Head && !SourceCharset(C.Host.FileEncoding()) && !C.Host.FileReadAsAnsi())
             continue;
         if (const QString set = SessionReadsOtherwise(
-                S.CurrStatementText, FSessionCharset, Protocol() == QLatin1String("MYSQL"),
-                part.Head ? *part.Head : own(), part.Head ? part.Encoding : C.Host.FileEncoding());
+                S.CurrStatementText, session, Protocol() == QLatin1String("MYSQL"),
+                DeclaredSetOf(part.Head, part.Head ? part.Encoding : C.Host.FileEncoding()));
             !set.isEmpty())
             return set;
+        if (Checked)
+            *Checked = session;
     }
     return {};
+}
+
+TDbCharset TScriptRunner::DeclaredSetOf(const QString *FileHead,
+                                        const TEncoding &Encoding) const
+{
+    const QChar *data = FileHead ? FileHead->constData() : nullptr;
+    const qsizetype size = FileHead ? FileHead->size() : 0;
+    for (const TDeclaredSetOf &known : FDeclaredSets)
+        if (known.Data == data && known.Size == size && known.Encoding == Encoding)
+            return known.Set;
+    // The run's own text: the editor's until a START splices a file in, then the same text
+    // kept aside.
+    const TScriptRunState &S = C.State;
+    const QString head = FileHead             ? *FileHead
+                         : S.needsOriginalFlag ? S.originalScript
+                                               : C.Host.Editor().Text();
+    FDeclaredSets.push_back({data, size, Encoding, DeclaredCharacterSet(head, Encoding)});
+    return FDeclaredSets.back().Set;
 }
 
 bool TScriptRunner::PrepareBindParams(TDbQuery &Q)

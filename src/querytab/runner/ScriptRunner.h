@@ -4,6 +4,8 @@
 #include "ScriptDispatch.h"
 #include "ScriptRunContext.h"
 #include "ScriptRunTypes.h"
+#include "foundation/encoding/Encoding.h"
+#include "platform/db/DbCharset.h"
 #include "platform/sync/ManualResetEvent.h"
 #include "resultgrid/grid/DataGrid.h"
 #include "shared/tasks/TaskDoneCallback.h"
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDbDataSet;
 class TDbQuery;
@@ -24,6 +27,9 @@ class TScriptCommands;
 //
 // Every next statement starts from a posted call, never from inside the previous one, so a
 // script of many local commands keeps the stack flat and lets the window (and Stop) breathe.
+// After a statement of the worker's, whose completion is an event of its own, the next one
+// starts from that event: the worker gets it before the window repaints, and the window
+// repaints while the worker runs it.
 // Completions are bound to this object: a runner destroyed while its statement runs never
 // hears of it, and the worker keeps the query and the procedure information alive until done.
 class TScriptRunner : public QObject
@@ -62,7 +68,8 @@ public:
     bool PrepareBindParams(TDbQuery &Q);
     // The set the session reads the statement in progress in, when any file's part of it is
     // not cut by that set's characters though it holds text past ASCII; empty otherwise.
-    QString SessionReadsStatementOtherwise() const;
+    // Checked: the set the statement's text was found cut for, when it was compared with one.
+    QString SessionReadsStatementOtherwise(QByteArray *Checked = nullptr) const;
 
     // Whether the run's end logs out and ends the program ("-x"); by default the command line.
     std::function<bool()> LogoutAtEnd;
@@ -123,9 +130,19 @@ private:
     TCancelEvent FCancelEvent;
     // The query of the SQL statement in progress (Stop on OLE DB cancels it).
     std::shared_ptr<TDbQuery> FCancelQuery;
-    // The set the session read statement text in after the last statement that ran (a
-    // statement of any file of any run may have chosen it); empty: the one of its login.
-    QByteArray FSessionCharset;
+    // The declared set of each text of the run, found once a run rather than once a
+    // statement: a text does not change while it runs (the editor is read-only, START keeps
+    // each file's text whole). The run's own text has no Data; a file's is its text's.
+    struct TDeclaredSetOf
+    {
+        const QChar *Data = nullptr;
+        qsizetype Size = 0;
+        TEncoding Encoding;
+        TDbCharset Set;
+    };
+    mutable std::vector<TDeclaredSetOf> FDeclaredSets;
+    // FileHead: a START'ed file's whole text; none for the run's own.
+    TDbCharset DeclaredSetOf(const QString *FileHead, const TEncoding &Encoding) const;
     std::shared_ptr<TDbDataSet> FShownDataSet;
     TDataGrid::TGridDisplayState FGridDisplayState;
     QString FRunFailure;
@@ -139,6 +156,8 @@ private:
     bool FStatementPosted = false;
     // RunPostedStatements is running statements one after another.
     bool FDraining = false;
+    // StatementDone runs from the worker's completion event.
+    bool FInCompletion = false;
     // How long script commands run back to back before the event loop gets a turn (ms).
     static constexpr int kLocalSliceMs = 15;
 };

@@ -54,8 +54,6 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                                          : nullptr;
     std::shared_ptr<TDbDataSet> sp =
         R.Action == taSProc ? std::shared_ptr<TDbDataSet>(R.SProc) : nullptr;
-    if (R.Query && !R.Query->ClientCharsetAfter().isEmpty())
-        FSessionCharset = R.Query->ClientCharsetAfter();
     try {
         const bool error = R.FeedbackType == fbError;
         const bool cancelled = FCancelEvent->IsSignalled() || R.FeedbackType == fbCanceled;
@@ -142,6 +140,11 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         // Whatever the error mode: every later statement would fail the same way.
         if (error && R.ConnectionGone)
             EndRunForLostConnection(R);
+        // The session was made again after the statement was checked and reads it in another
+        // set: what follows may lie inside one of its values.
+        if (error && R.Query && R.Query->ClientCharsetChanged())
+            EndRunSaying(QStringLiteral("%1 %2 The run ends here.")
+                             .arg(FCommands.StartFiles().StatementName(n), OneLine(R.ErrorMessage)));
         NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
@@ -392,6 +395,11 @@ void TScriptRunner::PostNextStatement()
     // Inside the loop below the loop picks it up: no nested call, no event per statement.
     if (FDraining)
         return;
+    // The worker's completion is an event of its own, the stack as flat as a posted call's.
+    if (std::exchange(FInCompletion, false)) {
+        RunPostedStatements();
+        return;
+    }
     QMetaObject::invokeMethod(
         this, [this] { RunPostedStatements(); }, Qt::QueuedConnection);
 }

@@ -63,9 +63,12 @@ void TTabForm::SetStatusBarMessageText(const QString &Value, bool LogIt)
 void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
 {
     QLabel *pane = StatusBar->ScriptRecordsAffectedPanel;
+    const QColor colour = Limited ? QColor(Qt::red) : palette().color(QPalette::WindowText);
+    // Each statement of a script says the same, mostly: a pane left as it is costs nothing.
+    if (pane->text() == Value && pane->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette p = pane->palette();
-    p.setColor(QPalette::WindowText,
-               Limited ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, colour);
     pane->setPalette(p);
     TTabStatusBar::SetPane(pane, {Value, pane->toolTip()}, !Value.isEmpty());
     PaintPane(pane);
@@ -74,6 +77,8 @@ void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
 void TTabForm::SetStatusbarTimeText(const QString &Value, const QString &Hint)
 {
     QLabel *pane = StatusBar->ScriptTimePanel;
+    if (pane->text() == Value && pane->toolTip() == Hint)
+        return;
     TTabStatusBar::SetPane(pane, {Value, Hint}, !Value.isEmpty());
     PaintPane(pane);
 }
