@@ -4,10 +4,12 @@
 #include "output/export/HTMLExport.h"
 #include "output/export/InsertStmtExport.h"
 #include "output/export/XMLExport.h"
+#include "platform/Exception.h"
 #include "platform/KeptBytesUtf8.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -232,6 +234,57 @@ TEST(InsertStmtExportTest, ValuesAreUnformattedAndRestoreTheData)
                              "(1,1234.5,'O''Neil','2024-02-29',decode('00FF', 'hex'),null);\r\n"
                              "insert into t (id,amount,name,born,data,\"first name\") values "
                              "(2,null,E'a\\\\b',null,null,'x');\r\n"));
+}
+
+// MariaDB shows TIMESTAMP values in the session's zone: the script states an offset zone and
+// gives the replaying session its own back; any other zone, or none known (the result's
+// session has ended), stops the export before a file exists.
+TEST(InsertStmtExportTest, TimeStampsAreWrittenOnlyInAZoneTheScriptCanState)
+{
+    FakeExportGrid grid({"ts", "dt"}, {{QStringLiteral("2024-01-02 13:00:00"),
+                                        QStringLiteral("2024-01-02 10:00:00")}});
+    grid.Types = {idtDate, idtDate};
+    struct Case
+    {
+        std::optional<QString> ts, dt;
+        QString refusal; // its start; empty: written
+    };
+    const Case cases[] = {
+        {QStringLiteral("+03:00"), std::nullopt, {}},
+        {QStringLiteral("+03:00"), QStringLiteral("+03:00"), {}},
+        {QStringLiteral("+03:00"), QStringLiteral("-05:30"), "Column dt holds TIMESTAMP values "
+                                                             "shown in the session's time zone -05:30,"},
+        {QStringLiteral("Europe/Moscow"), std::nullopt,
+         "Column ts holds TIMESTAMP values shown in the session's time zone Europe/Moscow,"},
+        {QString(), std::nullopt, "Column ts holds time stamps whose time zone is not known here,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ts.value_or("-").toStdString() + " " + c.dt.value_or("-").toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("z.sql");
+        TInsertStmtExport e;
+        e.SetGrid(&grid);
+        e.Encoding = TEncoding::UTF8WithoutBOM();
+        e.LiteralStyle = TSqlLiteralStyle::MySQL;
+        e.TimestampZone = [&c](int col) { return col == 1 ? c.ts : c.dt; };
+        if (c.refusal.isEmpty()) {
+            e.Execute(path, QStringLiteral("t"));
+            EXPECT_EQ(Text(path), QStringLiteral(
+                                      "set @old_time_zone=@@time_zone;\r\n"
+                                      "set time_zone='+03:00';\r\n"
+                                      "insert into t (ts,dt) values ('2024-01-02 13:00:00',"
+                                      "'2024-01-02 10:00:00');\r\n"
+                                      "set time_zone=@old_time_zone;\r\n"));
+            continue;
+        }
+        try {
+            e.Execute(path, QStringLiteral("t"));
+            ADD_FAILURE() << "written:\n" << Text(path).toStdString();
+        } catch (const Exception &x) {
+            EXPECT_TRUE(x.Message().startsWith(c.refusal)) << x.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST(InsertStmtExportTest, NullKeywordFollowsTheOptionsAndNumbersKeepThePoint)

@@ -356,12 +356,17 @@ QString TInsertStmtExport::ScriptTimeZone(const QList<int> &Cols) const
             zone = *z;
             continue;
         }
+        if (z->isEmpty())
+            throw EExportError(
+                QStringLiteral("Column %1 holds time stamps whose time zone is not known here, "
+                               "so their texts cannot be replayed exactly. Run the query after "
+                               "SET time_zone = '+00:00' and export again.")
+                    .arg(FGrid->GetFieldName(c)));
         throw EExportError(
             QStringLiteral("Column %1 holds TIMESTAMP values shown in the session's time zone "
                            "%2, in which their texts cannot be replayed exactly. Run the query "
                            "after SET time_zone = '+00:00' and export again.")
-                .arg(FGrid->GetFieldName(c),
-                     z->isEmpty() ? QStringLiteral("(unknown)") : *z));
+                .arg(FGrid->GetFieldName(c), *z));
     }
     return zone;
 }

@@ -660,7 +660,8 @@ TDbCharset TScriptRunner::DeclaredSetOf(const QString *FileHead,
     const QString head = FileHead             ? *FileHead
                          : S.needsOriginalFlag ? S.originalScript
                                                : C.Host.Editor().Text();
-    FDeclaredSets.push_back({data, size, Encoding, DeclaredCharacterSet(head, Encoding)});
+    FDeclaredSets.push_back({FileHead ? *FileHead : QString(), data, size, Encoding,
+                             DeclaredCharacterSet(head, Encoding)});
     return FDeclaredSets.back().Set;
 }
 

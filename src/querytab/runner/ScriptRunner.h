@@ -135,6 +135,7 @@ private:
     // each file's text whole). The run's own text has no Data; a file's is its text's.
     struct TDeclaredSetOf
     {
+        QString Held; // a shared copy: while it is held, no other text can take Data's place
         const QChar *Data = nullptr;
         qsizetype Size = 0;
         TEncoding Encoding;

@@ -220,9 +220,14 @@ std::function<void()> TTabExportRunner::PrepareText(const TExportOptions &Option
         };
         e->IsBitColumn = [FieldOf](int c) { return TExportGridView::IsBitField(FieldOf(c)); };
         if (LiteralStyle == TSqlLiteralStyle::MySQL)
-            e->TimestampZone = [FieldOf](int c) -> std::optional<QString> {
+            e->TimestampZone = [FieldOf, &Grid](int c) -> std::optional<QString> {
                 const TDbField *f = FieldOf(c);
-                if (!f || f->Desc().TypeName != u"TIMESTAMP")
+                // Without its field (the session has ended) a TIMESTAMP column cannot be told
+                // from a zone-free one: its zone counts as unknown.
+                if (!f)
+                    return Grid.GetColDataType(c) == idtDate ? std::optional<QString>(QString())
+                                                             : std::nullopt;
+                if (f->Desc().TypeName != u"TIMESTAMP")
                     return std::nullopt;
                 return f->Desc().TimeZone;
             };
