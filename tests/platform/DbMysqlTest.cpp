@@ -313,6 +313,73 @@ TEST_F(DbMysql, TransactionsAndIsolation)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
 }
 
+// After a procedure call the session's time zone is unknown and asked before the next query.
+// The question leaves what the user's session holds alone: a query reading the last
+// statement's count, warnings or found rows reads that statement's, an XA branch between
+// END and its end goes on, locked tables stay locked.
+TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
+{
+    const QString t = CreateTable("tvm_my_tzq", QStringLiteral("id int primary key, x int"));
+    const QString p = UniqueName("tvm_my_tzp");
+    drops << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p);
+    DbTest::Ddl(*conn, QStringLiteral("CREATE PROCEDURE %1() BEGIN END").arg(p));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 1), (2, 2)").arg(t));
+    const QString call = QStringLiteral("CALL %1()").arg(p);
+    struct Case
+    {
+        QStringList before;
+        QString query, expected;
+    };
+    const QString update = QStringLiteral("UPDATE %1 SET x = x + 1").arg(t);
+    const QString ignored = QStringLiteral("INSERT IGNORE INTO %1 VALUES (1, 0)").arg(t);
+    const QList<Case> cases = {
+        {{call, update}, "SELECT ROW_COUNT()", "2"},
+        {{call, update}, "select /* n */ row_count() AS n", "2"},
+        {{call, ignored}, "SELECT @@warning_count", "1"},
+        {{call, ignored}, "SHOW COUNT(*) WARNINGS", "1"},
+        {{call, ignored}, "SHOW WARNINGS", "Warning"},
+        {{call, QStringLiteral("SELECT SQL_CALC_FOUND_ROWS id FROM %1 LIMIT 1").arg(t)},
+         "SELECT FOUND_ROWS()", "2"},
+        {{"XA START 'tvm_tzq'", call, QStringLiteral("UPDATE %1 SET x = 0").arg(t),
+          "XA END 'tvm_tzq'", "XA PREPARE 'tvm_tzq'", "XA COMMIT 'tvm_tzq'"},
+         QStringLiteral("SELECT count(*) FROM %1").arg(t), "2"},
+        {{QStringLiteral("LOCK TABLES %1 READ").arg(t), call},
+         QStringLiteral("SELECT count(*) FROM %1").arg(t), "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        for (const QString &s : c.before)
+            conn->ExecuteDirect(s);
+        auto q = Query(c.query);
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->AsString(), c.expected);
+        q->Close();
+        conn->ExecuteDirect(QStringLiteral("UNLOCK TABLES"));
+    }
+}
+
+// FAULT (not fixed): a query whose stored function reads ROW_COUNT() (or FOUND_ROWS(), the
+// warnings) reads the count of the session's "SELECT @@time_zone", asked before it while the
+// zone is unknown after a CALL: -1, where the mariadb client gives the UPDATE's 2. The text
+// names only the function, so the question is not held back as for "SELECT ROW_COUNT()".
+TEST_F(DbMysql, DISABLED_AStoredFunctionReadsTheCountOfTheUsersLastStatement)
+{
+    const QString t = CreateTable("tvm_my_tzr", QStringLiteral("id int primary key, x int"));
+    const QString p = UniqueName("tvm_my_tzp");
+    const QString f = UniqueName("tvm_my_tzf");
+    drops << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p)
+          << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(f);
+    DbTest::Ddl(*conn, QStringLiteral("CREATE PROCEDURE %1() BEGIN END").arg(p));
+    DbTest::Ddl(*conn, QStringLiteral("CREATE FUNCTION %1() RETURNS int RETURN ROW_COUNT()")
+                           .arg(f));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 1), (2, 2)").arg(t));
+    conn->ExecuteDirect(QStringLiteral("CALL %1()").arg(p));
+    conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET x = x + 1").arg(t));
+    auto q = Query(QStringLiteral("SELECT %1()").arg(f));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("2"));
+}
+
 TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)
 {
     // (MySQL knows no INSERT ... DEFAULT VALUES.)

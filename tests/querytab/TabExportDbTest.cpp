@@ -239,6 +239,51 @@ protected:
         tab->ExportAdvanced(o);
         return LoadTextFile(o.Filename);
     }
+    // For each change of the session's zone, run in the tab after "+00:00" and before a query
+    // of TIMESTAMP values: the INSERT script of that query either replays the same instants
+    // with the mariadb client or is refused; it never states another zone than its texts are in.
+    void ReplayTimeStampsAfter(const QStringList &Changes)
+    {
+        const Kind kind = B().kind;
+        if (kind != Kind::Mysql)
+            GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone";
+        table = DbTest::UniqueName("tvm_mo");
+        copy = DbTest::UniqueName("tvm_moc");
+        drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+        for (const QString &name : {table, copy})
+            DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, ts timestamp(6) "
+                                               "null)")
+                                    .arg(name));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, '2024-01-02 "
+                                           "10:00:00.5'), (2, '2038-01-19 03:14:07')")
+                                .arg(table));
+        const QString values =
+            QStringLiteral("select concat_ws('|', id, unix_timestamp(ts)) from %1 order by id");
+        const QStringList source = TestSupport::ClientRows(kind, values.arg(table), QString());
+        for (const QString &change : Changes) {
+            SCOPED_TRACE(change.toStdString());
+            Run(QStringLiteral("set session_track_system_variables = default;\r\n"
+                               "set time_zone = '+00:00';\r\n%1;\r\nselect id, ts from %2 "
+                               "order by id;\r\n")
+                    .arg(QString(change).replace(QStringLiteral("; "), QStringLiteral(";\r\n")),
+                         table));
+            ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+            DbTest::Ddl(Conn(), QStringLiteral("delete from %1").arg(copy));
+            QString script;
+            try {
+                script = InsertScript(QStringLiteral("moved.sql"));
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Column ts holds TIMESTAMP")))
+                    << e.Message().toStdString();
+                continue;
+            }
+            const QString failed =
+                ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(), script);
+            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+            EXPECT_EQ(TestSupport::ClientRows(kind, values.arg(copy), QString()), source)
+                << script.toStdString();
+        }
+    }
     // The first column of each row the query gives.
     QStringList FirstColumn(const QString &Sql)
     {
@@ -964,6 +1009,39 @@ TEST_P(TabExportDb, MariaDbTimeStampsReplayInTheZoneTheScriptStates)
         Run(QStringLiteral("select @@time_zone;\r\n"));
         EXPECT_EQ(tab->GridManager.GetCellText(1, 1), QStringLiteral("+09:00"));
     }
+}
+
+// MariaDB's session zone, changed where the statement's text does not say so, is asked
+// before the next query.
+TEST_P(TabExportDb, MariaDbTimeStampsFollowZonesChangedOutOfSight)
+{
+    ReplayTimeStampsAfter({
+        "set statement time_zone = '+07:00' for select 1",
+        "prepare s from 'set time_zone = ''+06:00'''; execute s",
+        "execute immediate 'set time_zone = ''-02:00'''",
+        "set session_track_system_variables = ''; set time_zone = '+08:00'",
+    });
+}
+
+// FAULT (not fixed): a stored function's SET time_zone inside a query is never noted: neither
+// the statement's text nor the answer's start shows it, and noting the server's report with
+// the rows' end does not catch it either (nor is one made with tracking off). The next
+// result's TIMESTAMP columns keep the zone from before ("+00:00") while their texts are in the
+// function's "+05:00": the script states "+00:00" and replays every instant five hours late
+// (2038-01-19 08:14:07 is refused as out of range).
+TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
+    const QString function = DbTest::UniqueName("tvm_mzf");
+    drops << QStringLiteral("drop function if exists %1").arg(function);
+    DbTest::Ddl(Conn(), QStringLiteral("create function %1() returns integer begin "
+                                       "set time_zone = '+05:00'; return 1; end")
+                            .arg(function));
+    ReplayTimeStampsAfter({
+        "select " + function + "()",
+        "set session_track_system_variables = ''; select " + function + "()",
+    });
 }
 
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
