@@ -744,6 +744,12 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
         {Kind::Pg, "SET client_encoding = 'SJIS';\n", true},
         {Kind::Mysql, "SET NAMES sjis;\n", true, true},
         {Kind::Pg, "SET client_encoding = 'SJIS';\n", true, true},
+        // Chosen by a function a statement calls: the server tells the new set only once the
+        // statement's rows are read, whether they are shown or dropped.
+        {Kind::Pg, "select set_config('client_encoding', 'SJIS', false);\n", false},
+        {Kind::Pg, "/*-*/ select set_config('client_encoding', 'SJIS', false);\n", false},
+        {Kind::Pg, "do $$begin perform set_config('client_encoding', 'SJIS', false); end$$;\n",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Choose) + (c.InCaller ? " value in the caller" : "") +

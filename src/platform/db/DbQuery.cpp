@@ -497,6 +497,8 @@ bool TDbQuery::ExecSQL(bool keepRows)
             // The rows the server answered with, read to the end as a command's are.
             m_executeMs = timer.restart();
             failure = StoreRows(*cursor, {}, timer);
+            // As in Open: a set the statement chose may be told only with its last row.
+            m_connection->NoteClientCharset();
             kept = true;
             return;
         }
@@ -513,6 +515,7 @@ bool TDbQuery::ExecSQL(bool keepRows)
         }
         m_rowsAffected = cursor->RowsAffected() >= 0 ? cursor->RowsAffected() : rows;
         cursor->Close();
+        m_connection->NoteClientCharset();
         m_executeMs = timer.elapsed();
         m_fetchMs = 0;
     });
