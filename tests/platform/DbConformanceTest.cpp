@@ -1081,6 +1081,38 @@ TEST_P(DbConformance, BusyConnectionSkipsThePing)
     EXPECT_TRUE(conn->TryPingServer());
 }
 
+// A statement that needed a check of its text while no session said its set runs in a
+// session whose characters never end in an ASCII byte, and in no other.
+TEST_P(DbConformance, AnUncheckedStatementRunsOnlyInASetWithoutAsciiTrailBytes)
+{
+    if (kind != Kind::Pg && kind != Kind::Mysql)
+        GTEST_SKIP() << "only sessions that say the set they read text in";
+    const auto run = [&](const QString &sql) {
+        TDbQuery q(conn.get());
+        q.SetSQL(sql);
+        q.SetCheckedClientCharset(TDbQuery::kUncheckedCharset);
+        q.ExecSQL();
+    };
+    const QString toSjis = kind == Kind::Pg ? QStringLiteral("set client_encoding = 'SJIS'")
+                                            : QStringLiteral("set names sjis");
+    const QString toUtf8 = kind == Kind::Pg ? QStringLiteral("set client_encoding = 'UTF8'")
+                                            : QStringLiteral("set names utf8mb4");
+    run(Select(kind, QStringLiteral("1 AS one")));
+    TDbQuery set(conn.get());
+    set.SetSQL(toSjis);
+    set.ExecSQL();
+    try {
+        run(Select(kind, QStringLiteral("1 AS one")));
+        ADD_FAILURE() << "ran in SJIS unchecked";
+    } catch (const EDbError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("which it could not be checked for")))
+            << e.Message().toStdString();
+    }
+    set.SetSQL(toUtf8);
+    set.ExecSQL();
+    run(Select(kind, QStringLiteral("1 AS one")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
                          ::testing::Values("pg", "odbc_sqlite", "odbc_pg", "mysql", "firebird"),
                          [](const ::testing::TestParamInfo<std::string> &info) {

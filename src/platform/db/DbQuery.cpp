@@ -342,7 +342,16 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
         throw EDbUsageError(QStringLiteral("The query has no connection."));
     IDbSession &session = m_connection->Session();
     m_charsetChanged = false;
-    if (!m_checkedCharset.isEmpty()) {
+    if (m_checkedCharset == kUncheckedCharset) {
+        const QByteArray now = session.ClientCharsetName();
+        if (MayEndInAscii(now)) {
+            m_charsetChanged = true;
+            throw EDbError(QStringLiteral("Not run: the session was made again and reads the "
+                                          "text in the character set %1, which it could not "
+                                          "be checked for.")
+                               .arg(QString::fromLatin1(now)));
+        }
+    } else if (!m_checkedCharset.isEmpty()) {
         const QByteArray now = session.ClientCharsetName();
         if (!ReadAlike(now, m_checkedCharset)) {
             m_charsetChanged = true;

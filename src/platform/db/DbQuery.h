@@ -50,7 +50,10 @@ public:
     // The set the caller found the text cut for (the connection's ClientCharsetName when it
     // looked): a session made again since then that meets the text's quotes and delimiters
     // elsewhere runs it not (EDbError, ClientCharsetChanged). Empty: the text was not checked.
+    // kUncheckedCharset: it needed a check while no session lived to say its set, and runs
+    // only in a session whose set's characters never end in an ASCII byte.
     void SetCheckedClientCharset(QByteArray name) { m_checkedCharset = std::move(name); }
+    static constexpr char kUncheckedCharset[] = "?";
     // The last run refused the statement so.
     bool ClientCharsetChanged() const { return m_charsetChanged; }
 

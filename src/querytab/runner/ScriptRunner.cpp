@@ -621,8 +621,6 @@ QString TScriptRunner::SessionReadsStatementOtherwise(QByteArray *Checked) const
     // the last statement of any tab, file or run: a run's first statement is read in the set
     // an earlier run or the login's autoscript chose.
     const QByteArray session = conn->ClientCharsetName();
-    if (session.isEmpty())
-        return {};
     // A file's last statement left open takes in the text after it: each file's part of the
     // statement's text counts (its positions 1-based and inclusive, a part's 0-based and its
     // end exclusive).
@@ -635,6 +633,13 @@ QString TScriptRunner::SessionReadsStatementOtherwise(QByteArray *Checked) const
         // bytes go out as it holds them, and the Windows-1252 guess is only a guess.
         if (!part.Head && !SourceCharset(C.Host.FileEncoding()) && !C.Host.FileReadAsAnsi())
             continue;
+        // No session says its set (a lost one not yet made again, or a driver that never
+        // says): the query decides once the worker holds the session it runs in.
+        if (session.isEmpty()) {
+            if (Checked)
+                *Checked = TDbQuery::kUncheckedCharset;
+            return {};
+        }
         if (const QString set = SessionReadsOtherwise(
                 S.CurrStatementText, session, Protocol() == QLatin1String("MYSQL"),
                 DeclaredSetOf(part.Head, part.Head ? part.Encoding : C.Host.FileEncoding()));
