@@ -52,6 +52,10 @@ protected:
                                       : QStringLiteral("v varchar(20) character set utf8mb4"));
     }
     // The bytes of its column v, in UTF-8, as the client reads them.
+    // The run ended failing on the SJIS statement: the victim table is still there (empty) and
+    // nothing was stored in table.
+    static void ExpectRefusedWhole(Kind kind, const QString &server, const QByteArray &victim,
+                                   const QByteArray &table, const ProgramRun::TResult &run);
     static std::string StoredHex(Kind kind, const QString &server, const QString &table)
     {
         const QString sql = kind == Kind::Pg
@@ -145,6 +149,17 @@ protected:
 std::string Said(const ProgramRun::TResult &run)
 {
     return (run.Output + run.Errors).toStdString();
+}
+
+void ProgramSessionCharset::ExpectRefusedWhole(Kind kind, const QString &server,
+                                               const QByteArray &victim, const QByteArray &table,
+                                               const ProgramRun::TResult &run)
+{
+    EXPECT_EQ(Client(kind, server, "select count(*) from " + victim + ";\n").toStdString(), "0\n")
+        << Said(run);
+    EXPECT_NE(run.ExitCode, 0) << Said(run);
+    EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
+    EXPECT_EQ(StoredHex(kind, server, table), "") << Said(run);
 }
 
 // A bound value is stored as itself and nothing in it runs as SQL, whatever character set the
@@ -778,12 +793,7 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
                     " values ('after');\n",
                 c.ByLogin ? QString::fromLatin1(c.Choose) : QString());
         ASSERT_TRUE(run.Ended) << Said(run);
-        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
-                  "0\n")
-            << Said(run);
-        EXPECT_NE(run.ExitCode, 0) << Said(run);
-        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
-        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+        ExpectRefusedWhole(c.Server, server, victim, table, run);
     }
 }
 
@@ -819,12 +829,7 @@ TEST_F(ProgramSessionCharset, ASessionMadeAgainRunsNoTextCutForTheLostOne)
                     "insert into " + table + " values ('after');\n",
                 QString::fromLatin1(c.Login));
         ASSERT_TRUE(run.Ended) << Said(run);
-        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
-                  "0\n")
-            << Said(run);
-        EXPECT_NE(run.ExitCode, 0) << Said(run);
-        EXPECT_TRUE(run.Errors.contains(QLatin1String("sjis"), Qt::CaseInsensitive)) << Said(run);
-        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
+        ExpectRefusedWhole(c.Server, server, victim, table, run);
     }
 }
 
