@@ -313,10 +313,11 @@ TEST_F(DbMysql, TransactionsAndIsolation)
     EXPECT_EQ(count->Fields(0)->AsInteger(), 2);
 }
 
-// After a procedure call the session's time zone is unknown and asked before the next query.
-// The question leaves what the user's session holds alone: a query reading the last
-// statement's count, warnings or found rows reads that statement's, an XA branch between
-// END and its end goes on, locked tables stay locked.
+// After a procedure call the session's time zone is unknown and asked before the next query;
+// after a query of TIMESTAMP values it is asked again. Neither question touches what the
+// user's session holds: a query reading the last statement's count, warnings or found rows
+// reads that statement's, an XA branch between END and its end goes on, locked tables stay
+// locked.
 TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
 {
     const QString t = CreateTable("tvm_my_tzq", QStringLiteral("id int primary key, x int"));
@@ -325,6 +326,13 @@ TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
     DbTest::Ddl(*conn, QStringLiteral("CREATE PROCEDURE %1() BEGIN END").arg(p));
     DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 1), (2, 2)").arg(t));
     const QString call = QStringLiteral("CALL %1()").arg(p);
+    const QString z = CreateTable("tvm_my_tzs", QStringLiteral("id int primary key, ts "
+                                                               "timestamp null"));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, '2024-01-02 10:00:00'), "
+                                      "(2, NULL), (3, NULL)")
+                           .arg(z));
+    const QString stamps = QStringLiteral("SELECT id, ts, CAST('x' AS int) FROM %1").arg(z);
+    const QString zone = QStringLiteral("SET time_zone = '+00:00'");
     struct Case
     {
         QStringList before;
@@ -345,6 +353,12 @@ TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
          QStringLiteral("SELECT count(*) FROM %1").arg(t), "2"},
         {{QStringLiteral("LOCK TABLES %1 READ").arg(t), call},
          QStringLiteral("SELECT count(*) FROM %1").arg(t), "2"},
+        {{zone, stamps}, "SELECT FOUND_ROWS()", "3"},
+        {{zone, stamps}, "SHOW COUNT(*) WARNINGS", "3"},
+        {{zone, QStringLiteral("SELECT SQL_CALC_FOUND_ROWS id, ts FROM %1 LIMIT 1").arg(z)},
+         "SELECT FOUND_ROWS()", "3"},
+        {{zone, QStringLiteral("LOCK TABLES %1 READ").arg(z), stamps},
+         QStringLiteral("SELECT count(*) FROM %1").arg(z), "3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query.toStdString());
@@ -358,11 +372,10 @@ TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
     }
 }
 
-// FAULT (not fixed): a query whose stored function reads ROW_COUNT() (or FOUND_ROWS(), the
-// warnings) reads the count of the session's "SELECT @@time_zone", asked before it while the
-// zone is unknown after a CALL: -1, where the mariadb client gives the UPDATE's 2. The text
-// names only the function, so the question is not held back as for "SELECT ROW_COUNT()".
-TEST_F(DbMysql, DISABLED_AStoredFunctionReadsTheCountOfTheUsersLastStatement)
+// A query's stored function may read ROW_COUNT() (or FOUND_ROWS(), the warnings): while the
+// zone is unknown after a CALL, the zone is not asked before a query that may call one, which
+// read -1 (the question's count) where the mariadb client gives the UPDATE's 2.
+TEST_F(DbMysql, AStoredFunctionReadsTheCountOfTheUsersLastStatement)
 {
     const QString t = CreateTable("tvm_my_tzr", QStringLiteral("id int primary key, x int"));
     const QString p = UniqueName("tvm_my_tzp");

@@ -242,7 +242,9 @@ protected:
     // For each change of the session's zone, run in the tab after "+00:00" and before a query
     // of TIMESTAMP values: the INSERT script of that query either replays the same instants
     // with the mariadb client or is refused; it never states another zone than its texts are in.
-    void ReplayTimeStampsAfter(const QStringList &Changes)
+    void ReplayTimeStampsAfter(const QStringList &Changes,
+                               const QString &Query = QStringLiteral("select id, ts from %1 "
+                                                                     "order by id"))
     {
         const Kind kind = B().kind;
         if (kind != Kind::Mysql)
@@ -263,17 +265,16 @@ protected:
         for (const QString &change : Changes) {
             SCOPED_TRACE(change.toStdString());
             Run(QStringLiteral("set session_track_system_variables = default;\r\n"
-                               "set time_zone = '+00:00';\r\n%1;\r\nselect id, ts from %2 "
-                               "order by id;\r\n")
+                               "set time_zone = '+00:00';\r\n%1;\r\n%2;\r\n")
                     .arg(QString(change).replace(QStringLiteral("; "), QStringLiteral(";\r\n")),
-                         table));
+                         Query.arg(table)));
             ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
             DbTest::Ddl(Conn(), QStringLiteral("delete from %1").arg(copy));
             QString script;
             try {
                 script = InsertScript(QStringLiteral("moved.sql"));
             } catch (const Exception &e) {
-                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Column ts holds TIMESTAMP")))
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Column ts holds")))
                     << e.Message().toStdString();
                 continue;
             }
@@ -1023,13 +1024,12 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowZonesChangedOutOfSight)
     });
 }
 
-// FAULT (not fixed): a stored function's SET time_zone inside a query is never noted: neither
-// the statement's text nor the answer's start shows it, and noting the server's report with
-// the rows' end does not catch it either (nor is one made with tracking off). The next
-// result's TIMESTAMP columns keep the zone from before ("+00:00") while their texts are in the
-// function's "+05:00": the script states "+00:00" and replays every instant five hours late
-// (2038-01-19 08:14:07 is refused as out of range).
-TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
+// A stored function's SET time_zone is seen neither in the statement's text nor in the
+// server's answer. Asked again once the rows are read, the zone tells whether they were shown
+// in the one noted before them: a function run before the query (with tracking on or off) or
+// by the query itself leaves its TIMESTAMP columns in no known zone, and the export is refused
+// where it wrote "+00:00" and the instants replayed five hours late.
+TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
 {
     if (B().kind != Kind::Mysql)
         GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
@@ -1042,6 +1042,8 @@ TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
         "select " + function + "()",
         "set session_track_system_variables = ''; select " + function + "()",
     });
+    ReplayTimeStampsAfter({"do 0"}, "select id, ts from %1 where " + function +
+                                        "() = 1 order by id");
 }
 
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the

@@ -359,7 +359,9 @@ QString TInsertStmtExport::ScriptTimeZone(const QList<int> &Cols) const
         if (z->isEmpty())
             throw EExportError(
                 QStringLiteral("Column %1 holds time stamps whose time zone is not known here, "
-                               "so their texts cannot be replayed exactly. Run the query after "
+                               "so their texts cannot be replayed exactly: the session's zone "
+                               "may have changed while they were read, or the server does not "
+                               "report it (session_track_system_variables). Run the query after "
                                "SET time_zone = '+00:00' and export again.")
                     .arg(FGrid->GetFieldName(c)));
         throw EExportError(

@@ -67,6 +67,7 @@ void TDbDataSet::InitColumns(const QVector<TDbColumnDesc> &columns, bool ValueCl
 void TDbDataSet::FollowColumnTypes(const QVector<TDbColumnDesc> &columns)
 {
     for (int i = 0; i < columns.size() && i < int(m_fields.size()); ++i) {
+        m_fields[size_t(i)]->SetTimeZone(columns[i].TimeZone);
         if (m_fields[size_t(i)]->DataType() == columns[i].DataType &&
             m_fields[size_t(i)]->Desc().AnyClass == columns[i].AnyClass)
             continue;

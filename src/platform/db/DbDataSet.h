@@ -145,7 +145,8 @@ protected:
     // ValueClasses: the store keeps each row's storage classes too (IDbCursor).
     void InitColumns(const QVector<TDbColumnDesc> &columns, bool ValueClasses = false);
     // Follows columns whose type the cursor changed while fetching (a value that did not fit
-    // made it text); the store already holds them so.
+    // made it text); the store already holds them so. Takes the zone each column's values
+    // turned out to be shown in.
     void FollowColumnTypes(const QVector<TDbColumnDesc> &columns);
     void ResetPosition();
     int CurrentRow() const { return m_current; } // 0-based, -1 when none

@@ -21,6 +21,8 @@ public:
     TDbDataSet *DataSet() const { return m_dataSet; }
     int Index() const { return m_index; } // 0-based position in the data set
     const TDbColumnDesc &Desc() const { return m_desc; }
+    // The zone its values turned out to be shown in once every row was read.
+    void SetTimeZone(const QString &zone) { m_desc.TimeZone = zone; }
     const QString &FieldName() const { return m_desc.Name; }
     QString DisplayName() const { return m_displayLabel.isEmpty() ? m_desc.Name : m_displayLabel; }
     void SetDisplayLabel(const QString &label) { m_displayLabel = label; }

@@ -477,8 +477,9 @@ std::exception_ptr TDbQuery::StoreRows(IDbCursor &cursor, const TRowHook &hook,
         Close();
         throw;
     }
-    FollowColumnTypes(cursor.Columns());
+    // After Close: a backend may learn more of its columns once the rest is dropped.
     cursor.Close();
+    FollowColumnTypes(cursor.Columns());
     m_rowsDropped = cursor.RowsDiscarded();
     m_rowsAffected = m_store->RowCount();
     m_headerRows = cursor.HeaderRows();

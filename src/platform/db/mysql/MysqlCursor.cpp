@@ -115,6 +115,7 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
                 if (MYSQL_RES *r = api.useResult(my))
                     api.freeResult(r);
             }
+            m_session.ProveResultZone(m_columns);
             break;
         }
         const unsigned long *lengths = api.fetchLengths(m_res);
@@ -172,6 +173,7 @@ void TMysqlCursor::Close() noexcept
     if (!m_done) {
         Drain();
         m_done = true;
+        m_session.ProveResultZone(m_columns);
     }
     m_session.CursorClosed(this);
 }

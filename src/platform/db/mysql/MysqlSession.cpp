@@ -4,6 +4,7 @@
 #include "MysqlCursor.h"
 #include "MysqlLongValues.h"
 #include "MysqlStmtCursor.h"
+#include "MysqlStoredCalls.h"
 #include "MysqlTypes.h"
 
 #include "platform/db/DbBufferedCursor.h"
@@ -341,11 +342,38 @@ bool TMysqlSession::ReadsLastStatement(const QString &sql)
 
 QString TMysqlSession::ResultTimeZone() const
 {
+    return ShownZone(m_resultTimeZone);
+}
+
+QString TMysqlSession::ShownZone(const QString &zone) const
+{
     // The server's own zone is an offset only where it is UTC.
-    if (m_resultTimeZone.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0)
+    if (zone.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0)
         return m_systemTimeZone == u"UTC" ? QStringLiteral("+00:00")
                                           : QStringLiteral("SYSTEM (%1)").arg(m_systemTimeZone);
-    return m_resultTimeZone;
+    return zone;
+}
+
+void TMysqlSession::ProveResultZone(QVector<TDbColumnDesc> &columns) noexcept
+{
+    const auto zoned = [](const TDbColumnDesc &c) {
+        return c.TypeName == u"TIMESTAMP" && !c.TimeZone.isEmpty();
+    };
+    if (std::none_of(columns.begin(), columns.end(), zoned))
+        return;
+    // Setting the zone to itself makes the server report it, and leaves FOUND_ROWS(), the
+    // warnings and the diagnostics of the user's query as they were (a SELECT would reset
+    // FOUND_ROWS()). A server that does not track time_zone says nothing: the zone is unknown.
+    static const char sql[] = "SET @@session.time_zone = @@session.time_zone";
+    m_zoneReported = false;
+    if (m_my && !m_lost && !m_xaPrepared && m_api->realQuery(m_my, sql, sizeof sql - 1) == 0)
+        NoteCharsets();
+    if (!m_zoneReported)
+        m_zoneUnknown = true;
+    const QString now = m_zoneReported ? ShownZone(m_timeZone) : QString();
+    for (TDbColumnDesc &c : columns)
+        if (zoned(c) && c.TimeZone != now)
+            c.TimeZone.clear();
 }
 
 bool TMysqlSession::MaySetCharsets(const QByteArray &sql)
@@ -853,8 +881,10 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     }
     // Time stamps come in the session's zone, known before a statement that may change it
     // while its rows come. Where it is unknown, it is asked before a query that does not read
-    // what the question resets (the last statement's counts and warnings).
-    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql))
+    // what the question resets (the last statement's counts and warnings), itself or through
+    // a stored function it may call; otherwise its rows' zone stays unknown.
+    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql) &&
+        !MysqlStoredCalls::MayCall(sql))
         AskTimeZone();
     m_resultTimeZone = MaySetTimeZone(text) || m_zoneUnknown ? QString() : m_timeZone;
     m_zoneReported = false;

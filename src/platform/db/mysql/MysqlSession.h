@@ -113,6 +113,10 @@ public:
     // "+00:00" for the server's own zone where that is UTC), the name the session set
     // ("Europe/Moscow", "SYSTEM (MSK)"), or empty when the statement may change it itself.
     QString ResultTimeZone() const;
+    // Once a result's rows are all read: the zone is asked again, and its TIMESTAMP columns
+    // keep theirs only where it is still that one (a stored function the query called may have
+    // changed it, which neither the text nor the server's answer shows). Never throws.
+    void ProveResultZone(QVector<TDbColumnDesc> &columns) noexcept;
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
 
@@ -142,6 +146,8 @@ private:
     static bool ReadsLastStatement(const QString &sql);
     // Reads the session's time zone from the server; it stays unknown where that fails.
     void AskTimeZone();
+    // The zone TIMESTAMP values are shown in when the session's time_zone is zone.
+    QString ShownZone(const QString &zone) const;
     // Reads the session's character sets from the server.
     void AskCharsets();
     // Reads the session's sql_mode from the server, which a script may have changed: whether

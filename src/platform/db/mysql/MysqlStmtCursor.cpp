@@ -167,6 +167,7 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
                 throw;
             }
             Release();
+            m_session.ProveResultZone(m_columns);
             break;
         }
         try {
@@ -229,6 +230,8 @@ void TMysqlStmtCursor::Close() noexcept
         }
         while (m_session.Api().stmtNextResult(m_stmt) == 0) {
         }
+        Release();
+        m_session.ProveResultZone(m_columns);
     }
     Release();
     m_session.CursorClosed(this);

@@ -1,0 +1,31 @@
+// Which statement texts may call a stored function (whose reads of the last statement's
+// counts, and changes of the session, no text shows).
+#include "platform/db/mysql/MysqlStoredCalls.h"
+
+#include <gtest/gtest.h>
+
+TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStoredFunction)
+{
+    const struct
+    {
+        const char *sql;
+        bool calls;
+    } cases[] = {
+        {"select id, ts from t order by id", false},
+        {"select count(*), max(ts) from t where id in (1, 2) and exists (select 1)", false},
+        {"SELECT DATE_FORMAT(ts, '%Y'), CAST(id AS char) FROM t GROUP BY id", false},
+        {"select * from t where (a or b) and c not in(1)", false},
+        {"select f()", true},
+        {"select id from t where my_check(id) = 1", true},
+        {"select F (id) from t", true},
+        {"select f/* c */(1)", true},
+        {"select db.now()", true},
+        {"select `db` . `count`(1)", true},
+        {"select `f`(1)", true},
+        {"select fünf(1)", true},
+        {"select 'f(' from t", true}, // a literal's text over-counts
+        {"select row_count()", true}, // not built in here: only counts once too often
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;
+}
