@@ -882,11 +882,14 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // Time stamps come in the session's zone, known before a statement that may change it
     // while its rows come. Where it is unknown, it is asked before a query that does not read
     // what the question resets (the last statement's counts and warnings), itself or through
-    // a stored function it may call; otherwise its rows' zone stays unknown.
-    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql) &&
-        !MysqlStoredCalls::MayCall(sql))
+    // a stored function. Such a function may also move the zone, even for one row and back
+    // for the next, which neither the server's answer nor the zone once the rows are read
+    // shows: a statement that may call one has its time stamps in no known zone.
+    const bool callsStored = MysqlStoredCalls::MayCall(sql);
+    const bool mayMoveZone = callsStored || MaySetTimeZone(text);
+    if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql) && !callsStored)
         AskTimeZone();
-    m_resultTimeZone = MaySetTimeZone(text) || m_zoneUnknown ? QString() : m_timeZone;
+    m_resultTimeZone = mayMoveZone || m_zoneUnknown ? QString() : m_timeZone;
     m_zoneReported = false;
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
@@ -894,7 +897,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                });
     if (std::unique_ptr<IDbCursor> binary = ExecuteForSingles(text)) {
         // A procedure may set the zone; its answer is read with its rows.
-        m_zoneUnknown = m_zoneUnknown || MaySetTimeZone(text);
+        m_zoneUnknown = m_zoneUnknown || mayMoveZone;
         m_active = binary.get();
         return binary;
     }
@@ -907,7 +910,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // says nothing of a change: it is asked, once the statement's answer has been read (before
     // the next statement where rows come first).
     m_charsetsUnknown = !reported && MaySetCharsets(text);
-    m_zoneUnknown = m_zoneReported ? false : m_zoneUnknown || MaySetTimeZone(text);
+    m_zoneUnknown = m_zoneReported ? false : m_zoneUnknown || mayMoveZone;
     if (m_api->fieldCount(m_my) == 0 && !m_api->moreResults(m_my)) {
         if (std::exchange(m_charsetsUnknown, false))
             AskCharsets();
