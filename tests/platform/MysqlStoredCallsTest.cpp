@@ -25,6 +25,16 @@ TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStore
         {"select fünf(1)", true},
         {"select 'f(' from t", true}, // a literal's text over-counts
         {"select row_count()", true}, // not built in here: only counts once too often
+        // Names the server calls a stored function by, unqualified.
+        {"select of(1)", true},
+        {"select lateral(1)", true},
+        {"select escape(1)", true},
+        {"select id from t where against(id)", true},
+        {"select 2day(1)", true}, // a name may begin with digits
+        {"select f -- now\n(1)", true},
+        {"select f #sum\n(1)", true},
+        {"select \"f\"(1)", true}, // ANSI_QUOTES
+        {"select ts -- max (ts)\nfrom t", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;

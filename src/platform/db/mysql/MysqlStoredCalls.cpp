@@ -6,6 +6,8 @@
 namespace {
 // Keywords a "(" may follow, and functions the server builds in that are common in queries.
 // A built-in function missing here only makes a statement count as calling a stored one.
+// Not here: LATERAL, OF, AGAINST and ESCAPE, which the server takes for a stored function's
+// name before "(" (so MATCH ... AGAINST (...) counts as a call).
 const QSet<QString> &BuiltIn()
 {
     static const QSet<QString> names = [] {
@@ -14,10 +16,10 @@ const QSet<QString> &BuiltIn()
              {// keywords
               "ALL", "AND", "ANY", "AS", "BETWEEN", "BY", "CASE", "DISTINCT", "DIV", "ELSE",
               "EXCEPT", "EXISTS", "FROM", "HAVING", "IN", "INTERSECT", "INTERVAL", "IS", "JOIN",
-              "LATERAL", "LIKE", "LIMIT", "MOD", "NOT", "OF", "ON", "OR", "OVER", "PARTITION",
+              "LIKE", "LIMIT", "MOD", "NOT", "ON", "OR", "OVER", "PARTITION",
               "RECURSIVE", "REGEXP", "RLIKE", "ROW", "SELECT", "SOME", "THEN", "UNION", "USING",
               "VALUE", "VALUES", "WHEN", "WHERE", "WINDOW", "WITH", "XOR", "INTO", "OFFSET",
-              "RETURNING", "SET", "FOR", "AGAINST", "MATCH", "ESCAPE", "BINARY", "COLLATE",
+              "RETURNING", "SET", "FOR", "MATCH", "BINARY", "COLLATE",
               // aggregates and window functions
               "AVG", "BIT_AND", "BIT_OR", "BIT_XOR", "COUNT", "GROUP_CONCAT", "JSON_ARRAYAGG",
               "JSON_OBJECTAGG", "MAX", "MIN", "STD", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "SUM",
@@ -59,16 +61,19 @@ const QSet<QString> &BuiltIn()
 
 bool MysqlStoredCalls::MayCall(const QString &sql)
 {
-    // A name, bare or quoted and possibly after "db.", then "(" (blanks and comments between
-    // are allowed for a stored function).
+    // A name, bare or quoted ("..." under ANSI_QUOTES; a bare one may begin with digits) and
+    // possibly after "db.", then "(" (blanks and comments of each kind between are allowed for
+    // a stored function).
     static const QRegularExpression call(
-        QStringLiteral("(\\.\\s*)?(`(?:[^`]|``)*`|[A-Za-z_$\\x{80}-\\x{FFFF}][\\w$\\x{80}-\\x{FFFF}]*)"
-                       "(?:\\s|/\\*.*?\\*/)*\\("),
+        QStringLiteral("(\\.\\s*)?(`(?:[^`]|``)*`|\"(?:[^\"]|\"\")*\"|"
+                       "(?<![\\w$\\x{80}-\\x{FFFF}])[\\w$\\x{80}-\\x{FFFF}]+)"
+                       "(?:\\s|/\\*.*?\\*/|--(?=\\s)[^\\n]*+|#[^\\n]*+)*\\("),
         QRegularExpression::DotMatchesEverythingOption);
     for (auto it = call.globalMatch(sql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString name = m.captured(2);
-        if (m.capturedLength(1) > 0 || name.startsWith(u'`') || !BuiltIn().contains(name.toUpper()))
+        if (m.capturedLength(1) > 0 || name.startsWith(u'`') || name.startsWith(u'"') ||
+            !BuiltIn().contains(name.toUpper()))
             return true;
     }
     return false;
