@@ -376,7 +376,8 @@ TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
 // zone is unknown after a CALL, the zone is not asked before a query that may call one, which
 // read -1 (the question's count) where the mariadb client gives the UPDATE's 2. The server
 // calls a stored function by names it also knows as keywords (of, escape), by a name that
-// begins with digits, and across a comment of any kind before "(".
+// begins with digits, across a comment of any kind before "(", inside a /*! */ comment, and by
+// a built-in's name (now) with a blank before "(".
 TEST_F(DbMysql, AStoredFunctionReadsTheCountOfTheUsersLastStatement)
 {
     const QString t = CreateTable("tvm_my_tzr", QStringLiteral("id int primary key, x int"));
@@ -384,7 +385,8 @@ TEST_F(DbMysql, AStoredFunctionReadsTheCountOfTheUsersLastStatement)
     const QString f = UniqueName("tvm_my_tzf");
     const QString digits = QStringLiteral("2day");
     drops << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p);
-    for (const QString &name : {f, QStringLiteral("of"), QStringLiteral("escape"), digits}) {
+    for (const QString &name :
+         {f, QStringLiteral("of"), QStringLiteral("escape"), digits, QStringLiteral("now")}) {
         drops << QStringLiteral("DROP FUNCTION IF EXISTS `%1`").arg(name);
         DbTest::Ddl(
             *conn,
@@ -396,7 +398,8 @@ TEST_F(DbMysql, AStoredFunctionReadsTheCountOfTheUsersLastStatement)
          {QStringLiteral("SELECT %1()").arg(f), QStringLiteral("SELECT of()"),
           QStringLiteral("SELECT escape()"), QStringLiteral("SELECT %1()").arg(digits),
           QStringLiteral("SELECT %1 -- now\n()").arg(f),
-          QStringLiteral("SELECT %1 #max\n()").arg(f)}) {
+          QStringLiteral("SELECT %1 #max\n()").arg(f),
+          QStringLiteral("SELECT /*! %1 */ ()").arg(f), QStringLiteral("SELECT now ()")}) {
         SCOPED_TRACE(query.toStdString());
         conn->ExecuteDirect(QStringLiteral("CALL %1()").arg(p));
         conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET x = x + 1").arg(t));

@@ -34,7 +34,12 @@ TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStore
         {"select f -- now\n(1)", true},
         {"select f #sum\n(1)", true},
         {"select \"f\"(1)", true}, // ANSI_QUOTES
-        {"select ts -- max (ts)\nfrom t", false},
+        {"select ts -- max(ts)\nfrom t", false},
+        {"select /*! f */ (1)", true}, // the server runs what these comments hold
+        {"select /*M!100000 f*/(1)", true},
+        // A built-in's name with a blank or a comment before "(" calls a stored function.
+        {"select now (), count/**/(1), substring\n(1)", true},
+        {"select max (ts) from t", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;
