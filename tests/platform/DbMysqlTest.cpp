@@ -451,6 +451,28 @@ TEST_F(DbMysql, DISABLED_ProvingTheZoneOfTimeStampsKeepsTheRowCountOfTheSelect)
     EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("-1"));
 }
 
+// A stored function that returns a TIMESTAMP and sets the zone, run as a procedure with its
+// result kept, shows its value in the zone it set: the result's column is in no known zone
+// (it said the zone noted before the call, and an INSERT script stated "+00:00" for a text in
+// "+05:00").
+TEST_F(DbMysql, AStoredFunctionsTimeStampIsInTheZoneItSet)
+{
+    const QString fn = UniqueName("tvm_my_tsf");
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+    DbTest::Ddl(*conn, QStringLiteral("CREATE FUNCTION %1() RETURNS timestamp BEGIN SET "
+                                      "time_zone = '+05:00'; RETURN TIMESTAMP'2024-01-02 "
+                                      "10:00:00'; END")
+                           .arg(fn));
+    conn->ExecuteDirect(QStringLiteral("SET time_zone = '+00:00'"));
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    f.Open();
+    ASSERT_EQ(f.RecordCount(), 1);
+    EXPECT_EQ(f.Fields(0)->Desc().TypeName, QStringLiteral("TIMESTAMP"));
+    EXPECT_EQ(f.Fields(0)->AsString(), QStringLiteral("2024-01-02 10:00:00"));
+    EXPECT_EQ(f.Fields(0)->Desc().TimeZone, QString());
+}
+
 TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)
 {
     // (MySQL knows no INSERT ... DEFAULT VALUES.)
