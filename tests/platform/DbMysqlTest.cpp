@@ -374,23 +374,103 @@ TEST_F(DbMysql, TheTimeZoneQuestionKeepsTheSessionsState)
 
 // A query's stored function may read ROW_COUNT() (or FOUND_ROWS(), the warnings): while the
 // zone is unknown after a CALL, the zone is not asked before a query that may call one, which
-// read -1 (the question's count) where the mariadb client gives the UPDATE's 2.
+// read -1 (the question's count) where the mariadb client gives the UPDATE's 2. The server
+// calls a stored function by names it also knows as keywords (of, escape), by a name that
+// begins with digits, across a comment of any kind before "(", inside a /*! */ comment, and by
+// a built-in's name (now) with a blank before "(".
 TEST_F(DbMysql, AStoredFunctionReadsTheCountOfTheUsersLastStatement)
 {
     const QString t = CreateTable("tvm_my_tzr", QStringLiteral("id int primary key, x int"));
     const QString p = UniqueName("tvm_my_tzp");
     const QString f = UniqueName("tvm_my_tzf");
-    drops << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p)
+    const QString digits = QStringLiteral("2day");
+    drops << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p);
+    for (const QString &name :
+         {f, QStringLiteral("of"), QStringLiteral("escape"), digits, QStringLiteral("now")}) {
+        drops << QStringLiteral("DROP FUNCTION IF EXISTS `%1`").arg(name);
+        DbTest::Ddl(
+            *conn,
+            QStringLiteral("CREATE FUNCTION `%1`() RETURNS int RETURN ROW_COUNT()").arg(name));
+    }
+    DbTest::Ddl(*conn, QStringLiteral("CREATE PROCEDURE %1() BEGIN END").arg(p));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 1), (2, 2)").arg(t));
+    for (const QString &query :
+         {QStringLiteral("SELECT %1()").arg(f), QStringLiteral("SELECT of()"),
+          QStringLiteral("SELECT escape()"), QStringLiteral("SELECT %1()").arg(digits),
+          QStringLiteral("SELECT %1 -- now\n()").arg(f),
+          QStringLiteral("SELECT %1 #max\n()").arg(f),
+          QStringLiteral("SELECT /*! %1 */ ()").arg(f), QStringLiteral("SELECT now ()")}) {
+        SCOPED_TRACE(query.toStdString());
+        conn->ExecuteDirect(QStringLiteral("CALL %1()").arg(p));
+        conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET x = x + 1").arg(t));
+        auto q = Query(query);
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("2"));
+    }
+}
+
+// DISABLED: a view whose definition calls the function shows no call in the query's text:
+// after a CALL, "SELECT n FROM v" is preceded by the zone question, and the function reads its
+// -1 where the mariadb client gives the UPDATE's 2. Not asking before a query of any table
+// (which may be a view) would leave every such query's TIMESTAMP columns in no known zone.
+TEST_F(DbMysql, DISABLED_AViewsStoredFunctionReadsTheCountOfTheUsersLastStatement)
+{
+    const QString t = CreateTable("tvm_my_tzv", QStringLiteral("id int primary key, x int"));
+    const QString p = UniqueName("tvm_my_tzp");
+    const QString f = UniqueName("tvm_my_tzf");
+    const QString v = UniqueName("tvm_my_tzw");
+    drops << QStringLiteral("DROP VIEW IF EXISTS %1").arg(v)
+          << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(p)
           << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(f);
     DbTest::Ddl(*conn, QStringLiteral("CREATE PROCEDURE %1() BEGIN END").arg(p));
-    DbTest::Ddl(*conn, QStringLiteral("CREATE FUNCTION %1() RETURNS int RETURN ROW_COUNT()")
-                           .arg(f));
+    DbTest::Ddl(*conn,
+                QStringLiteral("CREATE FUNCTION %1() RETURNS int RETURN ROW_COUNT()").arg(f));
+    DbTest::Ddl(*conn, QStringLiteral("CREATE VIEW %1 AS SELECT %2() AS n").arg(v, f));
     DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, 1), (2, 2)").arg(t));
     conn->ExecuteDirect(QStringLiteral("CALL %1()").arg(p));
     conn->ExecuteDirect(QStringLiteral("UPDATE %1 SET x = x + 1").arg(t));
-    auto q = Query(QStringLiteral("SELECT %1()").arg(f));
+    auto q = Query(QStringLiteral("SELECT n FROM %1").arg(v));
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("2"));
+}
+
+// DISABLED: once a query's TIMESTAMP rows are read, the zone is proven with SET time_zone,
+// which makes ROW_COUNT() 0 where the mariadb client gives -1 after the SELECT. A SELECT of the
+// zone would keep -1 but reset FOUND_ROWS() (which TheTimeZoneQuestionKeepsTheSessionsState
+// holds); no statement the server tracks keeps both.
+TEST_F(DbMysql, DISABLED_ProvingTheZoneOfTimeStampsKeepsTheRowCountOfTheSelect)
+{
+    const QString z = CreateTable("tvm_my_tzc", QStringLiteral("id int primary key, ts "
+                                                               "timestamp null"));
+    DbTest::Ddl(*conn, QStringLiteral("INSERT INTO %1 VALUES (1, '2024-01-02 10:00:00')").arg(z));
+    conn->ExecuteDirect(QStringLiteral("SET time_zone = '+00:00'"));
+    auto stamps = Query(QStringLiteral("SELECT id, ts FROM %1").arg(z));
+    stamps->Open();
+    auto q = Query(QStringLiteral("SELECT ROW_COUNT()"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("-1"));
+}
+
+// A stored function that returns a TIMESTAMP and sets the zone, run as a procedure with its
+// result kept, shows its value in the zone it set: the result's column is in no known zone
+// (it said the zone noted before the call, and an INSERT script stated "+00:00" for a text in
+// "+05:00").
+TEST_F(DbMysql, AStoredFunctionsTimeStampIsInTheZoneItSet)
+{
+    const QString fn = UniqueName("tvm_my_tsf");
+    drops.append(QStringLiteral("DROP FUNCTION IF EXISTS ") + fn);
+    DbTest::Ddl(*conn, QStringLiteral("CREATE FUNCTION %1() RETURNS timestamp BEGIN SET "
+                                      "time_zone = '+05:00'; RETURN TIMESTAMP'2024-01-02 "
+                                      "10:00:00'; END")
+                           .arg(fn));
+    conn->ExecuteDirect(QStringLiteral("SET time_zone = '+00:00'"));
+    TDbStoredProc f(conn.get());
+    f.SetStoredProcName(fn);
+    f.Open();
+    ASSERT_EQ(f.RecordCount(), 1);
+    EXPECT_EQ(f.Fields(0)->Desc().TypeName, QStringLiteral("TIMESTAMP"));
+    EXPECT_EQ(f.Fields(0)->AsString(), QStringLiteral("2024-01-02 10:00:00"));
+    EXPECT_EQ(f.Fields(0)->Desc().TimeZone, QString());
 }
 
 TEST_F(DbMysql, ANewRecordWithNoValueSetIsARowOfDefaults)

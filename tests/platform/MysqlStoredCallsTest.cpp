@@ -25,6 +25,21 @@ TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStore
         {"select fünf(1)", true},
         {"select 'f(' from t", true}, // a literal's text over-counts
         {"select row_count()", true}, // not built in here: only counts once too often
+        // Names the server calls a stored function by, unqualified.
+        {"select of(1)", true},
+        {"select lateral(1)", true},
+        {"select escape(1)", true},
+        {"select id from t where against(id)", true},
+        {"select 2day(1)", true}, // a name may begin with digits
+        {"select f -- now\n(1)", true},
+        {"select f #sum\n(1)", true},
+        {"select \"f\"(1)", true}, // ANSI_QUOTES
+        {"select ts -- max(ts)\nfrom t", false},
+        {"select /*! f */ (1)", true}, // the server runs what these comments hold
+        {"select /*M!100000 f*/(1)", true},
+        // A built-in's name with a blank or a comment before "(" calls a stored function.
+        {"select now (), count/**/(1), substring\n(1)", true},
+        {"select max (ts) from t", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;

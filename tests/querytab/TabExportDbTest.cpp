@@ -1046,6 +1046,24 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
                                         "() = 1 order by id");
 }
 
+// DISABLED: a function that sets the zone for one row and sets it back for the next leaves the
+// session in the zone noted before the query, so the rows prove to be in it: the export goes
+// through, the script states "+00:00" and the first row, shown in "+05:00", replays five hours
+// late. Neither the server's answer nor the zone once the rows are read shows the change; a
+// view that calls the function shows no call in the text either.
+TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
+    const QString function = DbTest::UniqueName("tvm_mzr");
+    drops << QStringLiteral("drop function if exists %1").arg(function);
+    DbTest::Ddl(Conn(), QStringLiteral("create function %1(i integer) returns integer begin "
+                                       "if i = 1 then set time_zone = '+05:00'; "
+                                       "else set time_zone = '+00:00'; end if; return 1; end")
+                            .arg(function));
+    ReplayTimeStampsAfter({"do 0"}, "select id, ts from %1 where " + function + "(id) = 1");
+}
+
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
 // INSERT script writes every value in its class, so that sqlite3 reads back the same value of
 // the same class (typeof).

@@ -89,6 +89,11 @@ QVector<QVector<QVariant>> ReadAndClose(IDbCursor &cursor, QVector<TDbColumnDesc
     if (columns)
         *columns = cursor.Columns();
     QVector<QVector<QVariant>> rows = TDbBufferedCursor::ReadAll(cursor);
+    // The zone a column's time stamps turned out to be shown in is known once every row is
+    // read (a stored function may have changed it).
+    if (columns)
+        for (int i = 0; i < columns->size() && i < cursor.Columns().size(); ++i)
+            (*columns)[i].TimeZone = cursor.Columns()[i].TimeZone;
     cursor.Close();
     return rows;
 }
