@@ -239,9 +239,10 @@ protected:
         tab->ExportAdvanced(o);
         return LoadTextFile(o.Filename);
     }
-    // For each change of the session's zone, run in the tab after "+00:00" and before a query
-    // of TIMESTAMP values: the INSERT script of that query either replays the same instants
-    // with the mariadb client or is refused; it never states another zone than its texts are in.
+    // For each change of the session's zone (where "%1" names the table), run in the tab after
+    // "+00:00" and before a query of TIMESTAMP values: the INSERT script of that query either
+    // replays the same instants with the mariadb client or is refused; it never states another
+    // zone than its texts are in.
     void ReplayTimeStampsAfter(const QStringList &Changes,
                                const QString &Query = QStringLiteral("select id, ts from %1 "
                                                                      "order by id"))
@@ -266,7 +267,9 @@ protected:
             SCOPED_TRACE(change.toStdString());
             Run(QStringLiteral("set session_track_system_variables = default;\r\n"
                                "set time_zone = '+00:00';\r\n%1;\r\n%2;\r\n")
-                    .arg(QString(change).replace(QStringLiteral("; "), QStringLiteral(";\r\n")),
+                    .arg(QString(change)
+                             .replace(QStringLiteral("; "), QStringLiteral(";\r\n"))
+                             .replace(QStringLiteral("%1"), table),
                          Query.arg(table)));
             ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
             DbTest::Ddl(Conn(), QStringLiteral("delete from %1").arg(copy));
@@ -1046,12 +1049,11 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSets)
                                         "() = 1 order by id");
 }
 
-// DISABLED: a function that sets the zone for one row and sets it back for the next leaves the
-// session in the zone noted before the query, so the rows prove to be in it: the export goes
-// through, the script states "+00:00" and the first row, shown in "+05:00", replays five hours
-// late. Neither the server's answer nor the zone once the rows are read shows the change; a
-// view that calls the function shows no call in the text either.
-TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
+// A function that sets the zone for one row and sets it back for the next leaves the session
+// in the zone noted before the query, so the zone asked once the rows are read matches: a
+// query that may call a stored function has its time stamps in no known zone (the export went
+// through stating "+00:00", and the first row, shown in "+05:00", replayed five hours late).
+TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
 {
     if (B().kind != Kind::Mysql)
         GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
@@ -1062,6 +1064,26 @@ TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndR
                                        "else set time_zone = '+00:00'; end if; return 1; end")
                             .arg(function));
     ReplayTimeStampsAfter({"do 0"}, "select id, ts from %1 where " + function + "(id) = 1");
+}
+
+// FAULT (not fixed): the same function behind a view shows no call in the query's text, and
+// the zone once the rows are read is the one noted before them: the export states "+00:00"
+// for a first row shown in "+05:00".
+TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAViewsFunctionSetsAndRestores)
+{
+    if (B().kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
+    const QString function = DbTest::UniqueName("tvm_mzr");
+    const QString view = DbTest::UniqueName("tvm_mzv");
+    drops << QStringLiteral("drop view if exists %1").arg(view)
+          << QStringLiteral("drop function if exists %1").arg(function);
+    DbTest::Ddl(Conn(), QStringLiteral("create function %1(i integer) returns integer begin "
+                                       "if i = 1 then set time_zone = '+05:00'; "
+                                       "else set time_zone = '+00:00'; end if; return 1; end")
+                            .arg(function));
+    ReplayTimeStampsAfter({"create or replace view " + view + " as select id, ts from %1 "
+                           "where " + function + "(id) = 1"},
+                          "select id, ts from " + view);
 }
 
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
