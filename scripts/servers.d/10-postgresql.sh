@@ -4,7 +4,7 @@ pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 pg_dir=$scratch/pg
 mkdir -p "$pg_dir"
 chown postgres:postgres "$pg_dir"
-pg_port=$("$root/scripts/free-port.sh" 55432)
+pg_port=$("$root/scripts/free-port.sh" 25432)
 pg_password=tavrimoor_pw
 echo "$pg_password" >"$pg_dir/pw"
 chown postgres:postgres "$pg_dir/pw"

@@ -5,7 +5,7 @@
 my_dir=$scratch/mariadb
 mkdir -p "$my_dir/data"
 chown -R mysql:mysql "$my_dir"
-my_port=$("$root/scripts/free-port.sh" 53306)
+my_port=$("$root/scripts/free-port.sh" 23306)
 my_password=tavrimoor_pw
 mariadb-install-db --no-defaults --user=mysql --datadir="$my_dir/data" --auth-root-authentication-method=normal \
     --skip-test-db >"$my_dir/install.log" 2>&1 || { cat "$my_dir/install.log" >&2; exit 1; }

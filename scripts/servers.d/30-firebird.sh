@@ -10,7 +10,7 @@ cp "$fb_lib/plugins.conf" "$fb_dir/"
 fb_secdb=$(ls /var/lib/firebird/3.0/system/security3.fdb 2>/dev/null || true)
 [[ -n "$fb_secdb" ]] || { echo "Firebird security database template not found" >&2; exit 1; }
 cp "$fb_secdb" "$fb_dir/security3.fdb"
-fb_port=$("$root/scripts/free-port.sh" 53050)
+fb_port=$("$root/scripts/free-port.sh" 23050)
 fb_password=tavrimoor_pw
 cat >"$fb_dir/firebird.conf" <<CONF
 RemoteServicePort = $fb_port
