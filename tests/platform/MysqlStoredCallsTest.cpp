@@ -43,4 +43,10 @@ TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStore
     };
     for (const auto &c : cases)
         EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;
+    // A text too long to search counts as calling one.
+    const QString rows = QStringLiteral("(1, 'x'),").repeated(8000);
+    EXPECT_FALSE(MysqlStoredCalls::MayCall(QStringLiteral("insert into t values ") +
+                                           rows.left(9 * 6666) + QStringLiteral("(2, 'y')")));
+    EXPECT_TRUE(MysqlStoredCalls::MayCall(QStringLiteral("insert into t values ") + rows +
+                                          QStringLiteral("(2, 'y')")));
 }

@@ -71,6 +71,9 @@ const QSet<QString> &Functions()
 
 bool MysqlStoredCalls::MayCall(const QString &sql)
 {
+    // The search costs about 50 ms a megabyte, on every statement of a script.
+    if (sql.size() > 64 * 1024)
+        return true;
     // The server runs what a /*! ... */ or /*M! ... */ comment holds.
     static const QRegularExpression executable(QStringLiteral("/\\*M?!\\d*(.*?)\\*/"),
                                                QRegularExpression::DotMatchesEverythingOption);
