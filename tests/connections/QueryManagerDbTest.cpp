@@ -248,6 +248,7 @@ TEST(QueryManagerDb, ReconnectWaitsForARestartingServer)
     r = run(cancel);
     stop.join();
     EXPECT_NE(r.FeedbackType, fbComplete);
-    EXPECT_LT(waited.elapsed(), 2000);
+    // Unstopped, the pauses alone come to almost 8 s.
+    EXPECT_LT(waited.elapsed(), 5000);
     relay.Down(false);
 }

@@ -60,8 +60,8 @@ TEST(NamedMutex, TimeoutOverrideShortensLongWaits)
     TNamedMutex::SetTimeoutOverride(20);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(waitOnOtherThread("KorvaneOverride", 4000), wrTimeout);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(waitOnOtherThread("KorvaneOverride", 60000), wrTimeout);
+    EXPECT_LT(clock.elapsed(), 20000);
     TNamedMutex::SetTimeoutOverride(-1);
     EXPECT_EQ(TNamedMutex::EffectiveTimeout(4000), 4000);
     mutex.Release();

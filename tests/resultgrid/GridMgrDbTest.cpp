@@ -226,7 +226,7 @@ TEST_P(GridMgrDb, BusySessionRefusesRecordEditsAtOnceAndKeepsThemInEdit)
         held = true;
         cv.notify_all();
         // Let go in the end even so: an edit that waited for the lock fails, never hangs.
-        cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
+        cv.wait_for(l, std::chrono::seconds(30), [&] { return release; });
     });
     {
         std::unique_lock l(m);
@@ -272,7 +272,8 @@ TEST_P(GridMgrDb, BusySessionRefusesRecordEditsAtOnceAndKeepsThemInEdit)
         allow = true;
         mgr.StartRecordEdit(etDelete, TEditContext::ecUser, 3, allow);
         EXPECT_FALSE(allow) << source.Why;
-        EXPECT_LT(took.elapsed(), 1000) << source.Why;
+        // An edit that waited for the lock would take the holder's 30 s.
+        EXPECT_LT(took.elapsed(), 10000) << source.Why;
         ASSERT_EQ(dialogs.Messages().size() - before, 3) << source.Why;
         for (const auto &message : dialogs.Messages().mid(before))
             EXPECT_TRUE(message.text.startsWith(QLatin1String(source.Refusal)))

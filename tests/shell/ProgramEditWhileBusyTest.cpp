@@ -205,7 +205,10 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
         EXPECT_TRUE(others.isEmpty());
         ASSERT_TRUE(said.contains(QStringLiteral("answered")));
         EXPECT_EQ(said[QStringLiteral("refusal")].toStdString(), "Information");
-        EXPECT_LT(said[QStringLiteral("answered")].toInt(), 100);
+        // A window that waited for the session would answer only when tab 2's statement ends,
+        // 30 s or more on; a busy machine may take a second or two over the box. How fast the
+        // window answers is measured in bench/, not here.
+        EXPECT_LT(said[QStringLiteral("answered")].toInt(), 5000);
         EXPECT_EQ(said[QStringLiteral("while busy")].toStdString(),
                   QByteArray("two").toHex().toStdString())
             << "the refused edit reached the server";
