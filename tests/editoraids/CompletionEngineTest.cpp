@@ -64,6 +64,10 @@ TEST(CompletionWordScan, FindsTheWordAroundTheCaret)
         {"select ", 8, 8, 8, false},            // after a blank: nothing
         {"emp", 1, 1, 4, false},                // at the line start the word runs right
         {"ab", 9, 1, 3, false},                 // a caret past the line's end
+        {"from \"t.", 9, 6, 9, false},           // a quoted name's dot is part of the name
+        {"from `a.b` x", 9, 6, 11, false},      // also in the middle of it
+        {"from \"s\".\"t", 12, 10, 12, true},    // a dot between quoted names qualifies
+        {"'a\"b'.c", 8, 7, 8, true},             // a quote inside a literal opens no name
     };
     for (const Case &c : cases) {
         const TCompletionWord w = ScanCompletionWord(QString::fromUtf8(c.line), c.caret);
@@ -221,10 +225,13 @@ TEST(CompletionEngine, FilterByPrefixThenSubstring)
     } steps[] = {
         {u'f', {"first_name"}},
         {QChar(8), {"id", "first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
-        // "na": no entry starts with it, several contain it (ignoring case).
-        {u'n', {"first_name", "last_name", "\"NAME\""}},
-        {u'A', {"first_name", "last_name", "\"NAME\""}},
-        {QChar(8), {"first_name", "last_name", "\"NAME\""}},
+        // "a", "am": no entry starts with them, several contain them (ignoring case).
+        {u'a', {"first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
+        {u'M', {"first_name", "last_name", "\"NAME\""}},
+        {QChar(8), {"first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
+        {QChar(8), {"id", "first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
+        // A word typed without a quote starts a name the list shows quoted.
+        {u'n', {"\"NAME\""}},
         {QChar(8), {"id", "first_name", "last_name", "\"NAME\"", "\"HireDate\""}},
         {u'l', {"last_name"}},
         {u'z', {}},
@@ -283,13 +290,19 @@ TEST(CompletionEngine, InitialRowFollowsTheSelectedWord)
     EXPECT_EQ(f.Items().at(f.engine.InitialRow()), "employees");
     ASSERT_EQ(f.Setup("select zz", QChar(), true, "zz"), TPopupFill::Show);
     EXPECT_EQ(f.engine.InitialRow(), 0);
-    // A quote opened before the name: the name is matched, shown quoted or not.
-    for (const char *word : {"`emp", "\"emp", "`mix", "\"Mix"}) {
+    // With or without a quote opened before it, the name is matched, shown quoted or not.
+    for (const char *word : {"`emp", "\"emp", "`mix", "\"Mix", "Mix", "mi"}) {
         ASSERT_EQ(f.Setup(QStringLiteral("select ") + word, QChar(), true, word), TPopupFill::Show);
         EXPECT_EQ(f.Items().at(f.engine.InitialRow()),
-                  word[1] == 'e' ? QStringLiteral("employees") : QStringLiteral("\"Mixed\""))
+                  QByteArray(word).contains("mp") ? QStringLiteral("employees")
+                                                  : QStringLiteral("\"Mixed\""))
             << word;
     }
+    // A word typed without a quote finds a column the list shows quoted, not the first row.
+    Engine g;
+    ASSERT_EQ(g.SetupAll("select employees.", dot), TPopupFill::Show);
+    ASSERT_EQ(g.Setup("select employees.", dot, false, "hire"), TPopupFill::Show);
+    EXPECT_EQ(g.Items().at(g.engine.InitialRow()), "\"HireDate\"");
 }
 
 TEST(CompletionEngine, OtherLists)

@@ -237,5 +237,36 @@ TEST_P(CompletionServer, InsideAQuoteAndAfterSchemaTableDot)
         1);
 }
 
+// A word typed without a quote finds the table the server's list shows quoted (a name with a
+// blank), not the list's first row; its accepted text is a name the server takes.
+TEST_P(CompletionServer, AnUnquotedWordFindsANameShownQuoted)
+{
+    const Kind kind = B().kind;
+    const QString word = DbTest::UniqueName("Ord");
+    const QString table = word + QStringLiteral(" Items");
+    drops << DbTest::DropTable(kind, Quoted(table));
+    DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (w_col integer)").arg(Quoted(table)));
+
+    engine->EditorLineText = QStringLiteral("select * from ") + word;
+    engine->EditorCharIndex = engine->EditorStopIndex = int(engine->EditorLineText.size()) + 1;
+    engine->EditorStartIndex = engine->EditorCharIndex - int(word.size());
+    TPopupFill fill = TPopupFill::Pending;
+    for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
+        const int before = arrivals;
+        engine->ContextTriggerChar = QChar();
+        fill = engine->Setup(word, true);
+        QElapsedTimer t;
+        t.start();
+        while (fill == TPopupFill::Pending && arrivals == before && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(fill, TPopupFill::Show);
+    ASSERT_GE(engine->InitialRow(), 0);
+    const QString entry = engine->MatchingItems().at(engine->InitialRow());
+    EXPECT_EQ(entry.mid(1, table.size()).compare(table, Qt::CaseInsensitive), 0)
+        << entry.toStdString();
+    EXPECT_EQ(Columns(QStringLiteral("select * from ") + engine->AcceptText({entry})), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CompletionServer, testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

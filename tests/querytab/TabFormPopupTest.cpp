@@ -282,6 +282,30 @@ TEST_F(TabFormPopupTest, CtrlSpaceSelectsTheWord)
     EXPECT_EQ(editor()->SelText(), "ord"); // the arrows never reached the editor
 }
 
+// Ctrl+Space and Return put the name the typed word starts in place of the word: a word typed
+// without a quote finds a name the list shows quoted, and a quoted name's dot is part of it.
+TEST_F(TabFormPopupTest, CtrlSpaceAndReturnPutTheNameTheWordStarts)
+{
+    source.serverTables[QStringLiteral("hr")] << QStringLiteral("Order Items")
+                                              << QStringLiteral("t.1");
+    const struct
+    {
+        const char *typed, *written;
+    } cases[] = {
+        {"select * from Ord", "select * from \"Order Items\""},
+        {"select * from \"t.", "select * from \"t.1\""},
+        {"select * from \"Ord", "select * from \"Order Items\""},
+    };
+    for (const auto &c : cases) {
+        TypeLine(QString::fromUtf8(c.typed));
+        QTest::keyClick(editor(), Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([] { return IsTypingPopupVisible(); })) << c.typed;
+        QTest::keyClick(editor(), Qt::Key_Return);
+        EXPECT_EQ(editor()->Text(), QString::fromUtf8(c.written)) << c.typed;
+        popup->HidePopupForm(QString());
+    }
+}
+
 TEST_F(TabFormPopupTest, SlowListsNeverStopTheMainThread)
 {
     source.AnswerDelayMs = 2000;

@@ -1,5 +1,7 @@
 #include "CompletionWordScan.h"
 
+#include <QVector>
+
 #include <algorithm>
 
 bool IsCompletionWordChar(QChar C)
@@ -23,12 +25,39 @@ bool IsCompletionWordChar(QChar C)
     }
 }
 
+namespace {
+
+// For each column of the line (1-based, index 0 unused): whether it lies inside a quoted name
+// ("..." or `...`, its quotes included), read from the line's start. A "." there is part of
+// the name, not a qualifier. A quote inside a '...' literal opens nothing.
+QVector<bool> QuotedNameColumns(const QString &Line)
+{
+    QVector<bool> inName(Line.size() + 1, false);
+    QChar open;
+    for (int i = 0; i < Line.size(); ++i) {
+        const QChar c = Line.at(i);
+        if (open.isNull()) {
+            if (c == u'"' || c == u'`' || c == u'\'')
+                open = c;
+            inName[i + 1] = open == u'"' || open == u'`';
+        } else {
+            inName[i + 1] = open != u'\'';
+            if (c == open)
+                open = QChar(); // a doubled quote closes and opens again
+        }
+    }
+    return inName;
+}
+
+} // namespace
+
 TCompletionWord ScanCompletionWord(const QString &Line, int CaretColumn)
 {
     const int length = int(Line.size());
+    const QVector<bool> quoted = QuotedNameColumns(Line);
     const auto inWord = [&](int column) {
         const QChar c = Line.at(column - 1);
-        return IsCompletionWordChar(c) && c != QLatin1Char('.');
+        return IsCompletionWordChar(c) && (c != QLatin1Char('.') || quoted[column]);
     };
     int pos = std::min(CaretColumn - 1, length);
     while (pos >= 1 && inWord(pos))

@@ -11,9 +11,10 @@ struct TCompletionWord
 };
 
 // Characters of a completion word: ASCII letters and digits, "_", "@", "$", "#", "*", "'",
-// '"' and the backtick (the quotes of a name being typed). The "." only ends a word.
+// '"' and the backtick (the quotes of a name being typed). The "." ends a word, except inside a
+// quoted name, whose dot is part of the name.
 bool IsCompletionWordChar(QChar C);
 
 // Scans left from the character before CaretColumn (1-based) and then right, over word
-// characters; a "." stops both scans.
+// characters; a "." outside a quoted name stops both scans.
 TCompletionWord ScanCompletionWord(const QString &Line, int CaretColumn);

@@ -75,15 +75,16 @@ bool StartsWithQuote(QStringView Text)
     return !Text.isEmpty() && (Text.front() == u'"' || Text.front() == u'`');
 }
 
-// A typed text that opens a quote (double quote or backtick) matches the name whether the entry
-// is shown quoted or not.
+// The quotes a name is shown or typed in are no part of what is compared: "Ord" and "\"Ord"
+// both find "Order Items" shown quoted, and "\"Ord" finds an entry shown unquoted.
+QStringView Unquoted(const QString &Text)
+{
+    return StartsWithQuote(Text) ? QStringView(Text).mid(1) : QStringView(Text);
+}
+
 bool StartsWithText(const QString &Entry, const QString &Text)
 {
-    if (!StartsWithQuote(Text))
-        return Entry.startsWith(Text, Qt::CaseInsensitive);
-    const QStringView entry =
-        StartsWithQuote(Entry) ? QStringView(Entry).mid(1) : QStringView(Entry);
-    return entry.startsWith(QStringView(Text).mid(1), Qt::CaseInsensitive);
+    return Unquoted(Entry).startsWith(Unquoted(Text), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -382,8 +383,7 @@ void TTypingPopupEngine::SetFilter(const QString &Filter)
             MatchingList << entry;
     if (MatchingList.isEmpty())
         for (const QString &entry : SourceItemsList)
-            if (entry.contains(StartsWithQuote(Filter) ? QStringView(Filter).mid(1) : Filter,
-                               Qt::CaseInsensitive))
+            if (entry.contains(Unquoted(Filter), Qt::CaseInsensitive))
                 MatchingList << entry;
     FInitialRow = MatchingList.isEmpty() ? -1 : 0;
 }
