@@ -7,6 +7,8 @@
 #include "editoraids/schemabrowser/SchemaSqlSamples.h"
 
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbSqlLexRules.h"
 
 #include <gtest/gtest.h>
 
@@ -222,13 +224,27 @@ TEST(DetailRowOrderTest, NumbersAndTextsAreAStrictWeakOrder)
 TEST(SchemaSqlSamplesTest, BindNames)
 {
     EXPECT_EQ(SchemaSqlSamples::MakeBindName("\"Emp Name\""), "EmpName");
-    EXPECT_EQ(SchemaSqlSamples::MakeBindName("a#$_9z"), "a#$_9z");
+    EXPECT_EQ(SchemaSqlSamples::MakeBindName("a#$_9z"), "a_9z");
     EXPECT_EQ(SchemaSqlSamples::MakeBindName(QString::fromUtf8("Größe")), "Gre");
     EXPECT_EQ(SchemaSqlSamples::MakeBindName("\"äö\""), "");
     // Empty and repeated bind names would give broken SQL.
     EXPECT_EQ(
         SchemaSqlSamples::BindNames({"\"a b\"", "ab", "\"AB\"", QString::fromUtf8("\"äö\""), "id"}),
         QStringList({"ab", "ab_2", "AB_3", "col4", "id"}));
+}
+
+// Every bind of a sample insert is read back as the bind it was written as, under each
+// server's rules: a "#" (a comment on MariaDB) or "$" kept from a column's name cut it short.
+TEST(SchemaSqlSamplesTest, SampleBindsAreReadBackWhole)
+{
+    const QStringList columns = {"`a#b`", "\"c$d\"", "id", "`#`"};
+    const QString sql = SchemaSqlSamples::SampleInsert("t", columns);
+    for (const char *protocol : {"postgresql", "mysql", "firebird", "odbc_w"}) {
+        QStringList names;
+        TDbQuery::ParseParams(sql, &names, [](int) { return QStringLiteral("?"); },
+                              TSqlLiteralRules::ForProtocol(QLatin1String(protocol)));
+        EXPECT_EQ(names, SchemaSqlSamples::BindNames(columns)) << protocol << sql.toStdString();
+    }
 }
 
 TEST(SchemaSqlSamplesTest, WorkedExampleAndAliases)

@@ -8,10 +8,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// What a bind reader takes on every server: "#" starts a comment on MariaDB and "$" ends a
+// bind name everywhere, so a name kept with either could never be declared or bound.
 bool IsBindChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == u'#' || u == u'$' || u == u'_' || (u >= u'0' && u <= u'9') ||
+    return u == u'_' || (u >= u'0' && u <= u'9') ||
            (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 

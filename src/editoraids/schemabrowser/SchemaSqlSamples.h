@@ -8,7 +8,7 @@
 // Lines are joined by CR LF.
 namespace SchemaSqlSamples {
 
-// Keeps "#", "$", digits, ASCII letters and "_" of a column name, in order.
+// Keeps the digits, ASCII letters and "_" of a column name, in order.
 QString MakeBindName(const QString &name);
 // One bind name per column: a name that keeps no bind character becomes "col" and the
 // column's number (from 1); a name already taken (A-Z folded) gets "_2", "_3", ...
