@@ -60,10 +60,15 @@ void TKorvaneGridPrinter::DrawPage(QPainter &Painter, int CurrentPage)
         Painter.drawLine(QPoint(X(x1), Y(y1)), QPoint(X(x2), Y(y2)));
     };
     auto text = [&](const QString &s, const QRect &r, int align) {
-        const QString shown = ShowEllipsis ? QFontMetrics(Painter.font(), Painter.device())
-                                                 .elidedText(s, Qt::ElideRight, r.width())
-                                           : s;
-        Painter.drawText(r, align | Qt::TextSingleLine | Qt::TextExpandTabs | Qt::AlignTop, shown);
+        // A TAB is drawn as one blank, as the grid shows it: expanded to a tab stop it was
+        // measured apart from how it was drawn, and a cut text lost its mark and ran past its
+        // cell.
+        QString shown = s;
+        shown.replace(u'\t', u' ');
+        if (ShowEllipsis)
+            shown = QFontMetrics(Painter.font(), Painter.device())
+                        .elidedText(shown, Qt::ElideRight, r.width());
+        Painter.drawText(r, align | Qt::TextSingleLine | Qt::AlignTop, shown);
     };
     auto alignOf = [](TAlignment a) {
         return a == taRightJustify ? Qt::AlignRight

@@ -177,6 +177,34 @@ TEST_F(PrintToPdfTest, GridPrintsTitleOnFirstPageAndHeadingsOnEach)
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r120c2")));
 }
 
+// A cell too wide for its column is cut with the mark, one with a TAB too (drawn as a blank,
+// as the grid shows it); a TAB in a cell that fits is a blank between its words.
+TEST_F(PrintToPdfTest, ACutCellShowsTheMarkAlsoWithATab)
+{
+    struct TTabGrid : TFakeGrid
+    {
+        using TFakeGrid::TFakeGrid;
+        QString GetCellText(int Col, int Row) override
+        {
+            return Col == 2 ? QStringLiteral("r%1\tok").arg(Row)
+                   : Row == 1 ? QStringLiteral("r1 \u00e9\"\tQ")
+                              : QStringLiteral("lead plain text TailPlain");
+        }
+    } grid(2, 2, 60);
+    grid.Widths = {30, 120};
+    TKorvaneGridPrinter printerObj;
+    printerObj.ShowEllipsis = true;
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { printerObj.Setup(grid, d, bps); };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { printerObj.DrawPage(p, page); };
+    const QStringList pages = PrintPages();
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0];
+    EXPECT_FALSE(page.contains(u'Q')) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("TailPlain"))) << page.toStdString();
+    EXPECT_EQ(page.count(QChar(0x2026)), 3) << page.toStdString(); // a heading is cut too
+    EXPECT_TRUE(page.contains(QStringLiteral("r1 ok"))) << page.toStdString();
+}
+
 // Without an installed printer the printer is a PDF one without a file: Qt's print dialog
 // offers the file, the user names it, and the PDF is written, from the Print command and from
 // the preview's Print button alike.
