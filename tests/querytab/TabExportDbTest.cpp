@@ -1066,6 +1066,91 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
     ReplayTimeStampsAfter({"do 0"}, "select id, ts from %1 where " + function + "(id) = 1");
 }
 
+// Queries of TIMESTAMP values whose text calls no stored function, though a "(" follows a
+// type after CAST, an index hint, a built-in or a word in a literal or a comment: the INSERT
+// script of each states the session's zone, and the mariadb client stores the same values. A
+// query that calls a stored function is refused, and the refusal says to export one that
+// calls none, as these are.
+TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
+{
+    const Kind kind = B().kind;
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "only MariaDB shows time stamps in the session's zone without an offset";
+    table = DbTest::UniqueName("tvm_mq");
+    copy = DbTest::UniqueName("tvm_mqc");
+    const QString function = DbTest::UniqueName("tvm_mqf");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy)
+          << QStringLiteral("drop function if exists %1").arg(function);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, ts timestamp(6) "
+                                       "null, k decimal(12,4), key i (ts))")
+                            .arg(table));
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, ts timestamp(6) null, "
+                                       "x varchar(40))")
+                            .arg(copy));
+    DbTest::Ddl(Conn(), QStringLiteral("create function %1(i integer) returns integer "
+                                       "deterministic return i")
+                            .arg(function));
+    DbTest::Ddl(Conn(), QStringLiteral("set time_zone = '+00:00'"));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, '2024-01-02 10:00:00.123456', "
+                                       "12.345), (2, '2038-01-19 03:14:07.999999', -1), "
+                                       "(3, null, null)")
+                            .arg(table));
+    const QStringList queries = {
+        "select id, ts, cast(ts as datetime(6)) as x from %1",
+        "select id, ts, cast(k as decimal(10,2)) as x from %1",
+        "select id, ts, convert(ts, datetime (6)) as x from %1",
+        "select id, ts, null as x from %1 force index (primary)",
+        "select id, ts, k as x from %1 ignore key for order by (i)",
+        "select id, ts, quarter(ts) as x from %1",
+        "select id, ts, 'a (b)' as x from %1 where 'a (b)' <> '' /* f(x) */",
+    };
+    const QString values = QStringLiteral(
+        "select concat_ws('|', id, ifnull(unix_timestamp(ts), 'null'), ifnull(x, 'null')) "
+        "from (%1) q order by id");
+    for (const QString &query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        Run(QStringLiteral("set time_zone = '-05:30';\r\n%1 order by id;\r\n")
+                .arg(query.arg(table)));
+        ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+        DbTest::Ddl(Conn(), QStringLiteral("delete from %1").arg(copy));
+        QString script;
+        try {
+            script = InsertScript(QStringLiteral("query.sql"));
+        } catch (const Exception &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(script.contains(QStringLiteral("set time_zone='-05:30';")))
+            << script.toStdString();
+        const QString failed =
+            ReplayWithClient(kind, QString::fromLatin1(B().variable), QString(), script);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+        const QStringList source = TestSupport::ClientRows(
+            kind, QStringLiteral("set time_zone = '-05:30'; ") + values.arg(query.arg(table)),
+            QString());
+        ASSERT_EQ(source.size(), 3) << source.join("\n").toStdString();
+        EXPECT_EQ(TestSupport::ClientRows(
+                      kind, values.arg(QStringLiteral("select * from %1").arg(copy)), QString()),
+                  source)
+            << script.toStdString();
+    }
+
+    Run(QStringLiteral("select id, ts, null as x from %1 where %2(id) > 0 order by id;\r\n")
+            .arg(table, function));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+    try {
+        const QString script = InsertScript(QStringLiteral("refused.sql"));
+        ADD_FAILURE() << "exported:\n" << script.toStdString();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Column ts holds time stamps whose time zone is not known here")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("a query that calls no stored function")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("refused.sql")));
+}
+
 // FAULT (not fixed): the same function behind a view shows no call in the query's text, and
 // the zone once the rows are read is the one noted before them: the export states "+00:00"
 // for a first row shown in "+05:00".

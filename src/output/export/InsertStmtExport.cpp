@@ -359,10 +359,15 @@ QString TInsertStmtExport::ScriptTimeZone(const QList<int> &Cols) const
         if (z->isEmpty())
             throw EExportError(
                 QStringLiteral("Column %1 holds time stamps whose time zone is not known here, "
-                               "so their texts cannot be replayed exactly: the session's zone "
-                               "may have changed while they were read, or the server does not "
-                               "report it (session_track_system_variables). Run the query after "
-                               "SET time_zone = '+00:00' and export again.")
+                               "so their texts cannot be replayed exactly: the query may call a "
+                               "stored function, which may change the session's zone while the "
+                               "rows are read, or the server does not report the zone "
+                               "(session_track_system_variables without time_zone). Export the "
+                               "rows of a query that calls no stored function (a name before "
+                               "\"(\" that the server does not build in), in a session that "
+                               "reports its zone (SET session_track_system_variables = DEFAULT "
+                               "restores the server's list, which holds time_zone unless set "
+                               "otherwise).")
                     .arg(FGrid->GetFieldName(c)));
         throw EExportError(
             QStringLiteral("Column %1 holds TIMESTAMP values shown in the session's time zone "

@@ -136,7 +136,10 @@ private:
     void Exec(const QByteArray &sql);
     // The statement prepared and run over the binary protocol when it is a procedure call or
     // its result has a single-precision column; null (nothing run) otherwise or when it cannot
-    // be prepared.
+    // be prepared. Every query costs the Prepare's round trip: only the result's description
+    // tells of a FLOAT column, and once the text has gone out its rows come in text, which no
+    // second run may fetch again (the query may change data or read NOW()). The Close of one
+    // without is a packet the server does not answer.
     std::unique_ptr<IDbCursor> ExecuteForSingles(const QByteArray &sql);
     // A statement that may change the session's character sets.
     static bool MaySetCharsets(const QByteArray &sql);

@@ -1,100 +1,251 @@
 #include "MysqlStoredCalls.h"
 
-#include <QRegularExpression>
-#include <QSet>
+#include <QHash>
+
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
-QSet<QString> Names(std::initializer_list<const char *> names)
-{
-    QSet<QString> s;
-    for (const char *n : names)
-        s.insert(QString::fromLatin1(n));
-    return s;
-}
 
-// Keywords a "(" may follow. Not here: LATERAL, OF, AGAINST and ESCAPE, which the server takes
-// for a stored function's name before "(" (so MATCH ... AGAINST (...) counts as a call).
-const QSet<QString> &Keywords()
+struct TBuiltinName
 {
-    static const QSet<QString> names = Names(
-        {"ALL",      "AND",       "ANY",      "AS",        "BETWEEN", "BY",        "CASE",
-         "DISTINCT", "DIV",       "ELSE",     "EXCEPT",    "EXISTS",  "FROM",      "HAVING",
-         "IN",       "INTERSECT", "INTERVAL", "IS",        "JOIN",    "LIKE",      "LIMIT",
-         "MOD",      "NOT",       "ON",       "OR",        "OVER",    "PARTITION", "RECURSIVE",
-         "REGEXP",   "RLIKE",     "ROW",      "SELECT",    "SOME",    "THEN",      "UNION",
-         "USING",    "VALUE",     "VALUES",   "WHEN",      "WHERE",   "WINDOW",    "WITH",
-         "XOR",      "INTO",      "OFFSET",   "RETURNING", "SET",     "FOR",       "MATCH",
-         "BINARY",   "COLLATE"});
+    const char *Name;
+    bool AfterBlank;
+};
+
+// The words before "(" that never call a stored function, and whether that still holds with
+// a blank or a comment before the "(": built-in functions, reserved words, type names. Asked
+// of the server by scripts/mysql-builtin-names.py.
+const QHash<QString, bool> &BuiltinNames()
+{
+    static const QHash<QString, bool> names = [] {
+        static const TBuiltinName list[] = {
+#include "MysqlBuiltinNames.inc"
+        };
+        QHash<QString, bool> h;
+        h.reserve(qsizetype(std::size(list)));
+        for (const TBuiltinName &n : list)
+            h.insert(QString::fromLatin1(n.Name), n.AfterBlank);
+        return h;
+    }();
     return names;
 }
 
-// Functions the server builds in that are common in queries. A built-in function missing here
-// only makes a statement count as calling a stored one.
-const QSet<QString> &Functions()
+bool IsNameChar(char16_t c)
 {
-    static const QSet<QString> names =
-        Names({// aggregates and window functions
-               "AVG", "BIT_AND", "BIT_OR", "BIT_XOR", "COUNT", "GROUP_CONCAT", "JSON_ARRAYAGG",
-               "JSON_OBJECTAGG", "MAX", "MIN", "STD", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "SUM",
-               "VARIANCE", "VAR_POP", "VAR_SAMP", "CUME_DIST", "DENSE_RANK", "FIRST_VALUE", "LAG",
-               "LAST_VALUE", "LEAD", "NTH_VALUE", "NTILE", "PERCENT_RANK", "RANK", "ROW_NUMBER",
-               // control flow and conversion
-               "CAST", "COALESCE", "CONVERT", "GREATEST", "IF", "IFNULL", "ISNULL", "LEAST",
-               "NULLIF", "NVL", "NVL2",
-               // text
-               "ASCII", "BIN", "CHAR", "CHARACTER_LENGTH", "CHAR_LENGTH", "CONCAT", "CONCAT_WS",
-               "ELT", "FIELD", "FIND_IN_SET", "FORMAT", "FROM_BASE64", "HEX", "INSTR", "LCASE",
-               "LEFT", "LENGTH", "LOCATE", "LOWER", "LPAD", "LTRIM", "MD5", "MID", "OCT",
-               "POSITION", "QUOTE", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPEAT", "REPLACE",
-               "REVERSE", "RIGHT", "RPAD", "RTRIM", "SHA1", "SHA2", "SPACE", "STRCMP", "SUBSTR",
-               "SUBSTRING", "SUBSTRING_INDEX", "TO_BASE64", "TRIM", "UCASE", "UNHEX", "UPPER",
-               // numbers
-               "ABS", "CEIL", "CEILING", "CRC32", "EXP", "FLOOR", "LN", "LOG", "LOG10", "LOG2",
-               "PI", "POW", "POWER", "RAND", "ROUND", "SIGN", "SQRT", "TRUNCATE",
-               // dates and times
-               "ADDDATE", "ADDTIME", "CONVERT_TZ", "CURDATE", "CURRENT_DATE", "CURRENT_TIME",
-               "CURRENT_TIMESTAMP", "CURTIME", "DATE", "DATEDIFF", "DATE_ADD", "DATE_FORMAT",
-               "DATE_SUB", "DAY", "DAYNAME", "DAYOFMONTH", "DAYOFWEEK", "DAYOFYEAR", "EXTRACT",
-               "FROM_DAYS", "FROM_UNIXTIME", "HOUR", "LAST_DAY", "LOCALTIME", "LOCALTIMESTAMP",
-               "MAKEDATE", "MAKETIME", "MICROSECOND", "MINUTE", "MONTH", "MONTHNAME", "NOW",
-               "SECOND", "SEC_TO_TIME", "STR_TO_DATE", "SUBDATE", "SUBTIME", "SYSDATE", "TIME",
-               "TIMEDIFF", "TIMESTAMP", "TIMESTAMPADD", "TIMESTAMPDIFF", "TIME_FORMAT",
-               "TIME_TO_SEC", "TO_DAYS", "TO_SECONDS", "UNIX_TIMESTAMP", "UTC_DATE", "UTC_TIME",
-               "UTC_TIMESTAMP", "WEEK", "WEEKDAY", "WEEKOFYEAR", "YEAR", "YEARWEEK",
-               // the session and JSON
-               "CONNECTION_ID", "CURRENT_USER", "DATABASE", "SCHEMA", "USER", "UUID", "VERSION",
-               "JSON_ARRAY", "JSON_CONTAINS", "JSON_EXTRACT", "JSON_OBJECT", "JSON_UNQUOTE",
-               "JSON_VALUE", "JSON_LENGTH", "JSON_TYPE", "JSON_VALID"});
-    return names;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'$' || c >= 0x80;
 }
+
+// Whether [b, e) is Word (upper case) in any case.
+bool IsKeyword(const QChar *b, const QChar *e, const char *word)
+{
+    for (; b < e && *word; ++b, ++word) {
+        char16_t c = b->unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= 32;
+        if (c != char16_t(*word))
+            return false;
+    }
+    return b == e && !*word;
+}
+
+bool IsAnyKeyword(const QChar *b, const QChar *e, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (IsKeyword(b, e, w))
+            return true;
+    return false;
+}
+
+// Just past the quote that closes the one at p, or null when none does.
+const QChar *PastQuoted(const QChar *p, const QChar *e, bool escapes)
+{
+    const char16_t quote = p->unicode();
+    for (++p; p < e; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u'\\' && escapes && quote != u'`')
+            ++p;
+        else if (c == quote) {
+            if (p + 1 < e && p[1] == quote)
+                ++p;
+            else
+                return p + 1;
+        }
+    }
+    return nullptr;
+}
+
+enum class TToken
+{
+    None,
+    Word,    // a name or a keyword as written
+    Quoted,  // `name`, or "..." (a name under ANSI_QUOTES, else a string)
+    Literal, // '...'
+    Close,   // ")"
+    Dot,
+    Other, // a number, an operator, "(", ","
+};
+
+// What a "(" opened: a word before its "(" is a type after CAST's AS or CONVERT's ",".
+enum class TParen
+{
+    Plain,
+    Cast,
+    Convert,
+    Type,
+};
+
+// The reading of MayCall with a backslash escaping in literals or not: whether it finds a
+// call, nothing where the text cannot be read so (the server would refuse it).
+std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, bool escapes)
+{
+    const QChar *p = begin;
+    TToken prev = TToken::None, beforePrev = TToken::None;
+    const QChar *word = nullptr, *wordEnd = nullptr;     // the last word
+    const QChar *before = nullptr, *beforeEnd = nullptr; // the word just before it, if any
+    bool calls = false;
+    bool gap = false;       // blanks or comments since the last token
+    bool qualified = false; // the last word or quoted name came after "."
+    bool tableNext = false; // a table's name comes next (after INTO, INSERT, REPLACE, WITH)
+    bool table = false;     // the last word or quoted name names a table, whose "(" lists columns
+    int executable = 0;     // open /*! ... */ comments, whose text the server runs
+    std::vector<TParen> parens;
+    const auto token = [&](TToken kind) {
+        beforePrev = prev;
+        prev = kind;
+        gap = false;
+    };
+    while (p < e) {
+        const char16_t c = p->unicode();
+        const char16_t next = p + 1 < e ? p[1].unicode() : 0;
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v') {
+            ++p;
+            gap = true;
+        } else if (c == u'*' && next == u'/' && executable > 0) {
+            p += 2;
+            --executable;
+            gap = true;
+        } else if (c == u'/' && next == u'*') {
+            const QChar *q = p + 2;
+            if (q < e && *q == u'M')
+                ++q;
+            if (q < e && *q == u'!') {
+                for (++q; q < e && q->isDigit(); ++q) {
+                }
+                ++executable;
+                p = q;
+            } else {
+                const qsizetype at = QStringView(p + 2, e).indexOf(u"*/");
+                if (at < 0)
+                    return std::nullopt;
+                p += 2 + at + 2;
+            }
+            gap = true;
+        } else if (c == u'#' ||
+                   (c == u'-' && next == u'-' && (p + 2 == e || p[2].unicode() <= 0x20))) {
+            while (p < e && *p != u'\n')
+                ++p;
+            gap = true;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            const QChar *q = PastQuoted(p, e, escapes);
+            if (!q)
+                return std::nullopt;
+            p = q;
+            if (c != u'\'') {
+                qualified = prev == TToken::Dot;
+                table = std::exchange(tableNext, false) || (qualified && table);
+            } else {
+                table = tableNext = false;
+            }
+            token(c == u'\'' ? TToken::Literal : TToken::Quoted);
+        } else if (IsNameChar(c)) {
+            const QChar *q = p;
+            bool digits = true;
+            for (; q < e && IsNameChar(q->unicode()); ++q)
+                digits = digits && q->isDigit();
+            if (digits) { // a number; a name may begin with digits
+                p = q;
+                table = tableNext = false;
+                token(TToken::Other);
+                continue;
+            }
+            before = prev == TToken::Word ? word : nullptr;
+            beforeEnd = wordEnd;
+            word = p;
+            wordEnd = p = q;
+            qualified = prev == TToken::Dot;
+            if (tableNext && !IsAnyKeyword(word, wordEnd,
+                                           {"INTO", "IGNORE", "LOW_PRIORITY", "DELAYED",
+                                            "HIGH_PRIORITY", "RECURSIVE"})) {
+                table = true;
+                tableNext = false;
+            } else {
+                table = qualified && table;
+            }
+            if (!qualified && IsAnyKeyword(word, wordEnd, {"INTO", "INSERT", "REPLACE", "WITH"}))
+                tableNext = true;
+            if (!parens.empty() && parens.back() == TParen::Cast && IsKeyword(word, wordEnd, "AS"))
+                parens.back() = TParen::Type;
+            token(TToken::Word);
+        } else if (c == u'(') {
+            TParen opened = TParen::Plain;
+            if (prev == TToken::Quoted && !table)
+                calls = true;
+            if (prev == TToken::Word && !table && !qualified &&
+                !(!parens.empty() && parens.back() == TParen::Type) &&
+                beforePrev != TToken::Literal && beforePrev != TToken::Quoted &&
+                beforePrev != TToken::Close) {
+                const QString name = QString(word, wordEnd - word).toUpper();
+                const auto it = BuiltinNames().constFind(name);
+                const bool keyword =
+                    (name == u"OF" && before && IsKeyword(before, beforeEnd, "MEMBER")) ||
+                    (name == u"JSON_TABLE" && before &&
+                     IsAnyKeyword(before, beforeEnd, {"FROM", "JOIN"}));
+                if (!keyword && (it == BuiltinNames().cend() || (gap && !*it)))
+                    calls = true;
+                opened = name == u"CAST"      ? TParen::Cast
+                         : name == u"CONVERT" ? TParen::Convert
+                                              : TParen::Plain;
+            } else if (prev == TToken::Word && qualified && !table) {
+                calls = true;
+            }
+            parens.push_back(opened);
+            ++p;
+            table = tableNext = false;
+            token(TToken::Other);
+        } else {
+            if (c == u')' && !parens.empty())
+                parens.pop_back();
+            if (c == u',' && !parens.empty() && parens.back() == TParen::Convert)
+                parens.back() = TParen::Type;
+            if (c != u'.')
+                table = tableNext = false;
+            ++p;
+            token(c == u')' ? TToken::Close : c == u'.' ? TToken::Dot : TToken::Other);
+        }
+    }
+    return calls;
+}
+
 } // namespace
 
 bool MysqlStoredCalls::MayCall(const QString &sql)
 {
-    // The search costs about 50 ms a megabyte, on every statement of a script.
+    // Reading costs 2-4 ms a megabyte, twice that with backslashes, on every statement of a
+    // script: a dump's long INSERT is not read.
     if (sql.size() > 64 * 1024)
         return true;
-    // The server runs what a /*! ... */ or /*M! ... */ comment holds.
-    static const QRegularExpression executable(QStringLiteral("/\\*M?!\\d*(.*?)\\*/"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-    const QString code = QString(sql).replace(executable, QStringLiteral(" \\1 "));
-    // A name, bare or quoted ("..." under ANSI_QUOTES; a bare one may begin with digits) and
-    // possibly after "db.", then "(" (blanks and comments of each kind between are allowed for
-    // a stored function).
-    static const QRegularExpression call(
-        QStringLiteral("(\\.\\s*)?(`(?:[^`]|``)*`|\"(?:[^\"]|\"\")*\"|"
-                       "(?<![\\w$\\x{80}-\\x{FFFF}])[\\w$\\x{80}-\\x{FFFF}]+)"
-                       "((?:\\s|/\\*.*?\\*/|--(?=\\s)[^\\n]*+|#[^\\n]*+)*)\\("),
-        QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = call.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(2).toUpper();
-        if (m.capturedLength(1) > 0 || name.startsWith(u'`') || name.startsWith(u'"'))
-            return true;
-        // A built-in name with a blank or a comment before its "(" is a stored function's
-        // for many of them (NOW, COUNT, SUBSTRING, ...) unless sql_mode has IGNORE_SPACE.
-        if (!Keywords().contains(name) && (!Functions().contains(name) || m.capturedLength(3) > 0))
-            return true;
-    }
-    return false;
+    const QChar *begin = sql.constData();
+    const QChar *end = begin + sql.size();
+    // Whether a backslash escapes in a literal the session's sql_mode says, which a script may
+    // change unseen: a call either reading shows counts, and so does a text neither can read.
+    const std::optional<bool> escaped = ReadsACall(begin, end, true);
+    if (!sql.contains(u'\\'))
+        return escaped.value_or(true);
+    const std::optional<bool> plain = ReadsACall(begin, end, false);
+    return escaped.value_or(false) || plain.value_or(false) || (!escaped && !plain);
 }

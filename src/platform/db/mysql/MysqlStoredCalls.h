@@ -3,11 +3,18 @@
 #include <QString>
 
 namespace MysqlStoredCalls {
-// True when the statement's text may call a stored function: a name before "(" that is
-// neither a keyword nor a function the server builds in, a qualified or quoted name before
-// one. A stored function runs inside the statement, may read what the session's last
-// statement left (ROW_COUNT(), FOUND_ROWS(), the warnings) and may change the session's
-// variables, none of which its text shows. Texts inside literals count too, and so does any
-// text past 64 KB (a dump's long INSERT is not searched): that only over-counts.
+// True when the statement's text may call a stored function. A stored function runs inside
+// the statement, may read what the session's last statement left (ROW_COUNT(), FOUND_ROWS(),
+// the warnings) and may change the session's variables, none of which its text shows.
+//
+// The text is read as the server reads it: literals, comments and the words of a /*! */
+// comment's code, under either reading of a backslash. A call is a quoted or qualified name
+// before "(", or a word the server does not build in (a word beginning with digits
+// included); a built-in's name with a blank or a comment before "(" is one where the server
+// takes it for a stored function's (NOW (), COUNT (*)). Not calls: a type after CAST ... AS
+// or CONVERT(..., , an index hint's list, a table's column list after INTO, and a keyword
+// after a literal or ")" (OVER, AGAINST, ESCAPE, COLUMNS). A text that neither reading can
+// read (an open literal) counts as calling one, and so does any text past 64 KB: that only
+// over-counts.
 bool MayCall(const QString &sql);
 } // namespace MysqlStoredCalls
