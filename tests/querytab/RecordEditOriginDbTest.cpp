@@ -242,6 +242,14 @@ protected:
             TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db"))).join(u' '));
     }
     static std::string Hex(const QString &text) { return text.toUtf8().toHex(' ').toStdString(); }
+    // The first value of sql's first row, as the program's session reads it.
+    QString ServerText(const QString &sql)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(sql);
+        q.Open();
+        return q.RecordCount() ? q.Fields(0)->AsString() : QString();
+    }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -795,6 +803,70 @@ TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
         Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
     tab->FinishEditingClick();
     EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
+}
+
+// MariaDB: a TEMPORARY table hides the base table of its name from the session, though
+// information_schema still describes the base table. Its rows are keyed by the temporary
+// table's own unique key (or refused without one), never by the base table's, which once
+// changed two MyISAM rows and called it undone.
+TEST_P(RecordEditOriginDb, ATemporaryTableIsKeyedByItsOwnKeys)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB temporary tables beside a base table";
+    const QString keyed = DbTest::UniqueName("tvm_ret"), keyless = DbTest::UniqueName("tvm_ret");
+    for (const QString &name : {keyed, keyless}) {
+        drops << QStringLiteral("drop temporary table if exists %1").arg(name)
+              << DbTest::DropTable(kind, name);
+        DbTest::Ddl(
+            Conn(),
+            QStringLiteral("create table %1 (id int primary key, v varchar(20))").arg(name));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 'b1'), (2, 'b2')").arg(name));
+    }
+    for (const QString &sql :
+         {QStringLiteral("create temporary table %1 (id int, k int not null, v varchar(20), "
+                         "unique key (k)) engine=MyISAM")
+              .arg(keyed),
+          QStringLiteral("insert into %1 values (1, 10, 't1'), (1, 20, 't2'), (1, 30, 't3')")
+              .arg(keyed),
+          QStringLiteral("create temporary table %1 (id int, v varchar(20)) engine=MyISAM")
+              .arg(keyless),
+          QStringLiteral("insert into %1 values (1, 't1'), (1, 't2')").arg(keyless)})
+        DbTest::Ddl(Conn(), sql);
+    // The base tables by the server's own client, the temporary ones by the program's session.
+    const auto dump = [&] {
+        QStringList out;
+        for (const QString &name : {keyed, keyless}) {
+            out << TestSupport::ClientRows(
+                kind, QStringLiteral("select concat_ws('|', id, v) from %1 order by id").arg(name),
+                QString());
+            out << ServerText(QStringLiteral("select group_concat(concat_ws('|', id, v) order "
+                                             "by v separator ' ') from %1")
+                                  .arg(name));
+        }
+        return out.join(u'\n').toStdString();
+    };
+    const std::string before = dump();
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by v;").arg(keyless));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("no unique key"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(1, 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(dump(), before);
+
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, k, v from %1 order by k;").arg(keyed));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    const qsizetype seen = dialogs.MessageTexts().size();
+    Edit(1, 3, QStringLiteral("edited"));
+    Delete(RowOf(QStringLiteral("t3")));
+    tab->FinishEditingClick();
+    const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+    EXPECT_FALSE(said.contains(QStringLiteral("rows"))) << said.toStdString();
+    std::string want = before;
+    want.replace(want.find("1|t1 1|t2 1|t3"), 14, "1|edited 1|t2");
+    EXPECT_EQ(dump(), want);
 }
 
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the

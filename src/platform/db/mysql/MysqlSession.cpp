@@ -46,11 +46,6 @@ bool IsLostConnection(unsigned code)
     }
 }
 
-QString QuoteName(QString s)
-{
-    return QLatin1Char('`') + s.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
-}
-
 // The database a metadata request is about: the catalog, else the schema (this backend has
 // one level of names), else the current database.
 QString DatabaseArg(const QString &catalog, const QString &schema)
@@ -999,6 +994,11 @@ QString TMysqlSession::CurrentCatalog()
 {
     const auto rows = Query(QStringLiteral("SELECT DATABASE()"), {});
     return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+QString TMysqlSession::QuoteName(QString s)
+{
+    return QLatin1Char('`') + s.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
 }
 
 TMysqlSession::ProcInfo TMysqlSession::FindProcedure(const QString &schema, const QString &name)
