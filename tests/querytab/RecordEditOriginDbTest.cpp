@@ -779,30 +779,82 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
 // edit of the old row changed the current one: refused, and nothing changes.
 TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
 {
+    // History rows are read by FOR SYSTEM_TIME, by the session reading as of another time, and
+    // by a history partition named; each shares its key with the current row, which an edit
+    // once overwrote. The current partition named, or the setting back at DEFAULT, is edited.
     if (kind != Kind::Mysql)
         GTEST_SKIP() << "MariaDB system versioning";
-    const QString sv = DbTest::UniqueName("tvm_rev");
-    drops << DbTest::DropTable(kind, sv);
+    const QString sv = DbTest::UniqueName("tvm_rev"), sv2 = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv) << DbTest::DropTable(kind, sv2);
     for (const QString &sql :
          {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
                          "versioning"),
+          QStringLiteral("create table %2 (id int primary key, v varchar(20)) with system "
+                         "versioning partition by system_time (partition p_hist history, "
+                         "partition p_cur current)"),
           QStringLiteral("insert into %1 values (1, 'old')"),
-          QStringLiteral("update %1 set v = 'cur' where id = 1")})
-        DbTest::Ddl(Conn(), sql.arg(sv));
+          QStringLiteral("insert into %2 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1"),
+          QStringLiteral("update %2 set v = 'cur' where id = 1")})
+        DbTest::Ddl(
+            Conn(),
+            QString(sql).replace(QStringLiteral("%1"), sv).replace(QStringLiteral("%2"), sv2));
     // The current row's end is the far end of time; now() would move past the old row's end
     // while the test runs.
-    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > '2030-01-01') "
-                                           "from %1 for system_time all order by row_start, v")
-                                .arg(sv);
-    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    const QString history =
+        QStringLiteral("select concat_ws('|', '%1', id, v, row_end > '2030-01-01') from %1 for "
+                       "system_time all union all select concat_ws('|', '%2', id, v, row_end > "
+                       "'2030-01-01') from %2 for system_time all order by 1");
+    const auto read = [&] { return ClientHex(history.arg(sv, sv2)); };
+    // A time at which the old rows of both tables were the current ones (sv2's was written
+    // after sv's, and both were updated after that).
+    const QString then = ServerText(
+        QStringLiteral("select cast(row_start as char) from %1 for system_time all where v = 'old'")
+            .arg(sv2));
+    struct Case
+    {
+        QString script; // %1 sv, %2 sv2, %3 the old row's time
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"select id, v from %1 for system_time as of timestamp'%3'", "SYSTEM_TIME"},
+        {"set system_versioning_asof = '%3'; select id, v from %1", "system_versioning_asof"},
+        {"set @@session.system_versioning_asof = timestamp'%3'; select id, v from %2",
+         "system_versioning_asof"},
+        {"set statement system_versioning_asof = '%3' for select id, v from %1",
+         "The result cannot be modified"},
+        {"set system_versioning_asof = default; select id, v from %2 partition (p_hist)",
+         "\"p_hist\""},
+        {"select id, v from %2 partition (`P_HIST`)", "\"p_hist\""},
+    };
+    const std::string before = read();
+    for (const Case &c : cases) {
+        const QString script = QString(c.script)
+                                   .replace(QStringLiteral("%1"), sv)
+                                   .replace(QStringLiteral("%2"), sv2)
+                                   .replace(QStringLiteral("%3"), then);
+        SCOPED_TRACE(script.toStdString());
+        tab->State.ScriptOptions = soEditMode;
+        Run(script + QLatin1Char(';'));
+        ASSERT_EQ(G().DataRowCount(), 1) << Log().toStdString();
+        ASSERT_EQ(G().GetCellText(2, 1, false), QStringLiteral("old"));
+        EXPECT_EQ(G().GridMode(), gmBrowse);
+        EXPECT_TRUE(Pane().contains(c.refusal)) << Pane().toStdString();
+        if (G().GridMode() != gmBrowse)
+            Edit(1, 2, QStringLiteral("edited"));
+        tab->FinishEditingClick();
+        EXPECT_EQ(read(), before);
+    }
     tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
-    EXPECT_EQ(G().GridMode(), gmBrowse);
-    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
-    if (G().GridMode() != gmBrowse)
-        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    Run(QStringLiteral("set system_versioning_asof = default; select id, v from %1 partition "
+                       "(p_cur);")
+            .arg(sv2));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("edited"));
     tab->FinishEditingClick();
-    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
+    EXPECT_EQ(ClientHex(QStringLiteral("select v from %1").arg(sv2)), Hex("edited"));
+    EXPECT_EQ(ClientHex(QStringLiteral("select count(*) from %1 for system_time all").arg(sv2)),
+              Hex("3"));
 }
 
 // MariaDB: a TEMPORARY table hides the base table of its name from the session, though

@@ -968,6 +968,13 @@ QString TMysqlSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnD
         return QStringLiteral("The result cannot be modified: it reads a table's history (FOR "
                               "SYSTEM_TIME), whose rows share their key with the current row.");
     }
+    if (QString history = HistoryRowsReason(sql, columns); !history.isEmpty()) {
+        for (TDbColumnDesc &c : columns) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+        return history;
+    }
     // Every view the login can see, found in the raw text as the table count finds a table.
     const auto views = Query(QStringLiteral("SELECT DISTINCT TABLE_NAME FROM "
                                             "information_schema.VIEWS"),

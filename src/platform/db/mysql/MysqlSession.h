@@ -174,6 +174,10 @@ private:
         QVector<TDbProcParamDesc> params;
     };
     ProcInfo FindProcedure(const QString &schema, const QString &name);
+    // Why the rows of a result may be history rows of a system-versioned table, which share
+    // their key with the current row: the session reads as of another time, or the statement
+    // names a history partition. Empty when they are current rows.
+    QString HistoryRowsReason(const QString &sql, const QVector<TDbColumnDesc> &columns);
     static QString QuoteName(QString name);
 
     std::shared_ptr<TMysqlApi> m_api;
