@@ -15,6 +15,7 @@
 #include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMap>
 #include <QTest>
 
@@ -1058,6 +1059,60 @@ TEST_P(RecordEditOriginDb, ARowInsertedThroughTheGridShowsAsItIsStored)
         Run(select);
         EXPECT_EQ(inserted, rowShown(c.shownFrom)) << said.toStdString();
     }
+}
+
+// SQLite: the ODBC driver gives no row of INSERT ... RETURNING. A row added with + or by
+// paste into an INTEGER PRIMARY KEY table is read back by its rowid, so it shows the id and
+// the default SQLite stored, and is edited and deleted at once, without running the query
+// again.
+TEST_P(RecordEditOriginDb, ANewSqliteRowShowsItsRowidAndIsEditedAtOnce)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite rowid tables";
+    const QString tn = DbTest::UniqueName("tvm_ren");
+    drops << DbTest::DropTable(kind, tn);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, v text, d text "
+                                       "default 'dflt')")
+                            .arg(tn));
+    DbTest::Ddl(Conn(),
+                QStringLiteral("insert into %1 values (1, 'a', 'x'), (2, 'b', 'y')").arg(tn));
+    const auto client = [&](const QString &where) {
+        return TestSupport::ClientRows(kind,
+                                       QStringLiteral("select id || '|' || v || '|' || d from %1 "
+                                                      "where %2 order by id")
+                                           .arg(tn, where),
+                                       dir.filePath(QStringLiteral("t.db")))
+            .join(u' ')
+            .toStdString();
+    };
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v, d from %1 order by id;").arg(tn));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    const qsizetype seen = dialogs.MessageTexts().size();
+    tab->InsertRecordClick();
+    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
+    G().GetColInfo(2, citData)->NewEditValue = QStringLiteral("new");
+    G().GetColInfo(2, citData)->Modified = true;
+    tab->AcceptRecordClick();
+    ASSERT_FALSE(G().RowEditing());
+    G().MoveCurrentCell(2, G().RowCount() - 1, true, true);
+    QApplication::clipboard()->setText(QStringLiteral("p1\np2\n"));
+    dialogs.AnswerMessage(mrYes);
+    G().Paste();
+    ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join(u'\n').toStdString();
+    QStringList shown;
+    for (int r = 3; r <= G().DataRowCount(); ++r)
+        shown << G().GetCellText(1, r, false) + u'|' + G().GetCellText(2, r, false) + u'|' +
+                     G().GetCellText(3, r, false);
+    EXPECT_EQ(shown.join(u' ').toStdString(), client(QStringLiteral("id > 2")));
+    EXPECT_EQ(client(QStringLiteral("id > 2")), "3|new|dflt 4|p1|dflt 5|p2|dflt");
+    Edit(RowOf(QStringLiteral("new")), 2, QStringLiteral("changed"));
+    Delete(RowOf(QStringLiteral("p1")));
+    tab->FinishEditingClick();
+    const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+    EXPECT_FALSE(said.contains(QStringLiteral("not known"))) << said.toStdString();
+    EXPECT_EQ(client(QStringLiteral("1")), "1|a|x 2|b|y 3|changed|dflt 5|p2|dflt")
+        << said.toStdString();
 }
 
 } // namespace
