@@ -118,6 +118,23 @@ ServerCases CasesFor(Kind kind)
 
 class ProgramEditModeValues : public testing::TestWithParam<TestSupport::TTestBackend>
 {
+protected:
+    // Saves the only login the program finds, to the test's server under a new key; false
+    // where the server is not configured (login.Skip says why).
+    bool SaveLogin(const char *prefix)
+    {
+        key = DbTest::UniqueName(prefix);
+        login = TestSupport::MakeTestLogin(key, GetParam().protocol, GetParam().variable,
+                                           QDir(dir.path()));
+        if (!login.Item)
+            return false;
+        TestSupport::SaveOnlyLogin(login);
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString key;
+    TestSupport::TTestLogin login;
 };
 
 } // namespace
@@ -127,13 +144,8 @@ TEST_P(ProgramEditModeValues, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_etype");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_etype"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const ServerCases s = CasesFor(b.kind);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     const QString session = QString::fromLatin1(s.Session);
@@ -200,13 +212,8 @@ TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_eunion");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_eunion"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
     const QString first = DbTest::UniqueName("tvm_eufst");
@@ -253,13 +260,8 @@ TEST_P(ProgramEditModeValues, ANewSqliteRowIsEditedAtOnce)
     const TestSupport::TTestBackend &b = GetParam();
     if (b.kind != Kind::OdbcSqlite)
         GTEST_SKIP() << "SQLite rowid tables";
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_enew");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_enew"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
     const QString table = DbTest::UniqueName("tvm_enew");
