@@ -284,6 +284,51 @@ TEST_P(RecordEditKeyDb, SqliteUntypedKeysReachTheirOwnRowBesideTheirTextTwins)
     EXPECT_EQ(held(), expected) << Said(seen).toStdString();
 }
 
+// The Delete button after a click on a cell of an SQLite table whose key has no type: the row
+// is asked about and deleted, as after a click on its row header.
+TEST_P(RecordEditKeyDb, DeleteAfterACellClickDeletesTheRow)
+{
+    if (B().kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "only SQLite has columns without a type";
+    const QString t = NewTable("tvm_rek_del", QStringLiteral("k primary key, v"));
+    DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values ('a', 'x'), (2, 'y'), (3.5, 'z'), "
+                                       "(x'41', 'w')")
+                            .arg(t));
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select k, v from %1 order by rowid;").arg(t));
+    ASSERT_NE(G().GridMode(), gmBrowse);
+    QApplication::setActiveWindow(tab.get());
+    auto held = [&] {
+        return Client(QStringLiteral("select quote(k) || ' ' || v from %1 order by rowid").arg(t))
+            .join(u',')
+            .toStdString();
+    };
+    struct Case
+    {
+        int col, clicks;
+        const char *left;
+    };
+    // The key column and the other, clicked once and twice (a second click opens the editor).
+    const Case cases[] = {{2, 1, "'a' x,2 y,3.5 z"}, {1, 1, "'a' x,2 y"}, {2, 2, "'a' x"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left);
+        const int row = G().DataRowCount();
+        const qsizetype seen = dialogs.MessageTexts().size();
+        for (int i = 0; i < c.clicks; ++i) {
+            QTest::mouseClick(G().viewport(), Qt::LeftButton, {},
+                              G().CellRect(c.col, row).center());
+            QApplication::processEvents();
+        }
+        dialogs.AnswerMessage(mrYes);
+        tab->DeleteRecSpTBXItem->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(held(), c.left) << Said(seen).toStdString();
+        EXPECT_TRUE(Said(seen).contains(QStringLiteral("Delete selected Record?")))
+            << Said(seen).toStdString();
+        EXPECT_EQ(G().DataRowCount(), row - 1);
+    }
+}
+
 // MariaDB: a FLOAT key is held as a single, shown by its shortest digits; the edit reaches
 // the row the digits name beside its neighbouring singles, and a delete likewise.
 TEST_P(RecordEditKeyDb, MariaDbFloatKeysReachTheirOwnRow)

@@ -15,6 +15,7 @@
 #include "resultgrid/gridbase/InplaceEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMap>
 #include <QTest>
 
@@ -242,6 +243,14 @@ protected:
             TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db"))).join(u' '));
     }
     static std::string Hex(const QString &text) { return text.toUtf8().toHex(' ').toStdString(); }
+    // The first value of sql's first row, as the program's session reads it.
+    QString ServerText(const QString &sql)
+    {
+        TDbQuery q(&Conn());
+        q.SetSQL(sql);
+        q.Open();
+        return q.RecordCount() ? q.Fields(0)->AsString() : QString();
+    }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -771,30 +780,146 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
 // edit of the old row changed the current one: refused, and nothing changes.
 TEST_P(RecordEditOriginDb, AHistoryRowIsNotWrittenAsTheCurrentRow)
 {
+    // History rows are read by FOR SYSTEM_TIME, by the session reading as of another time, and
+    // by a history partition named; each shares its key with the current row, which an edit
+    // once overwrote. The current partition named, or the setting back at DEFAULT, is edited.
     if (kind != Kind::Mysql)
         GTEST_SKIP() << "MariaDB system versioning";
-    const QString sv = DbTest::UniqueName("tvm_rev");
-    drops << DbTest::DropTable(kind, sv);
+    const QString sv = DbTest::UniqueName("tvm_rev"), sv2 = DbTest::UniqueName("tvm_rev");
+    drops << DbTest::DropTable(kind, sv) << DbTest::DropTable(kind, sv2);
     for (const QString &sql :
          {QStringLiteral("create table %1 (id int primary key, v varchar(20)) with system "
                          "versioning"),
+          QStringLiteral("create table %2 (id int primary key, v varchar(20)) with system "
+                         "versioning partition by system_time (partition p_hist history, "
+                         "partition p_cur current)"),
           QStringLiteral("insert into %1 values (1, 'old')"),
-          QStringLiteral("update %1 set v = 'cur' where id = 1")})
-        DbTest::Ddl(Conn(), sql.arg(sv));
+          QStringLiteral("insert into %2 values (1, 'old')"),
+          QStringLiteral("update %1 set v = 'cur' where id = 1"),
+          QStringLiteral("update %2 set v = 'cur' where id = 1")})
+        DbTest::Ddl(
+            Conn(),
+            QString(sql).replace(QStringLiteral("%1"), sv).replace(QStringLiteral("%2"), sv2));
     // The current row's end is the far end of time; now() would move past the old row's end
     // while the test runs.
-    const QString history = QStringLiteral("select concat_ws('|', id, v, row_end > '2030-01-01') "
-                                           "from %1 for system_time all order by row_start, v")
-                                .arg(sv);
-    const QStringList before = TestSupport::ClientRows(kind, history, QString());
+    const QString history =
+        QStringLiteral("select concat_ws('|', '%1', id, v, row_end > '2030-01-01') from %1 for "
+                       "system_time all union all select concat_ws('|', '%2', id, v, row_end > "
+                       "'2030-01-01') from %2 for system_time all order by 1");
+    const auto read = [&] { return ClientHex(history.arg(sv, sv2)); };
+    // A time at which the old rows of both tables were the current ones (sv2's was written
+    // after sv's, and both were updated after that).
+    const QString then = ServerText(
+        QStringLiteral("select cast(row_start as char) from %1 for system_time all where v = 'old'")
+            .arg(sv2));
+    struct Case
+    {
+        QString script; // %1 sv, %2 sv2, %3 the old row's time
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"select id, v from %1 for system_time as of timestamp'%3'", "SYSTEM_TIME"},
+        {"set system_versioning_asof = '%3'; select id, v from %1", "system_versioning_asof"},
+        {"set @@session.system_versioning_asof = timestamp'%3'; select id, v from %2",
+         "system_versioning_asof"},
+        {"set statement system_versioning_asof = '%3' for select id, v from %1",
+         "The result cannot be modified"},
+        {"set system_versioning_asof = default; select id, v from %2 partition (p_hist)",
+         "\"p_hist\""},
+        {"select id, v from %2 partition (`P_HIST`)", "\"p_hist\""},
+    };
+    const std::string before = read();
+    for (const Case &c : cases) {
+        const QString script = QString(c.script)
+                                   .replace(QStringLiteral("%1"), sv)
+                                   .replace(QStringLiteral("%2"), sv2)
+                                   .replace(QStringLiteral("%3"), then);
+        SCOPED_TRACE(script.toStdString());
+        tab->State.ScriptOptions = soEditMode;
+        Run(script + QLatin1Char(';'));
+        ASSERT_EQ(G().DataRowCount(), 1) << Log().toStdString();
+        ASSERT_EQ(G().GetCellText(2, 1, false), QStringLiteral("old"));
+        EXPECT_EQ(G().GridMode(), gmBrowse);
+        EXPECT_TRUE(Pane().contains(c.refusal)) << Pane().toStdString();
+        if (G().GridMode() != gmBrowse)
+            Edit(1, 2, QStringLiteral("edited"));
+        tab->FinishEditingClick();
+        EXPECT_EQ(read(), before);
+    }
     tab->State.ScriptOptions = soEditMode;
-    Run(QStringLiteral("select id, v from %1 for system_time all order by v;").arg(sv));
-    EXPECT_EQ(G().GridMode(), gmBrowse);
-    EXPECT_TRUE(Pane().contains(QStringLiteral("SYSTEM_TIME"))) << Pane().toStdString();
-    if (G().GridMode() != gmBrowse)
-        Edit(RowOf(QStringLiteral("old")), 2, QStringLiteral("edited"));
+    Run(QStringLiteral("set system_versioning_asof = default; select id, v from %1 partition "
+                       "(p_cur);")
+            .arg(sv2));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("edited"));
     tab->FinishEditingClick();
-    EXPECT_EQ(ClientHex(history), Hex(before.join(u' ')));
+    EXPECT_EQ(ClientHex(QStringLiteral("select v from %1").arg(sv2)), Hex("edited"));
+    EXPECT_EQ(ClientHex(QStringLiteral("select count(*) from %1 for system_time all").arg(sv2)),
+              Hex("3"));
+}
+
+// MariaDB: a TEMPORARY table hides the base table of its name from the session, though
+// information_schema still describes the base table. Its rows are keyed by the temporary
+// table's own unique key (or refused without one), never by the base table's, which once
+// changed two MyISAM rows and called it undone.
+TEST_P(RecordEditOriginDb, ATemporaryTableIsKeyedByItsOwnKeys)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "MariaDB temporary tables beside a base table";
+    const QString keyed = DbTest::UniqueName("tvm_ret"), keyless = DbTest::UniqueName("tvm_ret");
+    for (const QString &name : {keyed, keyless}) {
+        drops << QStringLiteral("drop temporary table if exists %1").arg(name)
+              << DbTest::DropTable(kind, name);
+        DbTest::Ddl(
+            Conn(),
+            QStringLiteral("create table %1 (id int primary key, v varchar(20))").arg(name));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 values (1, 'b1'), (2, 'b2')").arg(name));
+    }
+    for (const QString &sql :
+         {QStringLiteral("create temporary table %1 (id int, k int not null, v varchar(20), "
+                         "unique key (k)) engine=MyISAM")
+              .arg(keyed),
+          QStringLiteral("insert into %1 values (1, 10, 't1'), (1, 20, 't2'), (1, 30, 't3')")
+              .arg(keyed),
+          QStringLiteral("create temporary table %1 (id int, v varchar(20)) engine=MyISAM")
+              .arg(keyless),
+          QStringLiteral("insert into %1 values (1, 't1'), (1, 't2')").arg(keyless)})
+        DbTest::Ddl(Conn(), sql);
+    // The base tables by the server's own client, the temporary ones by the program's session.
+    const auto dump = [&] {
+        QStringList out;
+        for (const QString &name : {keyed, keyless}) {
+            out << TestSupport::ClientRows(
+                kind, QStringLiteral("select concat_ws('|', id, v) from %1 order by id").arg(name),
+                QString());
+            out << ServerText(QStringLiteral("select group_concat(concat_ws('|', id, v) order "
+                                             "by v separator ' ') from %1")
+                                  .arg(name));
+        }
+        return out.join(u'\n').toStdString();
+    };
+    const std::string before = dump();
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by v;").arg(keyless));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("no unique key"))) << Pane().toStdString();
+    if (G().GridMode() != gmBrowse)
+        Edit(1, 2, QStringLiteral("edited"));
+    tab->FinishEditingClick();
+    EXPECT_EQ(dump(), before);
+
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, k, v from %1 order by k;").arg(keyed));
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    const qsizetype seen = dialogs.MessageTexts().size();
+    Edit(1, 3, QStringLiteral("edited"));
+    Delete(RowOf(QStringLiteral("t3")));
+    tab->FinishEditingClick();
+    const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+    EXPECT_FALSE(said.contains(QStringLiteral("rows"))) << said.toStdString();
+    std::string want = before;
+    want.replace(want.find("1|t1 1|t2 1|t3"), 14, "1|edited 1|t2");
+    EXPECT_EQ(dump(), want);
 }
 
 // PostgreSQL: a parent's result holds its child table's rows, whose key may repeat the
@@ -934,6 +1059,60 @@ TEST_P(RecordEditOriginDb, ARowInsertedThroughTheGridShowsAsItIsStored)
         Run(select);
         EXPECT_EQ(inserted, rowShown(c.shownFrom)) << said.toStdString();
     }
+}
+
+// SQLite: the ODBC driver gives no row of INSERT ... RETURNING. A row added with + or by
+// paste into an INTEGER PRIMARY KEY table is read back by its rowid, so it shows the id and
+// the default SQLite stored, and is edited and deleted at once, without running the query
+// again.
+TEST_P(RecordEditOriginDb, ANewSqliteRowShowsItsRowidAndIsEditedAtOnce)
+{
+    if (kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite rowid tables";
+    const QString tn = DbTest::UniqueName("tvm_ren");
+    drops << DbTest::DropTable(kind, tn);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer primary key, v text, d text "
+                                       "default 'dflt')")
+                            .arg(tn));
+    DbTest::Ddl(Conn(),
+                QStringLiteral("insert into %1 values (1, 'a', 'x'), (2, 'b', 'y')").arg(tn));
+    const auto client = [&](const QString &where) {
+        return TestSupport::ClientRows(kind,
+                                       QStringLiteral("select id || '|' || v || '|' || d from %1 "
+                                                      "where %2 order by id")
+                                           .arg(tn, where),
+                                       dir.filePath(QStringLiteral("t.db")))
+            .join(u' ')
+            .toStdString();
+    };
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v, d from %1 order by id;").arg(tn));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    const qsizetype seen = dialogs.MessageTexts().size();
+    tab->InsertRecordClick();
+    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
+    G().GetColInfo(2, citData)->NewEditValue = QStringLiteral("new");
+    G().GetColInfo(2, citData)->Modified = true;
+    tab->AcceptRecordClick();
+    ASSERT_FALSE(G().RowEditing());
+    G().MoveCurrentCell(2, G().RowCount() - 1, true, true);
+    QApplication::clipboard()->setText(QStringLiteral("p1\np2\n"));
+    dialogs.AnswerMessage(mrYes);
+    G().Paste();
+    ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join(u'\n').toStdString();
+    QStringList shown;
+    for (int r = 3; r <= G().DataRowCount(); ++r)
+        shown << G().GetCellText(1, r, false) + u'|' + G().GetCellText(2, r, false) + u'|' +
+                     G().GetCellText(3, r, false);
+    EXPECT_EQ(shown.join(u' ').toStdString(), client(QStringLiteral("id > 2")));
+    EXPECT_EQ(client(QStringLiteral("id > 2")), "3|new|dflt 4|p1|dflt 5|p2|dflt");
+    Edit(RowOf(QStringLiteral("new")), 2, QStringLiteral("changed"));
+    Delete(RowOf(QStringLiteral("p1")));
+    tab->FinishEditingClick();
+    const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+    EXPECT_FALSE(said.contains(QStringLiteral("not known"))) << said.toStdString();
+    EXPECT_EQ(client(QStringLiteral("1")), "1|a|x 2|b|y 3|changed|dflt 5|p2|dflt")
+        << said.toStdString();
 }
 
 } // namespace

@@ -118,6 +118,23 @@ ServerCases CasesFor(Kind kind)
 
 class ProgramEditModeValues : public testing::TestWithParam<TestSupport::TTestBackend>
 {
+protected:
+    // Saves the only login the program finds, to the test's server under a new key; false
+    // where the server is not configured (login.Skip says why).
+    bool SaveLogin(const char *prefix)
+    {
+        key = DbTest::UniqueName(prefix);
+        login = TestSupport::MakeTestLogin(key, GetParam().protocol, GetParam().variable,
+                                           QDir(dir.path()));
+        if (!login.Item)
+            return false;
+        TestSupport::SaveOnlyLogin(login);
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString key;
+    TestSupport::TTestLogin login;
 };
 
 } // namespace
@@ -127,13 +144,8 @@ TEST_P(ProgramEditModeValues, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_etype");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_etype"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const ServerCases s = CasesFor(b.kind);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     const QString session = QString::fromLatin1(s.Session);
@@ -200,13 +212,8 @@ TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_eunion");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_eunion"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
     const QString first = DbTest::UniqueName("tvm_eufst");
@@ -241,6 +248,45 @@ TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
         << rows().toStdString() << "\n" << out.toStdString();
     for (const QString &table : {first, second})
         client(DbTest::DropTable(b.kind, table));
+}
+
+TEST_P(ProgramEditModeValues, ANewSqliteRowIsEditedAtOnce)
+{
+    // A row typed into the insert row of an INTEGER PRIMARY KEY table and then typed over at
+    // once: the ODBC driver gives no RETURNING row, and the new row's key stayed unknown, so
+    // the second edit was refused until the query ran again.
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    const TestSupport::TTestBackend &b = GetParam();
+    if (b.kind != Kind::OdbcSqlite)
+        GTEST_SKIP() << "SQLite rowid tables";
+    if (!SaveLogin("tvm_enew"))
+        GTEST_SKIP() << login.Skip.toStdString();
+    const QString sqlite = dir.filePath(QStringLiteral("t.db"));
+    auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
+    const QString table = DbTest::UniqueName("tvm_enew");
+    client(QStringLiteral("create table %1 (id integer primary key, v text, d text default "
+                          "'dflt')")
+               .arg(table));
+    client(QStringLiteral("insert into %1 values (1, 'a', 'x'), (2, 'b', 'y')").arg(table));
+    const QString script = dir.filePath(QStringLiteral("new.sql"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("select id, v, d from %1 order by id;\n").arg(table).toUtf8());
+    }
+    // Row 3 is the insert row: typed into, then the new row typed over.
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
+        {key, login.Password, script, TestSupport::executablePath(), "3", "1", "new", "3", "1",
+         "changed"});
+    EXPECT_FALSE(out.contains(QLatin1String("refused"))) << out.toStdString();
+    EXPECT_EQ(
+        client(QStringLiteral("select id || '|' || v || '|' || d from %1 order by id").arg(table))
+            .join(u' ')
+            .toStdString(),
+        "1|a|x 2|b|y 3|changed|dflt")
+        << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditModeValues,

@@ -1153,7 +1153,33 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     if (InsertReturnsRow() || product.contains(QLatin1String("sqlite")))
         sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
     m_pendingKey.clear();
+    // Nothing else may run on the session between the insert and the reading of its row.
+    QMutexLocker lock(&m_connection->Mutex());
     RunEdit(sql, bound);
+    if (m_pendingKey.isEmpty())
+        ReadInsertedRow();
+}
+
+void TDbQuery::ReadInsertedRow()
+{
+    // The row stands; where it cannot be read, it shows as typed and its key stays unknown.
+    try {
+        const QString where = m_connection->Guard([&] {
+            return m_connection->Session().InsertedRowCondition(m_baseCatalog, m_baseSchema,
+                                                                m_baseTable);
+        });
+        if (where.isEmpty())
+            return;
+        QStringList cols;
+        for (const auto &f : m_fields)
+            if (!f->Desc().BaseColumn.isEmpty())
+                cols.append(QuoteName(f->Desc().BaseColumn));
+        RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                     .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
+                 {}, true);
+    } catch (const EDbError &) {
+        m_pendingKey.clear();
+    }
 }
 
 bool TDbQuery::UpdateReturnsRow() const

@@ -167,6 +167,9 @@ private:
     QString QuoteName(const QString &name) const;
     // readOnly: the statement only reads (a row read again), so it may run twice.
     qint64 RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly = false);
+    // Where the driver gave no RETURNING row of an insert: the row read back by what the
+    // session tells of its last insert (m_pendingKey), or nothing.
+    void ReadInsertedRow();
     // The server gives back the row an UPDATE leaves (RETURNING).
     bool UpdateReturnsRow() const;
     // The server gives back the row an INSERT wrote (RETURNING).

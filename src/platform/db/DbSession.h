@@ -127,6 +127,14 @@ public:
     {
         return std::nullopt;
     }
+    // Where the driver gives no row of INSERT ... RETURNING: a condition that finds the row the
+    // session's last INSERT wrote into the table (SQLite's rowid), to be read right after it on
+    // the same session; empty where there is none.
+    virtual QString InsertedRowCondition(const QString &catalog, const QString &schema,
+                                         const QString &table)
+    {
+        return {};
+    }
     // What may leave a row under a key other than the one an edit of the table wrote, where
     // the server does not give that key back: a trigger that runs on update, or a foreign key
     // that cascades within the table ("the trigger \"t_bu\""); empty when the table has none.

@@ -283,6 +283,10 @@ void TTabForm::DeleteRecordClick()
     TDataGrid &g = *FResultsGrid;
     if (g.GridMode() == gmBrowse || GridManager.RowsHeld)
         return;
+    // A record in edit (an editor a click opened) takes no row selection: it is ended first,
+    // as leaving its row would end it (one only looked at writes nothing).
+    if (g.RowEditing() && !g.EndEdit(false, TEditContext::ecUser))
+        return;
     const TGridRect range = g.GetNormalizedRangeSelection();
     for (int row : TEditModeRules::RowsToSelect(g.GetSelectionType(), g.Row(), range.Top,
                                                 range.Bottom, g.DataRowCount()))

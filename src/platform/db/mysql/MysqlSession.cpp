@@ -46,11 +46,6 @@ bool IsLostConnection(unsigned code)
     }
 }
 
-QString QuoteName(QString s)
-{
-    return QLatin1Char('`') + s.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
-}
-
 // The database a metadata request is about: the catalog, else the schema (this backend has
 // one level of names), else the current database.
 QString DatabaseArg(const QString &catalog, const QString &schema)
@@ -973,6 +968,13 @@ QString TMysqlSession::ResolveBaseColumns(const QString &sql, QVector<TDbColumnD
         return QStringLiteral("The result cannot be modified: it reads a table's history (FOR "
                               "SYSTEM_TIME), whose rows share their key with the current row.");
     }
+    if (QString history = HistoryRowsReason(sql, columns); !history.isEmpty()) {
+        for (TDbColumnDesc &c : columns) {
+            c.BaseTable.clear();
+            c.BaseColumn.clear();
+        }
+        return history;
+    }
     // Every view the login can see, found in the raw text as the table count finds a table.
     const auto views = Query(QStringLiteral("SELECT DISTINCT TABLE_NAME FROM "
                                             "information_schema.VIEWS"),
@@ -999,6 +1001,11 @@ QString TMysqlSession::CurrentCatalog()
 {
     const auto rows = Query(QStringLiteral("SELECT DATABASE()"), {});
     return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+QString TMysqlSession::QuoteName(QString s)
+{
+    return QLatin1Char('`') + s.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
 }
 
 TMysqlSession::ProcInfo TMysqlSession::FindProcedure(const QString &schema, const QString &name)

@@ -77,6 +77,10 @@ public:
     // The server names a view's column by the table under it, so a view beside its own table
     // would read as a second reading of nothing: a result whose text names a view is refused.
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
+    // As SHOW KEYS gives them, for the table the session reads (a TEMPORARY table hides a base
+    // table of its name, which information_schema still describes).
+    std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
+                                          const QString &table) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
     QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
@@ -173,6 +177,11 @@ private:
         QVector<TDbProcParamDesc> params;
     };
     ProcInfo FindProcedure(const QString &schema, const QString &name);
+    // Why the rows of a result may be history rows of a system-versioned table, which share
+    // their key with the current row: the session reads as of another time, or the statement
+    // names a history partition. Empty when they are current rows.
+    QString HistoryRowsReason(const QString &sql, const QVector<TDbColumnDesc> &columns);
+    static QString QuoteName(QString name);
 
     std::shared_ptr<TMysqlApi> m_api;
     MYSQL *m_my = nullptr;

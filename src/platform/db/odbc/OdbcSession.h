@@ -55,6 +55,9 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
                                           const QString &table) override;
+    // A rowid table's rowid under a name no column hides, against last_insert_rowid().
+    QString InsertedRowCondition(const QString &catalog, const QString &schema,
+                                 const QString &table) override;
     QString KeyMovingTrigger(const QString &catalog, const QString &schema,
                              const QString &table) override;
     QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,

@@ -8,6 +8,7 @@
 #include "platform/db/DbSessionSupport.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -165,6 +166,37 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
         keys.UniqueIndexes.append(u);
     }
     return keys;
+}
+
+QString TOdbcSession::InsertedRowCondition(const QString &, const QString &schema,
+                                           const QString &table)
+{
+    if (!m_sqlite)
+        return {};
+    const QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
+    auto rows = [&](const char *sql, const QString &first, const QString &second) {
+        QVector<TDbBoundValue> args(2);
+        args[0].Value = first;
+        args[1].Value = second;
+        std::unique_ptr<IDbCursor> c = Execute(QString::fromLatin1(sql), args, 0);
+        QVector<QVector<QVariant>> out = TDbBufferedCursor::ReadAll(*c);
+        c->Close();
+        return out;
+    };
+    // A WITHOUT ROWID table has no rowid.
+    if (rows("SELECT 1 FROM pragma_table_list WHERE schema = ? AND name = ? COLLATE NOCASE "
+             "AND type = 'table' AND wr = 0",
+             db, table)
+            .isEmpty())
+        return {};
+    // Each of these names the rowid unless a column of the table takes it.
+    QSet<QString> columns;
+    for (const auto &r : rows("SELECT lower(name) FROM pragma_table_xinfo(?, ?)", table, db))
+        columns.insert(r.value(0).toString());
+    for (const char *name : {"rowid", "_rowid_", "oid"})
+        if (!columns.contains(QLatin1String(name)))
+            return QStringLiteral("%1 = last_insert_rowid()").arg(QLatin1String(name));
+    return {};
 }
 
 QString TOdbcSession::SqliteTrigger(const QString &schema, const QString &table,
