@@ -100,6 +100,8 @@ public:
 
     // Every record in key order.
     QList<TLoginItem *> AllItems() const;
+    // The key list's key of a record (the name of its registry value).
+    QString ListKeyOf(const TLoginItem *ALoginItem) const;
 
     TRegRoot RegRootKey = HKEY_CURRENT_USER;
     QString RegPath = QStringLiteral("\\Software\\Korvane\\RivazA\\List");
@@ -123,8 +125,6 @@ private:
     QStringList StoredNames() const;
     // Key, or Key_1, Key_2 ..., free in the key list (but for Self) and among Stored.
     QString FreeKey(const QString &Key, const QStringList &Stored, const TLoginItem *Self) const;
-    // The key list's key of a record (the name of its registry value).
-    QString ListKeyOf(const TLoginItem *ALoginItem) const;
     void CommitBatch(class TRegistryBatch &Batch, const QString &What) const;
     // What this list last read or wrote of a stored login; none when it found none.
     std::optional<QString> ReadText(const QString &ValueName) const;
