@@ -345,9 +345,9 @@ void CheckChangedElsewhere(const char *Action)
         const TStoredLogin byB = LoginIn(kept + ".b.reg", b.Key ? b.Key : "Login X");
         EXPECT_EQ(byB.Stored, b.Key != nullptr);
         if (b.Key) {
-            EXPECT_EQ(byB.Password, b.Password);
-            EXPECT_EQ(byB.Database, b.Database);
-            EXPECT_EQ(byB.AutoScript, b.AutoScript);
+            EXPECT_EQ(byB.Password.toStdString(), b.Password);
+            EXPECT_EQ(byB.Database.toStdString(), b.Database);
+            EXPECT_EQ(byB.AutoScript.toStdString(), b.AutoScript);
         }
         if (QByteArray(b.Change) == "rename")
             EXPECT_FALSE(LoginIn(kept + ".b.reg", "Login X").Stored);
@@ -360,15 +360,15 @@ void CheckChangedElsewhere(const char *Action)
             const TStoredLogin byA = LoginIn(kept + ".a.reg", "Login X");
             EXPECT_EQ(byA.Stored, a.Password != nullptr);
             if (a.Password) {
-                EXPECT_EQ(byA.Password, a.Password);
-                EXPECT_EQ(byA.Database, a.Database);
-                EXPECT_EQ(byA.AutoScript, a.AutoScript);
-                EXPECT_EQ(byA.Comment, a.Comment);
+                EXPECT_EQ(byA.Password.toStdString(), a.Password);
+                EXPECT_EQ(byA.Database.toStdString(), a.Database);
+                EXPECT_EQ(byA.AutoScript.toStdString(), a.AutoScript);
+                EXPECT_EQ(byA.Comment.toStdString(), a.Comment);
             } else if (b.Key) {
                 // The renamed login stands as B left it, once.
                 const TStoredLogin y = LoginIn(kept + ".a.reg", b.Key);
                 EXPECT_TRUE(y.Stored);
-                EXPECT_EQ(y.Comment, "");
+                EXPECT_EQ(y.Comment.toStdString(), "");
             }
             bool loggedIn = false;
             const QString last =
@@ -378,7 +378,7 @@ void CheckChangedElsewhere(const char *Action)
             if (a.LoggedInTo) {
                 TLoginItem item;
                 item.SetAsString(last);
-                EXPECT_EQ(item.Database.section(u'/', -1), a.LoggedInTo);
+                EXPECT_EQ(item.Database.section(u'/', -1).toStdString(), a.LoggedInTo);
             }
         }
     }

@@ -301,7 +301,7 @@ std::unique_ptr<TLoginItem> TLoginListManager::ReadLogin(const QString &AKeyName
     return MakeItem(AKeyName, text);
 }
 
-bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
+std::optional<bool> TLoginListManager::AddItem(TLoginItem *ALoginItem)
 {
     std::unique_ptr<TLoginItem> owned(ALoginItem);
     if (!AllowPasswordSaving())
@@ -315,15 +315,16 @@ bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
     FViewList.append(ALoginItem);
     Sort();
     if (!lock.Obtained())
-        return false;
-    // A login another copy stored under this name meanwhile is never written over.
+        return std::nullopt;
+    // A login another copy stored under this name meanwhile is never written over (told).
     return StoreItem(key, std::nullopt, ALoginItem->AsString());
 }
 
 bool TLoginListManager::Add(TLoginItem *ALoginItem)
 {
-    if (AddItem(ALoginItem))
-        return true;
+    const std::optional<bool> stored = AddItem(ALoginItem);
+    if (stored)
+        return *stored;
     ReportNotStored(
         QStringLiteral("The new saved login \"%1\" was not stored").arg(ALoginItem->KeyName()));
     return false;
@@ -628,7 +629,7 @@ void TLoginListManager::ImportFromFile()
             item->SetPasswordEnc(QString());
         TLoginItem *raw = item.release();
         try {
-            if (!AddItem(raw))
+            if (!AddItem(raw).value_or(false))
                 notStored.append(raw->KeyName());
         } catch (const ELoginNotStored &e) {
             notStored.append(raw->KeyName()); // in the list, not in the store

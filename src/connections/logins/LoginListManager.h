@@ -139,8 +139,8 @@ private:
     void ReadAdminPasswordSaving();
     // The record of one stored text; null for an empty or unreadable text (reported).
     std::unique_ptr<TLoginItem> MakeItem(const QString &Name, const QString &Value) const;
-    // Adds to memory and stores; false when the lock was not obtained.
-    bool AddItem(TLoginItem *ALoginItem);
+    // Adds to memory and stores: whether it was stored; none when the lock was not obtained.
+    std::optional<bool> AddItem(TLoginItem *ALoginItem);
     // What was not stored, and why (by default: the lock was not obtained).
     void ReportNotStored(const QString &What, const QString &Reason = QString()) const;
 
