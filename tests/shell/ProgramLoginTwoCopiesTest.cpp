@@ -22,26 +22,23 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// $1 the program, $2 the settings file. Prints "kept" when A's start showed the box saying
-// its settings wait to be written, "told" when A showed a box after its limit was lifted.
-// Without a window manager every window keeps the place Qt gives it on this screen: the
-// login list's first row (188,304), Edit (283,578) and Delete (367,578) below it, the
-// editor's Comment (439,387) and OK (569,586).
-const char *kTwoCopiesScenario = R"sh(
-set -u
-prog=$1; settings=$2
-export QT_QPA_PLATFORM=xcb
-# A box of the program $1 on the screen (its main window and the login window are titled
-# "... - Tavrimoor"), if any.
+// Shell functions of the scenarios below.
+const char *const kBoxFunctions = R"sh(
+# A box of the program $1 on the screen (not its windows titled "... - Tavrimoor", nor the
+# login editor), if any.
 box_of() {
     local x
     for x in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        case "$(xdotool getwindowname "$x" 2>/dev/null)" in *" - Tavrimoor") ;; *) echo "$x"; return ;; esac
+        case "$(xdotool getwindowname "$x" 2>/dev/null)" in
+        *" - Tavrimoor"|"Stored Login Item Editor"*) ;;
+        *) echo "$x"; return ;;
+        esac
     done
 }
 # Waits up to $2 tenths of a second for a box of the program $1, then closes every box of it
@@ -60,6 +57,17 @@ close_boxes() {
     done
     [ -n "$found" ]
 }
+)sh";
+
+// $1 the program, $2 the settings file. Prints "kept" when A's start showed the box saying
+// its settings wait to be written, "told" when A showed a box after its limit was lifted.
+// Without a window manager every window keeps the place Qt gives it on this screen: the
+// login list's first row (188,304), Edit (283,578) and Delete (367,578) below it, the
+// editor's Comment (439,387) and OK (569,586).
+const char *kTwoCopiesScenario = R"sh(
+set -u
+prog=$1; settings=$2
+export QT_QPA_PLATFORM=xcb
 keys() { xdotool windowfocus --sync "$1" 2>/dev/null; shift; xdotool key --delay 80 "$@"; sleep 0.3; }
 # A window of the program $1 on the screen, once there is one.
 shown() { await_window --onlyvisible --pid "$1"; }
@@ -117,8 +125,9 @@ TEST(ProgramLoginTwoCopies, AWaitingEditNeverBringsBackALoginAnotherCopyDeleted)
     }
     const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
     ASSERT_GT(QFileInfo(settings).size(), 8000);
+    const std::string scenario = std::string(kBoxFunctions) + kTwoCopiesScenario;
     const QString out = TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"),
-                                                         kTwoCopiesScenario, {settings});
+                                                         scenario.c_str(), {settings});
     QFile file(settings);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray after = file.readAll();
@@ -142,32 +151,7 @@ set -u
 prog=$1; settings=$2; dir=$3; action=$4
 export QT_QPA_PLATFORM=xcb
 cp "$settings" start.reg
-# A box of the program $1 on the screen (not its windows titled "... - Tavrimoor", nor the
-# login editor), if any.
-box_of() {
-    local x
-    for x in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        case "$(xdotool getwindowname "$x" 2>/dev/null)" in
-        *" - Tavrimoor"|"Stored Login Item Editor"*) ;;
-        *) echo "$x"; return ;;
-        esac
-    done
-}
 named() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1; }
-close_boxes() {
-    local b i found=
-    for i in $(seq 1 "$2"); do
-        [ -n "$(box_of "$1")" ] && break
-        sleep 0.1
-    done
-    for i in 1 2 3; do
-        b=$(box_of "$1")
-        [ -n "$b" ] || break
-        found=1
-        xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.5
-    done
-    [ -n "$found" ]
-}
 # Waits for the editor of the program $1; true when it came.
 editor_of() {
     local i
@@ -299,8 +283,9 @@ void CheckChangedElsewhere(const char *Action)
     x.Item->AutoScript = "select 1";
     ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(x));
     const QString settings = qEnvironmentVariable("TAVRIMOOR_REGISTRY") + "/user.reg";
+    const std::string scenario = std::string(kBoxFunctions) + kChangedElsewhereScenario;
     const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kChangedElsewhereScenario,
+        dir.path(), QStringLiteral("1280x1024x24"), scenario.c_str(),
         {settings, dir.path(), QString::fromLatin1(Action)}, 600000);
     // What B leaves: Login X with its change, or Login Y, or nothing.
     struct TAfterB
