@@ -586,3 +586,86 @@ TEST(LoginList, ASaveWaitingForTheFileNeverUndoesAnotherCopysChange)
         reg.DeleteValue("Login X2");
     }
 }
+
+// Two running copies share the store. B changes Login X's password, database or auto script,
+// renames it or deletes it after A has read it; A then saves a change of its own to X (its
+// comment, as an edit does, or a typed password, as a login does). A's save once wrote its
+// whole old login back. Now it writes nothing, B's change stands and A's user is told; once A
+// has read the store again, its save changes only the field its user changed, and a renamed or
+// deleted login has left A's list.
+TEST(LoginList, ASaveNeverUndoesWhatAnotherCopyChangedAfterThisCopyRead)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TLoginListManager &, TLoginItem *)> other; // B's change
+        const char *gone;                                             // the key B left, if any
+    };
+    const Case cases[] = {
+        {"password", [](auto &, TLoginItem *x) { x->SetPassword("from B"); }, nullptr},
+        {"database", [](auto &, TLoginItem *x) { x->Database = "two.sqlite"; }, nullptr},
+        {"autoscript", [](auto &, TLoginItem *x) { x->AutoScript = "set b"; }, nullptr},
+        {"renamed", [](auto &, TLoginItem *x) { x->SetKeyName("Login Y"); }, "Login Y"},
+        {"deleted", [](auto &b, TLoginItem *x) { b.Delete(x, true); }, ""},
+    };
+    for (const Case &c : cases) {
+        for (const bool typedPassword : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (typedPassword ? " typed password" : " comment"));
+            TScriptedDialogProvider dialogs;
+            TDialogProviderScope scope(dialogs);
+            TRegistry().DeleteKey(kPath);
+            ClearRegistryWarnings();
+            {
+                TLoginListManager first;
+                first.Load();
+                TLoginItem *x = makeItem("Login X", "u");
+                x->SetPassword("old");
+                x->Database = "one";
+                x->AutoScript = "set a";
+                ASSERT_TRUE(first.Add(x));
+            }
+            TLoginListManager a, b;
+            a.Load();
+            b.Load();
+            TLoginItem *bx = b.GetLoginItem("Login X");
+            c.other(b, bx);
+            if (!c.gone || *c.gone)
+                ASSERT_TRUE(b.SaveModifiedItem("Login X", bx));
+            const QString theirs = stored("Login X") + stored("Login Y");
+
+            const auto change = [&](TLoginItem *x) {
+                if (typedPassword)
+                    x->SetPassword("typed");
+                else
+                    x->Comment = "from A";
+            };
+            TLoginItem *ax = a.GetLoginItem("Login X");
+            change(ax);
+            EXPECT_FALSE(a.SaveModifiedItem("Login X", ax));
+            EXPECT_EQ(stored("Login X") + stored("Login Y"), theirs);
+            EXPECT_TRUE(RegistryWarnings().join('\n').contains("was not written"));
+
+            const TLoginListRefresh found = a.Refresh();
+            if (c.gone) {
+                EXPECT_EQ(found.Gone, QStringList{"Login X"});
+                EXPECT_EQ(a.GetLoginItem("Login X"), nullptr);
+                EXPECT_EQ(viewKeys(a), *c.gone ? QStringList{c.gone} : QStringList());
+                EXPECT_EQ(stored("Login X") + stored("Login Y"), theirs);
+                continue;
+            }
+            EXPECT_EQ(found.Changed, QStringList{"Login X"});
+            ASSERT_EQ(a.GetLoginItem("Login X"), ax); // read again in place
+            change(ax);
+            EXPECT_TRUE(a.SaveModifiedItem("Login X", ax));
+            TLoginListManager back;
+            back.Load();
+            const TLoginItem *x = back.GetLoginItem("Login X");
+            ASSERT_NE(x, nullptr);
+            const bool bsPassword = QByteArray(c.name) == "password";
+            EXPECT_EQ(x->Password(), typedPassword ? "typed" : bsPassword ? "from B" : "old");
+            EXPECT_EQ(x->Database, QByteArray(c.name) == "database" ? "two.sqlite" : "one");
+            EXPECT_EQ(x->AutoScript, QByteArray(c.name) == "autoscript" ? "set b" : "set a");
+            EXPECT_EQ(x->Comment, typedPassword ? "" : "from A");
+        }
+    }
+}

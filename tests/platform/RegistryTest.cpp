@@ -4,6 +4,7 @@
 #include "platform/registry/RegistryFormat.h"
 #include "platform/registry/RegistryHive.h"
 
+#include "support/RegistryEditedElsewhere.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -675,6 +676,79 @@ TEST(Registry, WritingBackWhatACopyTookNeverReplacesAnotherCopysLaterValue)
         ASSERT_NE(node, nullptr);
         ASSERT_NE(node->value("Name"), nullptr);
         EXPECT_EQ(node->value("Name")->text().toStdString(), c.Expected);
+    }
+}
+
+// A value written from what this copy read of it long before (a saved login read when its
+// window opened): it lands only where the value still holds that, whether another copy's
+// change came before the write was made, while it waited for the file's lock, or while it
+// waited in a batch. Otherwise nothing is written, the other copy's value stands and the user
+// is told.
+TEST(Registry, AReplacedValueLandsOnlyWhereItStillHoldsWhatThisCopyRead)
+{
+    struct Case
+    {
+        const char *Read, *Theirs, *Written; // null: no value, or (Written) a deletion
+        const char *Expected;
+        bool Lands;
+    };
+    const Case cases[] = {
+        {"a", "a", "b", "b", true},             // unchanged since: written
+        {"a", "t", "b", "t", false},            // changed by another copy
+        {"a", nullptr, "b", nullptr, false},    // deleted by another copy: never brought back
+        {nullptr, nullptr, "b", "b", true},     // still missing: stored
+        {nullptr, "t", "b", "t", false},        // stored meanwhile by another copy
+        {"a", "a", nullptr, nullptr, true},     // deleted as read
+        {"a", "t", nullptr, "t", false},        // changed since: not deleted
+        {"a", nullptr, nullptr, nullptr, true}, // deleted by both
+    };
+    const auto file = [](const QString &key, const char *value) {
+        QByteArray text =
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + key.toUtf8() + "]\n";
+        if (value)
+            text += "\"Name\"=\"" + QByteArray(value) + "\"\n";
+        return text + "\n";
+    };
+    const auto optional = [](const char *text) {
+        return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+    };
+    TRegistry().CreateKey("\\Software\\LockFileMade");
+    int n = 0;
+    for (const char *when : {"before", "waiting for the lock", "in a batch"}) {
+        for (const Case &c : cases) {
+            const QString key = QStringLiteral("Software\\Replaced%1").arg(++n);
+            SCOPED_TRACE(std::string(when) + " " + key.toStdString());
+            ClearRegistryWarnings();
+            const bool before = QByteArray(when) == "before";
+            replaceFile(userFile(), file(key, before ? c.Theirs : c.Read));
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("\\" + key, false));
+            bool landed = false;
+            if (QByteArray(when) == "in a batch") {
+                TRegistryBatch batch;
+                landed = reg.ReplaceString("Name", optional(c.Read), optional(c.Written));
+                replaceFile(userFile(), file(key, c.Theirs));
+            } else if (before) {
+                landed = reg.ReplaceString("Name", optional(c.Read), optional(c.Written));
+            } else {
+                const QByteArray theirs = file(key, c.Theirs);
+                RegistryEditedElsewhere other([&](QByteArray &f) { f = theirs; }, 300);
+                landed = reg.ReplaceString("Name", optional(c.Read), optional(c.Written));
+            }
+            // A batched write is made at once and meets the other copy's when it is written.
+            if (QByteArray(when) != "in a batch")
+                EXPECT_EQ(landed, c.Lands);
+            const TRegParseResult parsed =
+                ParseRegistryText(readFile(userFile()), "HKEY_CURRENT_USER");
+            const TRegKeyNode *node = parsed.root.find(key.split('\\'));
+            const TRegValueData *value = node ? node->value("Name") : nullptr;
+            EXPECT_EQ(value ? value->text().toStdString() : "(none)",
+                      c.Expected ? c.Expected : "(none)");
+            EXPECT_EQ(RegistryWarnings().join('\n').contains("was not written: another running "
+                                                             "copy changed or deleted it"),
+                      !c.Lands)
+                << RegistryWarnings().join('\n').toStdString();
+        }
     }
 }
 

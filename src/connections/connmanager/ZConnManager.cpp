@@ -242,13 +242,13 @@ TLoginListManager &TZConnManager::LoginListManager()
 
 QString TZConnManager::SavedLoginText(const QString &LoginKey)
 {
-    if (FLoginListManager) {
-        const TLoginItem *listed = FLoginListManager->GetLoginItem(LoginKey);
-        return listed ? listed->AsString() : QString();
-    }
-    // The list (many thousand logins for some users) loads when the login window needs it.
+    // Read from the store as it logs in, not from a list read earlier: another running copy
+    // may have changed or deleted the login since. (The list, many thousand logins for some
+    // users, loads when the login window needs it.)
     TLoginListManager reader;
     reader.RegPath = kLoginListPath;
+    if (FLoginListManager)
+        reader.UserPasswordSaving = FLoginListManager->UserPasswordSaving;
     const std::unique_ptr<TLoginItem> stored = reader.ReadLogin(LoginKey);
     return stored ? stored->AsString() : QString();
 }

@@ -195,7 +195,7 @@ private:
     void ShowConnectError(const std::exception &E, const QString &Message,
                           const QString &DisplayName);
     void LoadProtocolProperties();
-    // The text of the saved login of that key; empty when there is none.
+    // The text of the saved login of that key as stored now; empty when there is none.
     QString SavedLoginText(const QString &LoginKey);
     void LoadTableList();
     void TouchPing() { FLastPingTick = NowTick(); }

@@ -125,6 +125,34 @@ QString MergeStoredLoginText(const QString &Stored, const QString &Current)
     return StrictCommaText(items);
 }
 
+QString ChangedLoginText(const QString &Read, const TLoginItem &Edited)
+{
+    TLoginItem read;
+    try {
+        read.SetAsString(Read);
+    } catch (const Exception &) {
+        read.Clear();
+    }
+    if (read.KeyName().isEmpty())
+        return MergeStoredLoginText(Read, Edited.AsString());
+    TLoginItem out;
+    out.SetAsString(read.AsString());
+    out.SetKeyName(Edited.KeyName());
+    out.Protocol = Edited.Protocol;
+    out.Username = Edited.Username;
+    out.Database = Edited.Database;
+    out.Comment = Edited.Comment;
+    out.Category = Edited.Category;
+    out.ReadOnly = Edited.ReadOnly;
+    out.IsolationLevel = Edited.IsolationLevel;
+    out.AutoScript = Edited.AutoScript;
+    out.SetBGColor(Edited.BGColor());
+    // A cipher text made anew for the same password is no change.
+    if (Edited.Password() != read.Password())
+        out.SetPassword(Edited.Password());
+    return MergeStoredLoginText(Read, out.AsString());
+}
+
 void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString &AHost,
                         QString &APort, QString &ADatabase, QString &ASchema)
 {

@@ -96,6 +96,13 @@ void ParseLoginDatabase(const QString &AProtocol, const QString &AText, QString 
 // holds no pairs of its own.
 QString MergeStoredLoginText(const QString &Stored, const QString &Current);
 
+// What saving Edited writes over Read, the stored text this copy read of that login: Read's
+// record with Edited's fields, but for its sort position (the list's, not the user's) and its
+// password's cipher text where the password is the same, merged over Read as
+// MergeStoredLoginText merges. So a save changes only what its user changed. Without a
+// readable Read, Edited's text form.
+QString ChangedLoginText(const QString &Read, const TLoginItem &Edited);
+
 // Boolean word of the stored forms: "True"/"False" in any letter case or a number (non-zero
 // is true). Raises EConvertError otherwise.
 bool LoginStrToBool(const QString &Text);

@@ -86,6 +86,7 @@ void TLoginListManager::Clear()
 {
     FViewList.clear();
     FItemList.clear();
+    FStoredTexts.clear();
 }
 
 bool TLoginListManager::LockRegistryList()
@@ -105,14 +106,6 @@ void TLoginListManager::UnlockRegistryList()
         FMutex.Release();
         FLocked = false;
     }
-}
-
-QString TLoginListManager::ReadStoredItem(const QString &ValueName) const
-{
-    TRegistry reg(RegRootKey);
-    if (!reg.OpenKeyReadOnly(RegPath))
-        return QString();
-    return StrictCommaText(SplitStrictCommaText(reg.ReadString(ValueName)));
 }
 
 QStringList TLoginListManager::StoredNames() const
@@ -146,32 +139,42 @@ QString TLoginListManager::ListKeyOf(const TLoginItem *ALoginItem) const
     return ALoginItem->KeyName();
 }
 
-void TLoginListManager::WriteStoredItem(const QString &ValueName, const QString &Text)
+std::optional<QString> TLoginListManager::ReadText(const QString &ValueName) const
 {
+    const auto it = FStoredTexts.find(ValueName);
+    return it == FStoredTexts.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+bool TLoginListManager::StoreItem(const QString &ValueName, const std::optional<QString> &Read,
+                                  const std::optional<QString> &Text)
+{
+    bool stored = false;
     try {
         TRegistry reg(RegRootKey);
-        if (!reg.OpenKey(RegPath, true))
-            throw ERegistryException(QStringLiteral("the key %1 cannot be written").arg(RegPath));
-        const QString stored = reg.ReadString(ValueName);
-        const QString merged = MergeStoredLoginText(stored, Text);
-        if (merged != stored || !reg.ValueExists(ValueName))
-            reg.WriteString(ValueName, merged);
+        if (!reg.OpenKey(RegPath, Text.has_value()))
+            return !Read; // nothing stored at all: a deletion is done
+        stored = reg.ReplaceString(ValueName, Read, Text);
     } catch (const ERegistryException &e) {
         throw ELoginNotStored(QStringLiteral("The saved login \"%1\" was not stored: %2")
                                   .arg(ValueName, e.Message()));
     }
+    if (stored)
+        NoteRead(ValueName, Text);
+    return stored;
 }
 
-void TLoginListManager::DeleteStoredItem(const QString &ValueName)
+void TLoginListManager::NoteRead(const QString &ValueName, const std::optional<QString> &Text)
+{
+    if (Text)
+        FStoredTexts.insert_or_assign(ValueName, *Text);
+    else
+        FStoredTexts.erase(ValueName);
+}
+
+QList<QPair<QString, QString>> TLoginListManager::StoredLogins() const
 {
     TRegistry reg(RegRootKey);
-    if (!reg.OpenKey(RegPath, false))
-        return; // nothing stored at all
-    // The registry answers a refused delete with false, like a missing value.
-    if (!reg.DeleteValue(ValueName) && reg.ValueExists(ValueName))
-        throw ELoginNotStored(
-            QStringLiteral("The saved login \"%1\" could not be deleted from the registry.")
-                .arg(ValueName));
+    return reg.OpenKeyReadOnly(RegPath) ? reg.ReadTextValues() : QList<QPair<QString, QString>>();
 }
 
 void TLoginListManager::CommitBatch(TRegistryBatch &Batch, const QString &What) const
@@ -212,15 +215,58 @@ void TLoginListManager::Load()
     ReadAdminPasswordSaving();
     Clear();
     // One read of the whole list: a look-up per login costs seconds with many thousand.
-    TRegistry reg(RegRootKey);
-    const QList<QPair<QString, QString>> stored =
-        reg.OpenKeyReadOnly(RegPath) ? reg.ReadTextValues() : QList<QPair<QString, QString>>();
-    for (const auto &[name, value] : stored) {
-        std::unique_ptr<TLoginItem> item = MakeItem(name, value);
-        if (item && FItemList.find(name) == FItemList.end())
+    for (const auto &[name, value] : StoredLogins()) {
+        if (!FStoredTexts.emplace(name, value).second)
+            continue;
+        if (std::unique_ptr<TLoginItem> item = MakeItem(name, value))
             FItemList.emplace(name, std::move(item));
     }
     ClearFilter();
+}
+
+TLoginListRefresh TLoginListManager::Refresh()
+{
+    ReadAdminPasswordSaving();
+    std::map<QString, QString, KeyLess> stored;
+    for (const auto &[name, value] : StoredLogins())
+        stored.emplace(name, value);
+    TLoginListRefresh found;
+    for (auto it = FItemList.begin(); it != FItemList.end();) {
+        const auto now = stored.find(it->first);
+        const std::optional<QString> read = ReadText(it->first);
+        std::unique_ptr<TLoginItem> again;
+        if (now != stored.end() && read && now->second == *read) {
+            ++it;
+            continue;
+        }
+        if (now != stored.end())
+            again = MakeItem(now->first, now->second);
+        if (again) {
+            // In place: the view and whoever shows the record keep it.
+            const int32_t place = it->second->SortOrder;
+            it->second->SetAsString(again->AsString());
+            it->second->SortOrder = place;
+            found.Changed << it->first;
+            ++it;
+        } else {
+            found.Gone << it->first;
+            FViewList.removeAll(it->second.get());
+            it = FItemList.erase(it);
+        }
+    }
+    for (const auto &[name, value] : stored) {
+        if (FItemList.find(name) != FItemList.end() || ReadText(name) == value)
+            continue;
+        if (std::unique_ptr<TLoginItem> item = MakeItem(name, value)) {
+            FViewList.append(item.get());
+            FItemList.emplace(name, std::move(item));
+            found.Added = true;
+        }
+    }
+    FStoredTexts = std::move(stored);
+    if (found.Any())
+        Sort();
+    return found;
 }
 
 std::unique_ptr<TLoginItem> TLoginListManager::MakeItem(const QString &Name,
@@ -255,7 +301,7 @@ std::unique_ptr<TLoginItem> TLoginListManager::ReadLogin(const QString &AKeyName
     return MakeItem(AKeyName, text);
 }
 
-bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
+std::optional<bool> TLoginListManager::AddItem(TLoginItem *ALoginItem)
 {
     std::unique_ptr<TLoginItem> owned(ALoginItem);
     if (!AllowPasswordSaving())
@@ -269,15 +315,16 @@ bool TLoginListManager::AddItem(TLoginItem *ALoginItem)
     FViewList.append(ALoginItem);
     Sort();
     if (!lock.Obtained())
-        return false;
-    WriteStoredItem(key, ALoginItem->AsString());
-    return true;
+        return std::nullopt;
+    // A login another copy stored under this name meanwhile is never written over (told).
+    return StoreItem(key, std::nullopt, ALoginItem->AsString());
 }
 
 bool TLoginListManager::Add(TLoginItem *ALoginItem)
 {
-    if (AddItem(ALoginItem))
-        return true;
+    const std::optional<bool> stored = AddItem(ALoginItem);
+    if (stored)
+        return *stored;
     ReportNotStored(
         QStringLiteral("The new saved login \"%1\" was not stored").arg(ALoginItem->KeyName()));
     return false;
@@ -292,10 +339,11 @@ bool TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
                             .arg(ALoginItem->KeyName()));
     if (!AllowPasswordSaving())
         ALoginItem->SetPasswordEnc(QString());
+    const QString what = QStringLiteral("The change to the saved login \"%1\" was not stored")
+                             .arg(ALoginItem->KeyName());
     const TListLock lock(*this);
     if (!lock.Obtained()) {
-        ReportNotStored(QStringLiteral("The change to the saved login \"%1\" was not stored")
-                            .arg(ALoginItem->KeyName()));
+        ReportNotStored(what);
         return false;
     }
     const bool renamed = OriginalKeyName != ALoginItem->KeyName();
@@ -307,18 +355,34 @@ bool TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
         });
         ALoginItem->SetKeyName(FreeKey(ALoginItem->KeyName(), stored, ALoginItem));
     }
+    const std::optional<QString> read = ReadText(OriginalKeyName);
+    const std::optional<QString> readNew = ReadText(ALoginItem->KeyName());
+    const QString text = ChangedLoginText(read.value_or(QString()), *ALoginItem);
+    if (!renamed && read == text)
+        return true;
+    bool stored = false;
     {
         // A rename is one update of the store: the old value never goes without the new.
         TRegistryBatch batch(RegRootKey);
-        if (renamed)
-            DeleteStoredItem(OriginalKeyName);
-        WriteStoredItem(ALoginItem->KeyName(), ALoginItem->AsString());
-        // Its table aliases go with it.
-        if (renamed)
-            GetAliasManager().ChangeConnKey(OriginalKeyName, ALoginItem->KeyName());
-        CommitBatch(batch, QStringLiteral("The change to the saved login \"%1\" was not stored")
-                               .arg(ALoginItem->KeyName()));
+        if (!renamed) {
+            stored = StoreItem(OriginalKeyName, read, text);
+        } else if (StoreItem(OriginalKeyName, read, std::nullopt)) {
+            stored = StoreItem(ALoginItem->KeyName(), std::nullopt, text);
+            if (stored) // its table aliases go with it
+                GetAliasManager().ChangeConnKey(OriginalKeyName, ALoginItem->KeyName());
+            else // the old one stays as it was
+                StoreItem(OriginalKeyName, std::nullopt, read);
+        }
+        try {
+            CommitBatch(batch, what);
+        } catch (const ELoginNotStored &) {
+            NoteRead(OriginalKeyName, read);
+            NoteRead(ALoginItem->KeyName(), readNew);
+            throw;
+        }
     }
+    if (!stored)
+        return false;
     // Keep the key list in step with a renamed record.
     for (auto it = FItemList.begin(); it != FItemList.end(); ++it) {
         if (it->second.get() == ALoginItem && it->first != ALoginItem->KeyName()) {
@@ -343,8 +407,17 @@ bool TLoginListManager::Delete(TLoginItem *ALoginItem, bool FreeIt)
         }
         // Written now, so that a failure is told here.
         TRegistryBatch batch(RegRootKey);
-        DeleteStoredItem(key);
-        CommitBatch(batch, QStringLiteral("The saved login \"%1\" was not deleted").arg(key));
+        const std::optional<QString> read = ReadText(key);
+        const bool deleted = StoreItem(key, read, std::nullopt);
+        try {
+            CommitBatch(batch, QStringLiteral("The saved login \"%1\" was not deleted").arg(key));
+        } catch (const ELoginNotStored &) {
+            NoteRead(key, read);
+            throw;
+        }
+        // Another running copy changed it since: its change stands, and so does the login.
+        if (!deleted)
+            return false;
     }
     FViewList.removeAll(ALoginItem);
     for (auto it = FItemList.begin(); it != FItemList.end(); ++it) {
@@ -366,11 +439,12 @@ bool TLoginListManager::RemovePasswords()
         ReportNotStored(what);
         return false;
     }
+    const std::map<QString, QString, KeyLess> texts = FStoredTexts;
     TRegistryBatch batch(RegRootKey);
-    for (const QString &name : StoredNames()) {
+    for (const auto &[name, value] : StoredLogins()) {
         TLoginItem item;
         try {
-            item.SetAsString(ReadStoredItem(name));
+            item.SetAsString(StrictCommaText(SplitStrictCommaText(value)));
         } catch (const Exception &) {
             continue; // left as it is, as the load leaves it
         }
@@ -379,9 +453,14 @@ bool TLoginListManager::RemovePasswords()
         // Every readable value is rewritten under its own name: an older form keeps cipher text
         // in items that the record no longer shows (a positional or long-name password).
         item.SetPasswordEnc(QString());
-        WriteStoredItem(name, item.AsString());
+        StoreItem(name, value, MergeStoredLoginText(value, item.AsString()));
     }
-    CommitBatch(batch, what);
+    try {
+        CommitBatch(batch, what);
+    } catch (const ELoginNotStored &) {
+        FStoredTexts = texts;
+        throw;
+    }
     return true;
 }
 
@@ -550,7 +629,7 @@ void TLoginListManager::ImportFromFile()
             item->SetPasswordEnc(QString());
         TLoginItem *raw = item.release();
         try {
-            if (!AddItem(raw))
+            if (!AddItem(raw).value_or(false))
                 notStored.append(raw->KeyName());
         } catch (const ELoginNotStored &e) {
             notStored.append(raw->KeyName()); // in the list, not in the store

@@ -339,6 +339,8 @@ void TRivazAForm::showEvent(QShowEvent *event)
 
 void TRivazAForm::LoadWindowSettings()
 {
+    // What other running copies stored since the list was read shows from the start.
+    RefreshList();
     FSession.ReadRestrictions(FOpt);
     OptionsButton->setEnabled(!FSession.NoOptions);
     ImportExportButton->setEnabled(!FSession.Limit);
@@ -439,6 +441,73 @@ void TRivazAForm::ShowLoginItem(TLoginItem *Item)
     } else {
         ColorPanel->hide();
     }
+}
+
+void TRivazAForm::accept()
+{
+    TLoginItem *current = FSession.Current();
+    if (current && current != &FSession.LocalLoginItem()) {
+        const QString key = FSession.List().ListKeyOf(current);
+        switch (RefreshList()) {
+        case TStoredCurrent::Same:
+            break;
+        case TStoredCurrent::Changed:
+            ShowMessageDialog(QStringLiteral("The saved login \"%1\" was changed by another "
+                                             "running copy. The window shows it as it is stored "
+                                             "now: check it and log in again.")
+                                  .arg(key),
+                              mtInformation, {mbOK}, mbOK, this);
+            return;
+        case TStoredCurrent::Gone:
+            // Nothing of it is left to log in with.
+            UserName->clear();
+            Password->clear();
+            Database->clear();
+            TellGone(key);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+TRivazAForm::TStoredCurrent TRivazAForm::RefreshList()
+{
+    TLoginListManager &list = FSession.List();
+    TLoginItem *current = FSession.Current();
+    if (current == &FSession.LocalLoginItem())
+        current = nullptr;
+    const QString key = current ? list.ListKeyOf(current) : QString();
+    const QString shownPassword = current ? current->Password() : QString();
+    const bool shownReadOnly = current && current->ReadOnly;
+    const TLoginListRefresh found = list.Refresh();
+    TStoredCurrent result = TStoredCurrent::Same;
+    if (current && found.Gone.contains(key, Qt::CaseInsensitive)) {
+        result = TStoredCurrent::Gone;
+        ShowLoginItem(nullptr);
+    } else if (current && found.Changed.contains(key, Qt::CaseInsensitive)) {
+        result = TStoredCurrent::Changed;
+        // What the user typed over the login shown is the user's; the rest is as stored.
+        const QString typed = Password->text();
+        const bool checked = ReadOnlyCheckbox->isChecked();
+        ShowLoginItem(current);
+        if (typed != shownPassword)
+            Password->setText(typed);
+        if (ReadOnlyCheckbox->isEnabled() && checked != shownReadOnly)
+            ReadOnlyCheckbox->setChecked(checked);
+    }
+    // The rows hold the records: those of gone logins were freed.
+    if (found.Any() && !FFirstTimeOpenedForInstance)
+        FillLoginList();
+    return result;
+}
+
+void TRivazAForm::TellGone(const QString &Key)
+{
+    ShowMessageDialog(QStringLiteral("The saved login \"%1\" is no longer stored: another "
+                                     "running copy renamed or deleted it. The list shows the "
+                                     "saved logins as they are stored now.")
+                          .arg(Key),
+                      mtInformation, {mbOK}, mbOK, this);
 }
 
 void TRivazAForm::Detach()
@@ -761,6 +830,12 @@ void TRivazAForm::EditButtonClick()
     if (selected.size() > 1)
         return EditMultipleItems();
     TLoginItem *item = selected.first();
+    // The login is edited as it is stored now.
+    const QString listKey = FSession.List().ListKeyOf(item);
+    RefreshList();
+    item = FSession.List().GetLoginItem(listKey);
+    if (!item)
+        return TellGone(listKey);
     TRivazAEditForm editor(this);
     PrepareEditor(editor, QStringLiteral(" - Editing existing Login Item"));
     editor.ProtocolComboBox->setCurrentIndex(
@@ -795,8 +870,12 @@ void TRivazAForm::EditButtonClick()
         ShowMessageDialog(e.Message(), mtError, {mbOK}, mbOK, this);
         return;
     }
-    if (!stored)
+    if (!stored) {
+        // Another running copy's change stands (the user was told): the list shows it.
         item->SetAsString(before);
+        RefreshList();
+        return;
+    }
     if (item->KeyName() != originalKey)
         FSession.List().SortRenamed(item);
     else
@@ -826,18 +905,34 @@ void TRivazAForm::EditMultipleItems()
     values.Color = editor.ColorComboBox->currentText();
     if (editor.ReadOnlyCheckBox->checkState() != Qt::PartiallyChecked)
         values.ReadOnly = editor.ReadOnlyCheckBox->checkState() == Qt::Checked;
-    for (TLoginItem *item : selected) {
+    // The logins are changed as they are stored now.
+    QStringList keys;
+    for (const TLoginItem *item : selected)
+        keys << FSession.List().ListKeyOf(item);
+    RefreshList();
+    bool refused = false;
+    for (const QString &key : std::as_const(keys)) {
+        TLoginItem *item = FSession.List().GetLoginItem(key);
+        if (!item) {
+            TellGone(key);
+            continue;
+        }
         const QString before = item->AsString();
         values.ApplyTo(*item, FSession.PasswordsAllowed());
         try {
-            if (!FSession.List().SaveModifiedItem(item->KeyName(), item))
+            if (!FSession.List().SaveModifiedItem(item->KeyName(), item)) {
                 item->SetAsString(before);
+                refused = true;
+            }
         } catch (const Exception &e) {
             item->SetAsString(before);
             ShowMessageDialog(e.Message(), mtError, {mbOK}, mbOK, this);
         }
     }
-    if (TLoginItem *current = FSession.Current(); current && selected.contains(current))
+    if (refused)
+        RefreshList();
+    if (TLoginItem *current = FSession.Current();
+        current && keys.contains(FSession.List().ListKeyOf(current), Qt::CaseInsensitive))
         ShowLoginItem(current);
     FSession.List().Sort();
     FillLoginList();
@@ -856,14 +951,21 @@ void TRivazAForm::DeleteButtonClick()
                                  : QStringLiteral("Delete %1 selected items?").arg(selected.size());
     if (ShowMessageDialog(question, mtConfirmation, {mbYes, mbNo}, mbNo, this) != mrYes)
         return;
+    bool kept = false;
     for (TLoginItem *item : selected) {
         const bool current = item == FSession.Current();
         if (current)
             Detach();
-        // A login that could not be deleted stays (the list has said why).
-        if (!FSession.List().Delete(item, true) && current)
-            ShowLoginItem(item);
+        // A login that could not be deleted stays (the list or the registry has said why).
+        if (!FSession.List().Delete(item, true)) {
+            kept = true;
+            if (current)
+                ShowLoginItem(item);
+        }
     }
+    // One another running copy changed meanwhile shows as it is stored now.
+    if (kept)
+        RefreshList();
     FillLoginList();
 }
 

@@ -100,6 +100,11 @@ public:
     QToolButton *FilterButton;
     QToolButton *ImportExportButton;
 
+    // Logs in (ends with OK) only with the saved login as it is stored: one another running
+    // copy changed since this window read it is shown anew, one it renamed or deleted leaves
+    // the window, and the user is told instead.
+    void accept() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -116,6 +121,18 @@ private:
     void PrepareEditor(TRivazAEditForm &Editor, const QString &CaptionSuffix);
     void TakeEditorFields(const TRivazAEditForm &Editor, TLoginItem &Item) const;
     void AfterEdit(TLoginItem *Item);
+    // What other running copies did to the current saved login.
+    enum class TStoredCurrent
+    {
+        Same,
+        Changed,
+        Gone
+    };
+    // Reads the saved logins again (TLoginListManager::Refresh) and shows what changed: the
+    // current login as stored now, keeping a password or read-only flag the user set; none
+    // when it is gone.
+    TStoredCurrent RefreshList();
+    void TellGone(const QString &Key);
     void ScrollToCurrent();
 
     TKorvaneAppManager &FApp;

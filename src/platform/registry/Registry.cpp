@@ -319,16 +319,21 @@ QList<QPair<QString, QString>> TRegistry::ReadTextValues() const
     return values;
 }
 
-void TRegistry::WriteString(const QString &name, const QString &value)
+void TRegistry::refuseUnstorable(const QString &name, const QString &value) const
 {
-    if (m_readOnly)
-        throw ERegistryException(setFailed(name));
     if (const QString problem = RegistryValueProblem(TRegValueData{name, rdString, value, 0, {}});
         !problem.isEmpty()) {
         AddRegistryWarning(QStringLiteral("A setting under \"%1\\%2\" was not stored: %3.")
                                .arg(RootName(m_root), CurrentPath(), problem));
         throw ERegistryException(setFailed(name));
     }
+}
+
+void TRegistry::WriteString(const QString &name, const QString &value)
+{
+    if (m_readOnly)
+        throw ERegistryException(setFailed(name));
+    refuseUnstorable(name, value);
     TRegistryHive::For(m_root).Write(
         [path = m_path, name, value](TRegKeyNode &root) {
             TRegKeyNode &node = root.ensure(path);
@@ -340,6 +345,33 @@ void TRegistry::WriteString(const QString &name, const QString &value)
             return true;
         },
         setFailed(name), TRegSpot{m_path, name});
+}
+
+bool TRegistry::ReplaceString(const QString &name, const std::optional<QString> &read,
+                              const std::optional<QString> &value)
+{
+    if (m_readOnly)
+        throw ERegistryException(setFailed(name));
+    if (value)
+        refuseUnstorable(name, *value);
+    TRegSpot spot{m_path, name, std::nullopt};
+    spot.read = read ? std::optional<TRegValueData>(TRegValueData{name, rdString, *read, 0, {}})
+                     : std::optional<TRegValueData>();
+    return TRegistryHive::For(m_root).Write(
+        [path = m_path, name, value](TRegKeyNode &root) {
+            if (!value) {
+                TRegKeyNode *node = root.find(path);
+                return node && node->removeValue(name);
+            }
+            TRegKeyNode &node = root.ensure(path);
+            if (const TRegValueData *old = node.value(name);
+                old && old->type == rdString && old->text() == *value)
+                return false;
+            TRegValueData &data = node.ensureValue(name);
+            data = TRegValueData{data.name, rdString, *value, 0, {}};
+            return true;
+        },
+        setFailed(name), std::move(spot));
 }
 
 void TRegistry::UpdateString(const QString &name,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Roots of the registry. Each root is one text file in the registry export format (see
 // RegistryFormat.h); HKEY_CURRENT_USER is the user's settings, HKEY_LOCAL_MACHINE the
@@ -92,6 +93,13 @@ public:
     // A value whose line in the file would pass what the file can read back is refused
     // (reported as a registry warning, and raised).
     void WriteString(const QString &name, const QString &value);
+    // Sets the string value to `value`, or deletes it (none), only where it still holds
+    // `read`: what this copy read there (none: no value), however long ago. The test is made
+    // now and again when the write reaches the file. False when another running copy changed
+    // or deleted the value since: nothing is written, and the user is told as of any write
+    // that met another copy's change. Fails as WriteString does.
+    bool ReplaceString(const QString &name, const std::optional<QString> &read,
+                       const std::optional<QString> &value);
     // Changes a string value from what the file holds when it is written (a value of another
     // type or a missing one is given as empty), so that another running copy's change made
     // meanwhile is kept: for lists that several copies update. Fails as WriteString does.
@@ -110,6 +118,8 @@ public:
 private:
     QStringList resolve(const QString &key) const;
     void reportWrongType(const QString &name, const QString &expected) const;
+    // A value whose line would pass what the file can read back: reported and raised.
+    void refuseUnstorable(const QString &name, const QString &value) const;
 
     TRegRoot m_root;
     bool m_open = false;

@@ -46,7 +46,16 @@ bool startsWith(const QStringList &path, const QStringList &key)
 
 TRegChange::TRegChange(TApply apply, std::optional<TRegSpot> spot)
     : m_apply(std::move(apply)), m_spot(std::move(spot))
-{}
+{
+    if (!ReadGiven())
+        return;
+    // What the writer read stands for what the spot held before, however long ago it read.
+    if (const std::optional<TRegValueData> &read = *m_spot->read) {
+        m_before.keyExists = true;
+        m_before.value = *read;
+    }
+    noteAfter();
+}
 
 TRegChange::TState TRegChange::stateIn(const TRegKeyNode &content) const
 {
@@ -79,7 +88,7 @@ bool TRegChange::sameState(const TState &a, const TState &b)
 
 bool TRegChange::Make(TRegKeyNode &view)
 {
-    if (m_spot)
+    if (m_spot && !ReadGiven())
         m_before = stateIn(view);
     const bool changed = m_apply(view);
     if (m_spot && changed)
@@ -91,15 +100,24 @@ bool TRegChange::Note(const TRegKeyNode &view)
 {
     if (!m_spot)
         return true;
+    if (ReadGiven()) {
+        std::vector<QStringList> none;
+        return Check(view, none) == Applied;
+    }
     m_before = stateIn(view);
+    return noteAfter();
+}
+
+bool TRegChange::noteAfter()
+{
     // The change made on a copy of the spot alone, not of the whole content.
-    TRegKeyNode spot{view.name, {}, {}, {}, {}};
+    TRegKeyNode spot{QString(), {}, {}, {}, {}};
     if (m_spot->value) {
-        TRegKeyNode &key = spot.ensure(m_spot->path);
-        if (m_before.value)
-            key.ensureValue(*m_spot->value) = *m_before.value;
-        if (!m_before.keyExists)
-            spot = TRegKeyNode{view.name, {}, {}, {}, {}};
+        if (m_before.keyExists) {
+            TRegKeyNode &key = spot.ensure(m_spot->path);
+            if (m_before.value)
+                key.ensureValue(*m_spot->value) = *m_before.value;
+        }
     } else if (m_before.key) {
         QStringList parent = m_spot->path;
         parent.removeLast();
@@ -111,13 +129,11 @@ bool TRegChange::Note(const TRegKeyNode &view)
     return true;
 }
 
-TRegChange::TOutcome TRegChange::Replay(TRegKeyNode &content,
-                                        std::vector<QStringList> &conflictedKeys) const
+TRegChange::TOutcome TRegChange::Check(const TRegKeyNode &content,
+                                       std::vector<QStringList> &conflictedKeys) const
 {
-    if (!m_spot) {
-        m_apply(content);
+    if (!m_spot)
         return Applied;
-    }
     if (std::any_of(conflictedKeys.begin(), conflictedKeys.end(),
                     [&](const QStringList &key) { return startsWith(m_spot->path, key); }))
         return Conflicted;
@@ -132,8 +148,16 @@ TRegChange::TOutcome TRegChange::Replay(TRegKeyNode &content,
             conflictedKeys.push_back(m_spot->path);
         return Conflicted;
     }
-    m_apply(content);
     return Applied;
+}
+
+TRegChange::TOutcome TRegChange::Replay(TRegKeyNode &content,
+                                        std::vector<QStringList> &conflictedKeys) const
+{
+    const TOutcome outcome = Check(content, conflictedKeys);
+    if (outcome == Applied)
+        m_apply(content);
+    return outcome;
 }
 
 QString TRegChange::ConflictText(const QString &rootName) const

@@ -15,6 +15,10 @@ struct TRegSpot
 {
     QStringList path;
     std::optional<QString> value;
+    // For a value: what the writer read there when it took what it changes (null: no value).
+    // Given, the change lands only where the value still holds that, when it is made as when
+    // it reaches the file; otherwise what the spot held when the change was made counts.
+    std::optional<std::optional<TRegValueData>> read = std::nullopt;
 };
 
 // A change made in memory that reaches the file later (gathered, batched, waiting for the
@@ -30,7 +34,8 @@ public:
     TRegChange(TApply apply, std::optional<TRegSpot> spot);
 
     // Applies the change to the view this copy shows; false when it changed nothing. A change
-    // with a spot notes what the spot held before and after.
+    // with a spot notes what the spot held before (unless its writer said what it read) and
+    // after.
     bool Make(TRegKeyNode &view);
     // Notes what the change would make of the view's spot, leaving the view as it is (for a
     // write that goes to the file at once, once it has the lock); false when it would change
@@ -43,10 +48,16 @@ public:
         Moot,      // the content already holds what it would make
         Conflicted // another copy changed the spot since: not applied
     };
-    // Replays the change onto content read from the file. A change at or under a key whose
-    // change conflicted in the same replay (listed in conflictedKeys) conflicts too: the rest
-    // of an erase-and-rewrite never lands on what another copy made of the key.
+    // What replaying the change onto the content would come to, leaving it as it is: the one
+    // test of every path a change takes (made at once, waiting for the lock, replayed after a
+    // re-read). A change at or under a key whose change conflicted in the same replay (listed
+    // in conflictedKeys) conflicts too: the rest of an erase-and-rewrite never lands on what
+    // another copy made of the key.
+    TOutcome Check(const TRegKeyNode &content, std::vector<QStringList> &conflictedKeys) const;
+    // Replays the change onto content read from the file, where Check allows it.
     TOutcome Replay(TRegKeyNode &content, std::vector<QStringList> &conflictedKeys) const;
+    // Whether the writer said what it read of the spot's value (TRegSpot::read).
+    bool ReadGiven() const { return m_spot && m_spot->value && m_spot->read.has_value(); }
 
     // Whether the change merges into whatever the content holds (no spot).
     bool Merges() const { return !m_spot; }
@@ -77,6 +88,9 @@ private:
         std::shared_ptr<const TRegKeyNode> key; // a key spot: the key as it was, when it existed
     };
     TState stateIn(const TRegKeyNode &content) const;
+    // What the change makes of the spot as m_before holds it (into m_after); false when it
+    // would change nothing.
+    bool noteAfter();
     static size_t fingerprint(const TState &state);
     static bool sameState(const TState &a, const TState &b);
 

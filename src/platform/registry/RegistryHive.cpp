@@ -750,7 +750,7 @@ void TRegistryHive::noteMade(const TRegChange &change)
     }
 }
 
-void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+bool TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
                           std::optional<TRegSpot> spot)
 {
     QMutexLocker locker(&m_mutex);
@@ -758,14 +758,27 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
         throw ERegistryException(failMessage);
     refresh();
     TRegChange change(fn, std::move(spot));
-    if (putsBack(change))
-        return;
+    if (change.ReadGiven()) {
+        // The same test the change meets again when it reaches the file.
+        std::vector<QStringList> none;
+        switch (change.Check(m_tree, none)) {
+        case TRegChange::Conflicted:
+            AddRegistryFailure(change.ConflictText(m_rootName));
+            return false;
+        case TRegChange::Moot:
+            return true;
+        case TRegChange::Applied:
+            break;
+        }
+    } else if (putsBack(change)) {
+        return true;
+    }
     if (m_batchDepth > 0 && m_batchThread == QThread::currentThreadId()) {
         if (change.Make(m_tree)) {
             noteMade(change);
             m_pending.push_back(std::move(change));
         }
-        return;
+        return true;
     }
     if (gathering()) {
         if (change.Make(m_tree)) {
@@ -774,14 +787,15 @@ void TRegistryHive::Write(const std::function<bool(TRegKeyNode &)> &fn, const QS
             m_anyGathered = true;
             gatheredUntold();
         }
-        return;
+        return true;
     }
     // What the spot holds now is what this copy read: the write lands only where it still
     // does once the file's lock is had.
     if (change.Note(m_tree)) {
         noteMade(change);
-        writeLocked(locker, &change, failMessage);
+        return writeLocked(locker, &change, failMessage);
     }
+    return true;
 }
 
 void TRegistryHive::BeginBatch()
@@ -831,7 +845,7 @@ void TRegistryHive::EndBatch(const QString &failMessage)
     ended();
 }
 
-void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
+bool TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                                 const QString &failMessage)
 {
     const int fd = openLockFile();
@@ -848,6 +862,7 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *
     QString error;
     bool written = false;
     bool changed = false;
+    bool conflicted = false;
     {
         FlockGuard guard(fd);
         if (!m_loaded || !m_unreadable.isEmpty() || currentIdentity() != m_identity)
@@ -859,7 +874,8 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *
         } else if (change) {
             std::vector<QStringList> conflictedKeys;
             const TRegChange::TOutcome outcome = change->Replay(m_tree, conflictedKeys);
-            if (outcome == TRegChange::Conflicted)
+            conflicted = outcome == TRegChange::Conflicted;
+            if (conflicted)
                 AddRegistryFailure(change->ConflictText(m_rootName));
             changed = outcome == TRegChange::Applied;
         } else {
@@ -869,7 +885,7 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *
         if (changed && writeFile(m_tree, &error, &same)) {
             written = true;
             if (same)
-                return;
+                return true;
             const quint64 generation = readGeneration(fd) + 1;
             if (::pwrite(fd, &generation, sizeof generation, 0) < 0) {
                 // Without the counter other copies still notice the change by file identity.
@@ -883,4 +899,5 @@ void TRegistryHive::writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *
         AddRegistryFailure(error);
         throw ERegistryException(failMessage);
     }
+    return !conflicted;
 }

@@ -44,9 +44,11 @@ public:
     // Locked read-modify-write; fn returns false when it changed nothing. Raises
     // ERegistryException (with failMessage) when the file cannot be locked or written. A write
     // that names its spot lands only where the spot still holds what this copy read when the
-    // write was made, however long it waits (batched, gathered, for the lock): see TRegChange.
-    // Without a spot it merges into what the file then holds.
-    void Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
+    // write was made (or, when the spot says what its writer read, that), however long it
+    // waits (batched, gathered, for the lock): see TRegChange. Without a spot it merges into
+    // what the file then holds. False when the spot no longer holds what its writer read:
+    // nothing is written, and the user is told as of a waiting write that met another copy's.
+    bool Write(const std::function<bool(TRegKeyNode &)> &fn, const QString &failMessage,
                std::optional<TRegSpot> spot = std::nullopt);
     bool Writable() const;
 
@@ -96,8 +98,9 @@ private:
     void replay(std::vector<TRegChange> &changes, std::vector<QStringList> &conflictedKeys);
     void loadFile(int lockFd);
     // Locked read-modify-write of one change, or with change null of the batch in m_pending
-    // (already in the content). Lets go of the mutex while it waits for the file's lock.
-    void writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
+    // (already in the content). Lets go of the mutex while it waits for the file's lock. False
+    // when the change conflicted with another copy's (told).
+    bool writeLocked(QMutexLocker<QMutex> &locker, const TRegChange *change,
                      const QString &failMessage);
     // *same (when given) is set, and nothing written, when the text is what the file holds;
     // *lasting when the tree cannot be written at all (past the file's limits).
