@@ -77,10 +77,8 @@ public:
     // The server names a view's column by the table under it, so a view beside its own table
     // would read as a second reading of nothing: a result whose text names a view is refused.
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
+    QString TriggerWithoutUndo(const QString &catalog, const QString &schema,
+                               const QString &table) override;
 
     // The statement text with each "?" outside literals, quoted names and comments replaced by
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,

@@ -55,10 +55,6 @@ public:
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
     std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
                                           const QString &table) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }
@@ -116,9 +112,6 @@ public:
     static void CheckPlainValue(const QString &what, const QString &value);
 
 private:
-    // SQLite: the first trigger of the table whose text names action ("the trigger \"t\""),
-    // or empty.
-    QString SqliteTrigger(const QString &schema, const QString &table, const char *action);
     enum class TDriverKind
     {
         Other,
