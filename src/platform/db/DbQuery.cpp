@@ -894,30 +894,55 @@ TDbEditStatement TDbQuery::KeyCondition(const QVector<QVariant> &key,
 TDbEditStatement TDbQuery::TypedMatch(int field, const QVariant &value) const
 {
     // The server judges whether the column holds what it makes of the typed value, null
-    // included, by its own comparison.
+    // included, by its own comparison, the value taken as the column's type takes it (a
+    // DECIMAL(9,2) stores 1.005 as 1.01, a TIMESTAMP(0) drops the fraction).
     const TDbColumnDesc &d = m_fields[size_t(field)]->Desc();
     const QString column = QuoteName(d.BaseColumn);
+    const auto cast = [&](const QString &type) {
+        return TDbEditStatement(QStringLiteral("CAST(")).Param(value)
+               << QStringLiteral(" AS %1)").arg(type);
+    };
+    const QString type = d.TypeName.toLower();
     switch (EditServer()) {
-    case DbEditValue::TServer::Mysql:
-        return TDbEditStatement(column + QStringLiteral(" <=> ")) << ValueTerm(d, value);
+    case DbEditValue::TServer::Mysql: {
+        TDbEditStatement match(column + QStringLiteral(" <=> "));
+        if (type == QLatin1String("decimal") && d.Precision > 0 && d.Precision <= 65 &&
+            d.Scale <= d.Precision)
+            return match << cast(QStringLiteral("DECIMAL(%1,%2)").arg(d.Precision).arg(d.Scale));
+        if (type == QLatin1String("datetime") || type == QLatin1String("timestamp") ||
+            type == QLatin1String("time"))
+            return match << cast(QStringLiteral("%1(%2)")
+                                     .arg(type == QLatin1String("time") ? QLatin1String("TIME")
+                                                                   : QLatin1String("DATETIME"))
+                                     .arg(d.Scale));
+        if (type == QLatin1String("date") || type == QLatin1String("double"))
+            return match << cast(type.toUpper());
+        return match << ValueTerm(d, value);
+    }
     case DbEditValue::TServer::Sqlite:
         return TDbEditStatement(column + QStringLiteral(" IS ")) << ValueTerm(d, value);
     default:
         break;
     }
+    TDbEditStatement match(column + QStringLiteral(" IS NOT DISTINCT FROM "));
+    if (!m_connection->DatabaseInfo().ProductName.contains(QLatin1String("postgres"),
+                                                           Qt::CaseInsensitive))
+        return match.Param(value);
     // PostgreSQL types without an equality operator are compared as their text.
     static const QSet<QString> noEquality{
         QStringLiteral("json"), QStringLiteral("xml"),     QStringLiteral("point"),
         QStringLiteral("line"), QStringLiteral("lseg"),    QStringLiteral("box"),
         QStringLiteral("path"), QStringLiteral("polygon"), QStringLiteral("circle")};
-    if (noEquality.contains(d.TypeName) && m_connection->DatabaseInfo().ProductName.contains(
-                                               QLatin1String("postgres"), Qt::CaseInsensitive))
-        return TDbEditStatement(QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM "
-                                               "CAST(CAST(")
+    if (noEquality.contains(type))
+        return TDbEditStatement(QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(")
                                     .arg(column))
-                   .Param(value)
-               << QStringLiteral(" AS %1) AS text)").arg(d.TypeName);
-    return TDbEditStatement(column + QStringLiteral(" IS NOT DISTINCT FROM ")).Param(value);
+               << cast(type) << QStringLiteral(" AS text)");
+    if (type == QLatin1String("numeric") && d.Precision > 0)
+        return match << cast(QStringLiteral("numeric(%1,%2)").arg(d.Precision).arg(d.Scale));
+    if (type == QLatin1String("time") || type == QLatin1String("timetz") ||
+        type == QLatin1String("timestamp") || type == QLatin1String("timestamptz"))
+        return match << cast(QStringLiteral("%1(%2)").arg(type).arg(d.Scale));
+    return match.Param(value);
 }
 
 DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int k, char cls, const QVariant &value) const
@@ -928,12 +953,7 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int k, char cls, const QVariant
     // its row's class, and the class is compared too, so the twin of another class is never
     // reached.
     const int field = m_keyFields[k];
-    // A column declared BLOB (read as bytes) keeps every class as written, as one without a
-    // type does.
-    const bool anyClass = m_fields[size_t(field)]->Desc().AnyClass ||
-                          (EditServer() == DbEditValue::TServer::Sqlite &&
-                           m_store->ColumnStorage(field) == TDbStorage::Bytes);
-    if (!anyClass && cls != 'b')
+    if (!KeepsClass(field) && cls != 'b')
         return {};
     DbEditValue::TSqliteKey classed = DbEditValue::SqliteKeyInClass(cls, value);
     if (!classed.TypeOf)
@@ -942,6 +962,15 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int k, char cls, const QVariant
                 "The record cannot be changed: the storage class of its key \"%1\" is not known.")
                 .arg(m_fields[size_t(field)]->Desc().BaseColumn));
     return classed;
+}
+
+bool TDbQuery::KeepsClass(int field) const
+{
+    // A column declared BLOB (read as bytes) keeps every class as written, as one without a
+    // type does.
+    return m_fields[size_t(field)]->Desc().AnyClass ||
+           (EditServer() == DbEditValue::TServer::Sqlite &&
+            m_store->ColumnStorage(field) == TDbStorage::Bytes);
 }
 
 QVector<QVariant> TDbQuery::KeyValues(int row) const
@@ -1171,7 +1200,7 @@ QVariant TDbQuery::WrittenValue(DbEditValue::TServer server, int field, const QV
     const TDbColumnDesc &d = m_fields[size_t(field)]->Desc();
     QVariant v = EditValue(server, d, value);
     // A column without a type stores a value in the class it is bound in (times go as text).
-    if (d.AnyClass && field < m_writtenClasses.size()) {
+    if (KeepsClass(field) && field < m_writtenClasses.size()) {
         const int type = v.typeId();
         m_writtenClasses[field] = v.isNull()                      ? 'n'
                                   : type == QMetaType::Double     ? 'r'

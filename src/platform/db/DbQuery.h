@@ -194,6 +194,8 @@ private:
     TDbEditStatement ValueTerm(const TDbColumnDesc &column, const QVariant &value) const;
     // The field holds what the server makes of value.
     TDbEditStatement TypedMatch(int field, const QVariant &value) const;
+    // SQLite: the field keeps each value in the storage class it is bound in.
+    bool KeepsClass(int field) const;
     // SQLite: the storage class a row keeps a field's value in (0 when not told).
     char RowClass(int row, int field) const;
     // SQLite: the k-th key value in the storage class cls, where the column keeps classes
