@@ -242,6 +242,17 @@ protected:
             TestSupport::ClientRows(kind, sql, dir.filePath(QStringLiteral("t.db"))).join(u' '));
     }
     static std::string Hex(const QString &text) { return text.toUtf8().toHex(' ').toStdString(); }
+    // Adds a row through the insert row with the texts typed by grid column, and posts it.
+    void Insert(std::initializer_list<std::pair<int, const char *>> typed)
+    {
+        tab->InsertRecordClick();
+        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
+        for (const auto &[col, value] : typed) {
+            G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
+            G().GetColInfo(col, citData)->Modified = true;
+        }
+        tab->AcceptRecordClick();
+    }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -766,15 +777,8 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrUnd
         Run(select);
         ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
         const qsizetype seen = dialogs.MessageTexts().size();
-        tab->InsertRecordClick();
-        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser));
         // r1's key, which a BEFORE trigger moves away; a free key for an AFTER trigger.
-        for (const auto &[col, value] : {std::pair{1, v.inserted ? "1" : "3"}, std::pair{2, "1"},
-                                         std::pair{3, "n"}}) {
-            G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
-            G().GetColInfo(col, citData)->Modified = true;
-        }
-        tab->AcceptRecordClick();
+        ASSERT_NO_FATAL_FAILURE(Insert({{1, v.inserted ? "1" : "3"}, {2, "1"}, {3, "n"}}));
         const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
         if (!v.inserted) {
             EXPECT_TRUE(said.contains(QStringLiteral("the table's triggers or rules moved")))
@@ -1025,13 +1029,7 @@ TEST_P(RecordEditOriginDb, ATableWithAuditTriggersIsEdited)
         << dialogs.MessageTexts().join("\n").toStdString();
     if (stamped)
         EXPECT_FALSE(G().GetCellText(3, 1, false).isEmpty()) << "the row as read back";
-    tab->InsertRecordClick();
-    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
-    for (const auto &[col, value] : {std::pair{1, "3"}, std::pair{2, "n3"}}) {
-        G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
-        G().GetColInfo(col, citData)->Modified = true;
-    }
-    tab->AcceptRecordClick();
+    ASSERT_NO_FATAL_FAILURE(Insert({{1, "3"}, {2, "n3"}}));
     ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
     EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|e1 2|r2 3|n3")));
     if (stamped)
@@ -1086,13 +1084,7 @@ TEST_P(RecordEditOriginDb, ATableWhoseNameHoldsU0001IsEditedItself)
     ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
     Edit(1, 2, QStringLiteral("e1"));
     Delete(2);
-    tab->InsertRecordClick();
-    ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
-    for (const auto &[col, value] : {std::pair{1, "3"}, std::pair{2, "n3"}}) {
-        G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
-        G().GetColInfo(col, citData)->Modified = true;
-    }
-    tab->AcceptRecordClick();
+    ASSERT_NO_FATAL_FAILURE(Insert({{1, "3"}, {2, "n3"}}));
     tab->FinishEditingClick();
     const QString said = dialogs.MessageTexts().join(u'\n');
     const auto rows = [&](const QString &table) {
