@@ -460,7 +460,8 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
     switch (kind) {
     case Kind::Pg:
         columns = "d date, ts timestamp(6), tz timestamptz(6), m money, f float8, t time(6), "
-                  "u uuid, vb varbit default B'101', bo boolean, iv interval, nu numeric";
+                  "u uuid, vb varbit default B'101', bo boolean, iv interval, nu numeric, "
+                  "n2 numeric(9,2), t0 timestamp(0)";
         shown = "coalesce('[' || %1::text || ']', '<null>')";
         session = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET TimeZone = '%1';")
                       .arg(ServerValue("select current_setting('TimeZone')").toString());
@@ -490,6 +491,9 @@ TEST_P(RecordEditDb, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         text("nu", "-0");
         text("d", "infinity");
         text("ts", "epoch");
+        // Stored rounded to the column's scale, and read back as stored.
+        text("n2", "1.005");
+        text("t0", "2024-01-02 03:04:05.6");
         break;
     case Kind::Mysql:
         columns = "dt datetime(6), ts timestamp(6) null, b64 bit(64), b8 bit(8), tm time(6), "

@@ -251,6 +251,17 @@ protected:
         q.Open();
         return q.RecordCount() ? q.Fields(0)->AsString() : QString();
     }
+    // Adds a row through the insert row with the texts typed by grid column, and posts it.
+    void Insert(std::initializer_list<std::pair<int, const char *>> typed)
+    {
+        tab->InsertRecordClick();
+        ASSERT_TRUE(G().StartEdit(TEditContext::ecUser)) << Pane().toStdString();
+        for (const auto &[col, value] : typed) {
+            G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
+            G().GetColInfo(col, citData)->Modified = true;
+        }
+        tab->AcceptRecordClick();
+    }
     void Delete(int row)
     {
         G().SelectRows(row, false, true, false);
@@ -543,87 +554,119 @@ TEST_P(RecordEditOriginDb, AKeyPastADoubleStaysTheKeyOfItsRow)
 }
 
 // A trigger that moves a row's key when its v is set to a text starting with "m": r2 2 -> 3,
-// then r1 1 -> 2, r2's old key. Where the server does not give the moved key back, a third edit
-// of r2's grid row (still keyed 2) reached r1 while saying "Record updated.": such a table is
-// refused, and nothing changes. PostgreSQL gives back the key a BEFORE trigger leaves
-// (RETURNING), though not one an AFTER trigger moves.
-TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsNotEditedUnderItsOldKey)
+// then r1 1 -> 2, r2's old key. A third edit of r2's grid row (still keyed 2) reached r1 while
+// saying "Record updated.". Each write is read back under the key it left the row under: where
+// the row is not there as written, the edit is undone with a message, and the third edit
+// reaches r2. PostgreSQL gives back the key a BEFORE trigger leaves (RETURNING), and the grid
+// row follows it; an AFTER trigger (also one of a partition or an inheritance child) moves the
+// row past it.
+TEST_P(RecordEditOriginDb, AKeyATriggerMovesIsUndoneByTheReadBack)
 {
     const QString tk = DbTest::UniqueName("tvm_ret"), fn = tk + QStringLiteral("_f");
+    const qsizetype fixtureDrops = drops.size();
+    if (kind == Kind::Pg)
+        drops << QStringLiteral("DROP TABLE IF EXISTS %1_c").arg(tk);
     drops << DbTest::DropTable(kind, tk);
     if (kind == Kind::Pg)
         drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    const QString undone = QStringLiteral("1|r1 2|X");
     struct Variant
     {
         QStringList ddl; // %1 the table, %2 the function
-        QString after;   // the table after the three edits; empty: refused, nothing changes
+        QString after;   // the table after the three edits
+        QStringList table{QStringLiteral("create table %1 (id integer not null primary key, "
+                                         "v varchar(20))")};
+        QString rowsInto = QStringLiteral("%1"); // where the rows are inserted
     };
+    const QString moveAfter =
+        PgTriggerFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set id = "
+                          "id + 1 where id = new.id; end if;");
     QVector<Variant> variants;
     switch (kind) {
     case Kind::Pg:
         variants = {
             {{PgTriggerFunction("if new.v like 'm%' and old.v not like 'm%' then new.id = "
-                         "new.id + 1; end if;"),
+                                "new.id + 1; end if;"),
               "create trigger %1_t before update on %1 for each row execute function %2()"},
              QStringLiteral("2|m1 3|X")},
-            {{PgTriggerFunction("if new.v like 'm%' and old.v not like 'm%' then update %1 set "
-                         "id = id + 1 where id = new.id; end if;"),
+            {{moveAfter,
               "create trigger %1_t after update on %1 for each row execute function %2()"},
-             {}},
+             undone},
+            // The trigger of the partition the rows are in.
+            {{moveAfter,
+              "create trigger %1_t after update on %1_a for each row execute function %2()"},
+             undone,
+             {"create table %1 (id integer not null primary key, v varchar(20)) partition by "
+              "range (id)",
+              "create table %1_a partition of %1 for values from (minvalue) to (maxvalue)"}},
+            // The trigger of the inheritance child the rows are in, read through its parent.
+            {{moveAfter,
+              "create trigger %1_t after update on %1_c for each row execute function %2()"},
+             undone,
+             {"create table %1 (id integer not null primary key, v varchar(20))",
+              "create table %1_c () inherits (%1)"},
+             QStringLiteral("%1_c")},
         };
         break;
     case Kind::Mysql:
         variants = {{{"create trigger %1_t before update on %1 for each row set new.id = "
                       "if(new.v like 'm%' and old.v not like 'm%', new.id + 1, new.id)"},
-                     {}}};
+                     undone}};
         break;
     case Kind::Firebird:
         variants = {{{"create trigger %1_t for %1 before update as begin if (new.v starting "
                       "with 'm' and old.v not starting with 'm') then new.id = new.id + 1; end"},
-                     {}}};
+                     undone},
+                    {{"create trigger %1_t for %1 after update as begin if (new.v starting "
+                      "with 'm' and old.v not starting with 'm') then update %1 set id = id + 1 "
+                      "where id = new.id; end"},
+                     undone}};
         break;
     case Kind::OdbcSqlite:
         variants = {{{"create trigger %1_t after update of v on %1 when new.v like 'm%' and "
                       "old.v not like 'm%' begin update %1 set id = id + 1 where id = new.id; "
                       "end"},
-                     {}}};
+                     undone}};
         break;
     }
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.ddl.join(u'\n').toStdString());
         if (&v != &variants.front())
-            DropAll();
-        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
-                                           "v varchar(20))")
-                                .arg(tk));
+            for (const QString &drop : drops.mid(fixtureDrops))
+                DbTest::Ddl(Conn(), drop);
+        DdlOn(v.table, tk, fn);
         DdlOn(v.ddl, tk, fn);
-        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (1, 'r1')").arg(tk));
-        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (2, 'r2')").arg(tk));
+        const QString into = QString(v.rowsInto).replace(QStringLiteral("%1"), tk);
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (1, 'r1')").arg(into));
+        DbTest::Ddl(Conn(), QStringLiteral("insert into %1 (id, v) values (2, 'r2')").arg(into));
         tab->State.ScriptOptions = soEditMode;
         Run(QStringLiteral("select id, v from %1 order by id;").arg(tk));
         ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
-        const bool editable = G().GridMode() != gmBrowse;
-        EXPECT_EQ(editable, !v.after.isEmpty()) << Pane().toStdString();
-        if (v.after.isEmpty())
-            EXPECT_TRUE(Pane().contains(QStringLiteral("trigger"))) << Pane().toStdString();
-        if (editable) {
-            Edit(2, 2, QStringLiteral("m2"));
-            Edit(1, 2, QStringLiteral("m1"));
-            Edit(2, 2, QStringLiteral("X"));
-            tab->FinishEditingClick();
-        }
+        ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+        const qsizetype seen = dialogs.MessageTexts().size();
+        Edit(2, 2, QStringLiteral("m2"));
+        Edit(1, 2, QStringLiteral("m1"));
+        Edit(2, 2, QStringLiteral("X"));
+        tab->FinishEditingClick();
+        const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
+        EXPECT_EQ(said.contains(QStringLiteral("the table's triggers or rules moved or changed "
+                                               "the row")),
+                  v.after == undone)
+            << said.toStdString();
         EXPECT_EQ(
             ClientHex(QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), tk)),
-            Hex(v.after.isEmpty() ? QStringLiteral("1|r1 2|r2") : v.after))
-            << dialogs.MessageTexts().join("\n").toStdString();
+            Hex(v.after))
+            << said.toStdString();
     }
 }
 
 // A foreign key from the key to the table's own unique column, cascading updates: setting r1's
 // u moves r1's key 1 -> 5, then setting r2's u to 1 moves r2's key 2 -> 1. The grid row of r1,
-// still keyed 1 (PostgreSQL's RETURNING runs before the cascade), then reached r2. Refused, and
-// nothing changes. (MariaDB refuses such a cascade as RESTRICT.)
-TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
+// still keyed 1 (PostgreSQL's RETURNING runs before the cascade), then reached r2. The row is
+// not under its key as written: the first edit is undone with a message, the second collides
+// with r1's u, and only the third, of r1's v alone, stands. (MariaDB refuses such a cascade as
+// RESTRICT.)
+TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsUndoneByTheReadBack)
 {
     if (kind == Kind::Mysql)
         GTEST_SKIP() << "no cascade within one table";
@@ -641,18 +684,18 @@ TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
     tab->State.ScriptOptions = soEditMode;
     Run(QStringLiteral("select id, u, v from %1 order by id;").arg(fk));
     ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
-    EXPECT_EQ(G().GridMode(), gmBrowse);
-    EXPECT_TRUE(Pane().contains(QStringLiteral("cascades"))) << Pane().toStdString();
-    if (G().GridMode() != gmBrowse) {
-        Edit(1, 2, QStringLiteral("5"));
-        Edit(2, 2, QStringLiteral("1"));
-        Edit(1, 3, QStringLiteral("X"));
-        tab->FinishEditingClick();
-    }
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("5"));
+    const QString said = dialogs.MessageTexts().join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("the table's triggers or rules moved or changed")))
+        << said.toStdString();
+    Edit(2, 2, QStringLiteral("1"));
+    Edit(1, 3, QStringLiteral("X"));
+    tab->FinishEditingClick();
     EXPECT_EQ(
         ClientHex(
             QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "u", "v"}), fk)),
-        Hex(QStringLiteral("1|1|r1 2|2|r2")))
+        Hex(QStringLiteral("1|1|X 2|2|r2")))
         << dialogs.MessageTexts().join("\n").toStdString();
 }
 
@@ -660,9 +703,10 @@ TEST_P(RecordEditOriginDb, AKeyAForeignKeyCascadesIsNotEditedUnderItsOldKey)
 // (r1's), stored as 11. The grid row kept 1, so an edit of it changed r1 and its delete deleted
 // r1. Where the server gives back the row it wrote (RETURNING: PostgreSQL, Firebird, MariaDB
 // 10.5+, after BEFORE triggers), the grid row takes it, typed as a fetched row; where a trigger
-// may move the key after that (an AFTER trigger), or no row comes back (SQLite), the insert is
-// refused before it runs, and nothing changes.
-TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRefused)
+// moves the key after that (an AFTER trigger, a cascade it starts), or no row comes back
+// (SQLite), the row typed with key 3 is not under that key when read back: the insert is undone
+// with a message, and nothing changes.
+TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrUndone)
 {
     const QString tk = DbTest::UniqueName("tvm_rei"), fn = tk + QStringLiteral("_f");
     const qsizetype fixtureDrops = drops.size();
@@ -674,7 +718,7 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
     struct Variant
     {
         QStringList ddl; // %1 the table, %2 the function (MariaDB: a table the key refers to)
-        bool inserted;   // false: the insert is refused
+        bool inserted;   // false: the insert is undone
         QStringList table{QStringLiteral("create table %1 (id integer not null primary key, "
                                          "n numeric(9,4), v varchar(20))")};
     };
@@ -720,7 +764,6 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         };
         break;
     case Kind::OdbcSqlite:
-        // (A trigger whose text names UPDATE makes the whole result read-only.)
         variants = {{{"create trigger %1_t after insert on %1 begin insert into %1 select id + "
                       "10, n, v from %1 where id = new.id; delete from %1 where id = new.id; end"},
                      false}};
@@ -743,20 +786,11 @@ TEST_P(RecordEditOriginDb, ARowAnInsertTriggerKeysIsEditedUnderItsStoredKeyOrRef
         Run(select);
         ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
         const qsizetype seen = dialogs.MessageTexts().size();
-        // A refused insert is refused as it starts, before anything is typed.
-        tab->InsertRecordClick();
-        ASSERT_EQ(G().StartEdit(TEditContext::ecUser), v.inserted);
-        // r1's key, which a BEFORE trigger moves away.
-        for (const auto &[col, value] : {std::pair{1, "1"}, std::pair{2, "1"}, std::pair{3, "n"}}) {
-            if (!v.inserted)
-                break;
-            G().GetColInfo(col, citData)->NewEditValue = QLatin1String(value);
-            G().GetColInfo(col, citData)->Modified = true;
-        }
-        tab->AcceptRecordClick();
+        // r1's key, which a BEFORE trigger moves away; a free key for an AFTER trigger.
+        ASSERT_NO_FATAL_FAILURE(Insert({{1, v.inserted ? "1" : "3"}, {2, "1"}, {3, "n"}}));
         const QString said = dialogs.MessageTexts().mid(seen).join(u'\n');
         if (!v.inserted) {
-            EXPECT_TRUE(said.contains(QStringLiteral("The record cannot be inserted: the trigger")))
+            EXPECT_TRUE(said.contains(QStringLiteral("the table's triggers or rules moved")))
                 << said.toStdString();
             if (G().RowEditing())
                 G().EndEdit(true, TEditContext::ecUser);
@@ -1113,6 +1147,131 @@ TEST_P(RecordEditOriginDb, ANewSqliteRowShowsItsRowidAndIsEditedAtOnce)
     EXPECT_FALSE(said.contains(QStringLiteral("not known"))) << said.toStdString();
     EXPECT_EQ(client(QStringLiteral("1")), "1|a|x 2|b|y 3|changed|dflt 5|p2|dflt")
         << said.toStdString();
+}
+
+// Audit triggers of the kinds ordinary databases have: a log row written after an insert, update
+// or delete, and a time stamp set before one. The result stays editable: an edit, a row added
+// and a row deleted each change exactly their row, the log gets its rows, and a row edited or
+// added shows the time stamp the server set, as read back. Only a table whose engine cannot undo
+// a write (MariaDB's MyISAM) is refused where it has a trigger.
+TEST_P(RecordEditOriginDb, ATableWithAuditTriggersIsEdited)
+{
+    const QString ta = DbTest::UniqueName("tvm_rea"), fn = ta + QStringLiteral("_f");
+    drops << DbTest::DropTable(kind, ta) << DbTest::DropTable(kind, ta + QStringLiteral("_log"));
+    if (kind == Kind::Pg)
+        drops << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn);
+    const QString stamp = kind == Kind::Mysql ? QStringLiteral("timestamp null")
+                                              : QStringLiteral("timestamp");
+    DdlOn({QStringLiteral("create table %1 (id integer not null primary key, v varchar(20), ts ") +
+               stamp + QLatin1Char(')'),
+           "create table %1_log (op varchar(10))", "insert into %1 (id, v) values (1, 'r1')",
+           "insert into %1 (id, v) values (2, 'r2')"},
+          ta, fn);
+    QStringList triggers;
+    QString log; // the log's rows after the edit, the insert and the delete
+    bool stamped = false;
+    switch (kind) {
+    case Kind::Pg:
+        triggers = {PgTriggerFunction("insert into %1_log values (tg_op);"),
+                    "create trigger %1_t after insert or update or delete on %1 for each row "
+                    "execute function %2()"};
+        log = QStringLiteral("DELETE INSERT UPDATE");
+        break;
+    case Kind::Mysql:
+        triggers = {"create trigger %1_t after update on %1 for each row insert into %1_log "
+                    "values ('UPDATE')"};
+        log = QStringLiteral("UPDATE");
+        break;
+    case Kind::Firebird:
+        triggers = {"create trigger %1_s for %1 before insert or update as begin new.ts = "
+                    "current_timestamp; end",
+                    "create trigger %1_t for %1 after update as begin insert into %1_log values "
+                    "('UPDATE'); end"};
+        log = QStringLiteral("UPDATE");
+        stamped = true;
+        break;
+    case Kind::OdbcSqlite:
+        triggers = {"create trigger %1_t after delete on %1 begin insert into %1_log values "
+                    "('DELETE'); end"};
+        log = QStringLiteral("DELETE");
+        break;
+    }
+    DdlOn(triggers, ta, fn);
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v, ts from %1 order by id;").arg(ta));
+    ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    const QString dump =
+        QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), ta);
+    Edit(1, 2, QStringLiteral("e1"));
+    EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|e1 2|r2")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    if (stamped)
+        EXPECT_FALSE(G().GetCellText(3, 1, false).isEmpty()) << "the row as read back";
+    ASSERT_NO_FATAL_FAILURE(Insert({{1, "3"}, {2, "n3"}}));
+    ASSERT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|e1 2|r2 3|n3")));
+    if (stamped)
+        EXPECT_FALSE(G().GetCellText(3, 3, false).isEmpty()) << "the row as the server wrote it";
+    Delete(RowOf(QStringLiteral("r2")));
+    tab->FinishEditingClick();
+    EXPECT_EQ(ClientHex(dump), Hex(QStringLiteral("1|e1 3|n3")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(ClientHex(QStringLiteral("select op from %1_log order by op").arg(ta)), Hex(log));
+    EXPECT_FALSE(dialogs.MessageTexts().join(u'\n').contains(QStringLiteral("Couldn't")))
+        << dialogs.MessageTexts().join("\n").toStdString();
+
+    if (kind != Kind::Mysql)
+        return;
+    // A write MyISAM keeps whatever the transaction does cannot be undone when read back.
+    const QString tm = DbTest::UniqueName("tvm_rem");
+    drops << DbTest::DropTable(kind, tm);
+    DdlOn({"create table %1 (id integer not null primary key, v varchar(20)) engine=MyISAM",
+           "insert into %1 values (1, 'r1')",
+           "create trigger %1_t after update on %1 for each row insert into %2_log values "
+           "('UPDATE')"},
+          tm, ta);
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by id;").arg(tm));
+    EXPECT_EQ(G().GridMode(), gmBrowse);
+    EXPECT_TRUE(Pane().contains(QStringLiteral("cannot undo a change"))) << Pane().toStdString();
+}
+
+// The statement of an edit places its parameters by position: a table whose name holds the
+// character that once stood for a parameter (U+0001) is written itself, never the table of the
+// same name with "?" there, and the statement is not broken.
+TEST_P(RecordEditOriginDb, ATableWhoseNameHoldsU0001IsEditedItself)
+{
+    if (kind == Kind::Firebird)
+        GTEST_SKIP() << "a name with a control character is not a Firebird name";
+    const QString base = DbTest::UniqueName("tvm_reu");
+    const auto quoted = [&](const QString &name) {
+        return kind == Kind::Mysql ? QLatin1Char('`') + name + QLatin1Char('`')
+                                   : QLatin1Char('"') + name + QLatin1Char('"');
+    };
+    const QString odd = quoted(base + QChar(1) + QLatin1Char('x')),
+                  twin = quoted(base + QStringLiteral("?x"));
+    for (const QString &table : {odd, twin}) {
+        drops << DbTest::DropTable(kind, table);
+        DdlOn({"create table %1 (id integer not null primary key, v varchar(20))",
+               "insert into %1 values (1, 'a')", "insert into %1 values (2, 'b')"},
+              table, QString());
+    }
+    tab->State.ScriptOptions = soEditMode;
+    Run(QStringLiteral("select id, v from %1 order by id;").arg(odd));
+    ASSERT_EQ(G().DataRowCount(), 2) << Log().toStdString();
+    ASSERT_NE(G().GridMode(), gmBrowse) << Pane().toStdString();
+    Edit(1, 2, QStringLiteral("e1"));
+    Delete(2);
+    ASSERT_NO_FATAL_FAILURE(Insert({{1, "3"}, {2, "n3"}}));
+    tab->FinishEditingClick();
+    const QString said = dialogs.MessageTexts().join(u'\n');
+    const auto rows = [&](const QString &table) {
+        return ClientHex(
+            QStringLiteral("select %1 from %2 order by id").arg(Joined({"id", "v"}), table));
+    };
+    EXPECT_EQ(rows(odd), Hex(QStringLiteral("1|e1 3|n3"))) << said.toStdString();
+    EXPECT_EQ(rows(twin), Hex(QStringLiteral("1|a 2|b"))) << said.toStdString();
 }
 
 } // namespace

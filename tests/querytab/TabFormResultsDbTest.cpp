@@ -6,6 +6,7 @@
 #include "support/TabServerTest.h"
 #include "support/SharedEditorObjectsScope.h"
 
+#include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "../support/WindowShot.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -64,16 +65,15 @@ protected:
     {
         return QStringLiteral("select id, grp, name from %1 order by id;").arg(table);
     }
-    // The rows as the server holds them: "id=name" in id order.
+    // The rows as the server's own client reads them: "id=name" in id order.
     QString ServerRows()
     {
-        TDbQuery q(&Conn());
-        q.SetSQL(QStringLiteral("select id, name from %1 order by id").arg(table));
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
-        return out.join(QLatin1Char(' '));
+        const QString row = B().kind == Kind::Mysql ? QStringLiteral("concat(id, '=', name)")
+                                                    : QStringLiteral("id || '=' || name");
+        return TestSupport::ClientRows(
+                   B().kind, QStringLiteral("select %1 from %2 order by id").arg(row, table),
+                   dir.filePath(QStringLiteral("t.db")))
+            .join(QLatin1Char(' '));
     }
     // The ids the grid shows, top to bottom (the insert row of edit mode left out).
     QString ShownIds()
@@ -91,9 +91,14 @@ protected:
     SharedEditorObjectsScope shared; // the tab goes in TearDown, before this
 };
 
+// The same, on every test server and SQLite.
+class TabFormResultsEditDb : public TabFormResultsDb
+{
+};
+
 } // namespace
 
-TEST_P(TabFormResultsDb, FilterAndSortThenEditModeChangesExactlyTheRowsShown)
+TEST_P(TabFormResultsEditDb, FilterAndSortThenEditModeChangesExactlyTheRowsShown)
 {
     // Sorted and filtered while browsing a result run for editing, then edited.
     tab->State.ScriptOptions = soEditMode;
@@ -269,6 +274,9 @@ TEST_P(TabFormResultsDb, LogoutKeepsTheFetchedRowsThemselvesUntilCleared)
     cm.Login(key, password); // for the table's drop
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsEditDb,
+                         testing::ValuesIn(TestSupport::kTestBackends),
+                         [](const auto &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TabFormResultsDb,
                          testing::Values(TestSupport::kTestBackends[0],
                                          TestSupport::kTestBackends[1]),

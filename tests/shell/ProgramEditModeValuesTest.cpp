@@ -289,6 +289,88 @@ TEST_P(ProgramEditModeValues, ANewSqliteRowIsEditedAtOnce)
         << out.toStdString();
 }
 
+TEST_P(ProgramEditModeValues, AnAuditedTableIsEditedAndAMovedRowUndone)
+{
+    // A table with an audit trigger (a log row after each update) and a trigger that moves a
+    // row's key when its v is set to a text starting with "m": the first edit stands and is
+    // logged; the second is read back away from its key, undone and told, and nothing of it
+    // stays, its log row neither.
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    const TestSupport::TTestBackend &b = GetParam();
+    QTemporaryDir dir;
+    const QString key = DbTest::UniqueName("tvm_eaudit");
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (!login.Item)
+        GTEST_SKIP() << login.Skip.toStdString();
+    TestSupport::SaveOnlyLogin(login);
+    const QString sqlite = dir.filePath(QStringLiteral("t.db"));
+    auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
+    const QString t = DbTest::UniqueName("tvm_eaud");
+    QStringList ddl{"create table %1 (id integer not null primary key, v varchar(10))",
+                    "create table %1_log (op varchar(10))",
+                    "insert into %1 values (1, 'r1')", "insert into %1 values (2, 'r2')"};
+    switch (b.kind) {
+    case Kind::Pg:
+        ddl << "create function %1_a() returns trigger language plpgsql as $$ begin insert "
+               "into %1_log values (tg_op); return null; end $$"
+            << "create trigger %1_a after insert or update or delete on %1 for each row "
+               "execute function %1_a()"
+            << "create function %1_m() returns trigger language plpgsql as $$ begin if new.v "
+               "like 'm%' then update %1 set id = id + 10 where id = new.id; end if; return "
+               "null; end $$"
+            << "create trigger %1_m after update of v on %1 for each row execute function "
+               "%1_m()";
+        break;
+    case Kind::Mysql:
+        ddl << "create trigger %1_a after update on %1 for each row insert into %1_log values "
+               "('UPDATE')"
+            << "create trigger %1_m before update on %1 for each row set new.id = if(new.v "
+               "like 'm%', new.id + 10, new.id)";
+        break;
+    case Kind::Firebird:
+        // (isql reads a body's ";" as the end of the statement but for another terminator)
+        ddl << "set term ^ ;\ncreate trigger %1_a for %1 after update as begin insert into "
+               "%1_log values ('UPDATE'); end^\ncreate trigger %1_m for %1 before update as "
+               "begin if (new.v starting with 'm') then new.id = new.id + 10; end^\nset term "
+               "; ^\ncommit";
+        break;
+    default:
+        ddl << "create trigger %1_a after update on %1 begin insert into %1_log values "
+               "('UPDATE'); end"
+            << "create trigger %1_m after update of v on %1 when new.v like 'm%' begin update "
+               "%1 set id = id + 10 where id = new.id; end";
+        break;
+    }
+    for (const QString &sql : ddl)
+        client(QString(sql).replace(QStringLiteral("%1"), t));
+    const QString script = dir.filePath(QStringLiteral("audit.sql"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("select v, id from %1 order by id;\n").arg(t).toUtf8());
+    }
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
+        {key, login.Password, script, TestSupport::executablePath(), "1", "0", "e1", "2", "0",
+         "m2"});
+    const QString rows = b.kind == Kind::Mysql ? QStringLiteral("concat(id, '|', v)")
+                                               : QStringLiteral("id || '|' || v");
+    EXPECT_EQ(client(QStringLiteral("select %1 from %2 order by id").arg(rows, t)).join(u' '),
+              QStringLiteral("1|e1 2|r2"))
+        << out.toStdString();
+    EXPECT_EQ(client(QStringLiteral("select op from %1_log").arg(t)).join(u' '),
+              QStringLiteral("UPDATE"));
+    EXPECT_EQ(out.split(u'\n').filter(QStringLiteral("refused")).join(u','),
+              QStringLiteral("refused 2"))
+        << out.toStdString();
+    for (const QString &table : {t, t + QStringLiteral("_log")})
+        client(DbTest::DropTable(b.kind, table));
+    if (b.kind == Kind::Pg)
+        client(QStringLiteral("drop function %1_a(); drop function %1_m()").arg(t));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditModeValues,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -111,9 +111,6 @@ public:
     }
     // CanModify and ReadOnlyReason answer without asking the server.
     virtual bool ModifiableKnown() const { return true; }
-    // Why no record can be inserted where the records can be changed, as told to the user;
-    // empty when inserts are written (or not known yet: the insert itself then refuses).
-    virtual QString InsertRefusal() const { return {}; }
     void Edit();
     void Insert();
     void Append();

@@ -33,9 +33,7 @@ QString RecordEditCountMessage(qint64 Count)
         .arg(Count);
 }
 
-TDbEditBatch::TDbEditBatch(TDbConnection &Connection, TWrite Write)
-    : FConnection(&Connection), FWrite(std::move(Write))
-{}
+TDbEditBatch::TDbEditBatch(TDbConnection &Connection) : FConnection(&Connection) {}
 
 TDbEditBatch::~TDbEditBatch()
 {
@@ -65,7 +63,7 @@ void TDbEditBatch::Open()
     FSinceMark.clear();
 }
 
-void TDbEditBatch::Run(const QString &Sql, const QVector<QVariant> &Values)
+void TDbEditBatch::Run(const TWrite &Write)
 {
     if (!FConnection)
         throw EDbUsageError(QStringLiteral("Not connected."));
@@ -74,7 +72,7 @@ void TDbEditBatch::Run(const QString &Sql, const QVector<QVariant> &Values)
         Open();
     qint64 n = 0;
     try {
-        n = FWrite(Sql, Values);
+        n = Write();
     } catch (const std::exception &e) {
         Recover();
         if (FBroken)
@@ -82,7 +80,7 @@ void TDbEditBatch::Run(const QString &Sql, const QVector<QVariant> &Values)
         throw;
     }
     if (n == 1) {
-        FSinceMark.append({Sql, Values});
+        FSinceMark.append(Write);
         return;
     }
     // Nothing changed needs no undo.
@@ -100,8 +98,8 @@ void TDbEditBatch::Restore()
         FConnection->Guard([&] { s.Rollback(); });
         FConnection->Guard([&] { s.StartTransaction(); });
     }
-    for (const TDone &d : FSinceMark) {
-        const qint64 n = FWrite(d.Sql, d.Values);
+    for (const TWrite &write : FSinceMark) {
+        const qint64 n = write();
         if (n != 1)
             throw EDbError(RecordEditCountMessage(n));
     }

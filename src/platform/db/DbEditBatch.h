@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -14,14 +13,14 @@ class TDbConnection;
 // then costs its statement alone. A record whose statement fails or changes other than one row
 // is undone alone, as a single record edit would be: the work goes back to the last mark (the
 // server may have aborted the whole transaction) and the records kept since are written again.
-// Meant for statements whose results are not read (deletes): they are run again as they are.
+// Meant for writes whose results are not read (deletes): they are run again as they are.
 class TDbEditBatch
 {
 public:
-    // Runs one statement (placeholders as "\x01") and returns the rows it changed.
-    using TWrite = std::function<qint64(const QString &Sql, const QVector<QVariant> &Values)>;
+    // Writes one record and returns the rows it changed; throws where the write did not stand.
+    using TWrite = std::function<qint64()>;
 
-    TDbEditBatch(TDbConnection &Connection, TWrite Write);
+    explicit TDbEditBatch(TDbConnection &Connection);
     // Keeps what is done, as Finish does; a failure then is swallowed.
     ~TDbEditBatch();
     TDbEditBatch(const TDbEditBatch &) = delete;
@@ -29,7 +28,7 @@ public:
 
     // One record's statement. Throws as a single record edit does (not found, more than one
     // row, the server's error); the batch then holds every record but this one.
-    void Run(const QString &Sql, const QVector<QVariant> &Values);
+    void Run(const TWrite &Write);
     // Another statement inside the batch failed (the refresh of a record): takes the work back
     // to a state the server accepts statements in.
     void Recover() noexcept;
@@ -43,23 +42,16 @@ public:
     bool IsBroken() const { return FBroken; }
 
 private:
-    struct TDone
-    {
-        QString Sql;
-        QVector<QVariant> Values;
-    };
-
     void Open();
     void Exec(const char *Sql);
     void Restore();
 
     QPointer<TDbConnection> FConnection;
-    TWrite FWrite;
     bool FOpen = false;
     bool FNested = false; // inside the user's transaction: the batch is a savepoint
     bool FMarked = false; // the savepoint exists
     bool FBroken = false;
-    QVector<TDone> FSinceMark;
+    QVector<TWrite> FSinceMark; // the records written since the mark
 };
 
 // The error of a record edit that changed Count rows instead of one (0: not found).

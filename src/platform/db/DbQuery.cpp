@@ -591,7 +591,6 @@ void TDbQuery::ResolveKey()
     m_keyResolved = true;
     m_keyFields.clear();
     m_baseTable.clear();
-    m_insertRefusal.clear();
     m_readOnlyReason = QString::fromLatin1(kNoKey);
     if (!Active() || !m_connection || !m_connection->Connected())
         return;
@@ -746,31 +745,17 @@ void TDbQuery::ResolveKey()
                         .arg(cols[f].BaseColumn);
                 return;
             }
-        // A trigger or a foreign key that cascades within the table may move a row's key where the
-        // written key is not given back (or is given before the trigger ran): the grid row would
-        // keep the old key, which may by then name another row.
+        // A write is proven by reading it back and undone where it does not stand; where the
+        // engine cannot undo it, a table whose triggers may change rows is not written.
         if (const QString trigger =
-                m_connection->Guard([&] { return session.KeyMovingTrigger(cat, schema, table); });
+                m_connection->Guard([&] { return session.TriggerWithoutUndo(cat, schema, table); });
             !trigger.isEmpty()) {
             m_readOnlyReason =
-                QStringLiteral("The result cannot be modified: %1 may change a row's key when "
-                               "a row of the table is updated, and the server does not give "
-                               "that key back.")
+                QStringLiteral("The result cannot be modified: %1 may change the rows an edit "
+                               "writes, and the table's engine cannot undo a change.")
                     .arg(trigger);
             return;
         }
-        // A row inserted through the grid keeps the key the server gives back, or the one
-        // typed: a trigger that keys the row otherwise afterwards would leave the grid row on
-        // a key that may name another row. Such an insert is refused; edits stay.
-        if (const QString trigger = m_connection->Guard([&] {
-                return session.KeyMovingInsertTrigger(cat, schema, table, InsertReturnsRow());
-            });
-            !trigger.isEmpty())
-            m_insertRefusal =
-                QStringLiteral("The record cannot be inserted: %1 may change the key of a row "
-                               "inserted into the table, and the server does not give that key "
-                               "back.")
-                    .arg(trigger);
         for (int f : key)
             if (m_fields[size_t(f)]->Desc().InexactKey) {
                 m_readOnlyReason =
@@ -838,11 +823,40 @@ QString TDbQuery::ReadOnlyReason() const
     return m_readOnlyReason.isEmpty() ? TDbDataSet::ReadOnlyReason() : m_readOnlyReason;
 }
 
-QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
+char TDbQuery::RowClass(int row, int field) const
 {
-    QStringList where;
-    const QVector<QVariant> key = KeyValues(row);
-    const bool mysql = EditServer() == DbEditValue::TServer::Mysql;
+    const int n = FieldCount();
+    if (m_store->ColumnCount() <= n || m_store->IsNull(row, n))
+        return 0;
+    int len = 0;
+    const char *classes = m_store->GetData(row, n, &len);
+    return field < len ? classes[field] : 0;
+}
+
+TDbEditStatement TDbQuery::KeyCondition(int row) const
+{
+    QByteArray classes;
+    for (int f : m_keyFields)
+        classes += RowClass(row, f);
+    return KeyCondition(KeyValues(row), classes);
+}
+
+TDbEditStatement TDbQuery::ValueTerm(const TDbColumnDesc &column, const QVariant &value) const
+{
+    // A MariaDB FLOAT holds a single, which the value's shortest digits name but do not
+    // equal: it is compared as the single the server stores for them.
+    TDbEditStatement term;
+    if (EditServer() == DbEditValue::TServer::Mysql &&
+        column.TypeName.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0)
+        return term << QStringLiteral("CAST(") << TDbEditStatement().Param(value)
+                    << QStringLiteral(" AS FLOAT)");
+    return term.Param(value);
+}
+
+TDbEditStatement TDbQuery::KeyCondition(const QVector<QVariant> &key,
+                                        const QByteArray &classes) const
+{
+    QVector<TDbEditStatement> where;
     for (int k = 0; k < m_keyFields.size(); ++k) {
         // Key columns are NOT NULL; a null here is a key the server chose and did not tell.
         if (key[k].isNull())
@@ -861,31 +875,77 @@ QString TDbQuery::KeyCondition(int row, QVector<QVariant> &bound) const
                         .arg(text));
         }
         const QString column = QuoteName(d.BaseColumn);
-        // A MariaDB FLOAT holds a single, which the value's shortest digits name but do not
-        // equal: it is compared as the single the server stores for them.
-        const bool single =
-            mysql && d.TypeName.compare(QLatin1String("FLOAT"), Qt::CaseInsensitive) == 0;
         // Compared as the key's index compares, which is what makes it unique.
         const QString collation = m_keyCollations.value(k);
-        where.append(
+        const DbEditValue::TSqliteKey classed =
+            SqliteKeyClass(k, k < classes.size() ? classes[k] : char(0), key[k]);
+        TDbEditStatement term(
             column +
-            (collation.isEmpty() ? QString()
-                                 : QStringLiteral(" COLLATE ") + QuoteName(collation)) +
-            QStringLiteral(" = ") +
-            (single ? QStringLiteral("CAST(%1 AS FLOAT)").arg(QChar(1)) : QString(QChar(1))));
-        const DbEditValue::TSqliteKey classed = SqliteKeyClass(row, k, key[k]);
-        if (classed.TypeOf) {
-            where.append(
+            (collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + QuoteName(collation)) +
+            QStringLiteral(" = "));
+        where << (term << ValueTerm(d, classed.TypeOf ? classed.Value : key[k]));
+        if (classed.TypeOf)
+            where << TDbEditStatement(
                 QStringLiteral("typeof(%1) = '%2'").arg(column, QLatin1String(classed.TypeOf)));
-            bound.append(classed.Value);
-        } else {
-            bound.append(key[k]);
-        }
     }
-    return where.join(QStringLiteral(" AND "));
+    return TDbEditStatement::Join(where, QStringLiteral(" AND "));
 }
 
-DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant &value) const
+TDbEditStatement TDbQuery::TypedMatch(int field, const QVariant &value) const
+{
+    // The server judges whether the column holds what it makes of the typed value, null
+    // included, by its own comparison, the value taken as the column's type takes it (a
+    // DECIMAL(9,2) stores 1.005 as 1.01, a TIMESTAMP(0) drops the fraction).
+    const TDbColumnDesc &d = m_fields[size_t(field)]->Desc();
+    const QString column = QuoteName(d.BaseColumn);
+    const auto cast = [&](const QString &type) {
+        return TDbEditStatement(QStringLiteral("CAST(")).Param(value)
+               << QStringLiteral(" AS %1)").arg(type);
+    };
+    const QString type = d.TypeName.toLower();
+    switch (EditServer()) {
+    case DbEditValue::TServer::Mysql: {
+        TDbEditStatement match(column + QStringLiteral(" <=> "));
+        if (type == QLatin1String("decimal") && d.Precision > 0 && d.Precision <= 65 &&
+            d.Scale <= d.Precision)
+            return match << cast(QStringLiteral("DECIMAL(%1,%2)").arg(d.Precision).arg(d.Scale));
+        if (type == QLatin1String("datetime") || type == QLatin1String("timestamp") ||
+            type == QLatin1String("time"))
+            return match << cast(QStringLiteral("%1(%2)")
+                                     .arg(type == QLatin1String("time") ? QLatin1String("TIME")
+                                                                   : QLatin1String("DATETIME"))
+                                     .arg(d.Scale));
+        if (type == QLatin1String("date") || type == QLatin1String("double"))
+            return match << cast(type.toUpper());
+        return match << ValueTerm(d, value);
+    }
+    case DbEditValue::TServer::Sqlite:
+        return TDbEditStatement(column + QStringLiteral(" IS ")) << ValueTerm(d, value);
+    default:
+        break;
+    }
+    TDbEditStatement match(column + QStringLiteral(" IS NOT DISTINCT FROM "));
+    if (!m_connection->DatabaseInfo().ProductName.contains(QLatin1String("postgres"),
+                                                           Qt::CaseInsensitive))
+        return match.Param(value);
+    // PostgreSQL types without an equality operator are compared as their text.
+    static const QSet<QString> noEquality{
+        QStringLiteral("json"), QStringLiteral("xml"),     QStringLiteral("point"),
+        QStringLiteral("line"), QStringLiteral("lseg"),    QStringLiteral("box"),
+        QStringLiteral("path"), QStringLiteral("polygon"), QStringLiteral("circle")};
+    if (noEquality.contains(type))
+        return TDbEditStatement(QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(")
+                                    .arg(column))
+               << cast(type) << QStringLiteral(" AS text)");
+    if (type == QLatin1String("numeric") && d.Precision > 0)
+        return match << cast(QStringLiteral("numeric(%1,%2)").arg(d.Precision).arg(d.Scale));
+    if (type == QLatin1String("time") || type == QLatin1String("timetz") ||
+        type == QLatin1String("timestamp") || type == QLatin1String("timestamptz"))
+        return match << cast(QStringLiteral("%1(%2)").arg(type).arg(d.Scale));
+    return match.Param(value);
+}
+
+DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int k, char cls, const QVariant &value) const
 {
     // SQLite keeps each value in the storage class it was written with where the column's
     // affinity leaves it (any class in a column without a type, a blob in any column), and a
@@ -893,19 +953,7 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant 
     // its row's class, and the class is compared too, so the twin of another class is never
     // reached.
     const int field = m_keyFields[k];
-    const int n = FieldCount();
-    // A column declared BLOB (read as bytes) keeps every class as written, as one without a
-    // type does.
-    const bool anyClass = m_fields[size_t(field)]->Desc().AnyClass ||
-                          (EditServer() == DbEditValue::TServer::Sqlite &&
-                           m_store->ColumnStorage(field) == TDbStorage::Bytes);
-    char cls = 0;
-    if (m_store->ColumnCount() > n && !m_store->IsNull(row, n)) {
-        int len = 0;
-        const char *classes = m_store->GetData(row, n, &len);
-        cls = field < len ? classes[field] : 0;
-    }
-    if (!anyClass && cls != 'b')
+    if (!KeepsClass(field) && cls != 'b')
         return {};
     DbEditValue::TSqliteKey classed = DbEditValue::SqliteKeyInClass(cls, value);
     if (!classed.TypeOf)
@@ -916,6 +964,15 @@ DbEditValue::TSqliteKey TDbQuery::SqliteKeyClass(int row, int k, const QVariant 
     return classed;
 }
 
+bool TDbQuery::KeepsClass(int field) const
+{
+    // A column declared BLOB (read as bytes) keeps every class as written, as one without a
+    // type does.
+    return m_fields[size_t(field)]->Desc().AnyClass ||
+           (EditServer() == DbEditValue::TServer::Sqlite &&
+            m_store->ColumnStorage(field) == TDbStorage::Bytes);
+}
+
 QVector<QVariant> TDbQuery::KeyValues(int row) const
 {
     QVector<QVariant> v;
@@ -924,28 +981,28 @@ QVector<QVariant> TDbQuery::KeyValues(int row) const
     return v;
 }
 
-qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly)
+QString TDbQuery::BaseColumns() const
+{
+    QStringList all;
+    for (const auto &f : m_fields)
+        if (!f->Desc().BaseColumn.isEmpty())
+            all.append(QuoteName(f->Desc().BaseColumn));
+    return all.join(QStringLiteral(", "));
+}
+
+qint64 TDbQuery::RunWrite(const TDbEditStatement &statement, bool readOnly)
 {
     QMutexLocker lock(&m_connection->Mutex());
     return m_connection->Guard([&] {
         IDbSession &s = m_connection->Session();
-        QString text = sql;
-        // Placeholders are written as "\x01" and numbered here.
-        int n = 0;
-        QString out;
-        for (QChar c : text) {
-            if (c == QChar(1))
-                out += s.Placeholder(n++);
-            else
-                out += c;
-        }
+        const QString text = statement.Text([&](int i) { return s.Placeholder(i); });
         QVector<TDbBoundValue> bound;
-        for (const QVariant &v : values) {
+        for (const QVariant &v : statement.Values()) {
             TDbBoundValue b;
             b.Value = v;
             bound.append(b);
         }
-        std::unique_ptr<IDbCursor> c = s.Execute(out, bound, 0);
+        std::unique_ptr<IDbCursor> c = s.Execute(text, bound, 0);
         if (readOnly)
             c->MayReadAgain();
         qint64 affected = c->RowsAffected();
@@ -974,15 +1031,9 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
             m_pendingKey.clear();
             m_pendingClasses.clear();
             m_returnedRow.reset();
-            if (!readOnly && returned.RowCount() > 1) {
+            if (returned.RowCount() > 1) {
                 c->Close();
                 return qint64(returned.RowCount());
-            }
-            if (readOnly && returned.RowCount() > 1) {
-                c->Close();
-                throw EDbError(QStringLiteral(
-                    "The record cannot be read again: its key matches more than one row. Run "
-                    "the query again to see the rows as they are."));
             }
             if (returned.RowCount() == 1) {
                 for (int i = 0; i < columns; ++i)
@@ -994,6 +1045,8 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
                 }
                 m_returnedRow = std::make_unique<TDbRowStore>(std::move(returned));
                 affected = 1;
+            } else if (readOnly) {
+                affected = 0;
             }
         }
         c->Close();
@@ -1001,10 +1054,10 @@ qint64 TDbQuery::RunWrite(const QString &sql, const QVector<QVariant> &values, b
     });
 }
 
-void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
+void TDbQuery::RunEdit(const std::function<qint64()> &write)
 {
     // One record edit changes exactly one row, or nothing: it runs in a transaction of its own,
-    // or under a savepoint inside the user's, and is undone when the count is not one.
+    // or under a savepoint inside the user's, and is undone when it does not stand.
     QMutexLocker lock(&m_connection->Mutex());
     IDbSession &s = m_connection->Guard([&]() -> IDbSession & { return m_connection->Session(); });
     const bool nested =
@@ -1017,6 +1070,7 @@ void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
     else
         m_connection->Guard([&] { s.StartTransaction(); });
     auto undo = [&]() noexcept {
+        m_pendingKey.clear();
         try {
             if (nested) {
                 exec("ROLLBACK TO SAVEPOINT tvm_record_edit");
@@ -1030,14 +1084,13 @@ void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
     };
     qint64 n = 0;
     try {
-        n = RunWrite(sql, values);
+        n = write();
     } catch (...) {
         undo();
         throw;
     }
     if (n != 1) {
         undo();
-        m_pendingKey.clear();
         throw EDbError(RecordEditCountMessage(n));
     }
     try {
@@ -1047,9 +1100,52 @@ void TDbQuery::RunEdit(const QString &sql, const QVector<QVariant> &values)
             m_connection->Guard([&] { s.Commit(); });
     } catch (...) {
         undo();
-        m_pendingKey.clear();
         throw;
     }
+}
+
+qint64 TDbQuery::ProvenWrite(const TDbEditStatement &write, const std::function<bool()> &stands)
+{
+    // Whatever the table's triggers and rules do, the write stands only where the row is
+    // found as written; the caller undoes it otherwise.
+    const qint64 n = RunWrite(write);
+    if (n == 1 && !stands()) {
+        m_pendingKey.clear();
+        throw EDbError(QStringLiteral(
+            "The change was undone: the table's triggers or rules moved or changed the row, "
+            "so it is not under its key as written."));
+    }
+    return n;
+}
+
+bool TDbQuery::ReadBack(QVector<QVariant> key, QByteArray classes,
+                        const QVector<std::pair<int, QVariant>> &typed)
+{
+    // The key the write left the row under: the row the server gave back, else the one
+    // computed from the row's key and the typed key columns.
+    if (!m_pendingKey.isEmpty()) {
+        QVector<int> baseIndex(FieldCount(), -1);
+        for (int i = 0, r = 0; i < FieldCount(); ++i)
+            if (!m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
+                baseIndex[i] = r++;
+        for (int k = 0; k < m_keyFields.size(); ++k) {
+            const int r = baseIndex[m_keyFields[k]];
+            key[k] = m_pendingKey.value(r);
+            classes[k] = r < m_pendingClasses.size() ? m_pendingClasses[r] : classes[k];
+        }
+    }
+    // A key the server chose and does not tell cannot be read back; the grid row keeps no
+    // key, and is not changed before the query runs again.
+    if (std::any_of(key.begin(), key.end(), [](const QVariant &v) { return v.isNull(); }))
+        return true;
+    QVector<TDbEditStatement> where{KeyCondition(key, classes)};
+    for (const auto &[field, value] : typed)
+        if (!m_keyFields.contains(field))
+            where << TypedMatch(field, value);
+    TDbEditStatement select(
+        QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()));
+    // The row as read back is the row the grid shows.
+    return RunWrite(select << TDbEditStatement::Join(where, QStringLiteral(" AND ")), true) == 1;
 }
 
 DbEditValue::TServer TDbQuery::EditServer() const
@@ -1104,7 +1200,7 @@ QVariant TDbQuery::WrittenValue(DbEditValue::TServer server, int field, const QV
     const TDbColumnDesc &d = m_fields[size_t(field)]->Desc();
     QVariant v = EditValue(server, d, value);
     // A column without a type stores a value in the class it is bound in (times go as text).
-    if (d.AnyClass && field < m_writtenClasses.size()) {
+    if (KeepsClass(field) && field < m_writtenClasses.size()) {
         const int type = v.typeId();
         m_writtenClasses[field] = v.isNull()                      ? 'n'
                                   : type == QMetaType::Double     ? 'r'
@@ -1123,41 +1219,48 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     ResolveKey();
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
-    if (!m_insertRefusal.isEmpty())
-        throw EDbUsageError(m_insertRefusal);
     m_writtenClasses = QByteArray(FieldCount(), '\0');
-    QStringList cols, marks, all;
-    QVector<QVariant> bound;
+    QStringList cols;
+    QVector<TDbEditStatement> marks;
+    QVector<std::pair<int, QVariant>> typed;
     const DbEditValue::TServer server = EditServer();
     for (int i = 0; i < FieldCount(); ++i) {
         const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
-        if (d.BaseColumn.isEmpty())
-            continue;
-        all.append(QuoteName(d.BaseColumn));
-        if (!modified.value(i))
+        if (d.BaseColumn.isEmpty() || !modified.value(i))
             continue;
         cols.append(QuoteName(d.BaseColumn));
-        marks.append(QString(QChar(1)));
-        bound.append(WrittenValue(server, i, values[i]));
+        typed.append({i, WrittenValue(server, i, values[i])});
+        marks.append(TDbEditStatement().Param(typed.last().second));
     }
-    const QString product = m_connection->DatabaseInfo().ProductName.toLower();
     // A row of defaults only: MySQL and MariaDB know no DEFAULT VALUES.
-    const bool mysql =
-        product.contains(QLatin1String("mysql")) || product.contains(QLatin1String("mariadb"));
-    QString sql = !cols.isEmpty() ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(QualifiedTable(), cols.join(QStringLiteral(", ")),
-                                             marks.join(QStringLiteral(", ")))
-                  : mysql ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(QualifiedTable())
-                          : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QualifiedTable());
+    TDbEditStatement sql(QStringLiteral("INSERT INTO %1 ").arg(QualifiedTable()));
+    if (!cols.isEmpty())
+        sql << QStringLiteral("(%1) VALUES (").arg(cols.join(QStringLiteral(", ")))
+            << TDbEditStatement::Join(marks, QStringLiteral(", ")) << QStringLiteral(")");
+    else
+        sql << (server == DbEditValue::TServer::Mysql ? QStringLiteral("() VALUES ()")
+                                                      : QStringLiteral("DEFAULT VALUES"));
     // (The SQLite ODBC driver runs RETURNING but gives no rows of it.)
-    if (InsertReturnsRow() || product.contains(QLatin1String("sqlite")))
-        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    if (InsertReturnsRow() || server == DbEditValue::TServer::Sqlite)
+        sql << QStringLiteral(" RETURNING ") + BaseColumns();
+    // Where the server gives no row back, the new row is under the key typed.
+    QVector<QVariant> key(m_keyFields.size());
+    QByteArray classes(m_keyFields.size(), '\0');
+    for (const auto &[field, value] : typed)
+        if (const qsizetype k = m_keyFields.indexOf(field); k >= 0) {
+            key[k] = value;
+            classes[k] = m_writtenClasses[field];
+        }
     m_pendingKey.clear();
-    // Nothing else may run on the session between the insert and the reading of its row.
-    QMutexLocker lock(&m_connection->Mutex());
-    RunEdit(sql, bound);
-    if (m_pendingKey.isEmpty())
-        ReadInsertedRow();
+    RunEdit([&] {
+        return ProvenWrite(sql, [&] {
+            // A key the server chose and the driver gave no row of (SQLite's rowid): the
+            // session tells where its last insert went, read on the same session at once.
+            if (m_pendingKey.isEmpty())
+                ReadInsertedRow();
+            return ReadBack(key, classes, typed);
+        });
+    });
 }
 
 void TDbQuery::ReadInsertedRow()
@@ -1170,13 +1273,9 @@ void TDbQuery::ReadInsertedRow()
         });
         if (where.isEmpty())
             return;
-        QStringList cols;
-        for (const auto &f : m_fields)
-            if (!f->Desc().BaseColumn.isEmpty())
-                cols.append(QuoteName(f->Desc().BaseColumn));
-        RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                     .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
-                 {}, true);
+        RunWrite(TDbEditStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                      .arg(BaseColumns(), QualifiedTable(), where)),
+                 true);
     } catch (const EDbError &) {
         m_pendingKey.clear();
     }
@@ -1211,32 +1310,38 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
     m_writtenClasses = QByteArray(FieldCount(), '\0');
-    QStringList sets;
-    QVector<QVariant> bound;
+    QVector<TDbEditStatement> sets;
+    QVector<std::pair<int, QVariant>> typed;
     const DbEditValue::TServer server = EditServer();
     for (int i = 0; i < FieldCount(); ++i) {
         const TDbColumnDesc &d = m_fields[size_t(i)]->Desc();
         if (d.BaseColumn.isEmpty() || !modified.value(i))
             continue;
-        sets.append(QuoteName(d.BaseColumn) + QStringLiteral(" = ") + QChar(1));
-        bound.append(WrittenValue(server, i, values[i]));
+        typed.append({i, WrittenValue(server, i, values[i])});
+        sets.append(TDbEditStatement(QuoteName(d.BaseColumn) + QStringLiteral(" = "))
+                        .Param(typed.last().second));
     }
     m_pendingKey.clear();
     if (sets.isEmpty())
         return;
-    const QString where = KeyCondition(row, bound);
-    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(QualifiedTable(), sets.join(QStringLiteral(", ")), where);
+    TDbEditStatement sql(QStringLiteral("UPDATE %1 SET ").arg(QualifiedTable()));
+    sql << TDbEditStatement::Join(sets, QStringLiteral(", ")) << QStringLiteral(" WHERE ")
+        << KeyCondition(row);
     // The row as the server wrote it: a key it computes (a generated column, a trigger) moves
     // with the edit, and the grid row must keep the key that now names it.
-    if (UpdateReturnsRow()) {
-        QStringList all;
-        for (const auto &f : m_fields)
-            if (!f->Desc().BaseColumn.isEmpty())
-                all.append(QuoteName(f->Desc().BaseColumn));
-        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-    }
-    RunEdit(sql, bound);
+    if (UpdateReturnsRow())
+        sql << QStringLiteral(" RETURNING ") + BaseColumns();
+    // Where the server gives no row back: the row's key with the typed key columns.
+    QVector<QVariant> key = KeyValues(row);
+    QByteArray classes;
+    for (int f : m_keyFields)
+        classes += RowClass(row, f);
+    for (const auto &[field, value] : typed)
+        if (const qsizetype k = m_keyFields.indexOf(field); k >= 0) {
+            key[k] = value;
+            classes[k] = m_writtenClasses[field];
+        }
+    RunEdit([&] { return ProvenWrite(sql, [&] { return ReadBack(key, classes, typed); }); });
 }
 
 void TDbQuery::WriteDelete(int row)
@@ -1244,22 +1349,32 @@ void TDbQuery::WriteDelete(int row)
     ResolveKey();
     if (m_keyFields.isEmpty())
         throw EDbUsageError(m_readOnlyReason);
-    QVector<QVariant> bound;
-    const QString where = KeyCondition(row, bound);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QualifiedTable(), where);
+    const TDbEditStatement where = KeyCondition(row);
+    const TDbEditStatement sql =
+        TDbEditStatement(QStringLiteral("DELETE FROM %1 WHERE ").arg(QualifiedTable())) << where;
+    // Deleted only where no row is left under the key.
+    const TDbEditStatement left =
+        TDbEditStatement(
+            QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()))
+        << where;
+    const auto write = [this, sql, left] {
+        return ProvenWrite(sql, [&] {
+            const bool gone = RunWrite(left, true) == 0;
+            m_pendingKey.clear();
+            return gone;
+        });
+    };
     if (m_editBatch && !m_editBatch->IsBroken())
-        m_editBatch->Run(sql, bound);
+        m_editBatch->Run(write);
     else
-        RunEdit(sql, bound);
+        RunEdit(write);
 }
 
 void TDbQuery::BeginEditBatch()
 {
     if (m_editBatch || !m_connection)
         return;
-    m_editBatch = std::make_unique<TDbEditBatch>(
-        *m_connection,
-        [this](const QString &sql, const QVector<QVariant> &values) { return RunWrite(sql, values); });
+    m_editBatch = std::make_unique<TDbEditBatch>(*m_connection);
 }
 
 void TDbQuery::EndEditBatch()
@@ -1300,23 +1415,25 @@ void TDbQuery::RefreshCurrentRow()
     const int row = CurrentRow();
     if (row < 0 || State() != TDbDataSetState::Browse)
         return;
-    QStringList cols;
-    QVector<QVariant> bound;
-    for (int i = 0; i < FieldCount(); ++i)
-        if (!m_fields[size_t(i)]->Desc().BaseColumn.isEmpty())
-            cols.append(QuoteName(m_fields[size_t(i)]->Desc().BaseColumn));
-    const QString where = KeyCondition(row, bound);
+    const TDbEditStatement where = KeyCondition(row);
     m_pendingKey.clear();
+    qint64 found = 0;
     try {
-        RunWrite(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                     .arg(cols.join(QStringLiteral(", ")), QualifiedTable(), where),
-                 bound, true);
+        found = RunWrite(
+            TDbEditStatement(
+                QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()))
+                << where,
+            true);
     } catch (...) {
         // Inside a batch the server may have aborted its transaction with this statement.
         if (m_editBatch)
             m_editBatch->Recover();
         throw;
     }
+    if (found > 1)
+        throw EDbError(QStringLiteral(
+            "The record cannot be read again: its key matches more than one row. Run the query "
+            "again to see the rows as they are."));
     if (m_pendingKey.isEmpty())
         throw EDbError(
             QStringLiteral("The record was not found; another user may have deleted it."));

@@ -4,6 +4,7 @@
 
 #include "DbCharset.h"
 #include "DbDataSet.h"
+#include "DbEditStatement.h"
 #include "DbEditValue.h"
 #include "DbParams.h"
 #include "DbSqlLexRules.h"
@@ -111,7 +112,6 @@ public:
     QString EditedTable() const;
     // The key was looked up since the last Open (or nothing is open).
     bool ModifiableKnown() const override { return m_keyResolved || !Active(); }
-    QString InsertRefusal() const override { return m_keyResolved ? m_insertRefusal : QString(); }
     // Reads the current record again by its key; throws EDbUsageError when not modifiable.
     void RefreshCurrentRow() override;
     // Deletes until EndEditBatch run in one transaction (or under one savepoint inside the
@@ -165,8 +165,12 @@ private:
     QVector<QVariant> KeyValues(int row) const;
     QString QualifiedTable() const;
     QString QuoteName(const QString &name) const;
-    // readOnly: the statement only reads (a row read again), so it may run twice.
-    qint64 RunWrite(const QString &sql, const QVector<QVariant> &values, bool readOnly = false);
+    // The base columns of the result, quoted and in field order.
+    QString BaseColumns() const;
+    // Runs a statement; returns the rows it changed, or with readOnly (a row read again, which
+    // may run twice) the rows it read, up to 2. A single row given back is kept in
+    // m_pendingKey and m_returnedRow.
+    qint64 RunWrite(const TDbEditStatement &statement, bool readOnly = false);
     // Where the driver gave no RETURNING row of an insert: the row read back by what the
     // session tells of its last insert (m_pendingKey), or nothing.
     void ReadInsertedRow();
@@ -176,11 +180,30 @@ private:
     bool InsertReturnsRow() const;
     // The storage classes of a row read again (RefreshCurrentRow), where the store keeps them.
     QByteArray RefreshedClasses(int row);
-    void RunEdit(const QString &sql, const QVector<QVariant> &values);
-    QString KeyCondition(int row, QVector<QVariant> &bound) const;
-    // SQLite: the k-th key value of a row in the storage class the row holds it in, where the
-    // column keeps classes apart (no TypeOf where it does not).
-    DbEditValue::TSqliteKey SqliteKeyClass(int row, int k, const QVariant &value) const;
+    // Runs write in a transaction of its own, or under a savepoint in the user's, and keeps
+    // it only where it changed one row and did not throw.
+    void RunEdit(const std::function<qint64()> &write);
+    // Runs write; where it changed one row but stands() finds it not as written, throws.
+    qint64 ProvenWrite(const TDbEditStatement &write, const std::function<bool()> &stands);
+    // Reads the row written back (into m_pendingKey) under the key the write left it under:
+    // the row the server gave back, else key (with its SQLite classes); true where exactly one
+    // row is there and its typed columns hold what the server makes of the typed values.
+    bool ReadBack(QVector<QVariant> key, QByteArray classes,
+                  const QVector<std::pair<int, QVariant>> &typed);
+    // The condition naming a row by its key: the grid row's, or key values with their classes.
+    TDbEditStatement KeyCondition(int row) const;
+    TDbEditStatement KeyCondition(const QVector<QVariant> &key, const QByteArray &classes) const;
+    // A value compared with a column, as the column holds it.
+    TDbEditStatement ValueTerm(const TDbColumnDesc &column, const QVariant &value) const;
+    // The field holds what the server makes of value.
+    TDbEditStatement TypedMatch(int field, const QVariant &value) const;
+    // SQLite: the field keeps each value in the storage class it is bound in.
+    bool KeepsClass(int field) const;
+    // SQLite: the storage class a row keeps a field's value in (0 when not told).
+    char RowClass(int row, int field) const;
+    // SQLite: the k-th key value in the storage class cls, where the column keeps classes
+    // apart (no TypeOf where it does not).
+    DbEditValue::TSqliteKey SqliteKeyClass(int k, char cls, const QVariant &value) const;
 
     QPointer<TDbConnection> m_connection;
     QString m_sql;
@@ -207,7 +230,6 @@ private:
     QVector<int> m_keyFields;
     QStringList m_keyCollations; // by key field: the collation its index compares by, or empty
     QString m_readOnlyReason; // why m_keyFields is empty
-    QString m_insertRefusal;  // why a record cannot be inserted, where edits can be written
     QVector<QVariant> m_pendingKey;
     QByteArray m_pendingClasses; // the classes of the row in m_pendingKey, where told
     std::unique_ptr<TDbRowStore> m_returnedRow; // the row in m_pendingKey as the store held it

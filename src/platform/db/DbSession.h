@@ -135,19 +135,10 @@ public:
     {
         return {};
     }
-    // What may leave a row under a key other than the one an edit of the table wrote, where
-    // the server does not give that key back: a trigger that runs on update, or a foreign key
-    // that cascades within the table ("the trigger \"t_bu\""); empty when the table has none.
-    virtual QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                                     const QString &table)
-    {
-        return {};
-    }
-    // What may leave a row inserted into the table under a key other than the one the insert
-    // gives back (returning: the row of INSERT ... RETURNING; else the values written): a
-    // trigger that runs on insert ("the trigger \"t_bi\""); empty when the table has none.
-    virtual QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                           const QString &table, bool returning)
+    // A trigger that may change the rows an edit of the table writes, where the table's engine
+    // cannot undo a write ("the trigger \"t_au\""); empty where every write can be undone.
+    virtual QString TriggerWithoutUndo(const QString &catalog, const QString &schema,
+                                       const QString &table)
     {
         return {};
     }

@@ -106,13 +106,6 @@ void TGridMgr::StartRecordEdit(TEditType EditType, TEditContext EditContext, int
         return;
     }
     if (EditType == etInsert) {
-        // Refused before anything is typed, rather than when the record is posted.
-        if (const QString refusal = FDataSet->InsertRefusal(); !refusal.isEmpty()) {
-            Status(QStringLiteral("EditMode: ") + refusal);
-            ShowMessageDialog(refusal, mtInformation, {mbOK});
-            Allow = false;
-            return;
-        }
         if (EditContext == TEditContext::ecUser)
             Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
     } else {

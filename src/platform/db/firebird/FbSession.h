@@ -57,10 +57,6 @@ public:
     // The server names the first SELECT's relation for every column of a UNION: such a
     // result names no table of its rows.
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
 
     // For the cursor.
     const TFbApi &Api() const { return *m_api; }
@@ -86,9 +82,6 @@ private:
     void Bind(TFbSqlda &in, const QVector<TDbBoundValue> &params);
     QVector<QVector<QVariant>> Query(const QString &sql, const QVector<TDbBoundValue> &params,
                                      QVector<TDbColumnDesc> *columns = nullptr);
-    // The first active user trigger of the table that fires on action (1 insert, 2 update,
-    // 3 delete), an AFTER one only with afterOnly: "the trigger \"name\"", or empty.
-    QString UserTrigger(const QString &table, int action, bool afterOnly);
     // Rows of a query about a named object: the name as given, else as the server stores an
     // unquoted name (upper case). The name is the parameter at index nameParam.
     QVector<QVector<QVariant>> QueryName(const QString &sql, QVector<TDbBoundValue> params,

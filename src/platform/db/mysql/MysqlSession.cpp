@@ -1270,40 +1270,21 @@ std::unique_ptr<TDbDataSet> TMysqlSession::Metadata(TDbMetadataKind kind, const 
     throw EDbNotSupported(QStringLiteral("Unknown metadata request."));
 }
 
-QString TMysqlSession::KeyMovingTrigger(const QString &catalog, const QString &schema,
-                                        const QString &table)
+QString TMysqlSession::TriggerWithoutUndo(const QString &catalog, const QString &schema,
+                                          const QString &table)
 {
-    // MariaDB gives no UPDATE ... RETURNING. A BEFORE UPDATE trigger may set the key, and an
-    // AFTER UPDATE trigger may move it through a foreign key that cascades back into the table.
-    // (A foreign key cascading within one table acts as RESTRICT here.)
-    const auto rows =
-        Query(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
-                             "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
-                             "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'UPDATE' "
-                             "ORDER BY ACTION_TIMING DESC, ACTION_ORDER LIMIT 1"),
-              {Text(schema.isEmpty() ? catalog : schema), Text(table)});
-    return rows.isEmpty() ? QString()
-                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
-}
-
-QString TMysqlSession::KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                              const QString &table, bool returning)
-{
-    // A BEFORE INSERT trigger may set the key, which INSERT ... RETURNING gives back. No
-    // trigger may write the table its statement writes, but an AFTER trigger may change the
-    // row a foreign key of the table refers to, and the key's cascade moves the new row.
+    // MyISAM, Aria and MEMORY keep a write whatever the transaction does: a trigger's change
+    // there could not be undone where the row is not found as written.
     const auto rows = Query(
-        QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS t WHERE "
-                       "EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
-                       "EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION = 'INSERT' AND "
-                       "(ACTION_TIMING = 'BEFORE' AND %1 OR ACTION_TIMING = 'AFTER' AND EXISTS "
-                       "(SELECT 1 FROM information_schema.REFERENTIAL_CONSTRAINTS r WHERE "
-                       "r.CONSTRAINT_SCHEMA = t.EVENT_OBJECT_SCHEMA AND r.TABLE_NAME = "
-                       "t.EVENT_OBJECT_TABLE AND (r.UPDATE_RULE NOT IN ('RESTRICT', 'NO ACTION') "
-                       "OR r.DELETE_RULE IN ('SET NULL', 'SET DEFAULT')))) "
-                       "ORDER BY ACTION_ORDER LIMIT 1")
-            .arg(returning ? QLatin1String("FALSE") : QLatin1String("TRUE")),
+        QStringLiteral("SELECT t.TRIGGER_NAME, b.ENGINE FROM information_schema.TRIGGERS t JOIN "
+                       "information_schema.TABLES b ON b.TABLE_SCHEMA = t.EVENT_OBJECT_SCHEMA "
+                       "AND b.TABLE_NAME = t.EVENT_OBJECT_TABLE LEFT JOIN "
+                       "information_schema.ENGINES e ON e.ENGINE = b.ENGINE WHERE "
+                       "t.EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+                       "t.EVENT_OBJECT_TABLE = ? AND COALESCE(e.TRANSACTIONS, 'NO') <> 'YES' "
+                       "ORDER BY t.ACTION_ORDER LIMIT 1"),
         {Text(schema.isEmpty() ? catalog : schema), Text(table)});
     return rows.isEmpty() ? QString()
-                          : QStringLiteral("the trigger \"%1\"").arg(rows[0].value(0).toString());
+                          : QStringLiteral("the trigger \"%1\" of a %2 table")
+                                .arg(rows[0].value(0).toString(), rows[0].value(1).toString());
 }

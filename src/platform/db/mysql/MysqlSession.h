@@ -81,10 +81,8 @@ public:
     // table of its name, which information_schema still describes).
     std::optional<TDbTableKeys> TableKeys(const QString &catalog, const QString &schema,
                                           const QString &table) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
+    QString TriggerWithoutUndo(const QString &catalog, const QString &schema,
+                               const QString &table) override;
 
     // The statement text with each "?" outside literals, quoted names and comments replaced by
     // the literal of its value; throws EDbUsageError when the counts differ. With longParams,

@@ -58,10 +58,6 @@ public:
     // A rowid table's rowid under a name no column hides, against last_insert_rowid().
     QString InsertedRowCondition(const QString &catalog, const QString &schema,
                                  const QString &table) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
 
     // For the cursor.
     const TOdbcApi &Api() const { return *m_api; }
@@ -119,9 +115,6 @@ public:
     static void CheckPlainValue(const QString &what, const QString &value);
 
 private:
-    // SQLite: the first trigger of the table whose text names action ("the trigger \"t\""),
-    // or empty.
-    QString SqliteTrigger(const QString &schema, const QString &table, const char *action);
     enum class TDriverKind
     {
         Other,

@@ -60,10 +60,6 @@ public:
     std::unique_ptr<IDbCursor> Execute(const QString &sql, const QVector<TDbBoundValue> &params,
                                        int fetchSize) override;
     QString ResolveBaseColumns(const QString &sql, QVector<TDbColumnDesc> &columns) override;
-    QString KeyMovingTrigger(const QString &catalog, const QString &schema,
-                             const QString &table) override;
-    QString KeyMovingInsertTrigger(const QString &catalog, const QString &schema,
-                                   const QString &table, bool returning) override;
     QVector<TDbProcParamDesc> DescribeProcedure(const QString &schema,
                                                 const QString &name) override;
     std::unique_ptr<IDbCursor> CallProcedure(const QString &schema, const QString &name,
