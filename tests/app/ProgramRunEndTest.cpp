@@ -825,8 +825,8 @@ TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
 
 // ---------------------------------------------------------------- a server gone for good
 
-// With statement errors ignored, a connection lost for good still ends the run, status 1,
-// once no new connection can be made: nothing after it is tried statement by statement.
+// With statement errors ignored, a connection lost for good still ends the run, status 1, at
+// the loss: nothing after it is tried statement by statement.
 TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMode)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
@@ -855,8 +855,7 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
         << run.Program.readAllStandardError().toStdString();
     const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
     EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("lost and could not be made again")))
-        << errors.toStdString();
+    EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
     EXPECT_EQ(Ids(), QStringList{"1"});
 }
 
