@@ -825,8 +825,8 @@ TEST_F(ProgramRunEndFirebird, SigintEndsAFirebirdRunCleanlyEveryTime)
 
 // ---------------------------------------------------------------- a server gone for good
 
-// With statement errors ignored, a connection lost for good still ends the run, status 1,
-// once no new connection can be made: nothing after it is tried statement by statement.
+// With statement errors ignored, a connection lost for good still ends the run, status 1, at
+// the loss: nothing after it is tried statement by statement.
 TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMode)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
@@ -855,9 +855,113 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
         << run.Program.readAllStandardError().toStdString();
     const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
     EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("lost and could not be made again")))
-        << errors.toStdString();
+    EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
     EXPECT_EQ(Ids(), QStringList{"1"});
+}
+
+// A server that restarts under a run takes the run's session with it, and everything the
+// script set there (database, schema path, character set): the run ends at the loss with a
+// failing status, whatever WHENEVER says, and nothing after it runs in the new session.
+TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
+{
+    if (K() != Kind::Pg && K() != Kind::Mysql)
+        GTEST_SKIP() << "a server in front of which a relay stands";
+    const QString n = DbTest::UniqueName("tvm_lost");
+    const QString columns = K() == Kind::Pg
+                                ? QStringLiteral("(id integer, v varchar(8))")
+                                : QStringLiteral("(id integer, v varchar(8) character set latin1)");
+    const struct
+    {
+        const char *Name;
+        Kind Server;
+        QString Setup, Change, Value, Read, Cleanup;
+        QStringList Stored; // the client's reading of Read
+    } cases[] = {
+        {"Use", Kind::Mysql,
+         QStringLiteral("create database %1; create table %1.%1 %2; create table %1 %2"),
+         QStringLiteral("USE %1"), QStringLiteral("'a'"),
+         QStringLiteral("select 'login', id from %1 union all select 'other', id from %1.%1"),
+         QStringLiteral("drop database %1; drop table %1"), {"other\t1"}},
+        {"SearchPath", Kind::Pg,
+         QStringLiteral("create schema %1; create table %1.%1 %2; create table public.%1 %2"),
+         QStringLiteral("SET search_path = %1"), QStringLiteral("'a'"),
+         QStringLiteral("select 'login', id from public.%1 union all select 'other', id from "
+                        "%1.%1"),
+         QStringLiteral("drop schema %1 cascade; drop table public.%1"), {"other|1"}},
+        // The file's UTF-8 bytes of "Ã©", each read as a Latin-1 character.
+        {"SetNames", Kind::Mysql, QStringLiteral("create table %1 %2"),
+         QStringLiteral("SET NAMES latin1"), QStringLiteral("'\u00c3\u00a9'"),
+         QStringLiteral("select id, hex(v) from %1"), QStringLiteral("drop table %1"),
+         {"1\tC383C2A9"}},
+    };
+    for (const auto &c : cases) {
+        if (c.Server != K())
+            continue;
+        SCOPED_TRACE(c.Name);
+        Client(K(), c.Setup.arg(n, columns));
+        const auto cleanup = qScopeGuard([&] { Client(K(), c.Cleanup.arg(n)); });
+        const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+        TFreezableRelay &relay = *relayOwned;
+        ASSERT_GT(relay.Port(), 0);
+        const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+        ASSERT_FALSE(viaRelay.Key.isEmpty());
+        const QString marker = DbTest::UniqueName("tvm_lost_marker");
+        const QString insert = QStringLiteral("insert into %1 (id, v) values (%2, %3);\n");
+        const QString script = Path("lost.sql");
+        WriteBytes(script, (QStringLiteral("WHENEVER SQLERROR CONTINUE;\n") +
+                            QString(c.Change).replace(QLatin1String("%1"), n) +
+                            QStringLiteral(";\n") + insert.arg(n, QStringLiteral("1"), c.Value) +
+                            Sleep(K(), 30, marker) + insert.arg(n, QStringLiteral("3"), c.Value))
+                               .toUtf8());
+        TBackgroundRun run;
+        ASSERT_TRUE(run.Start(viaRelay, script));
+        ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
+        // The server restarts: the run's link is cut, a new connection is served.
+        relay.Down(true);
+        relay.Down(false);
+        ASSERT_TRUE(run.Program.waitForFinished(kBoundMs))
+            << run.Program.readAllStandardError().toStdString();
+        const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
+        EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("the run goes on")), 0) << errors.toStdString();
+        EXPECT_EQ(Client(K(), c.Read.arg(n)), c.Stored) << errors.toStdString();
+    }
+}
+
+// Bytes garbled part-way into a long result break the protocol's stream: the session is lost
+// with it, and the run ends within seconds with a failing status (nothing waits on the broken
+// link for an answer that never comes), as the mariadb client ends at a malformed packet.
+TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
+{
+    const QString t = MakeTable();
+    Client(K(), QStringLiteral("insert into %1 (id) values (1), (2), (3)").arg(t));
+    // Far below a program run's bound, far above the few seconds the run takes.
+    constexpr int kEndMs = 60000;
+    const qint64 offsets[] = {200000, 1000001};
+    for (const qint64 offset : offsets) {
+        SCOPED_TRACE(offset);
+        const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+        TFreezableRelay &relay = *relayOwned;
+        ASSERT_GT(relay.Port(), 0);
+        relay.CorruptFromServer(offset, 64);
+        const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+        ASSERT_FALSE(viaRelay.Key.isEmpty());
+        const QString script = Path("garbled.sql");
+        WriteBytes(script, QStringLiteral("WHENEVER SQLERROR CONTINUE;\n"
+                                          "select seq, concat('row ', seq) from seq_1_to_300000;\n"
+                                          "insert into %1 (id) values (4);\n")
+                               .arg(t)
+                               .toUtf8());
+        TBackgroundRun run;
+        ASSERT_TRUE(run.Start(viaRelay, script));
+        const bool ended = run.Program.waitForFinished(kEndMs);
+        const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
+        ASSERT_TRUE(ended) << errors.toStdString();
+        EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
+        EXPECT_EQ(Ids(), (QStringList{"1", "2", "3"})) << errors.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- ending a transaction

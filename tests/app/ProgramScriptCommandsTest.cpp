@@ -223,24 +223,34 @@ TEST_F(ProgramScriptCommands, TextACommandDoesNotTakeIsRefusedOnOneLine)
     EXPECT_EQ(rows.Text.toStdString(), "0\n");
 }
 
-// A statement that fails in a START'ed file has the number a run of that file alone gives it,
-// and the message names the file.
-TEST_F(ProgramScriptCommands, AFailingStatementInAStartFileIsCountedInThatFile)
+// A failing statement is counted among its own file's statements, those of the files it
+// starts left out, as the file reads, and where files were started the file is named: a
+// START'ed one and the one the run was given alike.
+TEST_F(ProgramScriptCommands, AFailingStatementIsCountedInItsOwnFile)
 {
     const QString key = Login(Kind::OdbcSqlite);
     Write("inner.sql", "select 1;\nselect 2;\n");
     Write("f.sql",
           ("select 1;\nstart " + Path("inner.sql") + "\nselect * from nowhere;\n").toUtf8());
-    Write("main.sql", ("select 0;\nstart " + Path("f.sql") + "\nselect 9;\n").toUtf8());
+    Write("main.sql", ("whenever sqlerror continue;\nselect 0;\nstart " + Path("f.sql") +
+                       "\nselect * from nowhere_either;\n")
+                          .toUtf8());
     const ProgramRun::TResult alone = Run(key, "f.sql");
     ASSERT_TRUE(alone.Ended) << Said(alone);
-    EXPECT_TRUE(alone.Errors.startsWith(QLatin1String("tavrimoor: Statement 5 failed: ")))
+    EXPECT_TRUE(alone.Errors.startsWith(
+        QStringLiteral("tavrimoor: Statement 3 of \"%1\" failed: ").arg(Path("f.sql"))))
         << Said(alone);
     const ProgramRun::TResult started = Run(key, "main.sql");
     ASSERT_TRUE(started.Ended) << Said(started);
-    EXPECT_EQ(started.ExitCode, 1) << Said(started);
-    EXPECT_TRUE(started.Errors.startsWith(
-        QStringLiteral("tavrimoor: Statement 5 of \"%1\" failed: ").arg(Path("f.sql"))))
+    const QStringList lines = started.Errors.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << Said(started);
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("tavrimoor: Statement 3 of \"%1\" failed (the run goes on): ")
+            .arg(Path("f.sql"))))
+        << Said(started);
+    EXPECT_TRUE(lines[1].startsWith(
+        QStringLiteral("tavrimoor: Statement 4 of \"%1\" failed (the run goes on): ")
+            .arg(Path("main.sql"))))
         << Said(started);
 }
 

@@ -630,6 +630,7 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         bool Readable = true;
         const char *Declare = nullptr; // the declaration; "/*!40101 SET NAMES ..." when none
         const char *Lead = "";         // lines before it (%1: the table)
+        bool Changes = false;          // refused for a change of the set, not for the set
     } cases[] = {
         {Kind::Mysql, "sjis", "\x95\x5c"},
         {Kind::Mysql, "gbk", "\x81\x5c"},
@@ -661,9 +662,9 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
         {Kind::Pg, "LATIN1", "caf\xe9", "", true,
          "select set_config('client_encoding', 'LATIN1', false);\n"},
         // Refused: nothing of the file runs, the statement before the declaration included.
-        {Kind::Mysql, "sjis", "\x95\x5c", "", false, "/*M!100100 SET NAMES sjis */;\n"},
+        {Kind::Mysql, "sjis", "\x95\x5c", "", false, "/*M!100100 SET NAMES sjis */;\n", "", true},
         {Kind::Mysql, "sjis", "\x95\x5c", "", false,
-         "SET NAMES latin1;\ninsert into %1 values ('\xe9');\nSET NAMES sjis;\n"},
+         "SET NAMES latin1;\ninsert into %1 values ('\xe9');\nSET NAMES sjis;\n", "", true},
         {Kind::Mysql, "macroman", "caf\x8e", "", false, nullptr,
          "insert into %1 values ('before');\n"},
     };
@@ -719,8 +720,12 @@ TEST_F(ProgramSessionCharset, AStartedFileIsCutByTheCharactersOfItsSet)
                 EXPECT_EQ(r.Errors.count(QLatin1String("cannot be read here")), 1) << Said(r);
                 EXPECT_TRUE(r.Errors.contains(QLatin1String(c.Set), Qt::CaseInsensitive))
                     << Said(r);
+                EXPECT_EQ(r.Errors.contains(QLatin1String("it changes the character set")),
+                          c.Changes)
+                    << Said(r);
             }
             EXPECT_TRUE(run.Errors.contains(file)) << Said(run);
+            EXPECT_TRUE(alone.Errors.contains(Work("script.sql"))) << Said(alone);
             EXPECT_NE(alone.ExitCode, 0) << Said(alone);
             EXPECT_EQ(StoredHex(c.Server, server, byStart), "") << Said(run);
             EXPECT_EQ(StoredHex(c.Server, server, byFile), "") << Said(alone);
@@ -797,9 +802,9 @@ TEST_F(ProgramSessionCharset, TextIsCutByTheSetTheSessionReadsItIn)
     }
 }
 
-// A session lost and made again reads text in the set of its login again (its autoscript chose
-// SJIS), not in the one the script chose before: the statement after the loss is refused if it
-// was found cut for the old session's set, and the run ends, so that nothing inside its value
+// A session lost and made again would read text in the set of its login again (its autoscript
+// chose SJIS), not in the one the script chose before: the run ends at the loss, so that the
+// statement after it, cut for the old session's set, never runs and nothing inside its value
 // runs as SQL.
 TEST_F(ProgramSessionCharset, ASessionMadeAgainRunsNoTextCutForTheLostOne)
 {
@@ -829,7 +834,12 @@ TEST_F(ProgramSessionCharset, ASessionMadeAgainRunsNoTextCutForTheLostOne)
                     "insert into " + table + " values ('after');\n",
                 QString::fromLatin1(c.Login));
         ASSERT_TRUE(run.Ended) << Said(run);
-        ExpectRefusedWhole(c.Server, server, victim, table, run);
+        EXPECT_EQ(Client(c.Server, server, "select count(*) from " + victim + ";\n").toStdString(),
+                  "0\n")
+            << Said(run);
+        EXPECT_NE(run.ExitCode, 0) << Said(run);
+        EXPECT_EQ(run.Errors.count(QLatin1String("the run ends here")), 1) << Said(run);
+        EXPECT_EQ(StoredHex(c.Server, server, table), "") << Said(run);
     }
 }
 

@@ -102,10 +102,10 @@ const TCase kCases[] = {
      "insert into %T values (1, 'child');\n"
      "insert into %T select count(*) + 10, 'same line' from %T;\n",
      ""},
-    // ... and failing, it is the script's own statement 3, not one of the file's.
+    // ... and failing, it is the script's own statement 2, not one of the file's.
     {"FailingStatementOnStartsLine", false, "insert into %T values (1, 'child');\n",
      "start %W/child.sql; insert into tvm_no_such_table values (1);\n",
-     "insert into %T values (1, 'child');\n", "Statement 3 failed: "},
+     "insert into %T values (1, 'child');\n", "Statement 2 of \"%W/script.sql\" failed: "},
     // "\&" is "&" while substitution is on, and sent as written after SET DEFINE OFF.
     {"EscapedAmpersands", false, nullptr,
      "insert into %T values (1, 'a\\&b');\n"
@@ -206,7 +206,7 @@ TEST_P(ProgramVariablesRun, ValuesReachTheServerAsTheClientsOwnRunLeavesThem)
             // One line.
             EXPECT_EQ(run.Errors.indexOf(u'\n'), run.Errors.size() - 1) << said;
             EXPECT_TRUE(
-                run.Errors.startsWith(QStringLiteral("tavrimoor: ") + QString::fromUtf8(c.Said)))
+                run.Errors.startsWith(QStringLiteral("tavrimoor: ") + Filled(c.Said, byProgram)))
                 << said;
         } else {
             EXPECT_EQ(run.ExitCode, 0) << said;

@@ -193,9 +193,9 @@ TEST(QueryManagerDb, PostgresProcedureReconnectAndErrors)
     conn.ExecuteDirect(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
 }
 
-// The server restarts while a script runs with its errors ignored: the statement after the
-// loss waits for it (asking again after growing pauses) instead of failing at once, and a
-// stop ends the wait.
+// The server restarts: a statement bound to the lost session (a script's next one) is refused
+// at once and makes no new session; the next run's first statement waits for the server
+// (asking again after growing pauses) instead of failing at once, and a stop ends the wait.
 TEST(QueryManagerDb, ReconnectWaitsForARestartingServer)
 {
     auto props = PgTestProperties();
@@ -221,9 +221,26 @@ TEST(QueryManagerDb, ReconnectWaitsForARestartingServer)
     };
     ASSERT_EQ(run().FeedbackType, fbComplete);
 
+    const quint64 session = f.Connection().Generation();
     relay.Down(true);
     TTaskResult r = run(); // the loss shows when the session is used
     EXPECT_EQ(r.FeedbackType, fbError);
+    {
+        relay.Down(false);
+        auto bound = std::make_shared<TDbQuery>(&f.Connection());
+        bound->SetSQL(QStringLiteral("SELECT 1"));
+        bound->SetSession(session);
+        std::optional<TTaskResult> refused;
+        f.Manager.QueueQuery(bound, 0, TTaskDoneMethod(&context, [&](TTaskResult &done) {
+                                 refused = done;
+                             }),
+                             {});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return refused.has_value(); }, 60000));
+        EXPECT_EQ(refused->FeedbackType, fbError);
+        EXPECT_TRUE(refused->SessionLost);
+        EXPECT_FALSE(f.Connection().Connected()) << "no new session was made for it";
+        relay.Down(true);
+    }
     std::thread restart([&] {
         ::usleep(1200 * 1000);
         relay.Down(false);

@@ -105,6 +105,13 @@ public:
         m_freezeAt = text;
         m_passFrozenText = true;
     }
+    // What the server sends on each connection from its byte `offset` on is garbled, a stretch
+    // of `length` bytes each turned to its complement, as a faulty path would (0: intact).
+    void CorruptFromServer(qint64 offset, int length)
+    {
+        m_corruptAt = offset;
+        m_corruptLength = length;
+    }
     void Thaw()
     {
         m_frozen = false;
@@ -168,6 +175,7 @@ private:
     void Pump(int from, int to, bool fromServer, int born)
     {
         char buf[65536];
+        qint64 passed = 0; // bytes this pump has relayed
         while (Wait(from)) {
             while (m_frozen && born < m_epoch && (fromServer || m_freezeToServer) && !m_stop)
                 ::usleep(10000);
@@ -176,6 +184,13 @@ private:
                 break;
             if (!fromServer)
                 m_toServer += n;
+            if (fromServer && m_corruptLength > 0) {
+                const qint64 first = std::max(passed, m_corruptAt.load());
+                const qint64 last = std::min(passed + n, m_corruptAt + m_corruptLength);
+                for (qint64 i = first; i < last; ++i)
+                    buf[i - passed] = char(~buf[i - passed]);
+            }
+            passed += n;
             if (!fromServer && !m_freezeAt.isEmpty() &&
                 QByteArray::fromRawData(buf, int(n)).contains(m_freezeAt)) {
                 Freeze(true);
@@ -211,6 +226,8 @@ private:
     std::atomic<int> m_frozenAtText{0};
     std::atomic<int> m_epoch{0};
     std::atomic<int> m_slow{0};
+    std::atomic<qint64> m_corruptAt{0};
+    std::atomic<int> m_corruptLength{0};
     std::function<void()> m_onHeld;
     std::mutex m_mutex;
     std::vector<int> m_fds;

@@ -65,7 +65,8 @@ TDbConnection *TDbQueryTaskOps::ConnectionOf(TDbQuery *query)
 void TDbQueryTaskOps::EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled)
 {
     TDbConnection *connection = query ? query->Connection() : nullptr;
-    if (!connection)
+    // A statement bound to its session never runs in a new one (the query refuses it).
+    if (!connection || query->Session() != 0)
         return;
     const int pauses = m_reconnectGaveUp ? 0 : int(std::size(kReconnectPausesMs));
     for (int attempt = 0;; ++attempt) {

@@ -31,7 +31,8 @@ public:
 
     // When the query has a connection that is not connected (dropped), connects it again. A
     // server that refuses (restarting) is asked again after growing pauses for some seconds,
-    // until cancelled says stop.
+    // until cancelled says stop. A query bound to its session (TDbQuery::Session) is left
+    // alone: what it needs cannot be made again.
     virtual void EnsureConnected(TDbQuery *query, const std::function<bool()> &cancelled) = 0;
     // Upper-cased protocol of the query's connection ("POSTGRESQL"); empty when none.
     virtual QString Protocol(TDbQuery *query) = 0;

@@ -340,6 +340,10 @@ std::unique_ptr<IDbCursor> TDbQuery::Run(bool wantRows)
 {
     if (!m_connection)
         throw EDbUsageError(QStringLiteral("The query has no connection."));
+    if (m_session != 0 && m_connection->Generation() != m_session)
+        throw EDbConnectionLost(QStringLiteral("The connection to the database was lost before "
+                                               "it ran."),
+                                QStringLiteral("08003"));
     IDbSession &session = m_connection->Session();
     m_charsetChanged = false;
     if (m_checkedCharset == kUncheckedCharset) {

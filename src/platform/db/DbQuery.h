@@ -58,6 +58,15 @@ public:
     // The last run refused the statement so.
     bool ClientCharsetChanged() const { return m_charsetChanged; }
 
+    // The session (TDbConnection::Generation) the statement must run in, as a script's next
+    // statement must run where the script set its database, schema path, character set and
+    // variables: in any other it runs not (EDbConnectionLost), and the query worker does not
+    // connect again for it. 0: any session, one made again included.
+    void SetSession(quint64 generation) { m_session = generation; }
+    quint64 Session() const { return m_session; }
+    // The session the last run reached (0: none).
+    quint64 RanInSession() const { return m_generation; }
+
     // Rows asked from the server at a time (0: the backend's default).
     int FetchRow() const { return m_fetchRow; }
     void SetFetchRow(int rows) { m_fetchRow = rows; }
@@ -224,6 +233,7 @@ private:
     qint64 m_fetchMs = 0;
     bool m_keepData = false;
     quint64 m_generation = 0;
+    quint64 m_session = 0;
     // Write-back: the base table and the fields of its key (resolved on first need).
     bool m_keyResolved = false;
     QString m_baseCatalog, m_baseSchema, m_baseTable;

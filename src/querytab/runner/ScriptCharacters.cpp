@@ -94,6 +94,11 @@ QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
     // byte by byte.
     if (changes.Conflict.isEmpty() && set.Convertible() && (ansi || !set.HasAsciiTrailBytes()))
         return {};
+    if (!changes.Conflict.isEmpty())
+        return QStringLiteral("Script \"%1\" not run: it changes the character set its text is "
+                              "read in (to %2), and text read in more than one set cannot be read "
+                              "here.")
+            .arg(Path, name);
     return QStringLiteral("Script \"%1\" not run: the character set %2 it declares cannot be read "
                           "here.")
         .arg(Path, name);

@@ -135,7 +135,9 @@ void TScriptRunner::StartScript()
     if (!C.ConnManager || !C.ConnManager->ZConn())
         throw Exception(QStringLiteral("An unusual error has occured, please contact ") +
                         ProgramContactAddress());
-    if (!C.ConnManager->Connected()) {
+    // A connection lost before the run is made again for it: no state of the run was there.
+    TDbConnection *conn = C.ConnManager->ZConn();
+    if (!conn->Connected() && !conn->IsClosed()) {
         ShowMessageDialog(QStringLiteral("Please login before running a script."), mtInformation,
                           {mbOK});
         return;
@@ -145,6 +147,7 @@ void TScriptRunner::StartScript()
     FRunFailure.clear();
     FRunFailureStatus = 1;
     FLostTransactions = LostTransactionCount();
+    FRunSession = conn->Connected() ? conn->Generation() : 0;
     C.Spool.TakeFailure();
     S.actuallyRun = 0;
     S.numStatements = 1;
@@ -263,6 +266,11 @@ void TScriptRunner::StartRunStatement()
     if (TransactionLost()) {
         // Lost between statements (the keep-alive ping noticed): nothing more runs.
         EndRunForLostTransaction();
+        ScriptDone();
+        return;
+    }
+    if (FRunSession != 0 && C.ConnManager->ZConn()->Generation() != FRunSession) {
+        EndRunForLostSession(nullptr);
         ScriptDone();
         return;
     }
@@ -553,6 +561,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
         q->SetEditRequested(true);
     }
     FCancelQuery = q;
+    q->SetSession(FRunSession);
     try {
         PrepareGridForRun();
         S.bStatementTime = GetTickCount();
@@ -576,7 +585,7 @@ void TScriptRunner::QueueSql(const TStatementDispatch &D, const QString &Preambl
             const QString refusal =
                 QStringLiteral("%1 not run: the session reads it in the character set %2, "
                                "which its script is not read in; the run ends here.")
-                    .arg(FCommands.StartFiles().StatementName(S.currStatementNum), set);
+                    .arg(StatementName(S.currStatementNum), set);
             NoteRunFailure(refusal);
             ShowMessageDialog(refusal, mtError, {mbOK});
             S.ExitFlag = true;

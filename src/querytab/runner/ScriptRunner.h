@@ -97,7 +97,9 @@ private:
     QString Masked(const QString &Text) const;
     void WriteStatementOutput(const TTaskResult &R, bool Error, const QString &Feedback,
                               TDbDataSet *Shown);
-    // The SQL error dialog; a lost transaction offers Stop only and says why.
+    // "Statement n" (of its file) for messages.
+    QString StatementName(int Statement) const;
+    // The SQL error dialog; a lost transaction or session offers Stop only and says why.
     void AskAfterError(const TTaskResult &R, bool TransactionWasLost);
     // Says that a stopped statement ended with its session (and any transaction) lost.
     void TellStopLostTheSession(const TTaskResult &R, bool TransactionWasLost);
@@ -111,6 +113,9 @@ private:
     void EndRunForLostTransaction();
     // The same for a connection that was lost and could not be made again.
     void EndRunForLostConnection(const TTaskResult &R);
+    // The same for a session lost with the connection (Failed: the statement it failed, or
+    // none when it was found lost between statements): what the script set in it is gone.
+    void EndRunForLostSession(const TTaskResult *Failed);
     // Says why on the log page, the text page and in the spool file, and ends the run failed.
     void EndRunSaying(const QString &text);
     // WHENEVER SQLERROR EXIT ... COMMIT or ROLLBACK: the open transaction ends as written when
@@ -150,6 +155,9 @@ private:
     int FRunFailureStatus = 1;
     // The count of lost transactions at the last look.
     quint64 FLostTransactions = 0;
+    // The session the run's statements run in (TDbConnection::Generation); 0 until one is
+    // known (the run began on a lost connection, which its first statement makes again).
+    quint64 FRunSession = 0;
     // The statement is START TRANSACTION, COMMIT or ROLLBACK: done by the connection, yet
     // echoed and reported (spool, text page) as the server's statements are.
     bool FTransactionCommand = false;

@@ -140,11 +140,18 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         // Whatever the error mode: every later statement would fail the same way.
         if (error && R.ConnectionGone)
             EndRunForLostConnection(R);
+        // Whatever the error mode: a new session holds nothing the script set in this one.
+        const bool sessionLost = error && R.SessionLost && !R.ConnectionGone;
+        if (sessionLost && !cancelled && !lostTransaction)
+            EndRunForLostSession(&R);
+        // A run begun on a lost connection goes on in the session its first statement made.
+        if (FRunSession == 0 && !sessionLost && R.Query)
+            FRunSession = R.Query->RanInSession();
         // The session was made again after the statement was checked and reads it in another
         // set: what follows may lie inside one of its values.
         if (error && R.Query && R.Query->ClientCharsetChanged())
             EndRunSaying(QStringLiteral("%1 %2 The run ends here.")
-                             .arg(FCommands.StartFiles().StatementName(n), OneLine(R.ErrorMessage)));
+                             .arg(StatementName(n), OneLine(R.ErrorMessage)));
         NoteSpoolFailure();
         if (C.GridMgr.DataGrid)
             C.GridMgr.DataGrid->viewport()->update();
@@ -164,23 +171,24 @@ void TScriptRunner::StatementDone(TTaskResult &R)
                 S.LocalIgnoreErrorFlag = true;
             // An ignored failure is still told to whoever started an unattended run, as the
             // server's own clients print every error they go on after.
-            if (S.LocalIgnoreErrorFlag && !cancelled && LogoutAtEnd && LogoutAtEnd())
+            if (S.LocalIgnoreErrorFlag && !cancelled && !S.ExitFlag && LogoutAtEnd &&
+                LogoutAtEnd())
                 WriteProcessNote(QStringLiteral("%1 failed (the run goes on): %2")
-                                     .arg(FCommands.StartFiles().StatementName(n),
+                                     .arg(StatementName(n),
                                           OneLine(Masked(R.ErrorMessage.trimmed()))));
             // WHENEVER SQLERROR CONTINUE COMMIT or ROLLBACK: done at each error it goes on after.
             if (S.LocalIgnoreErrorFlag && !cancelled && !S.SqlErrorExit && !lostTransaction &&
-                !R.ConnectionGone)
+                !R.ConnectionGone && !sessionLost)
                 EndTransactionAtErrorExit();
             // A lost transaction has ended the run already: the box says why, with Stop only.
             if (!S.LocalIgnoreErrorFlag && !cancelled) {
                 AskAfterError(R, lostTransaction);
                 if (S.ExitFlag) {
                     NoteRunFailure(QStringLiteral("%1 failed: %2")
-                                       .arg(FCommands.StartFiles().StatementName(n),
+                                       .arg(StatementName(n),
                                             Masked(R.ErrorMessage.trimmed())),
                                    S.SqlErrorExit ? S.SqlErrorExitStatus : 1);
-                    if (S.SqlErrorExit && !lostTransaction && !R.ConnectionGone)
+                    if (S.SqlErrorExit && !lostTransaction && !R.ConnectionGone && !sessionLost)
                         EndTransactionAtErrorExit();
                 }
             }
@@ -273,6 +281,8 @@ void TScriptRunner::AskAfterError(const TTaskResult &R, bool TransactionWasLost)
     QString text = Masked(R.ErrorMessage);
     if (TransactionWasLost)
         text += QStringLiteral("\r\n\r\n") + kLostTransactionText;
+    else if (R.SessionLost)
+        text += QStringLiteral("\r\n\r\n") + kLostSessionText;
     const TSqlErrorChoice choice =
         ShowSqlErrorDialog(text, C.Host.Editor().font().family(), canContinue, S.SqlErrorExit,
                            C.Host.DialogParent());
@@ -316,6 +326,24 @@ void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
     EndRunSaying(
         QStringLiteral("The connection to the database was lost and could not be made again: ") +
         OneLine(R.ErrorMessage));
+}
+
+QString TScriptRunner::StatementName(int Statement) const
+{
+    return FCommands.StartFiles().StatementName(Statement, C.Host.FileName());
+}
+
+void TScriptRunner::EndRunForLostSession(const TTaskResult *Failed)
+{
+    if (!Failed) {
+        EndRunSaying(QStringLiteral("The connection to the database was lost between "
+                                    "statements. ") +
+                     kLostSessionText);
+        return;
+    }
+    const QString name = StatementName(C.State.currStatementNum);
+    EndRunSaying(QStringLiteral("%1 failed: %2 %3")
+                     .arg(name, OneLine(Masked(Failed->ErrorMessage.trimmed())), kLostSessionText));
 }
 
 void TScriptRunner::EndTransactionAtErrorExit()

@@ -17,6 +17,10 @@ inline const QString kShowPage = QStringLiteral("ShowPage");
 inline const QString kLostTransactionText =
     QStringLiteral("The open transaction was lost: its uncommitted work was rolled back.");
 
+inline const QString kLostSessionText =
+    QStringLiteral("The session was lost with the connection, and with it everything the script "
+                   "set there; the run ends here.");
+
 inline TTaskResult LocalResult(const QString &Name, TFeedbackType Feedback,
                                const QString &ErrorMessage = QString())
 {

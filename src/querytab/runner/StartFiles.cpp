@@ -77,12 +77,25 @@ std::optional<TEncoding> TStartFiles::EncodingOf(int Statement) const
     return inner ? std::optional<TEncoding>(inner->Encoding) : std::nullopt;
 }
 
-QString TStartFiles::StatementName(int Statement) const
+QString TStartFiles::StatementName(int Statement, const QString &RunFile) const
 {
     const TFile *inner = Innermost(Statement);
-    if (!inner)
-        return QStringLiteral("Statement %1").arg(Statement);
-    // As a run of that file alone counts: the statements of files it starts count too.
-    const int number = Statement - inner->First + 1;
-    return QStringLiteral("Statement %1 of \"%2\"").arg(number).arg(inner->Path);
+    // The file's own statements only: those of the files it starts are theirs.
+    const auto within = [inner](const TFile &f) {
+        return &f != inner && (!inner || (inner->First < f.First && f.Last <= inner->Last));
+    };
+    int number = Statement - (inner ? inner->First - 1 : 0);
+    for (const TFile &f : FFiles) {
+        if (!within(f) || f.Last >= Statement)
+            continue;
+        const bool nested = std::any_of(FFiles.begin(), FFiles.end(), [&](const TFile &g) {
+            return &g != &f && within(g) && g.First < f.First && f.Last <= g.Last;
+        });
+        if (!nested)
+            number -= f.Last - f.First + 1;
+    }
+    const QString file = inner ? inner->Path : FFiles.empty() ? QString() : RunFile;
+    if (file.isEmpty())
+        return QStringLiteral("Statement %1").arg(number);
+    return QStringLiteral("Statement %1 of \"%2\"").arg(number).arg(file);
 }

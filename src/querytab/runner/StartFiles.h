@@ -33,10 +33,11 @@ public:
     };
     // The run's text of this length cut into its files' and its own parts, in order.
     std::vector<TTextPart> TextParts(int Length) const;
-    // "Statement n" for messages: counted in the innermost file the statement lies in (as a
-    // run of that file alone counts it, the files it starts included), with the file named;
-    // the run's own number otherwise.
-    QString StatementName(int Statement) const;
+    // "Statement n" for messages: counted among the statements of the innermost file the
+    // statement lies in, with the file named, or among the run's own text's, named RunFile
+    // (when it has a file) where files were started; the statements of the files either starts
+    // are not counted.
+    QString StatementName(int Statement, const QString &RunFile) const;
     // The encoding of the innermost file the statement lies in, none for the run's own text:
     // each statement goes to the server as its own file holds it.
     std::optional<TEncoding> EncodingOf(int Statement) const;

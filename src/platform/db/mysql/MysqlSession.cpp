@@ -23,6 +23,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -40,6 +41,20 @@ bool IsLostConnection(unsigned code)
     case 1927: // connection was killed
     case 4031: // disconnected for inactivity
     case 1053: // server shutdown in progress
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Client error numbers that mean the server's answer could not be read: the library and the
+// server no longer agree where in the stream they are.
+bool IsBrokenStream(unsigned code)
+{
+    switch (code) {
+    case 2000: // unknown error: an error packet too short to hold one
+    case 2014: // commands out of sync
+    case 2027: // malformed packet
         return true;
     default:
         return false;
@@ -261,7 +276,19 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
         msg = QStringLiteral("Unknown MariaDB error.");
     if (state == QLatin1String("00000"))
         state.clear();
-    if (IsLostConnection(code) || m_linkCut) {
+    const bool broken = !m_linkCut && !IsLostConnection(code) &&
+                        (IsBrokenStream(code) || LinkOutOfStep());
+    if (broken) {
+        // Whatever comes next on the link would be read as the answer to the next request.
+        {
+            QMutexLocker lock(&m_cancelMutex);
+            if (m_socket >= 0)
+                ::shutdown(m_socket, SHUT_RDWR);
+        }
+        msg += QStringLiteral(" The server's answer could not be read, so the connection to it "
+                              "was closed (connection lost).");
+    }
+    if (IsLostConnection(code) || m_linkCut || broken) {
         m_lost = true;
         if (m_linkCut)
             msg = QStringLiteral("The server did not answer the request to stop, so the "
@@ -272,6 +299,15 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
             int(code));
     }
     throw EDbError(msg, state, int(code));
+}
+
+bool TMysqlSession::LinkOutOfStep() const
+{
+    QMutexLocker lock(&m_cancelMutex);
+    if (m_socket < 0)
+        return false;
+    pollfd p{m_socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 void TMysqlSession::CursorClosed(IDbCursor *cursor)

@@ -102,7 +102,9 @@ public:
     // For the cursor.
     const TMysqlApi &Api() const { return *m_api; }
     MYSQL *Handle() const { return m_my; }
-    // Throws the connection's current error (EDbConnectionLost when the link is gone).
+    // Throws the connection's current error (EDbConnectionLost when the link is gone, or when
+    // the server's answer could not be read whole: then the link is closed, so that nothing
+    // waits on it for an answer that is not coming).
     [[noreturn]] void Fail();
     [[noreturn]] void Fail(unsigned code, QString msg, QString state);
     void CursorClosed(IDbCursor *cursor);
@@ -213,4 +215,8 @@ private:
     unsigned long m_threadId = 0;
     int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
     std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
+
+    // After an error: bytes of the server wait unread on the link, where the answer has ended
+    // as far as the library can tell (its stream lost step).
+    bool LinkOutOfStep() const;
 };
