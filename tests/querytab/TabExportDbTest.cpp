@@ -537,7 +537,7 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
             .arg(table, xlsx, xls));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
     if (kind != Kind::OdbcSqlite) // the single the server holds, not its six-digit text
-        EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "16777216");
+        EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "1.6777216e+07");
     // Finite values go into workbooks as numbers (SQLite's were all text beside an infinity).
     const QStringList finite = kind == Kind::OdbcSqlite
                                    ? QStringList{"B4", "B5", "C2", "C4", "C5"}
