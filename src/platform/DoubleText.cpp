@@ -12,9 +12,9 @@ QString Chars(const char *Begin, const char *End)
     return QString::fromLatin1(Begin, End - Begin);
 }
 
-} // namespace
-
-QString DoubleGeneralText(double Value)
+// The fewest digits of Value in printf's %g layout, without an exponent from 0.0001 up to
+// FixedDigits digits before the point.
+template <typename T> QString GeneralText(T Value, int FixedDigits)
 {
     if (std::isnan(Value))
         return QStringLiteral("NaN");
@@ -35,7 +35,7 @@ QString DoubleGeneralText(double Value)
             digits += *q;
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-    if (exponent < -4 || exponent >= 15)
+    if (exponent < -4 || exponent >= FixedDigits)
         return out + Chars(p, end);
     if (exponent < 0)
         return out + QLatin1String("0.") + QString(-exponent - 1, u'0') +
@@ -46,4 +46,16 @@ QString DoubleGeneralText(double Value)
                QString(whole - qsizetype(digits.size()), u'0');
     return out + QLatin1String(digits.data(), whole) + QLatin1Char('.') +
            QLatin1String(digits.data() + whole, qsizetype(digits.size()) - whole);
+}
+
+} // namespace
+
+QString DoubleGeneralText(double Value)
+{
+    return GeneralText(Value, 15);
+}
+
+QString SingleGeneralText(float Value)
+{
+    return GeneralText(Value, 6);
 }

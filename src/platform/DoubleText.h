@@ -10,3 +10,9 @@
 // of the servers that hold it: "NaN", "Infinity", "-Infinity" (a server with words of its own
 // hands its text over with the value).
 QString DoubleGeneralText(double Value);
+
+// The text of a single-precision value (a PostgreSQL real, a FLOAT of the other servers)
+// wherever it is read: the fewest digits that read back as exactly that single, laid out as
+// printf's %g lays out a single's six digits and as the servers' clients show singles:
+// "0.1", "123456", "1.6777216e+07", "3.4028235e+38", "1.1754944e-38".
+QString SingleGeneralText(float Value);

@@ -1,11 +1,13 @@
-// Single-precision values through the real program on each server: the spool file, the text
-// exports (read back by Python's csv, html.parser and ElementTree) and the .xlsx workbook
-// (openpyxl) hold the single's own digits (0.1, not 0.100000001490116), for a query, for a
-// procedure's rows and for a procedure's output in a bind variable. On MariaDB a query that
-// fails while its rows are read says what the server said.
+// Single-precision values through the real program on each server: the spool file and the text
+// exports (read back by Python's csv, html.parser and ElementTree) hold the single's own digits
+// as psql shows a PostgreSQL real (0.1, not 0.100000001490116; 3.4028235e+38, once written
+// 3.4028234e+38), and the .xlsx workbook (openpyxl) the single widened to a double, for a
+// query, for a procedure's rows and for a procedure's output in a bind variable. On MariaDB a query
+// that fails while its rows are read says what the server said.
 #include "ProgramRun.h"
 
 #include "../output/spreadsheet/WorkbookReadBack.h"
+#include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
 #include "connections/logins/LoginListManager.h"
@@ -21,15 +23,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
+
 namespace {
 
 using DbTest::Kind;
 using TBackend = TestSupport::TTestBackend;
 
-// The rows' singles as written into the table, and the texts a reader must find.
-const char *const kWritten[] = {"0.1", "19.99", "16777217", "3.4028234e38", "-1234.567"};
-const char *const kShown[] = {"0.1", "19.99", "16777216", "3.4028234e+38", "-1234.567"};
-const double kNumbers[] = {0.1, 19.99, 16777216, 3.4028234e38, -1234.567};
+// The rows' singles as written into the table, and the texts a reader must find: the fewest
+// digits that read back as the single, laid out as psql shows a real. MariaDB and Firebird
+// refuse the largest single's shortest digits, which lie past it; theirs are the digits below.
+const char *const kWritten[] = {"0.1",          "19.99",     "16777217",
+                                "3.4028235e38", "-1234.567", "1.1754944e-38"};
+const char *const kShown[] = {"0.1",           "19.99",     "1.6777216e+07",
+                              "3.4028235e+38", "-1234.567", "1.1754944e-38"};
+constexpr int kSingleRows = 6;
+
+// A workbook's number is the single widened, not the double its digits read as.
+double Widened(const char *Written)
+{
+    return double(std::strtof(Written, nullptr));
+}
 
 QString FileText(const QString &path)
 {
@@ -63,11 +78,11 @@ protected:
         DbTest::Ddl(conn, QStringLiteral("create table %1 (id integer, f %2)")
                               .arg(table, pg ? "real" : "float"));
         drops << DbTest::DropTable(B().kind, table);
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kSingleRows; ++i)
             DbTest::Ddl(conn, QStringLiteral("insert into %1 values (%2, %3)")
                                   .arg(table)
                                   .arg(i + 1)
-                                  .arg(kWritten[i]));
+                                  .arg(!pg && i == 3 ? "3.4028234e38" : kWritten[i]));
         switch (B().kind) {
         case Kind::Pg:
             DbTest::Ddl(conn, QStringLiteral("create function %1() returns table (id integer, "
@@ -163,7 +178,12 @@ TEST_P(SingleValuesRun, SinglesKeepTheirDigitsInSpoolExportsAndWorkbooks)
     EXPECT_EQ(run.ExitCode, 0) << said;
     const QString spooled = FileText(Work("run.lst"));
     SCOPED_TRACE(spooled.toStdString());
-    for (int i = 0; i < 5; ++i) // a line of the query's rows, one of the call's
+    if (B().kind == Kind::Pg) // the texts are psql's own
+        EXPECT_EQ(TestSupport::ClientRows(Kind::Pg,
+                                          QStringLiteral("select f from %1 order by id").arg(table),
+                                          QString()),
+                  QStringList(std::begin(kShown), std::end(kShown)));
+    for (int i = 0; i < kSingleRows; ++i) // a line of the query's rows, one of the call's
         EXPECT_EQ(spooled.count(QRegularExpression(QStringLiteral("(^|\\n) *%1 +%2 *\\r?\\n")
                                                        .arg(i + 1)
                                                        .arg(QRegularExpression::escape(
@@ -179,17 +199,17 @@ TEST_P(SingleValuesRun, SinglesKeepTheirDigitsInSpoolExportsAndWorkbooks)
         const QJsonObject files = ReadExports(QLatin1String(prefix));
         for (const char *format : {"csv", "tab", "html", "xml"}) {
             const QJsonArray read = files.value(QLatin1String(format)).toArray();
-            ASSERT_EQ(read.size(), 6) << format; // the heading and five rows
-            for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(read.size(), kSingleRows + 1) << format; // the heading and the rows
+            for (int i = 0; i < kSingleRows; ++i)
                 EXPECT_EQ(read.at(i + 1).toArray().at(1).toString().toStdString(), kShown[i])
                     << format;
         }
         READ_WORKBOOK_OR_SKIP(book, Work("x") + prefix + ".xlsx");
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kSingleRows; ++i) {
             const WorkbookReadBack::TCell cell =
                 book.Sheet("Data").Cell(QStringLiteral("B%1").arg(i + 2));
             EXPECT_EQ(cell.Kind, "n");
-            EXPECT_EQ(cell.Value.toDouble(), kNumbers[i]) << kShown[i];
+            EXPECT_EQ(cell.Value.toDouble(), Widened(kWritten[i])) << kShown[i];
         }
     }
 }

@@ -67,7 +67,7 @@ TEST(FileInfoChange, LastWriteTimeDecides)
     info.Filename = path;
     info.LoadFileAttributes();
     EXPECT_EQ(info.FileAttributesFilename(), path);
-    EXPECT_FALSE(info.HasFileChanged());
+    EXPECT_EQ(info.DiskChange(), TFileInfo::TDiskChange::None);
 
     // Another program rewrites the file: give it a clearly different modification time.
     writeAll(path, "two");
@@ -77,17 +77,19 @@ TEST(FileInfoChange, LastWriteTimeDecides)
         ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000),
                                      QFileDevice::FileModificationTime));
     }
-    EXPECT_TRUE(info.HasFileChanged());
+    EXPECT_EQ(info.DiskChange(), TFileInfo::TDiskChange::Changed);
 
-    // A renamed document without new attributes, or a vanished file, reads as unchanged.
+    // A document saved under another name is a new file; the file renamed away is gone.
     info.Filename = dir.filePath(QStringLiteral("other.sql"));
-    EXPECT_FALSE(info.HasFileChanged());
+    EXPECT_EQ(info.DiskChange(), TFileInfo::TDiskChange::None);
     info.Filename = path;
-    ASSERT_TRUE(QFile::remove(path));
-    EXPECT_FALSE(info.HasFileChanged());
+    ASSERT_TRUE(QFile::rename(path, dir.filePath(QStringLiteral("moved.sql"))));
+    EXPECT_EQ(info.DiskChange(), TFileInfo::TDiskChange::Gone);
 
+    // Attributes that could not be taken are compared with nothing.
     info.Filename = dir.filePath(QStringLiteral("missing.sql"));
     EXPECT_THROW(info.LoadFileAttributes(), EInOutError);
+    EXPECT_EQ(info.DiskChange(), TFileInfo::TDiskChange::None);
 }
 
 // A rewrite that keeps the last-write time (within the time stamp's grain, or set back by the
@@ -115,7 +117,8 @@ TEST(FileInfoChange, RewriteKeepingTheTimeIsSeen)
         const timespec kept{time_t(ns / 1000000000), long(ns % 1000000000)};
         const timespec times[2] = {kept, kept};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-        EXPECT_EQ(info.HasFileChanged(), c.changed) << c.rewrite.constData();
+        EXPECT_EQ(info.DiskChange() == TFileInfo::TDiskChange::Changed, c.changed)
+            << c.rewrite.constData();
     }
 }
 

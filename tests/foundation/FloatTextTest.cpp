@@ -1,6 +1,7 @@
 // Number texts that other programs read back: what a server does with a single's digits (reads
 // them as a double, stores that as a single) and the shortest digits of a double in %g's layout.
 #include "foundation/strings/FloatText.h"
+#include "platform/DoubleText.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,35 @@ TEST(FloatText, ShortestGeneralReadsBackExactlyInTheClientsLayout)
         EXPECT_EQ(text.toStdString(), c.text);
         const double back = Read(text);
         EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.text;
+    }
+}
+
+// A single wherever it is read: its own shortest digits, as psql shows a real, the largest
+// single's included (3.4028235e+38 reads back as it, never as a double past it).
+TEST(FloatText, SinglesReadAsPsqlShowsThem)
+{
+    const struct
+    {
+        float value;
+        const char *text;
+    } cases[] = {
+        {FLT_MAX, "3.4028235e+38"},
+        {-FLT_MAX, "-3.4028235e+38"},
+        {FLT_MIN, "1.1754944e-38"},
+        {std::nextafter(0.0f, 1.0f), "1e-45"},
+        {16777216.0f, "1.6777216e+07"},
+        {123456.0f, "123456"},
+        {1234567.0f, "1.234567e+06"},
+        {0.1f, "0.1"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1e-05"},
+        {-1234.567f, "-1234.567"},
+        {-0.0f, "-0"},
+    };
+    for (const auto &c : cases) {
+        const QString text = SingleGeneralText(c.value);
+        EXPECT_EQ(text.toStdString(), c.text);
+        EXPECT_EQ(std::strtof(text.toLatin1().constData(), nullptr), c.value) << c.text;
     }
 }
 

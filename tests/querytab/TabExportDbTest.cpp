@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMap>
 #include <QProcess>
 #include <QRadioButton>
@@ -537,7 +538,8 @@ TEST_P(TabExportDb, InsertScriptReplaysWithTheServersOwnClient)
             .arg(table, xlsx, xls));
     ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
     if (kind != Kind::OdbcSqlite) // the single the server holds, not its six-digit text
-        EXPECT_EQ(tab->GridManager.GetCellText(2, 2).toStdString(), "16777216");
+        EXPECT_EQ(tab->GridManager.GetCellText(2, 2),
+                  QStringLiteral("1.6777216e+07").replace(u'.', QLocale().decimalPoint()));
     // Finite values go into workbooks as numbers (SQLite's were all text beside an infinity).
     const QStringList finite = kind == Kind::OdbcSqlite
                                    ? QStringList{"B4", "B5", "C2", "C4", "C5"}

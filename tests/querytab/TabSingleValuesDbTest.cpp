@@ -1,5 +1,6 @@
 // Single-precision values in a query tab's grid on each server: the cells and a copy of them
-// show the single's own digits (0.1, not 0.100000001490116), for a query and a procedure's
+// show the single's own digits as psql shows a real (0.1, not 0.100000001490116; the largest
+// single 3.4028235E+38), for a query and a procedure's
 // rows; on MariaDB a query over the binary protocol that fails while its rows are read puts the
 // server's own words in the tab's log.
 #include "querytab/tabform/TabForm.h"
@@ -40,7 +41,7 @@ protected:
     static QStringList Shown()
     {
         QStringList shown;
-        for (const char *s : {"0.1", "19.99", "16777216", "3.4028234E+38", "-1234.567"}) {
+        for (const char *s : {"0.1", "19.99", "1.6777216E+07", "3.4028235E+38", "-1234.567"}) {
             QString t = QString::fromLatin1(s);
             t.replace(u'.', QLocale().decimalPoint());
             shown << t;

@@ -540,6 +540,35 @@ TEST_F(MainFormFilesTest, ClosingAWorkspace)
     EXPECT_EQ(form->TabCount(), 1);
 }
 
+// The "save workspace?" question at close saves as Save Workspace does: over a file another
+// writer changed since, only after a yes; No to that keeps the workspace open and the file whole.
+TEST_F(MainFormFilesTest, ClosingAWorkspaceChangedOnDiskAsksBeforeSavingOverIt)
+{
+    MakeForm();
+    form->CreateTab(QString())->Editor().SetText("mine");
+    form->WorkspaceFile = dir.filePath("w.hwf");
+    ASSERT_TRUE(form->SaveWorkspaceFile());
+    const QByteArray other = Bytes(form->WorkspaceFile) + "\"REM WORKSPACETAB1\",Other,,1\r\nx\r\n";
+    Write("w.hwf", other);
+    form->WorkspaceDirty = true;
+
+    dialogs.AnswerMessage(mrYes); // save it
+    dialogs.AnswerMessage(mrNo);  // not over the other change
+    form->CloseWorkspace1Click();
+    EXPECT_TRUE(dialogs.Messages().last().text.startsWith("The file \"" + dir.filePath("w.hwf") +
+                                                          "\" has been changed on disk"))
+        << dialogs.Messages().last().text.toStdString();
+    EXPECT_EQ(Bytes(dir.filePath("w.hwf")), other);
+    EXPECT_FALSE(form->WorkspaceFile.isEmpty());
+
+    dialogs.AnswerMessage(mrYes); // save it
+    dialogs.AnswerMessage(mrYes); // over the other change
+    dialogs.AnswerMessage(mrNo);  // keep the tabs
+    form->CloseWorkspace1Click();
+    EXPECT_TRUE(form->WorkspaceFile.isEmpty());
+    EXPECT_FALSE(Bytes(dir.filePath("w.hwf")).contains("Other"));
+}
+
 TEST_F(MainFormFilesTest, RecentFilesAndWorkspaces)
 {
     SetOpt("MaxMRUFiles", "4");

@@ -3,7 +3,8 @@
 // within the stamp's grain does) or by a second tab on the same file, and the tab saves with
 // Ctrl+S. The save asks first; No and Esc keep the other writer's bytes, Yes writes the tab's
 // text, and a save with nothing changed on disk asks nothing. The tab once wrote its old text
-// over the other change without a word.
+// over the other change without a word. A file renamed away while its tab is open is not made
+// anew under the old name without a yes (it once was, without a word).
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -73,6 +74,14 @@ xdotool key ctrl+Home B; sleep 0.3
 save alt+n twice.no twice.sql
 save alt+y twice.yes twice.sql
 stop
+
+# The file is renamed away while its tab is open: a save would make a new file.
+start "$PWD/gone.sql"
+mv gone.sql moved.sql
+xdotool key ctrl+Home z; sleep 0.3
+save alt+n gone.no gone.sql
+save alt+y gone.yes gone.sql
+stop
 exit 0
 )sh";
 
@@ -87,7 +96,7 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
     QTemporaryDir dir;
     const QString key = QStringLiteral("changed_sqlite");
     ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
-    for (const char *name : {"other.sql", "twice.sql"}) {
+    for (const char *name : {"other.sql", "twice.sql", "gone.sql"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("select 1;\n");
@@ -96,7 +105,10 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
                                                          kChangedScenario, {key});
     // Asked on each save over the other change, never on a save over the tab's own.
     EXPECT_EQ(out.trimmed().toStdString(), "asked other.no\nasked other.cancel\nasked other.yes\n"
-                                           "asked twice.no\nasked twice.yes");
+                                           "asked twice.no\nasked twice.yes\n"
+                                           "asked gone.no\nasked gone.yes");
+    // No made nothing under the old name; the renamed file keeps its text.
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.no"))));
 
     const QByteArray other("select 'other \xC3\xA9';\n");
     const struct
@@ -111,6 +123,8 @@ TEST(ProgramSaveChangedFile, AsksBeforeWritingOverAnotherWritersChange)
         {"twice.first", "Aselect 1;\n"},
         {"twice.no", "Aselect 1;\n"},
         {"twice.yes", "Bselect 1;\n"},
+        {"gone.yes", "zselect 1;\n"},
+        {"moved.sql", "select 1;\n"},
     };
     for (const auto &s : steps)
         EXPECT_EQ(FileHex(dir.filePath(QString::fromLatin1(s.step))),

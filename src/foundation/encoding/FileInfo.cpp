@@ -150,17 +150,21 @@ TEncoding TFileInfo::DetectEncodingEx(const QString &Filename, int ByteCount)
 
 void TFileInfo::LoadFileAttributes()
 {
-    FFileAttributesFilename = Filename;
+    // Nothing taken: no later state is compared with stale attributes.
+    FFileAttributesFilename.clear();
     int error = 0;
     if (!readAttributes(Filename, FileAttributeData, error))
         raiseOSError(error);
+    FFileAttributesFilename = Filename;
     FContentDigest = contentDigest(Filename);
 }
 
-bool TFileInfo::HasFileChanged()
+TFileInfo::TDiskChange TFileInfo::DiskChange()
 {
-    if (Filename != FFileAttributesFilename || !FileNames::Exists(Filename))
-        return false;
+    if (Filename.isEmpty() || Filename != FFileAttributesFilename)
+        return TDiskChange::None;
+    if (!FileNames::Exists(Filename))
+        return TDiskChange::Gone;
     TFileAttributeData now;
     int error = 0;
     if (!readAttributes(Filename, now, error))
@@ -168,6 +172,8 @@ bool TFileInfo::HasFileChanged()
     if (now.ftLastWriteTime != FileAttributeData.ftLastWriteTime ||
         now.nFileSizeHigh != FileAttributeData.nFileSizeHigh ||
         now.nFileSizeLow != FileAttributeData.nFileSizeLow)
-        return true;
-    return !FContentDigest.isEmpty() && contentDigest(Filename) != FContentDigest;
+        return TDiskChange::Changed;
+    return !FContentDigest.isEmpty() && contentDigest(Filename) != FContentDigest
+               ? TDiskChange::Changed
+               : TDiskChange::None;
 }

@@ -41,10 +41,16 @@ public:
     // Takes the attributes of Filename and a digest of its bytes; raises EInOutError with the
     // system's message.
     void LoadFileAttributes();
-    // True when the file's last-write time, size or bytes differ from what LoadFileAttributes
-    // took (a rewrite within the time stamp's grain keeps the time); false when Filename
-    // changed since then or the file no longer exists.
-    bool HasFileChanged();
+    enum class TDiskChange
+    {
+        None,    // as LoadFileAttributes found it, or Filename changed since (a new file)
+        Changed, // its last-write time, size or bytes differ (a rewrite within the time
+                 // stamp's grain keeps the time)
+        Gone     // renamed away, moved or deleted
+    };
+    // What became of the file since LoadFileAttributes; raises EInOutError when its state
+    // cannot be read.
+    TDiskChange DiskChange();
 
     const QString &FileAttributesFilename() const { return FFileAttributesFilename; }
 

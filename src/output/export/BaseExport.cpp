@@ -3,8 +3,8 @@
 #include "BufferedWriter.h"
 
 #include "foundation/strings/FloatText.h"
+#include "platform/DoubleText.h"
 #include "platform/KeptBytesUtf8.h"
-#include "platform/db/DbSingle.h"
 
 #include "resultgrid/gridmgr/DataGridInterface.h"
 #include "resultgrid/rangeselect/GridRangeInfo.h"
@@ -61,7 +61,7 @@ QString ExportValueText(const QVariant &Value)
     case QMetaType::Float: {
         // Every digit that reads back as the same double: files are read by programs.
         QString t = Value.typeId() == QMetaType::Float
-                        ? FloatText::ShortestGeneral(DbSingle::AsDouble(Value.toFloat()))
+                        ? SingleGeneralText(Value.toFloat())
                         : FloatText::ShortestGeneral(Value.toDouble());
         const QString point = QLocale().decimalPoint();
         if (point != u".")

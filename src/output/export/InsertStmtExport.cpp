@@ -229,7 +229,9 @@ QStringList TInsertStmtExport::ClassParts(char Class, const QVariant &Value, int
     }
     case 'r': {
         bool ok = true;
-        const double d = Value.typeId() == QMetaType::Double ? Value.toDouble()
+        const bool single = Value.typeId() == QMetaType::Float;
+        const bool number = single || Value.typeId() == QMetaType::Double;
+        const double d = number  ? Value.toDouble()
                          : bytes ? text.toDouble(&ok)
                                  : ExportValueText(Value).toDouble(&ok);
         if (!ok) { // the driver's words for the infinities
@@ -238,7 +240,7 @@ QStringList TInsertStmtExport::ClassParts(char Class, const QVariant &Value, int
                 return {};
             return {DoubleText(word.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL, LiteralStyle, false)};
         }
-        QString t = DoubleText(d, LiteralStyle, false);
+        QString t = DoubleText(d, LiteralStyle, single);
         // Digits alone would be read as an integer.
         if (std::isfinite(d) && !t.contains(u'.') && !t.contains(u'e'))
             t += QStringLiteral(".0");

@@ -165,7 +165,10 @@ QString ValueText(const TDbField &f, const QVariant &value, bool display)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-        return DoubleGeneralText(v.toDouble());
+        return f.IsSingle() ? SingleGeneralText(float(v.toDouble()))
+                            : DoubleGeneralText(v.toDouble());
+    case QMetaType::Float:
+        return SingleGeneralText(v.toFloat());
     case QMetaType::QDate: {
         const QString &fmt = display ? fs.DisplayDateFormat : fs.EditDateFormat;
         return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("yyyy-MM-dd") : fmt);

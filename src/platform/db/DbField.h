@@ -33,6 +33,12 @@ public:
     bool Required() const { return !m_desc.Nullable; }
     bool IsBlob() const; // memo or binary large object
     bool IsNumeric() const;
+    // A single-precision number, which the row store keeps as a double (DbSingle) and every
+    // reader takes as the single it is. Every driver describes one by the seven digits it holds.
+    bool IsSingle() const
+    {
+        return DataType() == ftSingle || (DataType() == ftFloat && Precision() == 7);
+    }
     // Right for numbers, centred for booleans, left for the rest.
     Qt::Alignment Alignment() const;
     bool ReadOnly() const { return m_readOnly; }

@@ -3,6 +3,7 @@
 #include "DbVarDataSet.h"
 
 #include "foundation/strings/FloatText.h"
+#include "platform/DoubleText.h"
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/gridmgr/GridColumnReader.h"
 #include "resultgrid/gridmgr/GridMgr.h"
@@ -66,6 +67,8 @@ QString TGridSpoolSource::FieldText(int Field, bool WithColumnSettings) const
     // 0.0001 as 1e-04.
     if (value.typeId() == QMetaType::Double)
         return FloatText::ShortestGeneral(value.toDouble());
+    if (value.typeId() == QMetaType::Float)
+        return SingleGeneralText(value.toFloat());
     return value.toString();
 }
 

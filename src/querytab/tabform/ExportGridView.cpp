@@ -121,8 +121,7 @@ const TDbField *TExportGridView::ColumnField(int DisplayCol) const
 
 bool TExportGridView::IsSingleField(const TDbField *Field)
 {
-    // Every driver describes a single by the seven digits it holds.
-    return Field && Field->DataType() == ftFloat && Field->Desc().Precision == 7;
+    return Field && Field->IsSingle();
 }
 
 bool TExportGridView::IsBitField(const TDbField *Field)

@@ -8,39 +8,21 @@
 #include "foundation/CommaText.h"
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
+#include "foundation/dialogs/SaveOverChanged.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/strings/TextFiles.h"
 
 #include <QFileInfo>
 
-namespace {
-
-// Another program, or another tab on the same file, wrote it since this tab read or wrote it.
-bool changedElsewhere(TFileInfo &info)
-{
-    try {
-        return info.HasFileChanged();
-    } catch (...) {
-        // Its state cannot be read: asking is the safe side.
-        return true;
-    }
-}
-
-} // namespace
-
 int TTabForm::SaveFile()
 {
     if (FileInfo.Filename.isEmpty())
         return SaveFileAs();
-    // Nothing is written over another writer's change without a yes.
-    if (changedElsewhere(FileInfo) &&
-        ShowMessageDialog(
-            QStringLiteral("The file \"%1\" has been changed on disk since this tab opened or "
-                           "saved it.\n\nOverwrite it with the text of this tab? The other "
-                           "changes will be lost.")
-                .arg(FileInfo.Filename),
-            mtWarning, {mbYes, mbNo}, mbNo, this) != mrYes)
+    // Nothing is written over another writer's change, nor a file made where the tab's file
+    // was renamed away, without a yes.
+    if (!ConfirmSaveOverDisk(FileInfo, QStringLiteral("this tab opened or saved it"),
+                             QStringLiteral("the text of this tab"), this))
         return 2;
     const QString text = ScriptText->Text();
     TEncoding encoding = ScriptFileEncoding::EncodingForSave(FileInfo.Encoding);

@@ -1,7 +1,6 @@
 #include "DataGridModel.h"
 
 #include "platform/DoubleText.h"
-#include "platform/db/DbSingle.h"
 #include "resultgrid/simpleds/KVSimpleDataSet.h"
 
 #include <QElapsedTimer>
@@ -36,9 +35,8 @@ QString TDataGridModel::CellValueText(const TCellValue &Value, const QString *Nu
     case QMetaType::Double:
     case QMetaType::Float: {
         // Every digit of the double, as the exports write it.
-        QString t = Value.typeId() == QMetaType::Float
-                        ? DoubleGeneralText(DbSingle::AsDouble(Value.toFloat()))
-                        : DoubleGeneralText(Value.toDouble());
+        QString t = Value.typeId() == QMetaType::Float ? SingleGeneralText(Value.toFloat())
+                                                       : DoubleGeneralText(Value.toDouble());
         const QString point = QLocale().decimalPoint();
         if (point != u".")
             t.replace(u'.', point);

@@ -39,7 +39,12 @@ QVariant GridCellValue(const TDbField &Field, const QVariant &Value, bool IsNull
         if (IsNull) {
             shown = QVariant();
         } else if (Field.IsNumeric()) {
-            shown = Format.isEmpty() ? Value : QVariant(Field.DisplayTextOf(Value, Format));
+            // A single goes on as one: its text is the single's digits, a spreadsheet's number
+            // the single widened, as the server's own client reads them.
+            const bool single = Field.IsSingle() && Value.typeId() == QMetaType::Double;
+            shown = !Format.isEmpty() ? QVariant(Field.DisplayTextOf(Value, Format))
+                    : single          ? QVariant(float(Value.toDouble()))
+                                      : Value;
             // An exact decimal is shown with the decimal separator the floats beside it have.
             if (Formatted && Format.isEmpty() && Value.typeId() == QMetaType::QString)
                 shown = LocalDecimalText(Value.toString());

@@ -67,7 +67,8 @@ public:
         case TKind::Int64:
             return Number(FStore.GetInt64(row, FCol), To);
         case TKind::Double: {
-            QString t = DoubleGeneralText(FStore.GetDouble(row, FCol));
+            const double d = FStore.GetDouble(row, FCol);
+            QString t = FField.IsSingle() ? SingleGeneralText(float(d)) : DoubleGeneralText(d);
             if (FLocalFloatPoint && !FPoint.isEmpty())
                 t.replace(QLatin1Char('.'), FPoint);
             To.AddText(t);

@@ -303,7 +303,8 @@ public:
     void CloseWorkspace1Click();
     // Closes the tabs (asking as closing does), then opens the workspace's tabs.
     void OpenWorkspaceFile(const QString &FileName, std::optional<TEncoding> Encoding = {});
-    // False only when the user refused the Unicode question.
+    // False when nothing was written: the user refused the Unicode question or to save over a
+    // file changed on disk, or a tab stopped it.
     bool SaveWorkspaceFile();
     bool SaveWorkspaceFileAs();
     // False when the user cancelled.
@@ -314,6 +315,8 @@ public:
     bool IsWorkspaceFileName(const QString &FileName) const;
     // The open workspace's encoding (as read, or UTF-8 once saved in Unicode) and read-only flag.
     TFileInfo WorkspaceFileInfo;
+    // Takes the workspace file's state on disk after it was read or written.
+    void RememberWorkspaceOnDisk();
     // True except while a new or open command runs with Shift held.
     bool NewTabFlag = true;
     // Remembered answers of the tab-character question while several files open.

@@ -6,6 +6,7 @@
 #include "foundation/dialogs/Dialogs.h"
 #include "foundation/dialogs/OpenFileDialogManager.h"
 #include "foundation/dialogs/SaveFileDialogManager.h"
+#include "foundation/dialogs/SaveOverChanged.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/platformutils/TempCursor.h"
@@ -90,6 +91,7 @@ void TMainForm::OpenWorkspaceFile(const QString &Name, std::optional<TEncoding> 
     WorkspaceFileInfo.Filename = FileName;
     WorkspaceFileInfo.Encoding = used;
     WorkspaceFileInfo.IsReadonly = !FileNames::IsWritable(FileName);
+    RememberWorkspaceOnDisk();
     const TWorkspaceReadResult read = TWorkspaceFormat::Read(text);
     if (!read.Valid) {
         // Not a workspace: it must not become the open one, which Save Workspace would
@@ -153,6 +155,11 @@ bool TMainForm::SaveWorkspaceFile()
 {
     if (WorkspaceFile.isEmpty())
         return SaveWorkspaceFileAs();
+    // Asked before anything is written (linked scripts included): another copy or program may
+    // have saved tabs of its own into the file since this window read or wrote it.
+    if (!ConfirmSaveOverDisk(WorkspaceFileInfo, QStringLiteral("the workspace was opened or saved"),
+                             QStringLiteral("the tabs of this window"), this))
+        return false;
     const TOptionHandler &o = *GetOptionHandler();
     const bool links = o.GetBooleanOption(QStringLiteral("SaveWorkspaceLinks"));
     if (links && AnyTabModified() && !SaveModifiedTabs())
@@ -207,6 +214,8 @@ bool TMainForm::SaveWorkspaceFile()
     SaveTextFile(text, WorkspaceFile, encoding);
     WorkspaceFileInfo.Filename = WorkspaceFile;
     WorkspaceFileInfo.Encoding = encoding;
+    // Our own write is no change on disk.
+    RememberWorkspaceOnDisk();
     // Only once the file holds their text do the tabs count as saved.
     if (o.GetBooleanOption(QStringLiteral("WorkspaceSaveFinal")))
         for (TTabForm *tab : written) {
@@ -218,6 +227,15 @@ bool TMainForm::SaveWorkspaceFile()
     UpdateMainCaption();
     MainPageControl->tabBar()->update();
     return true;
+}
+
+void TMainForm::RememberWorkspaceOnDisk()
+{
+    try {
+        WorkspaceFileInfo.LoadFileAttributes();
+    } catch (const std::exception &) {
+        // Unreadable state: no later save is compared with it.
+    }
 }
 
 bool TMainForm::AnyTabModified()
