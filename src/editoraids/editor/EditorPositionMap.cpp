@@ -175,7 +175,7 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
     for (qsizetype i = 0; i < n; ++i) {
         offsets[size_t(i)] = total;
         const char16_t c = text[i].unicode();
-        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c)) {
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByteAt(text, i)) {
             ++total;
         } else if (c < 0x800) {
             total += 2;
@@ -193,17 +193,16 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
 int TEditorPositionMap::Utf8Length(QStringView text)
 {
     int total = 0;
-    const QChar *begin = text.data();
-    const QChar *end = begin + text.size();
-    for (const QChar *p = begin; p < end; ++p) {
-        const char16_t c = p->unicode();
-        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c))
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByteAt(text, i))
             ++total;
         else if (c < 0x800)
             total += 2;
-        else if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             total += 4;
-            ++p;
+            ++i;
         } else
             total += 3;
     }
