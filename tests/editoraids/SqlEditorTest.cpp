@@ -695,8 +695,9 @@ TEST(SqlEditor, IncrementalStylingMatchesAFreshScan)
     }
 }
 
-// Scintilla takes U+FFFF and U+10FFFF (non-characters) for stray bytes: the keys still move over
-// and delete every character whole, and the file saved holds each character's UTF-8 whole.
+// Scintilla takes U+FFFF and U+10FFFF (non-characters) for stray bytes: the caret's column
+// still counts each character's units, the keys move over and delete every character whole,
+// and the file saved holds each character's UTF-8 whole.
 TEST(SqlEditor, KeysEditACharacterWhole)
 {
     QTemporaryDir dir;
@@ -704,6 +705,15 @@ TEST(SqlEditor, KeysEditACharacterWhole)
     for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
         SCOPED_TRACE(b.Name);
         const QString c = b.Text;
+        {
+            SqlEditor e;
+            e.SetText(u'a' + c + u'b');
+            QTest::keyClick(&e, Qt::Key_End);
+            EXPECT_EQ(e.CaretXY(), (TBufferCoord{int(c.size()) + 3, 1}));
+            e.SetCaretXY({int(c.size()) + 2, 1});
+            QTest::keyClick(&e, Qt::Key_Backspace);
+            EXPECT_EQ(e.Text(), QStringLiteral("ab"));
+        }
         const struct
         {
             const char *Keys;
