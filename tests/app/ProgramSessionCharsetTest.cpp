@@ -293,6 +293,8 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
     } cases[] = {
         {"utf8mb4", "表'\\x"},          {"utf8mb4", "表'\\x", true}, {"sjis", "表'\\x"},
         {"sjis", "表'\\x", true},       {"gbk", "乗'\\x"},          {"big5", "許'\\x"},
+        // A character whose low half looks like a kept byte's unit is text here as well.
+        {"utf8mb4", "👍'\\x"},
     };
     // The server writes the OUTFILEs as its own user.
     const QString files = Work("outfiles");
