@@ -332,14 +332,9 @@ TEST(InsertStmtExportTest, FirebirdTextPastTheBmpStaysText)
     }
     FakeExportGrid grid({"s"}, rows);
     grid.Types = {idtString};
-    QTemporaryDir dir;
-    const QString path = dir.filePath("i.sql");
-    TInsertStmtExport e;
-    e.SetGrid(&grid);
-    e.Encoding = TEncoding::UTF8WithoutBOM();
-    e.LiteralStyle = TSqlLiteralStyle::Firebird;
-    e.Execute(path, QStringLiteral("t"));
-    EXPECT_EQ(Read(path).toStdString(), want.toStdString());
+    const QString written =
+        RunInsert(grid, [](TInsertStmtExport &e) { e.LiteralStyle = TSqlLiteralStyle::Firebird; });
+    EXPECT_EQ(KeptBytesUtf8::Encode(written).toStdString(), want.toStdString());
 }
 
 // In the ANSI code page, a text written as the hex of its bytes (a Firebird NONE column's bytes
