@@ -51,6 +51,14 @@ int SequenceLength(const unsigned char *p, qsizetype available)
     return length;
 }
 
+int SequenceLengthBefore(const unsigned char *bytes, qsizetype end)
+{
+    for (int length = 1; length <= 4 && length <= end; ++length)
+        if (SequenceLength(bytes + end - length, length) == length)
+            return length;
+    return 0;
+}
+
 QString Decode(QByteArrayView bytes)
 {
     const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -112,10 +120,8 @@ QByteArray Encode(QStringView text)
         if (units & 0xFF80FF80FF80FF80ULL)
             break;
     }
-    for (; i < n; ++i) {
-        if (IsKeptByte(d[i]) && (i == 0 || !QChar::isHighSurrogate(d[i - 1])))
-            break;
-    }
+    while (i < n && !IsKeptByteAt(text, i))
+        ++i;
     if (i == n)
         return text.toUtf8();
 
@@ -123,7 +129,7 @@ QByteArray Encode(QStringView text)
     out.reserve(n + n / 2);
     qsizetype runStart = 0;
     for (; i < n; ++i) {
-        if (!IsKeptByte(d[i]) || (i > 0 && QChar::isHighSurrogate(d[i - 1])))
+        if (!IsKeptByteAt(text, i))
             continue;
         out.append(text.sliced(runStart, i - runStart).toUtf8());
         out.append(char(d[i] - 0xDC00));
@@ -131,6 +137,14 @@ QByteArray Encode(QStringView text)
     }
     out.append(text.sliced(runStart).toUtf8());
     return out;
+}
+
+bool HoldsKeptBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsKeptByteAt(text, i))
+            return true;
+    return false;
 }
 
 bool HoldsMultiByteSequence(QByteArrayView bytes)

@@ -427,7 +427,8 @@ protected:
 // ---------------------------------------------------------------- scripts read whole or not at all
 
 // A NUL byte, UTF-16 without a byte-order mark and UTF-32 read as UTF-16 would each cut the
-// script where the NUL is: the file is refused before anything runs, named with -a or START.
+// script where the NUL is; half of a character alone in UTF-16 has no UTF-8 and would be sent
+// as something else: the file is refused before anything runs, named with -a or START.
 TEST_P(ProgramRunEndOnServer, AScriptThatCannotBeReadWholeIsRefused)
 {
     if (K() != Kind::OdbcSqlite && K() != Kind::Pg)
@@ -440,11 +441,29 @@ TEST_P(ProgramRunEndOnServer, AScriptThatCannotBeReadWholeIsRefused)
     QByteArray utf16be = QStringEncoder(QStringEncoder::Utf16BE)(body);
     QByteArray utf32le = QByteArray("\xFF\xFE\x00\x00", 4) +
                          QByteArray(QStringEncoder(QStringEncoder::Utf32LE)(body));
+    // Written unit by unit: an encoder would not write half a character. None may become a
+    // "?" (SQLite's parameter) or any other character.
+    const auto utf16le = [&body](const QString &line3) {
+        QByteArray out = "\xFF\xFE";
+        for (const QChar c : body + line3)
+            out += char(c.unicode() & 0xFF), out += char(c.unicode() >> 8);
+        return out;
+    };
+    const QByteArray high = utf16le(QStringLiteral("select 'a") + QChar(0xD83D) + u'\'');
+    const QByteArray low = utf16le(QStringLiteral("select 1; -- ") + QChar(0xDC4D));
     const struct
     {
         const char *Name;
         QByteArray Bytes;
-    } cases[] = {{"NulByte", nul}, {"Utf16BeWithoutMark", utf16be}, {"Utf32LeWithMark", utf32le}};
+        QString Said;
+    } cases[] = {
+        {"NulByte", nul, QStringLiteral("holds a NUL character")},
+        {"Utf16BeWithoutMark", utf16be, QStringLiteral("holds a NUL character")},
+        {"Utf32LeWithMark", utf32le, QStringLiteral("holds a NUL character")},
+        {"LoneHighHalfInUtf16", high,
+         QStringLiteral("Line 3 holds U+D83D, half of a character without its other half: the "
+                        "file is not UTF-16 text the program can read.")},
+        {"LoneLowHalfInUtf16", low, QStringLiteral("Line 3 holds U+DC4D, half of a character")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const QString bad = Path(c.Name) + QStringLiteral(".sql");
@@ -452,8 +471,7 @@ TEST_P(ProgramRunEndOnServer, AScriptThatCannotBeReadWholeIsRefused)
         const ProgramRun::TResult direct = RunScript(login, bad);
         ASSERT_TRUE(direct.Ended) << direct.Errors.toStdString();
         EXPECT_EQ(direct.ExitCode, 1) << direct.Errors.toStdString();
-        EXPECT_EQ(LinesWith(direct.Errors, QStringLiteral("holds a NUL character")), 1)
-            << direct.Errors.toStdString();
+        EXPECT_EQ(LinesWith(direct.Errors, c.Said), 1) << direct.Errors.toStdString();
         EXPECT_EQ(Ids(), QStringList()) << "nothing of it ran";
 
         const QString main = Path("main.sql");
@@ -464,8 +482,7 @@ TEST_P(ProgramRunEndOnServer, AScriptThatCannotBeReadWholeIsRefused)
         const ProgramRun::TResult started = RunScript(login, main);
         ASSERT_TRUE(started.Ended) << started.Errors.toStdString();
         EXPECT_EQ(started.ExitCode, 1) << started.Errors.toStdString();
-        EXPECT_EQ(LinesWith(started.Errors, QStringLiteral("holds a NUL character")), 1)
-            << started.Errors.toStdString();
+        EXPECT_EQ(LinesWith(started.Errors, c.Said), 1) << started.Errors.toStdString();
         EXPECT_EQ(Ids(), QStringList{"7"}) << "the run ended at START";
         Client(K(), QStringLiteral("delete from %1").arg(t), login.SqliteFile);
     }

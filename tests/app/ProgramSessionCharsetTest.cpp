@@ -3,6 +3,7 @@
 #include "ProgramRun.h"
 #include "../support/ServerClient.h"
 
+#include "../support/KeptByteBoundaries.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
 
@@ -108,17 +109,22 @@ protected:
             Client(kind, server, bytes);
             return;
         }
+        const auto out = MariadbInSet(server, set, bytes);
+        EXPECT_TRUE(out.Ok) << out.Text.toStdString();
+    }
+    static TestSupport::TClientOutput MariadbInSet(const QString &server, const QByteArray &set,
+                                                   const QByteArray &bytes)
+    {
         const auto key = [&](const char *name) {
             return DbTest::PgKeyword(server, QLatin1String(name));
         };
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MYSQL_PWD"), key("password"));
-        const auto out = TestSupport::RunProgramBytes(
+        return TestSupport::RunProgramBytes(
             QStringLiteral("mariadb"),
             {"-r", "--default-character-set=" + QString::fromLatin1(set), "-h", key("host"), "-P",
              key("port"), "-u", key("user"), "-D", key("dbname")},
             env, bytes, 60000);
-        EXPECT_TRUE(out.Ok) << out.Text.toStdString();
     }
 
     QString Work(const char *name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
@@ -287,6 +293,8 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
     } cases[] = {
         {"utf8mb4", "表'\\x"},          {"utf8mb4", "表'\\x", true}, {"sjis", "表'\\x"},
         {"sjis", "表'\\x", true},       {"gbk", "乗'\\x"},          {"big5", "許'\\x"},
+        // A character whose low half looks like a kept byte's unit is text here as well.
+        {"utf8mb4", "👍'\\x"},
     };
     // The server writes the OUTFILEs as its own user.
     const QString files = Work("outfiles");
@@ -349,6 +357,52 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
                   .toStdString(),
               Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient.toUtf8()))
                   .toStdString());
+}
+
+// A bound character past U+FFFF whose low half looks like a kept byte's unit is text: its
+// character set is the session's, it equals the same text in another case, and a latin1
+// column refuses it (error 1366), each as the client's literal does.
+TEST_F(ProgramSessionCharset, ACharacterPastTheBmpIsBoundAsText)
+{
+    const QString server = Server("TAVRIMOOR_TEST_MYSQL");
+    if (server.isEmpty())
+        GTEST_SKIP() << "TAVRIMOOR_TEST_MYSQL is not set: no server to test against";
+    const QString latin1 = Table(Kind::Mysql, server,
+                                 QStringLiteral("id integer, v varchar(20) character set latin1"));
+    const QString asked = QStringLiteral(
+        "id integer, cs varchar(20), same integer, v varchar(20) character set utf8mb4");
+    const QByteArray byProgram = Table(Kind::Mysql, server, asked).toUtf8();
+    const QByteArray byClient = Table(Kind::Mysql, server, asked).toUtf8();
+    QByteArray script = "WHENEVER SQLERROR CONTINUE;\n";
+    int n = 0;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        if (b.KeptByte)
+            continue;
+        const QByteArray id = QByteArray::number(++n), value = "a" + b.Text.toUtf8() + "b";
+        const QByteArray row =
+            " values (" + id + ", charset(%1), %1 = 'A" + b.Text.toUtf8() + "b', %1);\n";
+        script += "VARIABLE v VARCHAR2 (20) = '" + value + "';\ninsert into " + latin1.toUtf8() +
+                  " values (" + id + ", :v);\ninsert into " + byProgram +
+                  QByteArray(row).replace("%1", ":v");
+        ClientInSet(Kind::Mysql, server, "utf8mb4",
+                    "insert into " + byClient + QByteArray(row).replace("%1", "'" + value + "'"));
+        const auto refused = MariadbInSet(server, "utf8mb4",
+                                          "insert into " + latin1.toUtf8() + " values (" + id +
+                                              ", '" + value + "');\n");
+        EXPECT_FALSE(refused.Ok) << b.Name;
+        EXPECT_TRUE(refused.Text.contains(QLatin1String("1366"))) << refused.Text.toStdString();
+    }
+    const ProgramRun::TResult run = Run("MySQL", server, script);
+    ASSERT_TRUE(run.Ended) << Said(run);
+    EXPECT_EQ(run.Errors.count(QLatin1String("Incorrect string value")), n) << Said(run);
+    EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + latin1.toUtf8() + ";\n")
+                  .toStdString(),
+              "0\n");
+    const QByteArray rows = "select id, cs, same, hex(v) from %1 order by id;\n";
+    const QString want = Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byClient));
+    EXPECT_TRUE(want.contains(QLatin1String("utf8mb4\t1\t"))) << want.toStdString();
+    EXPECT_EQ(Client(Kind::Mysql, server, QByteArray(rows).replace("%1", byProgram)).toStdString(),
+              want.toStdString());
 }
 
 // A script may change the SQL mode, which the server does not report: where the text around a

@@ -4,6 +4,7 @@
 // has no variables), read back by the client as hex; a run that must stop says why on one line.
 #include "ProgramRun.h"
 
+#include "../support/KeptByteBoundaries.h"
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/logins/LoginItem.h"
@@ -219,6 +220,52 @@ TEST_P(ProgramVariablesRun, ValuesReachTheServerAsTheClientsOwnRunLeavesThem)
         EXPECT_FALSE(want.trimmed().isEmpty());
         EXPECT_EQ(Rows(byProgram).toStdString(), want.toStdString()) << said;
     }
+}
+
+// A bound text with a character past U+FFFF on either side of the bounds where its low half
+// looks like a kept byte's unit is that text: stored and compared as the client's literal.
+// A real stray byte is stored as that byte where the client stores it (SQLite; the others'
+// UTF-8 columns refuse bytes that are no UTF-8).
+TEST_P(ProgramVariablesRun, CharactersPastTheBmpAreBoundAsTheirText)
+{
+    const QString base = DbTest::UniqueName("tvm_vars");
+    const QString byProgram = base + QStringLiteral("_p");
+    const QString byClient = base + QStringLiteral("_c");
+    Make(byProgram);
+    Make(byClient);
+    QString script;
+    // (the MariaDB client speaks utf8mb3 unless told)
+    QString client = B().kind == Kind::Mysql ? QStringLiteral("SET NAMES utf8mb4;\n") : QString();
+    int n = 0;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        if (b.KeptByte && B().kind != Kind::OdbcSqlite)
+            continue;
+        ++n;
+        const QString value = u'a' + b.Text + u'b', upper = u'A' + b.Text + u'b';
+        const QString rows = QStringLiteral("insert into %1 values (%2, %3);\n"
+                                            "insert into %1 values (%4, case when %3 = '%5' "
+                                            "then 'same' else 'other' end);\n");
+        script +=
+            QStringLiteral("variable v%1 varchar2(20) = '%2';\n").arg(n).arg(value) +
+            rows.arg(byProgram).arg(n).arg(QStringLiteral(":v%1").arg(n)).arg(100 + n).arg(upper);
+        client += rows.arg(byClient).arg(n).arg(u'\'' + value + u'\'').arg(100 + n).arg(upper);
+    }
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("script.sql"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(KeptBytesUtf8::Encode(script));
+    }
+    const ProgramRun::TResult run = ProgramRun::RunScript(key, path);
+    const std::string said = (run.Output + run.Errors).toStdString();
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.ExitCode, 0) << said;
+    EXPECT_EQ(run.Errors, QString()) << said;
+    const auto ran = TestSupport::ClientRunBytes(B().kind, server, KeptBytesUtf8::Encode(client));
+    ASSERT_TRUE(ran.Ok) << ran.Text.toStdString();
+    const QString want = Rows(byClient);
+    EXPECT_FALSE(want.trimmed().isEmpty());
+    EXPECT_EQ(Rows(byProgram).toStdString(), want.toStdString()) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramVariablesRun,

@@ -4,7 +4,9 @@
 #include "editoraids/editor/SqlEditorAccessible.h"
 #include "editoraids/editor/SqlEditorLexer.h"
 #include "editoraids/highlighter/SynKvSQLSyn.h"
+#include "foundation/strings/TextFiles.h"
 #include "platform/KeptBytesUtf8.h"
+#include "support/KeptByteBoundaries.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -688,6 +691,58 @@ TEST(SqlEditor, IncrementalStylingMatchesAFreshScan)
                 FAIL() << "round " << round << ", line " << l + 1 << ": "
                        << e.LineText(int(l) + 1).toStdString();
             }
+        }
+    }
+}
+
+// Scintilla takes U+FFFF and U+10FFFF (non-characters) for stray bytes: the caret's column
+// still counts each character's units, the keys move over and delete every character whole,
+// and the file saved holds each character's UTF-8 whole.
+TEST(SqlEditor, KeysEditACharacterWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.sql"));
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        SCOPED_TRACE(b.Name);
+        const QString c = b.Text;
+        {
+            SqlEditor e;
+            e.SetText(u'a' + c + u'b');
+            QTest::keyClick(&e, Qt::Key_End);
+            EXPECT_EQ(e.CaretXY(), (TBufferCoord{int(c.size()) + 3, 1}));
+            e.SetCaretXY({int(c.size()) + 2, 1});
+            QTest::keyClick(&e, Qt::Key_Backspace);
+            EXPECT_EQ(e.Text(), QStringLiteral("ab"));
+        }
+        const struct
+        {
+            const char *Keys;
+            std::vector<int> Typed;
+            QString Result;
+        } edits[] = {
+            {"Backspace", {Qt::Key_End, Qt::Key_Left, Qt::Key_Backspace}, QStringLiteral("ab")},
+            {"Delete", {Qt::Key_Home, Qt::Key_Right, Qt::Key_Delete}, QStringLiteral("ab")},
+            {"Left",
+             {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_X},
+             QStringLiteral("ax") + c + u'b'},
+            {"Right",
+             {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_X},
+             u'a' + c + QStringLiteral("xb")},
+            {"Backspace twice",
+             {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace},
+             QStringLiteral("a")},
+        };
+        for (const auto &edit : edits) {
+            SCOPED_TRACE(edit.Keys);
+            SqlEditor e;
+            e.SetText(u'a' + c + u'b');
+            for (const int key : edit.Typed)
+                QTest::keyClick(&e, Qt::Key(key));
+            EXPECT_EQ(e.Text(), edit.Result);
+            SaveTextFile(e.Text(), path, TEncoding::UTF8WithoutBOM());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().toHex(' '), KeptBytesUtf8::Encode(edit.Result).toHex(' '));
         }
     }
 }

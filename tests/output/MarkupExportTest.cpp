@@ -6,6 +6,7 @@
 #include "output/export/XMLExport.h"
 #include "platform/Exception.h"
 #include "platform/KeptBytesUtf8.h"
+#include "support/KeptByteBoundaries.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -316,6 +317,24 @@ TEST(InsertStmtExportTest, NullKeywordFollowsTheOptionsAndNumbersKeepThePoint)
             << c.nullWord.toStdString();
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// In a UTF-8 file, a character past U+FFFF is text in the Firebird script, whatever its low
+// half: only a real stray byte (a NONE column's) is written as the hex of its octets.
+TEST(InsertStmtExportTest, FirebirdTextPastTheBmpStaysText)
+{
+    QList<QVariantList> rows;
+    QByteArray want;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        rows << QVariantList{u'a' + b.Text + u'b'};
+        want += "insert into t (s) values (" +
+                (b.KeptByte ? QByteArray("x'61FF62'") : "'a" + b.Text.toUtf8() + "b'") + ");\r\n";
+    }
+    FakeExportGrid grid({"s"}, rows);
+    grid.Types = {idtString};
+    const QString written =
+        RunInsert(grid, [](TInsertStmtExport &e) { e.LiteralStyle = TSqlLiteralStyle::Firebird; });
+    EXPECT_EQ(KeptBytesUtf8::Encode(written).toStdString(), want.toStdString());
 }
 
 // In the ANSI code page, a text written as the hex of its bytes (a Firebird NONE column's bytes

@@ -2,6 +2,11 @@
 // stands (the encoder looks at plain ASCII several units at a time), and a well-formed
 // character whose low half looks like a kept byte stays that character.
 #include "platform/KeptBytesUtf8.h"
+#include "platform/db/DbCharset.h"
+#include "platform/db/mysql/MysqlTypes.h"
+#include "platform/files/FileNames.h"
+
+#include "support/KeptByteBoundaries.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,27 @@ TEST(KeptBytesUtf8Test, BytesGoOutAsTheyCameAtEveryPosition)
     }
     EXPECT_EQ(KeptBytesUtf8::Encode(QStringLiteral("abcdefgh") + QChar(0xDC80)),
               QByteArray("abcdefgh\x80"));
+}
+
+// Only a real stray byte is one: a character whose low half lies among the kept-byte units
+// goes out as its UTF-8, is a name the settings can hold and a plain MariaDB literal.
+TEST(KeptBytesUtf8Test, AHalfOfACharacterIsNoKeptByte)
+{
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        SCOPED_TRACE(b.Name);
+        const QString text = u'a' + b.Text + u'b';
+        const QByteArray bytes = b.KeptByte ? QByteArray("a") + '\xFF' + 'b' : text.toUtf8();
+        EXPECT_EQ(KeptBytesUtf8::HoldsKeptBytes(text), b.KeptByte);
+        EXPECT_EQ(KeptBytesUtf8::IsKeptByteAt(text, text.size() - 2), b.KeptByte);
+        EXPECT_EQ(KeptBytesUtf8::Encode(text).toHex(' '), bytes.toHex(' '));
+        EXPECT_EQ(KeptBytesUtf8::Decode(bytes), text);
+        EXPECT_EQ(TDbCharset::FromMysql("utf8mb4").Encode(text).toHex(' '), bytes.toHex(' '));
+        EXPECT_EQ(FileNames::HoldsStrayBytes(QStringLiteral("/w/") + text + QStringLiteral(".sql")),
+                  b.KeptByte);
+        EXPECT_EQ(
+            MysqlTypes::TextLiteral(text, TDbCharset::FromMysql("utf8mb4")).toHex(' '),
+            (b.KeptByte ? "_binary X'" + bytes.toHex() + '\'' : '\'' + bytes + '\'').toHex(' '));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/TabServerTest.h"
 
 #include "../support/DesktopZone.h"
+#include "../support/KeptByteBoundaries.h"
 #include "../support/ServerClient.h"
 
 #include "output/export/ExportTypes.h"
@@ -1036,6 +1037,51 @@ TEST_P(RecordEditDb, ATypedValueNeverLeavesItsLiteral)
                   QStringList{QString::fromLatin1(typed.toUtf8().toHex().toUpper())});
         EXPECT_EQ(SameAsReference(QStringLiteral("f")), (QList<int>{1, 2, 3}));
     }
+}
+
+// A character past U+FFFF pasted into a latin1 cell is refused by the server as the client's
+// literal is (error 1366), whatever its low half: it is never sent as bytes the column would
+// store as other characters. A character latin1 holds is stored.
+TEST_P(RecordEditDb, ACharacterALatin1CellCannotHoldIsRefused)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "a column's own character set is MariaDB's";
+    const QString latin = DbTest::UniqueName("tvm_rl1");
+    drops << DbTest::DropTable(kind, latin);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, "
+                                       "s varchar(20) character set latin1)")
+                            .arg(latin));
+    QStringList typed;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries())
+        if (!b.KeptByte)
+            typed << b.Text;
+    typed << QStringLiteral("\u00e9");
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        DbTest::Ddl(Conn(),
+                    QStringLiteral("insert into %1 values (%2, 'x')").arg(latin).arg(i + 1));
+    RunForEdit(QStringLiteral("select id, s from %1 order by id").arg(latin));
+    ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        SCOPED_TRACE(typed[i].toStdString());
+        // Pasted into the cell's editor between two typed letters.
+        TypeInto(2, int(i) + 1, QStringLiteral("a"));
+        QApplication::clipboard()->setText(typed[i]);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        Type(QStringLiteral("b"));
+        const qsizetype told = dialogs.MessageTexts().size();
+        Key(Qt::Key_Down);
+        const bool held = i + 1 == typed.size();
+        EXPECT_EQ(G().RowEditing(), !held) << Pane().toStdString();
+        if (!held)
+            EXPECT_TRUE(dialogs.MessageTexts().mid(told).join(u'\n').contains(
+                QLatin1String("Incorrect string value")))
+                << dialogs.MessageTexts().mid(told).join(u'\n').toStdString();
+        for (int k = 0; k < 2 && G().RowEditing(); ++k)
+            Key(Qt::Key_Escape);
+    }
+    QStringList want(typed.size() - 1, QStringLiteral("78"));
+    want << QStringLiteral("61E962");
+    EXPECT_EQ(Client(QStringLiteral("select hex(s) from %1 order by id").arg(latin)), want);
 }
 
 // The grid's Copy All, pasted on the insert row of an empty twin table, gives every row back

@@ -4,6 +4,7 @@
 #include "querytab/tabform/ElidedLabel.h"
 
 #include "../support/FullDisk.h"
+#include "../support/KeptByteBoundaries.h"
 #include "../support/ServerClient.h"
 #include "support/FakeTabInfo.h"
 #include "support/HostedTab.h"
@@ -27,9 +28,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -500,6 +502,32 @@ TEST_F(TabFormTest, SaveFileAsOffersUtf8ForWideText)
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_EQ(tab->FileInfo.Filename, path);
     EXPECT_EQ(tab->FileInfo.Encoding, TEncoding::UTF8WithoutBOM());
+}
+
+// Save As UTF-16 writes every character, past U+FFFF too, as its two units; only a real
+// stray byte, which UTF-16 cannot hold, is asked about (and saved as UTF-8 when the user says
+// so).
+TEST_F(TabFormTest, SaveFileAsUtf16WritesEveryCharacter)
+{
+    QTemporaryDir dir;
+    int n = 0;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        SCOPED_TRACE(b.Name);
+        const QString path = dir.filePath(QStringLiteral("u%1.sql").arg(++n));
+        const QString text = QStringLiteral("select 'a") + b.Text + QStringLiteral("b'");
+        tab->ScriptText->SetText(text);
+        tab->FileInfo.Clear();
+        const qsizetype asked = dialogs.Messages().size();
+        dialogs.AnswerFile(path, 3); // "UTF-16LE"
+        if (b.KeptByte)
+            dialogs.AnswerMessage(mrYes); // "Save as UTF-8"
+        ASSERT_EQ(tab->SaveFile(), 1);
+        EXPECT_EQ(dialogs.Messages().size() - asked, b.KeptByte ? 1 : 0);
+        const QByteArray want =
+            b.KeptByte ? QByteArray("select 'a") + '\xFF' + "b'"
+                       : QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE)(text);
+        EXPECT_EQ(ReadAll(path).toHex(' ').toStdString(), want.toHex(' ').toStdString());
+    }
 }
 
 TEST_F(TabFormTest, SaveFileFailureRaisesAndKeepsTheEdit)

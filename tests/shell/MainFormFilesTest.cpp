@@ -2,6 +2,7 @@
 // dialogs: opening several files, the tab-character question, drops, saving a new tab,
 // workspaces both ways, the recent lists, options applied, the theme and the toolbars.
 #include "shell/mainwindow/MainForm.h"
+#include "support/KeptByteBoundaries.h"
 #include "support/SharedAccessList.h"
 
 #include "connections/connmanager/ZConnManager.h"
@@ -13,6 +14,7 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/KeptBytesUtf8.h"
+#include "platform/files/FileNames.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 #include "shell/actions/MainActionList.h"
@@ -615,6 +617,29 @@ TEST_F(MainFormFilesTest, RecentFilesAndWorkspaces)
     form->CloseAllTabs();
     menu->actions().first()->trigger();
     EXPECT_EQ(form->TabCount(), 1);
+}
+
+// A file whose name holds a character past U+FFFF is a recent file like any other, kept in the
+// settings by its name; only a name with a real stray byte, which the settings' text cannot
+// give back, is left off.
+TEST_F(MainFormFilesTest, RecentFilesKeepNamesWithCharactersPastTheBmp)
+{
+    SetOpt("MaxMRUFiles", "4");
+    MakeForm();
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        SCOPED_TRACE(b.Name);
+        const QString path = dir.filePath(u'r' + b.Text + QStringLiteral(".sql"));
+        const int fd = FileNames::OpenDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "select 1;", 9), 9);
+        ::close(fd);
+        dialogs.AnswerFile(Chosen({path}));
+        form->FileOpenClick();
+        EXPECT_EQ(Text(form->TabCount() - 1), "select 1;");
+        EXPECT_EQ(RecentFilesHandler().MenuNames().value(0) == path, !b.KeptByte);
+        EXPECT_EQ(GetAppManager().ReadString("MRUFiles", "Filelist", "").split(u',').contains(path),
+                  !b.KeptByte);
+    }
 }
 
 // Options applied after the options dialog act on what the dialog changed only.

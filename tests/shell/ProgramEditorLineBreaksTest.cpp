@@ -59,6 +59,10 @@ const QByteArray kFourLaidOut("insert into t\nvalues\n  (1, 'a');\n\nupdate t\ns
                               "  a = 1;\n\ndelete from t\nwhere\n  a = 3;\n\nselect\n  a, b\n"
                               "from t\nwhere\n  a = 1;\n");
 
+// U+10FFFF and U+FFFF, which Scintilla takes for stray bytes, between two letters.
+const QByteArray kLastCharacter("a\xF4\x8F\xBF\xBFz\n");
+const QByteArray kBmpEnd("a\xEF\xBF\xBFz\n");
+
 // COPY data whose lines read like SQL, then a statement.
 const QByteArray kCopy("create table c(a text, b text);\ncopy c (a, b) from stdin;\n"
                        "select\tx  y\nupdate\tp\t\tq\n\\.\nselect a, b from c;\n");
@@ -130,6 +134,9 @@ const EditCase kCases[] = {
      QByteArray("create table c(a text, b text);\ncopy c (a, b) from stdin;\nselect\tx  y\n"
                 "update\tp\t\tq\n\\.\nselect\n  a, b\nfrom c;\n"),
      kCopy},
+    // A character is stepped over and deleted whole, whatever Scintilla takes it for.
+    {"backspace-10ffff", "ctrl+Home Right Right BackSpace", 1, QByteArray("az\n"), kLastCharacter},
+    {"delete-ffff", "ctrl+Home Right Delete", 1, QByteArray("az\n"), kBmpEnd},
 };
 
 // For each case: the keys, then Ctrl+S; Undo and Ctrl+S; Redo and Ctrl+S; Undo again, so the

@@ -68,11 +68,15 @@ TEditorPositionMap::Position TEditorPositionMap::ToPosition(TBufferCoord coord) 
         return {lineEnd(line - 1), long(units - length)};
     if (units == 0)
         return {start, 0};
-    const long pos =
-        m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start, long(units));
+    // Counted here: Scintilla counts U+FFFF, U+10FFFF and the other non-characters byte by
+    // byte.
+    const long pos = walkUnits(line - 1, start, units);
     if (pos >= start && pos <= lineEnd(line - 1))
         return {pos, 0};
     // The target lies inside a surrogate pair: snap back to the pair's start.
+    const long before = walkUnits(line - 1, start, units - 1);
+    if (before >= start)
+        return {before, 0};
     return {m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start,
                                  long(units - 1)),
             0};
@@ -82,8 +86,7 @@ TBufferCoord TEditorPositionMap::ToCoord(long pos, long virtualSpace) const
 {
     const long line0 = m_sci->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)pos);
     const long start = lineStart(int(line0));
-    const long units = m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)start, pos);
-    return {int(units + 1 + virtualSpace), int(line0 + 1)};
+    return {int(countUnits(start, pos) + 1 + virtualSpace), int(line0 + 1)};
 }
 
 TBufferCoord TEditorPositionMap::ClampToText(TBufferCoord coord) const
@@ -155,16 +158,43 @@ long TEditorPositionMap::walkUnits(int line0, long start, long units) const
             --units;
             continue;
         }
-        // Well-formed UTF-8 is counted as Scintilla counts it; a stray byte, or an offset
-        // inside a surrogate pair, is left to Scintilla.
-        const int length = KeptBytesUtf8::SequenceLength(bytes + i, n - i);
+        // A character of four bytes is two units, any other one; a stray byte is one unit.
+        // An offset inside a surrogate pair is left to the caller.
+        const int length = std::max(KeptBytesUtf8::SequenceLength(bytes + i, n - i), 1);
         const int width = length == 4 ? 2 : 1;
-        if (length == 0 || width > units)
+        if (width > units)
             return -1;
         i += length;
         units -= width;
     }
     return units == 0 ? start + i : -1;
+}
+
+long TEditorPositionMap::countUnits(long start, long pos) const
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(
+        m_sci->SendScintilla(Sci::SCI_GETRANGEPOINTER, (unsigned long)start, pos - start));
+    if (!bytes)
+        return m_sci->SendScintilla(Sci::SCI_COUNTCODEUNITS, (unsigned long)start, pos);
+    const qsizetype n = pos - start;
+    long units = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) { // eight ASCII bytes at a time
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                units += 8;
+                continue;
+            }
+        }
+        // A character cut by pos counts its bytes, as Scintilla counts a caret inside it.
+        const int length = std::max(KeptBytesUtf8::SequenceLength(bytes + i, n - i), 1);
+        i += length;
+        units += length == 4 ? 2 : 1;
+    }
+    return units;
 }
 
 void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets)
@@ -175,7 +205,7 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
     for (qsizetype i = 0; i < n; ++i) {
         offsets[size_t(i)] = total;
         const char16_t c = text[i].unicode();
-        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c)) {
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByteAt(text, i)) {
             ++total;
         } else if (c < 0x800) {
             total += 2;
@@ -193,17 +223,16 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
 int TEditorPositionMap::Utf8Length(QStringView text)
 {
     int total = 0;
-    const QChar *begin = text.data();
-    const QChar *end = begin + text.size();
-    for (const QChar *p = begin; p < end; ++p) {
-        const char16_t c = p->unicode();
-        if (c < 0x80 || KeptBytesUtf8::IsKeptByte(c))
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || KeptBytesUtf8::IsKeptByteAt(text, i))
             ++total;
         else if (c < 0x800)
             total += 2;
-        else if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             total += 4;
-            ++p;
+            ++i;
         } else
             total += 3;
     }

@@ -58,8 +58,10 @@ private:
     long lineEnd(int line0) const;
     long lineIndex(int line0) const; // UTF-16 offset of a line's start in the whole text
     // The byte position `units` UTF-16 units past a line's start, counted over its bytes; -1
-    // where Scintilla must decide (a stray byte, an offset inside a surrogate pair).
+    // for an offset inside a surrogate pair or past the line.
     long walkUnits(int line0, long start, long units) const;
+    // UTF-16 units of the bytes from start to pos on one line.
+    long countUnits(long start, long pos) const;
 
     QsciScintillaBase *m_sci;
 };

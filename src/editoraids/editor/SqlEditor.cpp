@@ -1143,6 +1143,41 @@ void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
     QsciScintilla::contextMenuEvent(event);
 }
 
+// Scintilla takes the non-characters U+FFFE, U+FFFF, U+1FFFE .. U+10FFFF for stray bytes and
+// would step over or delete one byte of them, leaving the rest of the character as bytes that
+// are no text: a character is moved over and deleted whole. False where Scintilla's own step
+// is the same (or there is a selection, which the command acts on instead).
+bool SqlEditor::stepOverWholeCharacter(TEditorCommand command)
+{
+    if (send(SCI_GETSELECTIONS) != 1 || !send(SCI_GETSELECTIONEMPTY))
+        return false;
+    const long pos = send(SCI_GETCURRENTPOS);
+    const bool back = command == ecLeft || command == ecDeleteLastChar;
+    long from = pos, to = pos;
+    if (back) {
+        from = std::max(0L, pos - 4);
+        const auto *bytes =
+            reinterpret_cast<const unsigned char *>(send(SCI_GETRANGEPOINTER, from, pos - from));
+        from = pos - KeptBytesUtf8::SequenceLengthBefore(bytes, pos - from);
+        if (from >= pos - 1 || send(SCI_POSITIONBEFORE, pos) == from)
+            return false;
+    } else {
+        to = std::min(send(SCI_GETLENGTH), pos + 4);
+        const auto *bytes =
+            reinterpret_cast<const unsigned char *>(send(SCI_GETRANGEPOINTER, pos, to - pos));
+        to = pos + (to > pos ? KeptBytesUtf8::SequenceLength(bytes, to - pos) : 0);
+        if (to <= pos + 1 || send(SCI_POSITIONAFTER, pos) == to)
+            return false;
+    }
+    if (command == ecLeft || command == ecRight) {
+        send(SCI_GOTOPOS, back ? from : to);
+        send(SCI_CHOOSECARETX);
+    } else {
+        send(SCI_DELETERANGE, from, to - from);
+    }
+    return true;
+}
+
 void SqlEditor::pageTopBottom(bool bottom, bool extend)
 {
     const int top = TopLine();
@@ -1201,10 +1236,12 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
     case ecNone:
         return;
     case ecLeft:
-        send(SCI_CHARLEFT);
+        if (!stepOverWholeCharacter(command))
+            send(SCI_CHARLEFT);
         break;
     case ecRight:
-        send(SCI_CHARRIGHT);
+        if (!stepOverWholeCharacter(command))
+            send(SCI_CHARRIGHT);
         break;
     case ecUp:
         send(SCI_LINEUP);
@@ -1303,10 +1340,12 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
         paste();
         break;
     case ecDeleteChar:
-        send(SCI_CLEAR);
+        if (!stepOverWholeCharacter(command))
+            send(SCI_CLEAR);
         break;
     case ecDeleteLastChar:
-        send(SCI_DELETEBACK);
+        if (!stepOverWholeCharacter(command))
+            send(SCI_DELETEBACK);
         break;
     case ecDeleteLastWord:
         send(SCI_DELWORDLEFT);

@@ -290,6 +290,7 @@ private:
     void applySelectionForeground();
     void updateLineNumberWidth();
     void pageTopBottom(bool bottom, bool extend);
+    bool stepOverWholeCharacter(TEditorCommand command);
     void caseCommand(TEditorCommand command);
     void blockIndent(bool indent);
     void toggleBookMark(int number);

@@ -88,6 +88,19 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
     return bytes;
 }
 
+// Index of the first surrogate that is not one half of a pair, -1 when there is none.
+qsizetype firstUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 void SaveTextFile(const QString &Text, const QString &FileName, const TEncoding &Encoding)
@@ -156,6 +169,19 @@ QString LoadScriptText(const QString &FileName, TEncoding &Encoding)
                                  "encoding the program reads whole (UTF-8, ANSI, or UTF-16 with a "
                                  "byte-order mark).")
                       .arg(line));
+    }
+    // In UTF-16 half a character can stand alone; it has no UTF-8, so the editor and every
+    // server would be given something else in its place (a "?" SQLite reads as a parameter).
+    if (Encoding.IsUTF16()) {
+        const qsizetype lone = firstUnpairedSurrogate(text);
+        if (lone >= 0) {
+            const qsizetype line = QStringView(text).left(lone).count(u'\n') + 1;
+            raiseOpen(FileName,
+                      QStringLiteral("Line %1 holds U+%2, half of a character without its other "
+                                     "half: the file is not UTF-16 text the program can read.")
+                          .arg(line)
+                          .arg(QString::number(text[lone].unicode(), 16).toUpper()));
+        }
     }
     return text;
 }

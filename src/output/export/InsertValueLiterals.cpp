@@ -120,8 +120,7 @@ QString Text(const QString &Value, TSqlLiteralStyle Style)
     case TSqlLiteralStyle::Firebird:
         // Bytes a NONE column holds that are no UTF-8: as those bytes, which a NONE column
         // takes as they are in any connection character set.
-        if (std::any_of(Value.begin(), Value.end(),
-                        [](QChar c) { return KeptBytesUtf8::IsKeptByte(c.unicode()); }))
+        if (KeptBytesUtf8::HoldsKeptBytes(Value))
             return QStringLiteral("x'%1'").arg(
                 QString::fromLatin1(KeptBytesUtf8::Encode(Value).toHex().toUpper()));
         // A text with such characters as the bytes of its UTF-8: one flat literal, which the

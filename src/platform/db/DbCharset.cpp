@@ -300,12 +300,9 @@ EDbError noPlaceFor(QStringView one, const QByteArray &set)
 
 QByteArray TDbCharset::QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const
 {
-    bool kept = false;
-    for (const QChar c : text) {
-        if (c.isNull())
-            return {};
-        kept = kept || KeptBytesUtf8::IsKeptByte(c.unicode());
-    }
+    if (text.contains(QChar(0)))
+        return {};
+    const bool kept = KeptBytesUtf8::HoldsKeptBytes(text);
     QByteArray bytes;
     try {
         bytes = Encode(text);
@@ -372,7 +369,7 @@ QByteArray TDbCharset::Encode(QStringView text) const
             m_corrections ? m_corrections->Encoded(
                                 pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : c)
                           : nullptr;
-        if (!pair && KeptBytesUtf8::IsKeptByte(c)) {
+        if (KeptBytesUtf8::IsKeptByteAt(text, i)) {
             run(text.sliced(start, i - start));
             out += char(c - 0xDC00);
         } else if (corrected) {

@@ -24,10 +24,7 @@ QString FromNative(QByteArrayView nativeName)
 
 bool HoldsStrayBytes(const QString &fileName)
 {
-    for (const QChar c : fileName)
-        if (KeptBytesUtf8::IsKeptByte(c.unicode()))
-            return true;
-    return false;
+    return KeptBytesUtf8::HoldsKeptBytes(fileName);
 }
 
 int OpenDescriptor(const QString &fileName, int flags, unsigned mode)

@@ -78,9 +78,9 @@ QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
     // Text read as characters goes out converted character by character: only bytes held as
     // they are (an ANSI file's, a UTF-8 file's stray ones) are read by the declared set.
     const bool ansi = FileEncoding.kind() == TEncoding::Kind::Ansi;
-    const bool bytes = std::any_of(Text.begin(), Text.end(), [ansi](QChar c) {
-        return ansi ? c.unicode() >= 0x80 : KeptBytesUtf8::IsKeptByte(c.unicode());
-    });
+    const bool bytes =
+        ansi ? std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; })
+             : KeptBytesUtf8::HoldsKeptBytes(Text);
     if (!bytes)
         return {};
     TDbCharset set = TDbCharset::FromMysql(name.toLatin1());

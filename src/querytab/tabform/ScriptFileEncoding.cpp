@@ -19,10 +19,8 @@ TSaveRisk SaveRisk(const TEncoding &Encoding, const QString &Text)
         if (KeptBytesUtf8::HoldsMultiByteSequence(Encoding.GetBytes(Text)))
             return TSaveRisk::ReadsBackAsUtf8;
     }
-    if (Encoding.IsUTF16())
-        for (const QChar c : Text)
-            if (KeptBytesUtf8::IsKeptByte(c.unicode()))
-                return TSaveRisk::StrayBytesInUtf16;
+    if (Encoding.IsUTF16() && KeptBytesUtf8::HoldsKeptBytes(Text))
+        return TSaveRisk::StrayBytesInUtf16;
     return TSaveRisk::None;
 }
 

@@ -389,9 +389,7 @@ QByteArray TextLiteral(const QString &text, const TDbCharset &session,
                                : QByteArray();
         !plain.isEmpty())
         return plain;
-    const bool keptBytes = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return KeptBytesUtf8::IsKeptByte(c.unicode());
-    });
+    const bool keptBytes = KeptBytesUtf8::HoldsKeptBytes(text);
     // UTF-8 with its own introducer reads the same whatever character set the session speaks.
     if (!keptBytes)
         return "_utf8mb4 X'" + text.toUtf8().toHex() + '\'';

@@ -579,11 +579,13 @@ bool TOdbcSession::SqliteBindCopy(void *Stmt, int Index, SQLSMALLINT CType,
         return Buffer.size() == sizeof(double) &&
                m_sqliteBindDouble(Stmt, Index, FromBuffer<double>(Buffer)) == kOk;
     case SQL_C_WCHAR: {
-        const QByteArray utf8 =
-            QString(reinterpret_cast<const QChar *>(Buffer.constData()), Buffer.size() / 2)
-                .toUtf8();
+        const QByteArray utf8 = KeptBytesUtf8::Encode(
+            QStringView(reinterpret_cast<const QChar *>(Buffer.constData()), Buffer.size() / 2));
         return m_sqliteBindText(Stmt, Index, utf8.constData(), int(utf8.size()), transient) == kOk;
     }
+    case SQL_C_CHAR:
+        return m_sqliteBindText(Stmt, Index, Buffer.constData(), int(Buffer.size()), transient) ==
+               kOk;
     case SQL_C_BINARY:
         return m_sqliteBindBlob(Stmt, Index, Buffer.constData(), int(Buffer.size()), transient) ==
                kOk;
@@ -1097,9 +1099,17 @@ void Bind(TOdbcSession &s, TOdbcCursor &c, SQLUSMALLINT i, const TDbBoundValue &
                                           "data instead.")
                                .arg(i),
                            QStringLiteral("22000"));
+        stype = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        if (s.IsSqlite()) {
+            // As the statement's own text goes: the driver would write a kept byte's lone unit
+            // as three bytes of UTF-8, where it stands for the one byte the file held.
+            buf = KeptBytesUtf8::Encode(text);
+            ctype = SQL_C_CHAR;
+            size = SQLULEN(std::max<qsizetype>(buf.size(), 1));
+            break;
+        }
         buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         size = SQLULEN(std::max<qsizetype>(text.size(), 1));
-        stype = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         break;
     }
     }
