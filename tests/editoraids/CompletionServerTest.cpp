@@ -84,6 +84,26 @@ protected:
         }
         return fill;
     }
+    // Sets up Ctrl+Space on "select * from <typed>", the typed word selected, until no list
+    // is missing, each missing list waited for on the event loop.
+    TPopupFill SetupForcedOn(const QString &typed)
+    {
+        engine->EditorLineText = QStringLiteral("select * from ") + typed;
+        engine->EditorCharIndex = engine->EditorStopIndex =
+            int(engine->EditorLineText.size()) + 1;
+        engine->EditorStartIndex = engine->EditorCharIndex - int(typed.size());
+        TPopupFill fill = TPopupFill::Pending;
+        for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
+            const int before = arrivals;
+            engine->ContextTriggerChar = QChar();
+            fill = engine->Setup(typed, true);
+            QElapsedTimer t;
+            t.start();
+            while (fill == TPopupFill::Pending && arrivals == before && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return fill;
+    }
     int Columns(const QString &sql)
     {
         TDbQuery q(cm.ZConn());
@@ -203,20 +223,7 @@ TEST_P(CompletionServer, InsideAQuoteAndAfterSchemaTableDot)
     DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (w_col integer)").arg(table));
 
     const QString typed = Quoted(table).left(int(table.size()) - 1);
-    engine->EditorLineText = QStringLiteral("select * from ") + typed;
-    engine->EditorCharIndex = engine->EditorStopIndex = int(engine->EditorLineText.size()) + 1;
-    engine->EditorStartIndex = engine->EditorCharIndex - int(typed.size());
-    TPopupFill fill = TPopupFill::Pending;
-    for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
-        const int before = arrivals;
-        engine->ContextTriggerChar = QChar();
-        fill = engine->Setup(typed, true);
-        QElapsedTimer t;
-        t.start();
-        while (fill == TPopupFill::Pending && arrivals == before && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ASSERT_EQ(fill, TPopupFill::Show);
+    ASSERT_EQ(SetupForcedOn(typed), TPopupFill::Show);
     ASSERT_GE(engine->InitialRow(), 0);
     const QString entry = engine->MatchingItems().at(engine->InitialRow());
     EXPECT_EQ(QString(entry).remove(u'"').remove(u'`').compare(table, Qt::CaseInsensitive), 0)
@@ -247,20 +254,7 @@ TEST_P(CompletionServer, AnUnquotedWordFindsANameShownQuoted)
     drops << DbTest::DropTable(kind, Quoted(table));
     DbTest::Ddl(*cm.ZConn(), QStringLiteral("CREATE TABLE %1 (w_col integer)").arg(Quoted(table)));
 
-    engine->EditorLineText = QStringLiteral("select * from ") + word;
-    engine->EditorCharIndex = engine->EditorStopIndex = int(engine->EditorLineText.size()) + 1;
-    engine->EditorStartIndex = engine->EditorCharIndex - int(word.size());
-    TPopupFill fill = TPopupFill::Pending;
-    for (int i = 0; i < 6 && fill == TPopupFill::Pending; ++i) {
-        const int before = arrivals;
-        engine->ContextTriggerChar = QChar();
-        fill = engine->Setup(word, true);
-        QElapsedTimer t;
-        t.start();
-        while (fill == TPopupFill::Pending && arrivals == before && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ASSERT_EQ(fill, TPopupFill::Show);
+    ASSERT_EQ(SetupForcedOn(word), TPopupFill::Show);
     ASSERT_GE(engine->InitialRow(), 0);
     const QString entry = engine->MatchingItems().at(engine->InitialRow());
     EXPECT_EQ(entry.mid(1, table.size()).compare(table, Qt::CaseInsensitive), 0)

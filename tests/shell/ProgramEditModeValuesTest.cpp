@@ -298,13 +298,8 @@ TEST_P(ProgramEditModeValues, AnAuditedTableIsEditedAndAMovedRowUndone)
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_eaudit");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    if (!SaveLogin("tvm_eaudit"))
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
     const QString t = DbTest::UniqueName("tvm_eaud");
