@@ -11,7 +11,11 @@
 #     file (each row takes the server's clock as it is inserted); and 100 INSERTs each on a line
 #     of 80 KB (a comment pads it), the statements a caret once followed line by line;
 #  5. a 200 MB script from pg_dump through the real program: its peak memory and its memory
-#     while the statements run, beside psql -f's peak.
+#     while the statements run, beside psql -f's peak and the file's size;
+#  6. statements of 200 KB and of 1 MB through the real program: what a megabyte of statement
+#     text costs us beyond the server's time, beside what it costs psql, each found as the
+#     difference between a script of such statements and one of as many small ones (so that
+#     the program's start and the per-statement pacing drop out); the worse size is the figure.
 # Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional arguments: the row count of 3,
 # the row count of 5.
 set -euo pipefail
@@ -185,6 +189,55 @@ ours_mem_kb=$(tail -1 "$scratch/ours.time")
 ours_run_kb=$(awk '{ v[NR] = $1 } END { n = NR - int(NR / 2); for (i = 1; i <= n; i++) w[i] = v[NR - n + i]
     asort(w); print w[int((n + 1) / 2)] }' "$scratch/rss")
 psql -qX -c "drop table tvm_bench_mem"
+# 6. big statements: N statements of SIZE bytes (one multi-row INSERT each, the first row of
+#    each not ASCII) against N one-row INSERTs, best of three runs each.
+psql -qX -c "drop table if exists tvm_bench_stmt" -c "create table tvm_bench_stmt (id int, txt varchar(200), val numeric)"
+stmt_script() { # <size> <count> <file>
+    awk -v size="$1" -v n="$2" 'BEGIN {
+        pad = sprintf("%180s", ""); gsub(/ /, "z", pad); id = 0
+        for (s = 0; s < n; s++) {
+            line = "insert into tvm_bench_stmt (id, txt, val) values "; first = 1
+            while (length(line) < size) {
+                id++
+                line = line (first ? "" : ", ") "(" id ", '"'"'" (first ? "röw " : "row ") id " " pad "'"'"', " id ".5)"; first = 0
+            }
+            print line ";"
+        }
+    }' >"$3"
+    awk -v n="$2" 'BEGIN { for (s = 1; s <= n; s++) printf "insert into tvm_bench_stmt (id, txt, val) values (%d, '"'"'röw'"'"', 1);\n", s }' >"$3.small"
+}
+best_run() { # <runs> <command...>: the fastest wall time, the table emptied before each run
+    local n=$1 best=999999999 t i
+    shift
+    for ((i = 0; i < n; i++)); do
+        psql -qX -c "truncate tvm_bench_stmt"
+        t=$(time_ms "$@")
+        ((t < best)) && best=$t
+    done
+    echo "$best"
+}
+# stmt_cost <size> <count>: sets stmt_ours and stmt_psql, ms per MB beyond the small statements.
+stmt_cost() {
+    local f="$scratch/stmt$1.sql" bytes ours_b ours_s psql_b psql_s
+    stmt_script "$1" "$2" "$f"
+    bytes=$(stat -c %s "$f")
+    psql_b=$(best_run 3 psql -qX -v ON_ERROR_STOP=1 -f "$f")
+    psql_s=$(best_run 3 psql -qX -v ON_ERROR_STOP=1 -f "$f.small")
+    ours_b=$(best_run 3 program -u:bench "-a:$f" -x)
+    [[ $(psql -qXAt -c "select count(distinct id) from tvm_bench_stmt") -gt $2 ]] || {
+        echo "ours, statements of $1 bytes: rows missing" >&2; cat "$scratch/program.err" >&2; exit 1; }
+    ours_s=$(best_run 3 program -u:bench "-a:$f.small" -x)
+    stmt_ours=$(awk -v b="$ours_b" -v s="$ours_s" -v p="$psql_b" -v q="$psql_s" -v m="$bytes" \
+        'BEGIN { printf "%.1f", ((b - s) - (p - q)) / (m / 1e6) }')
+    stmt_psql=$(awk -v p="$psql_b" -v q="$psql_s" -v m="$bytes" 'BEGIN { printf "%.1f", (p - q) / (m / 1e6) }')
+}
+stmt_cost 200000 60
+stmt200_ours=$stmt_ours stmt200_psql=$stmt_psql
+stmt_cost 1000000 12
+stmt1m_ours=$stmt_ours stmt1m_psql=$stmt_psql
+psql -qX -c "drop table tvm_bench_stmt"
+stmt_worst=$(awk -v a="$stmt200_ours" -v b="$stmt1m_ours" 'BEGIN { print (a > b ? a : b) }')
+
 target_big=$((3 * psql_big + 15 * big_n))
 target_long=$((3 * psql_long + 15 * 9))
 target_padded=$((3 * psql_padded + 15 * 100 + 2000))
@@ -214,6 +267,10 @@ printf '  target: 3 x psql + 15 ms a statement + 2 s for the program start = %s 
 printf '%-34s %10s MB %10s MB\n' "$mem_mb MB pg_dump script, peak" "$((ours_mem_kb / 1024))" "$((psql_mem_kb / 1024))"
 printf '  while its statements run: ours %s MB (the file %s MB; the program alone about 60 MB)\n' \
     "$((ours_run_kb / 1024))" "$mem_mb"
+printf '  peak / file: %s (target < 2)\n' "$(awk -v a="$ours_mem_kb" -v m="$mem_mb" 'BEGIN { printf "%.2f", a / 1024 / m }')"
+printf '%-34s %10s ms %10s ms\n' "a MB of 200 KB statements" "$stmt200_ours" "$stmt200_psql"
+printf '%-34s %10s ms %10s ms\n' "a MB of 1 MB statements" "$stmt1m_ours" "$stmt1m_psql"
+printf '  ours: the cost beyond psql'"'"'s, which is the server'"'"'s time and psql'"'"'s own; worst %s ms a MB (target < 10)\n' "$stmt_worst"
 bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
 bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
 bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
@@ -225,3 +282,7 @@ bench_result "nine 1 MB INSERTs on one line, program vs psql -f" "$ours_long" "$
 bench_result "100 INSERTs on 80 KB lines, program vs psql -f" "$ours_padded" "$psql_padded" ms "<=$target_padded"
 bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs psql -f" "$((ours_mem_kb / 1024))" "$((psql_mem_kb / 1024))" MB none
 bench_result "$mem_mb MB pg_dump script, resident while its statements run" "$((ours_run_kb / 1024))" - MB none
+bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs the file" "$((ours_mem_kb / 1024))" "$mem_mb" MB "x<2"
+bench_result "a MB of 200 KB statements, cost beyond psql's (psql's own per MB)" "$stmt200_ours" "$stmt200_psql" ms "<10"
+bench_result "a MB of 1 MB statements, cost beyond psql's (psql's own per MB)" "$stmt1m_ours" "$stmt1m_psql" ms "<10"
+bench_result "statement text, worst cost a MB beyond psql's" "$stmt_worst" - ms "<10"

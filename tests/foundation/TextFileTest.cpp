@@ -101,6 +101,15 @@ TEST(TextFileLoad, MarkThenPassedEncodingThenContent)
         // its characters, also where the bytes would read as UTF-8; wherever it is declared.
         {"SET CHARACTER SET gbk;\n" + hex("e4b8ad"), TEncoding(),
          QString::fromUtf8("SET CHARACTER SET gbk;\nä¸") + QChar(0xAD), TEncoding::ANSI()},
+        // A file of ASCII alone declares its set all the same (it is read once, as Latin-1).
+        {"SET NAMES latin1;\nselect 1;\n", TEncoding(),
+         QStringLiteral("SET NAMES latin1;\nselect 1;\n"), TEncoding::ANSI()},
+        {"SET client_encoding = 'SJIS';\n", TEncoding(),
+         QStringLiteral("SET client_encoding = 'SJIS';\n"), TEncoding::ANSI()},
+        {"SET client_encoding = 'UTF8';\r\nselect 1", TEncoding(),
+         QStringLiteral("SET client_encoding = 'UTF8';\r\nselect 1"), UTF8WithoutBOMEncoding},
+        {"SET NAMES latin1;\n", UTF8WithoutBOMEncoding, QStringLiteral("SET NAMES latin1;\n"),
+         UTF8WithoutBOMEncoding},
     };
     for (const Case &c : cases) {
         writeAll(path, c.bytes);

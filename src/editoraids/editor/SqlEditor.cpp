@@ -179,8 +179,10 @@ void SqlEditor::setDocumentBytes(const QByteArray &bytes)
     send(SCI_CLEARALL);
     // A new text is as wide as its own lines.
     send(SCI_SETSCROLLWIDTH, 1);
-    // Room to type in: otherwise the first edits of a large text reallocate its buffers.
-    send(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 8 + 4096));
+    // Room to type in: otherwise the first edits of a large text reallocate its buffers. The
+    // text and its styles each get it, so a script of hundreds of megabytes gets a few.
+    const qsizetype room = std::min<qsizetype>(bytes.size() / 8, 4 << 20);
+    send(SCI_ALLOCATE, (unsigned long)(bytes.size() + room + 4096));
     send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
     if (readOnly)
         send(SCI_SETREADONLY, 1);

@@ -113,7 +113,9 @@ void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&tak
             } else if (c == u';') {
                 ++p;
                 lineStart = false;
-                take(std::move(out));
+                // The same vector for every statement: a dump's statements of a megabyte
+                // each would otherwise grow a new one token by token.
+                take(out);
                 out.clear();
             } else if (const QChar *q = SkipLiteralAt(begin, p, end, rules); q != p) {
                 const QStringView all(p, q);
@@ -143,7 +145,7 @@ void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&tak
         // An open literal or comment: the rest is one item, read in the set before it.
         add(TToken::Quoted, p, end, QStringView(p, end));
     }
-    take(std::move(out));
+    take(out);
 }
 
 // A set's name as the scan compares it: lower case, PostgreSQL's aliases by their server's
@@ -167,7 +169,7 @@ class TScan
 public:
     explicit TScan(const TSqlLiteralRules &rules) : FRules(rules) {}
 
-    void Statement(TStatement s)
+    void Statement(TStatement &s)
     {
         // START lines ("@file") hold no ";": they end where their line does.
         while (!s.empty() && s.front().LineFirst && s.front().Kind == TToken::Word &&
@@ -411,7 +413,7 @@ namespace {
 TCharacterSetChanges scanOf(QStringView text, const TSqlLiteralRules &rules)
 {
     TScan scan(rules);
-    readStatements(text, rules, [&scan](TStatement &&s) { scan.Statement(std::move(s)); });
+    readStatements(text, rules, [&scan](TStatement &s) { scan.Statement(s); });
     return scan.Result();
 }
 

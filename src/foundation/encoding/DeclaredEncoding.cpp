@@ -26,7 +26,12 @@ bool DeclaresCharacterSet(const QString &text, const TEncoding &readAs)
 
 TEncoding DeclaredEncoding(QByteArrayView bytes)
 {
-    const QString name = DeclaredCharacterSetName(bytes);
+    return DeclaredEncodingOfLatin1(QString::fromLatin1(bytes));
+}
+
+TEncoding DeclaredEncodingOfLatin1(const QString &latin1)
+{
+    const QString name = CharacterSetChangesOf(latin1).Name;
     if (name.isEmpty())
         return {};
     static const QStringList utf8 = {QStringLiteral("utf8"),      QStringLiteral("utf8mb3"),

@@ -1,5 +1,6 @@
 #include "TextFiles.h"
 
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
 #include "platform/files/FileErrors.h"
@@ -72,13 +73,18 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
     else if (limit >= 0) {
         // The file may grow while it is read: read on to its end, but never past the limit.
         // A read of limit + 1 bytes at once would allocate that much for every file.
-        bytes.reserve(qMin(file.size(), limit) + 1);
-        while (bytes.size() <= limit) {
-            const QByteArray part = file.read(qMin<qint64>(limit + 1 - bytes.size(), 1 << 20));
-            if (part.isEmpty())
+        // Read into the bytes kept, not through a copy of each part.
+        bytes.resize(qMin(file.size(), limit) + 1);
+        qsizetype done = 0;
+        while (done <= limit) {
+            if (done == bytes.size())
+                bytes.resize(qMin<qint64>(limit + 1, done + (1 << 20)));
+            const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
                 break;
-            bytes += part;
+            done += qsizetype(n);
         }
+        bytes.resize(done);
     } else
         bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -144,6 +150,16 @@ QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxByt
     TEncoding encoding = TEncoding::FromPreamble(bytes, &preambleLength);
     if (!encoding)
         encoding = passed;
+    if (!encoding && ReadDeclaration &&
+        TEncodingManager::TryDetectEncoding(bytes) == etUSASCII) {
+        // ASCII reads alike in each encoding the content test may choose (UTF-8 or ANSI): the
+        // Latin-1 text the declaration is read from is the file's text as well, so a script
+        // of hundreds of megabytes is converted once.
+        QString text = QString::fromLatin1(bytes);
+        encoding = DeclaredEncodingOfLatin1(text);
+        Encoding = encoding ? encoding : DetectBytesEncoding(bytes);
+        return text;
+    }
     if (!encoding)
         encoding = ReadDeclaration ? DetectContentEncoding(bytes) : DetectBytesEncoding(bytes);
 

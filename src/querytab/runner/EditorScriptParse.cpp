@@ -18,7 +18,13 @@ QString EditorScriptText(const SqlEditor &Editor)
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &Head,
                        const TEncoding &FileEncoding, const TStartFiles &Files)
 {
-    const QString text = EditorScriptText(Editor);
+    ParseEditorScript(Parser, Editor, EditorScriptText(Editor), Head, FileEncoding, Files);
+}
+
+void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &text,
+                       const QString &Head, const TEncoding &FileEncoding,
+                       const TStartFiles &Files)
+{
     std::vector<int> dataEnds = Files.TextEnds();
     const std::vector<TStartFiles::TTextPart> parts = Files.TextParts(int(text.size()));
     const bool keep = std::any_of(parts.begin(), parts.end(), [&](const auto &part) {

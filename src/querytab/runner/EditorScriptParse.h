@@ -21,3 +21,8 @@ QString EditorScriptText(const SqlEditor &Editor);
 // text stays as it is. A COPY's data in a file ends with that file.
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &Head,
                        const TEncoding &FileEncoding, const TStartFiles &Files = {});
+// The same with the editor's text as EditorScriptText gave it, read once by the caller: a
+// script of megabytes is not converted again.
+void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &Text,
+                       const QString &Head, const TEncoding &FileEncoding,
+                       const TStartFiles &Files = {});

@@ -8,9 +8,14 @@
 #include <algorithm>
 
 
+bool MayDeclareCharacterSet(const TEncoding &FileEncoding)
+{
+    return FileEncoding.kind() == TEncoding::Kind::Ansi;
+}
+
 TDbCharset DeclaredCharacterSet(const QString &Head, const TEncoding &FileEncoding)
 {
-    if (FileEncoding.kind() != TEncoding::Kind::Ansi)
+    if (!MayDeclareCharacterSet(FileEncoding))
         return {};
     const QByteArray name =
         CharacterSetChangesOf(ScriptTextAsBytes(Head, FileEncoding)).Name.toLatin1();

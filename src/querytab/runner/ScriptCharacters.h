@@ -24,6 +24,9 @@ bool ScriptKeepsCharactersWhole(const QString &Head, const TEncoding &FileEncodi
 // The declared set of a script (Head: its whole text) read by the ANSI guess whose characters
 // may end in an ASCII byte; one without such bytes when there is none. Reads the whole text.
 TDbCharset DeclaredCharacterSet(const QString &Head, const TEncoding &FileEncoding);
+// False where DeclaredCharacterSet finds no set whatever the text: a script not read byte by
+// byte. A caller need not fetch a long text then.
+bool MayDeclareCharacterSet(const TEncoding &FileEncoding);
 // The server's name of the set the session reads a statement's text in (SessionSet) when that
 // set groups Text's bytes otherwise than the script was cut (Cut: its DeclaredCharacterSet):
 // Text holds a character past ASCII, and either the session's set is one whose characters may

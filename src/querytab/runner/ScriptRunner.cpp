@@ -170,12 +170,15 @@ void TScriptRunner::StartScript()
         return;
     }
 
+    // The editor's text is converted once for the checks and the parse below: a script may
+    // be hundreds of megabytes.
+    QString text = EditorScriptText(editor);
     // A file whose text cannot be cut by the characters of the set it declares runs not at
     // all, as a file START reads.
     if (const QString refusal =
             C.Host.FileName().isEmpty()
                 ? QString()
-                : UnreadableDeclaredCharacters(C.Host.FileName(), editor.Text(),
+                : UnreadableDeclaredCharacters(C.Host.FileName(), text,
                                                C.Host.FileReadEncoding());
         !refusal.isEmpty()) {
         NoteRunFailure(refusal);
@@ -201,14 +204,16 @@ void TScriptRunner::StartScript()
             QElapsedTimer parseTime;
             parseTime.start();
             // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's
-            // body they are what the server keeps.
-            const QString head = editor.Text();
+            // body they are what the server keeps. The text declares its set whether or not
+            // the break the parser wants after its last line is there.
             if (S.ScriptRunType == rtSelection) {
                 C.Parser.SetScriptText(
-                    ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));
+                    ScriptByDeclaredCharacters(editor.SelText(), text, C.Host.FileEncoding()));
             } else {
-                ParseEditorScript(C.Parser, editor, head, C.Host.FileEncoding());
+                ParseEditorScript(C.Parser, editor, text, text, C.Host.FileEncoding());
             }
+            // The statements are read back from the editor as they run.
+            text = QString();
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);
@@ -668,6 +673,9 @@ TDbCharset TScriptRunner::DeclaredSetOf(const QString *FileHead,
     for (const TDeclaredSetOf &known : FDeclaredSets)
         if (known.Data == data && known.Size == size && known.Encoding == Encoding)
             return known.Set;
+    // The editor's text of a long script is converted only where it may declare a set.
+    if (!MayDeclareCharacterSet(Encoding))
+        return {};
     // The run's own text: the editor's until a START splices a file in, then the same text
     // kept aside.
     const TScriptRunState &S = C.State;
