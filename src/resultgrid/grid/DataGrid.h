@@ -201,6 +201,7 @@ protected:
     int EditLimit() override;
     TEditStyle EditStyleFor(int ACol, int ARow) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    void TopLeftChanged() override;
     void CountsChanged(int OldColCount, int OldRowCount) override;
     void NotifyColWidthsChanged() override;
     void NotifyRowHeightsChanged() override;
@@ -222,6 +223,12 @@ private:
     int TextW(const QString &Text) const;
     // The width a column's caption takes, with its sort box when the boxes show.
     int CaptionW(int ACol);
+    // The width the widest data cell of display column ACol takes in rows FirstRow..LastRow
+    // (at least Width).
+    int DataW(int ACol, int FirstRow, int LastRow, int Width);
+    // Widens the columns sized from their data to the widest value now in view, up to the
+    // width sizing allowed them.
+    void FitColumnsToView();
     void SetSpanSelection(GridIndexSet &Set, int From, int To);
     void DragTick();
     void UpdateHeaderHint(int X, int Y);
@@ -238,6 +245,7 @@ private:
     GridIndexSet FSelectedCols;
     GridIndexSet FSelectedRows;
     bool FIgnoreCellSelect = false;
+    bool FFittingToView = false;
     TDragState FDragState = dsNone;
     int FAnchorIndex = -1;
     int FLastDragIndex = -1;

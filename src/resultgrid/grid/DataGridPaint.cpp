@@ -254,15 +254,7 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
                 // Rows not measured may hold the other truth value.
                 if (col && col->IsBoolean() && col->DisplayFormatString.isEmpty())
                     w = std::max({w, TextW(QStringLiteral("True")), TextW(QStringLiteral("False"))});
-                for (int r = firstRow; r <= lastRow; ++r) {
-                    QString text = GetCellText(j, r, false);
-                    if (text.size() > MaxMeasuredChars) {
-                        w = std::max(w, 2 * clientW);
-                        continue;
-                    }
-                    MakeControlCharsVisible(text);
-                    w = std::max(w, TextW(text.isEmpty() ? NullText() : text));
-                }
+                w = DataW(j, firstRow, lastRow, w);
             } else {
                 w = std::max(w, maxW);
             }
@@ -277,9 +269,51 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
     int capOthers = capAll;
     if (sized > 1 && maxW < clientW - F)
         capOthers = std::max(maxW, (clientW - F) / 2);
+    const bool fitsData = !FModel.Transposed && AutoSizeType != astTitle;
     for (int j = firstCol; j <= lastCol && j < ColCount(); ++j) {
+        const int cap = j == lastCol ? capAll : capOthers;
         if (ColWidths(j) > capAll)
-            SetColWidths(j, j == lastCol ? capAll : capOthers);
+            SetColWidths(j, cap);
+        if (TColInfo *col = FModel.Transposed ? nullptr : GetColInfo(j, citDisplay))
+            col->FitToViewCap = fitsData ? std::max(cap, ColWidths(j)) : 0;
     }
     SetGridDisplayState(saved);
+}
+
+int TDataGrid::DataW(int ACol, int FirstRow, int LastRow, int Width)
+{
+    const int clientW = viewport()->width();
+    for (int r = FirstRow; r <= LastRow; ++r) {
+        QString text = GetCellText(ACol, r, false);
+        if (text.size() > MaxMeasuredChars) {
+            Width = std::max(Width, 2 * clientW);
+            continue;
+        }
+        MakeControlCharsVisible(text);
+        Width = std::max(Width, TextW(text.isEmpty() ? NullText() : text));
+    }
+    return Width;
+}
+
+void TDataGrid::FitColumnsToView()
+{
+    // Sizing measured only the rows then in view: a wider value further down (a longer
+    // number after Ctrl+End) would show cut. Only the rows and columns in view are read.
+    if (FFittingToView || FModel.Transposed || !OnGetCellData || FixedRows() >= RowCount())
+        return;
+    const int firstRow = TopRow();
+    int lastRow = std::min(TopRow() + VisibleRowCount() + 1, RowCount() - 1);
+    if (FModel.GridMode == gmEditInsert)
+        lastRow = std::min(lastRow, RowCount() - 2);
+    const int lastCol = std::min(LeftCol() + VisibleColCount() + 1, ColCount() - 1);
+    FFittingToView = true;
+    for (int j = LeftCol(); j <= lastCol; ++j) {
+        const TColInfo *col = GetColInfo(j, citDisplay);
+        if (!col || col->FitToViewCap <= ColWidths(j))
+            continue;
+        const int w = std::min(DataW(j, firstRow, lastRow, 0), col->FitToViewCap);
+        if (w > ColWidths(j))
+            SetColWidths(j, w);
+    }
+    FFittingToView = false;
 }
