@@ -48,6 +48,13 @@ TDbStorage StorageForFieldType(TFieldType type);
 class TDbRowStore
 {
 public:
+    // Frees a chunk: mapped ones (Mapped bytes) are unmapped, the others freed.
+    struct TChunkFree
+    {
+        size_t Mapped = 0;
+        void operator()(uint8_t *p) const noexcept;
+    };
+
     explicit TDbRowStore(QVector<TDbStorage> columns = {});
     ~TDbRowStore();
     TDbRowStore(const TDbRowStore &) = delete;
@@ -130,13 +137,6 @@ public:
     const std::vector<uint64_t> &Index() const { return m_index; }
 
     static QDate DateFromDays(int32_t days);
-    // Frees a chunk: mapped ones (Mapped bytes) are unmapped, the others freed.
-    struct TChunkFree
-    {
-        size_t Mapped = 0;
-        void operator()(uint8_t *p) const noexcept;
-    };
-
     static int32_t DaysFromDate(const QDate &d);
     static QDateTime DateTimeFromUsecs(int64_t usecs);
     static int64_t UsecsFromDateTime(const QDateTime &dt);

@@ -275,7 +275,8 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
         if (ColWidths(j) > capAll)
             SetColWidths(j, cap);
         if (TColInfo *col = FModel.Transposed ? nullptr : GetColInfo(j, citDisplay))
-            col->FitToViewCap = fitsData ? std::max(cap, ColWidths(j)) : 0;
+            col->FitToViewCap =
+                fitsData ? std::max(col->IsBlob() ? std::min(cap, 400) : cap, ColWidths(j)) : 0;
     }
     SetGridDisplayState(saved);
 }
