@@ -770,6 +770,8 @@ TEST(DataGridWidget, ColumnsSizedFromTheirDataWidenForWiderValuesComingIntoView)
         }
         g.requests = 0;
         g.Key(Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i) // the paint, then the widening after it
+            QApplication::processEvents();
         EXPECT_EQ(g.Row(), rows);
         if (userSized)
             EXPECT_EQ(g.ColWidths(1), given);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKVSimpleDataSet;
 class QLabel;
@@ -201,7 +202,6 @@ protected:
     int EditLimit() override;
     TEditStyle EditStyleFor(int ACol, int ARow) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
-    void TopLeftChanged() override;
     void CountsChanged(int OldColCount, int OldRowCount) override;
     void NotifyColWidthsChanged() override;
     void NotifyRowHeightsChanged() override;
@@ -226,8 +226,11 @@ private:
     // The width the widest data cell of display column ACol takes in rows FirstRow..LastRow
     // (at least Width).
     int DataW(int ACol, int FirstRow, int LastRow, int Width);
-    // Widens the columns sized from their data to the widest value now in view, up to the
-    // width sizing allowed them.
+    // A cell of display column ACol was painted cut: a column sized from its data is widened
+    // after the paint (FitColumnsToView).
+    void NoteCutCell(int ACol);
+    // Widens the noted columns to the widest value now in view, up to the width sizing
+    // allowed them.
     void FitColumnsToView();
     void SetSpanSelection(GridIndexSet &Set, int From, int To);
     void DragTick();
@@ -245,7 +248,7 @@ private:
     GridIndexSet FSelectedCols;
     GridIndexSet FSelectedRows;
     bool FIgnoreCellSelect = false;
-    bool FFittingToView = false;
+    std::vector<int> FColsToFit; // display columns painted with a cut cell
     TDragState FDragState = dsNone;
     int FAnchorIndex = -1;
     int FLastDragIndex = -1;

@@ -670,12 +670,6 @@ void TDataGrid::ReCalcProportionalScrollbars()
         apply(sbVertical, info.Vert, FixedRows(), TopRow(), RowCount(), viewport()->height());
 }
 
-void TDataGrid::TopLeftChanged()
-{
-    TCustomDrawGridEx::TopLeftChanged();
-    FitColumnsToView();
-}
-
 void TDataGrid::CountsChanged(int OldColCount, int OldRowCount)
 {
     TCustomDrawGridEx::CountsChanged(OldColCount, OldRowCount);

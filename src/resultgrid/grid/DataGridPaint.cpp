@@ -5,9 +5,13 @@
 #include "resultgrid/rangeselect/GridRangeRoutines.h"
 
 #include <QFontMetrics>
+#include <QMetaObject>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -164,8 +168,10 @@ void TDataGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState 
         text.truncate(MaxDrawnChars);
     MakeControlCharsVisible(text);
     p.setPen(fontColor);
-    FTextCache.Draw(p, R.adjusted(CellMarginHorz, 0, -CellMarginHorz, 0), text, flags,
-                    ARow > 0 && ShowCellEllipses);
+    const bool cut = FTextCache.Draw(p, R.adjusted(CellMarginHorz, 0, -CellMarginHorz, 0), text,
+                                     flags, ARow > 0 && ShowCellEllipses);
+    if (cut && ARow >= FixedRows() && ACol >= FixedCols())
+        NoteCutCell(ACol);
 }
 
 void TDataGrid::FitCaptionsBesideSortBoxes()
@@ -284,6 +290,7 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
 int TDataGrid::DataW(int ACol, int FirstRow, int LastRow, int Width)
 {
     const int clientW = viewport()->width();
+    const QFontMetrics fm(font());
     for (int r = FirstRow; r <= LastRow; ++r) {
         QString text = GetCellText(ACol, r, false);
         if (text.size() > MaxMeasuredChars) {
@@ -291,30 +298,42 @@ int TDataGrid::DataW(int ACol, int FirstRow, int LastRow, int Width)
             continue;
         }
         MakeControlCharsVisible(text);
-        Width = std::max(Width, TextW(text.isEmpty() ? NullText() : text));
+        Width = std::max(Width, fm.horizontalAdvance(text.isEmpty() ? NullText() : text) +
+                                    2 * CellMarginHorz);
     }
     return Width;
+}
+
+void TDataGrid::NoteCutCell(int ACol)
+{
+    const TColInfo *col = FModel.Transposed ? nullptr : GetColInfo(ACol, citDisplay);
+    if (!col || col->FitToViewCap <= ColWidths(ACol))
+        return;
+    if (std::find(FColsToFit.begin(), FColsToFit.end(), ACol) == FColsToFit.end())
+        FColsToFit.push_back(ACol);
+    // After the paint: widths change between frames, never while one is drawn.
+    if (FColsToFit.size() == 1)
+        QMetaObject::invokeMethod(this, [this] { FitColumnsToView(); }, Qt::QueuedConnection);
 }
 
 void TDataGrid::FitColumnsToView()
 {
     // Sizing measured only the rows then in view: a wider value further down (a longer
-    // number after Ctrl+End) would show cut. Only the rows and columns in view are read.
-    if (FFittingToView || FModel.Transposed || !OnGetCellData || FixedRows() >= RowCount())
+    // number after Ctrl+End) showed cut. Only the columns a cut cell was painted in are
+    // measured, over the rows in view.
+    const std::vector<int> cols = std::exchange(FColsToFit, {});
+    if (FModel.Transposed || !OnGetCellData || FixedRows() >= RowCount())
         return;
     const int firstRow = TopRow();
     int lastRow = std::min(TopRow() + VisibleRowCount() + 1, RowCount() - 1);
     if (FModel.GridMode == gmEditInsert)
         lastRow = std::min(lastRow, RowCount() - 2);
-    const int lastCol = std::min(LeftCol() + VisibleColCount() + 1, ColCount() - 1);
-    FFittingToView = true;
-    for (int j = LeftCol(); j <= lastCol; ++j) {
-        const TColInfo *col = GetColInfo(j, citDisplay);
+    for (const int j : cols) {
+        const TColInfo *col = j < ColCount() ? GetColInfo(j, citDisplay) : nullptr;
         if (!col || col->FitToViewCap <= ColWidths(j))
             continue;
         const int w = std::min(DataW(j, firstRow, lastRow, 0), col->FitToViewCap);
         if (w > ColWidths(j))
             SetColWidths(j, w);
     }
-    FFittingToView = false;
 }
