@@ -491,6 +491,49 @@ TEST_P(DbConformance, StoppedFetchOfAHugeResultEndsQuickly)
     EXPECT_EQ(SelectInt("7 AS seven"), 7);
 }
 
+// Stop pressed while many rows are being fetched, as the query worker sees it: the cancel
+// event is set (the row hook says stop from then on), then the server is asked to stop, which
+// may end the fetch with the server's own cancel error before the hook is asked again. Either
+// way the rows fetched so far stay in the result. Rounds, since which comes first varies.
+TEST_P(DbConformance, AStopDuringAFetchKeepsTheRowsFetched)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto q = Query(HugeResult(kind));
+        q->SetFetchRow(round == 0 ? 100 : 5000); // how often the hook is asked between fetches
+        std::atomic<int> fetched{0};
+        std::atomic<bool> stopSet{false}, done{false};
+        ErrorSeen error;
+        std::thread worker([&] {
+            QMutexLocker lock(&conn->Mutex());
+            q->SetRowHook([&](int n) {
+                fetched = n;
+                return !stopSet;
+            });
+            try {
+                q->Open();
+            } catch (const EDbError &e) {
+                error = ErrorSeen::Of(e);
+            }
+            done = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (fetched < 20000 + round * 30000 && !done && waited.elapsed() < 60000)
+            QThread::msleep(1);
+        stopSet = true;
+        conn->AbortOperation();
+        EXPECT_TRUE(JoinStopped(worker, done));
+        EXPECT_FALSE(error.Any()) << error.Message.toStdString() << " ["
+                                  << error.SqlState.toStdString() << "]";
+        EXPECT_TRUE(q->Active());
+        EXPECT_TRUE(q->FetchStopped());
+        EXPECT_GE(q->RecordCount(), 20000);
+        EXPECT_TRUE(conn->WaitForAbortDelivery());
+        EXPECT_EQ(SelectInt("7 AS seven"), 7);
+    }
+}
+
 // A server that stops answering (its process frozen, its host still up) while a statement
 // runs: Stop returns at once, and when the stop request gets no answer the link is cut, so the
 // statement ends with a lost connection instead of waiting for ever. The server is frozen by a

@@ -7,9 +7,27 @@
 #include "platform/db/DbRowStore.h"
 #include "platform/db/odbc/OdbcSession.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 namespace {
+
+// The process's resident size in MB.
+double ResidentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
 
 TEST(DbRowStore, MillionRowsStayCompactAndRandomlyReadable)
 {
@@ -35,6 +53,35 @@ TEST(DbRowStore, MillionRowsStayCompactAndRandomlyReadable)
         EXPECT_EQ(store.IsNull(r, 2), r % 3 == 0);
         EXPECT_EQ(store.GetDateTime(r, 3), int64_t(r) * 1000000);
         EXPECT_EQ(store.GetBool(r, 4), r % 2 == 0);
+    }
+}
+
+// A large result fetched and freed on a worker thread, as the query worker does, again and
+// again: each time its memory goes back to the system, though small allocations made during
+// the fetch live on beside it (as a driver's or the program's would).
+TEST(DbRowStore, AFreedLargeStoreGoesBackToTheSystem)
+{
+    std::vector<std::unique_ptr<char[]>> livesOn;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const double before = ResidentMb();
+        double held = 0;
+        std::thread worker([&] {
+            TDbRowStore store({TDbStorage::Int64, TDbStorage::Text});
+            const QByteArray text(100, 'x');
+            for (int i = 0; i < 1500000; ++i) {
+                store.BeginRow();
+                store.SetInt64(0, i);
+                store.SetText(1, text.constData(), int(text.size()));
+                store.EndRow();
+                if (i % 5000 == 0)
+                    livesOn.push_back(std::make_unique<char[]>(200));
+            }
+            held = store.MemoryUsed() / 1048576.0;
+        });
+        worker.join();
+        ASSERT_GT(held, 150);
+        EXPECT_LT(ResidentMb() - before, 40) << "of a store of " << held << " MB";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace {
@@ -19,25 +20,45 @@ constexpr uint32_t kChunkBytes = 1u << 20;
 // A small result keeps its one small chunk.
 constexpr uint32_t kHugePageBytes = 2u << 20;
 constexpr uint32_t kLargeChunkBytes = 2 * kHugePageBytes;
+// A store that held this much gives the allocator's free memory back when it lets go of it.
+constexpr qint64 kTrimAfterBytes = 16 << 20;
 
-uint8_t *AllocRowChunk(uint32_t bytes, bool huge)
+// The larger chunks are mapped from the system, not taken from the allocator, so that a freed
+// result goes back to the system at once: the allocator keeps blocks of this size in the arena
+// of the thread that fetched them (once its threshold for mapping has risen past them), and a
+// long-lived allocation beside them pins the whole arena.
+uint8_t *MapRowChunk(size_t bytes)
 {
-    void *p = nullptr;
-    if (huge) {
-        // aligned_alloc takes whole multiples of the alignment only (a row larger than a chunk
-        // asks for any size).
-        const size_t whole = (size_t(bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-        p = std::aligned_alloc(kHugePageBytes, whole);
+    const size_t span = bytes + kHugePageBytes;
+    void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // Aligned to a huge page: the slack before and after goes back.
+    const uintptr_t start = uintptr_t(p);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + span > aligned + bytes)
+        munmap(reinterpret_cast<void *>(aligned + bytes), start + span - (aligned + bytes));
 #ifdef MADV_HUGEPAGE
-        if (p)
-            madvise(p, whole, MADV_HUGEPAGE); // a hint: without it the pages are small
+    madvise(reinterpret_cast<void *>(aligned), bytes, MADV_HUGEPAGE); // a hint
 #endif
-    } else {
-        p = std::malloc(bytes);
+    return reinterpret_cast<uint8_t *>(aligned);
+}
+
+// A chunk and what frees it: mapped chunks are unmapped, the small one is freed.
+std::unique_ptr<uint8_t[], TDbRowStore::TChunkFree> AllocRowChunk(uint32_t bytes, bool huge)
+{
+    if (huge) {
+        // Whole huge pages (a row larger than a chunk asks for any size).
+        const size_t whole =
+            (size_t(bytes) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        return {MapRowChunk(whole), TDbRowStore::TChunkFree{whole}};
     }
+    void *p = std::malloc(bytes);
     if (!p)
         throw std::bad_alloc();
-    return static_cast<uint8_t *>(p);
+    return {static_cast<uint8_t *>(p), TDbRowStore::TChunkFree{0}};
 }
 constexpr int64_t kUsecsPerDay = 86400LL * 1000000LL;
 constexpr qint64 kEpochJulianDay = 2440588;
@@ -161,7 +182,18 @@ TDbRowStore::TDbRowStore(QVector<TDbStorage> columns) : m_columns(std::move(colu
     m_fixedBytes = off;
 }
 
-TDbRowStore::~TDbRowStore() = default;
+void TDbRowStore::TChunkFree::operator()(uint8_t *p) const noexcept
+{
+    if (Mapped)
+        munmap(p, Mapped);
+    else
+        std::free(p);
+}
+
+TDbRowStore::~TDbRowStore()
+{
+    Clear();
+}
 
 qint64 TDbRowStore::MemoryUsed() const
 {
@@ -173,11 +205,16 @@ qint64 TDbRowStore::MemoryUsed() const
 
 void TDbRowStore::Clear()
 {
+    const bool large = MemoryUsed() >= kTrimAfterBytes;
     m_chunks.clear();
     m_chunkUsed.clear();
     m_chunkSize.clear();
     m_index.clear();
     m_index.shrink_to_fit();
+    // The index and what the fetch left around the rows lie in the allocator's arenas, which
+    // keep freed memory for later: a large result's share goes back to the system now.
+    if (large)
+        malloc_trim(0);
 }
 
 void TDbRowStore::BeginRow()
@@ -357,7 +394,7 @@ uint64_t TDbRowStore::Commit()
     if (m_chunks.empty() || m_chunkSize.back() - m_chunkUsed.back() < size) {
         const bool huge = !m_chunks.empty();
         const uint32_t chunk = std::max(huge ? kLargeChunkBytes : kChunkBytes, size);
-        m_chunks.emplace_back(AllocRowChunk(chunk, huge));
+        m_chunks.push_back(AllocRowChunk(chunk, huge));
         m_chunkSize.push_back(chunk);
         m_chunkUsed.push_back(0);
     }

@@ -48,6 +48,13 @@ TDbStorage StorageForFieldType(TFieldType type);
 class TDbRowStore
 {
 public:
+    // Frees a chunk: mapped ones (Mapped bytes) are unmapped, the others freed.
+    struct TChunkFree
+    {
+        size_t Mapped = 0;
+        void operator()(uint8_t *p) const noexcept;
+    };
+
     explicit TDbRowStore(QVector<TDbStorage> columns = {});
     ~TDbRowStore();
     TDbRowStore(const TDbRowStore &) = delete;
@@ -148,11 +155,7 @@ private:
     int m_bitmapBytes = 0;
     int m_exactBytes = 0; // exact-text bitmap: present when a column can hold exact text
     int m_fixedBytes = 0; // bitmaps + slots
-    struct TChunkFree
-    {
-        void operator()(uint8_t *p) const noexcept { std::free(p); }
-    };
-    std::vector<std::unique_ptr<uint8_t[], TChunkFree>> m_chunks; // malloc'ed
+    std::vector<std::unique_ptr<uint8_t[], TChunkFree>> m_chunks;
     std::vector<uint32_t> m_chunkUsed;
     std::vector<uint32_t> m_chunkSize;
     std::vector<uint64_t> m_index;                       // chunk << 32 | offset
