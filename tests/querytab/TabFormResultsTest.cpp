@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -323,4 +324,66 @@ TEST_F(TabFormResultsTest, CachedModeKeepsTheTextsWithoutTheDataSet)
     tab->FilterGrid(1);
     EXPECT_EQ(LastMessage(), "Can't filter cached data.");
     GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("100"));
+}
+
+namespace {
+
+// A million rows: a search of every cell takes long enough to be watched and stopped.
+class TabFormLongFindTest : public THostedTabTest
+{
+protected:
+    static constexpr int kRows = 1000000;
+
+    void SetUp() override
+    {
+        HostTab();
+        tab->TabInitialize();
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+        for (int i = 1; i <= kRows; ++i)
+            ds.AppendRecord({i, i == kRows ? QStringLiteral("needle") : QStringLiteral("hay %1").arg(i)});
+        tab->GridManager.SetDataSet(&ds, -1, false);
+    }
+
+    // Runs a find while a 10 ms timer counts its turns; Stop is pressed on turn StopAt.
+    int FindCountingTicks(const QString &Text, int StopAt)
+    {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!tab->isExporting())
+                return;
+            if (++ticks == StopAt)
+                tab->SQLBreak(); // what the Stop command does
+        });
+        timer.start(10);
+        tab->FindNextInGrid(Text, figSearchByRows, false, false, true);
+        return ticks;
+    }
+
+    TDbDataSet ds;
+};
+
+} // namespace
+
+TEST_F(TabFormLongFindTest, TheWindowAnswersWhileSearchingAndStopEndsTheSearch)
+{
+    const int ticks = FindCountingTicks(QStringLiteral("needle"), 0);
+    EXPECT_EQ(QPoint(tab->ResultsGrid().Col(), tab->ResultsGrid().Row()), QPoint(2, kRows));
+    EXPECT_GE(ticks, 3) << "the timer turns while the rows are searched";
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // Stopped: no match, no "not found" message, the cursor stays, the tab is free again.
+    tab->ResultsGrid().MoveCurrentCell(1, 1, true, true);
+    EXPECT_EQ(FindCountingTicks(QStringLiteral("no such text"), 3), 3);
+    EXPECT_EQ(QPoint(tab->ResultsGrid().Col(), tab->ResultsGrid().Row()), QPoint(1, 1));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Search stopped.")));
+
+    // The next search is not stopped by the last Stop.
+    dialogs.AnswerMessage(mrOk);
+    FindCountingTicks(QStringLiteral("no such text"), 0);
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(dialogs.Messages().last().text, "Search string not found.");
 }

@@ -175,6 +175,11 @@ QString TExportGridView::GetCellText(int DisplayCol, int DisplayRow)
     return TDataGridModel::CellValueText(GetCellData(DisplayCol, DisplayRow, true), &FGridNullText);
 }
 
+QString TExportGridView::GetShownText(int DisplayCol, int DisplayRow)
+{
+    return TDataGridModel::CellValueText(GetCellData(DisplayCol, DisplayRow, true), nullptr);
+}
+
 int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)
 {
     const int rows = std::min(GetRowCount(), MaxRowsToCheck);

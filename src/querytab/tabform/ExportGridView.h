@@ -64,6 +64,8 @@ public:
     int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
     QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
     QString GetCellText(int DisplayCol, int DisplayRow) override;
+    // The text the grid shows in a cell, a null as empty (what Find in Results compares).
+    QString GetShownText(int DisplayCol, int DisplayRow);
     QString GetFieldName(int ACol) override { return GetHeading(ACol); }
     QVariant GetInsertStmtText(int ACol, int ARow, bool &DoQuoting) override;
 

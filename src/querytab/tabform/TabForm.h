@@ -336,6 +336,11 @@ private:
     // An export writing on another thread (TabFormExport.cpp): started by a script or from the
     // window, and a clearing of the grid asked for meanwhile, done once it ends.
     void RunExportWork(const std::function<void()> &Work);
+    // Runs Work, which reads the grid's rows through a view, on another thread while the window
+    // answers: the tab is busy, Stop sets its cancel event, BusyText (then Progress, when given,
+    // every quarter second) is on the status bar. False when the view threw EExportStopped.
+    bool RunRowsWork(const std::function<void()> &Work, const QString &BusyText,
+                     const QString &StoppedText, const std::function<QString()> &Progress);
     bool FExporting = false;
     bool FExportFromScript = false;
     bool FClearAfterExport = false;

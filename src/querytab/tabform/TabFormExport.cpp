@@ -22,6 +22,7 @@
 #include "resultgrid/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -177,19 +178,35 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 void TTabForm::RunExportWork(const std::function<void()> &Work)
 {
     // From a script the tab is busy already and Stop goes to the run, which ends the script.
+    if (!RunRowsWork(Work, QString::fromLatin1(MsgExporting), QString::fromLatin1(MsgStopped), {}) &&
+        FExportFromScript)
+        throw EScriptError(QString::fromLatin1(MsgStopped), seAbort);
+}
+
+bool TTabForm::RunRowsWork(const std::function<void()> &Work, const QString &BusyText,
+                           const QString &StoppedText, const std::function<QString()> &Progress)
+{
     FExportFromScript = State.BusyFlag;
     if (!FExportFromScript) {
         CancelEvent->ResetEvent();
         State.BusyFlag = true;
         SetStopEnabled(true);
         UpdateTabIcon();
-        SetStatusBarMessageText(QString::fromLatin1(MsgExporting), false);
+        SetStatusBarMessageText(BusyText, false);
     }
     FExporting = true;
     GridManager.RowsHeld = true;
     EditModeSpTBXToolbar->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto finish = [this] {
+    // How far the work has come, shown while the window waits for it.
+    QTimer progress;
+    if (Progress && !FExportFromScript) {
+        QObject::connect(&progress, &QTimer::timeout, this,
+                         [this, &Progress] { SetStatusBarMessageText(Progress(), false); });
+        progress.start(250);
+    }
+    const auto finish = [this, &progress] {
+        progress.stop();
         QApplication::restoreOverrideCursor();
         EditModeSpTBXToolbar->setEnabled(true);
         GridManager.RowsHeld = false;
@@ -208,10 +225,8 @@ void TTabForm::RunExportWork(const std::function<void()> &Work)
         RunOffMainThreadServingInput(Work);
     } catch (const EExportStopped &) {
         finish();
-        SetStatusBarMessageText(QString::fromLatin1(MsgStopped), true);
-        if (FExportFromScript)
-            throw EScriptError(QString::fromLatin1(MsgStopped), seAbort);
-        return;
+        SetStatusBarMessageText(StoppedText, true);
+        return false;
     } catch (...) {
         finish();
         if (!FExportFromScript)
@@ -221,6 +236,7 @@ void TTabForm::RunExportWork(const std::function<void()> &Work)
     finish();
     if (!FExportFromScript)
         SetStatusBarMessageText(QString(), false);
+    return true;
 }
 
 void TTabForm::ExportBlobToFile(QString Filename)
