@@ -1,0 +1,81 @@
+// Loads the rows of the query given on the command line from PostgreSQL into an offscreen
+// result grid, then runs Find in Results as the tab does (the rows read through the export
+// view on another thread while the main thread serves its events) for the text given, and
+// prints the job's time beside the longest gap of a 10 ms timer on the main thread.
+#include "../BenchStall.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/sync/OffThreadCall.h"
+#include "querytab/tabform/ExportGridView.h"
+#include "resultgrid/findgrid/GridFindWalk.h"
+#include "resultgrid/findgrid/GridTextMatch.h"
+#include "resultgrid/gridmgr/GridMgr.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+QString Keyword(const QString &text, const QString &key)
+{
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (part.startsWith(key + QLatin1Char('=')))
+            return part.mid(key.size() + 1);
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString pg = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
+    if (pg.isEmpty() || argc < 3) {
+        std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> <text>\n");
+        return 2;
+    }
+    TDbConnectionProperties p;
+    p.Protocol = QStringLiteral("postgresql");
+    p.HostName = Keyword(pg, QStringLiteral("host"));
+    p.Port = Keyword(pg, QStringLiteral("port")).toInt();
+    p.Database = Keyword(pg, QStringLiteral("dbname"));
+    p.User = Keyword(pg, QStringLiteral("user"));
+    p.Password = Keyword(pg, QStringLiteral("password"));
+    TDbConnection conn;
+    conn.SetProperties(p);
+    conn.Connect();
+    TDbQuery q(&conn);
+    q.SetSQL(QString::fromUtf8(argv[1]));
+    q.Open();
+
+    TDataGrid grid;
+    grid.resize(1000, 700);
+    TGridMgr mgr(&grid);
+    mgr.ConnectGrid();
+    mgr.SetDataSet(&q, -1, true);
+    const int rows = grid.GetRowCount(citDisplay), cols = grid.GetColCount(citDisplay);
+
+    TGridFindWalk::TArea area;
+    area.LastCol = cols;
+    area.LastRow = rows;
+    const TGridTextMatch match(QString::fromUtf8(argv[2]), false, false);
+    std::unique_ptr<TExportGridView> view =
+        TExportGridView::Capture(mgr, std::make_shared<TManualResetEvent>());
+    if (!view) {
+        std::fprintf(stderr, "the grid cannot be read through the view\n");
+        return 1;
+    }
+    std::optional<QPoint> found;
+    TBenchStallProbe probe;
+    RunOffMainThreadServingInput([&] {
+        found = TGridFindWalk::Find(area, {1, 1}, {0, 0}, figSearchByRows, match,
+                                    [&](int c, int r) { return view->GetShownText(c, r); });
+    });
+    const double jobMs = probe.ElapsedMs();
+    const double stallMs = probe.Stop();
+    std::printf("rows=%d cols=%d found_row=%d\n", rows, cols, found ? found->y() : 0);
+    std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
+    return 0;
+}
