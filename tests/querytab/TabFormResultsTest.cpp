@@ -13,6 +13,7 @@
 #include "platform/db/DbField.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -328,24 +329,28 @@ TEST_F(TabFormResultsTest, CachedModeKeepsTheTextsWithoutTheDataSet)
 
 namespace {
 
-// A million rows: a search of every cell takes long enough to be watched and stopped.
-class TabFormLongFindTest : public THostedTabTest
+// Many rows: a search of every cell takes long enough to be watched and stopped.
+class TabFormLongJobTest : public THostedTabTest
 {
 protected:
-    static constexpr int kRows = 1000000;
+    static constexpr int kRows = 200000;
 
     void SetUp() override
     {
         HostTab();
         tab->TabInitialize();
-        ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger},
+                         {QStringLiteral("name"), ftString},
+                         {QStringLiteral("at"), ftDateTime}});
+        const QDateTime start(QDate(2024, 2, 29), QTime(23, 59, 58, 125));
         for (int i = 1; i <= kRows; ++i)
-            ds.AppendRecord({i, i == kRows ? QStringLiteral("needle") : QStringLiteral("hay %1").arg(i)});
+            ds.AppendRecord({i, i == kRows ? QStringLiteral("needle") : QStringLiteral("hay %1").arg(i),
+                             i % 7 ? QVariant(start.addSecs(i)) : QVariant()});
         tab->GridManager.SetDataSet(&ds, -1, false);
     }
 
-    // Runs a find while a 10 ms timer counts its turns; Stop is pressed on turn StopAt.
-    int FindCountingTicks(const QString &Text, int StopAt)
+    // Runs Job while a 10 ms timer counts its turns; Stop is pressed on turn StopAt.
+    int CountingTicks(const std::function<void()> &Job, int StopAt)
     {
         int ticks = 0;
         QTimer timer;
@@ -356,8 +361,13 @@ protected:
                 tab->SQLBreak(); // what the Stop command does
         });
         timer.start(10);
-        tab->FindNextInGrid(Text, figSearchByRows, false, false, true);
+        Job();
         return ticks;
+    }
+    int FindCountingTicks(const QString &Text, int StopAt)
+    {
+        return CountingTicks(
+            [&] { tab->FindNextInGrid(Text, figSearchByRows, false, false, true); }, StopAt);
     }
 
     TDbDataSet ds;
@@ -365,7 +375,7 @@ protected:
 
 } // namespace
 
-TEST_F(TabFormLongFindTest, TheWindowAnswersWhileSearchingAndStopEndsTheSearch)
+TEST_F(TabFormLongJobTest, TheWindowAnswersWhileSearchingAndStopEndsTheSearch)
 {
     const int ticks = FindCountingTicks(QStringLiteral("needle"), 0);
     EXPECT_EQ(QPoint(tab->ResultsGrid().Col(), tab->ResultsGrid().Row()), QPoint(2, kRows));
@@ -386,4 +396,30 @@ TEST_F(TabFormLongFindTest, TheWindowAnswersWhileSearchingAndStopEndsTheSearch)
     FindCountingTicks(QStringLiteral("no such text"), 0);
     ASSERT_FALSE(dialogs.Messages().isEmpty());
     EXPECT_EQ(dialogs.Messages().last().text, "Search string not found.");
+}
+
+TEST_F(TabFormLongJobTest, CopyAllReadsBesideTheWindowAsTheGridCopiesAndStops)
+{
+    // What the grid's own copy on the main thread gives, nulls and fractions of a second in.
+    tab->ResultsGrid().SelectAllCells();
+    const QString expected = tab->ResultsGrid().CopyToString(coData | coTitles);
+    ASSERT_TRUE(expected.contains(QStringLiteral("2024-03-01"))) << expected.left(300).toStdString();
+    QApplication::clipboard()->clear();
+
+    const int ticks = CountingTicks([&] { tab->CopyResults(true, coData | coTitles); }, 0);
+    EXPECT_GE(ticks, 3) << "the timer turns while the rows are copied";
+    const QString copied = QApplication::clipboard()->text();
+    qsizetype at = 0;
+    while (at < std::min(copied.size(), expected.size()) && copied[at] == expected[at])
+        ++at;
+    EXPECT_EQ(copied.mid(std::max<qsizetype>(at - 60, 0), 120), expected.mid(std::max<qsizetype>(at - 60, 0), 120));
+    EXPECT_TRUE(copied == expected);
+
+    // Stopped: the clipboard keeps what it held, the tab is free again.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_EQ(CountingTicks([&] { tab->CopyResults(true, coData); }, 3), 3);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Copy stopped.")));
 }

@@ -264,6 +264,9 @@ public:
     // --- Find and go to a record in the results (TabFormResults.cpp) ---
     void FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
                         bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop);
+    // A copy of the grid (All: every cell) to the clipboard; many cells are read beside the
+    // window with progress and Stop.
+    void CopyResults(bool All, TCopyOptions Options);
     void GotoRecordNumber();
     // The grid's select-cell event: any cell change forgets the last match.
     void ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect);

@@ -16,8 +16,11 @@
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
 #include "resultgrid/findgrid/GridTextMatch.h"
+#include "resultgrid/grid/GridCopyFormatter.h"
 #include "resultgrid/gridmgr/GridRowFilter.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QToolBar>
 
 #include <atomic>
@@ -87,6 +90,44 @@ void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod
     if (ShowMessageDialog(QStringLiteral("Search string not found.  Retry from top?"),
                           mtInformation, {mbOK, mbCancel}) == mrOk)
         FindNextInGrid(TextToFind, SearchMethod, MatchCase, MatchWholeCellOnly, true);
+}
+
+void TTabForm::CopyResults(bool All, TCopyOptions Options)
+{
+    if (FExporting)
+        return;
+    TDataGrid &grid = ResultsGrid();
+    if (All)
+        grid.SelectAllCells();
+    TCopySource source = grid.CopySource();
+    std::unique_ptr<TExportGridView> view =
+        isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        const auto busy = CreateTempCursor(Qt::WaitCursor);
+        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        return;
+    }
+    std::atomic<long long> cells{0};
+    double total = 0;
+    for (auto [first, last] : source.RowSpans)
+        total += last - first + 1;
+    double cols = 0;
+    for (auto [first, last] : source.ColSpans)
+        cols += last - first + 1;
+    total *= cols;
+    source.CellText = [&](int col, int row) {
+        cells.fetch_add(1, std::memory_order_relaxed);
+        return view->GetCopyText(col, row);
+    };
+    source.Caption = [&view](int col) { return view->GetHeading(col); };
+    const auto progress = [&cells, total] {
+        return QStringLiteral("Copying... %1%")
+            .arg(total > 0 ? int(double(cells.load()) * 100 / total) : 0);
+    };
+    QString text;
+    if (RunRowsWork([&] { text = FormatCopy(source, Options); }, QStringLiteral("Copying..."),
+                    QStringLiteral("Copy stopped."), progress))
+        QApplication::clipboard()->setText(text);
 }
 
 void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)

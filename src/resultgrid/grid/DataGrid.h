@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+struct TCopySource;
+
 class TKVSimpleDataSet;
 class QLabel;
 
@@ -126,6 +128,8 @@ public:
 
     // Clipboard, cache and record editing.
     QString CopyToString(TCopyOptions CopyOptions);
+    // What a copy of the selection reads: its spans and the grid's own cell and caption texts.
+    TCopySource CopySource();
     void CopyToClipboard(TCopyOptions CopyOptions);
     void PasteFromClipboard(TPasteOptions PasteOptions);
     // Pastes text (or one file name) as the clipboard would hold it.
