@@ -5,31 +5,17 @@
 // the longest gap of a 10 ms timer on the main thread.
 #include "../BenchStall.h"
 
-#include "platform/db/DbConnection.h"
-#include "platform/db/DbQuery.h"
+#include "../BenchPgGrid.h"
 #include "platform/sync/OffThreadCall.h"
 #include "querytab/tabform/ExportGridView.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
 #include "resultgrid/findgrid/GridTextMatch.h"
 #include "resultgrid/grid/GridCopyFormatter.h"
-#include "resultgrid/gridmgr/GridMgr.h"
 
 #include <QApplication>
 #include <QClipboard>
 
 #include <cstdio>
-
-namespace {
-
-QString Keyword(const QString &text, const QString &key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    return QString();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,26 +26,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find <text>|copy\n");
         return 2;
     }
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(pg, QStringLiteral("host"));
-    p.Port = Keyword(pg, QStringLiteral("port")).toInt();
-    p.Database = Keyword(pg, QStringLiteral("dbname"));
-    p.User = Keyword(pg, QStringLiteral("user"));
-    p.Password = Keyword(pg, QStringLiteral("password"));
-    TDbConnection conn;
-    conn.SetProperties(p);
-    conn.Connect();
-    TDbQuery q(&conn);
-    q.SetSQL(QString::fromUtf8(argv[1]));
-    q.Open();
-
-    TDataGrid grid;
-    grid.resize(1000, 700);
-    TGridMgr mgr(&grid);
-    mgr.ConnectGrid();
-    mgr.SetDataSet(&q, -1, true);
-    const int rows = grid.GetRowCount(citDisplay), cols = grid.GetColCount(citDisplay);
+    TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
+    TDataGrid &grid = loaded.Grid;
+    TGridMgr &mgr = loaded.Mgr;
+    const int rows = loaded.Rows(), cols = loaded.Cols();
 
     TGridFindWalk::TArea area;
     area.LastCol = cols;
