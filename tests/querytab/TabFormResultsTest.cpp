@@ -423,3 +423,64 @@ TEST_F(TabFormLongJobTest, CopyAllReadsBesideTheWindowAsTheGridCopiesAndStops)
     EXPECT_FALSE(tab->isBusy());
     EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Copy stopped.")));
 }
+
+namespace {
+
+// A million texts in a scattered order: a sort by a header click takes long enough to watch.
+class TabFormLongSortTest : public THostedTabTest
+{
+protected:
+    static constexpr int kRows = 1000000;
+
+    void SetUp() override
+    {
+        HostTab();
+        tab->TabInitialize();
+        ds.SetupColumns({{QStringLiteral("name"), ftString}});
+        for (int i = 0; i < kRows; ++i)
+            ds.AppendRecord({QStringLiteral("n%1").arg(qint64(i) * 7919 % kRows, 7, 10, QLatin1Char('0'))});
+        tab->GridManager.SetDataSet(&ds, -1, false);
+        host.show();
+        QApplication::processEvents();
+    }
+
+    // Clicks the header's sort button while a 10 ms timer counts its turns; Stop on StopAt.
+    int SortCountingTicks(int StopAt)
+    {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (tab->isExporting() && ++ticks == StopAt)
+                tab->SQLBreak();
+        });
+        timer.start(10);
+        TDataGrid &grid = tab->ResultsGrid();
+        const QRect caption = grid.CellRect(1, 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
+                                 caption.center().y()));
+        return ticks;
+    }
+    QString Text(int Row) { return tab->ResultsGrid().GetCellText(1, Row, false); }
+
+    TDbDataSet ds;
+};
+
+} // namespace
+
+TEST_F(TabFormLongSortTest, StopKeepsTheOrderAndTheWindowAnswersWhileTheRowsAreSorted)
+{
+    const QString first = Text(1), last = Text(kRows);
+    EXPECT_EQ(SortCountingTicks(3), 3);
+    EXPECT_EQ(tab->ResultsGrid().GetColSortIndicator(1, citDisplay), sdNone);
+    EXPECT_EQ(Text(1), first);
+    EXPECT_EQ(Text(kRows), last);
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Sort stopped.")));
+
+    EXPECT_GE(SortCountingTicks(0), 3) << "the timer turns while the rows are sorted";
+    EXPECT_EQ(tab->ResultsGrid().GetColSortIndicator(1, citDisplay), sdAsc);
+    for (int r = 1; r < kRows; r += 997)
+        ASSERT_EQ(Text(r), QStringLiteral("n%1").arg(r - 1, 7, 10, QLatin1Char('0')));
+    EXPECT_EQ(Text(kRows), QStringLiteral("n%1").arg(kRows - 1, 7, 10, QLatin1Char('0')));
+}

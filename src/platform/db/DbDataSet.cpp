@@ -343,7 +343,7 @@ void TDbDataSet::Delete()
     m_eof = m_current < 0;
 }
 
-void TDbDataSet::SetIndexFieldNames(const QString &names)
+void TDbDataSet::SetIndexFieldNames(const QString &names, const TSortRun &Run)
 {
     // Parse first so that a bad text leaves the order unchanged.
     std::vector<TDbSortColumn> keys;
@@ -409,9 +409,13 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
             }
         }
     } refilter{this, keep};
-    if (m_arrivalOrder.empty())
+    const bool wasSorted = !m_arrivalOrder.empty();
+    // A stopped sort puts back the order the rows had.
+    const std::vector<uint64_t> before = Run && wasSorted ? m_store->Index() : std::vector<uint64_t>();
+    if (!wasSorted)
         m_arrivalOrder = m_store->Index();
     m_store->Reorder(m_arrivalOrder);
+    const QString beforeNames = m_indexFieldNames;
     m_indexFieldNames = names;
     if (keys.empty()) {
         m_arrivalOrder.clear();
@@ -419,7 +423,28 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
     }
 
     // Sort row numbers of the arrival order, then apply as a new index.
-    const std::vector<int> rows = TDbRowSorter::Sort(*m_store, keys);
+    std::vector<int> rows;
+    const auto sort = [&](const std::function<bool()> &stopped) {
+        rows = TDbRowSorter::Sort(*m_store, keys, stopped);
+    };
+    bool done = true;
+    try {
+        if (Run)
+            done = Run(sort);
+        else
+            sort({});
+    } catch (const EDbSortStopped &) {
+        done = false;
+    }
+    if (!done) {
+        if (wasSorted)
+            m_store->Reorder(before);
+        else
+            m_arrivalOrder.clear();
+        m_indexFieldNames = beforeNames;
+        ResetPosition();
+        throw EDbSortStopped(QStringLiteral("The sort was stopped."));
+    }
     std::vector<uint64_t> index(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         index[i] = m_arrivalOrder[size_t(rows[i])];

@@ -14,6 +14,7 @@
 #include "output/export/ExportOptionsForm.h"
 #include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbField.h"
+#include "platform/db/DbRowSorter.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/sync/OffThreadCall.h"
@@ -63,6 +64,24 @@ void TTabForm::ConnectExports()
         return std::function<void()>([built] { built->Execute(); });
     };
     ScriptCommands->RunExport = [this](TExportOptions &o) { ExportFromScript(o); };
+    // A header click orders millions of rows beside the window, with Stop, as exports read
+    // them; a busy tab sorts in place as before.
+    GridManager.RunSort = [this](const TDbDataSet::TSortWork &work) {
+        if (isBusy()) {
+            work({});
+            return true;
+        }
+        const TCancelEvent stop = CancelEvent;
+        return RunRowsWork(
+            [&] {
+                try {
+                    work([stop] { return stop->IsSignalled(); });
+                } catch (const EDbSortStopped &e) {
+                    throw EExportStopped(e.Message());
+                }
+            },
+            QStringLiteral("Sorting..."), QStringLiteral("Sort stopped."), {});
+    };
 }
 
 void TTabForm::ExportFromScript(TExportOptions &Options)
