@@ -1,8 +1,9 @@
 // Loads the rows of the query given on the command line from PostgreSQL into an offscreen
 // result grid, then runs a long job as the tab does (the rows read through the export view on
 // another thread while the main thread serves its events): "find <text>" (Find in Results,
-// case ignored, by rows) or "copy" (Copy All with titles), and prints the job's time beside
-// the longest gap of a 10 ms timer on the main thread.
+// case ignored, by rows), "copy" (Copy All with titles) or "sort" (a click on the second
+// column's sort button), and prints the job's time beside the longest gap of a 10 ms timer
+// on the main thread.
 #include "../BenchStall.h"
 
 #include "../BenchPgGrid.h"
@@ -22,8 +23,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString pg = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
     const QString job = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
-    if (pg.isEmpty() || !(job == u"copy" || (job == u"find" && argc > 3))) {
-        std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find <text>|copy\n");
+    if (pg.isEmpty() || !(job == u"copy" || job == u"sort" || (job == u"find" && argc > 3))) {
+        std::fprintf(stderr,
+                     "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find <text>|copy|sort\n");
         return 2;
     }
     TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
@@ -48,20 +50,31 @@ int main(int argc, char **argv)
     source.Caption = [&view](int c) { return view->GetHeading(c); };
     std::optional<QPoint> found;
     QString copied;
+    // The tab's sort: the ordering beside the window, never stopped here.
+    mgr.RunSort = [](const TDbDataSet::TSortWork &work) {
+        RunOffMainThreadServingInput([&] { work([] { return false; }); });
+        return true;
+    };
     TBenchStallProbe probe;
-    RunOffMainThreadServingInput([&] {
-        if (job == u"copy")
-            copied = FormatCopy(source, coData | coTitles);
-        else
-            found = TGridFindWalk::Find(area, {1, 1}, {0, 0}, figSearchByRows, match,
-                                        [&](int c, int r) { return view->GetShownText(c, r); });
-    });
+    if (job == u"sort") {
+        bool clear = false, allow = true;
+        mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+    } else {
+        RunOffMainThreadServingInput([&] {
+            if (job == u"copy")
+                copied = FormatCopy(source, coData | coTitles);
+            else
+                found = TGridFindWalk::Find(area, {1, 1}, {0, 0}, figSearchByRows, match,
+                                            [&](int c, int r) { return view->GetShownText(c, r); });
+        });
+    }
     if (job == u"copy") // as the tab ends the copy, on the main thread
         QApplication::clipboard()->setText(copied);
     const double jobMs = probe.ElapsedMs();
     const double stallMs = probe.Stop();
-    std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld\n", rows, cols,
-                found ? found->y() : 0, (long long)copied.size());
+    std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld first=%s\n", rows, cols,
+                found ? found->y() : 0, (long long)copied.size(),
+                qPrintable(grid.GetCellText(2, 1, false)));
     std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
     return 0;
 }

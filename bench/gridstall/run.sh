@@ -2,7 +2,7 @@
 # Long grid jobs with the window answering: at 1,000,000 and 10,000,000 rows (an id and a
 # text from PostgreSQL in an offscreen grid), Find in Results, case ignored, by rows, of the
 # text of the last row and of a text no cell holds (the worst places), and Copy All with
-# titles, each run as the tab runs it. Beside each job's time, the longest gap of a 10 ms timer on the main thread while
+# titles, and a sort by the text column's header, each run as the tab runs it. Beside each job's time, the longest gap of a 10 ms timer on the main thread while
 # it ran. Target: every gap under 100 ms. Uses TAVRIMOOR_TEST_PG or starts a throw-away server.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -29,4 +29,5 @@ for rows in 1000000 10000000; do
     job "find, $rows rows" "$query" find "text $rows"
     job "find, $rows rows" "$query" find "no such text"
     job "copy all with titles, $rows rows" "$query" copy
+    job "sort by the text column, $rows rows" "$query" sort
 done
