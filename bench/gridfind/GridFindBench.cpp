@@ -2,11 +2,9 @@
 // result grid, then times (1) a find, case ignored, of a text no cell holds, walking every cell
 // through the grid's own cell text, and (2) the filter like a cell of column 7 holding "500",
 // and reports the memory the filter's row view added per row.
-#include "platform/db/DbConnection.h"
-#include "platform/db/DbQuery.h"
+#include "../BenchPgGrid.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
 #include "resultgrid/findgrid/GridTextMatch.h"
-#include "resultgrid/gridmgr/GridMgr.h"
 #include "resultgrid/gridmgr/GridRowFilter.h"
 
 #include <QApplication>
@@ -16,14 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-QString Keyword(const QString &text, const QString &key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    return QString();
-}
 
 double RssKb()
 {
@@ -46,26 +36,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridfind <query>\n");
         return 2;
     }
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(pg, QStringLiteral("host"));
-    p.Port = Keyword(pg, QStringLiteral("port")).toInt();
-    p.Database = Keyword(pg, QStringLiteral("dbname"));
-    p.User = Keyword(pg, QStringLiteral("user"));
-    p.Password = Keyword(pg, QStringLiteral("password"));
-    TDbConnection conn;
-    conn.SetProperties(p);
-    conn.Connect();
-    TDbQuery q(&conn);
-    q.SetSQL(QString::fromUtf8(argv[1]));
-    q.Open();
-
-    TDataGrid grid;
-    grid.resize(1000, 700);
-    TGridMgr mgr(&grid);
-    mgr.ConnectGrid();
-    mgr.SetDataSet(&q, -1, true);
-    const int rows = grid.GetRowCount(citDisplay), cols = grid.GetColCount(citDisplay);
+    TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
+    TDataGrid &grid = loaded.Grid;
+    TGridMgr &mgr = loaded.Mgr;
+    const int rows = loaded.Rows(), cols = loaded.Cols();
 
     QElapsedTimer t;
     t.start();

@@ -5,7 +5,7 @@
 // in-memory sort. Text, numeric, float, date and timestamp columns, each also in its hard
 // cases: rows already in order, many equal keys, long common prefixes. Also reports how much
 // the process grew while sorting (the keys and the index only, no copy of the rows).
-#include "platform/db/DbConnection.h"
+#include "../BenchPgConnect.h"
 #include "platform/db/DbQuery.h"
 #include "resultgrid/gridmgr/SortText.h"
 
@@ -24,14 +24,6 @@
 #include <string>
 
 namespace {
-QString Keyword(const QString &text, const QString &key)
-{
-    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    return QString();
-}
-
 double RssMb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -97,16 +89,8 @@ int main(int argc, char **argv)
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000000;
-    TDbConnectionProperties p;
-    p.Protocol = QStringLiteral("postgresql");
-    p.HostName = Keyword(pg, QStringLiteral("host"));
-    p.Port = Keyword(pg, QStringLiteral("port")).toInt();
-    p.Database = Keyword(pg, QStringLiteral("dbname"));
-    p.User = Keyword(pg, QStringLiteral("user"));
-    p.Password = Keyword(pg, QStringLiteral("password"));
     TDbConnection conn;
-    conn.SetProperties(p);
-    conn.Connect();
+    BenchPgConnect(conn, pg);
     // k scatters the rows (7919 is prime to the modulus); the *_sorted columns arrive in order.
     Exec(conn, QStringLiteral("DROP TABLE IF EXISTS sortbench"));
     Exec(conn,

@@ -13,8 +13,10 @@
 #include "platform/db/DbField.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -323,4 +325,168 @@ TEST_F(TabFormResultsTest, CachedModeKeepsTheTextsWithoutTheDataSet)
     tab->FilterGrid(1);
     EXPECT_EQ(LastMessage(), "Can't filter cached data.");
     GetOptionHandler()->SetOption(QStringLiteral("DataGridRetainDataSize"), QStringLiteral("100"));
+}
+
+namespace {
+
+// Many rows: a search of every cell takes long enough to be watched and stopped.
+class TabFormLongJobTest : public THostedTabTest
+{
+protected:
+    static constexpr int kRows = 200000;
+
+    void SetUp() override
+    {
+        HostTab();
+        tab->TabInitialize();
+        ds.SetupColumns({{QStringLiteral("id"), ftInteger},
+                         {QStringLiteral("name"), ftString},
+                         {QStringLiteral("at"), ftDateTime}});
+        const QDateTime start(QDate(2024, 2, 29), QTime(23, 59, 58, 125));
+        for (int i = 1; i <= kRows; ++i)
+            ds.AppendRecord({i, i == kRows ? QStringLiteral("needle") : QStringLiteral("hay %1").arg(i),
+                             i % 7 ? QVariant(start.addSecs(i)) : QVariant()});
+        tab->GridManager.SetDataSet(&ds, -1, false);
+    }
+
+    // Runs Job while a 10 ms timer counts its turns; Stop is pressed on turn StopAt.
+    int CountingTicks(const std::function<void()> &Job, int StopAt)
+    {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!tab->isExporting())
+                return;
+            if (++ticks == StopAt)
+                tab->SQLBreak(); // what the Stop command does
+        });
+        timer.start(10);
+        Job();
+        return ticks;
+    }
+    int FindCountingTicks(const QString &Text, int StopAt)
+    {
+        return CountingTicks(
+            [&] { tab->FindNextInGrid(Text, figSearchByRows, false, false, true); }, StopAt);
+    }
+
+    TDbDataSet ds;
+};
+
+} // namespace
+
+TEST_F(TabFormLongJobTest, TheWindowAnswersWhileSearchingAndStopEndsTheSearch)
+{
+    const int ticks = FindCountingTicks(QStringLiteral("needle"), 0);
+    EXPECT_EQ(QPoint(tab->ResultsGrid().Col(), tab->ResultsGrid().Row()), QPoint(2, kRows));
+    EXPECT_GE(ticks, 3) << "the timer turns while the rows are searched";
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // Stopped: no match, no "not found" message, the cursor stays, the tab is free again.
+    tab->ResultsGrid().MoveCurrentCell(1, 1, true, true);
+    EXPECT_GE(FindCountingTicks(QStringLiteral("no such text"), 3), 3); // Stop on the third turn
+    EXPECT_EQ(QPoint(tab->ResultsGrid().Col(), tab->ResultsGrid().Row()), QPoint(1, 1));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Search stopped.")));
+
+    // The next search is not stopped by the last Stop.
+    dialogs.AnswerMessage(mrOk);
+    FindCountingTicks(QStringLiteral("no such text"), 0);
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(dialogs.Messages().last().text, "Search string not found.");
+}
+
+TEST_F(TabFormLongJobTest, CopyAllReadsBesideTheWindowAsTheGridCopiesAndStops)
+{
+    // What the grid's own copy on the main thread gives, nulls and fractions of a second in.
+    tab->ResultsGrid().SelectAllCells();
+    const QString expected = tab->ResultsGrid().CopyToString(coData | coTitles);
+    ASSERT_TRUE(expected.contains(QStringLiteral("2024-03-01"))) << expected.left(300).toStdString();
+    QApplication::clipboard()->clear();
+
+    const int ticks = CountingTicks([&] { tab->CopyResults(true, coData | coTitles); }, 0);
+    EXPECT_GE(ticks, 3) << "the timer turns while the rows are copied";
+    const QString copied = QApplication::clipboard()->text();
+    qsizetype at = 0;
+    while (at < std::min(copied.size(), expected.size()) && copied[at] == expected[at])
+        ++at;
+    EXPECT_EQ(copied.mid(std::max<qsizetype>(at - 60, 0), 120), expected.mid(std::max<qsizetype>(at - 60, 0), 120));
+    EXPECT_TRUE(copied == expected);
+
+    // Stopped: the clipboard keeps what it held, the tab is free again.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_GE(CountingTicks([&] { tab->CopyResults(true, coData); }, 3), 3);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Copy stopped.")));
+}
+
+namespace {
+
+// A million texts in a scattered order: a sort by a header click takes long enough to watch.
+class TabFormLongSortTest : public THostedTabTest
+{
+protected:
+    static constexpr int kRows = 1000000;
+
+    void SetUp() override
+    {
+        HostTab();
+        tab->TabInitialize();
+        ds.SetupColumns({{QStringLiteral("name"), ftString}});
+        for (int i = 0; i < kRows; ++i)
+            ds.AppendRecord({QStringLiteral("n%1").arg(qint64(i) * 7919 % kRows, 7, 10, QLatin1Char('0'))});
+        tab->GridManager.SetDataSet(&ds, -1, false);
+        host.show();
+        QApplication::processEvents();
+    }
+
+    // Clicks the header's sort button while a 10 ms timer counts its turns; Stop on StopAt.
+    int SortCountingTicks(int StopAt)
+    {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (tab->isExporting() && ++ticks == StopAt)
+                tab->SQLBreak();
+        });
+        timer.start(10);
+        TDataGrid &grid = tab->ResultsGrid();
+        const QRect caption = grid.CellRect(1, 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(caption.right() - grid.CellMarginHorz - grid.SortButtonWidth() / 2,
+                                 caption.center().y()));
+        return ticks;
+    }
+    QString Text(int Row) { return tab->ResultsGrid().GetCellText(1, Row, false); }
+
+    TDbDataSet ds;
+};
+
+} // namespace
+
+TEST_F(TabFormLongSortTest, StopKeepsTheOrderAndTheWindowAnswersWhileTheRowsAreSorted)
+{
+    const QString first = Text(1), last = Text(kRows);
+    EXPECT_GE(SortCountingTicks(3), 3); // Stop pressed on the third turn
+    EXPECT_EQ(tab->ResultsGrid().GetColSortIndicator(1, citDisplay), sdNone);
+    EXPECT_EQ(Text(1), first);
+    EXPECT_EQ(Text(kRows), last);
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Sort stopped.")));
+
+    EXPECT_GE(SortCountingTicks(0), 3) << "the timer turns while the rows are sorted";
+    EXPECT_EQ(tab->ResultsGrid().GetColSortIndicator(1, citDisplay), sdAsc);
+    for (int r = 1; r < kRows; r += 997)
+        ASSERT_EQ(Text(r), QStringLiteral("n%1").arg(r - 1, 7, 10, QLatin1Char('0')));
+    EXPECT_EQ(Text(kRows), QStringLiteral("n%1").arg(kRows - 1, 7, 10, QLatin1Char('0')));
+
+    // The next click (descending) stopped: the rows stay ascending.
+    EXPECT_GE(SortCountingTicks(3), 3); // Stop pressed on the third turn
+    EXPECT_EQ(tab->ResultsGrid().GetColSortIndicator(1, citDisplay), sdAsc);
+    EXPECT_EQ(Text(1), QStringLiteral("n0000000"));
+    EXPECT_EQ(Text(kRows), QStringLiteral("n%1").arg(kRows - 1, 7, 10, QLatin1Char('0')));
 }

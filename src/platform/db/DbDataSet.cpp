@@ -3,6 +3,9 @@
 #include "DbError.h"
 #include "DbRowSorter.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -343,7 +346,20 @@ void TDbDataSet::Delete()
     m_eof = m_current < 0;
 }
 
-void TDbDataSet::SetIndexFieldNames(const QString &names)
+namespace {
+// Runs Call on the application's thread, waiting for it, from a thread that works for it
+// while it serves its events; in place there (or without an application object).
+void OnMainThread(const std::function<void()> &Call)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        Call();
+    else
+        QMetaObject::invokeMethod(app, Call, Qt::BlockingQueuedConnection);
+}
+} // namespace
+
+void TDbDataSet::SetIndexFieldNames(const QString &names, const TSortRun &Run)
 {
     // Parse first so that a bad text leaves the order unchanged.
     std::vector<TDbSortColumn> keys;
@@ -409,21 +425,57 @@ void TDbDataSet::SetIndexFieldNames(const QString &names)
             }
         }
     } refilter{this, keep};
-    if (m_arrivalOrder.empty())
-        m_arrivalOrder = m_store->Index();
-    m_store->Reorder(m_arrivalOrder);
+    // The rows are sorted from the order they arrived in; a stopped sort puts back the order
+    // they had. At millions of rows a copy of an order is felt: copies are made in the work,
+    // and only the exchange of orders runs where the rows are read.
+    const bool wasSorted = !m_arrivalOrder.empty();
+    const QString beforeNames = m_indexFieldNames;
     m_indexFieldNames = names;
     if (keys.empty()) {
+        if (wasSorted)
+            m_store->ExchangeIndex(std::move(m_arrivalOrder));
         m_arrivalOrder.clear();
         return;
     }
 
-    // Sort row numbers of the arrival order, then apply as a new index.
-    const std::vector<int> rows = TDbRowSorter::Sort(*m_store, keys);
-    std::vector<uint64_t> index(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        index[i] = m_arrivalOrder[size_t(rows[i])];
-    m_store->Reorder(index);
+    std::vector<uint64_t> before;
+    bool exchanged = false;
+    std::vector<uint64_t> index;
+    const auto sort = [&](const std::function<bool()> &stopped) {
+        if (wasSorted) {
+            std::vector<uint64_t> arrival = m_arrivalOrder;
+            OnMainThread([&] {
+                before = m_store->ExchangeIndex(std::move(arrival));
+                exchanged = true;
+            });
+        } else {
+            m_arrivalOrder = m_store->Index();
+        }
+        // Row numbers of the arrival order, sorted, made the new index.
+        const std::vector<int> rows = TDbRowSorter::Sort(*m_store, keys, stopped);
+        index.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            index[i] = m_arrivalOrder[size_t(rows[i])];
+    };
+    bool done = true;
+    try {
+        if (Run)
+            done = Run(sort);
+        else
+            sort({});
+    } catch (const EDbSortStopped &) {
+        done = false;
+    }
+    if (!done) {
+        if (exchanged)
+            m_store->ExchangeIndex(std::move(before));
+        if (!wasSorted)
+            m_arrivalOrder.clear();
+        m_indexFieldNames = beforeNames;
+        ResetPosition();
+        throw EDbSortStopped(QStringLiteral("The sort was stopped."));
+    }
+    m_store->ExchangeIndex(std::move(index));
     ResetPosition();
 }
 

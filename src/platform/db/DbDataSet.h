@@ -84,8 +84,14 @@ public:
     // Sort order: entries "name", "\"name\"", each optionally followed by ASC or DESC,
     // separated by ";" or ",". Empty: the order the rows arrived in. Unknown names throw
     // EDbUsageError and leave the order as it was. Nulls sort first.
+    //
+    // Run, when given, runs the ordering of the rows (the work) while the rows stay unchanged,
+    // e.g. on another thread, and passes it the stop question; it returns false when the work
+    // was stopped. A stopped sort keeps the order the rows had and throws EDbSortStopped.
+    using TSortWork = std::function<void(const std::function<bool()> &Stopped)>;
+    using TSortRun = std::function<bool(const TSortWork &Work)>;
     const QString &IndexFieldNames() const { return m_indexFieldNames; }
-    void SetIndexFieldNames(const QString &names);
+    void SetIndexFieldNames(const QString &names, const TSortRun &Run = {});
 
     // A client-side row view over the index the sort uses: only the records keep accepts are
     // shown, in the current sort order; no row is copied and the server is never asked. keep

@@ -509,9 +509,32 @@ TPreparedColumn Prepare(const TDbRowStore &st, const TDbSortColumn &key)
 
 namespace {
 
+// Asks the stop question every 65,536 comparisons, so that a sort of millions of rows ends
+// soon after Stop without slowing its comparisons.
+class TStopCheck
+{
+public:
+    explicit TStopCheck(const std::function<bool()> &Stopped) : FStopped(Stopped) {}
+    void operator()()
+    {
+        if (FStopped && (++FCount & 0xFFFF) == 0)
+            Now();
+    }
+    void Now() const
+    {
+        if (FStopped && FStopped())
+            throw EDbSortStopped(QStringLiteral("The sort was stopped."));
+    }
+
+private:
+    const std::function<bool()> &FStopped;
+    unsigned FCount = 0;
+};
+
 // The rows sorted by every key in full (the first key's prefix deciding where it can): for a
 // first key some of whose values have no prefix.
-void SortByComparison(const std::vector<TPreparedColumn> &cols, std::vector<int> &rows)
+void SortByComparison(const std::vector<TPreparedColumn> &cols, std::vector<int> &rows,
+                      TStopCheck &check)
 {
     struct Item
     {
@@ -525,6 +548,7 @@ void SortByComparison(const std::vector<TPreparedColumn> &cols, std::vector<int>
         items[i] = {first.Prefix[i], int(i), first.Flags[i]};
     const bool desc = first.Desc;
     auto less = [&](const Item &a, const Item &b) {
+        check();
         int r = 0;
         if ((a.Flags | b.Flags) & kNull) {
             if ((a.Flags ^ b.Flags) & kNull)
@@ -551,7 +575,8 @@ void SortByComparison(const std::vector<TPreparedColumn> &cols, std::vector<int>
 // Two passes where every value of the first key has a prefix: the rows sorted by that prefix
 // alone (integers only), then each run of equal prefixes that the prefix does not settle
 // sorted in full. Runs of equal values (many equal keys) need no second pass.
-void SortByPrefix(const std::vector<TPreparedColumn> &cols, std::vector<int> &rows)
+void SortByPrefix(const std::vector<TPreparedColumn> &cols, std::vector<int> &rows,
+                  TStopCheck &check)
 {
     struct Item
     {
@@ -567,7 +592,8 @@ void SortByPrefix(const std::vector<TPreparedColumn> &cols, std::vector<int> &ro
         items[i] = {null ? 0 : (desc ? ~first.Prefix[i] : first.Prefix[i]), int(i),
                     uint8_t(null == desc ? 1 : 0)};
     }
-    const auto byKey = [](const Item &a, const Item &b) {
+    const auto byKey = [&check](const Item &a, const Item &b) {
+        check();
         if (a.Rank != b.Rank)
             return a.Rank < b.Rank;
         if (a.Key != b.Key)
@@ -603,12 +629,14 @@ void SortByPrefix(const std::vector<TPreparedColumn> &cols, std::vector<int> &ro
         return true;
     };
     const auto rest = [&](int a, int b) {
+        check();
         for (size_t k = 1; k < cols.size(); ++k)
             if (const int r = cols[k].Compare(a, b))
                 return r < 0;
         return a < b;
     };
     const auto full = [&](int a, int b) {
+        check();
         if (const int r = first.Compare(a, b))
             return r < 0;
         return rest(a, b);
@@ -633,7 +661,8 @@ void SortByPrefix(const std::vector<TPreparedColumn> &cols, std::vector<int> &ro
 } // namespace
 
 std::vector<int> TDbRowSorter::Sort(const TDbRowStore &store,
-                                    const std::vector<TDbSortColumn> &keys)
+                                    const std::vector<TDbSortColumn> &keys,
+                                    const std::function<bool()> &Stopped)
 {
     const int n = store.RowCount();
     std::vector<int> rows(static_cast<size_t>(n));
@@ -644,15 +673,19 @@ std::vector<int> TDbRowSorter::Sort(const TDbRowStore &store,
 
     std::vector<TPreparedColumn> cols;
     cols.reserve(keys.size());
-    for (const TDbSortColumn &k : keys)
+    TStopCheck check(Stopped);
+    for (const TDbSortColumn &k : keys) {
+        check.Now();
         cols.push_back(Prepare(store, k));
+    }
+    check.Now();
     const TPreparedColumn &first = cols.front();
     const bool everyPrefix =
         std::all_of(first.Flags.begin(), first.Flags.end(),
                     [](uint8_t f) { return (f & kNull) || (f & kHasPrefix); });
     if (everyPrefix)
-        SortByPrefix(cols, rows);
+        SortByPrefix(cols, rows, check);
     else
-        SortByComparison(cols, rows);
+        SortByComparison(cols, rows, check);
     return rows;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "DbError.h"
 #include "DbRowStore.h"
 #include "DbTypes.h"
 
+#include <functional>
 #include <vector>
+
+// A sort was stopped by the user before it ended.
+TAVRIMOOR_EXCEPTION(EDbSortStopped, EDbError);
 
 // One column of a sort order.
 struct TDbSortColumn
@@ -32,6 +37,8 @@ struct TDbSortColumn
 class TDbRowSorter
 {
 public:
-    // Row numbers of the store's current order, sorted.
-    static std::vector<int> Sort(const TDbRowStore &store, const std::vector<TDbSortColumn> &keys);
+    // Row numbers of the store's current order, sorted. Stopped, when given, is asked now and
+    // then (it may be called from the sorting thread): once it says so, EDbSortStopped.
+    static std::vector<int> Sort(const TDbRowStore &store, const std::vector<TDbSortColumn> &keys,
+                                 const std::function<bool()> &Stopped = {});
 };

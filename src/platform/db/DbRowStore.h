@@ -134,6 +134,12 @@ public:
 
     // Reorders rows: the new order lists old row numbers.
     void Reorder(const std::vector<uint64_t> &newIndex);
+    // The same taking the new order over; gives back the old one.
+    std::vector<uint64_t> ExchangeIndex(std::vector<uint64_t> &&newIndex)
+    {
+        m_index.swap(newIndex);
+        return std::move(newIndex);
+    }
     const std::vector<uint64_t> &Index() const { return m_index; }
 
     static QDate DateFromDays(int32_t days);

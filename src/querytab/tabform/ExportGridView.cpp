@@ -42,6 +42,7 @@ std::unique_ptr<TExportGridView> TExportGridView::Capture(TGridMgr &GridMgr, TCa
         col.Heading = grid->GetCellText(c, 0, false);
         if (const TColInfo *ci = grid->GetColInfo(c, citDisplay)) {
             col.DataType = ci->DataType;
+            col.DateTime = ci->IsDateTime();
             col.Field = ds->Fields(ci->DataCol() - 1);
             col.Format = ci->DisplayFormatString;
             col.NullText = ci->NullString;
@@ -172,6 +173,27 @@ QVariant TExportGridView::GetCellData(int DisplayCol, int DisplayRow, bool Forma
 QString TExportGridView::GetCellText(int DisplayCol, int DisplayRow)
 {
     return TDataGridModel::CellValueText(GetCellData(DisplayCol, DisplayRow, true), &FGridNullText);
+}
+
+QString TExportGridView::GetShownText(int DisplayCol, int DisplayRow)
+{
+    return TDataGridModel::CellValueText(GetCellData(DisplayCol, DisplayRow, true), nullptr);
+}
+
+QString TExportGridView::GetCopyText(int DisplayCol, int DisplayRow)
+{
+    if (!GetCellData(DisplayCol, DisplayRow, false).isValid())
+        return QString(); // a null: written as nothing, where an empty text is quoted
+    const TColumn *c = Column(DisplayCol);
+    QString text;
+    if (c && c->Field && c->DateTime && DisplayRow >= 1 && DisplayRow <= FDataRows) {
+        const bool isNull = c->Field->IsNullAt(DisplayRow);
+        text = GridEditText(*c->Field, isNull ? QVariant() : c->Field->ValueAt(DisplayRow), isNull,
+                            FFetchBlobs);
+    } else {
+        text = GetShownText(DisplayCol, DisplayRow);
+    }
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)

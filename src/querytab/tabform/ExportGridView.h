@@ -64,6 +64,11 @@ public:
     int GetColMaxLength(int ACol, int MaxRowsToCheck) override;
     QVariant GetCellData(int DisplayCol, int DisplayRow, bool Formatted) override;
     QString GetCellText(int DisplayCol, int DisplayRow) override;
+    // The text the grid shows in a cell, a null as empty (what Find in Results compares).
+    QString GetShownText(int DisplayCol, int DisplayRow);
+    // The text a grid copy puts on the clipboard for a cell (dates and times whole, as the
+    // cell editor opens them; a null as a null text).
+    QString GetCopyText(int DisplayCol, int DisplayRow);
     QString GetFieldName(int ACol) override { return GetHeading(ACol); }
     QVariant GetInsertStmtText(int ACol, int ARow, bool &DoQuoting) override;
 
@@ -72,6 +77,7 @@ private:
     {
         TDbField *Field = nullptr; // none: no data column shows here
         int DataType = -1;
+        bool DateTime = false;
         int Width = 0;
         TAlignment Alignment = taLeftJustify;
         TAlignment HeadingAlignment = taLeftJustify;

@@ -264,6 +264,9 @@ public:
     // --- Find and go to a record in the results (TabFormResults.cpp) ---
     void FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
                         bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop);
+    // A copy of the grid (All: every cell) to the clipboard; many cells are read beside the
+    // window with progress and Stop.
+    void CopyResults(bool All, TCopyOptions Options);
     void GotoRecordNumber();
     // The grid's select-cell event: any cell change forgets the last match.
     void ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect);
@@ -336,6 +339,11 @@ private:
     // An export writing on another thread (TabFormExport.cpp): started by a script or from the
     // window, and a clearing of the grid asked for meanwhile, done once it ends.
     void RunExportWork(const std::function<void()> &Work);
+    // Runs Work, which reads the grid's rows through a view, on another thread while the window
+    // answers: the tab is busy, Stop sets its cancel event, BusyText (then Progress, when given,
+    // every quarter second) is on the status bar. False when the view threw EExportStopped.
+    bool RunRowsWork(const std::function<void()> &Work, const QString &BusyText,
+                     const QString &StoppedText, const std::function<QString()> &Progress);
     bool FExporting = false;
     bool FExportFromScript = false;
     bool FClearAfterExport = false;

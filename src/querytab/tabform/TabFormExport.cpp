@@ -14,6 +14,7 @@
 #include "output/export/ExportOptionsForm.h"
 #include "output/spreadsheet/SpreadExport.h"
 #include "platform/db/DbField.h"
+#include "platform/db/DbRowSorter.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/sync/OffThreadCall.h"
@@ -22,6 +23,7 @@
 #include "resultgrid/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -62,6 +64,24 @@ void TTabForm::ConnectExports()
         return std::function<void()>([built] { built->Execute(); });
     };
     ScriptCommands->RunExport = [this](TExportOptions &o) { ExportFromScript(o); };
+    // A header click orders millions of rows beside the window, with Stop, as exports read
+    // them; a busy tab sorts in place as before.
+    GridManager.RunSort = [this](const TDbDataSet::TSortWork &work) {
+        if (isBusy()) {
+            work({});
+            return true;
+        }
+        const TCancelEvent stop = CancelEvent;
+        return RunRowsWork(
+            [&] {
+                try {
+                    work([stop] { return stop->IsSignalled(); });
+                } catch (const EDbSortStopped &e) {
+                    throw EExportStopped(e.Message());
+                }
+            },
+            QStringLiteral("Sorting..."), QStringLiteral("Sort stopped."), {});
+    };
 }
 
 void TTabForm::ExportFromScript(TExportOptions &Options)
@@ -177,19 +197,35 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 void TTabForm::RunExportWork(const std::function<void()> &Work)
 {
     // From a script the tab is busy already and Stop goes to the run, which ends the script.
+    if (!RunRowsWork(Work, QString::fromLatin1(MsgExporting), QString::fromLatin1(MsgStopped), {}) &&
+        FExportFromScript)
+        throw EScriptError(QString::fromLatin1(MsgStopped), seAbort);
+}
+
+bool TTabForm::RunRowsWork(const std::function<void()> &Work, const QString &BusyText,
+                           const QString &StoppedText, const std::function<QString()> &Progress)
+{
     FExportFromScript = State.BusyFlag;
     if (!FExportFromScript) {
         CancelEvent->ResetEvent();
         State.BusyFlag = true;
         SetStopEnabled(true);
         UpdateTabIcon();
-        SetStatusBarMessageText(QString::fromLatin1(MsgExporting), false);
+        SetStatusBarMessageText(BusyText, false);
     }
     FExporting = true;
     GridManager.RowsHeld = true;
     EditModeSpTBXToolbar->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto finish = [this] {
+    // How far the work has come, shown while the window waits for it.
+    QTimer progress;
+    if (Progress && !FExportFromScript) {
+        QObject::connect(&progress, &QTimer::timeout, this,
+                         [this, &Progress] { SetStatusBarMessageText(Progress(), false); });
+        progress.start(250);
+    }
+    const auto finish = [this, &progress] {
+        progress.stop();
         QApplication::restoreOverrideCursor();
         EditModeSpTBXToolbar->setEnabled(true);
         GridManager.RowsHeld = false;
@@ -208,10 +244,8 @@ void TTabForm::RunExportWork(const std::function<void()> &Work)
         RunOffMainThreadServingInput(Work);
     } catch (const EExportStopped &) {
         finish();
-        SetStatusBarMessageText(QString::fromLatin1(MsgStopped), true);
-        if (FExportFromScript)
-            throw EScriptError(QString::fromLatin1(MsgStopped), seAbort);
-        return;
+        SetStatusBarMessageText(StoppedText, true);
+        return false;
     } catch (...) {
         finish();
         if (!FExportFromScript)
@@ -221,6 +255,7 @@ void TTabForm::RunExportWork(const std::function<void()> &Work)
     finish();
     if (!FExportFromScript)
         SetStatusBarMessageText(QString(), false);
+    return true;
 }
 
 void TTabForm::ExportBlobToFile(QString Filename)

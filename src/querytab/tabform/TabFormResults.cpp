@@ -4,6 +4,7 @@
 #include "TabForm.h"
 
 #include "querytab/runner/ScriptRunner.h"
+#include "querytab/tabform/ExportGridView.h"
 #include "querytab/tabform/GotoRecordRule.h"
 #include "querytab/tabform/RecordLimitRule.h"
 
@@ -15,13 +16,21 @@
 #include "platform/db/DbDataSet.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
 #include "resultgrid/findgrid/GridTextMatch.h"
+#include "resultgrid/grid/GridCopyFormatter.h"
 #include "resultgrid/gridmgr/GridRowFilter.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QToolBar>
+
+#include <atomic>
 
 void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
                               bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop)
 {
+    // A search or an export already reads the rows: a second request waits for nothing.
+    if (FExporting)
+        return;
     TDataGrid &grid = ResultsGrid();
     QPoint start(grid.Col(), grid.Row());
     // From the top the search starts at the first data column (frozen columns are searched
@@ -31,17 +40,39 @@ void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod
         start = QPoint(SearchMethod == figSearchCurrentColOnly ? grid.Col() : 1, 1);
         GridLastFoundDisplayCol = GridLastFoundDisplayRow = 0;
     }
+    TGridFindWalk::TArea area;
+    area.FirstCol = 1;
+    area.LastCol = grid.GetColCount(citDisplay);
+    area.LastRow = grid.GetRowCount(citDisplay);
+    const TGridTextMatch match(TextToFind, MatchCase, MatchWholeCellOnly);
+    const QPoint last(GridLastFoundDisplayCol, GridLastFoundDisplayRow);
     std::optional<QPoint> found;
-    {
+    // A busy tab's rows may still grow: it is searched in place, as the grid reads them.
+    std::unique_ptr<TExportGridView> view =
+        isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
         const auto busy = CreateTempCursor(Qt::WaitCursor);
-        TGridFindWalk::TArea area;
-        area.FirstCol = 1;
-        area.LastCol = grid.GetColCount(citDisplay);
-        area.LastRow = grid.GetRowCount(citDisplay);
-        const TGridTextMatch match(TextToFind, MatchCase, MatchWholeCellOnly);
-        found = TGridFindWalk::Find(
-            area, start, QPoint(GridLastFoundDisplayCol, GridLastFoundDisplayRow), SearchMethod,
-            match, [&grid](int col, int row) { return grid.GetCellText(col, row, false); });
+        found = TGridFindWalk::Find(area, start, last, SearchMethod, match,
+                                    [&grid](int col, int row) { return grid.GetCellText(col, row, false); });
+    } else {
+        // Millions of cells: the walk runs beside the window, which shows how far it came.
+        std::atomic<long long> cells{0};
+        const double total = double(area.LastCol) * double(area.LastRow);
+        const auto progress = [&cells, total] {
+            return QStringLiteral("Searching... %1%")
+                .arg(total > 0 ? int(double(cells.load()) * 100 / total) : 0);
+        };
+        const bool done = RunRowsWork(
+            [&] {
+                found = TGridFindWalk::Find(area, start, last, SearchMethod, match,
+                                            [&](int col, int row) {
+                                                cells.fetch_add(1, std::memory_order_relaxed);
+                                                return view->GetShownText(col, row);
+                                            });
+            },
+            QStringLiteral("Searching..."), QStringLiteral("Search stopped."), progress);
+        if (!done)
+            return;
     }
     if (found) {
         grid.SetCol(found->x());
@@ -59,6 +90,44 @@ void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod
     if (ShowMessageDialog(QStringLiteral("Search string not found.  Retry from top?"),
                           mtInformation, {mbOK, mbCancel}) == mrOk)
         FindNextInGrid(TextToFind, SearchMethod, MatchCase, MatchWholeCellOnly, true);
+}
+
+void TTabForm::CopyResults(bool All, TCopyOptions Options)
+{
+    if (FExporting)
+        return;
+    TDataGrid &grid = ResultsGrid();
+    if (All)
+        grid.SelectAllCells();
+    TCopySource source = grid.CopySource();
+    std::unique_ptr<TExportGridView> view =
+        isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        const auto busy = CreateTempCursor(Qt::WaitCursor);
+        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        return;
+    }
+    std::atomic<long long> cells{0};
+    double total = 0;
+    for (auto [first, last] : source.RowSpans)
+        total += last - first + 1;
+    double cols = 0;
+    for (auto [first, last] : source.ColSpans)
+        cols += last - first + 1;
+    total *= cols;
+    source.CellText = [&](int col, int row) {
+        cells.fetch_add(1, std::memory_order_relaxed);
+        return view->GetCopyText(col, row);
+    };
+    source.Caption = [&view](int col) { return view->GetHeading(col); };
+    const auto progress = [&cells, total] {
+        return QStringLiteral("Copying... %1%")
+            .arg(total > 0 ? int(double(cells.load()) * 100 / total) : 0);
+    };
+    QString text;
+    if (RunRowsWork([&] { text = FormatCopy(source, Options); }, QStringLiteral("Copying..."),
+                    QStringLiteral("Copy stopped."), progress))
+        QApplication::clipboard()->setText(text);
 }
 
 void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct TCopySource;
+
 class TKVSimpleDataSet;
 class QLabel;
 
@@ -127,6 +129,8 @@ public:
 
     // Clipboard, cache and record editing.
     QString CopyToString(TCopyOptions CopyOptions);
+    // What a copy of the selection reads: its spans and the grid's own cell and caption texts.
+    TCopySource CopySource();
     void CopyToClipboard(TCopyOptions CopyOptions);
     void PasteFromClipboard(TPasteOptions PasteOptions);
     // Pastes text (or one file name) as the clipboard would hold it.

@@ -42,6 +42,11 @@ const char *const InfoText = "Clipboard contains %1 records with %2 columns.";
 
 QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
 {
+    return FormatCopy(CopySource(), CopyOptions);
+}
+
+TCopySource TDataGrid::CopySource()
+{
     TCopySource src;
     src.Transposed = FModel.Transposed;
     src.CellText = [this](int c, int r) { return FModel.GetCopyText(c, r); };
@@ -71,7 +76,7 @@ QString TDataGrid::CopyToString(TCopyOptions CopyOptions)
                 rows.emplace_back(first, std::min(end, last));
         src.RowSpans = std::move(rows);
     }
-    return FormatCopy(src, CopyOptions);
+    return src;
 }
 
 void TDataGrid::CopyToClipboard(TCopyOptions CopyOptions)

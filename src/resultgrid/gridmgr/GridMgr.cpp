@@ -14,6 +14,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowSorter.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -422,7 +423,10 @@ void TGridMgr::SortButtonClicked(Qt::KeyboardModifiers Shift, int ADataCol, TSor
         if (f)
             FDataSet->SetIndexFieldNames(SortText::AfterClick(FDataSet->IndexFieldNames(),
                                                               f->FieldName(), ASortDir,
-                                                              Shift.testFlag(Qt::ControlModifier)));
+                                                              Shift.testFlag(Qt::ControlModifier)),
+                                         RunSort);
+    } catch (const EDbSortStopped &) {
+        Allow = false; // the rows keep their order
     } catch (const std::exception &) {
         FDataSet->SetIndexFieldNames(QString()); // a failed sort leaves the rows unsorted
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resultgrid/grid/DataGrid.h"
+#include "platform/db/DbDataSet.h"
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
 #include <QString>
@@ -57,6 +58,9 @@ public:
     void ApplyShowSortButtonsOption(bool Value);
     // An export reads the rows on another thread: sorting and record edits are refused.
     bool RowsHeld = false;
+    // Runs the ordering of a sort a header click asks for (see TDbDataSet::SetIndexFieldNames);
+    // unset: in place.
+    TDbDataSet::TSortRun RunSort;
     // Whether a tab runs a script (empty: none does). A record edit that needs the session is
     // refused at once meanwhile and stays in the grid to be posted later (SessionTurn.h).
     std::function<bool()> AnyTabRunning;

@@ -32,8 +32,7 @@ void TMainForm::CopyGridSpecial(int Tag)
     TTabForm *tab = GetCurrentTabForm(true);
     if (!tab)
         return;
-    TTempCursor busy(Qt::WaitCursor);
-    tab->GridManager.CopyToClipboard(copies[size_t(Tag)].All, copies[size_t(Tag)].Options);
+    tab->CopyResults(copies[size_t(Tag)].All, copies[size_t(Tag)].Options);
 }
 
 void TMainForm::GridAlignActionExecute(int Tag)

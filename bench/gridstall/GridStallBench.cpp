@@ -1,0 +1,80 @@
+// Loads the rows of the query given on the command line from PostgreSQL into an offscreen
+// result grid, then runs a long job as the tab does (the rows read through the export view on
+// another thread while the main thread serves its events): "find <text>" (Find in Results,
+// case ignored, by rows), "copy" (Copy All with titles) or "sort" (a click on the second
+// column's sort button), and prints the job's time beside the longest gap of a 10 ms timer
+// on the main thread.
+#include "../BenchStall.h"
+
+#include "../BenchPgGrid.h"
+#include "platform/sync/OffThreadCall.h"
+#include "querytab/tabform/ExportGridView.h"
+#include "resultgrid/findgrid/GridFindWalk.h"
+#include "resultgrid/findgrid/GridTextMatch.h"
+#include "resultgrid/grid/GridCopyFormatter.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString pg = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
+    const QString job = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
+    if (pg.isEmpty() || !(job == u"copy" || job == u"sort" || (job == u"find" && argc > 3))) {
+        std::fprintf(stderr,
+                     "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find <text>|copy|sort\n");
+        return 2;
+    }
+    TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
+    TDataGrid &grid = loaded.Grid;
+    TGridMgr &mgr = loaded.Mgr;
+    const int rows = loaded.Rows(), cols = loaded.Cols();
+
+    TGridFindWalk::TArea area;
+    area.LastCol = cols;
+    area.LastRow = rows;
+    const TGridTextMatch match(job == u"find" ? QString::fromUtf8(argv[3]) : QString(), false,
+                               false);
+    std::unique_ptr<TExportGridView> view =
+        TExportGridView::Capture(mgr, std::make_shared<TManualResetEvent>());
+    if (!view) {
+        std::fprintf(stderr, "the grid cannot be read through the view\n");
+        return 1;
+    }
+    grid.SelectAllCells();
+    TCopySource source = grid.CopySource();
+    source.CellText = [&view](int c, int r) { return view->GetCopyText(c, r); };
+    source.Caption = [&view](int c) { return view->GetHeading(c); };
+    std::optional<QPoint> found;
+    QString copied;
+    // The tab's sort: the ordering beside the window, never stopped here.
+    mgr.RunSort = [](const TDbDataSet::TSortWork &work) {
+        RunOffMainThreadServingInput([&] { work([] { return false; }); });
+        return true;
+    };
+    TBenchStallProbe probe;
+    if (job == u"sort") {
+        bool clear = false, allow = true;
+        mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
+    } else {
+        RunOffMainThreadServingInput([&] {
+            if (job == u"copy")
+                copied = FormatCopy(source, coData | coTitles);
+            else
+                found = TGridFindWalk::Find(area, {1, 1}, {0, 0}, figSearchByRows, match,
+                                            [&](int c, int r) { return view->GetShownText(c, r); });
+        });
+    }
+    if (job == u"copy") // as the tab ends the copy, on the main thread
+        QApplication::clipboard()->setText(copied);
+    const double jobMs = probe.ElapsedMs();
+    const double stallMs = probe.Stop();
+    std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld first=%s\n", rows, cols,
+                found ? found->y() : 0, (long long)copied.size(),
+                qPrintable(grid.GetCellText(2, 1, false)));
+    std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
+    return 0;
+}
