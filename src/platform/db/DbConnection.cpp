@@ -305,12 +305,17 @@ void TDbConnection::AbortWatch()
                     working.reset();
                     graceFrom = waited.elapsed();
                     // A statement still at work a grace time after its stop may have begun only
-                    // after the stop reached the session (which then found nothing to stop):
-                    // a stop that never waits on the network is sent again. A server undoing a
-                    // stopped statement goes on with the undo.
+                    // after the stop reached the session (which then found nothing to stop: a
+                    // MariaDB query sent right after the description was prepared): the stop is
+                    // sent again, one that goes over the network from a thread of its own, as the
+                    // first. A server undoing a stopped statement goes on with the undo.
                     QMutexLocker abortLock(&m_abortMutex);
-                    if (m_liveSession && !m_liveSession->CancelRequest())
-                        m_liveSession->Cancel();
+                    if (m_liveSession) {
+                        if (std::function<bool()> request = m_liveSession->CancelRequest())
+                            std::thread([request = std::move(request)] { request(); }).detach();
+                        else
+                            m_liveSession->Cancel();
+                    }
                 }
             }
             // Asked again until the operation ends: quickly until the session takes it, then
