@@ -61,6 +61,13 @@ TEST(DbRowStore, MillionRowsStayCompactAndRandomlyReadable)
 // the fetch live on beside it (as a driver's or the program's would).
 TEST(DbRowStore, AFreedLargeStoreGoesBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+#endif
+#endif
     std::vector<std::unique_ptr<char[]>> livesOn;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
