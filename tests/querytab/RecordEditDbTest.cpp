@@ -210,6 +210,90 @@ TEST_P(RecordEditDb, AnEditorOpenedAndLeftWritesNothing)
     EXPECT_FALSE(G().RowEditing());
 }
 
+// Columns sized from the first rows of a result: after Ctrl+End the last rows' longer numbers
+// show whole, a column the user sized keeps its width, and the current cell (at the view's
+// right edge, right of the widened column) stays where it was and in view, so F2, or a key
+// typed into it, opens its editor there and the text is written as typed.
+TEST_P(RecordEditDb, ColumnsWidenForTheLastRowsAndTheCellThereIsEdited)
+{
+    const int rows = 400;
+    const QString wide = DbTest::UniqueName("tvm_rwid");
+    drops << DbTest::DropTable(kind, wide);
+    DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer not null primary key, u "
+                                       "varchar(40), n bigint, s varchar(40))")
+                            .arg(wide));
+    for (qint64 i = 1; i <= rows; ++i)
+        Conn().ExecuteDirect(QStringLiteral("insert into %1 values (%2, 'u%3', %3, 'x')")
+                                 .arg(wide)
+                                 .arg(i)
+                                 .arg(i * i * i * i * i));
+    for (const bool f2 : {true, false}) {
+        SCOPED_TRACE(f2 ? "F2" : "typed into the cell");
+        if (!f2) { // a tab of its own: a tab run again keeps the widths it had
+            tab = std::make_unique<TTabForm>(tabInfo, &cm);
+            tab->resize(900, 600);
+            tab->show();
+            tab->TabInitialize();
+            QApplication::setActiveWindow(tab.get());
+        }
+        RunForEdit(QStringLiteral("select id, u, n, s from %1 order by id").arg(wide));
+        ASSERT_EQ(G().GridMode(), gmEditInsert) << Pane().toStdString();
+        const QString widest = G().GetCellText(3, rows, false);
+        ASSERT_LT(G().ColWidths(3), G().GetTextWidth(widest)) << "sized from the first rows";
+        // Column u sized by the user, its caption's edge dragged: the last column now ends
+        // at the view's right edge.
+        const QRect caption = G().CellRect(2, 0);
+        const QPoint edge(caption.right(), caption.center().y());
+        const QPoint to =
+            edge + QPoint(G().viewport()->width() - G().CellRect(4, 0).right() - 3, 0);
+        QTest::mousePress(G().viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(G().viewport(), to);
+        QTest::mouseRelease(G().viewport(), Qt::LeftButton, {}, to);
+        const int given = G().ColWidths(2);
+        ASSERT_GT(given, caption.width());
+        ASSERT_EQ(G().LeftCol(), 1);
+        ASSERT_EQ(G().VisibleColCount(), 4);
+
+        G().setFocus();
+        Key(Qt::Key_End, Qt::ControlModifier); // to the new record's row
+        for (int i = 0; i < 5; ++i) // the paint, then the widening after it
+            QApplication::processEvents();
+        ASSERT_EQ(G().Row(), rows + 1);
+        ASSERT_EQ(G().Col(), 4);
+        EXPECT_GE(G().ColWidths(3), G().GetTextWidth(widest));
+        EXPECT_EQ(G().ColWidths(2), given);
+        EXPECT_TRUE(G().Col() >= G().LeftCol() &&
+                    G().Col() < G().LeftCol() + G().VisibleColCount())
+            << "left " << G().LeftCol() << ", " << G().VisibleColCount() << " in view";
+
+        // The editor opens on the cell, there; then the new record is given up and the last
+        // row written.
+        const QString typed = f2 ? QStringLiteral("via f2") : QStringLiteral("k");
+        for (const int row : {rows + 1, rows}) {
+            if (row == rows)
+                Key(Qt::Key_Up);
+            if (f2) {
+                Key(Qt::Key_F2);
+                ASSERT_TRUE(EditorShown()) << row;
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Key(Qt::Key_Backspace);
+                Type(typed);
+            } else {
+                Type(typed);
+                ASSERT_TRUE(EditorShown()) << row;
+            }
+            EXPECT_EQ(G().InplaceEditor()->geometry(), G().CellRect(4, row)) << row;
+            if (row > rows)
+                for (int k = 0; k < 2 && G().RowEditing(); ++k)
+                    Key(Qt::Key_Escape);
+        }
+        Key(Qt::Key_Up);
+        EXPECT_FALSE(G().RowEditing()) << dialogs.MessageTexts().join("\n").toStdString();
+        EXPECT_EQ(Client(QStringLiteral("select s from %1 where id = %2").arg(wide).arg(rows)),
+                  QStringList{typed});
+    }
+}
+
 TEST_P(RecordEditDb, EditedTextKeepsItsLineBreaks)
 {
     RunForEdit(QStringLiteral("select id, s, m from %1 order by id").arg(table));

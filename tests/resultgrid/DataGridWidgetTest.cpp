@@ -738,3 +738,46 @@ TEST(DataGridWidget, TheEditorIsAlignedAsItsColumn)
         g.Key(Qt::Key_Escape);
     }
 }
+
+// Columns sized from the first rows of a million: after Ctrl+End a longer number there fits
+// (only the rows in view are read), while a column the user sized keeps the width given.
+TEST(DataGridWidget, ColumnsSizedFromTheirDataWidenForWiderValuesComingIntoView)
+{
+    for (const bool userSized : {false, true}) {
+        SCOPED_TRACE(userSized ? "sized by the user" : "sized from its data");
+        const int rows = 1000000;
+        DataGridTestGrid g(2, rows);
+        g.OnGetCellData = [&](TDataGrid *, int c, int r, bool, TCellValue &v) {
+            ++g.requests;
+            v = c == 1 ? QString::number(qint64(r) * 1000) : QStringLiteral("x");
+        };
+        g.ShowFocused();
+        g.AutoSize(astData, asrVisible, -1);
+        const int sized = g.ColWidths(1);
+        const int other = g.ColWidths(2);
+        const int widest = g.GetTextWidth(QString::number(qint64(rows) * 1000));
+        ASSERT_LT(sized, widest);
+        int given = sized;
+        if (userSized) {
+            const QRect caption = g.CellRect(1, 0);
+            const QPoint edge(caption.right(), caption.center().y());
+            QTest::mousePress(g.viewport(), Qt::LeftButton, {}, edge);
+            QTest::mouseMove(g.viewport(), edge + QPoint(5, 0));
+            QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, edge + QPoint(5, 0));
+            QApplication::processEvents();
+            given = g.ColWidths(1);
+            ASSERT_NE(given, sized);
+        }
+        g.requests = 0;
+        g.Key(Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i) // the paint, then the widening after it
+            QApplication::processEvents();
+        EXPECT_EQ(g.Row(), rows);
+        if (userSized)
+            EXPECT_EQ(g.ColWidths(1), given);
+        else
+            EXPECT_GE(g.ColWidths(1), widest);
+        EXPECT_EQ(g.ColWidths(2), other);
+        EXPECT_LT(g.requests, 1000) << "cells read";
+    }
+}

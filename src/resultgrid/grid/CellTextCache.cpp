@@ -43,6 +43,7 @@ TCellTextCache::Entry *TCellTextCache::Layout(const QString &Text, int Avail, bo
         const QFontMetrics fm(FFont);
         const QString shown = Elide ? fm.elidedText(Text, Qt::ElideRight, Avail) : Text;
         e->Shaped = true;
+        e->Cut = shown != Text;
         e->Text = std::make_unique<QStaticText>(shown);
         e->Text->setTextFormat(Qt::PlainText);
         e->Text->prepare(QTransform(), FFont);
@@ -70,6 +71,7 @@ TCellTextCache::Entry *TCellTextCache::Layout(const QString &Text, int Avail, bo
         glyphs.append(FEllipsisGlyph);
         positions.append(QPointF(x, 0));
         x += FEllipsisWidth;
+        e->Cut = true;
     }
     e->Run.setRawFont(FRaw);
     e->Run.setGlyphIndexes(glyphs);
@@ -79,11 +81,11 @@ TCellTextCache::Entry *TCellTextCache::Layout(const QString &Text, int Avail, bo
     return e;
 }
 
-void TCellTextCache::Draw(QPainter &p, const QRect &R, const QString &Text, int AlignFlags,
+bool TCellTextCache::Draw(QPainter &p, const QRect &R, const QString &Text, int AlignFlags,
                           bool Elide)
 {
     if (R.width() <= 0 || Text.isEmpty())
-        return;
+        return R.width() <= 0 && !Text.isEmpty();
     if (!FRaw.isValid())
         SetFont(p.font());
     const int avail = R.width();
@@ -121,4 +123,5 @@ void TCellTextCache::Draw(QPainter &p, const QRect &R, const QString &Text, int 
     }
     if (clip)
         p.restore();
+    return e->Cut || clip;
 }

@@ -22,8 +22,9 @@ public:
     explicit TCellTextCache(int MaxBytes = 512 * 1024) : FCache(MaxBytes) {}
     // Draws Text (in the font given to SetFont) single-line into R: vertically centred, aligned by
     // AlignFlags (Qt::AlignLeft, AlignRight or AlignHCenter), cut with an ellipsis at the end when
-    // Elide and it does not fit; without Elide a text wider than R is clipped to R.
-    void Draw(QPainter &p, const QRect &R, const QString &Text, int AlignFlags, bool Elide);
+    // Elide and it does not fit; without Elide a text wider than R is clipped to R. True when
+    // the text did not fit (cut or clipped).
+    bool Draw(QPainter &p, const QRect &R, const QString &Text, int AlignFlags, bool Elide);
     void Clear() { FCache.clear(); }
     // The font texts are laid out in; the painter's font must be this one when drawing.
     void SetFont(const QFont &Font);
@@ -38,6 +39,7 @@ private:
         QGlyphRun Run;
         std::unique_ptr<QStaticText> Text;
         qreal Width = 0;
+        bool Cut = false; // laid out with the ellipsis
     };
     Entry *Layout(const QString &Text, int Avail, bool Elide, qsizetype &Cost);
 

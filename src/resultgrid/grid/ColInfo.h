@@ -62,6 +62,9 @@ public:
     const QStringList *LookupList = nullptr; // pick-list items, not owned
     TColumnButtonStyle ButtonStyle = cbsNone;
     int MinWidth = 0;
+    // Set when sizing measured the column's data: the width it may grow to as wider values
+    // come into view; 0 when the user sized it (or sizing did not measure data).
+    int FitToViewCap = 0;
     std::function<void(QObject *Sender)> OnEllipsisClick;
 
     // Clears the record-edit texts of the column.

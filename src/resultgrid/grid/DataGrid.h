@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TCopySource;
 
@@ -226,6 +227,15 @@ private:
     int TextW(const QString &Text) const;
     // The width a column's caption takes, with its sort box when the boxes show.
     int CaptionW(int ACol);
+    // The width the widest data cell of display column ACol takes in rows FirstRow..LastRow
+    // (at least Width).
+    int DataW(int ACol, int FirstRow, int LastRow, int Width);
+    // A cell of display column ACol was painted cut: a column sized from its data is widened
+    // after the paint (FitColumnsToView).
+    void NoteCutCell(int ACol);
+    // Widens the noted columns to the widest value now in view, up to the width sizing
+    // allowed them.
+    void FitColumnsToView();
     void SetSpanSelection(GridIndexSet &Set, int From, int To);
     void DragTick();
     void UpdateHeaderHint(int X, int Y);
@@ -242,6 +252,7 @@ private:
     GridIndexSet FSelectedCols;
     GridIndexSet FSelectedRows;
     bool FIgnoreCellSelect = false;
+    std::vector<int> FColsToFit; // display columns painted with a cut cell
     TDragState FDragState = dsNone;
     int FAnchorIndex = -1;
     int FLastDragIndex = -1;

@@ -492,6 +492,10 @@ void TDataGrid::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int
     FLastDragIndex = -1;
     if (!Shift.testFlag(Qt::ShiftModifier))
         FAnchorIndex = -1;
+    // A column the user sized keeps the width given.
+    if (GridState() == gsColSizing)
+        if (TColInfo *col = GetColInfo(FSizingIndex, citDisplay))
+            col->FitToViewCap = 0;
     TCustomDrawGridEx::MouseUp(Button, Shift, X, Y);
     if (FSortButtonDownCol < 0)
         return;

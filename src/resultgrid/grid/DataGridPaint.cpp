@@ -5,9 +5,13 @@
 #include "resultgrid/rangeselect/GridRangeRoutines.h"
 
 #include <QFontMetrics>
+#include <QMetaObject>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -164,8 +168,10 @@ void TDataGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState 
         text.truncate(MaxDrawnChars);
     MakeControlCharsVisible(text);
     p.setPen(fontColor);
-    FTextCache.Draw(p, R.adjusted(CellMarginHorz, 0, -CellMarginHorz, 0), text, flags,
-                    ARow > 0 && ShowCellEllipses);
+    const bool cut = FTextCache.Draw(p, R.adjusted(CellMarginHorz, 0, -CellMarginHorz, 0), text,
+                                     flags, ARow > 0 && ShowCellEllipses);
+    if (cut && ARow >= FixedRows() && ACol >= FixedCols())
+        NoteCutCell(ACol);
 }
 
 void TDataGrid::FitCaptionsBesideSortBoxes()
@@ -254,15 +260,7 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
                 // Rows not measured may hold the other truth value.
                 if (col && col->IsBoolean() && col->DisplayFormatString.isEmpty())
                     w = std::max({w, TextW(QStringLiteral("True")), TextW(QStringLiteral("False"))});
-                for (int r = firstRow; r <= lastRow; ++r) {
-                    QString text = GetCellText(j, r, false);
-                    if (text.size() > MaxMeasuredChars) {
-                        w = std::max(w, 2 * clientW);
-                        continue;
-                    }
-                    MakeControlCharsVisible(text);
-                    w = std::max(w, TextW(text.isEmpty() ? NullText() : text));
-                }
+                w = DataW(j, firstRow, lastRow, w);
             } else {
                 w = std::max(w, maxW);
             }
@@ -277,9 +275,75 @@ void TDataGrid::AutoSize(TAutoSizeType AutoSizeType, TAutoSizeUseRows AutoSizeRe
     int capOthers = capAll;
     if (sized > 1 && maxW < clientW - F)
         capOthers = std::max(maxW, (clientW - F) / 2);
+    const bool fitsData = !FModel.Transposed && AutoSizeType != astTitle;
     for (int j = firstCol; j <= lastCol && j < ColCount(); ++j) {
+        const int cap = j == lastCol ? capAll : capOthers;
         if (ColWidths(j) > capAll)
-            SetColWidths(j, j == lastCol ? capAll : capOthers);
+            SetColWidths(j, cap);
+        if (TColInfo *col = FModel.Transposed ? nullptr : GetColInfo(j, citDisplay))
+            col->FitToViewCap =
+                fitsData ? std::max(col->IsBlob() ? std::min(cap, 400) : cap, ColWidths(j)) : 0;
     }
     SetGridDisplayState(saved);
+}
+
+int TDataGrid::DataW(int ACol, int FirstRow, int LastRow, int Width)
+{
+    const int clientW = viewport()->width();
+    const QFontMetrics fm(font());
+    for (int r = FirstRow; r <= LastRow; ++r) {
+        QString text = GetCellText(ACol, r, false);
+        if (text.size() > MaxMeasuredChars) {
+            Width = std::max(Width, 2 * clientW);
+            continue;
+        }
+        MakeControlCharsVisible(text);
+        Width = std::max(Width, fm.horizontalAdvance(text.isEmpty() ? NullText() : text) +
+                                    2 * CellMarginHorz);
+    }
+    return Width;
+}
+
+void TDataGrid::NoteCutCell(int ACol)
+{
+    const TColInfo *col = FModel.Transposed ? nullptr : GetColInfo(ACol, citDisplay);
+    if (!col || col->FitToViewCap <= ColWidths(ACol))
+        return;
+    if (std::find(FColsToFit.begin(), FColsToFit.end(), ACol) == FColsToFit.end())
+        FColsToFit.push_back(ACol);
+    // After the paint: widths change between frames, never while one is drawn.
+    if (FColsToFit.size() == 1)
+        QMetaObject::invokeMethod(this, [this] { FitColumnsToView(); }, Qt::QueuedConnection);
+}
+
+void TDataGrid::FitColumnsToView()
+{
+    // Sizing measured only the rows then in view: a wider value further down (a longer
+    // number after Ctrl+End) showed cut. Only the columns a cut cell was painted in are
+    // measured, over the rows in view.
+    const std::vector<int> cols = std::exchange(FColsToFit, {});
+    // An open editor keeps its place and its text as typed; closing it repaints the grid,
+    // which notes the cut cells again.
+    if (FModel.Transposed || !OnGetCellData || FixedRows() >= RowCount() || EditorMode())
+        return;
+    const int firstRow = TopRow();
+    int lastRow = std::min(TopRow() + VisibleRowCount() + 1, RowCount() - 1);
+    if (FModel.GridMode == gmEditInsert)
+        lastRow = std::min(lastRow, RowCount() - 2);
+    const bool currentShown = Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount();
+    bool widened = false;
+    for (const int j : cols) {
+        const TColInfo *col = j < ColCount() ? GetColInfo(j, citDisplay) : nullptr;
+        if (!col || col->FitToViewCap <= ColWidths(j))
+            continue;
+        const int w = std::min(DataW(j, firstRow, lastRow, 0), col->FitToViewCap);
+        if (w > ColWidths(j)) {
+            SetColWidths(j, w);
+            widened = true;
+        }
+    }
+    // A column widened left of the current cell pushes it right: it stays in view, where
+    // F2 or a typed key opens its editor.
+    if (widened && currentShown)
+        ScrollCellIntoView({Col(), Row()});
 }
