@@ -15,6 +15,7 @@
 //   bench_editbusy <table> [seconds]
 #include "../BenchPgConnect.h"
 #include "../BenchPgLogin.h"
+#include "../BenchTab.h"
 #include "../BenchStall.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
@@ -38,15 +39,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TTabForm> NewTab(FakeTabInfo &info, TZConnManager &cm)
-{
-    auto tab = std::make_unique<TTabForm>(info, &cm);
-    tab->resize(1000, 700);
-    tab->show();
-    tab->TabInitialize();
-    return tab;
-}
 
 void Start(TTabForm &tab, const QString &sql, TScriptOptions options = {})
 {
@@ -103,8 +95,8 @@ int main(int argc, char **argv)
         return failed;
     FakeTabInfo tabInfo;
 
-    auto edit = NewTab(tabInfo, cm);
-    auto other = NewTab(tabInfo, cm);
+    auto edit = BenchNewTab(tabInfo, cm);
+    auto other = BenchNewTab(tabInfo, cm);
     Start(*edit, QStringLiteral("select id, v from %1 order by id;").arg(table), soEditMode);
     ServeUntil([&] { return !edit->isBusy(); });
     TDataGrid &grid = edit->ResultsGrid();

@@ -13,6 +13,7 @@
 //   bench_resultmemory <rows> [cycles]
 #include "../BenchChild.h"
 #include "../BenchPgLogin.h"
+#include "../BenchTab.h"
 #include "connections/connmanager/ZConnManager.h"
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
@@ -45,15 +46,6 @@ void Settle(TZConnManager &cm)
     loop.exec();
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-std::unique_ptr<TTabForm> NewTab(FakeTabInfo &info, TZConnManager &cm)
-{
-    auto tab = std::make_unique<TTabForm>(info, &cm);
-    tab->resize(1000, 700);
-    tab->show();
-    tab->TabInitialize();
-    return tab;
 }
 
 // Runs the query in the tab to its end; the rows it shows.
@@ -96,14 +88,14 @@ int main(int argc, char **argv)
 
     // Idle: whatever a first tab and a first result leave for good (fonts, editor, driver).
     {
-        auto tab = NewTab(tabInfo, cm);
+        auto tab = BenchNewTab(tabInfo, cm);
         Run(*tab, QStringLiteral("SELECT 1;"));
     }
     Settle(cm);
     std::printf("idle_kb=%ld\n", BenchStatusKb("VmRSS:"));
 
     for (int i = 1; i <= cycles; ++i) {
-        auto tab = NewTab(tabInfo, cm);
+        auto tab = BenchNewTab(tabInfo, cm);
         const int got = Run(*tab, sql);
         if (got != rows) {
             std::fprintf(stderr, "the tab shows %d rows, not %d: %s\n", got, rows,
@@ -116,7 +108,7 @@ int main(int argc, char **argv)
         std::printf("close%d_after_kb=%ld\n", i, BenchStatusKb("VmRSS:"));
     }
     {
-        auto tab = NewTab(tabInfo, cm);
+        auto tab = BenchNewTab(tabInfo, cm);
         for (int i = 1; i <= cycles; ++i) {
             Run(*tab, sql);
             Settle(cm);
