@@ -114,17 +114,17 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
 {
     if (FExporting)
         return;
-    TDataGrid &grid = ResultsGrid();
-    if (All)
-        grid.SelectAllCells();
-    TCopySource source = grid.CopySource();
     std::unique_ptr<TExportGridView> view =
         isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
     if (!view) {
         const auto busy = CreateTempCursor(Qt::WaitCursor);
-        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        GridManager.CopyToClipboard(All, Options);
         return;
     }
+    TDataGrid &grid = ResultsGrid();
+    if (All)
+        grid.SelectAllCells();
+    TCopySource source = grid.CopySource();
     double rows = 0;
     for (auto [first, last] : source.RowSpans)
         rows += last - first + 1;
