@@ -158,9 +158,9 @@ QString TDataGridModel::GetCopyText(int ACol, int ARow)
     if (FUseCache)
         return CopyText(false, false, shown, shown);
     const TColInfo *c = Columns.Data(src.DataCol);
-    return CopyText(!GetDataValue(src.DataCol, src.DataRow, false).isValid(),
-                    c && c->IsDateTime(),
-                    [&] { return GetEditText(src.DataCol, src.DataRow); }, shown);
+    return CopyText(
+        !GetDataValue(src.DataCol, src.DataRow, false).isValid(), c && c->IsDateTime(),
+        [&] { return GetEditText(src.DataCol, src.DataRow); }, shown);
 }
 
 TCellValue TDataGridModel::GetCellData(int ACol, int ARow, bool Formatted)
