@@ -219,22 +219,3 @@ void TEditorPositionMap::Utf8Offsets(QStringView text, std::vector<int> &offsets
     }
     offsets[size_t(n)] = total;
 }
-
-int TEditorPositionMap::Utf8Length(QStringView text)
-{
-    int total = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80 || KeptBytesUtf8::IsKeptByteAt(text, i))
-            ++total;
-        else if (c < 0x800)
-            total += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            total += 4;
-            ++i;
-        } else
-            total += 3;
-    }
-    return total;
-}

@@ -46,9 +46,6 @@ public:
     // offset inside a line break is a position inside it.
     long BytePositionOfCharIndex(int index) const;
 
-    // Byte length of UTF-16 text once encoded as UTF-8 (a surrogate pair gives four bytes,
-    // counted on its first unit).
-    static int Utf8Length(QStringView text);
     // Byte offset of every UTF-16 offset 0..size of a line once encoded as UTF-8; an offset
     // inside a surrogate pair maps to the end of the pair.
     static void Utf8Offsets(QStringView text, std::vector<int> &offsets);

@@ -25,7 +25,6 @@ public:
     // Each piece joined by separator.
     static TDbEditStatement Join(const QVector<TDbEditStatement> &pieces, const QString &separator);
 
-    bool IsEmpty() const { return m_values.isEmpty() && m_pieces.join(QString()).isEmpty(); }
     // The text with the i-th parameter written as placeholder(i).
     QString Text(const std::function<QString(int)> &placeholder) const;
     const QVector<QVariant> &Values() const { return m_values; }

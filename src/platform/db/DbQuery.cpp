@@ -837,12 +837,27 @@ char TDbQuery::RowClass(int row, int field) const
     return field < len ? classes[field] : 0;
 }
 
-TDbEditStatement TDbQuery::KeyCondition(int row) const
+QByteArray TDbQuery::KeyClasses(int row) const
 {
     QByteArray classes;
     for (int f : m_keyFields)
         classes += RowClass(row, f);
-    return KeyCondition(KeyValues(row), classes);
+    return classes;
+}
+
+void TDbQuery::PutTypedKey(const QVector<std::pair<int, QVariant>> &typed, QVector<QVariant> &key,
+                           QByteArray &classes) const
+{
+    for (const auto &[field, value] : typed)
+        if (const qsizetype k = m_keyFields.indexOf(field); k >= 0) {
+            key[k] = value;
+            classes[k] = m_writtenClasses[field];
+        }
+}
+
+TDbEditStatement TDbQuery::KeyCondition(int row) const
+{
+    return KeyCondition(KeyValues(row), KeyClasses(row));
 }
 
 TDbEditStatement TDbQuery::ValueTerm(const TDbColumnDesc &column, const QVariant &value) const
@@ -992,6 +1007,13 @@ QString TDbQuery::BaseColumns() const
         if (!f->Desc().BaseColumn.isEmpty())
             all.append(QuoteName(f->Desc().BaseColumn));
     return all.join(QStringLiteral(", "));
+}
+
+TDbEditStatement TDbQuery::SelectRows(const TDbEditStatement &where) const
+{
+    return TDbEditStatement(
+               QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()))
+           << where;
 }
 
 qint64 TDbQuery::RunWrite(const TDbEditStatement &statement, bool readOnly)
@@ -1146,10 +1168,8 @@ bool TDbQuery::ReadBack(QVector<QVariant> key, QByteArray classes,
     for (const auto &[field, value] : typed)
         if (!m_keyFields.contains(field))
             where << TypedMatch(field, value);
-    TDbEditStatement select(
-        QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()));
     // The row as read back is the row the grid shows.
-    return RunWrite(select << TDbEditStatement::Join(where, QStringLiteral(" AND ")), true) == 1;
+    return RunWrite(SelectRows(TDbEditStatement::Join(where, QStringLiteral(" AND "))), true) == 1;
 }
 
 DbEditValue::TServer TDbQuery::EditServer() const
@@ -1250,11 +1270,7 @@ void TDbQuery::WriteInsert(const QVector<QVariant> &values, const QVector<bool> 
     // Where the server gives no row back, the new row is under the key typed.
     QVector<QVariant> key(m_keyFields.size());
     QByteArray classes(m_keyFields.size(), '\0');
-    for (const auto &[field, value] : typed)
-        if (const qsizetype k = m_keyFields.indexOf(field); k >= 0) {
-            key[k] = value;
-            classes[k] = m_writtenClasses[field];
-        }
+    PutTypedKey(typed, key, classes);
     m_pendingKey.clear();
     RunEdit([&] {
         return ProvenWrite(sql, [&] {
@@ -1277,9 +1293,7 @@ void TDbQuery::ReadInsertedRow()
         });
         if (where.isEmpty())
             return;
-        RunWrite(TDbEditStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                      .arg(BaseColumns(), QualifiedTable(), where)),
-                 true);
+        RunWrite(SelectRows(TDbEditStatement(where)), true);
     } catch (const EDbError &) {
         m_pendingKey.clear();
     }
@@ -1328,23 +1342,17 @@ void TDbQuery::WriteUpdate(int row, const QVector<QVariant> &values, const QVect
     m_pendingKey.clear();
     if (sets.isEmpty())
         return;
+    QVector<QVariant> key = KeyValues(row);
+    QByteArray classes = KeyClasses(row);
     TDbEditStatement sql(QStringLiteral("UPDATE %1 SET ").arg(QualifiedTable()));
     sql << TDbEditStatement::Join(sets, QStringLiteral(", ")) << QStringLiteral(" WHERE ")
-        << KeyCondition(row);
+        << KeyCondition(key, classes);
     // The row as the server wrote it: a key it computes (a generated column, a trigger) moves
     // with the edit, and the grid row must keep the key that now names it.
     if (UpdateReturnsRow())
         sql << QStringLiteral(" RETURNING ") + BaseColumns();
     // Where the server gives no row back: the row's key with the typed key columns.
-    QVector<QVariant> key = KeyValues(row);
-    QByteArray classes;
-    for (int f : m_keyFields)
-        classes += RowClass(row, f);
-    for (const auto &[field, value] : typed)
-        if (const qsizetype k = m_keyFields.indexOf(field); k >= 0) {
-            key[k] = value;
-            classes[k] = m_writtenClasses[field];
-        }
+    PutTypedKey(typed, key, classes);
     RunEdit([&] { return ProvenWrite(sql, [&] { return ReadBack(key, classes, typed); }); });
 }
 
@@ -1357,10 +1365,7 @@ void TDbQuery::WriteDelete(int row)
     const TDbEditStatement sql =
         TDbEditStatement(QStringLiteral("DELETE FROM %1 WHERE ").arg(QualifiedTable())) << where;
     // Deleted only where no row is left under the key.
-    const TDbEditStatement left =
-        TDbEditStatement(
-            QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()))
-        << where;
+    const TDbEditStatement left = SelectRows(where);
     const auto write = [this, sql, left] {
         return ProvenWrite(sql, [&] {
             const bool gone = RunWrite(left, true) == 0;
@@ -1423,11 +1428,7 @@ void TDbQuery::RefreshCurrentRow()
     m_pendingKey.clear();
     qint64 found = 0;
     try {
-        found = RunWrite(
-            TDbEditStatement(
-                QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(BaseColumns(), QualifiedTable()))
-                << where,
-            true);
+        found = RunWrite(SelectRows(where), true);
     } catch (...) {
         // Inside a batch the server may have aborted its transaction with this statement.
         if (m_editBatch)

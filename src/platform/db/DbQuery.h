@@ -176,6 +176,8 @@ private:
     QString QuoteName(const QString &name) const;
     // The base columns of the result, quoted and in field order.
     QString BaseColumns() const;
+    // SELECT of the base columns of the table's rows where the condition holds.
+    TDbEditStatement SelectRows(const TDbEditStatement &where) const;
     // Runs a statement; returns the rows it changed, or with readOnly (a row read again, which
     // may run twice) the rows it read, up to 2. A single row given back is kept in
     // m_pendingKey and m_returnedRow.
@@ -199,6 +201,11 @@ private:
     // row is there and its typed columns hold what the server makes of the typed values.
     bool ReadBack(QVector<QVariant> key, QByteArray classes,
                   const QVector<std::pair<int, QVariant>> &typed);
+    // SQLite: the storage classes the grid row keeps its key values in (0 where not told).
+    QByteArray KeyClasses(int row) const;
+    // The typed values of key columns put into key, with the classes they are written in.
+    void PutTypedKey(const QVector<std::pair<int, QVariant>> &typed, QVector<QVariant> &key,
+                     QByteArray &classes) const;
     // The condition naming a row by its key: the grid row's, or key values with their classes.
     TDbEditStatement KeyCondition(int row) const;
     TDbEditStatement KeyCondition(const QVector<QVariant> &key, const QByteArray &classes) const;

@@ -182,18 +182,16 @@ QString TExportGridView::GetShownText(int DisplayCol, int DisplayRow)
 
 QString TExportGridView::GetCopyText(int DisplayCol, int DisplayRow)
 {
-    if (!GetCellData(DisplayCol, DisplayRow, false).isValid())
-        return QString(); // a null: written as nothing, where an empty text is quoted
     const TColumn *c = Column(DisplayCol);
-    QString text;
-    if (c && c->Field && c->DateTime && DisplayRow >= 1 && DisplayRow <= FDataRows) {
-        const bool isNull = c->Field->IsNullAt(DisplayRow);
-        text = GridEditText(*c->Field, isNull ? QVariant() : c->Field->ValueAt(DisplayRow), isNull,
-                            FFetchBlobs);
-    } else {
-        text = GetShownText(DisplayCol, DisplayRow);
-    }
-    return text.isNull() ? QStringLiteral("") : text;
+    const bool dataCell = c && c->Field && DisplayRow >= 1 && DisplayRow <= FDataRows;
+    return TDataGridModel::CopyText(
+        !GetCellData(DisplayCol, DisplayRow, false).isValid(), dataCell && c->DateTime,
+        [&] {
+            const bool isNull = c->Field->IsNullAt(DisplayRow);
+            return GridEditText(*c->Field, isNull ? QVariant() : c->Field->ValueAt(DisplayRow),
+                                isNull, FFetchBlobs);
+        },
+        [&] { return GetShownText(DisplayCol, DisplayRow); });
 }
 
 int TExportGridView::GetColMaxLength(int ACol, int MaxRowsToCheck)

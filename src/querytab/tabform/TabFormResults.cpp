@@ -25,6 +25,28 @@
 
 #include <atomic>
 
+namespace {
+// How far a job reading cells beside the window has come, for the status bar ("Copying...
+// 42%"); the job counts the cells it reads.
+class TCellProgress
+{
+public:
+    TCellProgress(const char *Doing, double Total) : FDoing(QLatin1String(Doing)), FTotal(Total) {}
+    void Count() { FCells.fetch_add(1, std::memory_order_relaxed); }
+    QString Text() const
+    {
+        return QStringLiteral("%1... %2%")
+            .arg(FDoing)
+            .arg(FTotal > 0 ? int(double(FCells.load()) * 100 / FTotal) : 0);
+    }
+
+private:
+    QLatin1String FDoing;
+    double FTotal;
+    std::atomic<long long> FCells{0};
+};
+} // namespace
+
 void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod SearchMethod,
                               bool MatchCase, bool MatchWholeCellOnly, bool StartFromTop)
 {
@@ -56,21 +78,17 @@ void TTabForm::FindNextInGrid(const QString &TextToFind, TFindInGridSearchMethod
                                     [&grid](int col, int row) { return grid.GetCellText(col, row, false); });
     } else {
         // Millions of cells: the walk runs beside the window, which shows how far it came.
-        std::atomic<long long> cells{0};
-        const double total = double(area.LastCol) * double(area.LastRow);
-        const auto progress = [&cells, total] {
-            return QStringLiteral("Searching... %1%")
-                .arg(total > 0 ? int(double(cells.load()) * 100 / total) : 0);
-        };
+        TCellProgress progress("Searching", double(area.LastCol) * double(area.LastRow));
         const bool done = RunRowsWork(
             [&] {
                 found = TGridFindWalk::Find(area, start, last, SearchMethod, match,
                                             [&](int col, int row) {
-                                                cells.fetch_add(1, std::memory_order_relaxed);
+                                                progress.Count();
                                                 return view->GetShownText(col, row);
                                             });
             },
-            QStringLiteral("Searching..."), QStringLiteral("Search stopped."), progress);
+            QStringLiteral("Searching..."), QStringLiteral("Search stopped."),
+            [&progress] { return progress.Text(); });
         if (!done)
             return;
     }
@@ -96,37 +114,32 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
 {
     if (FExporting)
         return;
-    TDataGrid &grid = ResultsGrid();
-    if (All)
-        grid.SelectAllCells();
-    TCopySource source = grid.CopySource();
     std::unique_ptr<TExportGridView> view =
         isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
     if (!view) {
         const auto busy = CreateTempCursor(Qt::WaitCursor);
-        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        GridManager.CopyToClipboard(All, Options);
         return;
     }
-    std::atomic<long long> cells{0};
-    double total = 0;
+    TDataGrid &grid = ResultsGrid();
+    if (All)
+        grid.SelectAllCells();
+    TCopySource source = grid.CopySource();
+    double rows = 0;
     for (auto [first, last] : source.RowSpans)
-        total += last - first + 1;
+        rows += last - first + 1;
     double cols = 0;
     for (auto [first, last] : source.ColSpans)
         cols += last - first + 1;
-    total *= cols;
+    TCellProgress progress("Copying", rows * cols);
     source.CellText = [&](int col, int row) {
-        cells.fetch_add(1, std::memory_order_relaxed);
+        progress.Count();
         return view->GetCopyText(col, row);
     };
     source.Caption = [&view](int col) { return view->GetHeading(col); };
-    const auto progress = [&cells, total] {
-        return QStringLiteral("Copying... %1%")
-            .arg(total > 0 ? int(double(cells.load()) * 100 / total) : 0);
-    };
     QString text;
     if (RunRowsWork([&] { text = FormatCopy(source, Options); }, QStringLiteral("Copying..."),
-                    QStringLiteral("Copy stopped."), progress))
+                    QStringLiteral("Copy stopped."), [&progress] { return progress.Text(); }))
         QApplication::clipboard()->setText(text);
 }
 

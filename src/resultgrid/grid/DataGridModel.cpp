@@ -154,19 +154,13 @@ QString TDataGridModel::GetCopyText(int ACol, int ARow)
     const TCellSource src = Resolve(ACol, ARow, true);
     if (src.DataCol <= 0)
         return src.Text;
-    QString text;
-    if (!FUseCache) {
-        if (!GetDataValue(src.DataCol, src.DataRow, false).isValid())
-            return QString();
-        const TColInfo *c = Columns.Data(src.DataCol);
-        if (c && c->IsDateTime())
-            text = GetEditText(src.DataCol, src.DataRow);
-        else
-            text = GetDataText(src.DataCol, src.DataRow, false);
-    } else {
-        text = GetDataText(src.DataCol, src.DataRow, false);
-    }
-    return text.isNull() ? QStringLiteral("") : text;
+    const auto shown = [&] { return GetDataText(src.DataCol, src.DataRow, false); };
+    if (FUseCache)
+        return CopyText(false, false, shown, shown);
+    const TColInfo *c = Columns.Data(src.DataCol);
+    return CopyText(
+        !GetDataValue(src.DataCol, src.DataRow, false).isValid(), c && c->IsDateTime(),
+        [&] { return GetEditText(src.DataCol, src.DataRow); }, shown);
 }
 
 TCellValue TDataGridModel::GetCellData(int ACol, int ARow, bool Formatted)

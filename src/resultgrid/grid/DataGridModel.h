@@ -66,6 +66,18 @@ public:
     // The text a copy writes for a cell, which a paste reads back to the same value: a null
     // QString for a null (never for a value, however short), a date or time in its exact text.
     QString GetCopyText(int ACol, int ARow);
+    // That rule for a data cell, for the grid and for a copy read beside it: a null (IsNull) as
+    // a null QString, a date or time (DateTime) as EditText gives it, else as ShownText does;
+    // a value's text is never null.
+    template <typename TEditText, typename TShownText>
+    static QString CopyText(bool IsNull, bool DateTime, const TEditText &EditText,
+                            const TShownText &ShownText)
+    {
+        if (IsNull)
+            return QString();
+        QString text = DateTime ? EditText() : ShownText();
+        return text.isNull() ? QStringLiteral("") : text;
+    }
     TCellValue GetDataValue(int DataCol, int DataRow, bool Formatted);
 
     // Cached mode.

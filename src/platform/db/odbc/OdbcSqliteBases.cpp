@@ -21,6 +21,19 @@ const char kNoOrigins[] =
     "The result cannot be modified: the SQLite driver does not tell which table column each "
     "result column comes from.";
 
+// The rows of a query of SQLite's pragma functions with two text arguments.
+QVector<QVector<QVariant>> PragmaRows(TOdbcSession &session, const char *sql, const QString &first,
+                                      const QString &second)
+{
+    QVector<TDbBoundValue> args(2);
+    args[0].Value = first;
+    args[1].Value = second;
+    std::unique_ptr<IDbCursor> c = session.Execute(QString::fromLatin1(sql), args, 0);
+    QVector<QVector<QVariant>> out = TDbBufferedCursor::ReadAll(*c);
+    c->Close();
+    return out;
+}
+
 // The views and WITH queries the statement reads columns through.
 int NoteView(void *arg, int action, const char *, const char *, const char *, const char *inner)
 {
@@ -114,13 +127,7 @@ std::optional<TDbTableKeys> TOdbcSession::TableKeys(const QString &, const QStri
     // The driver's catalog functions read the first table of that name whatever the schema,
     // and give a unique column that may hold NULL as the primary key.
     auto rows = [&](const char *sql, const QString &name) {
-        QVector<TDbBoundValue> args(2);
-        args[0].Value = name;
-        args[1].Value = schema.isEmpty() ? QStringLiteral("main") : schema;
-        std::unique_ptr<IDbCursor> c = Execute(QString::fromLatin1(sql), args, 0);
-        QVector<QVector<QVariant>> out = TDbBufferedCursor::ReadAll(*c);
-        c->Close();
-        return out;
+        return PragmaRows(*this, sql, name, schema.isEmpty() ? QStringLiteral("main") : schema);
     };
     TDbTableKeys keys;
     QVector<QPair<int, QString>> primary;
@@ -174,24 +181,17 @@ QString TOdbcSession::InsertedRowCondition(const QString &, const QString &schem
     if (!m_sqlite)
         return {};
     const QString db = schema.isEmpty() ? QStringLiteral("main") : schema;
-    auto rows = [&](const char *sql, const QString &first, const QString &second) {
-        QVector<TDbBoundValue> args(2);
-        args[0].Value = first;
-        args[1].Value = second;
-        std::unique_ptr<IDbCursor> c = Execute(QString::fromLatin1(sql), args, 0);
-        QVector<QVector<QVariant>> out = TDbBufferedCursor::ReadAll(*c);
-        c->Close();
-        return out;
-    };
     // A WITHOUT ROWID table has no rowid.
-    if (rows("SELECT 1 FROM pragma_table_list WHERE schema = ? AND name = ? COLLATE NOCASE "
-             "AND type = 'table' AND wr = 0",
-             db, table)
+    if (PragmaRows(*this,
+                   "SELECT 1 FROM pragma_table_list WHERE schema = ? AND name = ? COLLATE "
+                   "NOCASE AND type = 'table' AND wr = 0",
+                   db, table)
             .isEmpty())
         return {};
     // Each of these names the rowid unless a column of the table takes it.
     QSet<QString> columns;
-    for (const auto &r : rows("SELECT lower(name) FROM pragma_table_xinfo(?, ?)", table, db))
+    for (const auto &r :
+         PragmaRows(*this, "SELECT lower(name) FROM pragma_table_xinfo(?, ?)", table, db))
         columns.insert(r.value(0).toString());
     for (const char *name : {"rowid", "_rowid_", "oid"})
         if (!columns.contains(QLatin1String(name)))
