@@ -100,14 +100,6 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
     if (All)
         grid.SelectAllCells();
     TCopySource source = grid.CopySource();
-    std::unique_ptr<TExportGridView> view =
-        isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
-    if (!view) {
-        const auto busy = CreateTempCursor(Qt::WaitCursor);
-        QApplication::clipboard()->setText(FormatCopy(source, Options));
-        return;
-    }
-    std::atomic<long long> cells{0};
     double total = 0;
     for (auto [first, last] : source.RowSpans)
         total += last - first + 1;
@@ -115,6 +107,17 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
     for (auto [first, last] : source.ColSpans)
         cols += last - first + 1;
     total *= cols;
+    // A few thousand cells take a few milliseconds: they are copied at once.
+    constexpr double SmallCopyCells = 20000;
+    std::unique_ptr<TExportGridView> view = isBusy() || total < SmallCopyCells
+                                                ? nullptr
+                                                : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        const auto busy = CreateTempCursor(Qt::WaitCursor);
+        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        return;
+    }
+    std::atomic<long long> cells{0};
     source.CellText = [&](int col, int row) {
         cells.fetch_add(1, std::memory_order_relaxed);
         return view->GetCopyText(col, row);
@@ -128,6 +131,22 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
     if (RunRowsWork([&] { text = FormatCopy(source, Options); }, QStringLiteral("Copying..."),
                     QStringLiteral("Copy stopped."), progress))
         QApplication::clipboard()->setText(text);
+}
+
+bool TTabForm::RunPrintWork(const std::function<void(IKVGridInterface &)> &Setup,
+                            const std::function<void()> &Pages,
+                            const std::function<QString()> &Progress)
+{
+    std::unique_ptr<TExportGridView> view =
+        isBusy() || FExporting ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        Setup(GridManager);
+        Pages();
+        return true;
+    }
+    Setup(*view);
+    return RunRowsWork(Pages, QStringLiteral("Printing..."),
+                       QStringLiteral("Printing stopped; nothing was written."), Progress);
 }
 
 void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)
