@@ -26,6 +26,14 @@ public:
         return FLongest / 1e6;
     }
     double ElapsedMs() const { return FClock.nsecsElapsed() / 1e6; }
+    // The longest gap since the start or the last Restart, in ms; the next one starts now.
+    double Restart()
+    {
+        Turn();
+        const double longest = FLongest / 1e6;
+        FLongest = 0;
+        return longest;
+    }
 
 private:
     void Turn()

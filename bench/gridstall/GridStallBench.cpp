@@ -83,11 +83,17 @@ int main(int argc, char **argv)
     std::optional<TKorvaneGridPrinter> pages;
     bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { shown.Setup(mgr, d, bps); };
     bps.OnDrawPage = [&](QPainter &p, int page, bool) { (pages ? *pages : shown).DrawPage(p, page); };
+    // The main thread's longest stall before the pages (the dialog made and the layout), while
+    // they print, and after.
+    std::optional<TBenchStallProbe> probe;
+    double stallBefore = 0, stallPages = 0;
     bps.RunPages = [&](const std::function<void()> &Pages, const std::function<QString()> &) {
         pages = shown;
         QImage device = MeasureDevice(bps.PrnInfo().PPIX, bps.PrnInfo().PPIY);
         pages->Setup(*view, device, bps);
+        stallBefore = probe->Restart();
         RunOffMainThreadServingInput(Pages);
+        stallPages = probe->Restart();
         return true;
     };
     TScriptedDialogProvider dialogs;
@@ -103,7 +109,7 @@ int main(int argc, char **argv)
         return int(QDialog::Accepted);
     });
     TDialogProviderScope dialogScope(dialogs);
-    TBenchStallProbe probe;
+    probe.emplace();
     bool printed = false;
     if (job == u"print") {
         printed = bps.Print();
@@ -121,13 +127,16 @@ int main(int argc, char **argv)
     }
     if (job == u"copy" || job == u"selcopy") // as the tab ends the copy, on the main thread
         QApplication::clipboard()->setText(copied);
-    const double jobMs = probe.ElapsedMs();
-    const double stallMs = probe.Stop();
+    const double jobMs = probe->ElapsedMs();
+    const double stallLast = probe->Stop();
+    const double stallMs = std::max({stallBefore, stallPages, stallLast});
     std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld first=%s\n", rows, cols,
                 found ? found->y() : 0, (long long)copied.size(),
                 qPrintable(grid.GetCellText(2, 1, false)));
     if (job == u"print")
-        std::printf("printed=%d pages=%d\n", printed ? 1 : 0, bps.NumPages);
+        std::printf("printed=%d pages=%d stall_before_ms=%.1f stall_pages_ms=%.1f "
+                    "stall_after_ms=%.1f\n",
+                    printed ? 1 : 0, bps.NumPages, stallBefore, stallPages, stallLast);
     std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
     return 0;
 }
