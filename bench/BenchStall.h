@@ -39,11 +39,19 @@ private:
     void Turn()
     {
         const qint64 now = FClock.nsecsElapsed();
-        FLongest = std::max(FLongest, now - FLast);
+        if (now - FLast > FLongest) {
+            FLongest = now - FLast;
+            FLongestEnd = now;
+        }
         FLast = now;
     }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FLongest = 0;
+    qint64 FLongestEnd = 0;
+
+public:
+    // When the longest gap ended, in ms from the start.
+    double LongestEndMs() const { return FLongestEnd / 1e6; }
 };

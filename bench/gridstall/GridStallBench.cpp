@@ -137,6 +137,7 @@ int main(int argc, char **argv)
         std::printf("printed=%d pages=%d stall_before_ms=%.1f stall_pages_ms=%.1f "
                     "stall_after_ms=%.1f\n",
                     printed ? 1 : 0, bps.NumPages, stallBefore, stallPages, stallLast);
-    std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
+    std::printf("job_ms=%.0f stall_ms=%.1f stall_end_at_ms=%.0f\n", jobMs, stallMs,
+                probe->LongestEndMs());
     return 0;
 }
