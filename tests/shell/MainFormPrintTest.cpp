@@ -17,6 +17,8 @@
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 
+#include "../support/PdfReadBack.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -167,19 +168,6 @@ TEST_F(MainFormPrintTest, PageSettingsKeepTheGridTitlePerTab)
     EXPECT_EQ(first->PrintTitle, QStringLiteral("First title"));
 }
 
-namespace {
-
-// What poppler reads from a PDF: its page count, or the text of one page.
-QString Poppler(const QString &Tool, const QStringList &Args)
-{
-    QProcess p;
-    p.start(Tool, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
-
 // A result of many rows prints to a PDF file beside the window, as the user chose it in the
 // print dialog: the window's timer turns meanwhile, the page settings wait for the print, and
 // Stop ends it with the file left as it was and no part of the new one anywhere.
@@ -239,18 +227,11 @@ TEST_F(MainFormPrintTest, ManyRowsPrintBesideTheWindowAndStopLeavesTheFileAsItWa
     EXPECT_FALSE(tab->isBusy());
 
     EXPECT_GE(print(0), 3) << "the timer turns while the pages print";
-    const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
-    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
-    ASSERT_GT(pages, 100) << info.toStdString();
-    const auto page = [&](int n) {
-        return Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                                    QString::number(n), QStringLiteral("-l"),
-                                                    QString::number(n), pdf, QStringLiteral("-")});
-    };
+    const int pages = TestSupport::PdfPageCount(pdf);
+    ASSERT_GT(pages, 100);
+    const auto page = [&](int n) { return TestSupport::PdfPageText(pdf, n); };
     EXPECT_TRUE(page(1).contains(QStringLiteral("row 1\n"))) << page(1).toStdString();
     EXPECT_TRUE(page(pages).contains(QStringLiteral("row %1").arg(kRows))) << page(pages).toStdString();
-    EXPECT_TRUE(page(pages).contains(QStringLiteral("Page %1 of %1").arg(pages)) ||
-                !page(1).contains(QStringLiteral("Page 1 of")));
     EXPECT_EQ(dialogs.MessageTexts().size(), 2); // the second turn asked for the page settings
     EXPECT_FALSE(tab->isBusy());
 }

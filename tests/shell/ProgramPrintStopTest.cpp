@@ -3,6 +3,7 @@
 // on the main thread: the window froze for seconds, and Stop could not be reached. Now the
 // window answers while they print, Stop ends the print leaving no file, and a print left to
 // run writes every row, read back by pdftotext.
+#include "../support/PdfReadBack.h"
 #include "../support/TestLogins.h"
 #include "platform/registry/Registry.h"
 #include "support/OnlyLogin.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -77,14 +77,6 @@ kill $pid; wait $pid 2>/dev/null
 exit 0
 )sh";
 
-QString Poppler(const QString &Tool, const QStringList &Args)
-{
-    QProcess p;
-    p.start(Tool, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
@@ -132,12 +124,9 @@ TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
     const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
     const QString pdf = QDir(dir.path()).filePath(pdfs[0]);
-    const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
-    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
-    ASSERT_GT(pages, 1000) << info.toStdString();
-    const QString last = Poppler(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                  QString::number(pages), pdf, QStringLiteral("-")});
+    const int pages = TestSupport::PdfPageCount(pdf);
+    ASSERT_GT(pages, 1000);
+    const QString last = TestSupport::PdfPageText(pdf, pages);
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("\\b%1 +row %1\\b").arg(kRows))))
         << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages))) << last.toStdString();
