@@ -26,16 +26,32 @@ public:
         return FLongest / 1e6;
     }
     double ElapsedMs() const { return FClock.nsecsElapsed() / 1e6; }
+    // The longest gap since the start or the last Restart, in ms; the next one starts now.
+    double Restart()
+    {
+        Turn();
+        const double longest = FLongest / 1e6;
+        FLongest = 0;
+        return longest;
+    }
 
 private:
     void Turn()
     {
         const qint64 now = FClock.nsecsElapsed();
-        FLongest = std::max(FLongest, now - FLast);
+        if (now - FLast > FLongest) {
+            FLongest = now - FLast;
+            FLongestEnd = now;
+        }
         FLast = now;
     }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FLongest = 0;
+    qint64 FLongestEnd = 0;
+
+public:
+    // When the longest gap ended, in ms from the start.
+    double LongestEndMs() const { return FLongestEnd / 1e6; }
 };

@@ -1,12 +1,18 @@
 // Loads the rows of the query given on the command line from PostgreSQL into an offscreen
 // result grid, then runs a long job as the tab does (the rows read through the export view on
 // another thread while the main thread serves its events): "find <text>" (Find in Results,
-// case ignored, by rows), "copy" (Copy All with titles) or "sort" (a click on the second
-// column's sort button), and prints the job's time beside the longest gap of a 10 ms timer
-// on the main thread.
+// case ignored, by rows), "copy" (Copy All with titles), "selcopy" (Ctrl+C of every row but
+// the last), "sort" (a click on the second column's sort button) or "print <pdf> [first
+// last|last N]" (Print to a PDF file, all pages or a range), and prints the job's time beside
+// the longest gap of a 10 ms timer on the main thread.
 #include "../BenchStall.h"
 
 #include "../BenchPgGrid.h"
+#include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "output/printing/GridPrinter.h"
+#include "output/printing/PageOptions.h"
+#include "output/printing/PrinterInfo.h"
+#include "output/printing/PrintingSystem.h"
 #include "platform/sync/OffThreadCall.h"
 #include "querytab/tabform/ExportGridView.h"
 #include "resultgrid/findgrid/GridFindWalk.h"
@@ -15,17 +21,22 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QImage>
+#include <QPrinter>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString pg = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
     const QString job = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
-    if (pg.isEmpty() || !(job == u"copy" || job == u"sort" || (job == u"find" && argc > 3))) {
-        std::fprintf(stderr,
-                     "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find <text>|copy|sort\n");
+    if (pg.isEmpty() || !(job == u"copy" || job == u"selcopy" || job == u"sort" ||
+                          ((job == u"find" || job == u"print") && argc > 3))) {
+        std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find "
+                             "<text>|copy|selcopy|sort|print <pdf> [first last|last N]\n");
         return 2;
     }
     TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
@@ -44,7 +55,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the grid cannot be read through the view\n");
         return 1;
     }
-    grid.SelectAllCells();
+    if (job == u"selcopy")
+        grid.SetSelection(TGridRect{1, 1, cols, rows - 1});
+    else
+        grid.SelectAllCells();
     TCopySource source = grid.CopySource();
     source.CellText = [&view](int c, int r) { return view->GetCopyText(c, r); };
     source.Caption = [&view](int c) { return view->GetHeading(c); };
@@ -55,26 +69,75 @@ int main(int argc, char **argv)
         RunOffMainThreadServingInput([&] { work([] { return false; }); });
         return true;
     };
-    TBenchStallProbe probe;
-    if (job == u"sort") {
+    // Print to PDF as the main window runs it: laid out on the grid, the pages printed beside
+    // the window by a printer laid out alike on the view.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    if (job == u"print")
+        printer.setOutputFileName(QString::fromUtf8(argv[3]));
+    TKorvanePageOptions pageOptions(QString(), true, printer);
+    TKorvanePrintingSystem bps(pageOptions);
+    TKorvaneGridPrinter shown;
+    std::optional<TKorvaneGridPrinter> pages;
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { shown.Setup(mgr, d, bps); };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { (pages ? *pages : shown).DrawPage(p, page); };
+    // The main thread's longest stall before the pages (the dialog made and the layout), while
+    // they print, and after.
+    std::optional<TBenchStallProbe> probe;
+    double stallBefore = 0, stallPages = 0;
+    bps.RunPages = [&](const std::function<void()> &Pages, const std::function<QString()> &) {
+        pages = shown;
+        QImage device = MeasureDevice(bps.PrnInfo().PPIX, bps.PrnInfo().PPIY);
+        pages->Setup(*view, device, bps);
+        stallBefore = probe->Restart();
+        RunOffMainThreadServingInput(Pages);
+        stallPages = probe->Restart();
+        return true;
+    };
+    TScriptedDialogProvider dialogs;
+    dialogs.AnswerModal([&](QDialog &) {
+        if (argc > 5) {
+            // "last N": the document's last N pages.
+            const int n = QString::fromUtf8(argv[5]).toInt();
+            const bool last = QString::fromUtf8(argv[4]) == u"last";
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(last ? bps.NumPages - n + 1 : QString::fromUtf8(argv[4]).toInt(),
+                              last ? bps.NumPages : n);
+        }
+        return int(QDialog::Accepted);
+    });
+    TDialogProviderScope dialogScope(dialogs);
+    probe.emplace();
+    bool printed = false;
+    if (job == u"print") {
+        printed = bps.Print();
+    } else if (job == u"sort") {
         bool clear = false, allow = true;
         mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
     } else {
         RunOffMainThreadServingInput([&] {
-            if (job == u"copy")
+            if (job != u"find")
                 copied = FormatCopy(source, coData | coTitles);
             else
                 found = TGridFindWalk::Find(area, {1, 1}, {0, 0}, figSearchByRows, match,
                                             [&](int c, int r) { return view->GetShownText(c, r); });
         });
     }
-    if (job == u"copy") // as the tab ends the copy, on the main thread
+    if (job == u"copy" || job == u"selcopy") // as the tab ends the copy, on the main thread
         QApplication::clipboard()->setText(copied);
-    const double jobMs = probe.ElapsedMs();
-    const double stallMs = probe.Stop();
+    const double jobMs = probe->ElapsedMs();
+    const double stallLast = probe->Stop();
+    const double stallMs = std::max({stallBefore, stallPages, stallLast});
     std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld first=%s\n", rows, cols,
                 found ? found->y() : 0, (long long)copied.size(),
                 qPrintable(grid.GetCellText(2, 1, false)));
-    std::printf("job_ms=%.0f stall_ms=%.1f\n", jobMs, stallMs);
+    if (job == u"print")
+        std::printf("printed=%d pages=%d stall_before_ms=%.1f stall_pages_ms=%.1f "
+                    "stall_after_ms=%.1f\n",
+                    printed ? 1 : 0, bps.NumPages, stallBefore, stallPages, stallLast);
+    std::printf("job_ms=%.0f stall_ms=%.1f stall_end_at_ms=%.0f\n", jobMs, stallMs,
+                probe->LongestEndMs());
     return 0;
 }

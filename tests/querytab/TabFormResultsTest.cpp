@@ -424,6 +424,34 @@ TEST_F(TabFormLongJobTest, CopyAllReadsBesideTheWindowAsTheGridCopiesAndStops)
     EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Copy stopped.")));
 }
 
+// Ctrl+C (and Cut, which copies in browse mode) of a selection of many rows reads them beside
+// the window as Copy Results does, and is stopped alike; a few cells are copied at once.
+TEST_F(TabFormLongJobTest, CtrlCOfManyRowsCopiesBesideTheWindowAndStops)
+{
+    TDataGrid &grid = tab->ResultsGrid();
+    grid.SetSelection(TGridRect{1, 2, 3, kRows - 1});
+    const QString expected = grid.CopyToString(coData);
+    ASSERT_TRUE(expected.startsWith(QStringLiteral("2\thay 2\t")) &&
+                expected.contains(QStringLiteral("hay %1\t").arg(kRows - 1)))
+        << expected.right(200).toStdString();
+    QApplication::clipboard()->clear();
+    EXPECT_GE(CountingTicks([&] { grid.Copy(); }, 0), 3) << "the timer turns while the rows are copied";
+    EXPECT_TRUE(QApplication::clipboard()->text() == expected);
+
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_GE(CountingTicks([&] { grid.Cut(); }, 3), 3);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+    EXPECT_TRUE(tab->LogLines().Lines().contains(QStringLiteral("Copy stopped.")));
+
+    grid.SetSelection(TGridRect{2, 5, 2, 7});
+    const QString few = grid.CopyToString(coData);
+    EXPECT_EQ(CountingTicks([&] { grid.Copy(); }, 0), 0) << "a few cells never wait for a worker";
+    EXPECT_TRUE(few.startsWith(QStringLiteral("hay 5"))) << few.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), few);
+}
+
 namespace {
 
 // A million texts in a scattered order: a sort by a header click takes long enough to watch.

@@ -12,13 +12,24 @@
 #include "output/printing/PageOptionsForm.h"
 #include "output/printing/PrintPreviewForm.h"
 #include "platform/ApplicationExceptions.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbField.h"
 #include "platform/registry/Registry.h"
 #include "querytab/tabform/TabForm.h"
 
+#include "../support/PdfReadBack.h"
+
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +166,72 @@ TEST_F(MainFormPrintTest, PageSettingsKeepTheGridTitlePerTab)
     form->PageSettings1Click();
     EXPECT_EQ(offered, QStringLiteral("First title"));
     EXPECT_EQ(first->PrintTitle, QStringLiteral("First title"));
+}
+
+// A result of many rows prints to a PDF file beside the window, as the user chose it in the
+// print dialog: the window's timer turns meanwhile, the page settings wait for the print, and
+// Stop ends it with the file left as it was and no part of the new one anywhere.
+TEST_F(MainFormPrintTest, ManyRowsPrintBesideTheWindowAndStopLeavesTheFileAsItWas)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    constexpr int kRows = 40000;
+    TTabForm *tab = form->CreateTab(QString());
+    TDbDataSet ds;
+    ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+    for (int i = 1; i <= kRows; ++i)
+        ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
+    tab->GridManager.SetDataSet(&ds, -1, false);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    // Print Results to the file while a 10 ms timer counts its turns; on the second the page
+    // settings are asked for, on turn StopAt Stop is pressed.
+    const auto print = [&](int StopAt) {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!tab->isExporting())
+                return;
+            if (++ticks == 2)
+                form->PageSettings1Click();
+            if (ticks == StopAt)
+                tab->SQLBreak(); // what the Stop command does
+        });
+        timer.start(10);
+        dialogs.AnswerModal([&](QDialog &d) {
+            dynamic_cast<QPrintDialog &>(d).printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        form->PrintResults1Click();
+        return ticks;
+    };
+    const auto fileText = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    EXPECT_GE(print(4), 4);
+    EXPECT_EQ(fileText(), "old content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("results.pdf")});
+    EXPECT_TRUE(
+        tab->LogLines().Lines().contains(QStringLiteral("Printing stopped; nothing was written.")));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("A print is still running.")});
+    EXPECT_TRUE(dialogs.ModalDialogs().filter(QStringLiteral("PageOptions")).isEmpty());
+    EXPECT_FALSE(tab->isExporting());
+    EXPECT_FALSE(tab->isBusy());
+
+    EXPECT_GE(print(0), 3) << "the timer turns while the pages print";
+    const int pages = TestSupport::PdfPageCount(pdf);
+    ASSERT_GT(pages, 100);
+    const auto page = [&](int n) { return TestSupport::PdfPageText(pdf, n); };
+    EXPECT_TRUE(page(1).contains(QStringLiteral("row 1\n"))) << page(1).toStdString();
+    EXPECT_TRUE(page(pages).contains(QStringLiteral("row %1").arg(kRows))) << page(pages).toStdString();
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2); // the second turn asked for the page settings
+    EXPECT_FALSE(tab->isBusy());
 }

@@ -158,7 +158,10 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
     connect(LastPageButton, &QPushButton::clicked, this, [this] { GoToPage(FBPS.NumPages); });
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         const int page = FBPS.CurrPage;
+        // The pages may print beside the window: the preview waits, its page settings kept.
+        setEnabled(false);
         FBPS.Print(this);
+        setEnabled(true);
         // Printing walks the pages; the preview stays where it was.
         FBPS.DoBeforeDrawing(true);
         GoToPage(qBound(1, page, qMax(1, FBPS.NumPages)));

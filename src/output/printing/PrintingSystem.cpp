@@ -6,6 +6,7 @@
 
 #include "foundation/dialogs/DialogProvider.h"
 #include "foundation/dialogs/Dialogs.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -15,6 +16,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+
+#include <atomic>
+#include <optional>
 
 QImage MeasureDevice(int ppix, int ppiy)
 {
@@ -98,6 +102,11 @@ void TKorvanePrintingSystem::DoBeforeDrawing(bool isPreview)
 
 QString TKorvanePrintingSystem::ExpandTags(const QString &Text) const
 {
+    return ExpandTags(Text, CurrPage);
+}
+
+QString TKorvanePrintingSystem::ExpandTags(const QString &Text, int Page) const
+{
     const QLocale locale;
     QString s = Text;
     // One step after the other, so a value holding a later tag is expanded too.
@@ -106,7 +115,7 @@ QString TKorvanePrintingSystem::ExpandTags(const QString &Text) const
     s.replace(QStringLiteral("{account}"), PrintUsername);
     s.replace(QStringLiteral("{workspace}"), FWorkspaceName);
     s.replace(QStringLiteral("{page}"),
-              CurrPageText.isEmpty() ? QString::number(CurrPage) : CurrPageText);
+              CurrPageText.isEmpty() ? QString::number(Page) : CurrPageText);
     s.replace(QStringLiteral("{totalpages}"),
               NumPagesText.isEmpty() ? QString::number(NumPages) : NumPagesText);
     // The long time format names the time zone as well; the stamp shows the clock only.
@@ -138,7 +147,7 @@ QRect TKorvanePrintingSystem::GetFooterRect(int h) const
                  QPoint(p.PageWidthPixels - RightMarginPixels(), bottom));
 }
 
-void TKorvanePrintingSystem::DrawBands(QPainter &Painter)
+void TKorvanePrintingSystem::DrawBands(QPainter &Painter, int Page) const
 {
     Painter.save();
     Painter.setFont(FHeaderFooterFont);
@@ -147,9 +156,9 @@ void TKorvanePrintingSystem::DrawBands(QPainter &Painter)
     const int h = qCeil(QFontMetricsF(FHeaderFooterFont, Painter.device()).height());
     auto band = [&](const QRect &r, const QString &l, const QString &c, const QString &rt) {
         const int flags = Qt::AlignTop | Qt::TextSingleLine;
-        Painter.drawText(r, flags | Qt::AlignLeft, ExpandTags(l));
-        Painter.drawText(r, flags | Qt::AlignHCenter, ExpandTags(c));
-        Painter.drawText(r, flags | Qt::AlignRight, ExpandTags(rt));
+        Painter.drawText(r, flags | Qt::AlignLeft, ExpandTags(l, Page));
+        Painter.drawText(r, flags | Qt::AlignHCenter, ExpandTags(c, Page));
+        Painter.drawText(r, flags | Qt::AlignRight, ExpandTags(rt, Page));
     };
     if (PrintHeader)
         band(GetHeaderRect(h), FOptions.FHeaderLeftText, FOptions.FHeaderCenterText,
@@ -166,7 +175,19 @@ void TKorvanePrintingSystem::RenderPage(QPainter &Painter, int Page, bool isPrev
     Painter.save();
     OnDrawPage(Painter, Page, isPreview);
     Painter.restore();
-    DrawBands(Painter);
+    DrawBands(Painter, Page);
+}
+
+void TKorvanePrintingSystem::DrawSheet(QPainter &Painter, int Page,
+                                       const std::function<void(QPainter &, int, bool)> &Draw) const
+{
+    {
+        // A stopped page leaves the painter as it found it, for the job's end.
+        Painter.save();
+        const auto restore = qScopeGuard([&] { Painter.restore(); });
+        Draw(Painter, Page, false);
+    }
+    DrawBands(Painter, Page);
 }
 
 bool TKorvanePrintingSystem::Print(QWidget *Parent)
@@ -204,22 +225,84 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     // An empty range starts no job: a blank sheet helps nobody.
     if (NumPages < 1 || first > last)
         return false;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowMessageDialog(printer.outputFileName().isEmpty()
-                              ? tr("The printer could not be opened.")
-                              : tr("The file \"%1\" could not be written.")
-                                    .arg(printer.outputFileName()),
+    return PrintPages(first, last);
+}
+
+bool TKorvanePrintingSystem::PrintPages(int First, int Last)
+{
+    QPrinter &printer = Printer();
+    FPrinting = true;
+    auto done = qScopeGuard([this] { FPrinting = false; });
+    // A file is written beside its old content and takes its place only once whole: a stopped
+    // or failed print leaves the old file as it was, and no part of a new one.
+    const QString target = printer.outputFileName();
+    std::optional<TReplacingFile> file;
+    const auto cannotWrite = [&](const QString &reason) {
+        ShowMessageDialog(target.isEmpty() ? tr("The printer could not be opened.")
+                                           : tr("The file \"%1\" could not be written.").arg(target) +
+                                                 (reason.isEmpty() ? QString() : u' ' + reason),
                           mtError, {mbOK});
         return false;
+    };
+    if (!target.isEmpty()) {
+        const QString final = TReplacingFile::FinalTarget(target);
+        file.emplace(final, TReplacingFile::ModeFor(final));
+        QString error;
+        if (!file->Open(&error))
+            return cannotWrite(file->Reason());
+        printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(file->Handle()));
     }
-    auto endJob = qScopeGuard([&] { painter.end(); });
-    for (int i = first; i <= last; ++i) {
-        RenderPage(painter, i, false);
-        if (i < last)
-            printer.newPage();
+    auto keepName = qScopeGuard([&] {
+        if (!target.isEmpty())
+            printer.setOutputFileName(target);
+    });
+    // The pages may be drawn beside the window, which may set other handlers meanwhile.
+    const auto draw = OnDrawPage;
+    std::atomic<int> printed{0};
+    bool opened = true;
+    bool committed = true;
+    const auto pages = [&] {
+        {
+            QPainter painter;
+            if (!painter.begin(&printer)) {
+                opened = false;
+                return;
+            }
+            auto endJob = qScopeGuard([&] { painter.end(); });
+            for (int i = First; i <= Last; ++i) {
+                DrawSheet(painter, i, draw);
+                printed.store(i - First + 1, std::memory_order_relaxed);
+                if (i < Last)
+                    printer.newPage();
+            }
+        }
+        // Whole: the file takes the old one's place, its flush to disk also beside the window.
+        QString error;
+        committed = !file || file->Commit(&error);
+    };
+    const int total = Last - First + 1;
+    const auto progress = [&printed, total] {
+        return tr("Printing... page %1 of %2").arg(printed.load(std::memory_order_relaxed)).arg(total);
+    };
+    bool finished = true;
+    if (RunPages)
+        finished = RunPages(pages, progress);
+    else
+        pages();
+    CurrPage = First + qMax(0, printed.load() - 1);
+    if (!opened)
+        return cannotWrite(QString());
+    if (!finished) {
+        // Paper already on its way cannot be called back: the user learns how much.
+        if (target.isEmpty() && printed.load() > 0)
+            ShowMessageDialog(tr("Printing stopped after %1 of %2 pages; those pages went to the "
+                                 "printer.")
+                                  .arg(printed.load())
+                                  .arg(total),
+                              mtInformation, {mbOK});
+        return false;
     }
-    return true;
+    return committed || cannotWrite(file->Reason());
 }
 
 void TKorvanePrintingSystem::ShowPreviewModal(QWidget *Parent)

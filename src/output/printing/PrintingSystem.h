@@ -28,6 +28,11 @@ public:
     // Pagination: the device has the printer's resolution, for measuring only.
     std::function<void(QPaintDevice &Device, bool isPreview)> OnBeforeDrawing;
     std::function<void(QPainter &Painter, int CurrentPage, bool isPreview)> OnDrawPage;
+    // Runs the pages of a print job (Pages) where the client chooses: a long one beside the
+    // window, showing Progress, with a Stop. Unset, they are printed in place. False when the
+    // user stopped them.
+    std::function<bool(const std::function<void()> &Pages, const std::function<QString()> &Progress)>
+        RunPages;
 
     bool PrintHeader = true, PrintFooter = true;
     QString PrintJobName = QStringLiteral("Printing System Job");
@@ -45,6 +50,8 @@ public:
 
     // Paginates, asks for the pages and prints them; false when nothing was printed.
     bool Print(QWidget *Parent = nullptr);
+    // True while Print runs its pages; the printer and the page settings stay as they are.
+    bool Printing() const { return FPrinting; }
     // Opens the preview window modally.
     void ShowPreviewModal(QWidget *Parent = nullptr);
     bool ShowPageOptionsModal(QWidget *Parent = nullptr);
@@ -74,8 +81,16 @@ public:
     int InMarginsPageHeightPixels() const;
 
 private:
-    void DrawBands(QPainter &Painter);
+    // A sheet of a print job, drawn by Draw; it leaves CurrPage alone (the preview may show
+    // another page meanwhile).
+    void DrawSheet(QPainter &Painter, int Page,
+                   const std::function<void(QPainter &, int, bool)> &Draw) const;
+    void DrawBands(QPainter &Painter, int Page) const;
+    QString ExpandTags(const QString &Text, int Page) const;
+    // Prints pages First to Last on the printer as it stands; false when stopped or refused.
+    bool PrintPages(int First, int Last);
     TKorvanePageOptions &FOptions;
+    bool FPrinting = false;
 };
 
 // A device of the printer's resolution for measuring text without starting a print job.

@@ -224,6 +224,8 @@ void TTabForm::ConnectObjects()
     GridManager.DataGrid = FResultsGrid;
     GridManager.ConnectGrid();
     FResultsGrid->OnDblClick = [this](TCustomGridEx *) { ShowCellDetail(); };
+    // Ctrl+C and Cut of a large selection read beside the window, as Copy Results does.
+    FResultsGrid->OnCopy = [this](TCopyOptions Options) { CopyResults(false, Options); };
     FResultsGrid->OnSelectCell = [this](QObject *, int ACol, int ARow, bool &CanSelect) {
         ResultsGridSelectCell(ACol, ARow, CanSelect);
     };

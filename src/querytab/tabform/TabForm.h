@@ -267,6 +267,11 @@ public:
     // A copy of the grid (All: every cell) to the clipboard; many cells are read beside the
     // window with progress and Stop.
     void CopyResults(bool All, TCopyOptions Options);
+    // A print job's pages (Pages) printed beside the window with Progress and Stop, after
+    // Setup laid them out on the rows read through a view the worker may read; in place
+    // where only the grid may read its rows. False when stopped.
+    bool RunPrintWork(const std::function<void(IKVGridInterface &)> &Setup,
+                      const std::function<void()> &Pages, const std::function<QString()> &Progress);
     void GotoRecordNumber();
     // The grid's select-cell event: any cell change forgets the last match.
     void ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect);

@@ -114,13 +114,6 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
 {
     if (FExporting)
         return;
-    std::unique_ptr<TExportGridView> view =
-        isBusy() ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
-    if (!view) {
-        const auto busy = CreateTempCursor(Qt::WaitCursor);
-        GridManager.CopyToClipboard(All, Options);
-        return;
-    }
     TDataGrid &grid = ResultsGrid();
     if (All)
         grid.SelectAllCells();
@@ -131,6 +124,17 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
     double cols = 0;
     for (auto [first, last] : source.ColSpans)
         cols += last - first + 1;
+    // A few thousand cells take a few milliseconds: they are copied at once. The grid's own
+    // copy is not called here: its Ctrl+C comes back to this function.
+    constexpr double SmallCopyCells = 20000;
+    std::unique_ptr<TExportGridView> view = isBusy() || rows * cols < SmallCopyCells
+                                                ? nullptr
+                                                : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        const auto busy = CreateTempCursor(Qt::WaitCursor);
+        QApplication::clipboard()->setText(FormatCopy(source, Options));
+        return;
+    }
     TCellProgress progress("Copying", rows * cols);
     source.CellText = [&](int col, int row) {
         progress.Count();
@@ -141,6 +145,22 @@ void TTabForm::CopyResults(bool All, TCopyOptions Options)
     if (RunRowsWork([&] { text = FormatCopy(source, Options); }, QStringLiteral("Copying..."),
                     QStringLiteral("Copy stopped."), [&progress] { return progress.Text(); }))
         QApplication::clipboard()->setText(text);
+}
+
+bool TTabForm::RunPrintWork(const std::function<void(IKVGridInterface &)> &Setup,
+                            const std::function<void()> &Pages,
+                            const std::function<QString()> &Progress)
+{
+    std::unique_ptr<TExportGridView> view =
+        isBusy() || FExporting ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
+    if (!view) {
+        Setup(GridManager);
+        Pages();
+        return true;
+    }
+    Setup(*view);
+    return RunRowsWork(Pages, QStringLiteral("Printing..."),
+                       QStringLiteral("Printing stopped; nothing was written."), Progress);
 }
 
 void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)

@@ -132,6 +132,9 @@ public:
     // What a copy of the selection reads: its spans and the grid's own cell and caption texts.
     TCopySource CopySource();
     void CopyToClipboard(TCopyOptions CopyOptions);
+    // Set by the grid's owner to copy the selection itself (many cells beside the window);
+    // unset, the grid copies in place.
+    std::function<void(TCopyOptions)> OnCopy;
     void PasteFromClipboard(TPasteOptions PasteOptions);
     // Pastes text (or one file name) as the clipboard would hold it.
     void PasteText(const QString &Text, const QStringList &FileNames, TPasteOptions Options);

@@ -81,6 +81,8 @@ TCopySource TDataGrid::CopySource()
 
 void TDataGrid::CopyToClipboard(TCopyOptions CopyOptions)
 {
+    if (OnCopy)
+        return OnCopy(CopyOptions);
     QApplication::clipboard()->setText(CopyToString(CopyOptions));
 }
 

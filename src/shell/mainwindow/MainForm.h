@@ -505,7 +505,9 @@ private:
     void PrintSqlText(bool Preview);
     void PrintResults(bool Preview);
     void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
-                     const std::function<void(QPainter &, int)> &Draw);
+                     const std::function<void(QPainter &, int, bool)> &Draw);
+    // True, and the user told, while a print job's pages still print beside the window.
+    bool PrintStillRunning();
     std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;
     // The find-in-results window, made on first use and kept until this window goes.
     bool FindInGridWindowActive() const;

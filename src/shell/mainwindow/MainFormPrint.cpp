@@ -9,13 +9,17 @@
 #include "foundation/settings/KorvaneAppManager.h"
 #include "output/printing/GridPrinter.h"
 #include "output/printing/PageOptions.h"
+#include "output/printing/PrinterInfo.h"
 #include "output/printing/PrintingSystem.h"
 #include "output/printing/SqlTextPrinter.h"
 #include "querytab/tabform/TabForm.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+
+#include <optional>
 
 TKorvanePrintingSystem &TMainForm::PrintSystem()
 {
@@ -40,10 +44,18 @@ void TMainForm::StartPrintCommand(TTabForm &Tab)
     Q_UNUSED(Tab);
 }
 
+bool TMainForm::PrintStillRunning()
+{
+    if (!FPrintingSystem || !FPrintingSystem->Printing())
+        return false;
+    ShowMessageDialog(QStringLiteral("A print is still running."), mtInformation, {mbOK});
+    return true;
+}
+
 void TMainForm::PageSettings1Click()
 {
     TTabForm *tab = GetCurrentTabForm(false);
-    if (!tab)
+    if (!tab || PrintStillRunning())
         return;
     TKorvanePageOptions &options = GetPageOptions();
     // The grid title is remembered per tab.
@@ -55,7 +67,7 @@ void TMainForm::PageSettings1Click()
 void TMainForm::PrintSqlText(bool Preview)
 {
     TTabForm *tab = GetCurrentTabForm(true);
-    if (!tab)
+    if (!tab || PrintStillRunning())
         return;
     StartPrintCommand(*tab);
     TKorvanePrintingSystem &bps = PrintSystem();
@@ -70,13 +82,13 @@ void TMainForm::PrintSqlText(bool Preview)
             sql.PrintLineNumbers = options.FLineNumbers == u"1";
             sql.Setup(Device, bps);
         },
-        [&](QPainter &Painter, int Page) { sql.DrawPage(Painter, Page); });
+        [&](QPainter &Painter, int Page, bool) { sql.DrawPage(Painter, Page); });
 }
 
 void TMainForm::PrintResults(bool Preview)
 {
     TTabForm *tab = GetCurrentTabForm(true);
-    if (!tab)
+    if (!tab || PrintStillRunning())
         return;
     StartPrintCommand(*tab);
     TKorvanePrintingSystem &bps = PrintSystem();
@@ -98,7 +110,7 @@ void TMainForm::PrintResults(bool Preview)
                 text.PrintPlainText = true;
                 text.Setup(Device, bps);
             },
-            [&](QPainter &Painter, int Page) { text.DrawPage(Painter, Page); });
+            [&](QPainter &Painter, int Page, bool) { text.DrawPage(Painter, Page); });
         return;
     }
     if (!tab->GridManager.HasData()) {
@@ -108,6 +120,21 @@ void TMainForm::PrintResults(bool Preview)
     TKorvaneGridPrinter grid;
     TDataGrid &dataGrid = tab->ResultsGrid();
     grid.ScreenDpi = dataGrid.logicalDpiX() > 0 ? dataGrid.logicalDpiX() : 96;
+    // The pages of a print job read the rows beside the window, through a printer of their own
+    // laid out as the shown one: the preview may draw a page meanwhile.
+    std::optional<TKorvaneGridPrinter> job;
+    bps.RunPages = [&](const std::function<void()> &Pages,
+                       const std::function<QString()> &Progress) {
+        auto done = qScopeGuard([&] { job.reset(); });
+        return tab->RunPrintWork(
+            [&](IKVGridInterface &Rows) {
+                job = grid;
+                QImage device = MeasureDevice(bps.PrnInfo().PPIX, bps.PrnInfo().PPIY);
+                job->Setup(Rows, device, bps);
+            },
+            Pages, Progress);
+    };
+    auto keepNoRunner = qScopeGuard([&] { bps.RunPages = nullptr; });
     RunPrintJob(
         Preview,
         [&](QPaintDevice &Device) {
@@ -121,15 +148,19 @@ void TMainForm::PrintResults(bool Preview)
             grid.FLastColLine = options.FLastColumnLine == u"1";
             grid.Setup(tab->GridManager, Device, bps);
         },
-        [&](QPainter &Painter, int Page) { grid.DrawPage(Painter, Page); });
+        [&](QPainter &Painter, int Page, bool IsPreview) {
+            (job && !IsPreview ? *job : grid).DrawPage(Painter, Page);
+        });
 }
 
 void TMainForm::RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
-                            const std::function<void(QPainter &, int)> &Draw)
+                            const std::function<void(QPainter &, int, bool)> &Draw)
 {
     TKorvanePrintingSystem &bps = PrintSystem();
     bps.OnBeforeDrawing = [&](QPaintDevice &Device, bool) { Paginate(Device); };
-    bps.OnDrawPage = [&](QPainter &Painter, int Page, bool) { Draw(Painter, Page); };
+    bps.OnDrawPage = [&](QPainter &Painter, int Page, bool IsPreview) {
+        Draw(Painter, Page, IsPreview);
+    };
     // The printer objects live only as long as the command.
     auto clear = qScopeGuard([&] {
         bps.OnBeforeDrawing = nullptr;

@@ -205,6 +205,58 @@ TEST_F(PrintToPdfTest, ACutCellShowsTheMarkAlsoWithATab)
     EXPECT_TRUE(page.contains(QStringLiteral("r1 ok"))) << page.toStdString();
 }
 
+// A wide result's cell holding a TAB after its text (2,000 x 301 columns, r1980c296 as first
+// seen), across columns of many widths: each cell shows its text with the TAB as a blank, or
+// is cut with the mark; never cut at the TAB without it, with the rest drawn past the cell.
+TEST_F(PrintToPdfTest, ATabInAWideResultIsDrawnAsABlankOrCutWithTheMark)
+{
+    constexpr int kRow = 1980;
+    struct TTabGrid : TFakeGrid
+    {
+        using TFakeGrid::TFakeGrid;
+        QString GetCellText(int Col, int Row) override
+        {
+            return Row == kRow ? QStringLiteral("r%1c%2 \u00e9\"\tx").arg(Row).arg(Col)
+                               : TFakeGrid::GetCellText(Col, Row);
+        }
+    } grid(2000, 301);
+    for (int c = 1; c <= 301; ++c)
+        grid.Widths << 70 + 2 * (c % 22); // 70 to 112 screen pixels
+    TKorvaneGridPrinter printerObj;
+    printerObj.ShowEllipsis = true;
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { printerObj.Setup(grid, d, bps); };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { printerObj.DrawPage(p, page); };
+    // The pages of the row's strip, every column on one of them.
+    const QStringList pages = PrintPages([&](QPrinter &p) {
+        const TGridPrintLayout &L = printerObj.Layout();
+        int v = 1;
+        while (L.FirstRowOf(v) + L.RowsOn(v) <= kRow)
+            ++v;
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo((v - 1) * L.NumHPages + 1, v * L.NumHPages);
+    });
+    ASSERT_GT(pages.size(), 10);
+    const QString text = pages.join(u'\n');
+    int cut = 0;
+    for (int c = 1; c <= 301; ++c) {
+        const QString cell = QStringLiteral("r%1c%2").arg(kRow).arg(c);
+        const qsizetype at = text.indexOf(QRegularExpression(cell + QStringLiteral("(?!\\d)")));
+        ASSERT_GE(at, 0) << cell.toStdString();
+        const qsizetype from = at + cell.size();
+        qsizetype end = text.indexOf(u'\n', from);
+        const qsizetype next = text.indexOf(QStringLiteral("r%1c").arg(kRow), from);
+        if (next >= 0 && next < end)
+            end = next;
+        const QString shown = text.mid(from, end - from).trimmed();
+        if (shown.endsWith(QChar(0x2026)) && !shown.contains(u'x'))
+            ++cut;
+        else
+            EXPECT_EQ(shown, QStringLiteral("\u00e9\" x")) << cell.toStdString();
+    }
+    EXPECT_GT(cut, 0) << "the narrow columns cut the text";
+    EXPECT_LT(cut, 301) << "the wide columns show it whole";
+}
+
 // Without an installed printer the printer is a PDF one without a file: Qt's print dialog
 // offers the file, the user names it, and the PDF is written, from the Print command and from
 // the preview's Print button alike.
