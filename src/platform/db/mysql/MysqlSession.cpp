@@ -223,7 +223,7 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
                            ? TMysqlLinkWatch::TServerSays::Idle
                            : TMysqlLinkWatch::TServerSays::Working;
             },
-            [this] { CutStalledLink(); }, m_progress);
+            [this] { CutLink(m_linkStalled); }, m_progress);
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
         const auto settings = Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode, "
@@ -711,22 +711,18 @@ std::function<bool()> TMysqlSession::WorkingRequest()
     return [api = m_api, props = m_props, id = m_threadId] { return Working(*api, props, id); };
 }
 
-void TMysqlSession::CutStalledLink() noexcept
+void TMysqlSession::CutLink(std::atomic<bool> &reason) noexcept
 {
     QMutexLocker lock(&m_cancelMutex);
     if (m_socket < 0)
         return;
-    m_linkStalled = true;
+    reason = true;
     ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void TMysqlSession::ShutdownLink() noexcept
 {
-    QMutexLocker lock(&m_cancelMutex);
-    if (m_socket < 0)
-        return;
-    m_linkCut = true;
-    ::shutdown(m_socket, SHUT_RDWR);
+    CutLink(m_linkCut);
 }
 
 bool TMysqlSession::TransactionOpen(bool recorded)

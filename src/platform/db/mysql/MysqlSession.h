@@ -142,8 +142,9 @@ private:
     // session id (empty: no such session); false when the server cannot be asked.
     static bool Command(const TMysqlApi &api, TDbConnectionProperties props, unsigned long id,
                         QByteArray *command) noexcept;
-    // Cuts the link the watch found waiting for an answer the server has all sent.
-    void CutStalledLink() noexcept;
+    // Shuts the link down, noting why (m_linkCut, m_linkStalled): the call waiting on it returns
+    // with the session lost.
+    void CutLink(std::atomic<bool> &reason) noexcept;
     // Runs ask on a short-lived connection of its own; false when it cannot be opened.
     static bool OnOwnConnection(const TMysqlApi &api, TDbConnectionProperties props,
                                 const std::function<bool(MYSQL *)> &ask) noexcept;
