@@ -948,14 +948,17 @@ TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
 
 // Bytes garbled part-way into a long result break the protocol's stream: the session is lost
 // with it, and the run ends within seconds with a failing status (nothing waits on the broken
-// link for an answer that never comes), as the mariadb client ends at a malformed packet.
+// link for an answer that never comes), as the mariadb client ends at a malformed packet. At
+// 2,500,003 the garbled length asks for more than the server sends and no error comes: the
+// server, asked aside, is idle while the program waits, and the link is cut.
 TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
 {
     const QString t = MakeTable();
     Client(K(), QStringLiteral("insert into %1 (id) values (1), (2), (3)").arg(t));
-    // Far below a program run's bound, far above the few seconds the run takes.
+    // Far below a program run's bound, far above the seconds the run takes (the watch's quiet
+    // time and two questions included).
     constexpr int kEndMs = 60000;
-    const qint64 offsets[] = {200000, 1000001};
+    const qint64 offsets[] = {200000, 1000001, 2500003};
     for (const qint64 offset : offsets) {
         SCOPED_TRACE(offset);
         const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
@@ -977,7 +980,39 @@ TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
         ASSERT_TRUE(ended) << errors.toStdString();
         EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
         EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("(connection lost)")), 1)
+            << errors.toStdString();
         EXPECT_EQ(Ids(), (QStringList{"1", "2", "3"})) << errors.toStdString();
+    }
+}
+
+// A statement the server works on for longer than the link watch's quiet time, and rows that
+// come far apart, are never cut: the server, asked aside, is working on them.
+TEST_F(ProgramRunEndMysql, ALongQueryAndASlowRowStreamAreNotCut)
+{
+    const QString t = MakeTable();
+    // Each pause is longer than the watch's quiet time; the rows are larger than the server's
+    // send buffer, so each goes out as it is made.
+    const struct
+    {
+        const char *Name;
+        const char *Query;
+    } cases[] = {
+        {"a long query", "select sleep(9)"},
+        {"a slow row stream", "select seq, repeat('x', 40000), sleep(7) from seq_1_to_2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString script = Path("slow.sql");
+        WriteBytes(script, QStringLiteral("WHENEVER SQLERROR EXIT 3;\n%1;\n"
+                                          "insert into %2 (id) values (1);\n")
+                               .arg(QString::fromLatin1(c.Query), t)
+                               .toUtf8());
+        const ProgramRun::TResult run = RunScript(login, script);
+        ASSERT_TRUE(run.Ended) << run.Errors.toStdString();
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_EQ(Ids(), QStringList{"1"}) << run.Errors.toStdString();
+        Client(K(), QStringLiteral("delete from %1").arg(t));
     }
 }
 

@@ -6,6 +6,7 @@
 TMysqlCursor::TMysqlCursor(TMysqlSession &session, bool mayCancel)
     : m_session(session), m_mayCancel(mayCancel)
 {
+    const auto waiting = m_session.Waiting();
     if (!NextResultSet())
         m_done = true;
 }
@@ -76,6 +77,7 @@ int TMysqlCursor::Fetch(TDbRowStore &store, int maxRows)
 {
     if (m_done || !m_res)
         return 0;
+    const auto waiting = m_session.Waiting();
     const TMysqlApi &api = m_session.Api();
     MYSQL *my = m_session.Handle();
     const int cols = int(m_storage.size());
@@ -156,6 +158,7 @@ void TMysqlCursor::Drain() noexcept
 
 void TMysqlCursor::Close() noexcept
 {
+    const auto waiting = m_session.Waiting();
     if (m_res) {
         // The rest of an unbuffered result must be read off the connection before it can be
         // used again; freeing the result does that. A reading statement is stopped first, so

@@ -204,31 +204,58 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
     m_zoneUnknown = false;
     m_clientCharset = m_resultsCharset = m_convertibleClient = m_convertibleResults =
         TDbCharset::FromMysql("utf8mb4");
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_props = props;
+        m_threadId = m_api->threadId(m_my);
+        m_socket = m_api->getSocket ? int(m_api->getSocket(m_my)) : -1;
+        m_linkCut = false;
+        m_linkStalled = false;
+    }
+    if (m_socket >= 0)
+        m_watch = std::make_unique<TMysqlLinkWatch>(
+            m_socket,
+            [api = m_api, props, id = m_threadId] {
+                QByteArray command;
+                if (!Command(*api, props, id, &command))
+                    return TMysqlLinkWatch::TServerSays::Unknown;
+                return command.isEmpty() || command == "Sleep"
+                           ? TMysqlLinkWatch::TServerSays::Idle
+                           : TMysqlLinkWatch::TServerSays::Working;
+            },
+            [this] { CutLink(m_linkStalled); }, m_progress);
     try {
         m_serverVersion = QString::fromUtf8(m_api->serverInfo(m_my));
         const auto settings = Query(QStringLiteral("SELECT @@lower_case_table_names, @@sql_mode, "
-                                                   "@@time_zone, @@system_time_zone"),
+                                                   "@@time_zone, @@system_time_zone, "
+                                                   "CONNECTION_ID()"),
                                     {});
         const QVector<QVariant> row = settings.value(0);
         m_lowerCaseTableNames = row.value(0).toInt();
         m_literalRules = LiteralRulesOf(row.value(1).toString());
         m_timeZone = row.value(2).toString();
         m_systemTimeZone = row.value(3).toString();
+        // Behind a proxy the server's own id of the session is not the one the link was given:
+        // the process list cannot tell of it, and the watch would take it for gone.
+        if (row.value(4).toULongLong() != m_threadId)
+            m_watch.reset();
         if (props.ReadOnly)
             Exec("SET SESSION TRANSACTION READ ONLY");
         SetTransactIsolation(props.TransactIsolationLevel);
         if (!props.AutoCommit)
             Exec("SET autocommit = 0");
     } catch (...) {
+        m_watch.reset();
+        {
+            QMutexLocker lock(&m_cancelMutex);
+            m_threadId = 0;
+            m_socket = -1;
+        }
         m_api->close(m_my);
         m_my = nullptr;
         throw;
     }
     QMutexLocker lock(&m_cancelMutex);
-    m_props = props;
-    m_threadId = m_api->threadId(m_my);
-    m_socket = m_api->getSocket ? int(m_api->getSocket(m_my)) : -1;
-    m_linkCut = false;
     if (m_socket >= 0) {
         // A link that dies without a word is noticed by TCP keepalive probes and by a limit on
         // unacknowledged data (failures are harmless: a local socket has neither).
@@ -247,6 +274,7 @@ void TMysqlSession::Disconnect() noexcept
     if (m_active)
         m_active->Close();
     m_active = nullptr;
+    m_watch.reset(); // before the socket goes (and outside the lock its cut takes)
     {
         QMutexLocker lock(&m_cancelMutex);
         m_threadId = 0;
@@ -276,7 +304,7 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
         msg = QStringLiteral("Unknown MariaDB error.");
     if (state == QLatin1String("00000"))
         state.clear();
-    const bool broken = !m_linkCut && !IsLostConnection(code) &&
+    const bool broken = !m_linkCut && !m_linkStalled && !IsLostConnection(code) &&
                         (IsBrokenStream(code) || LinkOutOfStep());
     if (broken) {
         // Whatever comes next on the link would be read as the answer to the next request.
@@ -288,10 +316,14 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
         msg += QStringLiteral(" The server's answer could not be read, so the connection to it "
                               "was closed (connection lost).");
     }
-    if (IsLostConnection(code) || m_linkCut || broken) {
+    if (IsLostConnection(code) || m_linkCut || m_linkStalled || broken) {
         m_lost = true;
         if (m_linkCut)
             msg = QStringLiteral("The server did not answer the request to stop, so the "
+                                 "connection to it was closed (connection lost).");
+        else if (m_linkStalled)
+            msg = QStringLiteral("The server's answer could not be read: the server had sent "
+                                 "all of it while the program still waited for more, so the "
                                  "connection to it was closed (connection lost).");
         throw EDbConnectionLost(
             msg,
@@ -396,6 +428,7 @@ void TMysqlSession::ProveResultZone(QVector<TDbColumnDesc> &columns) noexcept
     // warnings and the diagnostics of the user's query as they were (a SELECT would reset
     // FOUND_ROWS()). A server that does not track time_zone says nothing: the zone is unknown.
     static const char sql[] = "SET @@session.time_zone = @@session.time_zone";
+    const auto waiting = Waiting();
     m_zoneReported = false;
     if (m_my && !m_lost && !m_xaPrepared && m_api->realQuery(m_my, sql, sizeof sql - 1) == 0)
         NoteCharsets();
@@ -474,6 +507,7 @@ void TMysqlSession::AskCharsets()
 void TMysqlSession::AskTimeZone()
 {
     static const char sql[] = "SELECT @@time_zone";
+    const auto waiting = Waiting();
     if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
         return; // still unknown
     MYSQL_RES *res = m_api->storeResult(m_my);
@@ -489,6 +523,7 @@ void TMysqlSession::AskTimeZone()
 std::optional<bool> TMysqlSession::AskBackslashEscapes()
 {
     static const char sql[] = "SELECT @@SESSION.sql_mode";
+    const auto waiting = Waiting();
     if (m_api->realQuery(m_my, sql, sizeof sql - 1) != 0)
         return std::nullopt; // a refusal changes nothing in the session
     MYSQL_RES *res = m_api->storeResult(m_my);
@@ -575,6 +610,7 @@ void TMysqlSession::Ping()
     if (m_active)
         m_active->Close();
     NoteTransactionState();
+    const auto waiting = Waiting();
     if (m_api->ping(m_my) != 0)
         Fail();
 }
@@ -614,14 +650,11 @@ bool TMysqlSession::Kill(const TMysqlApi &api, TDbConnectionProperties props,
     });
 }
 
-bool TMysqlSession::Working(const TMysqlApi &api, TDbConnectionProperties props,
-                            unsigned long id) noexcept
+bool TMysqlSession::Command(const TMysqlApi &api, TDbConnectionProperties props,
+                            unsigned long id, QByteArray *command) noexcept
 {
     if (id == 0)
         return false;
-    // The server works on the session's statement while its thread runs one (Query, Execute,
-    // Fetch) or undoes a killed one (Killed, or Query again while a stopped statement rolls
-    // back). An idle thread (Sleep) whose answer never came is a link that lost it.
     return OnOwnConnection(api, std::move(props), [&](MYSQL *asker) {
         const QByteArray sql = "SELECT COMMAND FROM information_schema.PROCESSLIST WHERE ID = " +
                                QByteArray::number(qulonglong(id));
@@ -630,15 +663,24 @@ bool TMysqlSession::Working(const TMysqlApi &api, TDbConnectionProperties props,
         MYSQL_RES *result = api.storeResult(asker);
         if (!result)
             return false;
-        bool working = false;
-        if (MYSQL_ROW row = api.fetchRow(result); row && row[0]) {
-            const QByteArray command(row[0]);
-            working = command == "Query" || command == "Execute" || command == "Fetch" ||
-                      command == "Killed";
-        }
+        command->clear();
+        if (MYSQL_ROW row = api.fetchRow(result); row && row[0])
+            *command = QByteArray(row[0]);
         api.freeResult(result);
-        return working;
+        return true;
     });
+}
+
+bool TMysqlSession::Working(const TMysqlApi &api, TDbConnectionProperties props,
+                            unsigned long id) noexcept
+{
+    // The server works on the session's statement while its thread runs one (Query, Execute,
+    // Fetch) or undoes a killed one (Killed, or Query again while a stopped statement rolls
+    // back). An idle thread (Sleep) whose answer never came is a link that lost it.
+    QByteArray command;
+    return Command(api, std::move(props), id, &command) &&
+           (command == "Query" || command == "Execute" || command == "Fetch" ||
+            command == "Killed");
 }
 
 bool TMysqlSession::Cancel() noexcept
@@ -669,13 +711,18 @@ std::function<bool()> TMysqlSession::WorkingRequest()
     return [api = m_api, props = m_props, id = m_threadId] { return Working(*api, props, id); };
 }
 
-void TMysqlSession::ShutdownLink() noexcept
+void TMysqlSession::CutLink(std::atomic<bool> &reason) noexcept
 {
     QMutexLocker lock(&m_cancelMutex);
     if (m_socket < 0)
         return;
-    m_linkCut = true;
+    reason = true;
     ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void TMysqlSession::ShutdownLink() noexcept
+{
+    CutLink(m_linkCut);
 }
 
 bool TMysqlSession::TransactionOpen(bool recorded)
@@ -870,6 +917,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // A statement that may have changed the character sets without a word, and whose rows
     // came before the server could be asked: asked before this one goes out.
     if (std::exchange(m_charsetsUnknown, false)) {
+        const auto waiting = Waiting();
         AskCharsets();
         RefuseUnconvertibleCharsets();
     }
@@ -922,6 +970,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
         AskTimeZone();
     m_resultTimeZone = mayMoveZone || m_zoneUnknown ? QString() : m_timeZone;
     m_zoneReported = false;
+    const auto waiting = Waiting(); // the text is built: from here on the link is waited on
     MysqlLongValues::SendAhead(*m_api, m_my, text, params, longParams, m_clientCharset,
                                [this](unsigned code, const QString &msg, const QString &state) {
                                    Fail(code, msg, state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MysqlApi.h"
+#include "MysqlLinkWatch.h"
 
 #include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
@@ -123,6 +124,9 @@ public:
     void ProveResultZone(QVector<TDbColumnDesc> &columns) noexcept;
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
+    // Held around every call that waits on the link for the server's answer (never around work
+    // of the program's own, such as building a long statement's text).
+    TMysqlLinkWatch::TWaiting Waiting() { return TMysqlLinkWatch::TWaiting(m_watch.get()); }
 
 private:
     // forKill: the short-lived connection of a stop request, with short time limits.
@@ -134,6 +138,13 @@ private:
     // Asked over a connection of its own: does the server still work on session id's statement?
     static bool Working(const TMysqlApi &api, TDbConnectionProperties props,
                         unsigned long id) noexcept;
+    // Asked over a connection of its own: the COMMAND the server's process list shows for
+    // session id (empty: no such session); false when the server cannot be asked.
+    static bool Command(const TMysqlApi &api, TDbConnectionProperties props, unsigned long id,
+                        QByteArray *command) noexcept;
+    // Shuts the link down, noting why (m_linkCut, m_linkStalled): the call waiting on it returns
+    // with the session lost.
+    void CutLink(std::atomic<bool> &reason) noexcept;
     // Runs ask on a short-lived connection of its own; false when it cannot be opened.
     static bool OnOwnConnection(const TMysqlApi &api, TDbConnectionProperties props,
                                 const std::function<bool(MYSQL *)> &ask) noexcept;
@@ -215,6 +226,8 @@ private:
     unsigned long m_threadId = 0;
     int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
     std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
+    std::atomic<bool> m_linkStalled{false}; // the watch ended it
+    std::unique_ptr<TMysqlLinkWatch> m_watch; // while connected
 
     // After an error: bytes of the server wait unread on the link, where the answer has ended
     // as far as the library can tell (its stream lost step).

@@ -15,6 +15,7 @@ TMysqlStmtCursor::TMysqlStmtCursor(TMysqlSession &session, MYSQL_STMT *stmt, MYS
                                    bool mayCancel)
     : m_session(session), m_stmt(stmt), m_meta(meta), m_mayCancel(mayCancel)
 {
+    const auto waiting = m_session.Waiting();
     try {
         if (m_session.Api().stmtExecute(m_stmt) != 0)
             FailStatement();
@@ -152,6 +153,7 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
 {
     if (m_done)
         return 0;
+    const auto waiting = m_session.Waiting();
     const TMysqlApi &api = m_session.Api();
     const int cols = int(m_storage.size());
     const TDbCharset &charset = m_session.ResultsCharset();
@@ -205,6 +207,7 @@ int TMysqlStmtCursor::Fetch(TDbRowStore &store, int maxRows)
 
 void TMysqlStmtCursor::Release() noexcept
 {
+    const auto waiting = m_session.Waiting();
     m_done = true;
     const TMysqlApi &api = m_session.Api();
     if (m_stmt)
@@ -217,6 +220,7 @@ void TMysqlStmtCursor::Release() noexcept
 
 void TMysqlStmtCursor::Close() noexcept
 {
+    const auto waiting = m_session.Waiting();
     if (m_stmt && !m_done) {
         // As for the text protocol: stop a query, then read off what is on its way.
         if (m_mayCancel && !m_session.IsClosed())
