@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -745,4 +747,106 @@ TEST(SqlEditor, KeysEditACharacterWhole)
             EXPECT_EQ(f.readAll().toHex(' '), KeptBytesUtf8::Encode(edit.Result).toHex(' '));
         }
     }
+}
+
+// Scintilla takes the non-characters for stray bytes and puts a caret between their bytes
+// wherever it places one itself: a click on a byte box, a drag, a double-click, Shift+arrows,
+// a drop. Whatever placed it, the letter typed next goes in beside the character, never inside it.
+TEST(SqlEditor, TheCaretNeverRestsInsideACharacter)
+{
+    for (const char32_t code : {0xFDD0u, 0xFFFFu, 0x1FFFEu, 0x10FFFFu}) {
+        const QString c = QString::fromUcs4(&code, 1);
+        const QString text = u'a' + c + c + u'b';
+        const long bytes = long(c.toUtf8().size());
+        SCOPED_TRACE(QString::number(uint(code), 16).toStdString());
+        SqlEditor e;
+        e.resize(800, 200);
+        e.show();
+        QApplication::processEvents();
+        // The viewport point of a byte position (the edge between two byte boxes).
+        const auto pointOf = [&](long pos) {
+            return QPoint(
+                int(e.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                int(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) +
+                    e.LineHeight() / 2);
+        };
+        const auto typeZ = [&](const QString &expected) {
+            QTest::keyClick(&e, Qt::Key_Z);
+            const QString typed = e.Text();
+            EXPECT_FALSE(KeptBytesUtf8::HoldsKeptBytes(typed)) << typed.toUtf8().toHex(' ').data();
+            if (!expected.isEmpty())
+                EXPECT_EQ(typed, expected);
+        };
+        // A click on every edge inside the first character: the nearer edge.
+        for (long k = 1; k < bytes; ++k) {
+            SCOPED_TRACE(k);
+            e.SetText(text);
+            QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, pointOf(1 + k));
+            typeZ(2 * k <= bytes ? u'a' + QStringLiteral("z") + c + c + u'b'
+                                 : u'a' + c + u'z' + c + u'b');
+        }
+        // Shift+Right and Shift+Left take the character whole.
+        e.SetText(text);
+        e.SetCaretXY({2, 1});
+        QTest::keyClick(&e, Qt::Key_Right, Qt::ShiftModifier);
+        typeZ(u'a' + QStringLiteral("z") + c + u'b');
+        e.SetText(text);
+        e.SetCaretXY({2 + 2 * int(c.size()), 1});
+        QTest::keyClick(&e, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(&e, Qt::Key_Left, Qt::ShiftModifier);
+        typeZ(u'a' + QStringLiteral("zb"));
+        // A drag from inside the first character to inside the second, and a double-click.
+        e.SetText(text);
+        QTest::mousePress(e.viewport(), Qt::LeftButton, {}, pointOf(2));
+        QMouseEvent move(QEvent::MouseMove, QPointF(pointOf(2 + bytes)),
+                         e.viewport()->mapToGlobal(QPointF(pointOf(2 + bytes))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &move);
+        QTest::mouseRelease(e.viewport(), Qt::LeftButton, {}, pointOf(2 + bytes));
+        typeZ({});
+        e.SetText(text);
+        QTest::mouseDClick(e.viewport(), Qt::LeftButton, {}, pointOf(1 + bytes + 1));
+        typeZ({});
+        // Another program's text dropped between two byte boxes.
+        e.SetText(text);
+        QMimeData mime;
+        mime.setText(QStringLiteral("z"));
+        const QPointF at(pointOf(2));
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(e.viewport(), &enter);
+        QDragMoveEvent over(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(e.viewport(), &over);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(e.viewport(), &drop);
+        EXPECT_EQ(e.Text(), u'a' + QStringLiteral("z") + c + c + u'b');
+    }
+}
+
+// Scintilla draws each byte of a non-character as a stray byte's box: the boxes of one
+// character on screen get one frame (one each for two side by side), a real stray byte and
+// the characters Scintilla draws itself none.
+TEST(SqlEditor, ACharacterDrawnAsBytesIsFramedWhole)
+{
+    const QByteArray bytes("'\xF0\x9F\x91\x8D \xEF\xBF\xBF\xEF\xBF\xBF \xF4\x8F\xBF\xBF \xFF "
+                           "\xEF\xB7\x90 \xF0\x9F\xBF\xBE'");
+    SqlEditor e;
+    e.resize(1000, 200);
+    e.SetText(KeptBytesUtf8::Decode(bytes));
+    e.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    if (const QString keep = qEnvironmentVariable("TAVRIMOOR_SCREENSHOT_DIR"); !keep.isEmpty())
+        e.grab().save(QDir(keep).filePath(QStringLiteral("editor-characters.png")));
+    // Each framed run of the editor's frame indicator (9) as start-end, in byte positions.
+    QStringList runs;
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (long pos = 0; pos < length;) {
+        const long end = e.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, 9, pos);
+        if (e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 9, pos))
+            runs << QStringLiteral("%1-%2").arg(pos).arg(end);
+        if (end <= pos)
+            break;
+        pos = end;
+    }
+    EXPECT_EQ(runs.join(u' '), QStringLiteral("6-9 9-12 13-17 20-23 24-28"));
 }

@@ -6,12 +6,15 @@
 // bytes. The editor once kept each line's break beside the text, where edits and Undo moved
 // it onto other lines. Text another program holds on the clipboard or as the X selection,
 // pasted beside a lone CR or LF, once made one CR LF of that break and its own.
+#include "platform/KeptBytesUtf8.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -42,6 +45,15 @@ int holdClipboardText(const QStringList &args)
 }
 TAVRIMOOR_TEST_CHILD("hold-clipboard-text", holdClipboardText);
 
+// The screen as a picture: <file>.
+int grabScreen(const QStringList &args)
+{
+    if (args.size() != 1)
+        return 2;
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(args[0]) ? 0 : 1;
+}
+TAVRIMOOR_TEST_CHILD("grab-screen", grabScreen);
+
 // Lines "a<FF>" CR LF, "b" LF, "c<80>" CR, "d" CR LF.
 const QByteArray kMixed("a\xFF\r\nb\nc\x80\rd\r\n");
 // An LF file with a lone CR, a CR file with a lone LF.
@@ -62,6 +74,15 @@ const QByteArray kFourLaidOut("insert into t\nvalues\n  (1, 'a');\n\nupdate t\ns
 // U+10FFFF and U+FFFF, which Scintilla takes for stray bytes, between two letters.
 const QByteArray kLastCharacter("a\xF4\x8F\xBF\xBFz\n");
 const QByteArray kBmpEnd("a\xEF\xBF\xBFz\n");
+// Lines of U+10FFFF, U+FFFF and U+FDD0 by turns, wider than the window: a click anywhere in
+// the text lands on the byte boxes Scintilla draws for them.
+const QByteArray kNonCharacters = [] {
+    QByteArray line("a");
+    for (int i = 0; i < 30; ++i)
+        line += "\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xEF\xB7\x90";
+    line += "\n";
+    return line.repeated(12);
+}();
 
 // COPY data whose lines read like SQL, then a statement.
 const QByteArray kCopy("create table c(a text, b text);\ncopy c (a, b) from stdin;\n"
@@ -70,6 +91,15 @@ const QByteArray kCopy("create table c(a text, b text);\ncopy c (a, b) from stdi
 // No line break after the last statement: a run once added one to the editor's text.
 const QByteArray kRunScript("create table v(s text);\ninsert into v values('x\r\ny\rz');");
 
+// How a case's saved file is checked: byte for byte against After, or, where a click decides
+// the place, as Before with whole characters only around the typed "z".
+enum class TSaved
+{
+    Exact,
+    TypedBetween, // "z" between two characters: without it the file is Before
+    TypedOver     // "z" in place of a selection of whole characters
+};
+
 struct EditCase
 {
     const char *Name;
@@ -77,6 +107,7 @@ struct EditCase
     int UndoSteps;
     QByteArray After;
     QByteArray Before = kMixed;
+    TSaved Saved = TSaved::Exact;
 };
 
 const EditCase kCases[] = {
@@ -139,6 +170,23 @@ const EditCase kCases[] = {
     {"delete-ffff", "ctrl+Home Right Delete", 1, QByteArray("az\n"), kBmpEnd},
 };
 
+// Wherever a click, a drag, a double-click or Shift+Right leaves the caret, "z" goes in beside
+// a character. The clicks lie a third of a byte box apart, over one box.
+const EditCase kCaretCases[] = {
+    {"click-1", "@click:300:150 z", 1, {}, kNonCharacters, TSaved::TypedBetween},
+    {"click-2", "@click:309:150 z", 1, {}, kNonCharacters, TSaved::TypedBetween},
+    {"click-3", "@click:318:165 z", 1, {}, kNonCharacters, TSaved::TypedBetween},
+    {"click-4", "@click:327:165 z", 1, {}, kNonCharacters, TSaved::TypedBetween},
+    {"click-shift-right",
+     "@click:309:150 shift+Right shift+Right z",
+     1,
+     {},
+     kNonCharacters,
+     TSaved::TypedOver},
+    {"double-click", "@dclick:318:150 z", 1, {}, kNonCharacters, TSaved::TypedOver},
+    {"drag-select", "@dragsel:309:150:400 z", 1, {}, kNonCharacters, TSaved::TypedOver},
+};
+
 // For each case: the keys, then Ctrl+S; Undo and Ctrl+S; Redo and Ctrl+S; Undo again, so the
 // next case starts from the file. Each save is copied aside as <case>.<step>. Cases on the
 // same file share one start of the program. Besides key names: @middle clicks the middle
@@ -187,6 +235,19 @@ press() {
     for k in $1; do
         case $k in
         @middle) xdotool mousemove $(below_text) click 2 ;;
+        @click:*|@dclick:*)
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            set -- ${k//:/ }
+            xdotool mousemove $((X + $2)) $((Y + $3)) click --repeat $([ $1 = @click ] && echo 1 || echo 2) 1
+            sleep 0.2 ;;
+        @dragsel:*)
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            set -- ${k//:/ }
+            xdotool mousemove $((X + $2)) $((Y + $3)) mousedown 1
+            sleep 0.2
+            xdotool mousemove $((X + ($2 + $4) / 2)) $((Y + $3)); sleep 0.2
+            xdotool mousemove $((X + $4)) $((Y + $3)); sleep 0.2
+            xdotool mouseup 1; sleep 0.2 ;;
         @drag)
             eval "$(xdotool getwindowgeometry --shell "$w")"
             xdotool mousemove $((X + 200)) $((Y + 160)) mousedown 1
@@ -230,6 +291,8 @@ while [ $# -ge 4 ]; do
     [ "$1" = "$file" ] || { [ -z "$file" ] || stop; file=$1; start "$file"; }
     name=$2; keys=$3; undo=$4; shift 4
     press "$keys"
+    [ -n "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] &&
+        "$other" --tavrimoor-child=grab-screen "$TAVRIMOOR_SCREENSHOT_DIR/editor-$name.png"
     sleep 0.5; save "$file" "$name.after"
     for i in $(seq 1 "$undo"); do xdotool key ctrl+z; sleep 0.1; done
     sleep 0.3; save "$file" "$name.undo"
@@ -239,6 +302,7 @@ while [ $# -ge 4 ]; do
     sleep 0.3
 done
 stop
+[ -f run.sql ] || exit 0
 # A run after a join and its Undo: the literal goes as the file holds it, and the run adds
 # no line break to the text.
 start run.sql
@@ -257,6 +321,54 @@ using TestSupport::FileHex;
 
 } // namespace
 
+namespace {
+
+// Runs the cases on the program (and the run of run.sql where Dir holds it), then checks each
+// case's saved files.
+void runCases(const QTemporaryDir &dir, const QString &key, const std::vector<EditCase> &cases)
+{
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QStringList args{key, TestSupport::executablePath()};
+    QList<QByteArray> files;
+    for (const EditCase &c : cases) {
+        if (!files.contains(c.Before)) {
+            files << c.Before;
+            write(QStringLiteral("f%1.sql").arg(files.size()), c.Before);
+        }
+        args << QStringLiteral("f%1.sql").arg(files.indexOf(c.Before) + 1)
+             << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Keys)
+             << QString::number(c.UndoSteps);
+    }
+    TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"), kEditScenario,
+                                     args);
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString base = dir.filePath(QString::fromLatin1(c.Name));
+        QByteArray after = c.After;
+        if (c.Saved != TSaved::Exact) {
+            QFile file(base + ".after");
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            after = file.readAll();
+            EXPECT_EQ(after.count('z'), 1);
+            EXPECT_FALSE(KeptBytesUtf8::HoldsKeptBytes(KeptBytesUtf8::Decode(after)))
+                << after.toHex(' ').toStdString();
+            if (c.Saved == TSaved::TypedBetween)
+                EXPECT_EQ(QByteArray(after).replace('z', QByteArray()), c.Before);
+            else
+                EXPECT_LT(after.size(), c.Before.size());
+        }
+        EXPECT_EQ(FileHex(base + ".after"), after.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".undo"), c.Before.toHex(' ').toStdString());
+        EXPECT_EQ(FileHex(base + ".redo"), after.toHex(' ').toStdString());
+    }
+}
+
+} // namespace
+
 TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
 {
     if (TestSupport::VirtualDisplayMissing() ||
@@ -265,33 +377,12 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
     QTemporaryDir dir;
     const QString key = QStringLiteral("breaks_sqlite");
     ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
-    const auto write = [&](const char *name, const QByteArray &bytes) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
-    write("run.sql", kRunScript);
-
-    QStringList args{key, TestSupport::executablePath()};
-    QList<QByteArray> files;
-    for (const EditCase &c : kCases) {
-        if (!files.contains(c.Before)) {
-            files << c.Before;
-            write(qPrintable(QStringLiteral("f%1.sql").arg(files.size())), c.Before);
-        }
-        args << QStringLiteral("f%1.sql").arg(files.indexOf(c.Before) + 1)
-             << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Keys)
-             << QString::number(c.UndoSteps);
+    {
+        QFile run(dir.filePath(QStringLiteral("run.sql")));
+        ASSERT_TRUE(run.open(QIODevice::WriteOnly));
+        run.write(kRunScript);
     }
-    TestSupport::RunOnVirtualDisplay(dir.path(), QStringLiteral("1280x1024x24"), kEditScenario,
-                                     args);
-    for (const EditCase &c : kCases) {
-        SCOPED_TRACE(c.Name);
-        const QString base = dir.filePath(QString::fromLatin1(c.Name));
-        EXPECT_EQ(FileHex(base + ".after"), c.After.toHex(' ').toStdString());
-        EXPECT_EQ(FileHex(base + ".undo"), c.Before.toHex(' ').toStdString());
-        EXPECT_EQ(FileHex(base + ".redo"), c.After.toHex(' ').toStdString());
-    }
+    runCases(dir, key, std::vector<EditCase>(std::begin(kCases), std::end(kCases)));
     EXPECT_EQ(FileHex(dir.filePath("run.after")), kRunScript.toHex(' ').toStdString());
 
     QProcess sqlite;
@@ -299,4 +390,14 @@ TEST(ProgramEditorLineBreaks, EditsUndoRedoAndRunsKeepTheFilesBytes)
                  {dir.filePath(QStringLiteral("t.db")), QStringLiteral("select hex(s) from v;")});
     ASSERT_TRUE(sqlite.waitForFinished(30000));
     EXPECT_EQ(sqlite.readAllStandardOutput(), QByteArray("780D0A790D7A\n"));
+}
+
+TEST(ProgramEditorLineBreaks, AClickDragOrStepNeverPutsTheCaretInsideACharacter)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("caret_sqlite");
+    ASSERT_NO_FATAL_FAILURE(TestSupport::SaveOnlyLogin(key, dir));
+    runCases(dir, key, std::vector<EditCase>(std::begin(kCaretCases), std::end(kCaretCases)));
 }

@@ -131,6 +131,44 @@ long TEditorPositionMap::BytePositionOfCharIndex(int index) const
     return m_sci->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, (unsigned long)start, units);
 }
 
+TEditorPositionMap::Character TEditorPositionMap::CharacterAround(long pos) const
+{
+    // Byte by byte: asking for a range of the text could move the document's gap.
+    const auto byteAt = [this](long p) {
+        return static_cast<unsigned char>(
+            m_sci->SendScintilla(Sci::SCI_GETCHARAT, (unsigned long)p));
+    };
+    const long length = m_sci->SendScintilla(Sci::SCI_GETLENGTH);
+    if (pos <= 0 || pos >= length)
+        return {pos, pos};
+    for (long start = pos - 1; start >= std::max(0L, pos - 3); --start) {
+        const unsigned char b = byteAt(start);
+        if (b < 0x80)
+            break;
+        if (b < 0xC0)
+            continue; // a trail byte: the lead is further back
+        unsigned char bytes[4] = {b, 0, 0, 0};
+        const long available = std::min(4L, length - start);
+        for (long i = 1; i < available; ++i)
+            bytes[i] = byteAt(start + i);
+        const int sequence = KeptBytesUtf8::SequenceLength(bytes, available);
+        if (start + sequence > pos)
+            return {start, start + sequence};
+        break;
+    }
+    return {pos, pos};
+}
+
+long TEditorPositionMap::OutsideCharacter(long pos, long cameFrom) const
+{
+    const Character c = CharacterAround(pos);
+    if (c.Start == c.End)
+        return pos;
+    if (cameFrom == c.Start || cameFrom == c.End)
+        return cameFrom == c.Start ? c.End : c.Start;
+    return pos - c.Start <= c.End - pos ? c.Start : c.End;
+}
+
 long TEditorPositionMap::walkUnits(int line0, long start, long units) const
 {
     // The line with its break: an offset may lie inside a CR LF.

@@ -46,6 +46,18 @@ public:
     // offset inside a line break is a position inside it.
     long BytePositionOfCharIndex(int index) const;
 
+    // The whole character a byte position falls inside, [Start, End); Start == End == pos where
+    // the position is on a character's edge. Scintilla steps through the non-characters
+    // (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF), which it takes for stray bytes, byte by byte.
+    struct Character
+    {
+        long Start = 0;
+        long End = 0;
+    };
+    Character CharacterAround(long pos) const;
+    // A byte position moved out of the character it falls inside: on to the other edge where
+    // cameFrom is one edge (a step over it), else to the nearer edge (the start on a tie).
+    long OutsideCharacter(long pos, long cameFrom = -1) const;
     // Byte offset of every UTF-16 offset 0..size of a line once encoded as UTF-8; an offset
     // inside a surrogate pair maps to the end of the pair.
     static void Utf8Offsets(QStringView text, std::vector<int> &offsets);

@@ -12,16 +12,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QMouseEvent>
-#include <Qsci/qscicommandset.h>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <Qsci/qscicommandset.h>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ namespace {
 constexpr int markerChanged = 10;
 constexpr int markerSaved = 11;
 constexpr int bracketIndicator = 8;
+constexpr int characterIndicator = 9;
+constexpr int kIndicatorValueIsColour = 1; // SC_INDICFLAG_VALUEFORE
+// Two shades of amber (as Scintilla's colour values: blue, green, red from the high byte).
+constexpr long kCharacterFrames[2] = {Sci::SC_INDICVALUEBIT | 0x0090E0,
+                                      Sci::SC_INDICVALUEBIT | 0x0058B0};
 constexpr int marginMarks = 0;
 constexpr int marginNumbers = 1;
 constexpr int marginChanges = 2;
@@ -125,6 +131,12 @@ SqlEditor::SqlEditor(QWidget *parent) : QsciScintilla(parent), m_map(this)
     SendScintilla(SCI_MARKERSETBACK, markerChanged, QColor(Qt::yellow));
     SendScintilla(SCI_MARKERSETBACK, markerSaved, QColor(Qt::green));
     send(SCI_INDICSETSTYLE, bracketIndicator, INDIC_TEXTFORE);
+    // One amber frame holds the byte boxes of a character Scintilla draws as stray bytes; its
+    // value is its colour (see markWholeCharacters).
+    send(SCI_INDICSETSTYLE, characterIndicator, INDIC_FULLBOX);
+    send(SCI_INDICSETFLAGS, characterIndicator, kIndicatorValueIsColour);
+    send(SCI_INDICSETALPHA, characterIndicator, 110);
+    send(SCI_INDICSETOUTLINEALPHA, characterIndicator, 255);
     send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
     // Typing over a column selection goes into every line of it, as Delete takes every line.
     send(SCI_SETADDITIONALSELECTIONTYPING, 1);
@@ -635,12 +647,32 @@ void SqlEditor::dropEvent(QDropEvent *event)
     insertFromMime(event->mimeData(), [&] { QsciScintilla::dropEvent(event); });
 }
 
+void SqlEditor::dragMoveEvent(QDragMoveEvent *event)
+{
+    // A drop goes in where the last move pointed, which Scintilla may take inside a character:
+    // the move points at the character's nearer edge instead.
+    const QPoint at = event->position().toPoint();
+    const long pos = send(SCI_POSITIONFROMPOINT, at.x(), at.y());
+    const long edge = m_map.OutsideCharacter(pos);
+    if (edge == pos) {
+        QsciScintilla::dragMoveEvent(event);
+        return;
+    }
+    QDragMoveEvent moved(QPoint(int(send(SCI_POINTXFROMPOSITION, 0, edge)), at.y()),
+                         event->possibleActions(), event->mimeData(), event->buttons(),
+                         event->modifiers());
+    QsciScintilla::dragMoveEvent(&moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
+}
+
 void SqlEditor::mouseButtonEvent(QMouseEvent *event, const std::function<void()> &handle)
 {
     if (event->button() == Qt::MiddleButton)
         insertFromMime(QApplication::clipboard()->mimeData(QClipboard::Selection), handle);
     else
         handle();
+    keepSelectionOnCharacters();
 }
 
 void SqlEditor::mousePressEvent(QMouseEvent *event)
@@ -651,6 +683,24 @@ void SqlEditor::mousePressEvent(QMouseEvent *event)
 void SqlEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     mouseButtonEvent(event, [&] { QsciScintilla::mouseReleaseEvent(event); });
+}
+
+void SqlEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseMoveEvent(event);
+    keepSelectionOnCharacters();
+}
+
+void SqlEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseDoubleClickEvent(event);
+    keepSelectionOnCharacters();
+}
+
+void SqlEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    keepSelectionOnCharacters();
+    QsciScintilla::inputMethodEvent(event);
 }
 
 int SqlEditor::DisplayColumn(TBufferCoord pos) const
@@ -1085,6 +1135,10 @@ void SqlEditor::RemoveKeyHook(int id)
 
 void SqlEditor::keyPressEvent(QKeyEvent *event)
 {
+    // Typed text never goes in inside a character.
+    keepSelectionOnCharacters();
+    const auto onCharacters = qScopeGuard(
+        [this, before = send(SCI_GETCURRENTPOS)] { keepSelectionOnCharacters(before); });
     // A hook may add or remove hooks: ask a copy.
     const auto before = m_keyPressHooks;
     for (const auto &hook : before) {
@@ -1127,7 +1181,76 @@ void SqlEditor::handleKeyPress(QKeyEvent *event)
 void SqlEditor::paintEvent(QPaintEvent *event)
 {
     FlushTextChange(); // the change tracker's marks of the last change show in this paint
+    markWholeCharacters();
     QsciScintilla::paintEvent(event);
+}
+
+// Scintilla draws each byte of a non-character (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF) as a stray
+// byte's box, and its representations cannot tell them apart: it looks a representation up by
+// the first byte alone wherever the bytes are no character to it. So the characters on screen
+// get a frame, which a stray byte of a file never has. Only what is on screen is looked at,
+// and the frames are set only where they differ, or setting them would paint again.
+void SqlEditor::markWholeCharacters()
+{
+    const int width = viewport()->width();
+    const long firstLine = send(SCI_GETFIRSTVISIBLELINE);
+    const long lastLine = firstLine + send(SCI_LINESONSCREEN) + 1;
+    const long length = send(SCI_GETLENGTH);
+    std::vector<std::pair<long, long>> wanted;
+    long from = -1, to = 0, before = -1;
+    for (long visible = firstLine; visible <= lastLine; ++visible) {
+        const long line = send(SCI_DOCLINEFROMVISIBLE, visible);
+        // Past the last line Scintilla names the last line again.
+        if (line <= before || line >= send(SCI_GETLINECOUNT))
+            break;
+        before = line;
+        const int y = int(send(SCI_POINTYFROMPOSITION, 0, send(SCI_POSITIONFROMLINE, line)));
+        // The part of the line in the window, widened by a character on both sides.
+        const long start =
+            std::max(send(SCI_POSITIONFROMLINE, line), send(SCI_POSITIONFROMPOINT, 0, y) - 4);
+        const long end =
+            std::min(send(SCI_GETLINEENDPOSITION, line), send(SCI_POSITIONFROMPOINT, width, y) + 4);
+        if (from < 0)
+            from = start;
+        to = std::max(to, end);
+        // A short range: the document's gap moves no further than across it.
+        const auto *bytes = reinterpret_cast<const unsigned char *>(
+            send(SCI_GETRANGEPOINTER, start, std::max(end - start, 0L)));
+        for (long i = 0; bytes && i < end - start;) {
+            // The non-characters start with EF (U+FDD0.., U+FFFE) or F0..F4.
+            const int sequence =
+                bytes[i] < 0xEF ? 0 : KeptBytesUtf8::SequenceLength(bytes + i, end - start - i);
+            if (sequence > 1 && send(SCI_POSITIONAFTER, start + i) < start + i + sequence) {
+                wanted.emplace_back(start + i, start + i + sequence);
+                i += sequence;
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (from < 0 || from >= to)
+        return;
+    to = std::min(to, length);
+    std::vector<std::pair<long, long>> marked;
+    for (long pos = from; pos < to;) {
+        const long end = std::min(send(SCI_INDICATOREND, characterIndicator, pos), to);
+        if (send(SCI_INDICATORVALUEAT, characterIndicator, pos))
+            marked.emplace_back(pos, end);
+        if (end <= pos)
+            break;
+        pos = end;
+    }
+    if (marked == wanted)
+        return;
+    send(SCI_SETINDICATORCURRENT, characterIndicator);
+    send(SCI_INDICATORCLEARRANGE, from, to - from);
+    // Two shades by turns: characters side by side get a frame each.
+    int shade = 0;
+    for (const auto &[start, end] : wanted) {
+        send(SCI_SETINDICATORVALUE, kCharacterFrames[shade]);
+        send(SCI_INDICATORFILLRANGE, start, end - start);
+        shade = 1 - shade;
+    }
 }
 
 void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
@@ -1145,39 +1268,58 @@ void SqlEditor::contextMenuEvent(QContextMenuEvent *event)
     QsciScintilla::contextMenuEvent(event);
 }
 
-// Scintilla takes the non-characters U+FFFE, U+FFFF, U+1FFFE .. U+10FFFF for stray bytes and
-// would step over or delete one byte of them, leaving the rest of the character as bytes that
-// are no text: a character is moved over and deleted whole. False where Scintilla's own step
-// is the same (or there is a selection, which the command acts on instead).
-bool SqlEditor::stepOverWholeCharacter(TEditorCommand command)
+// Scintilla takes the non-characters (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF) for stray bytes and
+// would delete one byte of them, leaving the rest of the character as bytes that are no text: a
+// character is deleted whole. False where Scintilla's own step is the same (or there is a
+// selection, which the command acts on instead).
+bool SqlEditor::deleteWholeCharacter(TEditorCommand command)
 {
     if (send(SCI_GETSELECTIONS) != 1 || !send(SCI_GETSELECTIONEMPTY))
         return false;
     const long pos = send(SCI_GETCURRENTPOS);
-    const bool back = command == ecLeft || command == ecDeleteLastChar;
-    long from = pos, to = pos;
-    if (back) {
-        from = std::max(0L, pos - 4);
-        const auto *bytes =
-            reinterpret_cast<const unsigned char *>(send(SCI_GETRANGEPOINTER, from, pos - from));
-        from = pos - KeptBytesUtf8::SequenceLengthBefore(bytes, pos - from);
-        if (from >= pos - 1 || send(SCI_POSITIONBEFORE, pos) == from)
-            return false;
-    } else {
-        to = std::min(send(SCI_GETLENGTH), pos + 4);
-        const auto *bytes =
-            reinterpret_cast<const unsigned char *>(send(SCI_GETRANGEPOINTER, pos, to - pos));
-        to = pos + (to > pos ? KeptBytesUtf8::SequenceLength(bytes, to - pos) : 0);
-        if (to <= pos + 1 || send(SCI_POSITIONAFTER, pos) == to)
-            return false;
-    }
-    if (command == ecLeft || command == ecRight) {
-        send(SCI_GOTOPOS, back ? from : to);
-        send(SCI_CHOOSECARETX);
-    } else {
-        send(SCI_DELETERANGE, from, to - from);
-    }
+    const bool back = command == ecDeleteLastChar;
+    const TEditorPositionMap::Character c = m_map.CharacterAround(back ? pos - 1 : pos + 1);
+    if ((back ? c.End : c.Start) != pos || c.End - c.Start < 2 ||
+        send(back ? SCI_POSITIONBEFORE : SCI_POSITIONAFTER, pos) == (back ? c.Start : c.End))
+        return false;
+    send(SCI_DELETERANGE, c.Start, c.End - c.Start);
     return true;
+}
+
+// Scintilla puts a caret inside such a character wherever it places one itself (a click on one
+// of its byte boxes, a drag, a step, a word), and typing there would split it. Every caret and
+// anchor found inside a character moves to an edge of it: a caret that stood on one edge
+// before goes on to the other (a step over it), any other to the nearer edge.
+void SqlEditor::keepSelectionOnCharacters(long caretBefore)
+{
+    bool moved = false;
+    if (send(SCI_SELECTIONISRECTANGLE)) {
+        const long caret = send(SCI_GETRECTANGULARSELECTIONCARET);
+        const long anchor = send(SCI_GETRECTANGULARSELECTIONANCHOR);
+        const long newCaret = m_map.OutsideCharacter(caret);
+        const long newAnchor = m_map.OutsideCharacter(anchor);
+        if (newCaret != caret || newAnchor != anchor) {
+            send(SCI_SETRECTANGULARSELECTIONANCHOR, newAnchor);
+            send(SCI_SETRECTANGULARSELECTIONCARET, newCaret);
+            moved = true;
+        }
+    }
+    const long selections = send(SCI_GETSELECTIONS);
+    const long main = send(SCI_GETMAINSELECTION);
+    for (long i = 0; i < selections; ++i) {
+        const long caret = send(SCI_GETSELECTIONNCARET, i);
+        const long anchor = send(SCI_GETSELECTIONNANCHOR, i);
+        const long newCaret = m_map.OutsideCharacter(caret, i == main ? caretBefore : -1);
+        // An empty selection stays empty.
+        const long newAnchor = anchor == caret ? newCaret : m_map.OutsideCharacter(anchor);
+        if (newCaret != caret)
+            send(SCI_SETSELECTIONNCARET, i, newCaret);
+        if (newAnchor != anchor)
+            send(SCI_SETSELECTIONNANCHOR, i, newAnchor);
+        moved = moved || newCaret != caret || newAnchor != anchor;
+    }
+    if (moved)
+        send(SCI_CHOOSECARETX);
 }
 
 void SqlEditor::pageTopBottom(bool bottom, bool extend)
@@ -1194,6 +1336,8 @@ void SqlEditor::pageTopBottom(bool bottom, bool extend)
 
 void SqlEditor::ExecuteCommand(TEditorCommand command)
 {
+    const auto onCharacters = qScopeGuard(
+        [this, before = send(SCI_GETCURRENTPOS)] { keepSelectionOnCharacters(before); });
     const bool enhanceHome = m_options & eoEnhanceHomeKey;
     if (m_selectionMode == smColumn) {
         // Extending a column selection keeps it a column selection.
@@ -1238,12 +1382,10 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
     case ecNone:
         return;
     case ecLeft:
-        if (!stepOverWholeCharacter(command))
-            send(SCI_CHARLEFT);
+        send(SCI_CHARLEFT);
         break;
     case ecRight:
-        if (!stepOverWholeCharacter(command))
-            send(SCI_CHARRIGHT);
+        send(SCI_CHARRIGHT);
         break;
     case ecUp:
         send(SCI_LINEUP);
@@ -1342,11 +1484,11 @@ void SqlEditor::ExecuteCommand(TEditorCommand command)
         paste();
         break;
     case ecDeleteChar:
-        if (!stepOverWholeCharacter(command))
+        if (!deleteWholeCharacter(command))
             send(SCI_CLEAR);
         break;
     case ecDeleteLastChar:
-        if (!stepOverWholeCharacter(command))
+        if (!deleteWholeCharacter(command))
             send(SCI_DELETEBACK);
         break;
     case ecDeleteLastWord:
@@ -1784,6 +1926,8 @@ void SqlEditor::onUpdateUi(int updated)
 {
     if (!(updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
         return;
+    // Scintilla's own moves between events too (a drag scrolling the view on its timer).
+    keepSelectionOnCharacters();
     // The tracked scroll width only ever grows: once the text is gone it starts again, or the
     // empty editor would keep the scroll bar of a long line deleted.
     if ((updated & SC_UPDATE_CONTENT) && send(SCI_GETLENGTH) == 0 && send(SCI_GETSCROLLWIDTH) > 1) {

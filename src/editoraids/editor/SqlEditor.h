@@ -268,8 +268,12 @@ protected:
     // A drop and a middle-button paste of our own copy put its bytes in as they are, as paste
     // does; QScintilla's own path converts their line breaks to the main one.
     void dropEvent(QDropEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
@@ -290,7 +294,12 @@ private:
     void applySelectionForeground();
     void updateLineNumberWidth();
     void pageTopBottom(bool bottom, bool extend);
-    bool stepOverWholeCharacter(TEditorCommand command);
+    bool deleteWholeCharacter(TEditorCommand command);
+    // Moves carets and anchors Scintilla left inside a character to its edges; caretBefore is
+    // where the main caret stood before the action (-1: unknown).
+    void keepSelectionOnCharacters(long caretBefore = -1);
+    // Frames each character on screen that Scintilla draws as stray bytes (see paintEvent).
+    void markWholeCharacters();
     void caseCommand(TEditorCommand command);
     void blockIndent(bool indent);
     void toggleBookMark(int number);
