@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -224,8 +225,9 @@ TEST_P(ProgramScriptOutcome, StatementsInTheServersOwnQuotingReachIt)
 }
 
 // A session ended by the server inside START TRANSACTION, with statement errors ignored: the
-// run ends there whatever the error mode, says so in the spool file, on stderr and in its exit
-// status, and nothing after the loss runs in a new session.
+// run ends there whatever the error mode, says so in the spool file, on stderr (naming the
+// statement that failed and the server's reason, as it does for a lost session outside a
+// transaction) and in its exit status, and nothing after the loss runs in a new session.
 TEST_P(ProgramScriptOutcome, LostTransactionEndsTheRunWithAFailingStatus)
 {
     const TDialect d = DialectOf(B().kind);
@@ -242,7 +244,10 @@ TEST_P(ProgramScriptOutcome, LostTransactionEndsTheRunWithAFailingStatus)
     const std::string said = (run.Output + run.Errors).toStdString();
     ASSERT_TRUE(run.Ended) << said;
     EXPECT_NE(run.ExitCode, 0) << said;
-    EXPECT_TRUE(run.Errors.contains(kLost)) << said;
+    const QRegularExpression told(QStringLiteral("^tavrimoor: Statement \\d+ failed: \\S.* ") +
+                                      QRegularExpression::escape(kLost) + u'$',
+                                  QRegularExpression::MultilineOption);
+    EXPECT_TRUE(told.match(run.Errors).hasMatch()) << said;
     const QString spooled = Spooled();
     EXPECT_TRUE(spooled.contains(kLost)) << spooled.toStdString();
     EXPECT_FALSE(spooled.contains(QLatin1String("Transaction committed"))) << spooled.toStdString();

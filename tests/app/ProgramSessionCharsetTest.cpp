@@ -361,7 +361,8 @@ TEST_F(ProgramSessionCharset, ABoundValueIsAPlainLiteralWhereTheGrammarWantsOne)
 
 // A bound character past U+FFFF whose low half looks like a kept byte's unit is text: its
 // character set is the session's, it equals the same text in another case, and a latin1
-// column refuses it (error 1366), each as the client's literal does.
+// column refuses it (error 1366), each as the client's literal does. A real stray byte goes as
+// the file holds it, refused there as the client's is (it was once stored as Latin-1 text).
 TEST_F(ProgramSessionCharset, ACharacterPastTheBmpIsBoundAsText)
 {
     const QString server = Server("TAVRIMOOR_TEST_MYSQL");
@@ -374,18 +375,19 @@ TEST_F(ProgramSessionCharset, ACharacterPastTheBmpIsBoundAsText)
     const QByteArray byProgram = Table(Kind::Mysql, server, asked).toUtf8();
     const QByteArray byClient = Table(Kind::Mysql, server, asked).toUtf8();
     QByteArray script = "WHENEVER SQLERROR CONTINUE;\n";
-    int n = 0;
+    int n = 0, refusedByClient = 0;
     for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
-        if (b.KeptByte)
-            continue;
-        const QByteArray id = QByteArray::number(++n), value = "a" + b.Text.toUtf8() + "b";
-        const QByteArray row =
-            " values (" + id + ", charset(%1), %1 = 'A" + b.Text.toUtf8() + "b', %1);\n";
+        const QByteArray text = KeptBytesUtf8::Encode(b.Text);
+        const QByteArray id = QByteArray::number(++n), value = "a" + text + "b";
+        const QByteArray row = " values (" + id + ", charset(%1), %1 = 'A" + text + "b', %1);\n";
         script += "VARIABLE v VARCHAR2 (20) = '" + value + "';\ninsert into " + latin1.toUtf8() +
                   " values (" + id + ", :v);\ninsert into " + byProgram +
                   QByteArray(row).replace("%1", ":v");
-        ClientInSet(Kind::Mysql, server, "utf8mb4",
-                    "insert into " + byClient + QByteArray(row).replace("%1", "'" + value + "'"));
+        // (a stray byte has no place in the utf8mb4 column either)
+        refusedByClient += !MariadbInSet(server, "utf8mb4",
+                                         "insert into " + byClient +
+                                             QByteArray(row).replace("%1", "'" + value + "'"))
+                                .Ok;
         const auto refused = MariadbInSet(server, "utf8mb4",
                                           "insert into " + latin1.toUtf8() + " values (" + id +
                                               ", '" + value + "');\n");
@@ -394,7 +396,9 @@ TEST_F(ProgramSessionCharset, ACharacterPastTheBmpIsBoundAsText)
     }
     const ProgramRun::TResult run = Run("MySQL", server, script);
     ASSERT_TRUE(run.Ended) << Said(run);
-    EXPECT_EQ(run.Errors.count(QLatin1String("Incorrect string value")), n) << Said(run);
+    EXPECT_EQ(refusedByClient, 1);
+    EXPECT_EQ(run.Errors.count(QLatin1String("Incorrect string value")), n + refusedByClient)
+        << Said(run);
     EXPECT_EQ(Client(Kind::Mysql, server, "select count(*) from " + latin1.toUtf8() + ";\n")
                   .toStdString(),
               "0\n");

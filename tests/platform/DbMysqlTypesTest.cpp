@@ -168,12 +168,13 @@ TEST(DbMysqlTypes, LiteralsKeepValuesData)
             << p.Text << " " << p.Set;
     EXPECT_EQ(MysqlTypes::TextLiteral(QString(QChar(0)), TDbCharset(), true),
               QByteArray("_utf8mb4 X'00'"));
-    // A kept byte stays that byte, beside the session's own characters: in a plain literal
-    // where the set holds it (an SJIS character read byte by byte, its 0x5C no backslash).
-    const QString kept = QStringLiteral("\u00e9") + QChar(0xDC00 + 0x81);
-    EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("_binary X'c3a981'"));
+    // A kept byte stays that byte, beside the session's own characters: in a plain literal in
+    // a UTF-8 session, as the client sends it, and elsewhere where the set holds it (an SJIS
+    // character read byte by byte, its 0x5C no backslash).
+    const QString kept = QStringLiteral("\u00e9") + QChar(0xDC00 + 0x81) + u'\'';
+    EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset()), QByteArray("'\xc3\xa9\x81'''"));
     EXPECT_EQ(MysqlTypes::TextLiteral(kept, TDbCharset::FromMysql("latin1")),
-              QByteArray("'\xe9\x81'"));
+              QByteArray("'\xe9\x81'''"));
     const QString sjis = QString(QChar(0xDC00 + 0x95)) + QChar(0xDC00 + 0x5C) + u'\'';
     EXPECT_EQ(MysqlTypes::TextLiteral(sjis, TDbCharset::FromMysql("sjis"), true),
               QByteArray("'\x95\x5c'''"));

@@ -37,7 +37,7 @@ TEST(KeptBytesUtf8Test, BytesGoOutAsTheyCameAtEveryPosition)
 }
 
 // Only a real stray byte is one: a character whose low half lies among the kept-byte units
-// goes out as its UTF-8, is a name the settings can hold and a plain MariaDB literal.
+// goes out as its UTF-8 and is a name the settings can hold; both go in a plain MariaDB literal.
 TEST(KeptBytesUtf8Test, AHalfOfACharacterIsNoKeptByte)
 {
     for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
@@ -51,9 +51,8 @@ TEST(KeptBytesUtf8Test, AHalfOfACharacterIsNoKeptByte)
         EXPECT_EQ(TDbCharset::FromMysql("utf8mb4").Encode(text).toHex(' '), bytes.toHex(' '));
         EXPECT_EQ(FileNames::HoldsStrayBytes(QStringLiteral("/w/") + text + QStringLiteral(".sql")),
                   b.KeptByte);
-        EXPECT_EQ(
-            MysqlTypes::TextLiteral(text, TDbCharset::FromMysql("utf8mb4")).toHex(' '),
-            (b.KeptByte ? "_binary X'" + bytes.toHex() + '\'' : '\'' + bytes + '\'').toHex(' '));
+        EXPECT_EQ(MysqlTypes::TextLiteral(text, TDbCharset::FromMysql("utf8mb4")).toHex(' '),
+                  ('\'' + bytes + '\'').toHex(' '));
     }
 }
 

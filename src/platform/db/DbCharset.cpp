@@ -309,11 +309,11 @@ QByteArray TDbCharset::QuotedLiteral(QStringView text, std::optional<bool> Backs
     } catch (const EDbError &) {
         return {};
     }
-    // Kept bytes (a file's characters read byte by byte) go as they are where they make whole
-    // characters of the set: the server then reads them as the walk below does.
-    if (kept) {
-        if (IsUtf8())
-            return {};
+    // Kept bytes (a file's characters read byte by byte) go as they are, as in the statement's
+    // own text. A UTF-8 set's server reads a byte that begins no whole character alone, and no
+    // byte of a whole one is a quote or a backslash; in other sets only where they make whole
+    // characters of the set does the server read them as the walk below does.
+    if (kept && !IsUtf8()) {
         QStringDecoder decoder(m_codec.constData(), kFlags);
         const QString whole = decoder.decode(bytes);
         if (!decoder.isValid() || decoder.hasError())

@@ -66,8 +66,8 @@ public:
     // Text in this set as a plain quoted string literal: each quote that is a character of its
     // own doubled, each such backslash doubled where the session reads backslash escapes
     // (BackslashEscapes), a byte inside a character of two bytes or more left alone. Empty
-    // when the set cannot hold the text, it holds a NUL or a byte no character holds, or a
-    // backslash where it is not known how the session reads one.
+    // when the set cannot hold the text, it holds a NUL or a kept byte no character of a set
+    // other than UTF-8 holds, or a backslash where it is not known how the session reads one.
     QByteArray QuotedLiteral(QStringView text, std::optional<bool> BackslashEscapes) const;
 
     // Bytes of this character set as UTF-8 in Out; false (Out untouched) when Bytes can be

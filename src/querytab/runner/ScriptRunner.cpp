@@ -270,7 +270,7 @@ void TScriptRunner::StartRunStatement()
     FTransactionCommand = false;
     if (TransactionLost()) {
         // Lost between statements (the keep-alive ping noticed): nothing more runs.
-        EndRunForLostTransaction();
+        EndRunForLostTransaction(nullptr);
         ScriptDone();
         return;
     }

@@ -108,14 +108,17 @@ private:
     void NoteRunFailure(const QString &Reason, int Status = 1);
     // A lost connection took the open transaction with it since the last look.
     bool TransactionLost();
-    // Says so on the log page, the text page and in the spool file, and ends the run: the
-    // statements after it would run in a new session, outside the transaction they belong to.
-    void EndRunForLostTransaction();
+    // Says so on the log page, the text page and in the spool file (Failed: the statement it
+    // failed, named with the server's reason), and ends the run: the statements after it would
+    // run in a new session, outside the transaction they belong to.
+    void EndRunForLostTransaction(const TTaskResult *Failed);
     // The same for a connection that was lost and could not be made again.
     void EndRunForLostConnection(const TTaskResult &R);
     // The same for a session lost with the connection (Failed: the statement it failed, or
     // none when it was found lost between statements): what the script set in it is gone.
     void EndRunForLostSession(const TTaskResult *Failed);
+    // "Statement N failed: <the server's reason> <Outcome>", on one line.
+    QString FailedStatementText(const TTaskResult &Failed, const QString &Outcome) const;
     // Says why on the log page, the text page and in the spool file, and ends the run failed.
     void EndRunSaying(const QString &text);
     // WHENEVER SQLERROR EXIT ... COMMIT or ROLLBACK: the open transaction ends as written when

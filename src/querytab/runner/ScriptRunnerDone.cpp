@@ -136,7 +136,7 @@ void TScriptRunner::StatementDone(TTaskResult &R)
         // Whatever the error mode: statement errors may be ignored, a lost transaction not.
         const bool lostTransaction = TransactionLost();
         if (lostTransaction)
-            EndRunForLostTransaction();
+            EndRunForLostTransaction(error ? &R : nullptr);
         // Whatever the error mode: every later statement would fail the same way.
         if (error && R.ConnectionGone)
             EndRunForLostConnection(R);
@@ -316,9 +316,10 @@ bool TScriptRunner::TransactionLost()
     return std::exchange(FLostTransactions, count) != count;
 }
 
-void TScriptRunner::EndRunForLostTransaction()
+void TScriptRunner::EndRunForLostTransaction(const TTaskResult *Failed)
 {
-    EndRunSaying(kLostTransactionText);
+    EndRunSaying(Failed ? FailedStatementText(*Failed, kLostTransactionText)
+                        : kLostTransactionText);
 }
 
 void TScriptRunner::EndRunForLostConnection(const TTaskResult &R)
@@ -341,9 +342,14 @@ void TScriptRunner::EndRunForLostSession(const TTaskResult *Failed)
                      kLostSessionText);
         return;
     }
-    const QString name = StatementName(C.State.currStatementNum);
-    EndRunSaying(QStringLiteral("%1 failed: %2 %3")
-                     .arg(name, OneLine(Masked(Failed->ErrorMessage.trimmed())), kLostSessionText));
+    EndRunSaying(FailedStatementText(*Failed, kLostSessionText));
+}
+
+QString TScriptRunner::FailedStatementText(const TTaskResult &Failed, const QString &Outcome) const
+{
+    return QStringLiteral("%1 failed: %2 %3")
+        .arg(StatementName(C.State.currStatementNum),
+             OneLine(Masked(Failed.ErrorMessage.trimmed())), Outcome);
 }
 
 void TScriptRunner::EndTransactionAtErrorExit()

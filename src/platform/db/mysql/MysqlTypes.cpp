@@ -384,12 +384,14 @@ QByteArray TextLiteral(const QString &text, const TDbCharset &session,
 {
     if (text.isEmpty())
         return QByteArrayLiteral("''");
-    if (QByteArray plain = HeldBySession(text, session)
+    const bool keptBytes = KeptBytesUtf8::HoldsKeptBytes(text);
+    // A file's kept bytes go in a UTF-8 session as the client sends the file's text: the server
+    // then takes or refuses them as it does the same literal written in the statement.
+    if (QByteArray plain = HeldBySession(text, session) || (keptBytes && session.IsUtf8())
                                ? session.QuotedLiteral(text, BackslashEscapes)
                                : QByteArray();
         !plain.isEmpty())
         return plain;
-    const bool keptBytes = KeptBytesUtf8::HoldsKeptBytes(text);
     // UTF-8 with its own introducer reads the same whatever character set the session speaks.
     if (!keptBytes)
         return "_utf8mb4 X'" + text.toUtf8().toHex() + '\'';
