@@ -921,6 +921,14 @@ TDbEditStatement TDbQuery::TypedMatch(int field, const QVariant &value) const
                                      .arg(d.Scale));
         if (type == QLatin1String("date") || type == QLatin1String("double"))
             return match << cast(type.toUpper());
+        // An integer column rounds a typed fraction (1.6 is stored 2); a BINARY(n) pads with
+        // zero bytes.
+        if (type == QLatin1String("tinyint") || type == QLatin1String("smallint") ||
+            type == QLatin1String("mediumint") || type == QLatin1String("int") ||
+            type == QLatin1String("bigint"))
+            return match << cast(QStringLiteral("DECIMAL(65,0)"));
+        if (type == QLatin1String("binary") && d.Size > 0)
+            return match << cast(QStringLiteral("BINARY(%1)").arg(d.Size));
         return match << ValueTerm(d, value);
     }
     case DbEditValue::TServer::Sqlite:
