@@ -8,6 +8,7 @@
 #include "DbSession.h"
 #include "DbStatementNames.h"
 #include "DbTimeText.h"
+#include "platform/sync/OffThreadCall.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -1067,6 +1068,18 @@ qint64 TDbQuery::RunWrite(const TDbEditStatement &statement, bool readOnly)
 }
 
 void TDbQuery::RunEdit(const std::function<qint64()> &write)
+{
+    // The server may keep the write waiting (a row another session holds locked): on the
+    // window's thread it runs on a thread of its own while the window paints, and the
+    // connection's lock the caller holds (the grid's turn) goes with it.
+    if (!CallGoesOffMainThread())
+        return RunEditHere(write);
+    TDbOperationLock &lock = m_connection->Mutex();
+    const QMutexLocker hold(&lock);
+    lock.Lend([&] { CallOffMainThread([&] { RunEditHere(write); }); });
+}
+
+void TDbQuery::RunEditHere(const std::function<qint64()> &write)
 {
     // One record edit changes exactly one row, or nothing: it runs in a transaction of its own,
     // or under a savepoint inside the user's, and is undone when it does not stand.
