@@ -10,6 +10,7 @@
 #include "support/VirtualDisplayRun.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ using DbTest::Kind;
 
 // $1 the program, $2 the login's key, $3 its password, $4 the script, $5 the clipboard's
 // reader (ProgramGridCopyKeysTest.cpp), then for each case its row, its column's place and
-// the text typed. Each refused post prints "refused <row>".
+// the text typed. Each refused post prints "refused <row>". The text "<delete>" clicks the
+// cell with the mouse twice (a small table's narrow columns; the second click opens its
+// editor) and presses the edit bar's Delete record, answering Yes.
 const char *kTypeScenario = R"sh(
 set -u
 prog=$1; key=$2; password=$3; script=$4; reader=$5; shift 5
@@ -43,6 +46,18 @@ done
 sleep 1
 while [ $# -ge 3 ]; do
     row=$1; col=$2; text=$3; shift 3
+    if [ "$text" = "<delete>" ]; then
+        for i in 1 2; do
+            xdotool mousemove --window "$w" $((45 + 35 * col)) $((383 + 20 * (row - 1))) click 1
+            sleep 1
+        done
+        xdotool mousemove --window "$w" 232 333 click 1
+        sleep 1
+        b=$(box)
+        [ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; }
+        sleep 1
+        continue
+    fi
     moves="ctrl+Home"
     for i in $(seq 2 "$row"); do moves="$moves Down"; done
     for i in $(seq 1 "$col"); do moves="$moves Right"; done
@@ -96,13 +111,18 @@ ServerCases CasesFor(Kind kind)
                  {"m", "92233720368547758.07"},
                  {"m", "$1,234.56"}}};
     case Kind::Mysql:
-        return {"dt datetime(6), ts timestamp(6) null",
-                "coalesce(%1, '<null>')",
+        // (An integer column rounds a typed fraction, a BINARY(n) pads with zero bytes: the
+        // read-back once took such a row for one a trigger had changed, and undid the edit.)
+        return {"dt datetime(6), ts timestamp(6) null, i int, bn binary(4)",
+                "coalesce(hex(%1), '<null>')",
                 "",
                 {{"dt", "2024-06-01 12:00:00 UTC"},
                  {"dt", kGap},
                  {"ts", "2024-06-01 12:00:00+05:00"},
-                 {"ts", kGap}}};
+                 {"ts", kGap},
+                 {"i", "1.6"},
+                 {"i", "2.5"},
+                 {"bn", "ab"}}};
     case Kind::Firebird:
         return {"ts timestamp, t time",
                 "coalesce(cast(%1 as varchar(40)), '<null>')",
@@ -205,10 +225,13 @@ TEST_P(ProgramEditModeValues, TypedTextIsStoredAsTheClientStoresTheSameLiteral)
         client(DbTest::DropTable(b.kind, table));
 }
 
-TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
+TEST_P(ProgramEditModeValues, ARowAnotherTableOrTimeHoldsIsNotWritten)
 {
-    // A UNION's rows from its second table, typed over in edit mode: the server describes
-    // every row by the first table, which once took the edit of a row it never held.
+    // Rows typed over in edit mode that the table's current row of that key is not: a UNION's
+    // rows from its second table (the server describes every row by the first table, which
+    // once took the edit of a row it never held), and MariaDB history rows read by the session
+    // reading as of another time or by a history partition named (each shares its key with
+    // the current row, which an edit once overwrote). Nothing of either table changes.
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
@@ -216,77 +239,138 @@ TEST_P(ProgramEditModeValues, AUnionIsNotWrittenIntoItsFirstTable)
         GTEST_SKIP() << login.Skip.toStdString();
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
-    const QString first = DbTest::UniqueName("tvm_eufst");
-    const QString second = DbTest::UniqueName("tvm_eusnd");
-    for (const QString &table : {first, second})
-        client(QStringLiteral("create table %1 (id integer not null primary key, v varchar(10))")
-                   .arg(table));
-    for (int id = 1; id <= 3; ++id)
-        client(QStringLiteral("insert into %1 values (%2, 'f%2')").arg(first).arg(id));
-    for (int id = 1; id <= 3; ++id)
-        client(QStringLiteral("insert into %1 values (%2, 's%2')").arg(second).arg(id));
-    auto rows = [&] {
-        QStringList all;
-        for (const QString &table : {first, second})
-            all << client(QStringLiteral("select v from %1 order by id").arg(table));
-        return all.join(u'\n');
-    };
-    const QString before = rows();
-    const QString script = dir.filePath(QStringLiteral("union.sql"));
+    struct Case
     {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("select v, id from %1 union all select v, id from %2;\n")
-                       .arg(first, second)
-                       .toUtf8());
+        // %1 and %2 the two tables, %3 (in Script) the time the history row was current
+        QStringList Setup;
+        QString Script, Read, Row;
+    };
+    std::vector<Case> cases{
+        {{"create table %1 (id integer not null primary key, v varchar(10))",
+          "create table %2 (id integer not null primary key, v varchar(10))",
+          "insert into %1 values (1, 'f1')", "insert into %1 values (2, 'f2')",
+          "insert into %1 values (3, 'f3')", "insert into %2 values (1, 's1')",
+          "insert into %2 values (2, 's2')", "insert into %2 values (3, 's3')"},
+         "select v, id from %1 union all select v, id from %2",
+         "select v from %1 union all select v from %2",
+         // the second table's first row
+         "4"}};
+    if (b.kind == Kind::Mysql) {
+        const QStringList versioned{
+            "create table %1 (id int primary key, v varchar(20)) with system versioning",
+            "create table %2 (id int primary key, v varchar(20)) with system versioning "
+            "partition by system_time (partition p_hist history, partition p_cur current)",
+            "insert into %1 values (1, 'old'), (2, 'old')",
+            "insert into %2 values (1, 'old'), (2, 'old')", "update %1 set v = 'cur'",
+            "update %2 set v = 'cur'"};
+        // (The current row's end is the far end of time.)
+        const QString history =
+            QStringLiteral("select concat_ws('|', id, v, row_end > '2030-01-01') from %1 for "
+                           "system_time all union all select concat_ws('|', id, v, row_end > "
+                           "'2030-01-01') from %2 for system_time all order by 1");
+        // (Row 2 is typed over: leaving it upwards posts it.)
+        cases.push_back({versioned,
+                         "set system_versioning_asof = '%3'; select v, id from %1 order by id",
+                         history, "2"});
+        cases.push_back(
+            {versioned, "select v, id from %2 partition (p_hist) order by id", history, "2"});
     }
-    // Row 4 is the second table's first row; its first column is typed over.
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
-        {key, login.Password, script, TestSupport::executablePath(), "4", "0", "edited"});
-    EXPECT_EQ(rows().toUtf8().toHex(' ').toStdString(), before.toUtf8().toHex(' ').toStdString())
-        << rows().toStdString() << "\n" << out.toStdString();
-    for (const QString &table : {first, second})
-        client(DbTest::DropTable(b.kind, table));
+    for (const Case &c : cases) {
+        const QString first = DbTest::UniqueName("tvm_eufst");
+        const QString second = DbTest::UniqueName("tvm_eusnd");
+        const auto named = [&](QString sql) {
+            return sql.replace(QStringLiteral("%1"), first).replace(QStringLiteral("%2"), second);
+        };
+        for (const QString &sql : c.Setup)
+            client(named(sql));
+        QString text = named(c.Script);
+        if (text.contains(QLatin1String("%3")))
+            text.replace(QStringLiteral("%3"),
+                         client(named("select cast(row_start as char) from %1 for system_time "
+                                      "all where v = 'old' and id = 1"))
+                             .value(0));
+        SCOPED_TRACE(text.toStdString());
+        const QString before = client(named(c.Read)).join(u'\n');
+        const QString script = dir.filePath(QStringLiteral("other.sql"));
+        {
+            QFile file(script);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((text + QStringLiteral(";\n")).toUtf8());
+        }
+        // The row's first column is typed over.
+        const QString out = TestSupport::RunOnVirtualDisplay(
+            dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
+            {key, login.Password, script, TestSupport::executablePath(), c.Row, "0", "edited"});
+        const QString after = client(named(c.Read)).join(u'\n');
+        EXPECT_EQ(after.toUtf8().toHex(' ').toStdString(), before.toUtf8().toHex(' ').toStdString())
+            << after.toStdString() << "\n" << out.toStdString();
+        for (const QString &table : {first, second})
+            client(DbTest::DropTable(b.kind, table));
+    }
 }
 
-TEST_P(ProgramEditModeValues, ANewSqliteRowIsEditedAtOnce)
+TEST_P(ProgramEditModeValues, SqliteRowsAreEditedAndDeletedAtOnce)
 {
     // A row typed into the insert row of an INTEGER PRIMARY KEY table and then typed over at
     // once: the ODBC driver gives no RETURNING row, and the new row's key stayed unknown, so
-    // the second edit was refused until the query ran again.
+    // the second edit was refused until the query ran again. A cell of a table whose key has
+    // no type clicked, then Delete record: the record edit the click opened made Delete do
+    // nothing.
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
     if (b.kind != Kind::OdbcSqlite)
-        GTEST_SKIP() << "SQLite rowid tables";
+        GTEST_SKIP() << "SQLite rowid tables and keys without a type";
     if (!SaveLogin("tvm_enew"))
         GTEST_SKIP() << login.Skip.toStdString();
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
-    const QString table = DbTest::UniqueName("tvm_enew");
-    client(QStringLiteral("create table %1 (id integer primary key, v text, d text default "
-                          "'dflt')")
-               .arg(table));
-    client(QStringLiteral("insert into %1 values (1, 'a', 'x'), (2, 'b', 'y')").arg(table));
-    const QString script = dir.filePath(QStringLiteral("new.sql"));
+    struct Case
     {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("select id, v, d from %1 order by id;\n").arg(table).toUtf8());
+        const char *Columns, *Rows, *Order;
+        QStringList Steps;
+        const char *Read, *Left;
+    };
+    const Case cases[] = {
+        {"id integer primary key, v text, d text default 'dflt'", "(1, 'a', 'x'), (2, 'b', 'y')",
+         "id",
+         // Row 3 is the insert row: typed into, then the new row typed over.
+         {"3", "1", "new", "3", "1", "changed"},
+         "id || '|' || v || '|' || d",
+         "1|a|x 2|b|y 3|changed|dflt"},
+        {"k primary key, v", "('a', 'x'), (2, 'y'), (3.5, 'z'), (x'41', 'w')", "rowid",
+         {"3", "1", "<delete>", "1", "0", "<delete>"},
+         "quote(k) || ' ' || v",
+         "2 y X'41' w"},
+    };
+    for (const Case &c : cases) {
+        const QString table = DbTest::UniqueName("tvm_enew");
+        client(QStringLiteral("create table %1 (%2)").arg(table, QLatin1String(c.Columns)));
+        client(QStringLiteral("insert into %1 values %2").arg(table, QLatin1String(c.Rows)));
+        const QString columns = QString::fromLatin1(c.Columns)
+                                    .split(QStringLiteral(", "))
+                                    .replaceInStrings(QRegularExpression(QStringLiteral(" .*")),
+                                                      QString())
+                                    .join(QStringLiteral(", "));
+        const QString script = dir.filePath(QStringLiteral("new.sql"));
+        {
+            QFile file(script);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("select %1 from %2 order by %3;\n")
+                           .arg(columns, table, QLatin1String(c.Order))
+                           .toUtf8());
+        }
+        const QString out = TestSupport::RunOnVirtualDisplay(
+            dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
+            QStringList{key, login.Password, script, TestSupport::executablePath()} + c.Steps);
+        EXPECT_FALSE(out.contains(QLatin1String("refused"))) << out.toStdString();
+        EXPECT_EQ(client(QStringLiteral("select %1 from %2 order by %3")
+                             .arg(QLatin1String(c.Read), table, QLatin1String(c.Order)))
+                      .join(u' ')
+                      .toStdString(),
+                  c.Left)
+            << out.toStdString();
     }
-    // Row 3 is the insert row: typed into, then the new row typed over.
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kTypeScenario,
-        {key, login.Password, script, TestSupport::executablePath(), "3", "1", "new", "3", "1",
-         "changed"});
-    EXPECT_FALSE(out.contains(QLatin1String("refused"))) << out.toStdString();
-    EXPECT_EQ(
-        client(QStringLiteral("select id || '|' || v || '|' || d from %1 order by id").arg(table))
-            .join(u' ')
-            .toStdString(),
-        "1|a|x 2|b|y 3|changed|dflt")
-        << out.toStdString();
 }
 
 TEST_P(ProgramEditModeValues, AnAuditedTableIsEditedAndAMovedRowUndone)

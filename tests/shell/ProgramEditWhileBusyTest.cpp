@@ -108,6 +108,50 @@ kill $pid; wait $pid 2>/dev/null
 exit 0
 )sh";
 
+// $1 the program, $2 the login's key, $3 its password, $4 the script, $5 this test executable
+// (the clipboard's and client's reader), $6 the text typed over the first record's second
+// column, which another session holds locked, $7 the server kind, $8 the client's read of that
+// cell, $9 its hex once the edit landed. Prints "clipboard <ms> <hex>": the copied first cell as a
+// second program read it while the post waited, and how long the window took to give it; then
+// "shown <hex>", the edited cell as the grid shows it once the edit landed.
+const char *kHeldRowScenario = R"sh(
+set -u
+prog=$1; key=$2; password=$3; edit=$4; me=$5; text=$6; kind=$7; read=$8; landed=$9
+export QT_QPA_PLATFORM=xcb
+"$prog" -u:"$key" ${password:+-p:"$password"} "$edit" & pid=$!
+w=$(await_window --onlyvisible --name "$key")
+[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
+sleep 2
+keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 "$@"; sleep 0.2; }
+box() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$w" | head -1; }
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+keys ctrl+e
+for i in $(seq 1 60); do
+    sleep 0.5
+    keys ctrl+r ctrl+Home ctrl+c
+    [ -n "$("$me" --tavrimoor-child=clipboard-hex 2>/dev/null)" ] && break
+done
+keys ctrl+Home Right F2 ctrl+a BackSpace
+xdotool type --delay 40 "$text"
+# Leaving the record downwards posts it; the post waits for the other session's lock.
+xdotool key Down
+sleep 2
+t0=$(ms)
+c=$("$me" --tavrimoor-child=clipboard-hex 2>/dev/null)
+echo "clipboard $(( $(ms) - t0 )) $c"
+# The lock goes with the other session's rollback; the post then lands.
+for i in $(seq 1 60); do
+    sleep 1
+    [ -n "$(box)" ] && { echo "box $(xdotool getwindowname "$(box)")"; break; }
+    [ "$("$me" --tavrimoor-child=client-rows-hex "$kind" "$read" 2>/dev/null)" = "$landed" ] && break
+done
+sleep 1
+keys ctrl+Home Right ctrl+c
+echo "shown $("$me" --tavrimoor-child=clipboard-hex 2>/dev/null)"
+kill $pid; wait $pid 2>/dev/null
+exit 0
+)sh";
+
 class ProgramEditWhileBusy : public testing::TestWithParam<TestSupport::TTestBackend>
 {
 };
@@ -122,6 +166,19 @@ struct BusyCase
     const char *Tab2;   // %1 the table
     const char *Holder; // the client's script that holds row 1 locked; empty for none
 };
+
+// The only login the program finds, to the test's server under a new key (in key); its Skip
+// says why where the server is not configured.
+TestSupport::TTestLogin SaveLoginFor(const TestSupport::TTestBackend &b, const QTemporaryDir &dir,
+                                     const char *prefix, QString &key)
+{
+    key = DbTest::UniqueName(prefix);
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (login.Item)
+        TestSupport::SaveOnlyLogin(login);
+    return login;
+}
 
 std::vector<BusyCase> BusyCasesFor(Kind kind)
 {
@@ -148,12 +205,10 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
     if (cases.empty())
         GTEST_SKIP() << "no statement of this server sleeps";
     QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_ebusy");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    QString key;
+    TestSupport::TTestLogin login = SaveLoginFor(b, dir, "tvm_ebusy", key);
+    if (!login.Skip.isEmpty())
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
     reg.WriteString(QStringLiteral("ScriptStopAction"), QStringLiteral("16507")); // Ctrl+F12
@@ -225,3 +280,57 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramEditWhileBusy,
                          testing::ValuesIn(TestSupport::kTestBackends),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(ProgramEditWhileBusy, WindowAnswersWhileAnEditWaitsForARowAnotherSessionHolds)
+{
+    // The record posted is the row another session (the server's own client) holds locked for
+    // 20 s: the post once waited on the window's thread, which then gave nothing, not even the
+    // clipboard to another program, until the other session let go.
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    const TestSupport::TTestBackend &b = GetParam();
+    const std::vector<BusyCase> cases = BusyCasesFor(b.kind);
+    if (cases.empty())
+        GTEST_SKIP() << "no statement of this server sleeps";
+    QTemporaryDir dir;
+    QString key;
+    TestSupport::TTestLogin login = SaveLoginFor(b, dir, "tvm_eheld", key);
+    if (!login.Skip.isEmpty())
+        GTEST_SKIP() << login.Skip.toStdString();
+    auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, {}); };
+    const QString table = DbTest::UniqueName("tvm_eheld");
+    client(QStringLiteral("create table %1 (id integer not null primary key, v varchar(40))")
+               .arg(table));
+    client(QStringLiteral("insert into %1 values (1, 'one'), (2, 'two')").arg(table));
+    const QString edit = dir.filePath(QStringLiteral("edit.sql"));
+    {
+        QFile f(edit);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("select id, v from %1 order by id;\n").arg(table).toUtf8());
+    }
+    const QString typed = QStringLiteral("typed while held");
+    const QString read = QStringLiteral("select v from %1 where id = 1").arg(table);
+    // The row lock of the busy cases, taken at once and let go of 20 s on.
+    const QString holder = QString::fromLatin1(cases.back().Holder)
+                               .arg(table)
+                               .replace(QStringLiteral("(30)"), QStringLiteral("(20)"));
+    std::thread hold([&] { client(holder); });
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kHeldRowScenario,
+        {key, login.Password, edit, TestSupport::executablePath(), typed,
+         QString::number(int(b.kind)), read, QString::fromLatin1(typed.toUtf8().toHex())});
+    hold.join();
+    SCOPED_TRACE(out.toStdString());
+    const QString line = out.split(u'\n').filter(QStringLiteral("clipboard ")).value(0);
+    // A window that waited would give the clipboard only after the reader's own time-out of
+    // seconds, or never; a busy machine may take a second or two.
+    EXPECT_LT(line.section(u' ', 1, 1).toInt(), 4000);
+    EXPECT_EQ(line.section(u' ', 2, 2).toStdString(), QByteArray("1").toHex().toStdString());
+    EXPECT_FALSE(out.contains(QLatin1String("box ")));
+    EXPECT_EQ(client(read).join(u'\n'), typed);
+    // (The grid's reads while the window painted once moved the row the post wrote its values
+    // into: the next row showed them.)
+    EXPECT_EQ(out.split(u'\n').filter(QStringLiteral("shown ")).value(0).toStdString(),
+              "shown " + typed.toUtf8().toHex().toStdString());
+    client(DbTest::DropTable(b.kind, table));
+}

@@ -262,7 +262,10 @@ void TDbDataSet::Append()
 void TDbDataSet::Post()
 {
     if (m_state == TDbDataSetState::Edit) {
-        WriteUpdate(m_current, m_editValues, m_editModified);
+        // The window paints while the server writes (the grid's reads move the current row).
+        const int row = m_current;
+        WriteUpdate(row, m_editValues, m_editModified);
+        m_current = row;
         AfterWrite(m_editValues);
         const QByteArray classes = ClassesAfterWrite(m_current);
         m_store->BeginRow();
@@ -274,7 +277,9 @@ void TDbDataSet::Post()
         m_store->EndRowReplace(m_current);
         ReplaceRef(was, m_store->Index()[size_t(m_current)]);
     } else if (m_state == TDbDataSetState::Insert) {
+        const int row = m_current;
         WriteInsert(m_editValues, m_editModified);
+        m_current = row;
         AfterWrite(m_editValues);
         const QByteArray classes = ClassesAfterWrite(-1);
         m_store->BeginRow();
@@ -332,7 +337,9 @@ void TDbDataSet::Delete()
     Cancel();
     if (m_current < 0)
         throw EDbUsageError(QStringLiteral("No current record to delete."));
-    WriteDelete(m_current);
+    const int row = m_current;
+    WriteDelete(row);
+    m_current = row;
     if (m_rowFilter) {
         const uint64_t ref = m_store->Index()[size_t(m_current)];
         const auto it = std::find(m_unfilteredIndex.begin(), m_unfilteredIndex.end(), ref);

@@ -30,6 +30,25 @@ public:
     // The number of the operation holding the lock, or of the last one.
     quint64 Serial() const { return m_serial.load(); }
 
+    // Runs Wait, which hands work needing the lock to another thread and waits for it, with
+    // every hold of the calling thread (the holder) given up meanwhile and taken back after.
+    template <typename F> void Lend(F &&Wait)
+    {
+        struct TRetake
+        {
+            TDbOperationLock &Lock;
+            const int Holds;
+            ~TRetake()
+            {
+                for (int i = 0; i < Holds; ++i)
+                    Lock.lock();
+            }
+        } retake{*this, m_depth};
+        for (int i = 0; i < retake.Holds; ++i)
+            unlock();
+        Wait();
+    }
+
 private:
     void Entered()
     {

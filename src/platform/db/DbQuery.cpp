@@ -8,6 +8,7 @@
 #include "DbSession.h"
 #include "DbStatementNames.h"
 #include "DbTimeText.h"
+#include "platform/sync/OffThreadCall.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -936,6 +937,14 @@ TDbEditStatement TDbQuery::TypedMatch(int field, const QVariant &value) const
                                      .arg(d.Scale));
         if (type == QLatin1String("date") || type == QLatin1String("double"))
             return match << cast(type.toUpper());
+        // An integer column rounds a typed fraction (1.6 is stored 2); a BINARY(n) pads with
+        // zero bytes.
+        if (type == QLatin1String("tinyint") || type == QLatin1String("smallint") ||
+            type == QLatin1String("mediumint") || type == QLatin1String("int") ||
+            type == QLatin1String("bigint"))
+            return match << cast(QStringLiteral("DECIMAL(65,0)"));
+        if (type == QLatin1String("binary") && d.Size > 0)
+            return match << cast(QStringLiteral("BINARY(%1)").arg(d.Size));
         return match << ValueTerm(d, value);
     }
     case DbEditValue::TServer::Sqlite:
@@ -1081,6 +1090,18 @@ qint64 TDbQuery::RunWrite(const TDbEditStatement &statement, bool readOnly)
 }
 
 void TDbQuery::RunEdit(const std::function<qint64()> &write)
+{
+    // The server may keep the write waiting (a row another session holds locked): on the
+    // window's thread it runs on a thread of its own while the window paints, and the
+    // connection's lock the caller holds (the grid's turn) goes with it.
+    if (!CallGoesOffMainThread())
+        return RunEditHere(write);
+    TDbOperationLock &lock = m_connection->Mutex();
+    const QMutexLocker hold(&lock);
+    lock.Lend([&] { CallOffMainThread([&] { RunEditHere(write); }); });
+}
+
+void TDbQuery::RunEditHere(const std::function<qint64()> &write)
 {
     // One record edit changes exactly one row, or nothing: it runs in a transaction of its own,
     // or under a savepoint inside the user's, and is undone when it does not stand.

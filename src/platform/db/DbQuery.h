@@ -194,6 +194,8 @@ private:
     // Runs write in a transaction of its own, or under a savepoint in the user's, and keeps
     // it only where it changed one row and did not throw.
     void RunEdit(const std::function<qint64()> &write);
+    // RunEdit's work, on the thread it runs on.
+    void RunEditHere(const std::function<qint64()> &write);
     // Runs write; where it changed one row but stands() finds it not as written, throws.
     qint64 ProvenWrite(const TDbEditStatement &write, const std::function<bool()> &stands);
     // Reads the row written back (into m_pendingKey) under the key the write left it under:

@@ -17,8 +17,7 @@ int g_depth = 0; // main thread only
 void RunOnThreadOfItsOwn(const std::function<void()> &call, QEventLoop::ProcessEventsFlags flags,
                          bool counted)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    if (!CallGoesOffMainThread()) {
         call();
         return;
     }
@@ -45,6 +44,12 @@ void RunOnThreadOfItsOwn(const std::function<void()> &call, QEventLoop::ProcessE
 }
 
 } // namespace
+
+bool CallGoesOffMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 void CallOffMainThread(const std::function<void()> &call)
 {

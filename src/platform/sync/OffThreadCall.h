@@ -14,6 +14,10 @@ void CallOffMainThread(const std::function<void()> &call);
 // what the work reads unchanged until it is over (a busy tab refuses what would change it).
 void RunOffMainThreadServingInput(const std::function<void()> &work);
 
+// True where CallOffMainThread hands its call to another thread (on the main thread of an
+// application), false where it runs the call in place.
+bool CallGoesOffMainThread();
+
 // True while the main thread waits in CallOffMainThread: a timer's optional network call (the
 // keep-alive ping) skips rather than stacking a second wait inside the first.
 bool OffMainThreadCallActive();
