@@ -157,9 +157,13 @@ long SqlEditor::send(unsigned int msg, unsigned long w, long l) const
 
 QString SqlEditor::Text() const
 {
+    return KeptBytesUtf8::Decode(DocumentBytes());
+}
+
+QByteArrayView SqlEditor::DocumentBytes() const
+{
     const long length = send(SCI_GETLENGTH);
-    const char *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
-    return KeptBytesUtf8::Decode(QByteArrayView(bytes, length));
+    return QByteArrayView(reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER)), length);
 }
 
 void SqlEditor::setDocumentText(const QString &text)

@@ -51,6 +51,8 @@ public:
 
     // --- Text ---
     QString Text() const;
+    // The document as it holds the text (KeptBytesUtf8), valid until the next change.
+    QByteArrayView DocumentBytes() const;
     // Replaces the whole text (one undoable change); the first line break found sets
     // LineBreakFormat (CR LF when there is none) and with it the break Enter types.
     void SetText(const QString &text);
