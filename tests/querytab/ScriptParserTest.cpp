@@ -599,7 +599,8 @@ TEST(ScriptParser, WindowsOfASourceParseAsTheWholeText)
                        .arg(S->EndPos)
                        .arg(S->LastCharPos)
                        .arg(Parser.GetStatementLine(I))
-                       .arg(Parser.GetStatementData(I).value_or(u"-"_qs), Parser.GetStatementText(I));
+                       .arg(Parser.GetStatementData(I).value_or(u"-"_qs),
+                            Parser.GetStatementText(I));
         }
         return Out;
     };

@@ -387,7 +387,8 @@ void TScriptParser::Parse()
                 const QChar *Stop =
                     FileEnd == FDataEnds.end()
                         ? End
-                        : Begin + std::min(qsizetype(*FileEnd), WinStart + Window.size()) - WinStart;
+                        : Begin + std::min(qsizetype(*FileEnd), WinStart + Window.size()) -
+                              WinStart;
                 const QChar *After = CopyDataEnd(Data, Stop, DataEnd);
                 S.HasData = true;
                 S.DataStart = int(at(Data));

@@ -172,11 +172,10 @@ void TScriptRunner::StartScript()
 
     // A file whose text cannot be cut by the characters of the set it declares runs not at
     // all, as a file START reads.
-    if (const QString refusal =
-            C.Host.FileName().isEmpty()
-                ? QString()
-                : UnreadableDeclaredCharacters(C.Host.FileName(), editor,
-                                               C.Host.FileReadEncoding());
+    if (const QString refusal = C.Host.FileName().isEmpty()
+                                    ? QString()
+                                    : UnreadableDeclaredCharacters(C.Host.FileName(), editor,
+                                                                   C.Host.FileReadEncoding());
         !refusal.isEmpty()) {
         NoteRunFailure(refusal);
         ShowMessageDialog(refusal, mtError, {mbOK});
