@@ -147,6 +147,23 @@ bool HoldsKeptBytes(QStringView text)
     return false;
 }
 
+bool BytesHoldKeptBytes(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = SequenceLength(p + i, n - i);
+        if (length == 0)
+            return true;
+        i += length;
+    }
+    return false;
+}
+
 bool HoldsMultiByteSequence(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());

@@ -28,6 +28,9 @@ inline bool IsKeptByteAt(QStringView text, qsizetype i)
 
 // True when text holds at least one kept byte.
 bool HoldsKeptBytes(QStringView text);
+// The same for the bytes Encode gave (HoldsKeptBytes(Decode(bytes))): they hold a byte that is
+// part of no well-formed sequence.
+bool BytesHoldKeptBytes(QByteArrayView bytes);
 
 // Length of the well-formed sequence at bytes[0] (1 to 4), 0 when the byte starts none.
 int SequenceLength(const unsigned char *bytes, qsizetype available);

@@ -850,3 +850,45 @@ TEST(SqlEditor, ACharacterDrawnAsBytesIsFramedWhole)
     }
     EXPECT_EQ(runs.join(u' '), QStringLiteral("6-9 9-12 13-17 20-23 24-28"));
 }
+
+// A script of tens of megabytes is loaded without colours (no style byte beside each of its
+// bytes); its text, lines, settings and editing stay as they are, and a smaller file loaded
+// into the same editor is coloured again.
+TEST(SqlEditor, AVeryLargeFileIsLoadedWithoutColours)
+{
+    TSynKvSQLSyn syn;
+    SqlEditor e;
+    e.SetHighlighter(&syn);
+    e.SetTabWidth(7);
+    const auto options = [&e] {
+        return e.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS);
+    };
+    const QString big = QStringLiteral("select 'a") + emoji +
+                        QString(int(SqlEditor::kPlainTextBytes), u'x') +
+                        QStringLiteral("';\r\nselect 2;\r\n");
+    e.LoadText(big);
+    EXPECT_TRUE(e.PlainDocument());
+    EXPECT_EQ(options(), long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    EXPECT_EQ(e.TextLength(), big.size());
+    EXPECT_EQ(e.LineCount(), 3);
+    EXPECT_EQ(e.LineText(2), QStringLiteral("select 2;"));
+    EXPECT_EQ(e.TextBetween(int(big.size()) - 14, int(big.size()) - 3),
+              QStringLiteral(";\r\nselect 2"));
+    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETTABWIDTH), 7);
+    EXPECT_EQ(e.LineBreak(), QStringLiteral("\r\n"));
+    EXPECT_FALSE(e.Modified());
+    EXPECT_FALSE(e.SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+    e.ReplaceRange({1, 3}, {1, 3}, QStringLiteral("--"));
+    EXPECT_EQ(e.LineText(3), QStringLiteral("--"));
+    e.Undo();
+    EXPECT_EQ(e.LineText(3), QString());
+
+    e.LoadText(QStringLiteral("select 'x';\n"));
+    EXPECT_FALSE(e.PlainDocument());
+    EXPECT_EQ(options(), long(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT));
+    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETTABWIDTH), 7);
+    EXPECT_EQ(e.LineBreak(), QStringLiteral("\n"));
+    EXPECT_EQ(styleAt(e, {1, 1}), int(saKey));
+    EXPECT_EQ(styleAt(e, {8, 1}), int(saString));
+    EXPECT_FALSE(e.SendScintilla(QsciScintillaBase::SCI_CANUNDO));
+}

@@ -26,6 +26,8 @@ TEST(KeptBytesUtf8Test, BytesGoOutAsTheyCameAtEveryPosition)
             const QByteArray bytes = QByteArray(before, 'a') + piece + QByteArray(5, 'z');
             SCOPED_TRACE(bytes.toHex().toStdString());
             EXPECT_EQ(KeptBytesUtf8::Encode(KeptBytesUtf8::Decode(bytes)).toHex(), bytes.toHex());
+            EXPECT_EQ(KeptBytesUtf8::BytesHoldKeptBytes(bytes),
+                      KeptBytesUtf8::HoldsKeptBytes(KeptBytesUtf8::Decode(bytes)));
         }
     }
     for (int n = 0; n <= 9; ++n) {
@@ -45,6 +47,7 @@ TEST(KeptBytesUtf8Test, AHalfOfACharacterIsNoKeptByte)
         const QString text = u'a' + b.Text + u'b';
         const QByteArray bytes = b.KeptByte ? QByteArray("a") + '\xFF' + 'b' : text.toUtf8();
         EXPECT_EQ(KeptBytesUtf8::HoldsKeptBytes(text), b.KeptByte);
+        EXPECT_EQ(KeptBytesUtf8::BytesHoldKeptBytes(bytes), b.KeptByte);
         EXPECT_EQ(KeptBytesUtf8::IsKeptByteAt(text, text.size() - 2), b.KeptByte);
         EXPECT_EQ(KeptBytesUtf8::Encode(text).toHex(' '), bytes.toHex(' '));
         EXPECT_EQ(KeptBytesUtf8::Decode(bytes), text);

@@ -574,3 +574,70 @@ TEST(ScriptParser, StatementsAreCutWhereEachServersClientCutsThem)
     EXPECT_EQ(Parser.GetStatementLine(3), 5);
     EXPECT_EQ(Parser.GetStatementLine(4), 0);
 }
+
+// A run parses the editor's text in windows read from it: every window size finds the
+// statements, lines, COPY data and errors the whole text gives, where items cross windows.
+TEST(ScriptParser, WindowsOfASourceParseAsTheWholeText)
+{
+    const QString Pad = QString(300, u'x');
+    const QString Script = u"-- head\r\nSELECT 'a;b', $q$ ; $q$ FROM t;\n"
+                           "copy t from stdin;\n1\t"_qs +
+                           Pad +
+                           u"\n\\.\ncopy u from stdin;\n2\t;\n"
+                           "\\.\r\nSET TERM ^ ;\r\nEXECUTE BLOCK AS BEGIN x; END^\rSET TERM ;^\n"
+                           "DELIMITER //\nselect /* ; */ 1//\nDELIMITER ;\n"
+                           "\\restrict k\n@more.sql\nSTART b.sql\nselect \""_qs +
+                           Pad + u"\" -- ;\n;\r\nselect '\u00e9\U0001F44D' || '"_qs + Pad +
+                           u"';\r\r\n\nselect 2"_qs;
+    const auto Describe = [](const TScriptParser &Parser) {
+        QStringList Out;
+        for (int I = 0; I < Parser.StatementCount(); ++I) {
+            const TScriptStatement *S = Parser.GetStatement(I);
+            Out << QStringLiteral("%1,%2,%3,%4 line %5 data %6: %7")
+                       .arg(S->StartPos)
+                       .arg(S->FirstCharPos)
+                       .arg(S->EndPos)
+                       .arg(S->LastCharPos)
+                       .arg(Parser.GetStatementLine(I))
+                       .arg(Parser.GetStatementData(I).value_or(u"-"_qs),
+                            Parser.GetStatementText(I));
+        }
+        return Out;
+    };
+    for (const QString &Text : {Script, Script + u"; select 'open"_qs}) {
+        TScriptParser Whole;
+        QString WholeError;
+        try {
+            Whole.SetScriptText(Text);
+        } catch (const ESqlLexError &E) {
+            WholeError = E.Message();
+        }
+        ASSERT_GE(Whole.StatementCount(), 10);
+        for (const int Window : {16, 50, 333, 1 << 20}) {
+            TScriptParser Windowed;
+            int Reads = 0;
+            QString Error;
+            try {
+                Windowed.SetScriptSource(
+                    int(Text.size()),
+                    [&](int From, int Length) {
+                        ++Reads;
+                        return Text.mid(From, Length);
+                    },
+                    {int(Text.indexOf(u"copy u"_qs)) + 20}, Window);
+            } catch (const ESqlLexError &E) {
+                Error = E.Message();
+            }
+            EXPECT_EQ(Error, WholeError) << Window;
+            TScriptParser Spliced;
+            try {
+                Spliced.SetScriptText(Text, {int(Text.indexOf(u"copy u"_qs)) + 20});
+            } catch (const ESqlLexError &) {
+            }
+            EXPECT_EQ(Describe(Windowed), Describe(Spliced)) << Window;
+            EXPECT_TRUE(Windowed.ScriptText().isEmpty());
+            if (Window < 100)
+                EXPECT_GT(Reads, 5) << Window;
+        }
+    }
+}

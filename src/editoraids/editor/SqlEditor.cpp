@@ -169,9 +169,13 @@ long SqlEditor::send(unsigned int msg, unsigned long w, long l) const
 
 QString SqlEditor::Text() const
 {
+    return KeptBytesUtf8::Decode(DocumentBytes());
+}
+
+QByteArrayView SqlEditor::DocumentBytes() const
+{
     const long length = send(SCI_GETLENGTH);
-    const char *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
-    return KeptBytesUtf8::Decode(QByteArrayView(bytes, length));
+    return QByteArrayView(reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER)), length);
 }
 
 void SqlEditor::setDocumentText(const QString &text)
@@ -214,6 +218,42 @@ void SqlEditor::SetText(const QString &text)
     EndUndoBlock();
 }
 
+void SqlEditor::usePlainDocument(bool plain)
+{
+    if (plain == m_plainDocument)
+        return;
+    // What a document keeps of its own goes over to the new one (the UTF-16 line index as
+    // Attach sets it).
+    struct TKept
+    {
+        unsigned int Get, Set;
+        long Value;
+    } kept[] = {{SCI_GETCODEPAGE, SCI_SETCODEPAGE, 0},
+                {SCI_GETTABWIDTH, SCI_SETTABWIDTH, 0},
+                {SCI_GETUSETABS, SCI_SETUSETABS, 0},
+                {SCI_GETINDENT, SCI_SETINDENT, 0},
+                {SCI_GETTABINDENTS, SCI_SETTABINDENTS, 0},
+                {SCI_GETBACKSPACEUNINDENTS, SCI_SETBACKSPACEUNINDENTS, 0},
+                {SCI_GETREADONLY, SCI_SETREADONLY, 0},
+                {SCI_GETUNDOCOLLECTION, SCI_SETUNDOCOLLECTION, 0},
+                {SCI_GETEOLMODE, SCI_SETEOLMODE, 0}};
+    for (TKept &k : kept)
+        k.Value = send(k.Get);
+    const long doc = send(SCI_CREATEDOCUMENT, 0,
+                          plain ? SC_DOCUMENTOPTION_STYLES_NONE : SC_DOCUMENTOPTION_DEFAULT);
+    send(SCI_SETDOCPOINTER, 0, doc);
+    send(SCI_RELEASEDOCUMENT, 0, doc);
+    m_plainDocument = plain;
+    m_map.Attach();
+    for (const TKept &k : kept)
+        send(k.Set, (unsigned long)k.Value);
+    // The lexer is the document's: a coloured one gets it again, as SetHighlighter sets it.
+    if (!plain && m_lexer) {
+        setLexer(m_lexer);
+        applyMargins();
+    }
+}
+
 void SqlEditor::LoadText(QString text)
 {
     m_loading = true;
@@ -221,6 +261,7 @@ void SqlEditor::LoadText(QString text)
     // A large file is held once: its UTF-16 form goes before the document takes the bytes.
     const QByteArray bytes = KeptBytesUtf8::Encode(text);
     text = QString();
+    usePlainDocument(bytes.size() >= kPlainTextBytes);
     setDocumentBytes(bytes);
     FlushTextChange();
     send(SCI_EMPTYUNDOBUFFER);

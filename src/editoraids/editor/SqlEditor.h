@@ -51,12 +51,20 @@ public:
 
     // --- Text ---
     QString Text() const;
+    // The document as it holds the text (KeptBytesUtf8), valid until the next change.
+    QByteArrayView DocumentBytes() const;
     // Replaces the whole text (one undoable change); the first line break found sets
     // LineBreakFormat (CR LF when there is none) and with it the break Enter types.
     void SetText(const QString &text);
     // Like SetText, but not undoable and leaving the editor unmodified (loading a file).
     // Hand the text over (std::move) for it to be freed before the document takes its bytes.
+    // A text of kPlainTextBytes or more is shown without colours (PlainDocument).
     void LoadText(QString text);
+    // True while the document holds a text loaded without colours: colouring costs a byte
+    // for each byte of the text, as much memory again as the text, where a script of that size
+    // is run rather than read.
+    bool PlainDocument() const { return m_plainDocument; }
+    static constexpr qsizetype kPlainTextBytes = 32 << 20;
     int LineCount() const;            // 0 for an empty text
     QString LineText(int line) const; // without its line break; empty outside the text
     int LineLength(int line) const;
@@ -279,6 +287,9 @@ private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
     void setDocumentBytes(const QByteArray &bytes);
+    // A new empty document, with colours or without (Scintilla's styles), that keeps the
+    // old one's settings.
+    void usePlainDocument(bool plain);
     void setSelectionRaw(TBufferCoord anchor, TBufferCoord caret);
     long breakKeepingNeighbours(long eolMode) const;
     // Runs Insert (QScintilla's paste, drop or selection paste of Source). When Source is our
@@ -338,6 +349,7 @@ private:
     int m_updateCount = 0;
     int m_undoBlocks = 0;
     bool m_loading = false;
+    bool m_plainDocument = false;
     bool m_gutterVisible = true;
     bool m_marksVisible = true;
     bool m_lineNumbersVisible = true;

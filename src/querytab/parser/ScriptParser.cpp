@@ -147,16 +147,26 @@ TSqlLiteralRules TScriptParser::LiteralRules() const
     return FLiteralRules ? *FLiteralRules : SessionLiteralRules();
 }
 
-void TScriptParser::SetScriptText(const QString &Text, std::vector<int> DataEnds,
-                                  TTextRange Source)
+void TScriptParser::SetScriptText(const QString &Text, std::vector<int> DataEnds)
 {
     FParsed = false;
     FScriptText = Text;
     FDataEnds = std::move(DataEnds);
-    FSource = std::move(Source);
+    FSource = nullptr;
+    FSourceLength = 0;
     Parse();
-    if (FSource)
-        FScriptText = QString();
+}
+
+void TScriptParser::SetScriptSource(int Length, TTextRange Source, std::vector<int> DataEnds,
+                                    int Window)
+{
+    FWindow = std::max(Window, 16);
+    FParsed = false;
+    FScriptText = QString();
+    FDataEnds = std::move(DataEnds);
+    FSource = std::move(Source);
+    FSourceLength = Length;
+    Parse();
 }
 
 void TScriptParser::Clear()
@@ -233,36 +243,73 @@ void TScriptParser::Parse()
     Clear();
     ParseStopwatch = TStopwatch();
     ParseStopwatch.Start();
+    const qsizetype Size = FSource ? FSourceLength : FScriptText.size();
     // Positions are 32-bit; a longer text cannot be described by them.
-    if (FScriptText.size() >= std::numeric_limits<int>::max())
+    if (Size >= std::numeric_limits<int>::max())
         throw ESqlLexError(QStringLiteral("Script text is too long."));
 
     const TSqlLiteralRules Rules = LiteralRules();
     const TSqlLiteralRules LineRules = ClientLineRules();
     QString Delimiter = QStringLiteral(";");
-    const QChar *Begin = FScriptText.constData();
-    const QChar *End = Begin + FScriptText.size();
-    const qsizetype Size = FScriptText.size();
+    // The text is read in windows from a source, so that a long script is never held whole
+    // beside the editor: a step whose outcome comes near the window's end (or needs its end)
+    // is taken again in a window that starts at it, twice as long where it started there
+    // already. Without a source the window is the whole text.
+    QString Window;
+    qsizetype WinStart = 0;
+    const QChar *Begin = nullptr;
+    const QChar *End = nullptr;
+    const auto load = [&](qsizetype From, qsizetype Length) {
+        Length = std::min(Length, Size - From);
+        Window = FSource ? FSource(int(From), int(Length)) : FScriptText;
+        WinStart = FSource ? From : 0;
+        Begin = Window.constData();
+        End = Begin + Window.size();
+    };
+    // How far from a window's end a step must end to be taken as found: no read ahead of the
+    // lexer goes that far.
+    const qsizetype Margin = FWindow / 16;
+    load(0, FSource ? FWindow : Size);
+    const auto at = [&](const QChar *P) { return WinStart + (P - Begin); };
     qsizetype Pos = 0; // where the scan for the next statement begins (0-based)
     // The line of each statement's first character, counted once along the text.
-    const QChar *Counted = Begin;
+    qsizetype Counted = 0;
     int Line = 1;
-    const auto add = [&](const TScriptStatement &S) {
-        const QChar *Stop = Begin + (S.FirstCharPos - 1);
-        for (; Counted < Stop; ++Counted) {
+    const auto countTo = [&](qsizetype Stop) {
+        for (const QChar *C = Begin + (Counted - WinStart), *E = Begin + (Stop - WinStart); C < E;
+             ++C) {
             // CR LF, LF and CR each end a line.
-            if (*Counted == u'\n' ||
-                (*Counted == u'\r' && (Counted + 1 >= Stop || Counted[1] != u'\n')))
+            if (*C == u'\n' || (*C == u'\r' && (C + 1 >= End || C[1] != u'\n')))
                 ++Line;
         }
+        Counted = Stop;
+    };
+    const auto add = [&](const TScriptStatement &S) {
+        countTo(S.FirstCharPos - 1);
         StatementList.push_back(S);
         FLines.push_back(Line);
     };
 
-    while (Pos < Size) {
-        const QChar *Q = SkipToFirstToken(Begin + Pos, End, Rules);
-        if (!Q)
-            break;
+    // One step: the statement (or client line) at Pos. Sets Next (where the following step
+    // begins; -1 when the text ends) and Made (the statement, when one was found) without
+    // changing the parse, and false when the window is too short to tell.
+    TScriptStatement S;
+    bool Made = false;
+    qsizetype Next = 0;
+    QString NextDelimiter;
+    const auto step = [&]() -> bool {
+        const bool Whole = WinStart + Window.size() >= Size;
+        // Far enough from the window's end that no read ahead reaches it.
+        const auto inside = [&](qsizetype P) { return Whole || P + Margin < at(End); };
+        Made = false;
+        NextDelimiter = Delimiter;
+        const QChar *Q = SkipToFirstToken(Begin + (Pos - WinStart), End, Rules);
+        if (!Q) {
+            Next = -1;
+            return Whole;
+        }
+        if (!inside(at(Q)))
+            return false;
         const qsizetype DelimLength = Delimiter.size();
 
         if (const qsizetype K = ChangeKeywordLength(Q, End)) {
@@ -280,9 +327,9 @@ void TScriptParser::Parse()
                 const QChar *W = R;
                 while (W < End && !SqlChar::IsBlank(W->unicode()))
                     ++W;
-                Delimiter = StripComments(R, W, false, false, false, LineRules);
-                Pos = W - Begin;
-                continue;
+                NextDelimiter = StripComments(R, W, false, false, false, LineRules);
+                Next = at(W);
+                return inside(Next);
             }
             if (D == R)
                 D = R + DelimLength;
@@ -297,61 +344,88 @@ void TScriptParser::Parse()
                 E = End;
                 Skip = 0;
             }
-            Delimiter = StripComments(R, E, false, false, false, LineRules);
-            Pos = (E - Begin) + Skip;
-            continue;
+            NextDelimiter = StripComments(R, E, false, false, false, LineRules);
+            Next = at(E) + Skip;
+            return inside(Next);
         }
 
         if (const QChar *G = DumpGuardLineEnd(Q, End)) {
-            Pos = G - Begin;
-            continue;
+            Next = at(G);
+            return inside(Next);
         }
         const QChar *D = FindStatementEnd(Q, End, Delimiter,
                                           CommandLiteralRules(QStringView(Q, End - Q), Rules));
-        if (D == Q && HoldsComment(Begin + Pos, Q)) {
+        if (D == Q && HoldsComment(Begin + (Pos - WinStart), Q)) {
             // Comments alone before the delimiter: nothing to run, and not the empty
             // statement that ends a run.
-            Pos = (D - Begin) + DelimLength;
-            continue;
+            Next = at(D) + DelimLength;
+            return inside(Next);
         }
-        TScriptStatement S;
+        S = TScriptStatement();
         S.Index = StatementCount();
         S.StartPos = int(Pos) + 1;
-        S.FirstCharPos = int(Q - Begin) + 1;
+        S.FirstCharPos = int(at(Q)) + 1;
         S.ItemType = TScriptStatement::stSQL;
+        Made = true;
         // START and "@" take one line: without a delimiter there they end at the line break,
         // so neither the next line nor a file spliced in below becomes their arguments.
         const QChar *B = StartCommandLineEnd(Q, D ? D : End, End);
         if (B) {
-            S.EndPos = S.LastCharPos = int(B - Begin);
-            Pos = B - Begin;
-            add(S);
+            S.EndPos = S.LastCharPos = int(at(B));
+            Next = at(B);
         } else if (D) {
-            S.EndPos = int(D - Begin);
-            Pos = (D - Begin) + DelimLength;
-            S.LastCharPos = int(Pos);
+            S.EndPos = int(at(D));
+            Next = at(D) + DelimLength;
+            S.LastCharPos = int(Next);
             if (CopyStreamOf(Q, D, Rules) == TCopyStream::FromStdin) {
                 // Its data lines are never statements, whatever they look like.
                 const QChar *Data = D + DelimLength;
                 const QChar *DataEnd = nullptr;
                 // Without its "\." line the data runs to the end of the file it is in.
-                const auto FileEnd = std::upper_bound(FDataEnds.begin(), FDataEnds.end(),
-                                                      int(Data - Begin));
-                const QChar *Next = CopyDataEnd(
-                    Data, FileEnd == FDataEnds.end() ? End : Begin + std::min(*FileEnd, int(Size)),
-                    DataEnd);
+                const auto FileEnd =
+                    std::upper_bound(FDataEnds.begin(), FDataEnds.end(), int(at(Data)));
+                const QChar *Stop =
+                    FileEnd == FDataEnds.end()
+                        ? End
+                        : Begin + std::min(qsizetype(*FileEnd), WinStart + Window.size()) -
+                              WinStart;
+                const QChar *After = CopyDataEnd(Data, Stop, DataEnd);
                 S.HasData = true;
-                S.DataStart = int(Data - Begin);
-                S.DataEnd = int(DataEnd - Begin);
-                Pos = Next - Begin;
-                S.LastCharPos = int(std::max(Pos, qsizetype(S.LastCharPos)));
+                S.DataStart = int(at(Data));
+                S.DataEnd = int(at(DataEnd));
+                Next = at(After);
+                S.LastCharPos = int(std::max(Next, qsizetype(S.LastCharPos)));
             }
-            add(S);
         } else {
             S.EndPos = S.LastCharPos = int(Size);
-            add(S);
-            break;
+            Next = -1;
+            return Whole;
         }
+        return inside(Next);
+    };
+
+    while (Pos < Size) {
+        bool Known = false;
+        try {
+            Known = step();
+        } catch (const ESqlLexError &) {
+            // An item the window cuts short is read again in a longer one.
+            if (WinStart + Window.size() >= Size)
+                throw;
+        }
+        if (!Known) {
+            // The lines up to Pos are counted in this window, where the unit after Pos is.
+            if (Counted < Pos)
+                countTo(Pos);
+            load(Pos, WinStart == Pos ? std::max(Window.size() * 2, FWindow) : FWindow);
+            continue;
+        }
+        if (Made)
+            add(S);
+        Delimiter = NextDelimiter;
+        if (Next < 0)
+            break;
+        Pos = Next;
     }
 
     FParsed = true;

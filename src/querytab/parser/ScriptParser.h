@@ -40,10 +40,13 @@ public:
     const QString &ScriptText() const { return FScriptText; }
     // Stores the text and parses it at once. DataEnds (ascending offsets): where the files
     // spliced into the text end; the data lines of a COPY ... FROM STDIN end at the first of
-    // them after the statement when no "\." line comes before. With a Source, which must read
-    // the same text, the parser keeps no copy of it: a run hands the editor, which holds the
-    // script already, so that a long script is held once.
-    void SetScriptText(const QString &Text, std::vector<int> DataEnds = {}, TTextRange Source = {});
+    // them after the statement when no "\." line comes before.
+    void SetScriptText(const QString &Text, std::vector<int> DataEnds = {});
+    // Parses the text of Length units that Source reads, holding no copy of it: a run hands
+    // the editor, which holds the script already, so that a long script is held once. The
+    // parse reads it in windows of Window units or more.
+    void SetScriptSource(int Length, TTextRange Source, std::vector<int> DataEnds = {},
+                         int Window = 4 << 20);
 
     // Drops every statement; the text and Parsed() stay as they are.
     void Clear();
@@ -85,6 +88,8 @@ private:
     std::optional<TSqlLiteralRules> FLiteralRules;
     std::vector<int> FDataEnds;
     TTextRange FSource;
+    qsizetype FSourceLength = 0;
+    qsizetype FWindow = 0;
     // The line each statement begins on, counted while parsing (same order as the list).
     std::deque<int> FLines;
 };

@@ -7,46 +7,53 @@
 
 #include <algorithm>
 
+namespace {
+
+// The line break the parser wants after the editor's last line when the text ends without
+// one.
+QString ScriptTail(const SqlEditor &Editor)
+{
+    const int length = Editor.TextLength();
+    if (length == 0)
+        return QString();
+    const QString last = Editor.TextBetween(length - 1, length);
+    return last.endsWith(u'\n') || last.endsWith(u'\r') ? QString() : Editor.LineBreak();
+}
+
+} // namespace
+
 QString EditorScriptText(const SqlEditor &Editor)
 {
-    QString text = Editor.Text();
-    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
-        text += Editor.LineBreak();
-    return text;
+    return Editor.Text() + ScriptTail(Editor);
 }
 
 void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &Head,
                        const TEncoding &FileEncoding, const TStartFiles &Files)
 {
-    ParseEditorScript(Parser, Editor, EditorScriptText(Editor), Head, FileEncoding, Files);
-}
-
-void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QString &text,
-                       const QString &Head, const TEncoding &FileEncoding,
-                       const TStartFiles &Files)
-{
+    const int length = Editor.TextLength();
+    const QString tail = ScriptTail(Editor);
+    const int size = length + int(tail.size());
     std::vector<int> dataEnds = Files.TextEnds();
-    const std::vector<TStartFiles::TTextPart> parts = Files.TextParts(int(text.size()));
+    const std::vector<TStartFiles::TTextPart> parts = Files.TextParts(size);
     const bool keep = std::any_of(parts.begin(), parts.end(), [&](const auto &part) {
         return part.Head ? ScriptKeepsCharactersWhole(*part.Head, part.Encoding)
                          : ScriptKeepsCharactersWhole(Head, FileEncoding);
     });
     if (keep) {
         // The parser holds its own text, each byte of a character kept.
-        Parser.SetScriptText(ScriptByDeclaredCharacters(text, Head, FileEncoding, Files),
-                             std::move(dataEnds));
+        Parser.SetScriptText(
+            ScriptByDeclaredCharacters(EditorScriptText(Editor), Head, FileEncoding, Files),
+            std::move(dataEnds));
         return;
     }
-    const int length = Editor.TextLength();
-    const QString tail = text.mid(length);
-    Parser.SetScriptText(text, std::move(dataEnds),
-                         [&Editor, length, tail](int From, int Length) {
-                             const int to = From + Length;
-                             QString range =
-                                 Editor.TextBetween(std::min(From, length), std::min(to, length));
-                             if (to > length)
-                                 range += tail.mid(std::max(From - length, 0),
-                                                   to - std::max(From, length));
-                             return range;
-                         });
+    Parser.SetScriptSource(
+        size,
+        [&Editor, length, tail](int From, int Length) {
+            const int to = From + Length;
+            QString range = Editor.TextBetween(std::min(From, length), std::min(to, length));
+            if (to > length)
+                range += tail.mid(std::max(From - length, 0), to - std::max(From, length));
+            return range;
+        },
+        std::move(dataEnds));
 }

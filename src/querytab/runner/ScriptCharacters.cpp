@@ -1,5 +1,8 @@
 #include "ScriptCharacters.h"
 
+#include "EditorScriptParse.h"
+
+#include "editoraids/editor/SqlEditor.h"
 #include "foundation/encoding/CharacterSetChanges.h"
 #include "foundation/encoding/DeclaredEncoding.h"
 #include "platform/KeptBytesUtf8.h"
@@ -72,22 +75,32 @@ QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet,
     return QString::fromLatin1(SessionSet);
 }
 
-QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
-                                     const TEncoding &FileEncoding)
+namespace {
+
+// Read as they are: an ANSI file's bytes from 0x80 up, a UTF-8 file's stray ones.
+bool HoldsBytesReadAsTheyAre(QStringView Text, const TEncoding &FileEncoding)
+{
+    return FileEncoding.kind() == TEncoding::Kind::Ansi
+               ? std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; })
+               : KeptBytesUtf8::HoldsKeptBytes(Text);
+}
+
+// The same read from the editor's bytes (each character past ASCII is bytes from 0x80 up).
+bool HoldsBytesReadAsTheyAre(QByteArrayView Bytes, const TEncoding &FileEncoding)
+{
+    return FileEncoding.kind() == TEncoding::Kind::Ansi
+               ? std::any_of(Bytes.begin(), Bytes.end(), [](char c) { return uchar(c) >= 0x80; })
+               : KeptBytesUtf8::BytesHoldKeptBytes(Bytes);
+}
+
+QString Unreadable(const QString &Path, const QString &Text, const TEncoding &FileEncoding)
 {
     const TCharacterSetChanges changes =
         CharacterSetChangesOf(ScriptTextAsBytes(Text, FileEncoding));
     const QString name = changes.Conflict.isEmpty() ? changes.Name : changes.Conflict;
     if (name.isEmpty())
         return {};
-    // Text read as characters goes out converted character by character: only bytes held as
-    // they are (an ANSI file's, a UTF-8 file's stray ones) are read by the declared set.
     const bool ansi = FileEncoding.kind() == TEncoding::Kind::Ansi;
-    const bool bytes =
-        ansi ? std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 0x80; })
-             : KeptBytesUtf8::HoldsKeptBytes(Text);
-    if (!bytes)
-        return {};
     TDbCharset set = TDbCharset::FromMysql(name.toLatin1());
     if (!set.Convertible() || !set.HasAsciiTrailBytes()) {
         const TDbCharset pg = TDbCharset::FromPostgres(name.toLatin1());
@@ -107,4 +120,23 @@ QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
     return QStringLiteral("Script \"%1\" not run: the character set %2 it declares cannot be read "
                           "here.")
         .arg(Path, name);
+}
+
+} // namespace
+
+QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
+                                     const TEncoding &FileEncoding)
+{
+    // Text read as characters goes out converted character by character: only bytes held as
+    // they are are read by the declared set.
+    return HoldsBytesReadAsTheyAre(Text, FileEncoding) ? Unreadable(Path, Text, FileEncoding)
+                                                       : QString();
+}
+
+QString UnreadableDeclaredCharacters(const QString &Path, const SqlEditor &Editor,
+                                     const TEncoding &FileEncoding)
+{
+    return HoldsBytesReadAsTheyAre(Editor.DocumentBytes(), FileEncoding)
+               ? Unreadable(Path, EditorScriptText(Editor), FileEncoding)
+               : QString();
 }

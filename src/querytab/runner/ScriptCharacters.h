@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class SqlEditor;
+
 // The text the parser reads of a script file read by the ANSI guess that declares a multi-byte
 // set whose characters may end in an ASCII byte (SJIS, cp932, GBK, Big5): each character of
 // two bytes or more kept byte by byte, as the clients read such a file, so that "'表'"
@@ -42,4 +44,8 @@ QString SessionReadsOtherwise(const QString &Text, const QByteArray &SessionSet,
 // made before them, one whose set the script does not say: CharacterSetChanges). Empty when
 // it can. Text: the file's whole text.
 QString UnreadableDeclaredCharacters(const QString &Path, const QString &Text,
+                                     const TEncoding &FileEncoding);
+// The same for the editor's text: its bytes tell first whether any are read as they are, so
+// that the text of a long script is not fetched where none is.
+QString UnreadableDeclaredCharacters(const QString &Path, const SqlEditor &Editor,
                                      const TEncoding &FileEncoding);

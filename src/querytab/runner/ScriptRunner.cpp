@@ -170,16 +170,12 @@ void TScriptRunner::StartScript()
         return;
     }
 
-    // The editor's text is converted once for the checks and the parse below: a script may
-    // be hundreds of megabytes.
-    QString text = EditorScriptText(editor);
     // A file whose text cannot be cut by the characters of the set it declares runs not at
     // all, as a file START reads.
-    if (const QString refusal =
-            C.Host.FileName().isEmpty()
-                ? QString()
-                : UnreadableDeclaredCharacters(C.Host.FileName(), text,
-                                               C.Host.FileReadEncoding());
+    if (const QString refusal = C.Host.FileName().isEmpty()
+                                    ? QString()
+                                    : UnreadableDeclaredCharacters(C.Host.FileName(), editor,
+                                                                   C.Host.FileReadEncoding());
         !refusal.isEmpty()) {
         NoteRunFailure(refusal);
         ShowMessageDialog(refusal, mtError, {mbOK});
@@ -205,15 +201,17 @@ void TScriptRunner::StartScript()
             parseTime.start();
             // Blanks at the ends of lines stay: inside a literal, a quoted name or a routine's
             // body they are what the server keeps. The text declares its set whether or not
-            // the break the parser wants after its last line is there.
+            // the break the parser wants after its last line is there; a script of hundreds of
+            // megabytes is fetched whole only where it may declare one.
+            const QString head = MayDeclareCharacterSet(C.Host.FileEncoding())
+                                     ? EditorScriptText(editor)
+                                     : QString();
             if (S.ScriptRunType == rtSelection) {
                 C.Parser.SetScriptText(
-                    ScriptByDeclaredCharacters(editor.SelText(), text, C.Host.FileEncoding()));
+                    ScriptByDeclaredCharacters(editor.SelText(), head, C.Host.FileEncoding()));
             } else {
-                ParseEditorScript(C.Parser, editor, text, text, C.Host.FileEncoding());
+                ParseEditorScript(C.Parser, editor, head, C.Host.FileEncoding());
             }
-            // The statements are read back from the editor as they run.
-            text = QString();
             if (parseTime.elapsed() > 1000)
                 C.Host.AddLogLine(QStringLiteral("Parse time: %1 ms.").arg(parseTime.elapsed()));
             C.Host.SetStatusBarMessageText(QString(), false);
