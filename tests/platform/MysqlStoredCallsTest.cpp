@@ -70,6 +70,18 @@ TEST(MysqlStoredCalls, ANameBeforeABracketThatTheServerDoesNotBuildInMayBeAStore
         {"insert into t (a) values (f(1))", true},
         {"with recursive c (n) as (select 1) select n from c", false},
         {"select row_count(), found_rows()", false},
+        // Geometries are built in at the argument counts the server takes them at, and call a
+        // stored function of their name at others.
+        {"select st_astext(linestring(point(id, 1), point(2, (2)))) from t", false},
+        {"select polygon(linestring(point(0, 0), point(/* a, */ 0, ','), point(1, 0)))", false},
+        {"select multipoint(point(1, 2)), geometrycollection (point(f(1, 2), 2))", true},
+        {"select point()", true},
+        {"select point(1)", true},
+        {"select point((1, 2))", true},
+        {"select point(1, 2, 3)", true},
+        {"select point(concat(1, 2))", true},
+        {"select linestring()", true},
+        {"select point(1, 2", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MysqlStoredCalls::MayCall(QString::fromUtf8(c.sql)), c.calls) << c.sql;

@@ -1069,10 +1069,10 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
 }
 
 // Queries of TIMESTAMP values whose text calls no stored function, though a "(" follows a
-// type after CAST, an index hint, a built-in or a word in a literal or a comment: the INSERT
-// script of each states the session's zone, and the mariadb client stores the same values. A
-// query that calls a stored function is refused, and the refusal says to export one that
-// calls none, as these are.
+// type after CAST, an index hint, a built-in (a geometry's, at the argument counts the server
+// builds in) or a word in a literal or a comment: the INSERT script of each states the
+// session's zone, and the mariadb client stores the same values. A query that calls a stored
+// function is refused, and the refusal says to export one that calls none, as these are.
 TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
 {
     const Kind kind = B().kind;
@@ -1105,6 +1105,7 @@ TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
         "select id, ts, k as x from %1 ignore key for order by (i)",
         "select id, ts, quarter(ts) as x from %1",
         "select id, ts, 'a (b)' as x from %1 where 'a (b)' <> '' /* f(x) */",
+        "select id, ts, st_astext(linestring(point(id, 1), point(2, (2)))) as x from %1",
     };
     const QString values = QStringLiteral(
         "select concat_ws('|', id, ifnull(unix_timestamp(ts), 'null'), ifnull(x, 'null')) "

@@ -14,21 +14,25 @@ struct TBuiltinName
 {
     const char *Name;
     bool AfterBlank;
+    // The argument counts the server builds the name in at (POINT at 2 only: at others it
+    // calls a stored function); -1: any.
+    int LeastArgs = 0;
+    int MostArgs = -1;
 };
 
 // The words before "(" that never call a stored function, and whether that still holds with
 // a blank or a comment before the "(": built-in functions, reserved words, type names. Asked
 // of the server by scripts/mysql-builtin-names.py.
-const QHash<QString, bool> &BuiltinNames()
+const QHash<QString, TBuiltinName> &BuiltinNames()
 {
-    static const QHash<QString, bool> names = [] {
+    static const QHash<QString, TBuiltinName> names = [] {
         static const TBuiltinName list[] = {
 #include "MysqlBuiltinNames.inc"
         };
-        QHash<QString, bool> h;
+        QHash<QString, TBuiltinName> h;
         h.reserve(qsizetype(std::size(list)));
         for (const TBuiltinName &n : list)
-            h.insert(QString::fromLatin1(n.Name), n.AfterBlank);
+            h.insert(QString::fromLatin1(n.Name), n);
         return h;
     }();
     return names;
@@ -99,6 +103,16 @@ enum class TParen
     Type,
 };
 
+// An open "(", and after a name the server builds in at some argument counts only, the
+// arguments read so far at its own level.
+struct TOpen
+{
+    TParen Kind = TParen::Plain;
+    const TBuiltinName *Counted = nullptr;
+    int Commas = 0;
+    bool Empty = true;
+};
+
 // The reading of MayCall with a backslash escaping in literals or not: whether it finds a
 // call, nothing where the text cannot be read so (the server would refuse it).
 std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, bool escapes)
@@ -113,11 +127,13 @@ std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, b
     bool tableNext = false; // a table's name comes next (after INTO, INSERT, REPLACE, WITH)
     bool table = false;     // the last word or quoted name names a table, whose "(" lists columns
     int executable = 0;     // open /*! ... */ comments, whose text the server runs
-    std::vector<TParen> parens;
+    std::vector<TOpen> parens;
     const auto token = [&](TToken kind) {
         beforePrev = prev;
         prev = kind;
         gap = false;
+        if (!parens.empty())
+            parens.back().Empty = false;
     };
     while (p < e) {
         const char16_t c = p->unicode();
@@ -188,15 +204,16 @@ std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, b
             }
             if (!qualified && IsAnyKeyword(word, wordEnd, {"INTO", "INSERT", "REPLACE", "WITH"}))
                 tableNext = true;
-            if (!parens.empty() && parens.back() == TParen::Cast && IsKeyword(word, wordEnd, "AS"))
-                parens.back() = TParen::Type;
+            if (!parens.empty() && parens.back().Kind == TParen::Cast &&
+                IsKeyword(word, wordEnd, "AS"))
+                parens.back().Kind = TParen::Type;
             token(TToken::Word);
         } else if (c == u'(') {
-            TParen opened = TParen::Plain;
+            TOpen opened;
             if (prev == TToken::Quoted && !table)
                 calls = true;
             if (prev == TToken::Word && !table && !qualified &&
-                !(!parens.empty() && parens.back() == TParen::Type) &&
+                !(!parens.empty() && parens.back().Kind == TParen::Type) &&
                 beforePrev != TToken::Literal && beforePrev != TToken::Quoted &&
                 beforePrev != TToken::Close) {
                 const QString name = QString(word, wordEnd - word).toUpper();
@@ -205,29 +222,45 @@ std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, b
                     (name == u"OF" && before && IsKeyword(before, beforeEnd, "MEMBER")) ||
                     (name == u"JSON_TABLE" && before &&
                      IsAnyKeyword(before, beforeEnd, {"FROM", "JOIN"}));
-                if (!keyword && (it == BuiltinNames().cend() || (gap && !*it)))
+                if (!keyword && (it == BuiltinNames().cend() || (gap && !it->AfterBlank)))
                     calls = true;
-                opened = name == u"CAST"      ? TParen::Cast
-                         : name == u"CONVERT" ? TParen::Convert
-                                              : TParen::Plain;
+                else if (!keyword && (it->LeastArgs > 0 || it->MostArgs >= 0))
+                    opened.Counted = &*it;
+                opened.Kind = name == u"CAST"      ? TParen::Cast
+                              : name == u"CONVERT" ? TParen::Convert
+                                                   : TParen::Plain;
             } else if (prev == TToken::Word && qualified && !table) {
                 calls = true;
             }
-            parens.push_back(opened);
             ++p;
             table = tableNext = false;
             token(TToken::Other);
+            parens.push_back(opened);
         } else {
-            if (c == u')' && !parens.empty())
+            if (c == u')' && !parens.empty()) {
+                const TOpen &open = parens.back();
+                const int args = open.Empty ? 0 : open.Commas + 1;
+                if (open.Counted &&
+                    (args < open.Counted->LeastArgs ||
+                     (open.Counted->MostArgs >= 0 && args > open.Counted->MostArgs)))
+                    calls = true;
                 parens.pop_back();
-            if (c == u',' && !parens.empty() && parens.back() == TParen::Convert)
-                parens.back() = TParen::Type;
+            }
+            if (c == u',' && !parens.empty()) {
+                ++parens.back().Commas;
+                if (parens.back().Kind == TParen::Convert)
+                    parens.back().Kind = TParen::Type;
+            }
             if (c != u'.')
                 table = tableNext = false;
             ++p;
             token(c == u')' ? TToken::Close : c == u'.' ? TToken::Dot : TToken::Other);
         }
     }
+    // A counted call left open is one the server refuses: it counts as a call.
+    for (const TOpen &open : parens)
+        if (open.Counted)
+            calls = true;
     return calls;
 }
 

@@ -10,8 +10,9 @@ namespace MysqlStoredCalls {
 // The text is read as the server reads it: literals, comments and the words of a /*! */
 // comment's code, under either reading of a backslash. A call is a quoted or qualified name
 // before "(", or a word the server does not build in (a word beginning with digits
-// included); a built-in's name with a blank or a comment before "(" is one where the server
-// takes it for a stored function's (NOW (), COUNT (*)). Not calls: a type after CAST ... AS
+// included) or builds in at other counts of top-level arguments only (POINT at two); a
+// built-in's name with a blank or a comment before "(" is one where the server takes it for
+// a stored function's (NOW (), COUNT (*)). Not calls: a type after CAST ... AS
 // or CONVERT(..., , an index hint's list, a table's column list after INTO, and a keyword
 // after a literal or ")" (OVER, AGAINST, ESCAPE, COLUMNS). A text that neither reading can
 // read (an open literal) counts as calling one, and so does any text past 64 KB: that only
