@@ -98,7 +98,8 @@ ServerCases CasesFor(Kind kind)
 {
     switch (kind) {
     case Kind::Pg:
-        return {"d date, ts timestamp(6), tz timestamptz(6), m money",
+        return {"d date, ts timestamp(6), tz timestamptz(6), m money, r real, f float8, n "
+                "numeric(5,2), iv interval, b boolean",
                 "coalesce('[' || %1::text || ']', '<null>')",
                 "SET DateStyle = 'ISO, YMD';",
                 {{"d", "0044-03-15 BC"},
@@ -109,11 +110,24 @@ ServerCases CasesFor(Kind kind)
                  {"tz", "2024-06-01T12:00:00Z"},
                  {"m", "1234567890123456.78"},
                  {"m", "92233720368547758.07"},
-                 {"m", "$1,234.56"}}};
+                 {"m", "$1,234.56"},
+                 {"r", "0.1"},
+                 {"r", "3.14159265358979"},
+                 {"f", "0.1"},
+                 {"n", "1.005"},
+                 {"n", "1.5"},
+                 {"iv", "90 minutes"},
+                 {"iv", "1 day 25:00"},
+                 {"b", "yes"},
+                 {"b", "on"},
+                 {"b", "1"},
+                 {"tz", "2024-06-01 12:00:00.1234567+05"},
+                 {"ts", "2024-06-01 12:00:00.1234567"}}};
     case Kind::Mysql:
         // (An integer column rounds a typed fraction, a BINARY(n) pads with zero bytes: the
         // read-back once took such a row for one a trigger had changed, and undid the edit.)
-        return {"dt datetime(6), ts timestamp(6) null, i int, bn binary(4)",
+        return {"dt datetime(6), ts timestamp(6) null, i int, bn binary(4), f float, dd double, n "
+                "decimal(5,2), v varchar(10), c char(5), dt0 datetime",
                 "coalesce(hex(%1), '<null>')",
                 "",
                 {{"dt", "2024-06-01 12:00:00 UTC"},
@@ -122,17 +136,51 @@ ServerCases CasesFor(Kind kind)
                  {"ts", kGap},
                  {"i", "1.6"},
                  {"i", "2.5"},
-                 {"bn", "ab"}}};
+                 {"bn", "ab"},
+                 {"f", "0.1"},
+                 {"f", "16777217"},
+                 {"dd", "0.1"},
+                 {"n", "1.005"},
+                 {"n", "1.5"},
+                 {"v", "ab  "},
+                 {"c", "ab  "},
+                 {"dt0", "2024-06-01 12:00:00.6"},
+                 {"i", "1e1"}}};
     case Kind::Firebird:
-        return {"ts timestamp, t time",
+        return {"ts timestamp, t time, n numeric(5,2), dc decimal(9,3), c char(5), v varchar(10), "
+                "b boolean, f float, d double precision",
                 "coalesce(cast(%1 as varchar(40)), '<null>')",
                 "",
-                {{"ts", kGap}, {"ts", "2024-03-31 02:30:00"}, {"t", "12:00:00.12345"}}};
+                {{"ts", kGap},
+                 {"ts", "2024-03-31 02:30:00"},
+                 {"t", "12:00:00.12345"},
+                 {"n", "1.005"},
+                 {"n", "1.5"},
+                 {"dc", "2.0005"},
+                 {"c", "ab"},
+                 {"v", "ab  "},
+                 {"b", "true"},
+                 {"b", "TRUE"},
+                 {"f", "0.1"},
+                 {"d", "0.1"},
+                 {"ts", "2024-06-01 12:00:00.12345"}}};
     default:
-        return {"ts timestamp",
+        return {"ts timestamp, i integer, n numeric, r real, t text, dm decimal(5,2)",
                 "typeof(%1) || ':' || quote(%1)",
                 "",
-                {{"ts", kGap}, {"ts", "2024-03-31 02:30:00"}}};
+                {{"ts", kGap},
+                 {"ts", "2024-03-31 02:30:00"},
+                 {"i", "01"},
+                 {"i", "1.0"},
+                 {"i", " 1"},
+                 {"n", "1.0"},
+                 {"n", "1e2"},
+                 {"n", "0.1"},
+                 {"r", "1"},
+                 {"r", "01"},
+                 {"t", "01"},
+                 {"dm", "1.005"},
+                 {"i", "x"}}};
     }
 }
 
@@ -231,7 +279,9 @@ TEST_P(ProgramEditModeValues, ARowAnotherTableOrTimeHoldsIsNotWritten)
     // rows from its second table (the server describes every row by the first table, which
     // once took the edit of a row it never held), and MariaDB history rows read by the session
     // reading as of another time or by a history partition named (each shares its key with
-    // the current row, which an edit once overwrote). Nothing of either table changes.
+    // the current row, which an edit once overwrote); PostgreSQL rows keyed only by a unique
+    // column that may be null, and tables whose rules write elsewhere or nothing; an edit in
+    // the user's own transaction, never committed. Nothing of either table changes.
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
@@ -255,6 +305,40 @@ TEST_P(ProgramEditModeValues, ARowAnotherTableOrTimeHoldsIsNotWritten)
          "select v from %1 union all select v from %2",
          // the second table's first row
          "4"}};
+    if (b.kind == Kind::Mysql || b.kind == Kind::OdbcSqlite)
+        // The user's own open transaction, never committed: the program ends and its edit
+        // with it.
+        cases.push_back({{"create table %1 (id integer not null primary key, v varchar(10))",
+                          "insert into %1 values (1, 'a')", "insert into %1 values (2, 'b')",
+                          "create table %2 (id integer)"},
+                         b.kind == Kind::Mysql
+                             ? "start transaction; select v, id from %1 order by id"
+                             : "begin; select v, id from %1 order by id",
+                         "select v from %1 order by id",
+                         "1"});
+    if (b.kind == Kind::Pg) {
+        cases.push_back({{"create table %1 (id integer unique, v varchar(10))",
+                          "insert into %1 values (null, 'a'), (null, 'b'), (1, 'c')",
+                          "create table %2 (id integer)"},
+                         "select v, id from %1 order by v",
+                         "select coalesce(id::text, 'n') || v from %1 order by v",
+                         "1"});
+        cases.push_back(
+            {{"create table %1 (id integer primary key, v varchar(10))",
+              "insert into %1 values (1, 'a'), (2, 'b'), (3, 'c')", "create table %2 (id integer)",
+              "create rule %1_r as on update to %1 do instead update %1 set v = "
+              "new.v where id = old.id + 1"},
+             "select v, id from %1 order by id",
+             "select id || v from %1 order by id",
+             "1"});
+        cases.push_back(
+            {{"create table %1 (id integer primary key, v varchar(10))",
+              "insert into %1 values (1, 'a'), (2, 'b'), (3, 'c')", "create table %2 (id integer)",
+              "create rule %1_r as on update to %1 do instead nothing"},
+             "select v, id from %1 order by id",
+             "select id || v from %1 order by id",
+             "1"});
+    }
     if (b.kind == Kind::Mysql) {
         const QStringList versioned{
             "create table %1 (id int primary key, v varchar(20)) with system versioning",
