@@ -135,3 +135,35 @@ TEST(CharacterSetChanges, ALeadByteBeforeAQuoteStandsAlone)
     EXPECT_EQ(TDbCharset::FromMysql("sjis").KeptByCharacters("'\x95\x5c'"),
               QStringLiteral("'") + QChar(0xDC95) + QChar(0xDC5C) + QStringLiteral("'"));
 }
+
+// A file's bytes beyond the window they are read in are read as the whole text is: windows
+// end past a ";" and a literal, a versioned comment or a statement reaching over the edge of
+// one is read whole.
+TEST(CharacterSetChanges, AFileLargerThanTheReadingWindowReadsAsAWhole)
+{
+    const QByteArray rows = QByteArray("insert into t values ('row');\n").repeated(330000);
+    const QByteArray big(9 << 20, 'x');
+    const struct
+    {
+        const char *What;
+        QByteArray Script;
+        const char *Name;
+    } cases[] = {
+        {"a declaration after many statements", rows + "SET NAMES sjis;\n" + kValue, "sjis"},
+        {"a literal over the window's edge", "select '" + big + "; SET NAMES latin1;';\n" +
+                                                 "SET NAMES sjis;\n" + kValue, "sjis"},
+        {"a versioned comment over the window's edge",
+         "/*!40101 SET NAMES latin1; " + rows + " */;\nselect '\xe9';\n", "latin1"},
+        {"a statement longer than the window", "SET NAMES latin1, @v = '" + big + big + "';\n"
+                                                   "select '\xe9';\n", "latin1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const TCharacterSetChanges whole =
+            CharacterSetChangesOf(QString::fromLatin1(c.Script), Mariadb());
+        const TCharacterSetChanges windows = CharacterSetChangesOfBytes(c.Script, Mariadb());
+        EXPECT_EQ(whole.Name.toStdString(), c.Name);
+        EXPECT_EQ(windows.Name, whole.Name);
+        EXPECT_EQ(windows.Conflict, whole.Conflict);
+    }
+}

@@ -186,9 +186,11 @@ void SqlEditor::setDocumentText(const QString &text)
 
 void SqlEditor::setDocumentBytes(const QByteArray &bytes)
 {
-    const int first = firstLineBreak(bytes);
-    m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
-    send(SCI_SETEOLMODE, eolModeOf(m_lineBreakFormat));
+    fillDocument(bytes.size(), [&bytes](const TAppend &append) { append(bytes); });
+}
+
+void SqlEditor::fillDocument(qsizetype size, const TFill &fill)
+{
     const bool readOnly = ReadOnly();
     if (readOnly)
         send(SCI_SETREADONLY, 0);
@@ -197,11 +199,16 @@ void SqlEditor::setDocumentBytes(const QByteArray &bytes)
     send(SCI_SETSCROLLWIDTH, 1);
     // Room to type in: otherwise the first edits of a large text reallocate its buffers. The
     // text and its styles each get it, so a script of hundreds of megabytes gets a few.
-    const qsizetype room = std::min<qsizetype>(bytes.size() / 8, 4 << 20);
-    send(SCI_ALLOCATE, (unsigned long)(bytes.size() + room + 4096));
-    send(SCI_APPENDTEXT, (unsigned long)bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    const qsizetype room = std::min<qsizetype>(size / 8, 4 << 20);
+    send(SCI_ALLOCATE, (unsigned long)(size + room + 4096));
+    fill([this](QByteArrayView part) {
+        send(SCI_APPENDTEXT, (unsigned long)part.size(), reinterpret_cast<long>(part.data()));
+    });
     if (readOnly)
         send(SCI_SETREADONLY, 1);
+    const int first = firstLineBreak(DocumentBytes());
+    m_lineBreakFormat = first < 0 ? int(lbfCRLF) : first;
+    send(SCI_SETEOLMODE, eolModeOf(m_lineBreakFormat));
     // The caret at the start, shown from the top left. Scrolling to it instead would lay out
     // the whole first line (a dump's may be megabytes long) before the lexer has styled it,
     // so that the first paint lays it out again.
@@ -256,13 +263,18 @@ void SqlEditor::usePlainDocument(bool plain)
 
 void SqlEditor::LoadText(QString text)
 {
-    m_loading = true;
-    send(SCI_SETUNDOCOLLECTION, 0);
     // A large file is held once: its UTF-16 form goes before the document takes the bytes.
     const QByteArray bytes = KeptBytesUtf8::Encode(text);
     text = QString();
-    usePlainDocument(bytes.size() >= kPlainTextBytes);
-    setDocumentBytes(bytes);
+    LoadBytes(bytes.size(), [&bytes](const TAppend &append) { append(bytes); });
+}
+
+void SqlEditor::LoadBytes(qsizetype size, const TFill &fill)
+{
+    m_loading = true;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    usePlainDocument(size >= kPlainTextBytes);
+    fillDocument(size, fill);
     FlushTextChange();
     send(SCI_EMPTYUNDOBUFFER);
     if (m_undoLocks == 0)

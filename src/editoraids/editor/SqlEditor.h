@@ -60,6 +60,11 @@ public:
     // Hand the text over (std::move) for it to be freed before the document takes its bytes.
     // A text of kPlainTextBytes or more is shown without colours (PlainDocument).
     void LoadText(QString text);
+    // LoadText for a text already in the document's form (KeptBytesUtf8, as a file of ASCII
+    // bytes is): Fill hands the bytes to the function it is given, in parts, about Size in all.
+    using TAppend = std::function<void(QByteArrayView)>;
+    using TFill = std::function<void(const TAppend &)>;
+    void LoadBytes(qsizetype size, const TFill &fill);
     // True while the document holds a text loaded without colours: colouring costs a byte
     // for each byte of the text, as much memory again as the text, where a script of that size
     // is run rather than read.
@@ -287,6 +292,7 @@ private:
     long send(unsigned int msg, unsigned long w = 0, long l = 0) const;
     void setDocumentText(const QString &text);
     void setDocumentBytes(const QByteArray &bytes);
+    void fillDocument(qsizetype size, const TFill &fill);
     // A new empty document, with colours or without (Scintilla's styles), that keeps the
     // old one's settings.
     void usePlainDocument(bool plain);

@@ -61,13 +61,24 @@ bool isAsciiDigit(QChar c)
 // tokens, each handed to Take in turn. Ordinary comments are left out: a byte of a multi-byte
 // character is never a line break, "*" or "/", so no set moves where one ends. A "/*!...*/"
 // comment's text is code.
+// How the reading stands just past a ";" (or at the start of the text).
+struct TReadState
+{
+    bool LineStart = true, InVersioned = false, Certain = true;
+};
+
+// From State to the end of the text when Whole; else only to just past the text's last ";",
+// the statement after it left for a reading of the text that follows, and State then the
+// reading's state there. Returns where it stopped.
 template <typename TTake>
-void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&take)
+qsizetype readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&take,
+                         TReadState &state, bool whole)
 {
     using namespace SqlLexDetail;
     const QChar *begin = text.data(), *end = begin + text.size(), *p = begin;
     TStatement out;
-    bool lineStart = true, inVersioned = false, certain = true;
+    bool lineStart = state.LineStart, inVersioned = state.InVersioned, certain = state.Certain;
+    qsizetype cut = 0;
     const auto add = [&](TToken::TKind kind, const QChar *from, const QChar *to, QStringView value) {
         out.push_back({kind, value, lineStart, certain, holdsNonAscii(from, to)});
         lineStart = false;
@@ -117,6 +128,8 @@ void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&tak
                 // each would otherwise grow a new one token by token.
                 take(out);
                 out.clear();
+                cut = p - begin;
+                state = {lineStart, inVersioned, certain};
             } else if (const QChar *q = SkipLiteralAt(begin, p, end, rules); q != p) {
                 const QStringView all(p, q);
                 const qsizetype open = all.indexOf(u'\'');
@@ -142,10 +155,16 @@ void readStatements(QStringView text, const TSqlLiteralRules &rules, TTake &&tak
             }
         }
     } catch (const ESqlLexError &) {
+        // A literal or comment the text that follows may close.
+        if (!whole)
+            return cut;
         // An open literal or comment: the rest is one item, read in the set before it.
         add(TToken::Quoted, p, end, QStringView(p, end));
     }
+    if (!whole)
+        return cut;
     take(out);
+    return text.size();
 }
 
 // A set's name as the scan compares it: lower case, PostgreSQL's aliases by their server's
@@ -413,7 +432,33 @@ namespace {
 TCharacterSetChanges scanOf(QStringView text, const TSqlLiteralRules &rules)
 {
     TScan scan(rules);
-    readStatements(text, rules, [&scan](TStatement &s) { scan.Statement(s); });
+    TReadState start;
+    readStatements(text, rules, [&scan](TStatement &s) { scan.Statement(s); }, start, true);
+    return scan.Result();
+}
+
+// The script's bytes read as Latin-1 this many at a time: a script of hundreds of megabytes
+// is never held whole in UTF-16.
+constexpr qsizetype kBytesWindow = qsizetype(8) << 20;
+
+// scanOf for a file's bytes, read in windows that end just past a ";".
+TCharacterSetChanges scanOfBytes(QByteArrayView bytes, const TSqlLiteralRules &rules)
+{
+    TScan scan(rules);
+    TReadState state;
+    qsizetype at = 0, window = kBytesWindow;
+    for (;;) {
+        const bool last = bytes.size() - at <= window;
+        const QString part =
+            QString::fromLatin1(bytes.sliced(at, last ? bytes.size() - at : window));
+        const qsizetype read = readStatements(
+            part, rules, [&scan](TStatement &s) { scan.Statement(s); }, state, last);
+        if (last)
+            break;
+        // A statement longer than the window: a wider one.
+        window = read == 0 ? window * 2 : kBytesWindow;
+        at += read;
+    }
     return scan.Result();
 }
 
@@ -457,6 +502,19 @@ TCharacterSetChanges CharacterSetChangesOf(QStringView text, TSqlLiteralRules ru
     const QMutexLocker locked(&lock);
     last = {text.size(), hash, rules.Bits(), changes};
     return changes;
+}
+
+TCharacterSetChanges CharacterSetChangesOfBytes(QByteArrayView bytes, TSqlLiteralRules rules)
+{
+    if (bytes.size() <= kBytesWindow)
+        return CharacterSetChangesOf(QString::fromLatin1(bytes), rules);
+    TSqlLiteralRules read = rules;
+    read.VersionedComments = true;
+    const TCharacterSetChanges bytewise = scanOfBytes(bytes, read);
+    if (!bytewise.Conflict.isEmpty() || !asciiTrailSet(bytewise.Name, read).HasAsciiTrailBytes())
+        return bytewise;
+    // Read again by a set's characters: that reading takes the whole text.
+    return CharacterSetChangesOf(QString::fromLatin1(bytes), rules);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "foundation/sqllex/SqlLiteralRules.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -33,3 +34,6 @@ struct TCharacterSetChanges
 // "/*M!...*/" are code whatever they say.
 TCharacterSetChanges CharacterSetChangesOf(QStringView text,
                                            TSqlLiteralRules rules = SessionLiteralRules());
+// The same for a file's bytes, each byte one character, without a UTF-16 copy of them all.
+TCharacterSetChanges CharacterSetChangesOfBytes(QByteArrayView bytes,
+                                                TSqlLiteralRules rules = SessionLiteralRules());

@@ -16,7 +16,7 @@ QString ScriptTextAsBytes(const QString &text, const TEncoding &readAs)
 QString DeclaredCharacterSetName(QByteArrayView bytes)
 {
     // Latin-1 gives each byte one character: ASCII words stay, other bytes stay non-ASCII.
-    return CharacterSetChangesOf(QString::fromLatin1(bytes)).Name;
+    return CharacterSetChangesOfBytes(bytes).Name;
 }
 
 bool DeclaresCharacterSet(const QString &text, const TEncoding &readAs)
@@ -26,12 +26,11 @@ bool DeclaresCharacterSet(const QString &text, const TEncoding &readAs)
 
 TEncoding DeclaredEncoding(QByteArrayView bytes)
 {
-    return DeclaredEncodingOfLatin1(QString::fromLatin1(bytes));
+    return EncodingOfDeclaredSet(DeclaredCharacterSetName(bytes));
 }
 
-TEncoding DeclaredEncodingOfLatin1(const QString &latin1)
+TEncoding EncodingOfDeclaredSet(const QString &name)
 {
-    const QString name = CharacterSetChangesOf(latin1).Name;
     if (name.isEmpty())
         return {};
     static const QStringList utf8 = {QStringLiteral("utf8"),      QStringLiteral("utf8mb3"),

@@ -14,8 +14,8 @@
 // their characters even where the bytes would read as UTF-8; none when the script declares
 // nothing or a character set the program reads no file in.
 TEncoding DeclaredEncoding(QByteArrayView bytes);
-// The same for a file's bytes already read as Latin-1, one character each.
-TEncoding DeclaredEncodingOfLatin1(const QString &latin1);
+// The encoding of a set DeclaredCharacterSetName gives.
+TEncoding EncodingOfDeclaredSet(const QString &name);
 // True when the script declares a character set, one the program reads files in or not.
 // Text: a file's text read in ReadAs.
 bool DeclaresCharacterSet(const QString &text, const TEncoding &readAs);

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,49 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
     return bytes;
 }
 
+// Hands the file's bytes to Part a megabyte at a time, refused as readBytes refuses it when
+// it holds more than limit bytes.
+void readParts(const QString &fileName, qint64 limit,
+               const std::function<void(QByteArrayView)> &part)
+{
+    QFile file;
+    openRegular(file, fileName);
+    if (file.size() > limit)
+        raiseTooLarge(fileName, limit);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), qMin<qint64>(buffer.size(), limit + 1 - done));
+        if (n <= 0)
+            break;
+        done += n;
+        if (done > limit)
+            raiseTooLarge(fileName, limit);
+        part(QByteArrayView(buffer.constData(), n));
+    }
+    if (file.error() != QFileDevice::NoError)
+        raiseOpen(fileName, file.errorString());
+}
+
+// True when every byte is ASCII other than NUL.
+bool plainAscii(QByteArrayView bytes)
+{
+    return TEncodingManager::TryDetectEncoding(bytes) == etUSASCII && !bytes.contains('\0');
+}
+
+// The encoding of a file of ASCII bytes when none is passed; Declares: whether it declares a
+// character set.
+TEncoding asciiEncoding(QByteArrayView Bytes, bool *Declares)
+{
+    // ASCII reads alike in each encoding the content test may choose (UTF-8 or ANSI), and
+    // declares a set only in ASCII words.
+    const QString declared = DeclaredCharacterSetName(Bytes);
+    if (Declares)
+        *Declares = !declared.isEmpty();
+    const TEncoding encoding = EncodingOfDeclaredSet(declared);
+    return encoding ? encoding : DetectBytesEncoding(Bytes);
+}
+
 // Index of the first surrogate that is not one half of a pair, -1 when there is none.
 qsizetype firstUnpairedSurrogate(QStringView text)
 {
@@ -155,10 +199,8 @@ QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxByt
         // ASCII reads alike in each encoding the content test may choose (UTF-8 or ANSI): the
         // Latin-1 text the declaration is read from is the file's text as well, so a script
         // of hundreds of megabytes is converted once.
-        QString text = QString::fromLatin1(bytes);
-        encoding = DeclaredEncodingOfLatin1(text);
-        Encoding = encoding ? encoding : DetectBytesEncoding(bytes);
-        return text;
+        Encoding = asciiEncoding(bytes, nullptr);
+        return QString::fromLatin1(bytes);
     }
     if (!encoding)
         encoding = ReadDeclaration ? DetectContentEncoding(bytes) : DetectBytesEncoding(bytes);
@@ -200,6 +242,27 @@ QString LoadScriptText(const QString &FileName, TEncoding &Encoding)
         }
     }
     return text;
+}
+
+qint64 AsciiScriptSize(const QString &FileName)
+{
+    bool plain = true;
+    qint64 size = 0;
+    readParts(FileName, EditorFileLimitBytes, [&](QByteArrayView part) {
+        plain = plain && plainAscii(part);
+        size += part.size();
+    });
+    return plain ? size : -1;
+}
+
+void ReadAsciiScript(const QString &FileName, const std::function<void(QByteArrayView)> &Part)
+{
+    readParts(FileName, EditorFileLimitBytes, Part);
+}
+
+TEncoding AsciiScriptEncoding(QByteArrayView Bytes, bool *Declares)
+{
+    return plainAscii(Bytes) ? asciiEncoding(Bytes, Declares) : TEncoding();
 }
 
 TEncoding GetFileBOMEncoding(const QString &FileName)

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // Whole-file text reading and writing with byte-order marks and content detection, and two
@@ -38,6 +40,17 @@ QString LoadTextFile(const QString &FileName);
 // script there, and text that decodes so (UTF-16 without a byte-order mark, UTF-32) is not in
 // an encoding the program reads.
 QString LoadScriptText(const QString &FileName, TEncoding &Encoding);
+
+// A script file of ASCII bytes without NUL: its bytes are its text, in UTF-8 as in ANSI, and
+// as an editor holds it, so that it can go to an editor without a copy of it in UTF-16.
+// AsciiScriptSize: its size, read through once and nothing kept; -1 when it holds another
+// byte (LoadScriptText reads such a file). Raises EInOutError as LoadScriptText does.
+qint64 AsciiScriptSize(const QString &FileName);
+// Hands the file's bytes to Part a megabyte at a time; raises EInOutError as LoadScriptText.
+void ReadAsciiScript(const QString &FileName, const std::function<void(QByteArrayView)> &Part);
+// The encoding LoadTextFile gives a file of these bytes when none is passed, none when they
+// are not all ASCII without NUL; Declares: whether the text declares a character set.
+TEncoding AsciiScriptEncoding(QByteArrayView Bytes, bool *Declares = nullptr);
 
 // The encoding named by a byte-order mark at the start of the file, else ANSI.
 // Raises EInOutError when the file cannot be read.

@@ -482,6 +482,8 @@ private:
     void BuildLookMenus();
     void SetToolbarIconSize(int Size);
     bool TabScanReplace(QString &Text);
+    // True when a file's tabs are to be asked about as it is opened.
+    static bool TabScanOn();
     void ApplyTabSheetFile(TTabForm &Tab);
     std::unique_ptr<TKVMRUMenuHandler> FWorkspaceMRU;
     QString FWorkspaceExtension;

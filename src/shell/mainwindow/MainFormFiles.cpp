@@ -41,11 +41,17 @@ void TMainForm::ApplyTabSheetFile(TTabForm &Tab)
 
 // With "UseSpaces" and "ScanOnOpen", a text with TAB characters may have them replaced by
 // "TabSize" blanks; Yes to All and No to All hold for the rest of the command.
+bool TMainForm::TabScanOn()
+{
+    const TOptionHandler &o = *GetOptionHandler();
+    return o.GetBooleanOption(QStringLiteral("UseSpaces")) &&
+           o.GetBooleanOption(QStringLiteral("ScanOnOpen"));
+}
+
 bool TMainForm::TabScanReplace(QString &Text)
 {
     const TOptionHandler &o = *GetOptionHandler();
-    if (!o.GetBooleanOption(QStringLiteral("UseSpaces")) ||
-        !o.GetBooleanOption(QStringLiteral("ScanOnOpen")) || !Text.contains(QLatin1Char('\t')))
+    if (!TabScanOn() || !Text.contains(QLatin1Char('\t')))
         return false;
     bool replace = FTabScanYesToAll;
     if (!FTabScanYesToAll && !FTabScanNoToAll) {

@@ -154,10 +154,27 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
                                 std::optional<TEncoding> Encoding)
 {
     TEncoding used = Encoding.value_or(TEncoding());
-    QString text = LoadScriptText(FileName, used);
-    TabScanReplace(text);
-    const bool declares = DeclaresCharacterSet(text, used);
-    Tab.ScriptText->LoadText(std::move(text));
+    bool declares = false, loaded = false;
+    // A file of ASCII bytes goes to the editor as it is: a script of hundreds of megabytes is
+    // never held beside a UTF-16 copy of it. Tabs to be asked about, or a file that changed
+    // between the two readings, are read as any other file.
+    const qint64 asciiSize = used ? -1 : AsciiScriptSize(FileName);
+    if (asciiSize >= 0) {
+        Tab.ScriptText->LoadBytes(asciiSize, [&FileName](const SqlEditor::TAppend &append) {
+            ReadAsciiScript(FileName, append);
+        });
+        const QByteArrayView bytes = Tab.ScriptText->DocumentBytes();
+        if (!(TabScanOn() && bytes.contains('\t'))) {
+            used = AsciiScriptEncoding(bytes, &declares);
+            loaded = bool(used);
+        }
+    }
+    if (!loaded) {
+        QString text = LoadScriptText(FileName, used);
+        TabScanReplace(text);
+        declares = DeclaresCharacterSet(text, used);
+        Tab.ScriptText->LoadText(std::move(text));
+    }
     Tab.FileInfo.Clear();
     Tab.FileInfo.Filename = FileName;
     Tab.FileInfo.Encoding = used;
