@@ -525,13 +525,61 @@ TEST_P(DbConformance, AStopDuringAFetchKeepsTheRowsFetched)
         conn->AbortOperation();
         EXPECT_TRUE(JoinStopped(worker, done));
         EXPECT_FALSE(error.Any()) << error.Message.toStdString() << " ["
-                                  << error.SqlState.toStdString() << "]";
+                                  << error.SqlState.toStdString() << "] after " << fetched
+                                  << " rows";
         EXPECT_TRUE(q->Active());
         EXPECT_TRUE(q->FetchStopped());
         EXPECT_GE(q->RecordCount(), 20000);
         EXPECT_TRUE(conn->WaitForAbortDelivery());
         EXPECT_EQ(SelectInt("7 AS seven"), 7);
     }
+}
+
+// The stop reaches the server while the fetch waits for rows, before it next asks whether to
+// go on: the statement ends with the server's stop, and the rows that came stay. MariaDB sends
+// the first part of the UNION (rows large enough to leave its buffer at once), then works on
+// the join; the fetch waits for more than those rows.
+TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
+{
+    if (kind != Kind::Mysql)
+        GTEST_SKIP() << "needs a statement that sends rows and then works long before the next";
+    const QString sessionId = SessionIdToEnd(*conn);
+    auto q = Query(QStringLiteral("SELECT seq, REPEAT('x', 20000) FROM seq_1_to_20 UNION ALL "
+                                  "SELECT sum(a.seq * b.seq), '' FROM seq_1_to_1000000 a, "
+                                  "seq_1_to_1000000 b"));
+    q->SetFetchRow(1000);
+    std::atomic<bool> stopSet{false}, done{false};
+    ErrorSeen error;
+    std::thread worker([&] {
+        QMutexLocker lock(&conn->Mutex());
+        q->SetRowHook([&](int) { return !stopSet; });
+        try {
+            q->Open();
+        } catch (const EDbError &e) {
+            error = ErrorSeen::Of(e);
+        }
+        done = true;
+    });
+    // The first part's rows are sent within moments; the join runs far longer.
+    TDbConnection watcher;
+    watcher.SetProperties(props);
+    watcher.Connect();
+    TDbQuery examined(&watcher);
+    examined.SetSQL(QStringLiteral("SELECT TIME_MS FROM information_schema.PROCESSLIST "
+                                   "WHERE ID = %1 AND COMMAND = 'Query'")
+                        .arg(sessionId));
+    EXPECT_TRUE(WaitUntil([&] {
+        examined.Open();
+        return done || (!examined.Eof() && examined.Fields(0)->AsFloat() > 2000);
+    }));
+    stopSet = true;
+    conn->AbortOperation();
+    EXPECT_TRUE(JoinStopped(worker, done));
+    EXPECT_FALSE(error.Any()) << error.Message.toStdString();
+    EXPECT_TRUE(q->FetchStopped());
+    EXPECT_GE(q->RecordCount(), 10);
+    EXPECT_TRUE(conn->WaitForAbortDelivery());
+    EXPECT_EQ(SelectInt("7 AS seven"), 7);
 }
 
 // A server that stops answering (its process frozen, its host still up) while a statement

@@ -255,6 +255,11 @@ void TDbConnection::ThrowIfStopRequested() const
         throw EDbError(QStringLiteral("Operation cancelled."), QStringLiteral("HY008"));
 }
 
+bool TDbConnection::IsStopAnswer(const EDbError &e) const
+{
+    return m_session && m_session->IsStopAnswer(e);
+}
+
 void TDbConnection::AbortWatch()
 {
     // The operation that was running ends (and lets go of the lock) soon after a stop request

@@ -2,6 +2,7 @@
 
 #include "DbConnectionProperties.h"
 #include "DbDatabaseInfo.h"
+#include "DbError.h"
 #include "DbMetadataKind.h"
 #include "DbOperationLock.h"
 #include "DbSqlLexRules.h"
@@ -186,6 +187,9 @@ public:
     // Throws the layer's "Operation cancelled." when a stop was asked for the operation that
     // holds the lock before its statement reached the session. Caller holds the lock.
     void ThrowIfStopRequested() const;
+    // The error is the session's answer to a stop request (see IDbSession). Caller holds the
+    // lock.
+    bool IsStopAnswer(const EDbError &e) const;
     // The live session, or throws EDbUsageError when not connected. Caller holds the lock.
     IDbSession &Session();
 

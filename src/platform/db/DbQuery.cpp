@@ -460,10 +460,10 @@ std::exception_ptr TDbQuery::StoreRows(IDbCursor &cursor, const TRowHook &hook,
             }
         }
     } catch (const EDbError &e) {
-        // The layer's own stop between rows (HY008) after rows arrived, asked for by the
-        // caller: a stopped walk that keeps those rows, as the drivers whose cursor does not
-        // raise it report one.
-        const bool stopped = e.SqlState() == QLatin1String("HY008") && hook &&
+        // A stop after rows arrived, asked for by the caller: a stopped walk that keeps those
+        // rows, as the drivers whose cursor does not raise it report one. The stop may reach
+        // the server (and end the statement) before the hook is next asked.
+        const bool stopped = m_connection->IsStopAnswer(e) && hook &&
                              m_store->RowCount() > 0 && !hook(m_store->RowCount());
         // Lines the server's own client prints as they come (COPY ... TO STDOUT) stand
         // before the failure that ended them.

@@ -4,6 +4,7 @@
 #include "DbConnectionProperties.h"
 #include "DbCursor.h"
 #include "DbDatabaseInfo.h"
+#include "DbError.h"
 #include "DbMetadataKind.h"
 #include "DbProcParamDesc.h"
 #include "DbSessionSupport.h"
@@ -44,6 +45,12 @@ public:
     // (SQLite forgets an interrupt that finds nothing running): the connection repeats it
     // until the operation ends.
     virtual bool CancelNeedsRepeating() const { return false; }
+    // The error is this server's answer to a stop request (the statement was stopped), not a
+    // fault of the statement. Default: the layer's own stop.
+    virtual bool IsStopAnswer(const EDbError &e) const
+    {
+        return e.SqlState() == QLatin1String("HY008");
+    }
     // Breaks the link to the server at once, from any thread, so that a call blocked on a server
     // that no longer answers returns with EDbConnectionLost. Default: not available.
     virtual void ShutdownLink() noexcept {}

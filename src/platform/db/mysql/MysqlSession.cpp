@@ -703,6 +703,12 @@ std::function<bool()> TMysqlSession::CancelRequest()
     return [api = m_api, props = m_props, id = m_threadId] { return Kill(*api, props, id); };
 }
 
+bool TMysqlSession::IsStopAnswer(const EDbError &e) const
+{
+    // ER_QUERY_INTERRUPTED: what KILL QUERY leaves the statement with.
+    return e.NativeCode() == 1317 || IDbSession::IsStopAnswer(e);
+}
+
 std::function<bool()> TMysqlSession::WorkingRequest()
 {
     QMutexLocker lock(&m_cancelMutex);

@@ -337,6 +337,12 @@ bool TPgSession::Cancel() noexcept
     return request && request();
 }
 
+bool TPgSession::IsStopAnswer(const EDbError &e) const
+{
+    // query_canceled: what a cancel request leaves the statement with.
+    return e.SqlState() == QLatin1String("57014") || IDbSession::IsStopAnswer(e);
+}
+
 std::function<bool()> TPgSession::CancelRequest()
 {
     QMutexLocker lock(&m_cancelMutex);

@@ -24,6 +24,7 @@ public:
     void Ping() override;
     bool Cancel() noexcept override;
     std::function<bool()> CancelRequest() override;
+    bool IsStopAnswer(const EDbError &e) const override;
     bool TransactionOpen(bool recorded) override;
     bool TransactionOpenAtLastRequest() const override { return m_transactionAtRequest; }
     std::optional<bool> TransactionOpenNow() const override;
