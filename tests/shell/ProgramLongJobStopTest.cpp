@@ -6,7 +6,6 @@
 // the cursor cell and no "not found" question after Find in Results, the rows' order after a
 // click on a header's sort button. What the grid shows is read by copying it.
 #include "../support/TestLogins.h"
-#include "platform/registry/Registry.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -128,11 +127,9 @@ TEST(ProgramLongJobStop, TheWindowAnswersWhileEachGridJobRunsAndStopKeepsWhatThe
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
     TestSupport::SaveOnlyLogin(login);
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
-    reg.WriteString(QStringLiteral("FilePrintResultsAction"), QStringLiteral("16506")); // Ctrl+F11
-    reg.WriteString(QStringLiteral("ScriptStopAction"), QStringLiteral("16507"));       // Ctrl+F12
-    reg.WriteString(QStringLiteral("EditGridCopyAllAction"), QStringLiteral("16505"));  // Ctrl+F10
+    TestSupport::SaveShortCuts({{"FilePrintResultsAction", 16506}, // Ctrl+F11
+                                {"ScriptStopAction", 16507},       // Ctrl+F12
+                                {"EditGridCopyAllAction", 16505}}); // Ctrl+F10
     // Each job takes many seconds: sixty date columns to show, and a long text sharing its first
     // 200 characters (not ASCII) in every row, in an order the sort changes.
     constexpr int kRows = 300000;
