@@ -5,7 +5,6 @@
 // run writes every row, read back by pdftotext.
 #include "../support/PdfReadBack.h"
 #include "../support/TestLogins.h"
-#include "platform/registry/Registry.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -93,10 +92,8 @@ TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
     if (!login.Item)
         GTEST_SKIP() << login.Skip.toStdString();
     TestSupport::SaveOnlyLogin(login);
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
-    reg.WriteString(QStringLiteral("FilePrintResultsAction"), QStringLiteral("16506")); // Ctrl+F11
-    reg.WriteString(QStringLiteral("ScriptStopAction"), QStringLiteral("16507"));       // Ctrl+F12
+    TestSupport::SaveShortCuts({{"FilePrintResultsAction", 16506},  // Ctrl+F11
+                                {"ScriptStopAction", 16507}});       // Ctrl+F12
     constexpr int kRows = 300000;
     const QString script = dir.filePath(QStringLiteral("rows.sql"));
     {

@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <initializer_list>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace TestSupport {
@@ -27,6 +30,16 @@ inline void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
 {
     TTestLogin login = MakeTestLogin(key, "ODBC", "", QDir(dir.path()));
     SaveOnlyLogin(login);
+}
+
+// Keys for the program's commands in the settings, as its shortcut editor saves them (16507 is
+// Ctrl+F12).
+inline void SaveShortCuts(std::initializer_list<std::pair<const char *, int>> Keys)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\Tavrimoor\\ShortCuts"), true));
+    for (const auto &[action, code] : Keys)
+        reg.WriteString(QString::fromLatin1(action), QString::number(code));
 }
 
 } // namespace TestSupport
