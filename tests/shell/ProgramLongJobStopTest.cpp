@@ -6,6 +6,7 @@
 // the cursor cell and no "not found" question after Find in Results, the rows' order after a
 // click on a header's sort button. What the grid shows is read by copying it.
 #include "../support/TestLogins.h"
+#include "../support/TestSupport.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -119,6 +120,9 @@ TEST(ProgramLongJobStop, TheWindowAnswersWhileEachGridJobRunsAndStopKeepsWhatThe
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
     const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
     QTemporaryDir dir;
     const QString key = DbTest::UniqueName("tvm_jobs");

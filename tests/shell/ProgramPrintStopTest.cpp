@@ -5,6 +5,7 @@
 // run writes every row, read back by pdftotext.
 #include "../support/PdfReadBack.h"
 #include "../support/TestLogins.h"
+#include "../support/TestSupport.h"
 #include "support/OnlyLogin.h"
 #include "support/VirtualDisplayRun.h"
 
@@ -82,6 +83,9 @@ TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
 {
     if (TestSupport::VirtualDisplayMissing())
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
