@@ -104,9 +104,6 @@ exit 0
 
 TEST(ProgramLongJobStop, TheWindowAnswersWhileEachGridJobRunsAndStopKeepsWhatTheUserHad)
 {
-    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
-    if (TestSupport::addressSanitizer)
-        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
     // Each job takes many seconds: sixty date columns to show, and a long text sharing its first
     // 200 characters (not ASCII) in every row, in an order the sort changes.
     constexpr int kRows = 300000;
@@ -121,9 +118,10 @@ TEST(ProgramLongJobStop, TheWindowAnswersWhileEachGridJobRunsAndStopKeepsWhatThe
                        "generate_series(1, %1) g;\n")
             .arg(kRows)
             .arg(dates),
-        {{"FilePrintResultsAction", 16506},  // Ctrl+F11
-         {"ScriptStopAction", 16507},        // Ctrl+F12
-         {"EditGridCopyAllAction", 16505}}); // Ctrl+F10
+        {{"FilePrintResultsAction", 16506}, // Ctrl+F11
+         {"ScriptStopAction", 16507},       // Ctrl+F12
+         {"EditGridCopyAllAction", 16505}}, // Ctrl+F10
+        TestSupport::TJobLength::Long);
     if (!run.Skip.isEmpty())
         GTEST_SKIP() << run.Skip.toStdString();
     const auto hex = [](const char *text) { return QString::fromLatin1(QByteArray(text).toHex()); };

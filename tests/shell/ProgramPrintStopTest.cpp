@@ -56,9 +56,6 @@ exit 0
 
 TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
 {
-    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
-    if (TestSupport::addressSanitizer)
-        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     constexpr int kRows = 300000;
@@ -70,7 +67,8 @@ TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
                        "name from generate_series(1, %1) g;\n")
             .arg(kRows),
         {{"FilePrintResultsAction", 16506}, // Ctrl+F11
-         {"ScriptStopAction", 16507}});     // Ctrl+F12
+         {"ScriptStopAction", 16507}},      // Ctrl+F12
+        TestSupport::TJobLength::Long);
     if (!run.Skip.isEmpty())
         GTEST_SKIP() << run.Skip.toStdString();
     const QString out = TestSupport::RunProgram(dir, run, kPrintScenario, {}, 400000);

@@ -24,15 +24,29 @@ struct TProgramRun
     QString Skip; // why the program cannot be run here; empty when it can
 };
 
+// A job that must take seconds in a normal build, to be seen running, takes minutes in the
+// sanitized one: past the test's time.
+enum class TJobLength
+{
+    Short,
+    Long
+};
+
 // Saves the only login, named from Name, to Backend, the commands' Keys in the settings, and
 // Sql in the script rows.sql in Dir (the program's working and home folder).
 inline TProgramRun PrepareProgramRun(const QTemporaryDir &Dir, const TTestBackend &Backend,
                                      const char *Name, const QString &Sql,
-                                     std::initializer_list<std::pair<const char *, int>> Keys)
+                                     std::initializer_list<std::pair<const char *, int>> Keys,
+                                     TJobLength Job = TJobLength::Short)
 {
     TProgramRun run;
     if (VirtualDisplayMissing()) {
         run.Skip = QStringLiteral("xvfb-run and xdotool are needed to press keys in the program");
+        return run;
+    }
+    if (Job == TJobLength::Long && addressSanitizer) {
+        run.Skip = QStringLiteral("a job of many seconds outlasts the test's time in the "
+                                  "sanitized build");
         return run;
     }
     run.Key = DbTest::UniqueName(Name);
