@@ -4,8 +4,8 @@
 // from the rows in view; the last rows' labels grow by a digit a row, so their cells are cut at
 // every place. The printer expanded the TAB to a tab stop but measured it unexpanded: cells
 // were cut at the TAB without the mark, or marked though the grid shows them whole. Now a cell
-// the grid shows whole prints whole, the TAB as a blank; any other prints so or cut with the
-// mark, and no `x` runs past its cell.
+// the grid shows whole prints whole, the TAB as the grid's arrow; any other prints so or cut
+// with the mark, and no `x` runs past its cell.
 #include "../support/PdfReadBack.h"
 #include "support/ProgramRun.h"
 
@@ -102,7 +102,7 @@ class ProgramPrintTab : public testing::TestWithParam<TestSupport::TTestBackend>
 {
 };
 
-TEST_P(ProgramPrintTab, ACellsTabIsPrintedAsABlankOrItsCutTextHasTheMark)
+TEST_P(ProgramPrintTab, ACellsTabIsPrintedAsTheGridShowsItOrItsCutTextHasTheMark)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
@@ -123,9 +123,9 @@ TEST_P(ProgramPrintTab, ACellsTabIsPrintedAsABlankOrItsCutTextHasTheMark)
     for (int p = 1, pages = TestSupport::PdfPageCount(pdf); p <= pages; ++p)
         text += TestSupport::PdfPageText(pdf, p);
     const QStringList printed = PrintedCells(text);
-    // Each cell shows its text with the TAB as a blank, or cut with the mark; an `x` past its
-    // cell, or outside the page's table, is read into the cell before it.
-    static const QRegularExpression whole(QStringLiteral("^r\\d+c\\d+ \u00e9\" x$"));
+    // Each cell shows its text with the TAB as the grid's arrow, or cut with the mark; an `x`
+    // past its cell, or outside the page's table, is read into the cell before it.
+    static const QRegularExpression whole(QStringLiteral("^r\\d+c\\d+ \u00e9\"\u2192x$"));
     QStringList wrong;
     int cut = 0;
     for (const QString &cell : printed) {
@@ -141,7 +141,7 @@ TEST_P(ProgramPrintTab, ACellsTabIsPrintedAsABlankOrItsCutTextHasTheMark)
     // The first row sized the columns: the grid shows its cells whole, and so are they printed.
     QStringList notWhole;
     for (int c = 1; c <= kTabCols; ++c) {
-        if (!printed.contains(QStringLiteral("r1c%1 \u00e9\" x").arg(c)))
+        if (!printed.contains(QStringLiteral("r1c%1 \u00e9\"\u2192x").arg(c)))
             notWhole << QStringLiteral("c%1").arg(c);
     }
     EXPECT_TRUE(notWhole.isEmpty()) << notWhole.size() << " of the first row's cells not printed "
