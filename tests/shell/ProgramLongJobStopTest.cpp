@@ -5,12 +5,9 @@
 // box), and Stop leaves what the user had: the clipboard as it was after Copy All and Ctrl+C,
 // the cursor cell and no "not found" question after Find in Results, the rows' order after a
 // click on a header's sort button. What the grid shows is read by copying it.
-#include "../support/TestLogins.h"
 #include "../support/TestSupport.h"
-#include "support/OnlyLogin.h"
-#include "support/VirtualDisplayRun.h"
+#include "support/ProgramRun.h"
 
-#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -18,23 +15,12 @@
 
 namespace {
 
-// $1 the program, $2 the login's key, $3 its password, $4 the script, $5 this test executable
-// (clipboard reader). For each job prints "answered <job> <ms> <box title>" (from a second
-// Print Results, while the job runs, to the busy tab's box), "kept <job> <hex>" (the clipboard
-// after Stop) and "free <job> <hex>" (the copy that answered after Stop, once the tab was free).
+// $1 the last row's id in hex. For each job prints "answered <job> <ms> <box title>" (from a
+// second Print Results, while the job runs, to the busy tab's box), "kept <job> <hex>" (the
+// clipboard after Stop) and "free <job> <hex>" (the copy that answered after Stop, once the tab
+// was free).
 const char *kJobsScenario = R"sh(
-set -u
-prog=$1; key=$2; password=$3; script=$4; me=$5
-export QT_QPA_PLATFORM=xcb
-HOME=$PWD "$prog" -u:"$key" ${password:+-p:"$password"} "$script" & pid=$!
-w=$(await_window --onlyvisible --name "$key")
-[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
-sleep 2
-keep=$w
-keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 "$@"; sleep 0.2; }
-box() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx -e "$w" -e "$keep" | head -1; }
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
-clip() { "$me" --tavrimoor-child=clipboard-hex 2>/dev/null; }
+lastid=$1
 # copied <keys> <hex before>: the copy the keys make, tried again until it differs from before
 # (a busy tab copies nothing) or 20 s have passed.
 copied() {
@@ -71,7 +57,7 @@ for i in $(seq 1 120); do
     sleep 1
     b=$(box); [ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; continue; }
     keys ctrl+r ctrl+End Home ctrl+c
-    [ "$(clip)" = "$6" ] && break
+    [ "$(clip)" = "$lastid" ] && break
 done
 echo "fetched $(clip)"
 
@@ -118,43 +104,28 @@ exit 0
 
 TEST(ProgramLongJobStop, TheWindowAnswersWhileEachGridJobRunsAndStopKeepsWhatTheUserHad)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
-    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
-    if (TestSupport::addressSanitizer)
-        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
-    const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_jobs");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
-        GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
-    TestSupport::SaveShortCuts({{"FilePrintResultsAction", 16506}, // Ctrl+F11
-                                {"ScriptStopAction", 16507},       // Ctrl+F12
-                                {"EditGridCopyAllAction", 16505}}); // Ctrl+F10
     // Each job takes many seconds: sixty date columns to show, and a long text sharing its first
     // 200 characters (not ASCII) in every row, in an order the sort changes.
     constexpr int kRows = 300000;
     QString dates;
     for (int i = 1; i <= 60; ++i)
         dates += QStringLiteral(", date '2024-01-01' + (g + %1) % 1000 as d%1").arg(i);
-    const QString script = dir.filePath(QStringLiteral("rows.sql"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("select lpad(g::text, 6, '0') as id, repeat('ü', 200) || "
-                               "lpad((g::bigint * 7919 % %1)::text, 6, '0') as name%2 from "
-                               "generate_series(1, %1) g;\n")
-                    .arg(kRows)
-                    .arg(dates)
-                    .toUtf8());
-    }
+    QTemporaryDir dir;
+    const TestSupport::TProgramRun run = TestSupport::PrepareProgramRun(
+        dir, TestSupport::kTestBackends[0], "tvm_jobs",
+        QStringLiteral("select lpad(g::text, 6, '0') as id, repeat('ü', 200) || "
+                       "lpad((g::bigint * 7919 % %1)::text, 6, '0') as name%2 from "
+                       "generate_series(1, %1) g;\n")
+            .arg(kRows)
+            .arg(dates),
+        {{"FilePrintResultsAction", 16506}, // Ctrl+F11
+         {"ScriptStopAction", 16507},       // Ctrl+F12
+         {"EditGridCopyAllAction", 16505}}, // Ctrl+F10
+        TestSupport::TJobLength::Long);
+    if (!run.Skip.isEmpty())
+        GTEST_SKIP() << run.Skip.toStdString();
     const auto hex = [](const char *text) { return QString::fromLatin1(QByteArray(text).toHex()); };
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kJobsScenario,
-        {key, login.Password, script, TestSupport::executablePath(), hex("300000")}, 280000);
+    const QString out = TestSupport::RunProgram(dir, run, kJobsScenario, {hex("300000")}, 280000);
     SCOPED_TRACE(out.toStdString());
     QMap<QString, QString> said;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))

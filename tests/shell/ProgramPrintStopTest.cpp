@@ -4,13 +4,10 @@
 // window answers while they print, Stop ends the print leaving no file, and a print left to
 // run writes every row, read back by pdftotext.
 #include "../support/PdfReadBack.h"
-#include "../support/TestLogins.h"
 #include "../support/TestSupport.h"
-#include "support/OnlyLogin.h"
-#include "support/VirtualDisplayRun.h"
+#include "support/ProgramRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -18,36 +15,14 @@
 
 namespace {
 
-// $1 the program, $2 the login's key, $3 its password, $4 the script. The print dialog offers
-// a PDF file named after the document in the working folder (the home folder here). Prints
-// "answered <ms>" (from a second Print Results, during the print, to the busy tab's box),
-// "stopped <files>" (the folder's PDF files after Stop) and "printed <ms>" (until the PDF file
-// of a print left to run was there).
+// Prints "answered <ms>" (from a second Print Results, during the print, to the busy tab's
+// box), "stopped <files>" (the folder's PDF files after Stop) and "printed <ms>" (until the PDF
+// file of a print left to run was there).
 const char *kPrintScenario = R"sh(
-set -u
-prog=$1; key=$2; password=$3; script=$4
-export QT_QPA_PLATFORM=xcb
-HOME=$PWD "$prog" -u:"$key" ${password:+-p:"$password"} "$script" & pid=$!
-w=$(await_window --onlyvisible --name "$key")
-[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
-sleep 2
-keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 "$@"; sleep 0.2; }
-box() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$w" | head -1; }
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
-pdfs() { ls *.pdf 2>/dev/null | tr '\n' ' '; }
 keys F5
 # The run has ended when the Stop key's no longer needed: wait for the last row's count.
 sleep 8
-# Print Results (its key given in the settings): the dialog, accepted as it stands.
-print() {
-    keys ctrl+F11
-    local d=
-    for i in $(seq 1 100); do d=$(box); [ -n "$d" ] && break; sleep 0.1; done
-    [ -n "$d" ] || { echo "no print dialog"; return 1; }
-    xdotool windowfocus --sync "$d" 2>/dev/null; xdotool key Return
-    sleep 1
-}
-print || { kill $pid; wait $pid; exit 0; }
+print_results || { kill $pid; wait $pid; exit 0; }
 # While the pages print: Print Results again, which the busy tab refuses with a box.
 xdotool windowfocus --sync "$w" 2>/dev/null
 xdotool key ctrl+F11
@@ -64,7 +39,7 @@ done
 keys ctrl+F12
 sleep 2
 echo "stopped $(pdfs)"
-print || { kill $pid; wait $pid; exit 0; }
+print_results || { kill $pid; wait $pid; exit 0; }
 t2=$(ms)
 for i in $(seq 1 1800); do
     [ -n "$(pdfs)" ] && break
@@ -81,37 +56,22 @@ exit 0
 
 TEST(ProgramPrintStop, TheWindowAnswersWhileAResultPrintsAndStopLeavesNoFile)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
-    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
-    if (TestSupport::addressSanitizer)
-        GTEST_SKIP() << "a job of 300,000 rows outlasts the test's time in the sanitized build";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_print");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
-        GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
-    TestSupport::SaveShortCuts({{"FilePrintResultsAction", 16506},  // Ctrl+F11
-                                {"ScriptStopAction", 16507}});       // Ctrl+F12
     constexpr int kRows = 300000;
-    const QString script = dir.filePath(QStringLiteral("rows.sql"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Texts of one width: the columns sized from the first rows hold the last ones whole.
-        f.write(QStringLiteral("select lpad(g::text, 6, '0') as id, 'row ' || lpad(g::text, 6, "
-                               "'0') as name from generate_series(1, %1) g;\n")
-                    .arg(kRows)
-                    .toUtf8());
-    }
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kPrintScenario, {key, login.Password, script},
-        400000);
+    QTemporaryDir dir;
+    // Texts of one width: the columns sized from the first rows hold the last ones whole.
+    const TestSupport::TProgramRun run = TestSupport::PrepareProgramRun(
+        dir, TestSupport::kTestBackends[0], "tvm_print",
+        QStringLiteral("select lpad(g::text, 6, '0') as id, 'row ' || lpad(g::text, 6, '0') as "
+                       "name from generate_series(1, %1) g;\n")
+            .arg(kRows),
+        {{"FilePrintResultsAction", 16506}, // Ctrl+F11
+         {"ScriptStopAction", 16507}},      // Ctrl+F12
+        TestSupport::TJobLength::Long);
+    if (!run.Skip.isEmpty())
+        GTEST_SKIP() << run.Skip.toStdString();
+    const QString out = TestSupport::RunProgram(dir, run, kPrintScenario, {}, 400000);
     SCOPED_TRACE(out.toStdString());
     QMap<QString, QString> said;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))

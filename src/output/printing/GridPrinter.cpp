@@ -5,6 +5,7 @@
 #include "PrintingSystem.h"
 
 #include "resultgrid/gridmgr/DataGridInterface.h"
+#include "resultgrid/grid/DataGrid.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -60,11 +61,11 @@ void TKorvaneGridPrinter::DrawPage(QPainter &Painter, int CurrentPage)
         Painter.drawLine(QPoint(X(x1), Y(y1)), QPoint(X(x2), Y(y2)));
     };
     auto text = [&](const QString &s, const QRect &r, int align) {
-        // A TAB is drawn as one blank, as the grid shows it: expanded to a tab stop it was
-        // measured apart from how it was drawn, and a cut text lost its mark and ran past its
-        // cell.
+        // Control characters are drawn as the grid draws them (a TAB as an arrow): a TAB
+        // expanded to a tab stop was measured apart from how it was drawn, and a cut text lost
+        // its mark and ran past its cell.
         QString shown = s;
-        shown.replace(u'\t', u' ');
+        TDataGrid::MakeControlCharsVisible(shown);
         if (ShowEllipsis)
             shown = QFontMetrics(Painter.font(), Painter.device())
                         .elidedText(shown, Qt::ElideRight, r.width());

@@ -177,8 +177,8 @@ TEST_F(PrintToPdfTest, GridPrintsTitleOnFirstPageAndHeadingsOnEach)
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r120c2")));
 }
 
-// A cell too wide for its column is cut with the mark, one with a TAB too (drawn as a blank,
-// as the grid shows it); a TAB in a cell that fits is a blank between its words.
+// A cell too wide for its column is cut with the mark, one with a TAB too (drawn as the grid
+// shows it, an arrow); a TAB in a cell that fits is that arrow between its words.
 TEST_F(PrintToPdfTest, ACutCellShowsTheMarkAlsoWithATab)
 {
     struct TTabGrid : TFakeGrid
@@ -202,11 +202,11 @@ TEST_F(PrintToPdfTest, ACutCellShowsTheMarkAlsoWithATab)
     EXPECT_FALSE(page.contains(u'Q')) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("TailPlain"))) << page.toStdString();
     EXPECT_EQ(page.count(QChar(0x2026)), 3) << page.toStdString(); // a heading is cut too
-    EXPECT_TRUE(page.contains(QStringLiteral("r1 ok"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("r1\u2192ok"))) << page.toStdString();
 }
 
 // A wide result's cell holding a TAB after its text (2,000 x 301 columns, r1980c296 as first
-// seen), across columns of many widths: each cell shows its text with the TAB as a blank, or
+// seen), across columns of many widths: each cell shows its text with the TAB as the grid's arrow, or
 // is cut with the mark; never cut at the TAB without it, with the rest drawn past the cell.
 TEST_F(PrintToPdfTest, ATabInAWideResultIsDrawnAsABlankOrCutWithTheMark)
 {
@@ -251,7 +251,7 @@ TEST_F(PrintToPdfTest, ATabInAWideResultIsDrawnAsABlankOrCutWithTheMark)
         if (shown.endsWith(QChar(0x2026)) && !shown.contains(u'x'))
             ++cut;
         else
-            EXPECT_EQ(shown, QStringLiteral("\u00e9\" x")) << cell.toStdString();
+            EXPECT_EQ(shown, QStringLiteral("\u00e9\"\u2192x")) << cell.toStdString();
     }
     EXPECT_GT(cut, 0) << "the narrow columns cut the text";
     EXPECT_LT(cut, 301) << "the wide columns show it whole";
