@@ -68,12 +68,10 @@ TEST_P(ProgramCompletionKeys, CtrlSpaceAndReturnWriteTheNameTheWordStarts)
         GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
     const TestSupport::TTestBackend &b = GetParam();
     QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_compl");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
+    QString key;
+    const TestSupport::TTestLogin login = TestSupport::SaveLoginFor(b, dir, "tvm_compl", key);
+    if (!login.Skip.isEmpty())
         GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
     const QString sqlite = dir.filePath(QStringLiteral("t.db"));
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, sqlite); };
     const QChar quote = b.kind == Kind::Mysql ? u'`' : u'"';

@@ -25,14 +25,16 @@ namespace {
 
 using DbTest::Kind;
 
-// The server's own client's rows for $2 (server kind $1 as a number), as hex.
+// The server's own client's rows for $2 (server kind $1 as a number), as hex; $3 the SQLite
+// database file, where the server is SQLite.
 int printClientRowsHex(const QStringList &args)
 {
-    if (args.size() != 2)
+    if (args.size() != 2 && args.size() != 3)
         return 2;
     const auto kind = Kind(args[0].toInt());
     QTextStream(stdout)
-        << TestSupport::ClientRows(kind, args[1], QString()).join(u'\n').toUtf8().toHex() << "\n";
+        << TestSupport::ClientRows(kind, args[1], args.value(2)).join(u'\n').toUtf8().toHex()
+        << "\n";
     return 0;
 }
 TAVRIMOOR_TEST_CHILD("client-rows-hex", printClientRowsHex);
@@ -167,19 +169,6 @@ struct BusyCase
     const char *Holder; // the client's script that holds row 1 locked; empty for none
 };
 
-// The only login the program finds, to the test's server under a new key (in key); its Skip
-// says why where the server is not configured.
-TestSupport::TTestLogin SaveLoginFor(const TestSupport::TTestBackend &b, const QTemporaryDir &dir,
-                                     const char *prefix, QString &key)
-{
-    key = DbTest::UniqueName(prefix);
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (login.Item)
-        TestSupport::SaveOnlyLogin(login);
-    return login;
-}
-
 std::vector<BusyCase> BusyCasesFor(Kind kind)
 {
     switch (kind) {
@@ -206,7 +195,7 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersEditWaitsInGridAndStopEndsTheOtherRun)
         GTEST_SKIP() << "no statement of this server sleeps";
     QTemporaryDir dir;
     QString key;
-    TestSupport::TTestLogin login = SaveLoginFor(b, dir, "tvm_ebusy", key);
+    TestSupport::TTestLogin login = TestSupport::SaveLoginFor(b, dir, "tvm_ebusy", key);
     if (!login.Skip.isEmpty())
         GTEST_SKIP() << login.Skip.toStdString();
     TRegistry reg;
@@ -294,7 +283,7 @@ TEST_P(ProgramEditWhileBusy, WindowAnswersWhileAnEditWaitsForARowAnotherSessionH
         GTEST_SKIP() << "no statement of this server sleeps";
     QTemporaryDir dir;
     QString key;
-    TestSupport::TTestLogin login = SaveLoginFor(b, dir, "tvm_eheld", key);
+    TestSupport::TTestLogin login = TestSupport::SaveLoginFor(b, dir, "tvm_eheld", key);
     if (!login.Skip.isEmpty())
         GTEST_SKIP() << login.Skip.toStdString();
     auto client = [&](const QString &sql) { return TestSupport::ClientRows(b.kind, sql, {}); };

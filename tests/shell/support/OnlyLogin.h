@@ -32,6 +32,18 @@ inline void SaveOnlyLogin(const QString &key, const QTemporaryDir &dir)
     SaveOnlyLogin(login);
 }
 
+// The only login the program finds, to the server of b under a new key made from prefix (in
+// key); its Skip says why where the server is not configured.
+inline TTestLogin SaveLoginFor(const TTestBackend &b, const QTemporaryDir &dir, const char *prefix,
+                               QString &key)
+{
+    key = DbTest::UniqueName(prefix);
+    TTestLogin login = MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (login.Item)
+        SaveOnlyLogin(login);
+    return login;
+}
+
 // Keys for the program's commands in the settings, as its shortcut editor saves them (16507 is
 // Ctrl+F12).
 inline void SaveShortCuts(std::initializer_list<std::pair<const char *, int>> Keys)
