@@ -192,8 +192,14 @@ void TKorvanePrintingSystem::DrawSheet(QPainter &Painter, int Page,
 
 bool TKorvanePrintingSystem::Print(QWidget *Parent)
 {
+    const auto range = AskPrintRange(Parent);
+    return range && PrintPages(range->first, range->second);
+}
+
+std::optional<std::pair<int, int>> TKorvanePrintingSystem::AskPrintRange(QWidget *Parent)
+{
     if (!OnDrawPage)
-        return false;
+        return std::nullopt;
     FPrintDateTime = QDateTime::currentDateTime();
     QPrinter &printer = Printer();
     printer.setDocName(PrintJobName);
@@ -201,7 +207,7 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     DoBeforeDrawing(false);
     if (NumPages < 1) {
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
-        return false;
+        return std::nullopt;
     }
     QPrintDialog dialog(&printer, Parent);
     KeepFullyVisible(&dialog);
@@ -214,7 +220,7 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, NumPages);
     if (ExecDialog(dialog) != QDialog::Accepted)
-        return false;
+        return std::nullopt;
     PrtDlgPrintSelection = printer.printRange() == QPrinter::Selection;
     DoBeforeDrawing(false);
     int first = 1, last = NumPages;
@@ -224,8 +230,8 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     }
     // An empty range starts no job: a blank sheet helps nobody.
     if (NumPages < 1 || first > last)
-        return false;
-    return PrintPages(first, last);
+        return std::nullopt;
+    return std::pair{first, last};
 }
 
 bool TKorvanePrintingSystem::PrintPages(int First, int Last)
@@ -315,10 +321,18 @@ void TKorvanePrintingSystem::ShowPreviewModal(QWidget *Parent)
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
         return;
     }
-    TKorvanePViewForm form(*this, Parent);
-    form.GoToPage(1);
-    form.ApplyScale();
-    ExecDialog(form);
+    std::optional<std::pair<int, int>> print;
+    {
+        TKorvanePViewForm form(*this, Parent);
+        form.GoToPage(1);
+        form.ApplyScale();
+        ExecDialog(form);
+        print = form.PrintRange();
+    }
+    // The modal preview would hide the window's progress and Stop: the pages print once it
+    // has closed, as a print started from the window does.
+    if (print)
+        PrintPages(print->first, print->second);
 }
 
 bool TKorvanePrintingSystem::ShowPageOptionsModal(QWidget *Parent)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -50,6 +52,12 @@ public:
 
     // Paginates, asks for the pages and prints them; false when nothing was printed.
     bool Print(QWidget *Parent = nullptr);
+    // The first half of Print: paginates and runs the print dialog; the pages chosen, or
+    // nothing when the dialog was cancelled or there is nothing to print.
+    std::optional<std::pair<int, int>> AskPrintRange(QWidget *Parent = nullptr);
+    // The second half: prints pages First to Last on the printer as it stands; false when
+    // stopped or refused.
+    bool PrintPages(int First, int Last);
     // True while Print runs its pages; the printer and the page settings stay as they are.
     bool Printing() const { return FPrinting; }
     // Opens the preview window modally.
@@ -87,8 +95,6 @@ private:
                    const std::function<void(QPainter &, int, bool)> &Draw) const;
     void DrawBands(QPainter &Painter, int Page) const;
     QString ExpandTags(const QString &Text, int Page) const;
-    // Prints pages First to Last on the printer as it stands; false when stopped or refused.
-    bool PrintPages(int First, int Last);
     TKorvanePageOptions &FOptions;
     bool FPrinting = false;
 };

@@ -44,6 +44,7 @@ class QMenu;
 class TShortcutListForm;
 class TSQLBuilder;
 class TKorvanePrintingSystem;
+class TSqlTextPrinter;
 class QPaintDevice;
 class QPainter;
 class TScratchForm;
@@ -508,6 +509,9 @@ private:
     void PrintResults(bool Preview);
     void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
                      const std::function<void(QPainter &, int, bool)> &Draw);
+    // A text's print job (the SQL or a text page), its pages printed beside the window.
+    void RunTextPrintJob(TTabForm &Tab, TSqlTextPrinter &Text, bool Preview,
+                         const std::function<void(QPaintDevice &)> &Paginate);
     // True, and the user told, while a print job's pages still print beside the window.
     bool PrintStillRunning();
     std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;

@@ -73,16 +73,31 @@ void TMainForm::PrintSqlText(bool Preview)
     TKorvanePrintingSystem &bps = PrintSystem();
     TSqlTextPrinter sql;
     sql.Assign(*tab->ScriptText);
-    RunPrintJob(
-        Preview,
-        [&](QPaintDevice &Device) {
-            const TKorvanePageOptions &options = GetPageOptions();
-            bps.PrtDlgAllowSelection = sql.HasSelection();
-            sql.PrintPlainText = options.FPlainPrinting == u"1";
-            sql.PrintLineNumbers = options.FLineNumbers == u"1";
-            sql.Setup(Device, bps);
-        },
-        [&](QPainter &Painter, int Page, bool) { sql.DrawPage(Painter, Page); });
+    RunTextPrintJob(*tab, sql, Preview, [&](QPaintDevice &Device) {
+        const TKorvanePageOptions &options = GetPageOptions();
+        bps.PrtDlgAllowSelection = sql.HasSelection();
+        sql.PrintPlainText = options.FPlainPrinting == u"1";
+        sql.PrintLineNumbers = options.FLineNumbers == u"1";
+        sql.Setup(Device, bps);
+    });
+}
+
+void TMainForm::RunTextPrintJob(TTabForm &Tab, TSqlTextPrinter &Text, bool Preview,
+                                const std::function<void(QPaintDevice &)> &Paginate)
+{
+    TKorvanePrintingSystem &bps = PrintSystem();
+    // The pages print beside the window through the tab's runner, as a result's do; a text
+    // reads no rows, so Stop is looked at before each page.
+    bps.RunPages = [&](const std::function<void()> &Pages,
+                       const std::function<QString()> &Progress) {
+        return Tab.RunPrintWork(nullptr, Pages, Progress);
+    };
+    auto keepNoRunner = qScopeGuard([&] { bps.RunPages = nullptr; });
+    RunPrintJob(Preview, Paginate, [&](QPainter &Painter, int Page, bool IsPreview) {
+        if (!IsPreview)
+            Tab.CheckWorkStopped();
+        Text.DrawPage(Painter, Page);
+    });
 }
 
 void TMainForm::PrintResults(bool Preview)
@@ -102,15 +117,12 @@ void TMainForm::PrintResults(bool Preview)
         QPlainTextEdit *memo = page == u"TextPage" ? tab->TextPageMemo : tab->LogMemo;
         TSqlTextPrinter text;
         text.AssignPlainText(memo->toPlainText(), memo->font());
-        RunPrintJob(
-            Preview,
-            [&](QPaintDevice &Device) {
-                bps.PrtDlgAllowSelection = false;
-                text.PrintLineNumbers = false;
-                text.PrintPlainText = true;
-                text.Setup(Device, bps);
-            },
-            [&](QPainter &Painter, int Page, bool) { text.DrawPage(Painter, Page); });
+        RunTextPrintJob(*tab, text, Preview, [&](QPaintDevice &Device) {
+            bps.PrtDlgAllowSelection = false;
+            text.PrintLineNumbers = false;
+            text.PrintPlainText = true;
+            text.Setup(Device, bps);
+        });
         return;
     }
     if (!tab->GridManager.HasData()) {
