@@ -215,7 +215,13 @@ int main(int argc, char **argv)
     TBenchStallProbe probe;
     TSqlTextPrinter sql;
     sql.Assign(editor);
-    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) { sql.Setup(d, bps); };
+    // As the main window lays a text out: beside the window, unless under the open preview.
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) {
+        if (bps.PreviewOpen())
+            sql.Setup(d, bps);
+        else
+            RunOffMainThreadServingInput([&] { sql.Setup(d, bps); });
+    };
     bps.OnDrawPage = [&](QPainter &p, int page, bool) { sql.DrawPage(p, page); };
     double stallPreview = 0, stallDialog = 0, stallPages = 0, previewMs = 0, pagesMs = 0;
     bps.RunPages = [&](const std::function<void()> &Pages, const std::function<QString()> &) {

@@ -69,6 +69,10 @@ protected:
         SetCLManager(nullptr);
     }
 
+    // The window's start-up step (its login, cancelled here), which would otherwise take the
+    // first answer scripted for a window opened while the work beside it lets events in.
+    void StartUpDone() { form->WMPostStartup(); }
+
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     TZConnManager cm;
@@ -243,6 +247,7 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
+    StartUpDone();
     constexpr int kRows = 40000, kLines = 8000;
     TTabForm *tab = form->CreateTab(QString());
     TDbDataSet ds;
@@ -285,12 +290,13 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
         }
         // The command, with the preview's Print pressed and the print dialog naming the file;
         // a 10 ms timer counts its turns while the pages print and presses Stop on turn StopAt.
-        bool previewOpen = false, printedUnderPreview = false;
+        bool previewOpen = false, printedUnderPreview = false, asked = false;
         const auto print = [&](int StopAt) {
             int ticks = 0;
+            asked = false;
             QTimer timer;
             QObject::connect(&timer, &QTimer::timeout, [&] {
-                if (!tab->isExporting())
+                if (!asked || !tab->isExporting())
                     return;
                 printedUnderPreview |= previewOpen;
                 if (++ticks == StopAt)
@@ -298,6 +304,7 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
             });
             timer.start(10);
             const auto namePdf = [&](QDialog &d) {
+                asked = true;
                 dynamic_cast<QPrintDialog &>(d).printer()->setOutputFileName(pdf);
                 return int(QDialog::Accepted);
             };
@@ -335,4 +342,45 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
         EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(u'\n').toStdString();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
+}
+
+// A long text is laid out for its preview beside the window too: the window's timer turns
+// meanwhile, and Stop ends the layout with no preview and nothing more said.
+TEST_F(MainFormPrintTest, ALongTextIsLaidOutBesideTheWindowAndStopOpensNoPreview)
+{
+    StartUpDone();
+    TTabForm *tab = form->CreateTab(QString());
+    QString script;
+    for (int i = 1; i <= 20000; ++i)
+        script += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n").arg(i);
+    tab->Editor().SetText(script);
+    QString shown;
+    dialogs.AnswerModal([&](QDialog &d) {
+        shown = dynamic_cast<TKorvanePViewForm &>(d).CurrPageButton->text();
+        return int(QDialog::Rejected);
+    });
+    const auto preview = [&](int StopAt) {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!tab->isExporting())
+                return;
+            if (++ticks == StopAt)
+                tab->SQLBreak(); // what the Stop command does
+        });
+        timer.start(10);
+        form->PrintPreviewofCurrentSQLScript1Click();
+        return ticks;
+    };
+    EXPECT_GE(preview(3), 3);
+    EXPECT_FALSE(dialogs.ModalDialogs().contains(QStringLiteral("PrintPreviewForm")))
+        << "a stopped layout opened the preview";
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(
+        tab->LogLines().Lines().contains(QStringLiteral("Printing stopped; nothing was written.")));
+    EXPECT_FALSE(tab->isBusy());
+
+    EXPECT_GE(preview(0), 3) << "the timer turns while the text is laid out";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Page 1 of "))) << shown.toStdString();
+    EXPECT_GT(shown.section(u' ', 3).toInt(), 100) << shown.toStdString();
 }

@@ -94,6 +94,11 @@ void TKorvanePrintingSystem::DoBeforeDrawing(bool isPreview)
     // The preview always shows the whole document, also after printing a selection from it.
     if (isPreview)
         PrtDlgPrintSelection = false;
+    LayoutStopped = false;
+    // The client may lay out beside the window: meanwhile no other command prints.
+    const bool printing = FPrinting;
+    FPrinting = true;
+    auto done = qScopeGuard([this, printing] { FPrinting = printing; });
     if (OnBeforeDrawing) {
         QImage device = MeasureDevice(PrnInfo().PPIX, PrnInfo().PPIY);
         OnBeforeDrawing(device, isPreview);
@@ -205,6 +210,8 @@ std::optional<std::pair<int, int>> TKorvanePrintingSystem::AskPrintRange(QWidget
     printer.setDocName(PrintJobName);
     PrtDlgPrintSelection = false;
     DoBeforeDrawing(false);
+    if (LayoutStopped)
+        return std::nullopt;
     if (NumPages < 1) {
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
         return std::nullopt;
@@ -223,6 +230,8 @@ std::optional<std::pair<int, int>> TKorvanePrintingSystem::AskPrintRange(QWidget
         return std::nullopt;
     PrtDlgPrintSelection = printer.printRange() == QPrinter::Selection;
     DoBeforeDrawing(false);
+    if (LayoutStopped)
+        return std::nullopt;
     int first = 1, last = NumPages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = printer.fromPage();
@@ -317,12 +326,16 @@ void TKorvanePrintingSystem::ShowPreviewModal(QWidget *Parent)
     Printer().setDocName(PrintJobName);
     CurrPage = 1;
     DoBeforeDrawing(true);
+    if (LayoutStopped)
+        return;
     if (NumPages < 1) {
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
         return;
     }
     std::optional<std::pair<int, int>> print;
     {
+        FPreviewOpen = true;
+        auto closed = qScopeGuard([this] { FPreviewOpen = false; });
         TKorvanePViewForm form(*this, Parent);
         form.GoToPage(1);
         form.ApplyScale();

@@ -58,8 +58,14 @@ public:
     // The second half: prints pages First to Last on the printer as it stands; false when
     // stopped or refused.
     bool PrintPages(int First, int Last);
-    // True while Print runs its pages; the printer and the page settings stay as they are.
+    // True while Print runs its pages or the client lays the document out (either may run
+    // beside the window); the printer and the page settings stay as they are.
     bool Printing() const { return FPrinting; }
+    // True while the preview is open: what it shows must not be laid out anew beside it.
+    bool PreviewOpen() const { return FPreviewOpen; }
+    // Set by the client's pagination when the user stopped it: nothing is shown or printed,
+    // and nothing more is said. Cleared before each pagination.
+    bool LayoutStopped = false;
     // Opens the preview window modally.
     void ShowPreviewModal(QWidget *Parent = nullptr);
     bool ShowPageOptionsModal(QWidget *Parent = nullptr);
@@ -97,6 +103,7 @@ private:
     QString ExpandTags(const QString &Text, int Page) const;
     TKorvanePageOptions &FOptions;
     bool FPrinting = false;
+    bool FPreviewOpen = false;
 };
 
 // A device of the printer's resolution for measuring text without starting a print job.

@@ -73,31 +73,40 @@ void TMainForm::PrintSqlText(bool Preview)
     TKorvanePrintingSystem &bps = PrintSystem();
     TSqlTextPrinter sql;
     sql.Assign(*tab->ScriptText);
-    RunTextPrintJob(*tab, sql, Preview, [&](QPaintDevice &Device) {
+    RunTextPrintJob(*tab, sql, Preview, [&] {
         const TKorvanePageOptions &options = GetPageOptions();
         bps.PrtDlgAllowSelection = sql.HasSelection();
         sql.PrintPlainText = options.FPlainPrinting == u"1";
         sql.PrintLineNumbers = options.FLineNumbers == u"1";
-        sql.Setup(Device, bps);
     });
 }
 
 void TMainForm::RunTextPrintJob(TTabForm &Tab, TSqlTextPrinter &Text, bool Preview,
-                                const std::function<void(QPaintDevice &)> &Paginate)
+                                const std::function<void()> &Prepare)
 {
     TKorvanePrintingSystem &bps = PrintSystem();
-    // The pages print beside the window through the tab's runner, as a result's do; a text
-    // reads no rows, so Stop is looked at before each page.
+    // A text is laid out and its pages printed beside the window through the tab's runner, as
+    // a result's pages are; it reads no rows, so Stop is looked at before each page.
+    Text.CheckStop = [&Tab] { Tab.CheckWorkStopped(); };
     bps.RunPages = [&](const std::function<void()> &Pages,
                        const std::function<QString()> &Progress) {
         return Tab.RunPrintWork(nullptr, Pages, Progress);
     };
     auto keepNoRunner = qScopeGuard([&] { bps.RunPages = nullptr; });
-    RunPrintJob(Preview, Paginate, [&](QPainter &Painter, int Page, bool IsPreview) {
-        if (!IsPreview)
-            Tab.CheckWorkStopped();
-        Text.DrawPage(Painter, Page);
-    });
+    RunPrintJob(
+        Preview,
+        [&](QPaintDevice &Device) {
+            Prepare();
+            const auto layout = [&] { Text.Setup(Device, bps); };
+            // A short text takes milliseconds: it is laid out at once. Never beside the open
+            // preview, which draws from the same copy of the text.
+            constexpr long ShortText = 64 * 1024;
+            if (Text.Length() < ShortText || bps.PreviewOpen())
+                layout();
+            else
+                bps.LayoutStopped = !Tab.RunPrintWork(nullptr, layout, {});
+        },
+        [&](QPainter &Painter, int Page, bool) { Text.DrawPage(Painter, Page); });
 }
 
 void TMainForm::PrintResults(bool Preview)
@@ -117,11 +126,10 @@ void TMainForm::PrintResults(bool Preview)
         QPlainTextEdit *memo = page == u"TextPage" ? tab->TextPageMemo : tab->LogMemo;
         TSqlTextPrinter text;
         text.AssignPlainText(memo->toPlainText(), memo->font());
-        RunTextPrintJob(*tab, text, Preview, [&](QPaintDevice &Device) {
+        RunTextPrintJob(*tab, text, Preview, [&] {
             bps.PrtDlgAllowSelection = false;
             text.PrintLineNumbers = false;
             text.PrintPlainText = true;
-            text.Setup(Device, bps);
         });
         return;
     }
