@@ -69,6 +69,28 @@ protected:
         SetCLManager(nullptr);
     }
 
+    // Rows "id", "name" (1, "row 1" ...) shown in the tab's grid.
+    static void ShowRows(TTabForm &Tab, TDbDataSet &Ds, int Rows)
+    {
+        Ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+        for (int i = 1; i <= Rows; ++i)
+            Ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
+        Tab.GridManager.SetDataSet(&Ds, -1, false);
+    }
+    static bool WriteOldContent(const QString &File)
+    {
+        QFile old(File);
+        return old.open(QIODevice::WriteOnly) && old.write("old content") > 0;
+    }
+    // A script of Lines numbered lines.
+    static QString ScriptLines(int Lines)
+    {
+        QString script;
+        for (int i = 1; i <= Lines; ++i)
+            script += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n")
+                          .arg(i);
+        return script;
+    }
     // The window's start-up step (its login, cancelled here), which would otherwise take the
     // first answer scripted for a window opened while the work beside it lets events in.
     void StartUpDone() { form->WMPostStartup(); }
@@ -182,17 +204,10 @@ TEST_F(MainFormPrintTest, ManyRowsPrintBesideTheWindowAndStopLeavesTheFileAsItWa
     constexpr int kRows = 40000;
     TTabForm *tab = form->CreateTab(QString());
     TDbDataSet ds;
-    ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
-    for (int i = 1; i <= kRows; ++i)
-        ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
-    tab->GridManager.SetDataSet(&ds, -1, false);
+    ShowRows(*tab, ds, kRows);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old content");
-    }
+    ASSERT_TRUE(WriteOldContent(pdf));
     // Print Results to the file while a 10 ms timer counts its turns; on the second the page
     // settings are asked for, on turn StopAt Stop is pressed.
     const auto print = [&](int StopAt) {
@@ -251,13 +266,8 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
     constexpr int kRows = 40000, kLines = 8000;
     TTabForm *tab = form->CreateTab(QString());
     TDbDataSet ds;
-    ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
-    for (int i = 1; i <= kRows; ++i)
-        ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
-    tab->GridManager.SetDataSet(&ds, -1, false);
-    QString script;
-    for (int i = 1; i <= kLines; ++i)
-        script += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n").arg(i);
+    ShowRows(*tab, ds, kRows);
+    const QString script = ScriptLines(kLines);
     tab->Editor().SetText(script);
     tab->TextPageMemo->setPlainText(script);
     QTemporaryDir dir;
@@ -283,11 +293,7 @@ TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
         SCOPED_TRACE(c.name);
         if (QString::fromLatin1(c.page) == u"TextPage")
             tab->ShowTextViewMenuItemClick();
-        {
-            QFile old(pdf);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("old content");
-        }
+        ASSERT_TRUE(WriteOldContent(pdf));
         // The command, with the preview's Print pressed and the print dialog naming the file;
         // a 10 ms timer counts its turns while the pages print and presses Stop on turn StopAt.
         bool previewOpen = false, printedUnderPreview = false, asked = false;
@@ -350,10 +356,7 @@ TEST_F(MainFormPrintTest, ALongTextIsLaidOutBesideTheWindowAndStopOpensNoPreview
 {
     StartUpDone();
     TTabForm *tab = form->CreateTab(QString());
-    QString script;
-    for (int i = 1; i <= 20000; ++i)
-        script += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n").arg(i);
-    tab->Editor().SetText(script);
+    tab->Editor().SetText(ScriptLines(20000));
     QString shown;
     dialogs.AnswerModal([&](QDialog &d) {
         shown = dynamic_cast<TKorvanePViewForm &>(d).CurrPageButton->text();
