@@ -2,8 +2,9 @@
 // result grid, then runs a long job as the tab does (the rows read through the export view on
 // another thread while the main thread serves its events): "find <text>" (Find in Results,
 // case ignored, by rows), "copy" (Copy All with titles), "selcopy" (Ctrl+C of every row but
-// the last), "sort" (a click on the second column's sort button) or "print <pdf> [first
-// last|last N]" (Print to a PDF file, all pages or a range), and prints the job's time beside
+// the last), "sort" (a click on the second column's sort button), "print <pdf> [first
+// last|last N]" (Print to a PDF file, all pages or a range) or "preview <pdf> [...]" (the same
+// from the preview's Print button, the preview built first), and prints the job's time beside
 // the longest gap of a 10 ms timer on the main thread.
 #include "../BenchStall.h"
 
@@ -12,6 +13,7 @@
 #include "output/printing/GridPrinter.h"
 #include "output/printing/PageOptions.h"
 #include "output/printing/PrinterInfo.h"
+#include "output/printing/PrintPreviewForm.h"
 #include "output/printing/PrintingSystem.h"
 #include "platform/sync/OffThreadCall.h"
 #include "querytab/tabform/ExportGridView.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <cstdio>
 #include <optional>
@@ -33,10 +36,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString pg = qEnvironmentVariable("TAVRIMOOR_TEST_PG");
     const QString job = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
+    const bool printing = job == u"print" || job == u"preview";
     if (pg.isEmpty() || !(job == u"copy" || job == u"selcopy" || job == u"sort" ||
-                          ((job == u"find" || job == u"print") && argc > 3))) {
+                          ((job == u"find" || printing) && argc > 3))) {
         std::fprintf(stderr, "usage: TAVRIMOOR_TEST_PG=... bench_gridstall <query> find "
-                             "<text>|copy|selcopy|sort|print <pdf> [first last|last N]\n");
+                             "<text>|copy|selcopy|sort|print|preview <pdf> [first last|last N]\n");
         return 2;
     }
     TBenchPgGrid loaded(pg, QString::fromUtf8(argv[1]));
@@ -75,7 +79,7 @@ int main(int argc, char **argv)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::Letter));
-    if (job == u"print")
+    if (printing)
         printer.setOutputFileName(QString::fromUtf8(argv[3]));
     TKorvanePageOptions pageOptions(QString(), true, printer);
     TKorvanePrintingSystem bps(pageOptions);
@@ -87,6 +91,7 @@ int main(int argc, char **argv)
     // they print, and after.
     std::optional<TBenchStallProbe> probe;
     double stallBefore = 0, stallPages = 0;
+    bool pagesRan = false;
     bps.RunPages = [&](const std::function<void()> &Pages, const std::function<QString()> &) {
         pages = shown;
         QImage device = MeasureDevice(bps.PrnInfo().PPIX, bps.PrnInfo().PPIY);
@@ -94,10 +99,11 @@ int main(int argc, char **argv)
         stallBefore = probe->Restart();
         RunOffMainThreadServingInput(Pages);
         stallPages = probe->Restart();
+        pagesRan = true;
         return true;
     };
     TScriptedDialogProvider dialogs;
-    dialogs.AnswerModal([&](QDialog &) {
+    const auto choosePages = [&](QDialog &) {
         if (argc > 5) {
             // "last N": the document's last N pages.
             const int n = QString::fromUtf8(argv[5]).toInt();
@@ -107,12 +113,26 @@ int main(int argc, char **argv)
                               last ? bps.NumPages : n);
         }
         return int(QDialog::Accepted);
-    });
+    };
+    // The preview: the stall of building it, then its Print button.
+    double stallPreview = 0;
+    if (job == u"preview")
+        dialogs.AnswerModal([&](QDialog &d) {
+            stallPreview = probe->Restart();
+            dialogs.AnswerModal(choosePages);
+            dynamic_cast<TKorvanePViewForm &>(d).PrintButton->click();
+            return int(QDialog::Rejected);
+        });
+    else
+        dialogs.AnswerModal(choosePages);
     TDialogProviderScope dialogScope(dialogs);
     probe.emplace();
     bool printed = false;
     if (job == u"print") {
         printed = bps.Print();
+    } else if (job == u"preview") {
+        bps.ShowPreviewModal();
+        printed = pagesRan;
     } else if (job == u"sort") {
         bool clear = false, allow = true;
         mgr.SortButtonClicked(Qt::NoModifier, 2, sdAsc, clear, allow);
@@ -129,14 +149,15 @@ int main(int argc, char **argv)
         QApplication::clipboard()->setText(copied);
     const double jobMs = probe->ElapsedMs();
     const double stallLast = probe->Stop();
-    const double stallMs = std::max({stallBefore, stallPages, stallLast});
+    const double stallMs = std::max({stallPreview, stallBefore, stallPages, stallLast});
     std::printf("rows=%d cols=%d found_row=%d copied_chars=%lld first=%s\n", rows, cols,
                 found ? found->y() : 0, (long long)copied.size(),
                 qPrintable(grid.GetCellText(2, 1, false)));
-    if (job == u"print")
-        std::printf("printed=%d pages=%d stall_before_ms=%.1f stall_pages_ms=%.1f "
-                    "stall_after_ms=%.1f\n",
-                    printed ? 1 : 0, bps.NumPages, stallBefore, stallPages, stallLast);
+    if (printing)
+        std::printf("printed=%d pages=%d stall_preview_ms=%.1f stall_before_ms=%.1f "
+                    "stall_pages_ms=%.1f stall_after_ms=%.1f\n",
+                    printed ? 1 : 0, bps.NumPages, stallPreview, stallBefore, stallPages,
+                    stallLast);
     std::printf("job_ms=%.0f stall_ms=%.1f stall_end_at_ms=%.0f\n", jobMs, stallMs,
                 probe->LongestEndMs());
     return 0;

@@ -1,7 +1,10 @@
 // Printing benchmark (offscreen):
 //  (a) a 1 MB SQL script printed to PDF by our page loop and, in the same run, by the editor
 //      library's own printer on the same text, resolution, paper and margins;
-//  (b) the preview's last page of a 1,000,000-row grid beside a 100-row grid's.
+//  (b) the preview's last page of a 1,000,000-row grid beside a 100-row grid's;
+//  (c) a script of many MB (the first argument, 10 by default) previewed and printed from the
+//      preview's Print button as the main window does, its pages beside the window: the
+//      longest stall of the main thread while the preview is built and while the pages print.
 #include "output/printing/GridPrinter.h"
 #include "output/printing/PageOptions.h"
 #include "output/printing/PrintPreviewForm.h"
@@ -12,6 +15,8 @@
 #include "resultgrid/gridmgr/DataGridInterface.h"
 
 #include "../BenchResult.h"
+#include "../BenchStall.h"
+#include "platform/sync/OffThreadCall.h"
 
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
@@ -197,5 +202,61 @@ int main(int argc, char **argv)
     std::printf("    ratio big/small: %.2f (target <= 1.20), big under 50 ms: %s\n", big / small,
                 big < 50 ? "yes" : "no");
     BenchResult("preview's last page, 1000000 rows vs 100 rows", big, small, "ms", "x<=1.2 <50");
+
+    // (c) A big script printed from the preview.
+    const int mb = argc > 1 ? QString::fromUtf8(argv[1]).toInt() : 10;
+    QString large;
+    large.reserve(mb * 1000000 + 200);
+    while (large.size() < mb * 1000000)
+        large += script;
+    editor.setText(large);
+    QElapsedTimer t;
+    t.start();
+    TBenchStallProbe probe;
+    TSqlTextPrinter sql;
+    sql.Assign(editor);
+    // As the main window lays a text out: beside the window, unless under the open preview.
+    bps.OnBeforeDrawing = [&](QPaintDevice &d, bool) {
+        if (bps.PreviewOpen())
+            sql.Setup(d, bps);
+        else
+            RunOffMainThreadServingInput([&] { sql.Setup(d, bps); });
+    };
+    bps.OnDrawPage = [&](QPainter &p, int page, bool) { sql.DrawPage(p, page); };
+    double stallPreview = 0, stallDialog = 0, stallPages = 0, previewMs = 0, pagesMs = 0;
+    bps.RunPages = [&](const std::function<void()> &Pages, const std::function<QString()> &) {
+        stallDialog = probe.Restart();
+        QElapsedTimer p;
+        p.start();
+        RunOffMainThreadServingInput(Pages);
+        pagesMs = p.nsecsElapsed() / 1e6;
+        stallPages = probe.Restart();
+        return true;
+    };
+    const auto namePdf = [&](QDialog &) {
+        ours.setOutputFileName(dir.filePath(QStringLiteral("big.pdf")));
+        ours.setPrintRange(QPrinter::AllPages);
+        return int(QDialog::Accepted);
+    };
+    dialogs.AnswerModal([&](QDialog &d) {
+        previewMs = t.nsecsElapsed() / 1e6;
+        stallPreview = probe.Restart();
+        dialogs.AnswerModal(namePdf);
+        dynamic_cast<TKorvanePViewForm &>(d).PrintButton->click();
+        return int(QDialog::Rejected);
+    });
+    bps.ShowPreviewModal();
+    const double stallAfter = probe.Stop();
+    std::printf("(c) %d MB of SQL, previewed and printed from the preview (%d pages):\n", mb,
+                bps.NumPages);
+    std::printf("    preview built: %8.0f ms, longest main-thread stall %8.1f ms\n", previewMs,
+                stallPreview);
+    std::printf("    print dialog and its pagination: stall %8.1f ms\n", stallDialog);
+    std::printf("    pages printed: %8.0f ms, longest main-thread stall %8.1f ms (after: %.1f)\n",
+                pagesMs, stallPages, stallAfter);
+    BenchResult("longest stall while a big script's pages print from the preview", stallPages,
+                "ms", "<100");
+    BenchResult("longest stall while a big script's preview is built", stallPreview, "ms",
+                "<100");
     return 0;
 }

@@ -69,6 +69,32 @@ protected:
         SetCLManager(nullptr);
     }
 
+    // Rows "id", "name" (1, "row 1" ...) shown in the tab's grid.
+    static void ShowRows(TTabForm &Tab, TDbDataSet &Ds, int Rows)
+    {
+        Ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
+        for (int i = 1; i <= Rows; ++i)
+            Ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
+        Tab.GridManager.SetDataSet(&Ds, -1, false);
+    }
+    static bool WriteOldContent(const QString &File)
+    {
+        QFile old(File);
+        return old.open(QIODevice::WriteOnly) && old.write("old content") > 0;
+    }
+    // A script of Lines numbered lines.
+    static QString ScriptLines(int Lines)
+    {
+        QString script;
+        for (int i = 1; i <= Lines; ++i)
+            script += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n")
+                          .arg(i);
+        return script;
+    }
+    // The window's start-up step (its login, cancelled here), which would otherwise take the
+    // first answer scripted for a window opened while the work beside it lets events in.
+    void StartUpDone() { form->WMPostStartup(); }
+
     TScriptedDialogProvider dialogs;
     TDialogProviderScope scope{dialogs};
     TZConnManager cm;
@@ -178,17 +204,10 @@ TEST_F(MainFormPrintTest, ManyRowsPrintBesideTheWindowAndStopLeavesTheFileAsItWa
     constexpr int kRows = 40000;
     TTabForm *tab = form->CreateTab(QString());
     TDbDataSet ds;
-    ds.SetupColumns({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}});
-    for (int i = 1; i <= kRows; ++i)
-        ds.AppendRecord({i, QStringLiteral("row %1").arg(i)});
-    tab->GridManager.SetDataSet(&ds, -1, false);
+    ShowRows(*tab, ds, kRows);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old content");
-    }
+    ASSERT_TRUE(WriteOldContent(pdf));
     // Print Results to the file while a 10 ms timer counts its turns; on the second the page
     // settings are asked for, on turn StopAt Stop is pressed.
     const auto print = [&](int StopAt) {
@@ -234,4 +253,137 @@ TEST_F(MainFormPrintTest, ManyRowsPrintBesideTheWindowAndStopLeavesTheFileAsItWa
     EXPECT_TRUE(page(pages).contains(QStringLiteral("row %1").arg(kRows))) << page(pages).toStdString();
     EXPECT_EQ(dialogs.MessageTexts().size(), 2); // the second turn asked for the page settings
     EXPECT_FALSE(tab->isBusy());
+}
+
+// A print started from the preview, and a print of a text (the SQL, a text page), prints
+// beside the window as a result printed from the window does: the preview has closed before
+// the pages print, so the window's Stop can be reached, and Stop leaves the file as it was.
+TEST_F(MainFormPrintTest, PreviewAndTextPrintsRunBesideTheWindowWithItsStop)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    StartUpDone();
+    constexpr int kRows = 40000, kLines = 8000;
+    TTabForm *tab = form->CreateTab(QString());
+    TDbDataSet ds;
+    ShowRows(*tab, ds, kRows);
+    const QString script = ScriptLines(kLines);
+    tab->Editor().SetText(script);
+    tab->TextPageMemo->setPlainText(script);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    struct Case
+    {
+        const char *name;
+        Handler command;
+        const char *page; // the results page shown
+        bool preview;
+        QString last; // on the last printed page
+    };
+    const Case cases[] = {
+        {"results from the preview", &TMainForm::PrintPreviewofCurrentResults1Click, "ShowPage",
+         true, QStringLiteral("row %1").arg(kRows)},
+        {"SQL from the preview", &TMainForm::QuickPrintSQL1Click, "ShowPage", true,
+         QStringLiteral("select %1 as line_no").arg(kLines)},
+        {"text page", &TMainForm::PrintResults1Click, "TextPage", false,
+         QStringLiteral("select %1 as line_no").arg(kLines)},
+    };
+    int stops = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString::fromLatin1(c.page) == u"TextPage")
+            tab->ShowTextViewMenuItemClick();
+        ASSERT_TRUE(WriteOldContent(pdf));
+        // The command, with the preview's Print pressed and the print dialog naming the file;
+        // a 10 ms timer counts its turns while the pages print and presses Stop on turn StopAt.
+        bool previewOpen = false, printedUnderPreview = false, asked = false;
+        const auto print = [&](int StopAt) {
+            int ticks = 0;
+            asked = false;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                if (!asked || !tab->isExporting())
+                    return;
+                printedUnderPreview |= previewOpen;
+                if (++ticks == StopAt)
+                    tab->SQLBreak(); // what the Stop command does
+            });
+            timer.start(10);
+            const auto namePdf = [&](QDialog &d) {
+                asked = true;
+                dynamic_cast<QPrintDialog &>(d).printer()->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            };
+            if (c.preview)
+                dialogs.AnswerModal([&](QDialog &d) {
+                    previewOpen = true;
+                    dialogs.AnswerModal(namePdf);
+                    dynamic_cast<TKorvanePViewForm &>(d).PrintButton->click();
+                    previewOpen = false;
+                    return int(QDialog::Rejected);
+                });
+            else
+                dialogs.AnswerModal(namePdf);
+            (form.get()->*c.command)();
+            return ticks;
+        };
+        const auto fileText = [&] {
+            QFile f(pdf);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        EXPECT_GE(print(4), 4);
+        EXPECT_FALSE(printedUnderPreview) << "the preview covered the window's Stop";
+        EXPECT_EQ(fileText(), "old content");
+        EXPECT_EQ(
+            tab->LogLines().Lines().count(QStringLiteral("Printing stopped; nothing was written.")),
+            ++stops);
+        EXPECT_FALSE(tab->isBusy());
+
+        EXPECT_GE(print(0), 3) << "the timer turns while the pages print";
+        const int pages = TestSupport::PdfPageCount(pdf);
+        ASSERT_GT(pages, 20);
+        const QString last = TestSupport::PdfPageText(pdf, pages);
+        EXPECT_TRUE(last.contains(c.last)) << last.toStdString();
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
+// A long text is laid out for its preview beside the window too: the window's timer turns
+// meanwhile, and Stop ends the layout with no preview and nothing more said.
+TEST_F(MainFormPrintTest, ALongTextIsLaidOutBesideTheWindowAndStopOpensNoPreview)
+{
+    StartUpDone();
+    TTabForm *tab = form->CreateTab(QString());
+    tab->Editor().SetText(ScriptLines(20000));
+    QString shown;
+    dialogs.AnswerModal([&](QDialog &d) {
+        shown = dynamic_cast<TKorvanePViewForm &>(d).CurrPageButton->text();
+        return int(QDialog::Rejected);
+    });
+    const auto preview = [&](int StopAt) {
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!tab->isExporting())
+                return;
+            if (++ticks == StopAt)
+                tab->SQLBreak(); // what the Stop command does
+        });
+        timer.start(10);
+        form->PrintPreviewofCurrentSQLScript1Click();
+        return ticks;
+    };
+    EXPECT_GE(preview(3), 3);
+    EXPECT_FALSE(dialogs.ModalDialogs().contains(QStringLiteral("PrintPreviewForm")))
+        << "a stopped layout opened the preview";
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(
+        tab->LogLines().Lines().contains(QStringLiteral("Printing stopped; nothing was written.")));
+    EXPECT_FALSE(tab->isBusy());
+
+    EXPECT_GE(preview(0), 3) << "the timer turns while the text is laid out";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Page 1 of "))) << shown.toStdString();
+    EXPECT_GT(shown.section(u' ', 3).toInt(), 100) << shown.toStdString();
 }

@@ -158,11 +158,14 @@ TKorvanePViewForm::TKorvanePViewForm(TKorvanePrintingSystem &BPS, QWidget *Paren
     connect(LastPageButton, &QPushButton::clicked, this, [this] { GoToPage(FBPS.NumPages); });
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         const int page = FBPS.CurrPage;
-        // The pages may print beside the window: the preview waits, its page settings kept.
-        setEnabled(false);
-        FBPS.Print(this);
-        setEnabled(true);
-        // Printing walks the pages; the preview stays where it was.
+        FPrintRange = FBPS.AskPrintRange(this);
+        // Chosen: the window closes and the pages print behind it, with the main window's
+        // progress and Stop.
+        if (FPrintRange) {
+            accept();
+            return;
+        }
+        // Cancelled: the preview stays where it was.
         FBPS.DoBeforeDrawing(true);
         GoToPage(qBound(1, page, qMax(1, FBPS.NumPages)));
     });

@@ -4,6 +4,8 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -46,6 +48,8 @@ public:
     // How often the document drew a page for this window.
     int Renderings() const { return FRenderings; }
     QImage RenderedPage() const { return FBuffer; }
+    // The pages the print dialog chose when Print closed the window; nothing otherwise.
+    std::optional<std::pair<int, int>> PrintRange() const { return FPrintRange; }
 
     QPushButton *PrintButton, *PageSetupButton, *FirstPageButton, *PrevPageButton, *CurrPageButton,
         *NextPageButton, *LastPageButton, *CloseButton;
@@ -68,4 +72,5 @@ private:
     bool FRedrawNeeded = true;
     QImage FBuffer;
     int FRenderings = 0;
+    std::optional<std::pair<int, int>> FPrintRange;
 };

@@ -94,6 +94,11 @@ void TKorvanePrintingSystem::DoBeforeDrawing(bool isPreview)
     // The preview always shows the whole document, also after printing a selection from it.
     if (isPreview)
         PrtDlgPrintSelection = false;
+    LayoutStopped = false;
+    // The client may lay out beside the window: meanwhile no other command prints.
+    const bool printing = FPrinting;
+    FPrinting = true;
+    auto done = qScopeGuard([this, printing] { FPrinting = printing; });
     if (OnBeforeDrawing) {
         QImage device = MeasureDevice(PrnInfo().PPIX, PrnInfo().PPIY);
         OnBeforeDrawing(device, isPreview);
@@ -192,16 +197,24 @@ void TKorvanePrintingSystem::DrawSheet(QPainter &Painter, int Page,
 
 bool TKorvanePrintingSystem::Print(QWidget *Parent)
 {
+    const auto range = AskPrintRange(Parent);
+    return range && PrintPages(range->first, range->second);
+}
+
+std::optional<std::pair<int, int>> TKorvanePrintingSystem::AskPrintRange(QWidget *Parent)
+{
     if (!OnDrawPage)
-        return false;
+        return std::nullopt;
     FPrintDateTime = QDateTime::currentDateTime();
     QPrinter &printer = Printer();
     printer.setDocName(PrintJobName);
     PrtDlgPrintSelection = false;
     DoBeforeDrawing(false);
+    if (LayoutStopped)
+        return std::nullopt;
     if (NumPages < 1) {
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
-        return false;
+        return std::nullopt;
     }
     QPrintDialog dialog(&printer, Parent);
     KeepFullyVisible(&dialog);
@@ -214,9 +227,11 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, NumPages);
     if (ExecDialog(dialog) != QDialog::Accepted)
-        return false;
+        return std::nullopt;
     PrtDlgPrintSelection = printer.printRange() == QPrinter::Selection;
     DoBeforeDrawing(false);
+    if (LayoutStopped)
+        return std::nullopt;
     int first = 1, last = NumPages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = printer.fromPage();
@@ -224,8 +239,8 @@ bool TKorvanePrintingSystem::Print(QWidget *Parent)
     }
     // An empty range starts no job: a blank sheet helps nobody.
     if (NumPages < 1 || first > last)
-        return false;
-    return PrintPages(first, last);
+        return std::nullopt;
+    return std::pair{first, last};
 }
 
 bool TKorvanePrintingSystem::PrintPages(int First, int Last)
@@ -311,14 +326,26 @@ void TKorvanePrintingSystem::ShowPreviewModal(QWidget *Parent)
     Printer().setDocName(PrintJobName);
     CurrPage = 1;
     DoBeforeDrawing(true);
+    if (LayoutStopped)
+        return;
     if (NumPages < 1) {
         ShowMessageDialog(tr("No data to print"), mtWarning, {mbOK});
         return;
     }
-    TKorvanePViewForm form(*this, Parent);
-    form.GoToPage(1);
-    form.ApplyScale();
-    ExecDialog(form);
+    std::optional<std::pair<int, int>> print;
+    {
+        FPreviewOpen = true;
+        auto closed = qScopeGuard([this] { FPreviewOpen = false; });
+        TKorvanePViewForm form(*this, Parent);
+        form.GoToPage(1);
+        form.ApplyScale();
+        ExecDialog(form);
+        print = form.PrintRange();
+    }
+    // The modal preview would hide the window's progress and Stop: the pages print once it
+    // has closed, as a print started from the window does.
+    if (print)
+        PrintPages(print->first, print->second);
 }
 
 bool TKorvanePrintingSystem::ShowPageOptionsModal(QWidget *Parent)

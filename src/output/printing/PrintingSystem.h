@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -50,8 +52,20 @@ public:
 
     // Paginates, asks for the pages and prints them; false when nothing was printed.
     bool Print(QWidget *Parent = nullptr);
-    // True while Print runs its pages; the printer and the page settings stay as they are.
+    // The first half of Print: paginates and runs the print dialog; the pages chosen, or
+    // nothing when the dialog was cancelled or there is nothing to print.
+    std::optional<std::pair<int, int>> AskPrintRange(QWidget *Parent = nullptr);
+    // The second half: prints pages First to Last on the printer as it stands; false when
+    // stopped or refused.
+    bool PrintPages(int First, int Last);
+    // True while Print runs its pages or the client lays the document out (either may run
+    // beside the window); the printer and the page settings stay as they are.
     bool Printing() const { return FPrinting; }
+    // True while the preview is open: what it shows must not be laid out anew beside it.
+    bool PreviewOpen() const { return FPreviewOpen; }
+    // Set by the client's pagination when the user stopped it: nothing is shown or printed,
+    // and nothing more is said. Cleared before each pagination.
+    bool LayoutStopped = false;
     // Opens the preview window modally.
     void ShowPreviewModal(QWidget *Parent = nullptr);
     bool ShowPageOptionsModal(QWidget *Parent = nullptr);
@@ -87,10 +101,9 @@ private:
                    const std::function<void(QPainter &, int, bool)> &Draw) const;
     void DrawBands(QPainter &Painter, int Page) const;
     QString ExpandTags(const QString &Text, int Page) const;
-    // Prints pages First to Last on the printer as it stands; false when stopped or refused.
-    bool PrintPages(int First, int Last);
     TKorvanePageOptions &FOptions;
     bool FPrinting = false;
+    bool FPreviewOpen = false;
 };
 
 // A device of the printer's resolution for measuring text without starting a print job.

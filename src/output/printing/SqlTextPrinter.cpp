@@ -71,6 +71,11 @@ void TSqlTextPrinter::AssignPlainText(const QString &Text, const QFont &Font)
     FSelStart = FSelEnd = 0;
 }
 
+long TSqlTextPrinter::Length() const
+{
+    return FCopy->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+}
+
 void TSqlTextPrinter::Prepare()
 {
     using B = QsciScintillaBase;
@@ -119,12 +124,15 @@ void TSqlTextPrinter::Setup(QPaintDevice &Device, TKorvanePrintingSystem &BPS)
         BPS.NumPages = int(FPageStarts.size());
         return;
     }
-    FLayoutKey = key;
+    // A layout stopped half way is no layout.
+    FLayoutKey.clear();
     FPageStarts.clear();
     if (FArea.width() > 0 && FArea.height() > 0) {
         QPainter measure(&Device);
         long pos = FStart;
         while (pos < FEnd) {
+            if (CheckStop)
+                CheckStop();
             FPageStarts.append(pos);
             const long next =
                 FCopy->SendScintilla(B::SCI_FORMATRANGE, 0UL, &measure, FArea, pos, FEnd);
@@ -134,6 +142,7 @@ void TSqlTextPrinter::Setup(QPaintDevice &Device, TKorvanePrintingSystem &BPS)
             pos = next;
         }
     }
+    FLayoutKey = key;
     BPS.NumPages = int(FPageStarts.size());
 }
 
@@ -142,6 +151,8 @@ void TSqlTextPrinter::DrawPage(QPainter &Painter, int CurrentPage)
     using B = QsciScintillaBase;
     if (CurrentPage < 1 || CurrentPage > FPageStarts.size())
         return;
+    if (CheckStop)
+        CheckStop();
     FCopy->SendScintilla(B::SCI_FORMATRANGE, 1UL, &Painter, FArea, FPageStarts[CurrentPage - 1],
                          FEnd);
 }

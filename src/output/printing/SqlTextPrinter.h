@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFont;
@@ -27,8 +28,12 @@ public:
     void AssignPlainText(const QString &Text, const QFont &Font);
 
     bool HasSelection() const { return FSelStart < FSelEnd; }
+    // The text's length in bytes.
+    long Length() const;
     bool PrintLineNumbers = false;
     bool PrintPlainText = false;
+    // Called before each page is laid out or drawn; it throws to stop the work.
+    std::function<void()> CheckStop;
 
     // Paginates for the printer's metrics and stores the page count in the printing system.
     void Setup(QPaintDevice &Device, TKorvanePrintingSystem &BPS);

@@ -269,9 +269,12 @@ public:
     void CopyResults(bool All, TCopyOptions Options);
     // A print job's pages (Pages) printed beside the window with Progress and Stop, after
     // Setup laid them out on the rows read through a view the worker may read; in place
-    // where only the grid may read its rows. False when stopped.
+    // where only the grid may read its rows. Without Setup the work reads no rows (a text's
+    // layout or pages) and calls CheckWorkStopped itself. False when stopped.
     bool RunPrintWork(const std::function<void(IKVGridInterface &)> &Setup,
                       const std::function<void()> &Pages, const std::function<QString()> &Progress);
+    // Throws EExportStopped once Stop was pressed during work beside the window.
+    void CheckWorkStopped() const;
     void GotoRecordNumber();
     // The grid's select-cell event: any cell change forgets the last match.
     void ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect);

@@ -151,16 +151,26 @@ bool TTabForm::RunPrintWork(const std::function<void(IKVGridInterface &)> &Setup
                             const std::function<void()> &Pages,
                             const std::function<QString()> &Progress)
 {
+    const bool beside = !isBusy() && !FExporting;
     std::unique_ptr<TExportGridView> view =
-        isBusy() || FExporting ? nullptr : TExportGridView::Capture(GridManager, CancelEvent);
-    if (!view) {
-        Setup(GridManager);
+        beside && Setup ? TExportGridView::Capture(GridManager, CancelEvent) : nullptr;
+    if (!beside || (Setup && !view)) {
+        if (Setup)
+            Setup(GridManager);
         Pages();
         return true;
     }
-    Setup(*view);
+    if (Setup)
+        Setup(*view);
     return RunRowsWork(Pages, QStringLiteral("Printing..."),
                        QStringLiteral("Printing stopped; nothing was written."), Progress);
+}
+
+void TTabForm::CheckWorkStopped() const
+{
+    // Only work the runner started: a Stop of something else must not end a print in place.
+    if (FExporting && CancelEvent->IsSignalled())
+        throw EExportStopped(QStringLiteral("The work was stopped."));
 }
 
 void TTabForm::ResultsGridSelectCell(int ACol, int ARow, bool &CanSelect)

@@ -44,6 +44,7 @@ class QMenu;
 class TShortcutListForm;
 class TSQLBuilder;
 class TKorvanePrintingSystem;
+class TSqlTextPrinter;
 class QPaintDevice;
 class QPainter;
 class TScratchForm;
@@ -508,6 +509,10 @@ private:
     void PrintResults(bool Preview);
     void RunPrintJob(bool Preview, const std::function<void(QPaintDevice &)> &Paginate,
                      const std::function<void(QPainter &, int, bool)> &Draw);
+    // A text's print job (the SQL or a text page), laid out and printed beside the window;
+    // Prepare sets the printer's choices before each layout.
+    void RunTextPrintJob(TTabForm &Tab, TSqlTextPrinter &Text, bool Preview,
+                         const std::function<void()> &Prepare);
     // True, and the user told, while a print job's pages still print beside the window.
     bool PrintStillRunning();
     std::unique_ptr<TKorvanePrintingSystem> FPrintingSystem;

@@ -73,16 +73,40 @@ void TMainForm::PrintSqlText(bool Preview)
     TKorvanePrintingSystem &bps = PrintSystem();
     TSqlTextPrinter sql;
     sql.Assign(*tab->ScriptText);
+    RunTextPrintJob(*tab, sql, Preview, [&] {
+        const TKorvanePageOptions &options = GetPageOptions();
+        bps.PrtDlgAllowSelection = sql.HasSelection();
+        sql.PrintPlainText = options.FPlainPrinting == u"1";
+        sql.PrintLineNumbers = options.FLineNumbers == u"1";
+    });
+}
+
+void TMainForm::RunTextPrintJob(TTabForm &Tab, TSqlTextPrinter &Text, bool Preview,
+                                const std::function<void()> &Prepare)
+{
+    TKorvanePrintingSystem &bps = PrintSystem();
+    // A text is laid out and its pages printed beside the window through the tab's runner, as
+    // a result's pages are; it reads no rows, so Stop is looked at before each page.
+    Text.CheckStop = [&Tab] { Tab.CheckWorkStopped(); };
+    bps.RunPages = [&](const std::function<void()> &Pages,
+                       const std::function<QString()> &Progress) {
+        return Tab.RunPrintWork(nullptr, Pages, Progress);
+    };
+    auto keepNoRunner = qScopeGuard([&] { bps.RunPages = nullptr; });
     RunPrintJob(
         Preview,
         [&](QPaintDevice &Device) {
-            const TKorvanePageOptions &options = GetPageOptions();
-            bps.PrtDlgAllowSelection = sql.HasSelection();
-            sql.PrintPlainText = options.FPlainPrinting == u"1";
-            sql.PrintLineNumbers = options.FLineNumbers == u"1";
-            sql.Setup(Device, bps);
+            Prepare();
+            const auto layout = [&] { Text.Setup(Device, bps); };
+            // A short text takes milliseconds: it is laid out at once. Never beside the open
+            // preview, which draws from the same copy of the text.
+            constexpr long ShortText = 64 * 1024;
+            if (Text.Length() < ShortText || bps.PreviewOpen())
+                layout();
+            else
+                bps.LayoutStopped = !Tab.RunPrintWork(nullptr, layout, {});
         },
-        [&](QPainter &Painter, int Page, bool) { sql.DrawPage(Painter, Page); });
+        [&](QPainter &Painter, int Page, bool) { Text.DrawPage(Painter, Page); });
 }
 
 void TMainForm::PrintResults(bool Preview)
@@ -102,15 +126,11 @@ void TMainForm::PrintResults(bool Preview)
         QPlainTextEdit *memo = page == u"TextPage" ? tab->TextPageMemo : tab->LogMemo;
         TSqlTextPrinter text;
         text.AssignPlainText(memo->toPlainText(), memo->font());
-        RunPrintJob(
-            Preview,
-            [&](QPaintDevice &Device) {
-                bps.PrtDlgAllowSelection = false;
-                text.PrintLineNumbers = false;
-                text.PrintPlainText = true;
-                text.Setup(Device, bps);
-            },
-            [&](QPainter &Painter, int Page, bool) { text.DrawPage(Painter, Page); });
+        RunTextPrintJob(*tab, text, Preview, [&] {
+            bps.PrtDlgAllowSelection = false;
+            text.PrintLineNumbers = false;
+            text.PrintPlainText = true;
+        });
         return;
     }
     if (!tab->GridManager.HasData()) {

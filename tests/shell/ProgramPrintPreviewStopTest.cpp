@@ -1,0 +1,145 @@
+// The real program on a virtual display (xvfb-run, xdotool): a script of 5 MB printed to a PDF
+// file from the preview that Print SQL opens, with keys. The preview stayed open over the main
+// window while the pages printed on the main thread, so nothing answered and Stop could not be
+// reached. Now the preview closes once the print dialog is accepted, the window answers while
+// the pages print, Stop ends the print leaving no file, and a print left to run writes the
+// whole script, read back by pdftotext.
+#include "../support/PdfReadBack.h"
+#include "../support/TestLogins.h"
+#include "../support/TestSupport.h"
+#include "support/OnlyLogin.h"
+#include "support/VirtualDisplayRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// $1 the program, $2 the login's key, $3 its password, $4 the script, $5 this test program
+// (with TAVRIMOOR_SCREENSHOT_DIR set, it saves the screen to be looked at). Prints "closed <yes|no>"
+// after each print from the preview, "answered <ms>" (from a second Print SQL, during the
+// print, to the busy tab's box), "stopped <files>" (the folder's PDF files after Stop) and
+// "printed <ms>" (until the PDF file of a print left to run was there).
+const char *kPreviewPrintScenario = R"sh(
+set -u
+prog=$1; key=$2; password=$3; script=$4; tests=$5
+shot() {
+    [ -z "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] ||
+        "$tests" --tavrimoor-child=grab-screen "$TAVRIMOOR_SCREENSHOT_DIR/$1.png"
+}
+export QT_QPA_PLATFORM=xcb
+HOME=$PWD "$prog" -u:"$key" ${password:+-p:"$password"} "$script" & pid=$!
+w=$(await_window --onlyvisible --name "$key")
+[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
+sleep 2
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+pdfs() { ls *.pdf 2>/dev/null | tr '\n' ' '; }
+others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$w"; }
+# Print SQL (its key given in the settings) opens the preview; its Print button, which has the
+# focus, opens the print dialog, accepted as it stands.
+print() {
+    xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 ctrl+F11
+    local v= d= i
+    v=$(await_window --onlyvisible --name '^Print Preview$')
+    [ -n "$v" ] || { echo "no preview"; return 1; }
+    sleep 1
+    shot print-preview
+    xdotool windowfocus --sync "$v" 2>/dev/null; xdotool key space
+    for i in $(seq 1 100); do d=$(others | grep -vx "$v" | head -1); [ -n "$d" ] && break; sleep 0.1; done
+    [ -n "$d" ] || { echo "no print dialog"; return 1; }
+    xdotool windowfocus --sync "$d" 2>/dev/null; xdotool key Return
+    for i in $(seq 1 30); do [ -z "$(others)" ] && break; sleep 0.1; done
+    [ -z "$(others)" ] && echo "closed yes" || echo "closed no"
+}
+print || { kill $pid; wait $pid; exit 0; }
+shot print-from-preview
+# While the pages print: Print SQL again, which the busy tab refuses with a box.
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key ctrl+F11
+t0=$(ms)
+b=
+while [ $(( $(ms) - t0 )) -lt 30000 ]; do
+    t1=$(ms)
+    b=$(others | head -1)
+    [ -n "$b" ] && break
+    sleep 0.01
+done
+[ -n "$b" ] && echo "answered $((t1 - t0))" || echo "no answer"
+[ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3; }
+xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key ctrl+F12
+sleep 2
+echo "stopped $(pdfs)"
+print || { kill $pid; wait $pid; exit 0; }
+t2=$(ms)
+for i in $(seq 1 1800); do
+    [ -n "$(pdfs)" ] && break
+    sleep 0.1
+done
+echo "printed $(( $(ms) - t2 ))"
+sleep 1
+kill $pid; wait $pid 2>/dev/null
+exit 0
+)sh";
+
+} // namespace
+
+TEST(ProgramPrintPreviewStop, APrintFromThePreviewLeavesTheWindowAnsweringAndStopLeavesNoFile)
+{
+    if (TestSupport::VirtualDisplayMissing())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
+    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
+    if (TestSupport::addressSanitizer)
+        GTEST_SKIP() << "a print of 5 MB outlasts the test's time in the sanitized build";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
+    QTemporaryDir dir;
+    const QString key = DbTest::UniqueName("tvm_pvprint");
+    TestSupport::TTestLogin login =
+        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
+    if (!login.Item)
+        GTEST_SKIP() << login.Skip.toStdString();
+    TestSupport::SaveOnlyLogin(login);
+    TestSupport::SaveShortCuts({{"FilePrintSQLAction", 16506}, // Ctrl+F11
+                                {"ScriptStopAction", 16507}}); // Ctrl+F12
+    const QString script = dir.filePath(QStringLiteral("long.sql"));
+    int lines = 0;
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text;
+        while (text.size() < 5000000)
+            text += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n")
+                        .arg(++lines)
+                        .toUtf8();
+        f.write(text);
+    }
+    const QString out = TestSupport::RunOnVirtualDisplay(
+        dir.path(), QStringLiteral("1280x1024x24"), kPreviewPrintScenario,
+        {key, login.Password, script, QCoreApplication::applicationFilePath()}, 400000);
+    SCOPED_TRACE(out.toStdString());
+    EXPECT_EQ(out.count(QStringLiteral("closed yes")), 2) << "the preview stayed over the window";
+    QMap<QString, QString> said;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        said[line.section(u' ', 0, 0)] = line.section(u' ', 1).trimmed();
+    ASSERT_TRUE(said.contains(QStringLiteral("answered")));
+    // A window drawing the pages itself answers only when they are done, many seconds on; a busy
+    // machine may take a second or two over the box. How fast it answers is measured in bench/.
+    EXPECT_LT(said[QStringLiteral("answered")].toInt(), 5000);
+    ASSERT_TRUE(said.contains(QStringLiteral("stopped")));
+    EXPECT_EQ(said[QStringLiteral("stopped")], QString()) << "a stopped print left a file";
+    // The second print opened its preview: the tab was free again, the first print ended.
+    ASSERT_TRUE(said.contains(QStringLiteral("printed")));
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QDir(dir.path()).filePath(pdfs[0]);
+    const int pages = TestSupport::PdfPageCount(pdf);
+    ASSERT_GT(pages, 500);
+    const QString last = TestSupport::PdfPageText(pdf, pages);
+    EXPECT_TRUE(last.contains(QStringLiteral("select %1 as line_no").arg(lines))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages))) << last.toStdString();
+}
