@@ -9,6 +9,7 @@
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/DesktopZone.h"
 #include "../support/FullDisk.h"
+#include "../support/KeptByteBoundaries.h"
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -1172,6 +1173,47 @@ TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAViewsFunctionSetsAndRe
     ReplayTimeStampsAfter({"create or replace view " + view + " as select id, ts from %1 "
                            "where " + function + "(id) = 1"},
                           "select id, ts from " + view);
+}
+
+// Characters on both sides of the bounds where the low half of a character past U+FFFF
+// looks like a kept byte: the INSERT script, replayed with the server's own client, gives
+// each text back byte for byte, and writes no Firebird octets for any of them.
+TEST_P(TabExportDb, InsertScriptOfCharactersPastTheBmpReplaysThem)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_eb");
+    copy = DbTest::UniqueName("tvm_ebc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    const QString type = kind == Kind::Firebird ? QStringLiteral("varchar(20) character set utf8")
+                         : kind == Kind::Mysql ? QStringLiteral("varchar(20) character set utf8mb4")
+                                               : QStringLiteral("varchar(20)");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, t %2)").arg(name, type));
+    int n = 0;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        if (b.KeptByte)
+            continue;
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("insert into %1 (id, t) values (:id, :t)").arg(table));
+        q.Params().ParamByName(QStringLiteral("id")).SetValue(++n);
+        q.Params().ParamByName(QStringLiteral("t")).SetValue(u'a' + b.Text + u'b');
+        q.ExecSQL();
+    }
+    Run(QStringLiteral("select id, t from %1 order by id;\r\n").arg(table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+    const QString script = InsertScript("past.sql");
+    EXPECT_FALSE(script.contains(QStringLiteral("x'"))) << script.toStdString();
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+    const QString hex = kind == Kind::Firebird
+                            ? QStringLiteral("cast(t as varchar(80) character set octets)")
+                        : kind == Kind::Pg ? QStringLiteral("encode(convert_to(t, 'UTF8'), 'hex')")
+                                           : QStringLiteral("hex(t)");
+    const QString read = QStringLiteral("select %1 from %2 order by id");
+    const QStringList source = FirstColumn(read.arg(hex, table));
+    EXPECT_EQ(source.size(), n);
+    EXPECT_EQ(FirstColumn(read.arg(hex, copy)), source) << script.toStdString();
 }
 
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the
