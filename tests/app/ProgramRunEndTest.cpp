@@ -966,6 +966,10 @@ TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
                 << errors.toStdString();
             EXPECT_EQ(LinesWith(errors, QStringLiteral("the run goes on")), 0)
                 << errors.toStdString();
+            // The server's reason is a sentence of its own, ended before the outcome's.
+            EXPECT_TRUE(errors.contains(QRegularExpression(
+                QStringLiteral("\\S[.!?] The session was lost with the connection"))))
+                << errors.toStdString();
             EXPECT_EQ(Client(K(), c.Read.arg(n)), c.Stored) << errors.toStdString();
         }
     }
