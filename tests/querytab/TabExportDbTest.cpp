@@ -1071,9 +1071,10 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
 
 // Queries of TIMESTAMP values whose text calls no stored function, though a "(" follows a
 // type after CAST, an index hint, a built-in (a geometry's, at the argument counts the server
-// builds in) or a word in a literal or a comment: the INSERT script of each states the
-// session's zone, and the mariadb client stores the same values. A query that calls a stored
-// function is refused, and the refusal says to export one that calls none, as these are.
+// builds in) or a word in a literal or a comment, or the text is over 64 KB long: the INSERT
+// script of each states the session's zone, and the mariadb client stores the same values.
+// A query that calls a stored function is refused, and the refusal says to export one that
+// calls none, as these are.
 TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
 {
     const Kind kind = B().kind;
@@ -1098,6 +1099,9 @@ TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
                                        "12.345), (2, '2038-01-19 03:14:07.999999', -1), "
                                        "(3, null, null)")
                             .arg(table));
+    QStringList notIn; // 70 KB
+    for (int i = 0; i < 10000; ++i)
+        notIn << QString::number(100000 + i);
     const QStringList queries = {
         "select id, ts, cast(ts as datetime(6)) as x from %1",
         "select id, ts, cast(k as decimal(10,2)) as x from %1",
@@ -1107,6 +1111,8 @@ TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
         "select id, ts, quarter(ts) as x from %1",
         "select id, ts, 'a (b)' as x from %1 where 'a (b)' <> '' /* f(x) */",
         "select id, ts, st_astext(linestring(point(id, 1), point(2, (2)))) as x from %1",
+        // a query's text is read however long it is
+        "select id, ts, null as x from %1 where id not in (" + notIn.join(u',') + ")",
     };
     const QString values = QStringLiteral(
         "select concat_ws('|', id, ifnull(unix_timestamp(ts), 'null'), ifnull(x, 'null')) "
