@@ -878,7 +878,8 @@ TEST_P(ProgramRunEndOnServer, AConnectionGoneForGoodEndsTheRunWhateverTheErrorMo
 
 // A server that restarts under a run takes the run's session with it, and everything the
 // script set there (database, schema path, character set): the run ends at the loss with a
-// failing status, whatever WHENEVER says, and nothing after it runs in the new session.
+// failing status, whatever WHENEVER says, and nothing after it runs in the new session. The
+// same when the loss comes during a stored procedure's EXEC.
 TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
 {
     if (K() != Kind::Pg && K() != Kind::Mysql)
@@ -893,56 +894,84 @@ TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
         Kind Server;
         QString Setup, Change, Value, Read, Cleanup;
         QStringList Stored; // the client's reading of Read
+        QString Routine;    // a procedure %2 in the script's database or schema %1 that sleeps
     } cases[] = {
-        {"Use", Kind::Mysql,
+        {"Use",
+         Kind::Mysql,
          QStringLiteral("create database %1; create table %1.%1 %2; create table %1 %2"),
-         QStringLiteral("USE %1"), QStringLiteral("'a'"),
+         QStringLiteral("USE %1"),
+         QStringLiteral("'a'"),
          QStringLiteral("select 'login', id from %1 union all select 'other', id from %1.%1"),
-         QStringLiteral("drop database %1; drop table %1"), {"other\t1"}},
-        {"SearchPath", Kind::Pg,
+         QStringLiteral("drop database %1; drop table %1"),
+         {"other\t1"},
+         QStringLiteral("create procedure %1.%2() do sleep(30), '%2'")},
+        {"SearchPath",
+         Kind::Pg,
          QStringLiteral("create schema %1; create table %1.%1 %2; create table public.%1 %2"),
-         QStringLiteral("SET search_path = %1"), QStringLiteral("'a'"),
+         QStringLiteral("SET search_path = %1"),
+         QStringLiteral("'a'"),
          QStringLiteral("select 'login', id from public.%1 union all select 'other', id from "
                         "%1.%1"),
-         QStringLiteral("drop schema %1 cascade; drop table public.%1"), {"other|1"}},
+         QStringLiteral("drop schema %1 cascade; drop table public.%1"),
+         {"other|1"},
+         QStringLiteral("create procedure %1.%2() language sql as $$ select pg_sleep(30) $$")},
         // The file's UTF-8 bytes of "Ã©", each read as a Latin-1 character.
-        {"SetNames", Kind::Mysql, QStringLiteral("create table %1 %2"),
-         QStringLiteral("SET NAMES latin1"), QStringLiteral("'\u00c3\u00a9'"),
-         QStringLiteral("select id, hex(v) from %1"), QStringLiteral("drop table %1"),
-         {"1\tC383C2A9"}},
+        {"SetNames",
+         Kind::Mysql,
+         QStringLiteral("create table %1 %2"),
+         QStringLiteral("SET NAMES latin1"),
+         QStringLiteral("'\u00c3\u00a9'"),
+         QStringLiteral("select id, hex(v) from %1"),
+         QStringLiteral("drop table %1"),
+         {"1\tC383C2A9"},
+         {}},
     };
     for (const auto &c : cases) {
-        if (c.Server != K())
-            continue;
-        SCOPED_TRACE(c.Name);
-        Client(K(), c.Setup.arg(n, columns));
-        const auto cleanup = qScopeGuard([&] { Client(K(), c.Cleanup.arg(n)); });
-        const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
-        TFreezableRelay &relay = *relayOwned;
-        ASSERT_GT(relay.Port(), 0);
-        const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
-        ASSERT_FALSE(viaRelay.Key.isEmpty());
-        const QString marker = DbTest::UniqueName("tvm_lost_marker");
-        const QString insert = QStringLiteral("insert into %1 (id, v) values (%2, %3);\n");
-        const QString script = Path("lost.sql");
-        WriteBytes(script, (QStringLiteral("WHENEVER SQLERROR CONTINUE;\n") +
-                            QString(c.Change).replace(QLatin1String("%1"), n) +
-                            QStringLiteral(";\n") + insert.arg(n, QStringLiteral("1"), c.Value) +
-                            Sleep(K(), 30, marker) + insert.arg(n, QStringLiteral("3"), c.Value))
-                               .toUtf8());
-        TBackgroundRun run;
-        ASSERT_TRUE(run.Start(viaRelay, script));
-        ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
-        // The server restarts: the run's link is cut, a new connection is served.
-        relay.Down(true);
-        relay.Down(false);
-        ASSERT_TRUE(run.Program.waitForFinished(kBoundMs))
-            << run.Program.readAllStandardError().toStdString();
-        const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
-        EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
-        EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
-        EXPECT_EQ(LinesWith(errors, QStringLiteral("the run goes on")), 0) << errors.toStdString();
-        EXPECT_EQ(Client(K(), c.Read.arg(n)), c.Stored) << errors.toStdString();
+        for (const bool byCall : {false, true}) {
+            if (c.Server != K() || (byCall && c.Routine.isEmpty()))
+                continue;
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(byCall ? "lost during EXEC" : "lost during a statement");
+            Client(K(), c.Setup.arg(n, columns));
+            const auto cleanup = qScopeGuard([&] { Client(K(), c.Cleanup.arg(n)); });
+            const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
+            TFreezableRelay &relay = *relayOwned;
+            ASSERT_GT(relay.Port(), 0);
+            const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
+            ASSERT_FALSE(viaRelay.Key.isEmpty());
+            const QString marker = DbTest::UniqueName("tvm_lost_marker");
+            if (byCall)
+                Client(K(), c.Routine.arg(n, marker));
+            const QString insert = QStringLiteral("insert into %1 (id, v) values (%2, %3);\n");
+            const QString script = Path("lost.sql");
+            WriteBytes(
+                script,
+                (QStringLiteral("WHENEVER SQLERROR CONTINUE;\n") +
+                 QString(c.Change).replace(QLatin1String("%1"), n) + QStringLiteral(";\n") +
+                 insert.arg(n, QStringLiteral("1"), c.Value) +
+                 (byCall ? QStringLiteral("EXEC %1;\n").arg(marker) : Sleep(K(), 30, marker)) +
+                 insert.arg(n, QStringLiteral("3"), c.Value))
+                    .toUtf8());
+            TBackgroundRun run;
+            ASSERT_TRUE(run.Start(viaRelay, script));
+            ASSERT_GT(ServerProcessRunning(K(), marker), 0) << "the sleep never started";
+            // The server restarts: the run's link is cut, a new connection is served.
+            relay.Down(true);
+            relay.Down(false);
+            ASSERT_TRUE(run.Program.waitForFinished(kBoundMs))
+                << run.Program.readAllStandardError().toStdString();
+            const QString errors = QString::fromUtf8(run.Program.readAllStandardError());
+            EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
+            EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1)
+                << errors.toStdString();
+            EXPECT_EQ(LinesWith(errors, QStringLiteral("the run goes on")), 0)
+                << errors.toStdString();
+            // The server's reason is a sentence of its own, ended before the outcome's.
+            EXPECT_TRUE(errors.contains(QRegularExpression(
+                QStringLiteral("\\S[.!?] The session was lost with the connection"))))
+                << errors.toStdString();
+            EXPECT_EQ(Client(K(), c.Read.arg(n)), c.Stored) << errors.toStdString();
+        }
     }
 }
 

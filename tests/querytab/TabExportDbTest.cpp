@@ -9,6 +9,7 @@
 #include "../output/spreadsheet/WorkbookReadBack.h"
 #include "../support/DesktopZone.h"
 #include "../support/FullDisk.h"
+#include "../support/KeptByteBoundaries.h"
 #include "../support/ServerClient.h"
 #include "../support/TestLogins.h"
 #include "connections/connmanager/ZConnManager.h"
@@ -1070,9 +1071,10 @@ TEST_P(TabExportDb, MariaDbTimeStampsFollowAZoneAStoredFunctionSetsAndRestores)
 
 // Queries of TIMESTAMP values whose text calls no stored function, though a "(" follows a
 // type after CAST, an index hint, a built-in (a geometry's, at the argument counts the server
-// builds in) or a word in a literal or a comment: the INSERT script of each states the
-// session's zone, and the mariadb client stores the same values. A query that calls a stored
-// function is refused, and the refusal says to export one that calls none, as these are.
+// builds in) or a word in a literal or a comment, or the text is over 64 KB long: the INSERT
+// script of each states the session's zone, and the mariadb client stores the same values.
+// A query that calls a stored function is refused, and the refusal says to export one that
+// calls none, as these are.
 TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
 {
     const Kind kind = B().kind;
@@ -1097,6 +1099,9 @@ TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
                                        "12.345), (2, '2038-01-19 03:14:07.999999', -1), "
                                        "(3, null, null)")
                             .arg(table));
+    QStringList notIn; // 70 KB
+    for (int i = 0; i < 10000; ++i)
+        notIn << QString::number(100000 + i);
     const QStringList queries = {
         "select id, ts, cast(ts as datetime(6)) as x from %1",
         "select id, ts, cast(k as decimal(10,2)) as x from %1",
@@ -1106,6 +1111,8 @@ TEST_P(TabExportDb, MariaDbTimeStampsOfQueriesThatCallNoStoredFunctionReplay)
         "select id, ts, quarter(ts) as x from %1",
         "select id, ts, 'a (b)' as x from %1 where 'a (b)' <> '' /* f(x) */",
         "select id, ts, st_astext(linestring(point(id, 1), point(2, (2)))) as x from %1",
+        // a query's text is read however long it is
+        "select id, ts, null as x from %1 where id not in (" + notIn.join(u',') + ")",
     };
     const QString values = QStringLiteral(
         "select concat_ws('|', id, ifnull(unix_timestamp(ts), 'null'), ifnull(x, 'null')) "
@@ -1172,6 +1179,47 @@ TEST_P(TabExportDb, DISABLED_MariaDbTimeStampsFollowAZoneAViewsFunctionSetsAndRe
     ReplayTimeStampsAfter({"create or replace view " + view + " as select id, ts from %1 "
                            "where " + function + "(id) = 1"},
                           "select id, ts from " + view);
+}
+
+// Characters on both sides of the bounds where the low half of a character past U+FFFF
+// looks like a kept byte: the INSERT script, replayed with the server's own client, gives
+// each text back byte for byte, and writes no Firebird octets for any of them.
+TEST_P(TabExportDb, InsertScriptOfCharactersPastTheBmpReplaysThem)
+{
+    const Kind kind = B().kind;
+    table = DbTest::UniqueName("tvm_eb");
+    copy = DbTest::UniqueName("tvm_ebc");
+    drops << DbTest::DropTable(kind, table) << DbTest::DropTable(kind, copy);
+    const QString type = kind == Kind::Firebird ? QStringLiteral("varchar(20) character set utf8")
+                         : kind == Kind::Mysql ? QStringLiteral("varchar(20) character set utf8mb4")
+                                               : QStringLiteral("varchar(20)");
+    for (const QString &name : {table, copy})
+        DbTest::Ddl(Conn(), QStringLiteral("create table %1 (id integer, t %2)").arg(name, type));
+    int n = 0;
+    for (const TKeptByteBoundary &b : KeptByteBoundaries()) {
+        if (b.KeptByte)
+            continue;
+        TDbQuery q(&Conn());
+        q.SetSQL(QStringLiteral("insert into %1 (id, t) values (:id, :t)").arg(table));
+        q.Params().ParamByName(QStringLiteral("id")).SetValue(++n);
+        q.Params().ParamByName(QStringLiteral("t")).SetValue(u'a' + b.Text + u'b');
+        q.ExecSQL();
+    }
+    Run(QStringLiteral("select id, t from %1 order by id;\r\n").arg(table));
+    ASSERT_FALSE(Log().contains("Error")) << Log().toStdString();
+    const QString script = InsertScript("past.sql");
+    EXPECT_FALSE(script.contains(QStringLiteral("x'"))) << script.toStdString();
+    const QString failed =
+        ReplayWithClient(kind, QString::fromLatin1(B().variable), dir.filePath("t.db"), script);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << script.toStdString();
+    const QString hex = kind == Kind::Firebird
+                            ? QStringLiteral("cast(t as varchar(80) character set octets)")
+                        : kind == Kind::Pg ? QStringLiteral("encode(convert_to(t, 'UTF8'), 'hex')")
+                                           : QStringLiteral("hex(t)");
+    const QString read = QStringLiteral("select %1 from %2 order by id");
+    const QStringList source = FirstColumn(read.arg(hex, table));
+    EXPECT_EQ(source.size(), n);
+    EXPECT_EQ(FirstColumn(read.arg(hex, copy)), source) << script.toStdString();
 }
 
 // SQLite keeps each value in a storage class of its own, whatever its column declares: the

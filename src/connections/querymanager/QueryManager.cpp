@@ -345,6 +345,13 @@ void TQueryManager::RunSProcItem(const TTaskData &data, TTaskResult &result)
         result.FeedbackType = fbError;
         result.ErrorMessage = CurrentExceptionMessage(std::current_exception());
         result.ErrorMessageShort = result.ErrorMessage;
+        // A call whose link broke lost its session, as a statement's does.
+        try {
+            throw;
+        } catch (const EDbConnectionLost &) {
+            result.SessionLost = true;
+        } catch (...) {
+        }
     }
     result.SProc = std::move(proc);
     result.Name = data.Name;

@@ -347,9 +347,12 @@ void TScriptRunner::EndRunForLostSession(const TTaskResult *Failed)
 
 QString TScriptRunner::FailedStatementText(const TTaskResult &Failed, const QString &Outcome) const
 {
+    // Most servers end their message without a stop: it ends a sentence before the outcome's.
+    QString reason = OneLine(Masked(Failed.ErrorMessage.trimmed()));
+    if (!reason.isEmpty() && !QStringView(u".!?").contains(reason.back()))
+        reason += u'.';
     return QStringLiteral("%1 failed: %2 %3")
-        .arg(StatementName(C.State.currStatementNum),
-             OneLine(Masked(Failed.ErrorMessage.trimmed())), Outcome);
+        .arg(StatementName(C.State.currStatementNum), reason, Outcome);
 }
 
 void TScriptRunner::EndTransactionAtErrorExit()

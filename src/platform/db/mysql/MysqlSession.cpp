@@ -970,7 +970,7 @@ TMysqlSession::Execute(const QString &sql, const QVector<TDbBoundValue> &params,
     // a stored function. Such a function may also move the zone, even for one row and back
     // for the next, which neither the server's answer nor the zone once the rows are read
     // shows: a statement that may call one has its time stamps in no known zone.
-    const bool callsStored = MysqlStoredCalls::MayCall(sql);
+    const bool callsStored = MysqlStoredCalls::MayCall(sql, IsQuery(text));
     const bool mayMoveZone = callsStored || MaySetTimeZone(text);
     if (m_zoneUnknown && IsQuery(text) && !ReadsLastStatement(sql) && !callsStored)
         AskTimeZone();

@@ -266,11 +266,11 @@ std::optional<bool> ReadsACall(const QChar *const begin, const QChar *const e, b
 
 } // namespace
 
-bool MysqlStoredCalls::MayCall(const QString &sql)
+bool MysqlStoredCalls::MayCall(const QString &sql, bool readWhole)
 {
     // Reading costs 2-4 ms a megabyte, twice that with backslashes, on every statement of a
     // script: a dump's long INSERT is not read.
-    if (sql.size() > 64 * 1024)
+    if (!readWhole && sql.size() > 64 * 1024)
         return true;
     const QChar *begin = sql.constData();
     const QChar *end = begin + sql.size();

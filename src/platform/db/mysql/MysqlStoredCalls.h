@@ -15,7 +15,8 @@ namespace MysqlStoredCalls {
 // a stored function's (NOW (), COUNT (*)). Not calls: a type after CAST ... AS
 // or CONVERT(..., , an index hint's list, a table's column list after INTO, and a keyword
 // after a literal or ")" (OVER, AGAINST, ESCAPE, COLUMNS). A text that neither reading can
-// read (an open literal) counts as calling one, and so does any text past 64 KB: that only
+// read (an open literal) counts as calling one, and so does any text past 64 KB unless
+// readWhole (a query, whose time stamps are exported only when it calls none): that only
 // over-counts.
-bool MayCall(const QString &sql);
+bool MayCall(const QString &sql, bool readWhole = false);
 } // namespace MysqlStoredCalls
