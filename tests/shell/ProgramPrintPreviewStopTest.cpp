@@ -5,55 +5,34 @@
 // the pages print, Stop ends the print leaving no file, and a print left to run writes the
 // whole script, read back by pdftotext.
 #include "../support/PdfReadBack.h"
-#include "../support/TestLogins.h"
 #include "../support/TestSupport.h"
-#include "support/OnlyLogin.h"
-#include "support/VirtualDisplayRun.h"
+#include "support/ProgramRun.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// $1 the program, $2 the login's key, $3 its password, $4 the script, $5 this test program
-// (with TAVRIMOOR_SCREENSHOT_DIR set, it saves the screen to be looked at). Prints "closed <yes|no>"
-// after each print from the preview, "answered <ms>" (from a second Print SQL, during the
-// print, to the busy tab's box), "stopped <files>" (the folder's PDF files after Stop) and
-// "printed <ms>" (until the PDF file of a print left to run was there).
+// Prints "closed <yes|no>" after each print from the preview, "answered <ms>" (from a second
+// Print SQL, during the print, to the busy tab's box), "stopped <files>" (the folder's PDF
+// files after Stop) and "printed <ms>" (until the PDF file of a print left to run was there).
 const char *kPreviewPrintScenario = R"sh(
-set -u
-prog=$1; key=$2; password=$3; script=$4; tests=$5
-shot() {
-    [ -z "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] ||
-        "$tests" --tavrimoor-child=grab-screen "$TAVRIMOOR_SCREENSHOT_DIR/$1.png"
-}
-export QT_QPA_PLATFORM=xcb
-HOME=$PWD "$prog" -u:"$key" ${password:+-p:"$password"} "$script" & pid=$!
-w=$(await_window --onlyvisible --name "$key")
-[ -n "$w" ] || { echo "no window"; kill $pid; exit 1; }
-sleep 2
-ms() { echo $(( $(date +%s%N) / 1000000 )); }
-pdfs() { ls *.pdf 2>/dev/null | tr '\n' ' '; }
-others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$w"; }
 # Print SQL (its key given in the settings) opens the preview; its Print button, which has the
 # focus, opens the print dialog, accepted as it stands.
 print() {
-    xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 ctrl+F11
-    local v= d= i
-    v=$(await_window --onlyvisible --name '^Print Preview$')
-    [ -n "$v" ] || { echo "no preview"; return 1; }
+    keys ctrl+F11
+    keep=$(await_window --onlyvisible --name '^Print Preview$')
+    [ -n "$keep" ] || { echo "no preview"; return 1; }
     sleep 1
     shot print-preview
-    xdotool windowfocus --sync "$v" 2>/dev/null; xdotool key space
-    for i in $(seq 1 100); do d=$(others | grep -vx "$v" | head -1); [ -n "$d" ] && break; sleep 0.1; done
-    [ -n "$d" ] || { echo "no print dialog"; return 1; }
-    xdotool windowfocus --sync "$d" 2>/dev/null; xdotool key Return
-    for i in $(seq 1 30); do [ -z "$(others)" ] && break; sleep 0.1; done
-    [ -z "$(others)" ] && echo "closed yes" || echo "closed no"
+    xdotool windowfocus --sync "$keep" 2>/dev/null; xdotool key space
+    accept_print_dialog || return 1
+    keep=$w
+    local i
+    for i in $(seq 1 30); do [ -z "$(box)" ] && break; sleep 0.1; done
+    [ -z "$(box)" ] && echo "closed yes" || echo "closed no"
 }
 print || { kill $pid; wait $pid; exit 0; }
 shot print-from-preview
@@ -64,13 +43,13 @@ t0=$(ms)
 b=
 while [ $(( $(ms) - t0 )) -lt 30000 ]; do
     t1=$(ms)
-    b=$(others | head -1)
+    b=$(box)
     [ -n "$b" ] && break
     sleep 0.01
 done
 [ -n "$b" ] && echo "answered $((t1 - t0))" || echo "no answer"
 [ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3; }
-xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key ctrl+F12
+keys ctrl+F12
 sleep 2
 echo "stopped $(pdfs)"
 print || { kill $pid; wait $pid; exit 0; }
@@ -89,38 +68,22 @@ exit 0
 
 TEST(ProgramPrintPreviewStop, APrintFromThePreviewLeavesTheWindowAnsweringAndStopLeavesNoFile)
 {
-    if (TestSupport::VirtualDisplayMissing())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed to press keys in the program";
-    // The job must take seconds in a normal build; a sanitized program takes minutes over it.
-    if (TestSupport::addressSanitizer)
-        GTEST_SKIP() << "a print of 5 MB outlasts the test's time in the sanitized build";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    const TestSupport::TTestBackend &b = TestSupport::kTestBackends[0];
-    QTemporaryDir dir;
-    const QString key = DbTest::UniqueName("tvm_pvprint");
-    TestSupport::TTestLogin login =
-        TestSupport::MakeTestLogin(key, b.protocol, b.variable, QDir(dir.path()));
-    if (!login.Item)
-        GTEST_SKIP() << login.Skip.toStdString();
-    TestSupport::SaveOnlyLogin(login);
-    TestSupport::SaveShortCuts({{"FilePrintSQLAction", 16506}, // Ctrl+F11
-                                {"ScriptStopAction", 16507}}); // Ctrl+F12
-    const QString script = dir.filePath(QStringLiteral("long.sql"));
     int lines = 0;
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray text;
-        while (text.size() < 5000000)
-            text += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n")
-                        .arg(++lines)
-                        .toUtf8();
-        f.write(text);
-    }
-    const QString out = TestSupport::RunOnVirtualDisplay(
-        dir.path(), QStringLiteral("1280x1024x24"), kPreviewPrintScenario,
-        {key, login.Password, script, QCoreApplication::applicationFilePath()}, 400000);
+    QString sql;
+    while (sql.size() < 5000000)
+        sql += QStringLiteral("select %1 as line_no, 'some text of the line' from dual;\n")
+                   .arg(++lines);
+    QTemporaryDir dir;
+    const TestSupport::TProgramRun run =
+        TestSupport::PrepareProgramRun(dir, TestSupport::kTestBackends[0], "tvm_pvprint", sql,
+                                       {{"FilePrintSQLAction", 16506}, // Ctrl+F11
+                                        {"ScriptStopAction", 16507}},  // Ctrl+F12
+                                       TestSupport::TJobLength::Long);
+    if (!run.Skip.isEmpty())
+        GTEST_SKIP() << run.Skip.toStdString();
+    const QString out = TestSupport::RunProgram(dir, run, kPreviewPrintScenario, {}, 400000);
     SCOPED_TRACE(out.toStdString());
     EXPECT_EQ(out.count(QStringLiteral("closed yes")), 2) << "the preview stayed over the window";
     QMap<QString, QString> said;
@@ -140,6 +103,7 @@ TEST(ProgramPrintPreviewStop, APrintFromThePreviewLeavesTheWindowAnsweringAndSto
     const int pages = TestSupport::PdfPageCount(pdf);
     ASSERT_GT(pages, 500);
     const QString last = TestSupport::PdfPageText(pdf, pages);
-    EXPECT_TRUE(last.contains(QStringLiteral("select %1 as line_no").arg(lines))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("select %1 as line_no").arg(lines)))
+        << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages))) << last.toStdString();
 }

@@ -68,9 +68,11 @@ inline TProgramRun PrepareProgramRun(const QTemporaryDir &Dir, const TTestBacken
 // Shell lines before each scenario: the program started and its window found ($w, process
 // $pid); the scenario's own arguments are $1.... Functions: keys <keys> pressed in the window,
 // box (another window of the program than $w and $keep: a dialog or a message box), ms (the
-// time now), clip (the clipboard's text in hex, read by this test executable),
-// print_results (Print Results, its key Ctrl+F11, and the print dialog accepted as it stands:
-// a PDF file named after the document in the home folder), pdfs (the PDF files there).
+// time now), clip (the clipboard's text in hex, read by this test executable), shot <name>
+// (with TAVRIMOOR_SCREENSHOT_DIR set, the screen saved there to be looked at),
+// accept_print_dialog (the print dialog, a box, accepted as it stands: a PDF file named after
+// the document in the home folder), print_results (Print Results, its key Ctrl+F11, and the
+// dialog accepted), pdfs (the PDF files there).
 inline const char *const kProgramStart = R"sh(
 set -u
 prog=$1; me=$2; key=$3; password=$4; script=$5; shift 5
@@ -84,14 +86,17 @@ keys() { xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key --delay 60 "$@
 box() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx -e "$w" -e "$keep" | head -1; }
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 clip() { "$me" --tavrimoor-child=clipboard-hex 2>/dev/null; }
-print_results() {
-    keys ctrl+F11
-    local d=
+shot() {
+    [ -z "${TAVRIMOOR_SCREENSHOT_DIR:-}" ] ||
+        "$me" --tavrimoor-child=grab-screen "$TAVRIMOOR_SCREENSHOT_DIR/$1.png"
+}
+accept_print_dialog() {
+    local d= i
     for i in $(seq 1 100); do d=$(box); [ -n "$d" ] && break; sleep 0.1; done
     [ -n "$d" ] || { echo "no print dialog"; return 1; }
     xdotool windowfocus --sync "$d" 2>/dev/null; xdotool key Return
-    sleep 1
 }
+print_results() { keys ctrl+F11; accept_print_dialog || return 1; sleep 1; }
 pdfs() { ls *.pdf 2>/dev/null | tr '\n' ' '; }
 )sh";
 
