@@ -544,6 +544,9 @@ TEST_P(DbConformance, AStopDuringAFetchKeepsTheRowsFetched)
 // go on: the statement ends with the server's stop, and the rows that came stay. The statement
 // sends a few rows (large enough to leave the server's buffers at once), then works long before
 // the next; the fetch asks for more than those rows, so the hook is not asked in between.
+// (Firebird does not take its cancel while it fills a batch of rows: the stop reaches it a
+// grace time later, when the question whether it still works deletes the statement's
+// monitoring row, which ends it with the same answer.)
 TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
 {
     if (kind == Kind::OdbcPg)
