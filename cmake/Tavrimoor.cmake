@@ -4,7 +4,7 @@
 set(TAVRIMOOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Files compiled on their own in a batched build: each has a file-local name (a helper, a
-# constant, a fixture) that a neighbour in its batch defines too (MysqlLinkWatch: the kernel's
+# constant, a fixture) that a neighbour in its batch defines too (DbLinkWatch: the kernel's
 # tcp_info, which the C library's header defines shorter).
 set(TAVRIMOOR_OWN_UNIT_SOURCES
     src/foundation/cmdline/KVCLManager.cpp
@@ -14,7 +14,7 @@ set(TAVRIMOOR_OWN_UNIT_SOURCES
     src/output/spreadsheet/NativeExcelExport.cpp
     src/output/spreadsheet/XlsWorkbook.cpp
     src/output/spreadsheet/XlsxSheetPatcher.cpp
-    src/platform/db/mysql/MysqlLinkWatch.cpp
+    src/platform/db/DbLinkWatch.cpp
     src/platform/db/mysql/MysqlSession.cpp
     tests/app/ProgramScriptRunTest.cpp
     tests/connections/ConnManagerKeepAwakeTest.cpp

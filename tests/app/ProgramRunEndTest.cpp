@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cstring>
 #include <csignal>
 #include <memory>
@@ -977,30 +978,55 @@ TEST_P(ProgramRunEndOnServer, ARunWhoseSessionIsLostEndsThere)
 
 // Bytes garbled part-way into a long result break the protocol's stream: the session is lost
 // with it, and the run ends within seconds with a failing status (nothing waits on the broken
-// link for an answer that never comes), as the mariadb client ends at a malformed packet. At
-// 2,500,003 the garbled length asks for more than the server sends and no error comes: the
-// server, asked aside, is idle while the program waits, and the link is cut.
-TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
+// link for an answer that never comes), as the mariadb client ends at a malformed packet. Where
+// a garbled length asks for more than the server sends (MariaDB at 2,500,003, PostgreSQL at
+// 9,081,260: the last rows' lengths) no error comes: the server, asked aside, is idle while the
+// program waits, and the link is cut (psql and the mariadb client wait there for ever). Where
+// libpq reads past a row it could not read (9,081,245), the session is lost all the same
+// (psql goes on).
+TEST_P(ProgramRunEndOnServer, AGarbledResultStreamEndsTheRun)
 {
+    struct TCase
+    {
+        qint64 Offset;
+        int Length;
+    };
+    const std::vector<TCase> everywhere = {{200000, 64}, {1000001, 64}, {2500003, 64}};
+    std::vector<TCase> cases = everywhere;
+    QString rows;
+    switch (K()) {
+    case Kind::Mysql:
+        rows = QStringLiteral("select seq, concat('row ', seq) from seq_1_to_300000");
+        break;
+    case Kind::Pg:
+        rows = QStringLiteral("select g, 'row ' || g from generate_series(1, 300000) g");
+        cases.insert(cases.end(), {{9081245, 1}, {9081260, 1}});
+        break;
+    case Kind::Firebird:
+        rows = QStringLiteral("select first 300000 a.rdb$type, 'row ' || b.rdb$type "
+                              "from rdb$types a, rdb$types b, rdb$types c");
+        break;
+    default:
+        GTEST_SKIP() << "a server in front of which a relay stands";
+    }
     const QString t = MakeTable();
-    Client(K(), QStringLiteral("insert into %1 (id) values (1), (2), (3)").arg(t));
+    for (const char *id : {"1", "2", "3"})
+        Client(K(), QStringLiteral("insert into %1 (id) values (%2)").arg(t, QLatin1String(id)));
     // Far below a program run's bound, far above the seconds the run takes (the watch's quiet
     // time and two questions included).
     constexpr int kEndMs = 60000;
-    const qint64 offsets[] = {200000, 1000001, 2500003};
-    for (const qint64 offset : offsets) {
-        SCOPED_TRACE(offset);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Offset);
         const std::unique_ptr<TFreezableRelay> relayOwned = MakeRelay();
         TFreezableRelay &relay = *relayOwned;
         ASSERT_GT(relay.Port(), 0);
-        relay.CorruptFromServer(offset, 64);
+        relay.CorruptFromServer(c.Offset, c.Length);
         const TLogin viaRelay = AddLogin(K(), QDir(dir.path()), relay.Port());
         ASSERT_FALSE(viaRelay.Key.isEmpty());
         const QString script = Path("garbled.sql");
-        WriteBytes(script, QStringLiteral("WHENEVER SQLERROR CONTINUE;\n"
-                                          "select seq, concat('row ', seq) from seq_1_to_300000;\n"
-                                          "insert into %1 (id) values (4);\n")
-                               .arg(t)
+        WriteBytes(script, QStringLiteral("WHENEVER SQLERROR CONTINUE;\n%1;\n"
+                                          "insert into %2 (id) values (4);\n")
+                               .arg(rows, t)
                                .toUtf8());
         TBackgroundRun run;
         ASSERT_TRUE(run.Start(viaRelay, script));
@@ -1009,7 +1035,7 @@ TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
         ASSERT_TRUE(ended) << errors.toStdString();
         EXPECT_EQ(run.Program.exitCode(), 1) << errors.toStdString();
         EXPECT_EQ(LinesWith(errors, QStringLiteral("the run ends here")), 1) << errors.toStdString();
-        EXPECT_EQ(LinesWith(errors, QStringLiteral("(connection lost)")), 1)
+        EXPECT_EQ(LinesWith(errors, QStringLiteral("session was lost with the connection")), 1)
             << errors.toStdString();
         EXPECT_EQ(Ids(), (QStringList{"1", "2", "3"})) << errors.toStdString();
     }
@@ -1017,18 +1043,23 @@ TEST_F(ProgramRunEndMysql, AGarbledResultStreamEndsTheRun)
 
 // A statement the server works on for longer than the link watch's quiet time, and rows that
 // come far apart, are never cut: the server, asked aside, is working on them.
-TEST_F(ProgramRunEndMysql, ALongQueryAndASlowRowStreamAreNotCut)
+TEST_P(ProgramRunEndOnServer, ALongQueryAndASlowRowStreamAreNotCut)
 {
+    if (K() != Kind::Mysql && K() != Kind::Pg)
+        GTEST_SKIP() << "the servers whose links are watched";
     const QString t = MakeTable();
     // Each pause is longer than the watch's quiet time; the rows are larger than the server's
     // send buffer, so each goes out as it is made.
+    const bool pg = K() == Kind::Pg;
     const struct
     {
         const char *Name;
         const char *Query;
     } cases[] = {
-        {"a long query", "select sleep(9)"},
-        {"a slow row stream", "select seq, repeat('x', 40000), sleep(7) from seq_1_to_2"},
+        {"a long query", pg ? "select pg_sleep(9)" : "select sleep(9)"},
+        {"a slow row stream",
+         pg ? "select g, repeat('x', 40000), pg_sleep(7) from generate_series(1, 2) g"
+            : "select seq, repeat('x', 40000), sleep(7) from seq_1_to_2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -47,10 +47,15 @@ protected:
     // (MariaDB), else empty.
     QString SessionIdToEnd(TDbConnection &c)
     {
-        if (kind != Kind::Mysql)
+        return kind == Kind::Mysql ? SessionId(c) : QString();
+    }
+    // The server's number for c's session; empty for SQLite, which has no server.
+    QString SessionId(TDbConnection &c)
+    {
+        if (kind == Kind::OdbcSqlite)
             return QString();
         TDbQuery id(&c);
-        id.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
+        id.SetSQL(SessionIdQuery(kind));
         id.Open();
         return id.Fields(0)->AsString();
     }
@@ -536,17 +541,17 @@ TEST_P(DbConformance, AStopDuringAFetchKeepsTheRowsFetched)
 }
 
 // The stop reaches the server while the fetch waits for rows, before it next asks whether to
-// go on: the statement ends with the server's stop, and the rows that came stay. MariaDB sends
-// the first part of the UNION (rows large enough to leave its buffer at once), then works on
-// the join; the fetch waits for more than those rows.
+// go on: the statement ends with the server's stop, and the rows that came stay. The statement
+// sends a few rows (large enough to leave the server's buffers at once), then works long before
+// the next; the fetch asks for more than those rows, so the hook is not asked in between.
+// (Firebird does not take its cancel while it fills a batch of rows: the stop reaches it a
+// grace time later, when the question whether it still works deletes the statement's
+// monitoring row, which ends it with the same answer.)
 TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
 {
-    if (kind != Kind::Mysql)
-        GTEST_SKIP() << "needs a statement that sends rows and then works long before the next";
-    const QString sessionId = SessionIdToEnd(*conn);
-    auto q = Query(QStringLiteral("SELECT seq, REPEAT('x', 20000) FROM seq_1_to_20 UNION ALL "
-                                  "SELECT sum(a.seq * b.seq), '' FROM seq_1_to_1000000 a, "
-                                  "seq_1_to_1000000 b"));
+    if (kind == Kind::OdbcPg)
+        GTEST_SKIP() << "psqlODBC reads the whole result before it gives the first row";
+    auto q = Query(RowsThenLongWork(kind));
     q->SetFetchRow(1000);
     std::atomic<bool> stopSet{false}, done{false};
     ErrorSeen error;
@@ -560,22 +565,30 @@ TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
         }
         done = true;
     });
-    // The first part's rows are sent within moments; the join runs far longer.
+    // The first rows are sent within moments; the work after them runs far longer. A server
+    // is asked how long it has worked on the statement; SQLite works in this process.
+    QElapsedTimer started;
+    started.start();
+    const QString running = StatementRunningMs(kind, SessionId(*conn));
     TDbConnection watcher;
-    watcher.SetProperties(props);
-    watcher.Connect();
-    TDbQuery examined(&watcher);
-    examined.SetSQL(QStringLiteral("SELECT TIME_MS FROM information_schema.PROCESSLIST "
-                                   "WHERE ID = %1 AND COMMAND = 'Query'")
-                        .arg(sessionId));
+    std::unique_ptr<TDbQuery> examined;
+    if (!running.isEmpty()) {
+        watcher.SetProperties(props);
+        watcher.Connect();
+        examined = std::make_unique<TDbQuery>(&watcher);
+        examined->SetSQL(running);
+    }
     EXPECT_TRUE(WaitUntil([&] {
-        examined.Open();
-        return done || (!examined.Eof() && examined.Fields(0)->AsFloat() > 2000);
+        if (done || !examined)
+            return done || started.elapsed() > 3000;
+        examined->Open();
+        return !examined->Eof() && examined->Fields(0)->AsFloat() > 2000;
     }));
     stopSet = true;
     conn->AbortOperation();
     EXPECT_TRUE(JoinStopped(worker, done));
-    EXPECT_FALSE(error.Any()) << error.Message.toStdString();
+    EXPECT_FALSE(error.Any()) << error.Message.toStdString() << " ["
+                              << error.SqlState.toStdString() << "] " << error.NativeCode;
     EXPECT_TRUE(q->FetchStopped());
     EXPECT_GE(q->RecordCount(), 10);
     EXPECT_TRUE(conn->WaitForAbortDelivery());

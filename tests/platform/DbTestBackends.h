@@ -260,6 +260,53 @@ inline QString HugeResult(Kind kind)
     }
 }
 
+// A SELECT that sends twenty rows at once (each large enough to leave the server's buffers as
+// it is written), then works for minutes before its last row: a union with a long count.
+inline QString RowsThenLongWork(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("SELECT seq, REPEAT('x', 20000) FROM seq_1_to_20 UNION ALL "
+                              "SELECT sum(a.seq * b.seq), '' FROM seq_1_to_1000000 a, "
+                              "seq_1_to_1000000 b");
+    case Kind::Firebird:
+        return QStringLiteral("SELECT FIRST 20 a.RDB$TYPE, LPAD('', 8000, 'x') FROM RDB$TYPES a "
+                              "UNION ALL SELECT COUNT(*), '' FROM RDB$TYPES a, RDB$TYPES b, "
+                              "RDB$TYPES c, RDB$TYPES d");
+    case Kind::OdbcSqlite:
+        return QStringLiteral(
+            "WITH RECURSIVE f(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM f WHERE x < 20), "
+            "c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+            "SELECT x, hex(zeroblob(10000)) FROM f UNION ALL SELECT count(*), '' FROM c");
+    default:
+        return QStringLiteral("SELECT g, repeat('x', 20000) FROM generate_series(1, 20) g "
+                              "UNION ALL SELECT 0, pg_sleep(600)::text");
+    }
+}
+
+// A query that gives, while the session numbered id (SessionIdQuery) runs a statement, the
+// milliseconds the server has worked on it, and no row otherwise. Empty for SQLite.
+inline QString StatementRunningMs(Kind kind, const QString &id)
+{
+    switch (kind) {
+    case Kind::Mysql:
+        return QStringLiteral("SELECT TIME_MS FROM information_schema.PROCESSLIST "
+                              "WHERE ID = %1 AND COMMAND = 'Query'")
+            .arg(id);
+    case Kind::Firebird:
+        return QStringLiteral("SELECT DATEDIFF(MILLISECOND FROM MON$TIMESTAMP TO "
+                              "CURRENT_TIMESTAMP) FROM MON$STATEMENTS "
+                              "WHERE MON$ATTACHMENT_ID = %1 AND MON$STATE = 1")
+            .arg(id);
+    case Kind::OdbcSqlite:
+        return QString();
+    default:
+        return QStringLiteral("SELECT extract(epoch FROM clock_timestamp() - query_start) * 1000 "
+                              "FROM pg_stat_activity WHERE pid = %1 AND state = 'active'")
+            .arg(id);
+    }
+}
+
 // What an abort answers when nothing runs, where the backend says: MariaDB's KILL QUERY
 // succeeds, Firebird reports that there was nothing to cancel.
 inline std::optional<bool> IdleAbortAnswer(Kind kind)

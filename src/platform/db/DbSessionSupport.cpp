@@ -193,4 +193,17 @@ QVector<QVariant> ProcedureColumnRow(const QVariant &catalog, const QVariant &sc
             QVariant()};
 }
 
+QString StalledLinkMessage()
+{
+    return QStringLiteral("The server's answer could not be read: the server had sent all of it "
+                          "while the program still waited for more, so the connection to it "
+                          "was closed (connection lost).");
+}
+
+QString UnreadableAnswerNote()
+{
+    return QStringLiteral(" The server's answer could not be read, so the connection to it was "
+                          "closed (connection lost).");
+}
+
 } // namespace DbSessionSupport

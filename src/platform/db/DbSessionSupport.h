@@ -18,6 +18,11 @@ namespace DbSessionSupport {
 // An input parameter holding text.
 TDbBoundValue Text(const QString &s);
 
+// Why a call failed whose link the link watch cut (TDbLinkWatch), and what follows a client's
+// own error when the answer could not be read and the link was closed for it.
+QString StalledLinkMessage();
+QString UnreadableAnswerNote();
+
 // An in-memory data set of the given columns and rows, positioned on its first row.
 std::unique_ptr<TDbDataSet> MakeSet(const QVector<TDbColumnDesc> &cols,
                                     const QVector<QVector<QVariant>> &rows);

@@ -332,6 +332,14 @@ bool TFbSession::Cancel() noexcept
     return m_api->cancelOperation(st, &db, fb_cancel_raise) == 0;
 }
 
+bool TFbSession::IsStopAnswer(const EDbError &e) const
+{
+    // isc_cancelled: what the cancel, and the deletion of the statement's monitoring row, leave
+    // the statement with. Its SQLSTATE (HY008) comes from fb_sqlstate, which a client library
+    // may lack.
+    return e.NativeCode() == isc_cancelled || IDbSession::IsStopAnswer(e);
+}
+
 bool TFbSession::Working(const TFbApi &api, const TDbConnectionProperties &props,
                          qint64 attachment, const std::atomic<quint64> &statements,
                          quint64 asked) noexcept

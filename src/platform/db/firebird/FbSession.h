@@ -25,6 +25,7 @@ public:
     bool IsClosed() const override;
     void Ping() override;
     bool Cancel() noexcept override;
+    bool IsStopAnswer(const EDbError &e) const override;
     std::function<bool()> WorkingRequest() override;
     void ShutdownLink() noexcept override;
 

@@ -213,15 +213,15 @@ void TMysqlSession::Connect(const TDbConnectionProperties &props)
         m_linkStalled = false;
     }
     if (m_socket >= 0)
-        m_watch = std::make_unique<TMysqlLinkWatch>(
+        m_watch = std::make_unique<TDbLinkWatch>(
             m_socket,
             [api = m_api, props, id = m_threadId] {
                 QByteArray command;
                 if (!Command(*api, props, id, &command))
-                    return TMysqlLinkWatch::TServerSays::Unknown;
+                    return TDbLinkWatch::TServerSays::Unknown;
                 return command.isEmpty() || command == "Sleep"
-                           ? TMysqlLinkWatch::TServerSays::Idle
-                           : TMysqlLinkWatch::TServerSays::Working;
+                           ? TDbLinkWatch::TServerSays::Idle
+                           : TDbLinkWatch::TServerSays::Working;
             },
             [this] { CutLink(m_linkStalled); }, m_progress);
     try {
@@ -313,8 +313,7 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
             if (m_socket >= 0)
                 ::shutdown(m_socket, SHUT_RDWR);
         }
-        msg += QStringLiteral(" The server's answer could not be read, so the connection to it "
-                              "was closed (connection lost).");
+        msg += DbSessionSupport::UnreadableAnswerNote();
     }
     if (IsLostConnection(code) || m_linkCut || m_linkStalled || broken) {
         m_lost = true;
@@ -322,9 +321,7 @@ void TMysqlSession::Fail(unsigned code, QString msg, QString state)
             msg = QStringLiteral("The server did not answer the request to stop, so the "
                                  "connection to it was closed (connection lost).");
         else if (m_linkStalled)
-            msg = QStringLiteral("The server's answer could not be read: the server had sent "
-                                 "all of it while the program still waited for more, so the "
-                                 "connection to it was closed (connection lost).");
+            msg = DbSessionSupport::StalledLinkMessage();
         throw EDbConnectionLost(
             msg,
             state.isEmpty() || state == QLatin1String("HY000") ? QStringLiteral("08S01") : state,

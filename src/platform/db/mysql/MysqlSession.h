@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MysqlApi.h"
-#include "MysqlLinkWatch.h"
+#include "platform/db/DbLinkWatch.h"
 
 #include "platform/db/DbCharset.h"
 #include "platform/db/DbSession.h"
@@ -127,7 +127,7 @@ public:
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
     // Held around every call that waits on the link for the server's answer (never around work
     // of the program's own, such as building a long statement's text).
-    TMysqlLinkWatch::TWaiting Waiting() { return TMysqlLinkWatch::TWaiting(m_watch.get()); }
+    TDbLinkWatch::TWaiting Waiting() { return TDbLinkWatch::TWaiting(m_watch.get()); }
 
 private:
     // forKill: the short-lived connection of a stop request, with short time limits.
@@ -228,7 +228,7 @@ private:
     int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
     std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
     std::atomic<bool> m_linkStalled{false}; // the watch ended it
-    std::unique_ptr<TMysqlLinkWatch> m_watch; // while connected
+    std::unique_ptr<TDbLinkWatch> m_watch; // while connected
 
     // After an error: bytes of the server wait unread on the link, where the answer has ended
     // as far as the library can tell (its stream lost step).

@@ -40,6 +40,7 @@ std::shared_ptr<TPgApi> TPgApi::Load(const QString &file)
         l.Bind(api.transactionStatus, "PQtransactionStatus");
         l.Bind(api.setNoticeProcessor, "PQsetNoticeProcessor");
         l.Bind(api.socket, "PQsocket");
+        l.Bind(api.backendPID, "PQbackendPID");
         l.Bind(api.reset, "PQreset");
         l.Bind(api.putCopyEnd, "PQputCopyEnd");
         l.Bind(api.putCopyData, "PQputCopyData");

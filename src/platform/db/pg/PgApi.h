@@ -47,6 +47,7 @@ struct TPgApi
     decltype(&::PQtransactionStatus) transactionStatus;
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&::PQsocket) socket;
+    decltype(&::PQbackendPID) backendPID;
     decltype(&::PQreset) reset;
     decltype(&::PQputCopyEnd) putCopyEnd;
     decltype(&::PQputCopyData) putCopyData;

@@ -22,6 +22,7 @@ TPgCursor::TPgCursor(TPgSession &session, bool mayCancel, std::optional<QByteArr
 {
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
+    const auto waiting = m_session.Waiting();
     for (;;) {
         PGresult *r = api.getResult(conn);
         if (!r) {
@@ -120,6 +121,7 @@ void TPgCursor::Describe(PGresult *res)
 
 int TPgCursor::Fetch(TDbRowStore &store, int maxRows)
 {
+    const auto waiting = m_session.Waiting();
     if (m_copyOut)
         return FetchCopyOut(store, maxRows);
     const TPgApi &api = m_session.Api();
@@ -196,6 +198,7 @@ void TPgCursor::Drain(bool afterCancel) noexcept
     PGconn *conn = m_session.Conn();
     if (!conn)
         return;
+    const auto waiting = m_session.Waiting();
     while (PGresult *r = api.getResult(conn)) {
         const ExecStatusType status = api.resultStatus(r);
         if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
@@ -302,6 +305,7 @@ void TPgCursor::EndCopyOut()
 {
     const TPgApi &api = m_session.Api();
     PGconn *conn = m_session.Conn();
+    const auto waiting = m_session.Waiting();
     m_done = true;
     PGresult *failed = nullptr;
     while (PGresult *r = api.getResult(conn)) {

@@ -158,6 +158,10 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
+    auto args = std::make_shared<std::vector<std::pair<QByteArray, QByteArray>>>();
+    for (size_t i = 0; i < keys.size(); ++i)
+        args->emplace_back(keys[i], keys[i] == "connect_timeout" ? QByteArray("5") : values[i]);
+    m_connectArgs = std::move(args);
     m_conn = m_api->connectdbParams(k.data(), v.data(), 0);
     if (!m_conn)
         throw EDbError(QStringLiteral("Out of memory while connecting."), QStringLiteral("08001"));
@@ -180,10 +184,68 @@ void TPgSession::Connect(const TDbConnectionProperties &props)
         throw;
     }
     m_autoCommit = props.AutoCommit;
-    QMutexLocker lock(&m_cancelMutex);
-    m_cancel = NewCancel();
-    m_socket = m_api->socket(m_conn);
-    m_linkCut = false;
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancel = NewCancel();
+        m_socket = m_api->socket(m_conn);
+        m_linkCut = false;
+    }
+    WatchLink();
+}
+
+void TPgSession::WatchLink()
+{
+    m_linkStalled = false;
+    m_streamBroken = false;
+    if (m_socket < 0 || !m_connectArgs)
+        return;
+    m_watch = std::make_unique<TDbLinkWatch>(
+        m_socket,
+        [api = m_api, args = m_connectArgs, pid = m_api->backendPID(m_conn)] {
+            return SessionState(*api, *args, pid);
+        },
+        [this] {
+            QMutexLocker lock(&m_cancelMutex);
+            if (m_socket < 0)
+                return;
+            m_linkStalled = true;
+            ::shutdown(m_socket, SHUT_RDWR);
+        },
+        m_progress);
+}
+
+TDbLinkWatch::TServerSays
+TPgSession::SessionState(const TPgApi &api,
+                         const std::vector<std::pair<QByteArray, QByteArray>> &args, int pid)
+{
+    std::vector<const char *> k, v;
+    for (const auto &[key, value] : args) {
+        k.push_back(key.constData());
+        v.push_back(value.constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn *c = api.connectdbParams(k.data(), v.data(), 0);
+    if (!c)
+        return TDbLinkWatch::TServerSays::Unknown;
+    auto says = TDbLinkWatch::TServerSays::Unknown;
+    if (api.status(c) == CONNECTION_OK) {
+        const QByteArray id = QByteArray::number(pid);
+        const char *vals[] = {id.constData()};
+        PGresult *r = api.execParams(c, "SELECT state FROM pg_stat_activity WHERE pid = $1", 1,
+                                     nullptr, vals, nullptr, nullptr, 0);
+        // Only a session the server shows waiting for its client is idle. One it does not show
+        // is not taken for gone: behind a pooler the link's pid is not the server's.
+        if (r && api.resultStatus(r) == PGRES_TUPLES_OK && api.ntuples(r) == 1 &&
+            !api.getisnull(r, 0, 0)) {
+            const QByteArray state = api.getvalue(r, 0, 0);
+            says = state.startsWith("idle") ? TDbLinkWatch::TServerSays::Idle
+                                            : TDbLinkWatch::TServerSays::Working;
+        }
+        api.clear(r);
+    }
+    api.finish(c);
+    return says;
 }
 
 void TPgSession::Setup()
@@ -213,6 +275,7 @@ void TPgSession::Renew() noexcept
     if (!m_conn)
         return;
     m_active = nullptr;
+    m_watch.reset();
     {
         QMutexLocker lock(&m_cancelMutex);
         m_cancel.reset();
@@ -226,14 +289,18 @@ void TPgSession::Renew() noexcept
     } catch (...) {
         // The settings could not be made: the next statement meets the same failure.
     }
-    QMutexLocker lock(&m_cancelMutex);
-    m_cancel = NewCancel();
-    m_socket = m_api->socket(m_conn);
+    {
+        QMutexLocker lock(&m_cancelMutex);
+        m_cancel = NewCancel();
+        m_socket = m_api->socket(m_conn);
+    }
+    WatchLink();
 }
 
 void TPgSession::Disconnect() noexcept
 {
     m_active = nullptr;
+    m_watch.reset();
     {
         QMutexLocker lock(&m_cancelMutex);
         m_cancel.reset();
@@ -246,7 +313,7 @@ void TPgSession::Disconnect() noexcept
 
 bool TPgSession::IsClosed() const
 {
-    return !m_conn || m_api->status(m_conn) == CONNECTION_BAD;
+    return !m_conn || m_streamBroken || m_api->status(m_conn) == CONNECTION_BAD;
 }
 
 const TDbCharset &TPgSession::Charset()
@@ -279,6 +346,18 @@ void TPgSession::Fail(PGresult *res)
         msg = Charset().Decode(m_api->resultErrorMessage(res)).trimmed();
         state = QString::fromLatin1(m_api->resultErrorField(res, PG_DIAG_SQLSTATE));
         m_api->clear(res);
+        // Every error the server sends has a SQLSTATE: one without is libpq's own, an answer
+        // it could not read as the protocol has it (a garbled row). What else the link brings
+        // cannot be trusted, so the session is lost with it.
+        if (state.isEmpty() && !IsClosed()) {
+            {
+                QMutexLocker lock(&m_cancelMutex);
+                if (m_socket >= 0)
+                    ::shutdown(m_socket, SHUT_RDWR);
+            }
+            m_streamBroken = true;
+            msg += DbSessionSupport::UnreadableAnswerNote();
+        }
     }
     if (msg.isEmpty() && m_conn)
         msg = Charset().Decode(m_api->errorMessage(m_conn)).trimmed();
@@ -288,6 +367,8 @@ void TPgSession::Fail(PGresult *res)
         if (m_linkCut)
             msg = QStringLiteral("The server did not answer the request to stop, so the "
                                  "connection to it was closed (connection lost).");
+        else if (m_linkStalled)
+            msg = DbSessionSupport::StalledLinkMessage();
         throw EDbConnectionLost(msg, state.isEmpty() ? QStringLiteral("08006") : state);
     }
     throw EDbError(msg, state);
@@ -298,6 +379,7 @@ void TPgSession::Exec(const char *sql)
     if (m_active)
         m_active->Close();
     NoteTransactionState();
+    const auto waiting = Waiting();
     PGresult *r = m_api->exec(m_conn, sql);
     const ExecStatusType st = r ? m_api->resultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
@@ -421,6 +503,7 @@ void TPgSession::Commit()
     NoteTransactionState();
     m_sentIntoAbortedTransaction =
         m_api->transactionStatus(m_conn) == PQTRANS_INERROR ? QStringLiteral("COMMIT") : QString();
+    const auto waiting = Waiting();
     PGresult *r = m_api->exec(m_conn, "COMMIT");
     if (!r || m_api->resultStatus(r) != PGRES_COMMAND_OK)
         Fail(r);

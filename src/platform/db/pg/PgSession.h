@@ -3,11 +3,15 @@
 #include "PgApi.h"
 
 #include "platform/db/DbCharset.h"
+#include "platform/db/DbLinkWatch.h"
 #include "platform/db/DbSession.h"
 
 #include <QMutex>
 
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class TPgCursor;
 
@@ -89,6 +93,8 @@ public:
     void Renew() noexcept;
     quint64 Progress() const noexcept override { return m_progress.load(std::memory_order_relaxed); }
     void NoteProgress() noexcept { m_progress.fetch_add(1, std::memory_order_relaxed); }
+    // Held while a call waits on the link (see TDbLinkWatch).
+    TDbLinkWatch::TWaiting Waiting() { return TDbLinkWatch::TWaiting(m_watch.get()); }
 
 private:
     void Exec(const char *sql);
@@ -101,6 +107,11 @@ private:
     // Notes the transaction state just before a request goes out.
     void NoteTransactionState();
     std::shared_ptr<PGcancel> NewCancel();
+    // Watches the link of the session now open (after a connect or a renewal).
+    void WatchLink();
+    // Asked over a connection of its own (made with args): what the server session pid does.
+    static TDbLinkWatch::TServerSays SessionState(
+        const TPgApi &api, const std::vector<std::pair<QByteArray, QByteArray>> &args, int pid);
     struct ProcInfo
     {
         QString schema, name;
@@ -117,6 +128,11 @@ private:
     std::shared_ptr<PGcancel> m_cancel;
     int m_socket = -1;                  // the link, for ShutdownLink (under m_cancelMutex)
     std::atomic<bool> m_linkCut{false}; // ShutdownLink ended the session
+    // The watch cut a link whose answer had all come while a call still waited.
+    std::atomic<bool> m_linkStalled{false};
+    bool m_streamBroken = false; // libpq could not read an answer: the link was closed
+    // The connection's keywords, for the watch's question.
+    std::shared_ptr<const std::vector<std::pair<QByteArray, QByteArray>>> m_connectArgs;
     bool m_autoCommit = true;
     bool m_readOnly = false;
     TTransactIsolationLevel m_level = tiNone;
@@ -131,4 +147,5 @@ private:
     // otherwise.
     QString m_sentIntoAbortedTransaction;
     std::atomic<quint64> m_progress{0};
+    std::unique_ptr<TDbLinkWatch> m_watch; // while connected; last: it reads m_progress
 };

@@ -1,4 +1,4 @@
-#include "MysqlLinkWatch.h"
+#include "DbLinkWatch.h"
 
 #include <QElapsedTimer>
 
@@ -19,14 +19,14 @@ constexpr int kTickMs = 250;
 constexpr int kAsked = 0, kWorking = 1, kIdle = 2, kUnknown = 3;
 } // namespace
 
-TMysqlLinkWatch::TMysqlLinkWatch(int socket, std::function<TServerSays()> ask,
+TDbLinkWatch::TDbLinkWatch(int socket, std::function<TServerSays()> ask,
                                  std::function<void()> cut, const std::atomic<quint64> &progress)
     : m_socket(socket), m_ask(std::move(ask)), m_cut(std::move(cut)), m_progress(progress)
 {
     m_thread = std::thread([this] { Run(); });
 }
 
-TMysqlLinkWatch::~TMysqlLinkWatch()
+TDbLinkWatch::~TDbLinkWatch()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -36,7 +36,7 @@ TMysqlLinkWatch::~TMysqlLinkWatch()
     m_thread.join();
 }
 
-quint64 TMysqlLinkWatch::Received() const
+quint64 TDbLinkWatch::Received() const
 {
     tcp_info info{};
     socklen_t length = sizeof info;
@@ -46,14 +46,14 @@ quint64 TMysqlLinkWatch::Received() const
     return info.tcpi_bytes_received;
 }
 
-bool TMysqlLinkWatch::BytesOnTheWay() const
+bool TDbLinkWatch::BytesOnTheWay() const
 {
     int unread = 0, unsent = 0;
     return (::ioctl(m_socket, FIONREAD, &unread) == 0 && unread > 0) ||
            (::ioctl(m_socket, SIOCOUTQ, &unsent) == 0 && unsent > 0);
 }
 
-void TMysqlLinkWatch::Run()
+void TDbLinkWatch::Run()
 {
     std::unique_lock lock(m_mutex);
     quint64 seen = 0, call = 0;

@@ -17,24 +17,24 @@
 // that the call returns. A server that works on it (a long statement, a slow row stream, a lock
 // wait) is left alone, and so is a link whose server cannot be asked at all: the keepalive
 // limits take that one.
-class TMysqlLinkWatch
+class TDbLinkWatch
 {
 public:
     enum class TServerSays { Working, Idle, Unknown };
     // ask: may wait on the network; it runs on a thread of its own and may outlive the watch.
     // cut: breaks the link, from the watch's thread. progress: a count the session raises as it
     // reads rows, beside the bytes the socket received.
-    TMysqlLinkWatch(int socket, std::function<TServerSays()> ask, std::function<void()> cut,
+    TDbLinkWatch(int socket, std::function<TServerSays()> ask, std::function<void()> cut,
                     const std::atomic<quint64> &progress);
-    ~TMysqlLinkWatch();
-    TMysqlLinkWatch(const TMysqlLinkWatch &) = delete;
-    TMysqlLinkWatch &operator=(const TMysqlLinkWatch &) = delete;
+    ~TDbLinkWatch();
+    TDbLinkWatch(const TDbLinkWatch &) = delete;
+    TDbLinkWatch &operator=(const TDbLinkWatch &) = delete;
 
     // Held (by the session's thread) while a call waits on the link; nests.
     class TWaiting
     {
     public:
-        explicit TWaiting(TMysqlLinkWatch *watch) : m_watch(watch)
+        explicit TWaiting(TDbLinkWatch *watch) : m_watch(watch)
         {
             if (m_watch && m_watch->m_depth.fetch_add(1) == 0)
                 m_watch->m_calls.fetch_add(1);
@@ -48,7 +48,7 @@ public:
         TWaiting &operator=(const TWaiting &) = delete;
 
     private:
-        TMysqlLinkWatch *m_watch;
+        TDbLinkWatch *m_watch;
     };
 
     // How long the link stays quiet before the server is asked, and the wait before an idle
