@@ -294,8 +294,7 @@ TEncoding ScriptBytesEncoding(QByteArrayView Bytes, const TEncoding &Passed, boo
     if (!encoding)
         encoding = DetectBytesEncoding(Bytes);
     // ASCII reads alike in UTF-8 and ANSI; anything else is these bytes only in UTF-8.
-    if (!encoding.IsUTF8() &&
-        TEncodingManager::TryDetectEncoding(Bytes) != etUSASCII)
+    if (!encoding.IsUTF8() && TEncodingManager::TryDetectEncoding(Bytes) != etUSASCII)
         return {};
     if (Declares)
         *Declares = !declared.isEmpty();
