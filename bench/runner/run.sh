@@ -11,7 +11,8 @@
 #     file (each row takes the server's clock as it is inserted); and 100 INSERTs each on a line
 #     of 80 KB (a comment pads it), the statements a caret once followed line by line;
 #  5. a 200 MB script from pg_dump through the real program: its peak memory and its memory
-#     while the statements run, beside psql -f's peak and the file's size;
+#     while the statements run, beside psql -f's peak and the file's size; once of ASCII
+#     text, once of UTF-8 text with accents and emoji;
 #  6. statements of 200 KB and of 1 MB through the real program: what a megabyte of statement
 #     text costs us beyond the server's time, beside what it costs psql, each found as the
 #     difference between a script of such statements and one of as many small ones (so that
@@ -155,40 +156,51 @@ psql -qX -c "drop table tvm_bench_big"
 
 # 5. a 200 MB script as pg_dump writes it (1,000 rows an INSERT) through the real program:
 #    resident memory at its peak (the kernel's high-water mark) and while the statements run
-#    (the median of one sample a second over the last half of the run), beside psql -f.
-psql -qX -c "drop table if exists tvm_bench_mem" \
-    -c "create table tvm_bench_mem (id int primary key, txt varchar(200), val numeric, at timestamptz)" \
-    -c "insert into tvm_bench_mem select g, 'row ' || g || ' ' || repeat(md5(g::text), 3), g * 1.5,
-        timestamptz '2020-01-01' + g * interval '1 second' from generate_series(1, $mem_rows) g"
-# pg_dump's \restrict lines are psql's own commands.
-pg_dump --data-only --inserts --rows-per-insert=1000 -t tvm_bench_mem | grep -v '^\\' >"$scratch/dump.sql"
-mem_mb=$(( $(stat -c %s "$scratch/dump.sql") / 1000000 ))
-psql -qX -c "truncate tvm_bench_mem"
-psql_mem_kb=$( { /usr/bin/time -f '%M' psql -qX -v ON_ERROR_STOP=1 -f "$scratch/dump.sql" >/dev/null; } 2>&1 | tail -1)
+#    (the median of one sample a second over the last half of the run), beside psql -f. Twice:
+#    a dump of ASCII text, and the same with accents, a euro sign and an emoji in every row.
 expect_mem() {
     local got
     got=$(psql -qXAt -c "select count(*) from tvm_bench_mem")
     [[ $got == "$mem_rows" ]] || { echo "$1: stored $got rows, expected $mem_rows" >&2; cat "$scratch/program.err" >&2; exit 1; }
 }
-expect_mem "psql, dump"
-psql -qX -c "truncate tvm_bench_mem"
-TAVRIMOOR_REGISTRY="$scratch/registry" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" \
-    XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" /usr/bin/time -f '%M' \
-    -o "$scratch/ours.time" "$build/app/tavrimoor" -u:bench "-a:$scratch/dump.sql" -x \
-    2>"$scratch/program.err" &
-timer=$!
-: >"$scratch/rss"
-while kill -0 "$timer" 2>/dev/null; do
-    child=$(pgrep -P "$timer" | head -1 || true)
-    [[ -n $child ]] && awk '/^VmRSS/ { print $2 }' "/proc/$child/status" 2>/dev/null >>"$scratch/rss" || true
-    sleep 1
-done
-wait "$timer"
-expect_mem "ours, dump"
-ours_mem_kb=$(tail -1 "$scratch/ours.time")
-ours_run_kb=$(awk '{ v[NR] = $1 } END { n = NR - int(NR / 2); for (i = 1; i <= n; i++) w[i] = v[NR - n + i]
-    asort(w); print w[int((n + 1) / 2)] }' "$scratch/rss")
-psql -qX -c "drop table tvm_bench_mem"
+# mem_case <text of row g>: sets mem_mb, psql_mem_kb, ours_mem_kb and ours_run_kb.
+mem_case() {
+    psql -qX -c "drop table if exists tvm_bench_mem" \
+        -c "create table tvm_bench_mem (id int primary key, txt varchar(200), val numeric, at timestamptz)" \
+        -c "insert into tvm_bench_mem select g, $1, g * 1.5,
+            timestamptz '2020-01-01' + g * interval '1 second' from generate_series(1, $mem_rows) g"
+    # pg_dump's \restrict lines are psql's own commands.
+    pg_dump --data-only --inserts --rows-per-insert=1000 -t tvm_bench_mem | grep -v '^\\' >"$scratch/dump.sql"
+    mem_mb=$(( $(stat -c %s "$scratch/dump.sql") / 1000000 ))
+    psql -qX -c "truncate tvm_bench_mem"
+    psql_mem_kb=$( { /usr/bin/time -f '%M' psql -qX -v ON_ERROR_STOP=1 -f "$scratch/dump.sql" >/dev/null; } 2>&1 | tail -1)
+    expect_mem "psql, dump"
+    psql -qX -c "truncate tvm_bench_mem"
+    TAVRIMOOR_REGISTRY="$scratch/registry" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" \
+        XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" /usr/bin/time -f '%M' \
+        -o "$scratch/ours.time" "$build/app/tavrimoor" -u:bench "-a:$scratch/dump.sql" -x \
+        2>"$scratch/program.err" &
+    local timer=$! child
+    : >"$scratch/rss"
+    while kill -0 "$timer" 2>/dev/null; do
+        child=$(pgrep -P "$timer" | head -1 || true)
+        [[ -n $child ]] && awk '/^VmRSS/ { print $2 }' "/proc/$child/status" 2>/dev/null >>"$scratch/rss" || true
+        sleep 1
+    done
+    wait "$timer"
+    expect_mem "ours, dump"
+    ours_mem_kb=$(tail -1 "$scratch/ours.time")
+    ours_run_kb=$(awk '{ v[NR] = $1 } END { n = NR - int(NR / 2); for (i = 1; i <= n; i++) w[i] = v[NR - n + i]
+        asort(w); print w[int((n + 1) / 2)] }' "$scratch/rss")
+    psql -qX -c "drop table tvm_bench_mem"
+    rm -f "$scratch/dump.sql"
+}
+mem_case "'row ' || g || ' ' || repeat(md5(g::text), 3)"
+mem8_mb=$mem_mb psql_mem8_kb=$psql_mem_kb ours_mem8_kb=$ours_mem_kb ours_run8_kb=$ours_run_kb
+mem_case "'röw ' || g || ' café ' || repeat(md5(g::text), 3) || ' 5 € 👍'"
+# The ASCII dump's figures keep their names; the UTF-8 dump's go by utf8_*.
+utf8_mb=$mem_mb psql_utf8_kb=$psql_mem_kb ours_utf8_kb=$ours_mem_kb ours_utf8_run_kb=$ours_run_kb
+mem_mb=$mem8_mb psql_mem_kb=$psql_mem8_kb ours_mem_kb=$ours_mem8_kb ours_run_kb=$ours_run8_kb
 # 6. big statements: N statements of SIZE bytes (one multi-row INSERT each, the first row of
 #    each not ASCII) against N one-row INSERTs, best of three runs each.
 psql -qX -c "drop table if exists tvm_bench_stmt" -c "create table tvm_bench_stmt (id int, txt varchar(200), val numeric)"
@@ -268,6 +280,9 @@ printf '%-34s %10s MB %10s MB\n' "$mem_mb MB pg_dump script, peak" "$((ours_mem_
 printf '  while its statements run: ours %s MB (the file %s MB; the program alone about 60 MB)\n' \
     "$((ours_run_kb / 1024))" "$mem_mb"
 printf '  peak / file: %s (target < 2)\n' "$(awk -v a="$ours_mem_kb" -v m="$mem_mb" 'BEGIN { printf "%.2f", a / 1024 / m }')"
+printf '%-34s %10s MB %10s MB\n' "$utf8_mb MB UTF-8 dump (accents, emoji), peak" "$((ours_utf8_kb / 1024))" "$((psql_utf8_kb / 1024))"
+printf '  while its statements run: ours %s MB; peak / file: %s (target < 2)\n' "$((ours_utf8_run_kb / 1024))" \
+    "$(awk -v a="$ours_utf8_kb" -v m="$utf8_mb" 'BEGIN { printf "%.2f", a / 1024 / m }')"
 printf '%-34s %10s ms %10s ms\n' "a MB of 200 KB statements" "$stmt200_ours" "$stmt200_psql"
 printf '%-34s %10s ms %10s ms\n' "a MB of 1 MB statements" "$stmt1m_ours" "$stmt1m_psql"
 printf '  ours: the cost beyond psql'"'"'s, which is the server'"'"'s time and psql'"'"'s own; worst %s ms a MB (target < 10)\n' "$stmt_worst"
@@ -283,6 +298,9 @@ bench_result "100 INSERTs on 80 KB lines, program vs psql -f" "$ours_padded" "$p
 bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs psql -f" "$((ours_mem_kb / 1024))" "$((psql_mem_kb / 1024))" MB none
 bench_result "$mem_mb MB pg_dump script, resident while its statements run" "$((ours_run_kb / 1024))" - MB none
 bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs the file" "$((ours_mem_kb / 1024))" "$mem_mb" MB "x<2"
+bench_result "$utf8_mb MB UTF-8 pg_dump script, program's peak resident memory vs psql -f" "$((ours_utf8_kb / 1024))" "$((psql_utf8_kb / 1024))" MB none
+bench_result "$utf8_mb MB UTF-8 pg_dump script, resident while its statements run" "$((ours_utf8_run_kb / 1024))" - MB none
+bench_result "$utf8_mb MB UTF-8 pg_dump script, program's peak resident memory vs the file" "$((ours_utf8_kb / 1024))" "$utf8_mb" MB "x<2"
 bench_result "a MB of 200 KB statements, cost beyond psql's (psql's own per MB)" "$stmt200_ours" "$stmt200_psql" ms "<10"
 bench_result "a MB of 1 MB statements, cost beyond psql's (psql's own per MB)" "$stmt1m_ours" "$stmt1m_psql" ms "<10"
 bench_result "statement text, worst cost a MB beyond psql's" "$stmt_worst" - ms "<10"

@@ -18,6 +18,35 @@ QString wellFormed(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+// Length of the well-formed UTF-8 at the start of p: the index of the first byte that starts
+// no well-formed sequence, n when none does. NonAscii: whether a byte from 0x80 up came first.
+qsizetype wellFormedLength(const unsigned char *p, qsizetype n, bool *nonAscii)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time: a script of megabytes is read whole more than once.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        if (nonAscii)
+            *nonAscii = true;
+        const int length = SequenceLength(p + i, n - i);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    return i;
+}
+
 } // namespace
 
 int SequenceLength(const unsigned char *p, qsizetype available)
@@ -64,30 +93,10 @@ QString Decode(QByteArrayView bytes)
     const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     // The well-formed text (nearly every file) goes through Qt's fast decoder whole.
-    qsizetype i = 0;
-    bool ascii = true;
-    while (i < n) {
-        // Eight ASCII bytes at a time: a script of megabytes is read whole more than once.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, begin + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (begin[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        ascii = false;
-        const int length = SequenceLength(begin + i, n - i);
-        if (length == 0)
-            break;
-        i += length;
-    }
+    bool nonAscii = false;
+    qsizetype i = wellFormedLength(begin, n, &nonAscii);
     // Plain ASCII (most cells of a result) needs no decoder.
-    if (ascii && n > 0)
+    if (!nonAscii && n > 0)
         return QString::fromLatin1(bytes);
     if (i == n)
         return wellFormed(bytes);
@@ -150,18 +159,7 @@ bool HoldsKeptBytes(QStringView text)
 bool BytesHoldKeptBytes(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = SequenceLength(p + i, n - i);
-        if (length == 0)
-            return true;
-        i += length;
-    }
-    return false;
+    return wellFormedLength(p, bytes.size(), nullptr) < bytes.size();
 }
 
 bool HoldsMultiByteSequence(QByteArrayView bytes)

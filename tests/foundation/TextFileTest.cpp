@@ -1,7 +1,10 @@
 #include "FileBytesTestUtil.h"
+#include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "foundation/strings/TextFiles.h"
 #include "platform/Exception.h"
+#include "platform/KeptBytesUtf8.h"
+#include "support/KeptByteBoundaries.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +142,80 @@ TEST(TextFileRoundTrip, StrayBytesInUtf8AreKept)
         EXPECT_TRUE(text.startsWith(QString::fromUtf8("select 'café"))) << stray.toHex().data();
         SaveTextFile(text, path, encoding);
         EXPECT_EQ(readAll(path).toHex(), bytes.toHex()) << stray.toHex().data();
+    }
+}
+
+// A script is loaded as its bytes, in parts of a megabyte, exactly when its text is those
+// bytes: then the parts never cut a character (one on each side of the part's edge, at each
+// byte of it), and the bytes, the encoding and whether a set is declared are what reading the
+// whole file gives. A stray byte, a mark, a NUL, or a set or encoding that reads the bytes
+// otherwise leaves the file to that reading.
+TEST(TextFileLoad, AScriptLoadsAsItsBytesExactlyWhenItsTextIsThoseBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("big.sql"));
+    constexpr qsizetype kPart = 1 << 20;
+    struct Case
+    {
+        std::string What;
+        QByteArray Bytes;
+        TEncoding Passed;
+        bool AsBytes;
+    };
+    std::vector<Case> cases;
+    // Bytes ending Before bytes ahead of the first part's edge, then Tail.
+    const auto across = [&](qsizetype before, const QByteArray &tail) {
+        return "select '" + QByteArray(kPart - 8 - before, 'a') + tail + "';\n";
+    };
+    std::vector<TKeptByteBoundary> characters = KeptByteBoundaries();
+    for (const char *c : {"é", "€", "\xEF\xBF\xBD"})
+        characters.push_back({c, QString::fromUtf8(c), false});
+    for (const TKeptByteBoundary &c : characters) {
+        const QByteArray bytes = KeptBytesUtf8::Encode(c.Text);
+        for (qsizetype at = 0; at <= bytes.size(); ++at)
+            cases.push_back({c.Name + " with " + std::to_string(at) + " bytes before the edge",
+                             across(at, bytes + "\t" + bytes), {}, !c.KeptByte});
+    }
+    const QByteArray e = QByteArray("é"), thumb = QByteArray("\xF0\x9F\x91\x8D");
+    cases.push_back({"a character cut short at the edge", across(2, "\xE2\x82" "x"), {}, false});
+    cases.push_back({"a character cut short at the end", across(0, e) + "\xC3", {}, false});
+    cases.push_back({"a surrogate written as UTF-8", across(0, "\xED\xA0\x80"), {}, false});
+    cases.push_back({"a byte-order mark", "\xEF\xBB\xBF" + across(0, e), {}, false});
+    cases.push_back({"a NUL", across(0, e + '\0'), {}, false});
+    cases.push_back({"a declared UTF-8 set", "SET NAMES utf8mb4;\n" + across(1, thumb), {}, true});
+    cases.push_back({"a declared Latin-1 set", "SET NAMES latin1;\n" + across(1, e), {}, false});
+    cases.push_back({"a declared set, ASCII alone", "SET NAMES sjis;\n" + across(1, "x"), {}, true});
+    cases.push_back({"a set no file is read in", "SET NAMES koi8r;\n" + across(1, e), {}, true});
+    cases.push_back({"ANSI passed", across(1, e), TEncoding::ANSI(), false});
+    cases.push_back({"UTF-8 passed", across(1, e), TEncoding::UTF8(), true});
+    cases.push_back({"UTF-16 passed", across(1, "ab"), TEncoding::Unicode(), false});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        writeAll(path, c.Bytes);
+        const TScriptFileBytes file = ScriptFileBytes(path, c.Passed);
+        QByteArray read;
+        bool whole = true;
+        ReadScriptBytes(path, [&](QByteArrayView part) {
+            EXPECT_LE(part.size(), kPart + 3);
+            whole = whole && !KeptBytesUtf8::BytesHoldKeptBytes(part);
+            read += part;
+        });
+        ASSERT_EQ(read, c.Bytes);
+        bool declares = false;
+        const TEncoding asBytes = ScriptBytesEncoding(read, c.Passed, &declares);
+        EXPECT_EQ(file.Size >= 0 && asBytes, c.AsBytes);
+        if (!c.AsBytes)
+            continue;
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(file.Size, c.Bytes.size());
+        EXPECT_EQ(file.Tabs, c.Bytes.count('\t'));
+        TEncoding used = c.Passed;
+        const QString text = LoadScriptText(path, used);
+        EXPECT_TRUE(KeptBytesUtf8::Encode(text) == c.Bytes);
+        EXPECT_EQ(asBytes, used);
+        EXPECT_EQ(declares, DeclaresCharacterSet(text, used));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "editoraids/editor/SqlEditor.h"
 #include "foundation/cmdline/KVCLManager.h"
 #include "foundation/dialogs/ScriptedDialogProvider.h"
+#include "foundation/encoding/EncodingManager.h"
 #include "foundation/options/OptionHandler.h"
 #include "foundation/settings/App.h"
 #include "foundation/settings/KorvaneAppManager.h"
@@ -195,6 +196,63 @@ TEST_F(MainFormFilesTest, TabCharacterQuestionOverSeveralFiles)
     form->CreateTab(files[0]);
     EXPECT_EQ(dialogs.Messages().size(), before);
     EXPECT_EQ(Text(form->CurrentTabIndex()), "select\t1;");
+}
+
+// A script of more than one part opens as its bytes when they are its text, with the TAB
+// question answered from them and the blanks put in part by part; a file that reads otherwise
+// (a stray byte, a declared Latin-1 set) opens as the whole file reads, asked once all the same.
+TEST_F(MainFormFilesTest, ALargeScriptOpensAsItsTextWhateverPathItTakes)
+{
+    MakeForm();
+    SetOpt("UseSpaces", "1");
+    SetOpt("ScanOnOpen", "1");
+    SetOpt("TabSize", "2");
+    // A character and a TAB on each side of the first megabyte's edge.
+    const auto script = [](const QByteArray &head, const QByteArray &edge) {
+        return head + "select '" + QByteArray((1 << 20) - 10 - head.size(), 'a') +
+               "\xF0\x9F\x91\x8D" + edge + "\xF0\x9F\x91\x8D';\n";
+    };
+    const struct
+    {
+        const char *What;
+        QByteArray Bytes;
+        int Answer;
+        QByteArray Shown; // the editor's bytes: the file's with its TABs as answered
+        TEncoding Encoding;
+        bool Declares;
+    } cases[] = {
+        {"UTF-8, tabs replaced", script("", "\t"), mrYes, script("", "  "),
+         UTF8WithoutBOMEncoding, false},
+        {"UTF-8, tabs kept", script("", "\t"), mrNo, script("", "\t"), UTF8WithoutBOMEncoding,
+         false},
+        {"a stray byte", script("", "\t\xFF"), mrYes, script("", "  \xFF"),
+         UTF8WithoutBOMEncoding, false},
+        {"Latin-1 declared", script("SET NAMES latin1;\n", "\t"), mrNo,
+         TEncoding::ANSI().GetString(script("SET NAMES latin1;\n", "\t")).toUtf8(),
+         TEncoding::ANSI(), true},
+    };
+    const QString path = dir.filePath("big.sql");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Bytes);
+        }
+        form->CloseAllTabs();
+        const qsizetype before = dialogs.Messages().size();
+        dialogs.AnswerMessage(c.Answer);
+        dialogs.AnswerFile(Chosen({path}));
+        form->FileOpenClick();
+        EXPECT_EQ(dialogs.Messages().size() - before, 1);
+        ASSERT_EQ(form->TabCount(), 1);
+        TTabForm *tab = form->TabAt(0);
+        EXPECT_TRUE(tab->Editor().DocumentBytes() == c.Shown);
+        EXPECT_EQ(tab->FileInfo.Encoding, c.Encoding);
+        EXPECT_EQ(tab->FileDeclaresEncoding, c.Declares);
+        EXPECT_FALSE(tab->isDirty());
+    }
+    EXPECT_EQ(dialogs.Unscripted(), 0);
 }
 
 TEST_F(MainFormFilesTest, DroppedFiles)

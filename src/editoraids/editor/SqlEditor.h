@@ -61,7 +61,8 @@ public:
     // A text of kPlainTextBytes or more is shown without colours (PlainDocument).
     void LoadText(QString text);
     // LoadText for a text already in the document's form (KeptBytesUtf8, as a file of ASCII
-    // bytes is): Fill hands the bytes to the function it is given, in parts, about Size in all.
+    // or well-formed UTF-8 is): Fill hands the bytes to the function it is given, in parts
+    // that never cut a character, about Size in all.
     using TAppend = std::function<void(QByteArrayView)>;
     using TFill = std::function<void(const TAppend &)>;
     void LoadBytes(qsizetype size, const TFill &fill);

@@ -3,6 +3,7 @@
 #include "foundation/encoding/DeclaredEncoding.h"
 #include "foundation/encoding/EncodingManager.h"
 #include "platform/Exception.h"
+#include "platform/KeptBytesUtf8.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/ReplacingFile.h"
@@ -95,8 +96,24 @@ QByteArray readBytes(const QString &fileName, qint64 maxBytes = -1, qint64 limit
     return bytes;
 }
 
-// Hands the file's bytes to Part a megabyte at a time, refused as readBytes refuses it when
-// it holds more than limit bytes.
+// How many of the last bytes of a part begin a UTF-8 character the part does not end:
+// they go with the next part, so that no character is cut in two. 0 to 3.
+qsizetype cutCharacterBytes(const char *bytes, qsizetype size)
+{
+    for (qsizetype k = 1; k <= 3 && k <= size; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[size - k]);
+        if (b < 0x80)
+            return 0;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return length > k ? k : 0;
+        }
+    }
+    return 0;
+}
+
+// Hands the file's bytes to Part a megabyte at a time, each part ending between two UTF-8
+// characters, refused as readBytes refuses it when it holds more than limit bytes.
 void readParts(const QString &fileName, qint64 limit,
                const std::function<void(QByteArrayView)> &part)
 {
@@ -104,38 +121,36 @@ void readParts(const QString &fileName, qint64 limit,
     openRegular(file, fileName);
     if (file.size() > limit)
         raiseTooLarge(fileName, limit);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    constexpr qsizetype kPart = 1 << 20;
+    QByteArray buffer(kPart + 3, Qt::Uninitialized);
     qint64 done = 0;
+    qsizetype held = 0; // the start of a character the last part left
     for (;;) {
-        const qint64 n = file.read(buffer.data(), qMin<qint64>(buffer.size(), limit + 1 - done));
+        const qint64 n = file.read(buffer.data() + held, qMin<qint64>(kPart, limit + 1 - done));
         if (n <= 0)
             break;
         done += n;
         if (done > limit)
             raiseTooLarge(fileName, limit);
-        part(QByteArrayView(buffer.constData(), n));
+        const qsizetype size = held + qsizetype(n);
+        const qsizetype whole = size - cutCharacterBytes(buffer.constData(), size);
+        if (whole > 0)
+            part(QByteArrayView(buffer.constData(), whole));
+        held = size - whole;
+        std::memmove(buffer.data(), buffer.constData() + whole, held);
     }
     if (file.error() != QFileDevice::NoError)
         raiseOpen(fileName, file.errorString());
+    // A character the file does not end.
+    if (held > 0)
+        part(QByteArrayView(buffer.constData(), held));
 }
 
-// True when every byte is ASCII other than NUL.
-bool plainAscii(QByteArrayView bytes)
+// True when the bytes may be the text of a script as they are: UTF-8 (ASCII included) with
+// every byte part of a well-formed character, and no NUL.
+bool textBytes(QByteArrayView bytes)
 {
-    return TEncodingManager::TryDetectEncoding(bytes) == etUSASCII && !bytes.contains('\0');
-}
-
-// The encoding of a file of ASCII bytes when none is passed; Declares: whether it declares a
-// character set.
-TEncoding asciiEncoding(QByteArrayView Bytes, bool *Declares)
-{
-    // ASCII reads alike in each encoding the content test may choose (UTF-8 or ANSI), and
-    // declares a set only in ASCII words.
-    const QString declared = DeclaredCharacterSetName(Bytes);
-    if (Declares)
-        *Declares = !declared.isEmpty();
-    const TEncoding encoding = EncodingOfDeclaredSet(declared);
-    return encoding ? encoding : DetectBytesEncoding(Bytes);
+    return !bytes.contains('\0') && !KeptBytesUtf8::BytesHoldKeptBytes(bytes);
 }
 
 // Index of the first surrogate that is not one half of a pair, -1 when there is none.
@@ -199,7 +214,7 @@ QString LoadTextFile(const QString &FileName, TEncoding &Encoding, qint64 MaxByt
         // ASCII reads alike in each encoding the content test may choose (UTF-8 or ANSI): the
         // Latin-1 text the declaration is read from is the file's text as well, so a script
         // of hundreds of megabytes is converted once.
-        Encoding = asciiEncoding(bytes, nullptr);
+        Encoding = DetectContentEncoding(bytes);
         return QString::fromLatin1(bytes);
     }
     if (!encoding)
@@ -244,25 +259,46 @@ QString LoadScriptText(const QString &FileName, TEncoding &Encoding)
     return text;
 }
 
-qint64 AsciiScriptSize(const QString &FileName)
+TScriptFileBytes ScriptFileBytes(const QString &FileName, const TEncoding &Passed)
 {
-    bool plain = true;
-    qint64 size = 0;
+    if (Passed.IsUTF16())
+        return {};
+    TScriptFileBytes file{0, 0};
+    bool text = true, first = true;
     readParts(FileName, EditorFileLimitBytes, [&](QByteArrayView part) {
-        plain = plain && plainAscii(part);
-        size += part.size();
+        // A byte-order mark is no part of the text.
+        text = text && textBytes(part) && !(first && TEncoding::FromPreamble(part));
+        first = false;
+        file.Size += part.size();
+        if (text)
+            file.Tabs += part.count('\t');
     });
-    return plain ? size : -1;
+    return text ? file : TScriptFileBytes();
 }
 
-void ReadAsciiScript(const QString &FileName, const std::function<void(QByteArrayView)> &Part)
+void ReadScriptBytes(const QString &FileName, const std::function<void(QByteArrayView)> &Part)
 {
     readParts(FileName, EditorFileLimitBytes, Part);
 }
 
-TEncoding AsciiScriptEncoding(QByteArrayView Bytes, bool *Declares)
+TEncoding ScriptBytesEncoding(QByteArrayView Bytes, const TEncoding &Passed, bool *Declares)
 {
-    return plainAscii(Bytes) ? asciiEncoding(Bytes, Declares) : TEncoding();
+    if (Declares)
+        *Declares = false;
+    if (!textBytes(Bytes) || TEncoding::FromPreamble(Bytes) || Passed.IsUTF16())
+        return {};
+    // As LoadTextFile reads a file without a mark: the encoding passed, else the set the text
+    // declares, else the content test's.
+    const QString declared = DeclaredCharacterSetName(Bytes);
+    TEncoding encoding = Passed ? Passed : EncodingOfDeclaredSet(declared);
+    if (!encoding)
+        encoding = DetectBytesEncoding(Bytes);
+    // ASCII reads alike in UTF-8 and ANSI; anything else is these bytes only in UTF-8.
+    if (!encoding.IsUTF8() && TEncodingManager::TryDetectEncoding(Bytes) != etUSASCII)
+        return {};
+    if (Declares)
+        *Declares = !declared.isEmpty();
+    return encoding;
 }
 
 TEncoding GetFileBOMEncoding(const QString &FileName)

@@ -41,16 +41,26 @@ QString LoadTextFile(const QString &FileName);
 // an encoding the program reads.
 QString LoadScriptText(const QString &FileName, TEncoding &Encoding);
 
-// A script file of ASCII bytes without NUL: its bytes are its text, in UTF-8 as in ANSI, and
-// as an editor holds it, so that it can go to an editor without a copy of it in UTF-16.
-// AsciiScriptSize: its size, read through once and nothing kept; -1 when it holds another
-// byte (LoadScriptText reads such a file). Raises EInOutError as LoadScriptText does.
-qint64 AsciiScriptSize(const QString &FileName);
-// Hands the file's bytes to Part a megabyte at a time; raises EInOutError as LoadScriptText.
-void ReadAsciiScript(const QString &FileName, const std::function<void(QByteArrayView)> &Part);
-// The encoding LoadTextFile gives a file of these bytes when none is passed, none when they
-// are not all ASCII without NUL; Declares: whether the text declares a character set.
-TEncoding AsciiScriptEncoding(QByteArrayView Bytes, bool *Declares = nullptr);
+// A script file whose bytes are its text as they are, as an editor holds it, so that it can
+// go to an editor in parts, never held beside a copy of it in UTF-16: ASCII or well-formed
+// UTF-8 without NUL or byte-order mark. Any other file is read by LoadScriptText.
+struct TScriptFileBytes
+{
+    qint64 Size = -1; // -1: the file holds another byte
+    qint64 Tabs = 0;  // its TAB characters
+};
+// The file read through once, nothing kept; none read when the encoding passed for it is
+// UTF-16. Raises EInOutError as LoadScriptText does.
+TScriptFileBytes ScriptFileBytes(const QString &FileName, const TEncoding &Passed = {});
+// Hands the file's bytes to Part a megabyte at a time, never cutting a UTF-8 character in two;
+// raises EInOutError as LoadScriptText.
+void ReadScriptBytes(const QString &FileName, const std::function<void(QByteArrayView)> &Part);
+// The one rule for which files load as their bytes: the encoding LoadScriptText reads a file
+// of these bytes in (Passed, as there) when its text is these bytes as they are; none when it
+// is not (another byte, a declared set or a passed encoding that reads them otherwise).
+// Declares: whether the text declares a character set.
+TEncoding ScriptBytesEncoding(QByteArrayView Bytes, const TEncoding &Passed = {},
+                              bool *Declares = nullptr);
 
 // The encoding named by a byte-order mark at the start of the file, else ANSI.
 // Raises EInOutError when the file cannot be read.

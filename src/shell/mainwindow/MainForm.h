@@ -482,9 +482,10 @@ private:
     // Files, workspaces, themes and toolbars.
     void BuildLookMenus();
     void SetToolbarIconSize(int Size);
-    bool TabScanReplace(QString &Text);
-    // True when a file's tabs are to be asked about as it is opened.
-    static bool TabScanOn();
+    // Whether the TAB characters of a file being opened are to be replaced by TabScanBlanks
+    // blanks: asked when the file holds any (HoldsTabs) and the options say so.
+    bool TabScanAnswer(bool HoldsTabs);
+    static int TabScanBlanks();
     void ApplyTabSheetFile(TTabForm &Tab);
     std::unique_ptr<TKVMRUMenuHandler> FWorkspaceMRU;
     QString FWorkspaceExtension;

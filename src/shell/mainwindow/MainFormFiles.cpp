@@ -41,17 +41,11 @@ void TMainForm::ApplyTabSheetFile(TTabForm &Tab)
 
 // With "UseSpaces" and "ScanOnOpen", a text with TAB characters may have them replaced by
 // "TabSize" blanks; Yes to All and No to All hold for the rest of the command.
-bool TMainForm::TabScanOn()
+bool TMainForm::TabScanAnswer(bool HoldsTabs)
 {
     const TOptionHandler &o = *GetOptionHandler();
-    return o.GetBooleanOption(QStringLiteral("UseSpaces")) &&
-           o.GetBooleanOption(QStringLiteral("ScanOnOpen"));
-}
-
-bool TMainForm::TabScanReplace(QString &Text)
-{
-    const TOptionHandler &o = *GetOptionHandler();
-    if (!TabScanOn() || !Text.contains(QLatin1Char('\t')))
+    if (!HoldsTabs || !o.GetBooleanOption(QStringLiteral("UseSpaces")) ||
+        !o.GetBooleanOption(QStringLiteral("ScanOnOpen")))
         return false;
     bool replace = FTabScanYesToAll;
     if (!FTabScanYesToAll && !FTabScanNoToAll) {
@@ -67,11 +61,12 @@ bool TMainForm::TabScanReplace(QString &Text)
             FTabScanYesToAll = true;
         }
     }
-    if (replace)
-        Text.replace(
-            QLatin1Char('\t'),
-            QString(qMax(0, o.GetIntegerOption(QStringLiteral("TabSize"), 4)), QLatin1Char(' ')));
     return replace;
+}
+
+int TMainForm::TabScanBlanks()
+{
+    return qMax(0, GetOptionHandler()->GetIntegerOption(QStringLiteral("TabSize"), 4));
 }
 
 void TMainForm::WMDropFiles(const QStringList &Names)

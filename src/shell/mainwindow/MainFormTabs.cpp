@@ -155,23 +155,36 @@ void TMainForm::LoadFileIntoTab(TTabForm &Tab, const QString &FileName,
 {
     TEncoding used = Encoding.value_or(TEncoding());
     bool declares = false, loaded = false;
-    // A file of ASCII bytes goes to the editor as it is: a script of hundreds of megabytes is
-    // never held beside a UTF-16 copy of it. Tabs to be asked about, or a file that changed
-    // between the two readings, are read as any other file.
-    const qint64 asciiSize = used ? -1 : AsciiScriptSize(FileName);
-    if (asciiSize >= 0) {
-        Tab.ScriptText->LoadBytes(asciiSize, [&FileName](const SqlEditor::TAppend &append) {
-            ReadAsciiScript(FileName, append);
-        });
-        const QByteArrayView bytes = Tab.ScriptText->DocumentBytes();
-        if (!(TabScanOn() && bytes.contains('\t'))) {
-            used = AsciiScriptEncoding(bytes, &declares);
-            loaded = bool(used);
+    std::optional<bool> spaces; // the TAB question's answer, once asked
+    // A file whose bytes are its text (ASCII or well-formed UTF-8) goes to the editor as it
+    // is, in parts: a script of hundreds of megabytes is never held beside a UTF-16 copy of
+    // it. The TAB question is answered from its bytes, and the blanks put in part by part.
+    // Any other file, or one that changed between the readings, is read as before.
+    const TScriptFileBytes file = ScriptFileBytes(FileName, used);
+    if (file.Size >= 0) {
+        spaces = TabScanAnswer(file.Tabs > 0);
+        const QByteArray blanks(*spaces ? TabScanBlanks() : 1, ' ');
+        Tab.ScriptText->LoadBytes(
+            file.Size + file.Tabs * (blanks.size() - 1), [&](const SqlEditor::TAppend &append) {
+                if (*spaces)
+                    ReadScriptBytes(FileName, [&](QByteArrayView part) {
+                        append(part.toByteArray().replace('\t', blanks));
+                    });
+                else
+                    ReadScriptBytes(FileName, append);
+            });
+        if (const TEncoding bytesAs =
+                ScriptBytesEncoding(Tab.ScriptText->DocumentBytes(), used, &declares)) {
+            used = bytesAs;
+            loaded = true;
+        } else {
+            Tab.ScriptText->LoadText(QString());
         }
     }
     if (!loaded) {
         QString text = LoadScriptText(FileName, used);
-        TabScanReplace(text);
+        if (spaces ? *spaces : TabScanAnswer(text.contains(u'\t')))
+            text.replace(u'\t', QString(TabScanBlanks(), u' '));
         declares = DeclaresCharacterSet(text, used);
         Tab.ScriptText->LoadText(std::move(text));
     }
