@@ -14,15 +14,23 @@
 #     while the statements run, beside psql -f's peak and the file's size; once of ASCII
 #     text, once of UTF-8 text with accents and emoji;
 #  6. statements of 200 KB and of 1 MB through the real program: what a megabyte of statement
-#     text costs us beyond the server's time, beside what it costs psql, each found as the
-#     difference between a script of such statements and one of as many small ones (so that
-#     the program's start and the per-statement pacing drop out); the worse size is the figure.
+#     text costs us beyond psql's time (the server's and psql's own), beside what it costs psql,
+#     each found as the difference between a script of such statements and one of as many
+#     small ones (so that the program's start and the per-statement pacing drop out); the worse
+#     size is the figure. It is split into the file's load and parse and the statements' way
+#     to the server.
 # Uses TAVRIMOOR_TEST_PG or starts a throw-away server. Optional arguments: the row count of 3,
-# the row count of 5.
+# the row count of 5; or "statements" alone, which runs part 6 only (STMT_RUNS runs, 5 unless
+# set).
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_runner tavrimoor
 bench_server pg
+only_statements=false
+if [[ ${1:-} == statements ]]; then
+    only_statements=true
+    shift
+fi
 rows=${1:-1000000}
 # Rows of the dumped table of 5 (about 160 bytes each in the dump).
 mem_rows=${2:-1300000}
@@ -32,6 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 
 # Script commands end with the statement delimiter, as SQL does.
 
+if ! $only_statements; then
 # 1. INSERTs
 n=10000
 psql -qX -c "drop table if exists tvm_bench_ins; create table tvm_bench_ins (id int, txt varchar(40))"
@@ -72,6 +81,8 @@ psql_sp=$((t1 - t0))
 lines_ours=$(wc -l <"$scratch/ours.lst")
 lines_psql=$(wc -l <"$scratch/psql.out")
 
+fi
+
 # 4. big scripts through the real program
 mkdir -p "$scratch/registry" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
@@ -80,6 +91,7 @@ program() {
         XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" "$build/app/tavrimoor" "$@" 2>"$scratch/program.err"
 }
 TAVRIMOOR_REGISTRY="$scratch/registry" "$runner" --save-login "$scratch/unused.db"
+if ! $only_statements; then
 big_n=1000 big_rows=250
 awk -v n=$big_n -v r=$big_rows 'BEGIN {
     pad = sprintf("%180s", ""); gsub(/ /, "x", pad); id = 0
@@ -201,8 +213,13 @@ mem_case "'röw ' || g || ' café ' || repeat(md5(g::text), 3) || ' 5 € 👍'"
 # The ASCII dump's figures keep their names; the UTF-8 dump's go by utf8_*.
 utf8_mb=$mem_mb psql_utf8_kb=$psql_mem_kb ours_utf8_kb=$ours_mem_kb ours_utf8_run_kb=$ours_run_kb
 mem_mb=$mem8_mb psql_mem_kb=$psql_mem8_kb ours_mem_kb=$ours_mem8_kb ours_run_kb=$ours_run8_kb
+fi
 # 6. big statements: N statements of SIZE bytes (one multi-row INSERT each, the first row of
-#    each not ASCII) against N one-row INSERTs, best of three runs each.
+#    each not ASCII) against N one-row INSERTs. The runs take turns (psql and ours, big and
+#    small, then again), so that a change in the machine's load falls on all four alike; each
+#    figure is the best of the runs, and the worst of them is shown beside it. The same files
+#    with an empty statement first (the run ends there, nothing is sent) give what their load
+#    and parse alone cost; the rest is what the statements cost on their way to the server.
 psql -qX -c "drop table if exists tvm_bench_stmt" -c "create table tvm_bench_stmt (id int, txt varchar(200), val numeric)"
 stmt_script() { # <size> <count> <file>
     awk -v size="$1" -v n="$2" 'BEGIN {
@@ -217,39 +234,72 @@ stmt_script() { # <size> <count> <file>
         }
     }' >"$3"
     awk -v n="$2" 'BEGIN { for (s = 1; s <= n; s++) printf "insert into tvm_bench_stmt (id, txt, val) values (%d, '"'"'röw'"'"', 1);\n", s }' >"$3.small"
+    { echo ";"; cat "$3"; } >"$3.stop"
+    { echo ";"; cat "$3.small"; } >"$3.small.stop"
 }
-best_run() { # <runs> <command...>: the fastest wall time, the table emptied before each run
-    local n=$1 best=999999999 t i
-    shift
-    for ((i = 0; i < n; i++)); do
-        psql -qX -c "truncate tvm_bench_stmt"
-        t=$(time_ms "$@")
-        ((t < best)) && best=$t
-    done
-    echo "$best"
+stmt_runs=${STMT_RUNS:-5}
+# timed <command...>: "<wall ms> <cpu ms>" of one run (cpu: the user and system time of the
+# process, every thread of it). The server's time is in the wall time only, so the CPU time is
+# the figure a loaded machine moves least.
+timed() {
+    local t0 t1
+    t0=$(ms)
+    /usr/bin/time -f '%U %S' -o "$scratch/cpu" "$@" >/dev/null 2>"$scratch/program.err" || true
+    t1=$(ms)
+    echo "$((t1 - t0)) $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$scratch/cpu")"
 }
-# stmt_cost <size> <count>: sets stmt_ours and stmt_psql, ms per MB beyond the small statements.
+ours_cmd=(env TAVRIMOOR_REGISTRY="$scratch/registry" XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch"
+    XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" "$build/app/tavrimoor" -u:bench)
+# stmt_cost <size> <count>: sets, in ms a MB of statement text beyond the small statements:
+# stmt_ours (ours beyond psql, best runs), stmt_ours_worst (the same from the worst runs),
+# stmt_psql (psql's own), stmt_load (the load and parse alone), stmt_sent (ours beyond psql
+# without the load and parse), and from the CPU times stmt_cpu_ours, stmt_cpu_psql and
+# stmt_cpu_load.
 stmt_cost() {
-    local f="$scratch/stmt$1.sql" bytes ours_b ours_s psql_b psql_s
+    local f="$scratch/stmt$1.sql" bytes i k w c
+    local -A best worst cpu
+    local kinds=(psql_b psql_s ours_b ours_s stop_b stop_s)
     stmt_script "$1" "$2" "$f"
     bytes=$(stat -c %s "$f")
-    psql_b=$(best_run 3 psql -qX -v ON_ERROR_STOP=1 -f "$f")
-    psql_s=$(best_run 3 psql -qX -v ON_ERROR_STOP=1 -f "$f.small")
-    ours_b=$(best_run 3 program -u:bench "-a:$f" -x)
-    [[ $(psql -qXAt -c "select count(distinct id) from tvm_bench_stmt") -gt $2 ]] || {
-        echo "ours, statements of $1 bytes: rows missing" >&2; cat "$scratch/program.err" >&2; exit 1; }
-    ours_s=$(best_run 3 program -u:bench "-a:$f.small" -x)
-    stmt_ours=$(awk -v b="$ours_b" -v s="$ours_s" -v p="$psql_b" -v q="$psql_s" -v m="$bytes" \
-        'BEGIN { printf "%.1f", ((b - s) - (p - q)) / (m / 1e6) }')
-    stmt_psql=$(awk -v p="$psql_b" -v q="$psql_s" -v m="$bytes" 'BEGIN { printf "%.1f", (p - q) / (m / 1e6) }')
+    for k in "${kinds[@]}"; do best[$k]=999999999 worst[$k]=0 cpu[$k]=999999999; done
+    for ((i = 0; i < stmt_runs; i++)); do
+        for k in "${kinds[@]}"; do
+            psql -qX -c "truncate tvm_bench_stmt"
+            case $k in
+            psql_b) read -r w c < <(timed psql -qX -v ON_ERROR_STOP=1 -f "$f") ;;
+            psql_s) read -r w c < <(timed psql -qX -v ON_ERROR_STOP=1 -f "$f.small") ;;
+            ours_b) read -r w c < <(timed "${ours_cmd[@]}" "-a:$f" -x)
+                [[ $(psql -qXAt -c "select count(distinct id) from tvm_bench_stmt") -gt $2 ]] || {
+                    echo "ours, statements of $1 bytes: rows missing" >&2; cat "$scratch/program.err" >&2; exit 1; } ;;
+            ours_s) read -r w c < <(timed "${ours_cmd[@]}" "-a:$f.small" -x) ;;
+            stop_b) read -r w c < <(timed "${ours_cmd[@]}" "-a:$f.stop" -x)
+                [[ $(psql -qXAt -c "select count(*) from tvm_bench_stmt") == 0 ]] || {
+                    echo "statements of $1 bytes after an empty one: rows stored" >&2; exit 1; } ;;
+            stop_s) read -r w c < <(timed "${ours_cmd[@]}" "-a:$f.small.stop" -x) ;;
+            esac
+            ((w < best[$k])) && best[$k]=$w
+            ((w > worst[$k])) && worst[$k]=$w
+            ((c < cpu[$k])) && cpu[$k]=$c
+        done
+    done
+    per_mb() { awk -v d="$1" -v m="$bytes" 'BEGIN { printf "%.1f", d / (m / 1e6) }'; }
+    stmt_psql=$(per_mb $((best[psql_b] - best[psql_s])))
+    stmt_ours=$(per_mb $(((best[ours_b] - best[ours_s]) - (best[psql_b] - best[psql_s]))))
+    stmt_ours_worst=$(per_mb $(((worst[ours_b] - worst[ours_s]) - (worst[psql_b] - worst[psql_s]))))
+    stmt_load=$(per_mb $((best[stop_b] - best[stop_s])))
+    stmt_sent=$(awk -v a="$stmt_ours" -v b="$stmt_load" 'BEGIN { printf "%.1f", a - b }')
+    stmt_cpu_ours=$(per_mb $((cpu[ours_b] - cpu[ours_s])))
+    stmt_cpu_psql=$(per_mb $((cpu[psql_b] - cpu[psql_s])))
+    stmt_cpu_load=$(per_mb $((cpu[stop_b] - cpu[stop_s])))
 }
 stmt_cost 200000 60
-stmt200_ours=$stmt_ours stmt200_psql=$stmt_psql
+stmt200=("$stmt_ours" "$stmt_ours_worst" "$stmt_psql" "$stmt_load" "$stmt_sent" "$stmt_cpu_ours" "$stmt_cpu_psql" "$stmt_cpu_load")
 stmt_cost 1000000 12
-stmt1m_ours=$stmt_ours stmt1m_psql=$stmt_psql
+stmt1m=("$stmt_ours" "$stmt_ours_worst" "$stmt_psql" "$stmt_load" "$stmt_sent" "$stmt_cpu_ours" "$stmt_cpu_psql" "$stmt_cpu_load")
 psql -qX -c "drop table tvm_bench_stmt"
-stmt_worst=$(awk -v a="$stmt200_ours" -v b="$stmt1m_ours" 'BEGIN { print (a > b ? a : b) }')
+stmt_worst=$(awk -v a="${stmt200[0]}" -v b="${stmt1m[0]}" 'BEGIN { print (a > b ? a : b) }')
 
+if ! $only_statements; then
 target_big=$((3 * psql_big + 15 * big_n))
 target_long=$((3 * psql_long + 15 * 9))
 target_padded=$((3 * psql_padded + 15 * 100 + 2000))
@@ -283,9 +333,17 @@ printf '  peak / file: %s (target < 2)\n' "$(awk -v a="$ours_mem_kb" -v m="$mem_
 printf '%-34s %10s MB %10s MB\n' "$utf8_mb MB UTF-8 dump (accents, emoji), peak" "$((ours_utf8_kb / 1024))" "$((psql_utf8_kb / 1024))"
 printf '  while its statements run: ours %s MB; peak / file: %s (target < 2)\n' "$((ours_utf8_run_kb / 1024))" \
     "$(awk -v a="$ours_utf8_kb" -v m="$utf8_mb" 'BEGIN { printf "%.2f", a / 1024 / m }')"
-printf '%-34s %10s ms %10s ms\n' "a MB of 200 KB statements" "$stmt200_ours" "$stmt200_psql"
-printf '%-34s %10s ms %10s ms\n' "a MB of 1 MB statements" "$stmt1m_ours" "$stmt1m_psql"
-printf '  ours: the cost beyond psql'"'"'s, which is the server'"'"'s time and psql'"'"'s own; worst %s ms a MB (target < 10)\n' "$stmt_worst"
+fi
+printf 'a MB of statement text, in ms (best of %s runs; runs of psql and ours in turn):\n' "$stmt_runs"
+printf '  %-18s %28s %10s %16s %12s %24s\n' "" "wall: ours beyond psql (worst)" "psql's own" "load and parse" "statements" "CPU: ours / psql / load"
+stmt_line() { # <label> <figures...>
+    printf '  %-18s %20s ms (%5s) %7s ms %13s ms %9s ms %10s / %s / %s ms\n' "$@"
+}
+stmt_line "200 KB statements" "${stmt200[@]}"
+stmt_line "1 MB statements" "${stmt1m[@]}"
+printf '  psql'"'"'s own is the server'"'"'s time and psql'"'"'s; "load and parse" is a run of the same file that\n'
+printf '  ends at an empty first statement; "statements" is the rest. Worst size: %s ms a MB (target < 10)\n' "$stmt_worst"
+if ! $only_statements; then
 bench_result "$n INSERT statements vs psql -f" "$ours_ins" "$psql_ins" ms none
 bench_result "cost per INSERT beyond the 15 ms pacing and psql" "$overhead" - ms "<1"
 bench_result "$m DEFINE lines vs psql \\set lines" "$rate" "$psql_rate" statements/s ">=10000"
@@ -301,6 +359,10 @@ bench_result "$mem_mb MB pg_dump script, program's peak resident memory vs the f
 bench_result "$utf8_mb MB UTF-8 pg_dump script, program's peak resident memory vs psql -f" "$((ours_utf8_kb / 1024))" "$((psql_utf8_kb / 1024))" MB none
 bench_result "$utf8_mb MB UTF-8 pg_dump script, resident while its statements run" "$((ours_utf8_run_kb / 1024))" - MB none
 bench_result "$utf8_mb MB UTF-8 pg_dump script, program's peak resident memory vs the file" "$((ours_utf8_kb / 1024))" "$utf8_mb" MB "x<2"
-bench_result "a MB of 200 KB statements, cost beyond psql's (psql's own per MB)" "$stmt200_ours" "$stmt200_psql" ms "<10"
-bench_result "a MB of 1 MB statements, cost beyond psql's (psql's own per MB)" "$stmt1m_ours" "$stmt1m_psql" ms "<10"
+fi
+bench_result "a MB of 200 KB statements, cost beyond psql's (psql's own per MB)" "${stmt200[0]}" "${stmt200[2]}" ms "<10"
+bench_result "a MB of 1 MB statements, cost beyond psql's (psql's own per MB)" "${stmt1m[0]}" "${stmt1m[2]}" ms "<10"
 bench_result "statement text, worst cost a MB beyond psql's" "$stmt_worst" - ms "<10"
+bench_result "a MB of 1 MB statements, the file's load and parse alone" "${stmt1m[3]}" - ms none
+bench_result "a MB of 1 MB statements, their way to the server beyond psql's" "${stmt1m[4]}" - ms "<10"
+bench_result "a MB of 1 MB statements, CPU time (psql's)" "${stmt1m[5]}" "${stmt1m[6]}" ms none

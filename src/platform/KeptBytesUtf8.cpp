@@ -18,21 +18,28 @@ QString wellFormed(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+// Moves i past the eight bytes at it when all of them are ASCII: a script of megabytes is read
+// whole more than once.
+bool SkipEightAscii(const unsigned char *bytes, qsizetype n, qsizetype &i)
+{
+    if (i + 8 > n)
+        return false;
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0)
+        return false;
+    i += 8;
+    return true;
+}
+
 // Length of the well-formed UTF-8 at the start of p: the index of the first byte that starts
 // no well-formed sequence, n when none does. NonAscii: whether a byte from 0x80 up came first.
 qsizetype wellFormedLength(const unsigned char *p, qsizetype n, bool *nonAscii)
 {
     qsizetype i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: a script of megabytes is read whole more than once.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
+        if (SkipEightAscii(p, n, i))
+            continue;
         if (p[i] < 0x80) {
             ++i;
             continue;
@@ -116,6 +123,46 @@ QString Decode(QByteArrayView bytes)
     }
     out.append(wellFormed(bytes.sliced(runStart)));
     return out;
+}
+
+void DecodeInto(QByteArrayView bytes, QString &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    // A unit a byte at most. A string shared with another gets memory of its own, uncopied.
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString();
+        out.reserve(n);
+    }
+    out.resize(0);
+    qsizetype i = 0, run = 0; // the ASCII from run to i goes in whole, through Qt's widening
+    while (i < n) {
+        if (SkipEightAscii(p, n, i))
+            continue;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        out.append(QLatin1String(bytes.data() + run, i - run));
+        const int length = SequenceLength(p + i, n - i);
+        if (length == 0) {
+            out.append(QChar(char16_t(0xDC00 + b))); // a stray byte: kept
+            run = ++i;
+            continue;
+        }
+        char32_t c = char32_t(b & (0x7F >> length));
+        for (int k = 1; k < length; ++k)
+            c = (c << 6) | char32_t(p[i + k] & 0x3F);
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+        run = i += length;
+    }
+    out.append(QLatin1String(bytes.data() + run, n - run));
 }
 
 QByteArray Encode(QStringView text)

@@ -12,6 +12,9 @@
 namespace KeptBytesUtf8 {
 
 QString Decode(QByteArrayView bytes);
+// Decode's text, written into out: its memory serves again where no other string shares it
+// and it is large enough, so that a long text read in windows takes no new pages for each.
+void DecodeInto(QByteArrayView bytes, QString &out);
 QByteArray Encode(QStringView text);
 
 // True when text[i] is the unit a stray byte decodes to: U+DC80..U+DCFF, or U+DC00..U+DC7F,

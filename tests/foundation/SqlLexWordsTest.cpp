@@ -84,6 +84,18 @@ TEST(SqlLexWords, WordsOfAStatement)
     EXPECT_EQ(List, (TSqlWordList{{u"prompt"_qs, 0}, {u"hi"_qs, 7}, {QString(), 0}}));
 }
 
+// The form that reads a whole statement but keeps the texts of its first words only: every
+// word still counts, and an unclosed literal anywhere still raises as the full form does.
+TEST(SqlLexWords, LeadingWordsOfAStatement)
+{
+    const QString Text = u"/* c */ commit work 'a''b' \"q r\" x;"_qs;
+    EXPECT_EQ(GetStatementLeadingWords(Text, 2),
+              (QStringList{u"commit"_qs, u"work"_qs, QString(), QString(), QString()}));
+    EXPECT_EQ(GetStatementLeadingWords(Text, 9), GetStatementWordArray(Text, 0, false));
+    EXPECT_THROW(GetStatementLeadingWords(u"insert into t values ('a'), ('b"_qs, 1), ESqlLexError);
+    EXPECT_THROW(GetStatementWordArray(u"insert into t values ('a'), ('b"_qs, 0, false), ESqlLexError);
+}
+
 TEST(SqlLexWords, ListLeadingWords)
 {
     const QString T = u"  SELECT a.b, 'x' FROM"_qs;

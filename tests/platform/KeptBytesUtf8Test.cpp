@@ -20,16 +20,25 @@ TEST(KeptBytesUtf8Test, BytesGoOutAsTheyCameAtEveryPosition)
         "\xc3\xa9",         // é
         "\xf0\x90\x80\x80", // U+10000: its low half is U+DC00, the first kept-byte unit
         "\xed\xa0\x80",     // an encoded surrogate: three stray bytes
+        "\xef\xbb\xbf",     // a byte-order mark, a character at the start as anywhere
+        "\xf4\x8f\xbf",     // U+10FFFF cut short: three stray bytes
     };
+    // The decoder that writes into a string of the caller's gives Decode's text, and never
+    // writes into memory another string shares.
+    QString into = QStringLiteral("an earlier window");
+    const QString sharer = into;
     for (const QByteArray &piece : pieces) {
         for (int before = 0; before <= 9; ++before) {
             const QByteArray bytes = QByteArray(before, 'a') + piece + QByteArray(5, 'z');
             SCOPED_TRACE(bytes.toHex().toStdString());
             EXPECT_EQ(KeptBytesUtf8::Encode(KeptBytesUtf8::Decode(bytes)).toHex(), bytes.toHex());
+            KeptBytesUtf8::DecodeInto(bytes, into);
+            EXPECT_EQ(into, KeptBytesUtf8::Decode(bytes));
             EXPECT_EQ(KeptBytesUtf8::BytesHoldKeptBytes(bytes),
                       KeptBytesUtf8::HoldsKeptBytes(KeptBytesUtf8::Decode(bytes)));
         }
     }
+    EXPECT_EQ(sharer, QStringLiteral("an earlier window"));
     for (int n = 0; n <= 9; ++n) {
         const QByteArray ascii(n, 'q');
         EXPECT_EQ(KeptBytesUtf8::Encode(QString::fromLatin1(ascii)), ascii);
@@ -51,6 +60,9 @@ TEST(KeptBytesUtf8Test, AHalfOfACharacterIsNoKeptByte)
         EXPECT_EQ(KeptBytesUtf8::IsKeptByteAt(text, text.size() - 2), b.KeptByte);
         EXPECT_EQ(KeptBytesUtf8::Encode(text).toHex(' '), bytes.toHex(' '));
         EXPECT_EQ(KeptBytesUtf8::Decode(bytes), text);
+        QString into;
+        KeptBytesUtf8::DecodeInto(bytes, into);
+        EXPECT_EQ(into, text);
         EXPECT_EQ(TDbCharset::FromMysql("utf8mb4").Encode(text).toHex(' '), bytes.toHex(' '));
         EXPECT_EQ(FileNames::HoldsStrayBytes(QStringLiteral("/w/") + text + QStringLiteral(".sql")),
                   b.KeptByte);

@@ -620,9 +620,9 @@ TEST(ScriptParser, WindowsOfASourceParseAsTheWholeText)
             try {
                 Windowed.SetScriptSource(
                     int(Text.size()),
-                    [&](int From, int Length) {
+                    [&](int From, int Length, QString &Into) {
                         ++Reads;
-                        return Text.mid(From, Length);
+                        Into = Text.mid(From, Length);
                     },
                     {int(Text.indexOf(u"copy u"_qs)) + 20}, Window);
             } catch (const ESqlLexError &E) {

@@ -183,7 +183,8 @@ void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWo
             List.append({QString(), 0});
 }
 
-void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLiteralRules &Rules)
+void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLiteralRules &Rules,
+                           qsizetype TextCount)
 {
     List.clear();
     const QChar *Begin = Text.constData();
@@ -208,23 +209,29 @@ void GetWordsWithPositions(const QString &Text, TSqlWordList &List, const TSqlLi
         if (P >= End)
             break;
         const QChar *Start = P;
+        const bool keepText = TextCount < 0 || List.size() < TextCount;
         QString Word;
         if (*P == u'\'' || *P == u'"') {
             if (Rules.BackslashEscapes && (*P == u'\'' || Rules.DoubleQuotedStrings)) {
                 P = SkipEscapedQuotedPtr(P, End, *P);
-                Word = QString(Start + 1, P - Start - 2);
-            } else {
+                if (keepText)
+                    Word = QString(Start + 1, P - Start - 2);
+            } else if (keepText) {
                 Word = ExtractQuoted(P, End, *P);
+            } else {
+                P = SkipQuotedPtr(P, End, *P);
             }
         } else if (const QChar *After = DialectLiteralEnd(P); After != P) {
-            Word = QString(Start, After - Start);
+            if (keepText)
+                Word = QString(Start, After - Start);
             P = After;
         } else {
             ++P;
             while (P < End && !IsAtOrBelowSpace(*P) && *P != u'\'' && *P != u'"' &&
                    DialectLiteralEnd(P) == P)
                 ++P;
-            Word = QString(Start, P - Start);
+            if (keepText)
+                Word = QString(Start, P - Start);
         }
         List.append({Word, int(Start - Begin)});
     }
@@ -253,6 +260,15 @@ QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComme
             Words.append(QString());
     }
     return Words;
+}
+
+QStringList GetStatementLeadingWords(const QString &Text, int TextCount,
+                                     const TSqlLiteralRules &Rules)
+{
+    TSqlWordList List;
+    GetWordsWithPositions(StripSQLComments(Text, true, false, false, Rules), List, Rules,
+                          TextCount);
+    return WordTexts(List);
 }
 
 bool IsKeywordAbbreviation(const QString &Word, const QString &Keyword, int MinLength)

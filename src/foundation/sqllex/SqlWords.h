@@ -34,9 +34,10 @@ void ListLeadingWords(const QChar *Text, const QChar *TextEnd, int Count, TSqlWo
 // Clears List and fills it with the words of Text: runs of characters above U+0020, or a
 // quoted text ('...' or "...", taken without its quotes, doubled quotes as one). Under Rules a
 // backslash escapes the next character inside the quotes, and a dollar-quoted text, an E'...'
-// string, a `name` or a [name] is one word as written.
+// string, a `name` or a [name] is one word as written. Past the first TextCount words (all
+// when negative) each word is read as ever but listed with an empty text.
 void GetWordsWithPositions(const QString &Text, TSqlWordList &List,
-                           const TSqlLiteralRules &Rules = {});
+                           const TSqlLiteralRules &Rules = {}, qsizetype TextCount = -1);
 
 // The words of a statement, comments stripped first unless KeepComments; empty items are
 // appended until List holds MinCount items.
@@ -45,6 +46,11 @@ void GetStatementWordList(const QString &Text, TSqlWordList &List, int MinCount,
 // The same words as texts; a Count above 0 gives exactly Count items (cut or padded).
 QStringList GetStatementWordArray(const QString &Text, int Count, bool KeepComments,
                                   const TSqlLiteralRules &Rules = {});
+// The words of a statement, comments stripped, every one counted and the whole text read (an
+// unclosed literal raises), but only the first TextCount with their texts: the rest are empty,
+// so that a statement of megabytes is not cut into words to look at two.
+QStringList GetStatementLeadingWords(const QString &Text, int TextCount,
+                                     const TSqlLiteralRules &Rules = {});
 
 // Whether Word is a leading part of Keyword at least MinLength characters long (ASCII
 // letters fold). A MinLength below 1 means the keyword's whole length.

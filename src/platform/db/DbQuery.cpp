@@ -123,16 +123,15 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                               const std::function<QString(int)> &placeholder,
                               const TSqlLiteralRules &rules)
 {
+    // The text is copied only where a parameter is replaced: a statement of megabytes without
+    // one goes on as the same string, never as a second copy.
     QString out;
-    out.reserve(sql.size());
+    qsizetype copied = 0; // sql up to here is in out
     const qsizetype n = sql.size();
     qsizetype i = 0;
     int count = 0;
-    // Copies the text from i up to j (exclusive) unchanged.
-    const auto keep = [&](qsizetype j) {
-        out += QStringView(sql).mid(i, j - i);
-        i = j;
-    };
+    // The text from i up to j (exclusive) stays as it is.
+    const auto keep = [&](qsizetype j) { i = j; };
     // Just past the quoted text at i closed by close, with doubled closing marks inside.
     const auto quotedEnd = [&](QChar close, bool backslash) {
         qsizetype j = i + 1;
@@ -179,7 +178,6 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
     bool afterName = false;
     while (i < n) {
         const QChar c = sql[i];
-        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c == QLatin1Char('\'')) {
             // E'...' has backslash escapes, and so has every string literal where the server
             // says so.
@@ -207,24 +205,17 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                    (i == 0 || !IsNameChar(sql[i - 1]))) {
             const qsizetype j = SkipDollarQuote(sql, i);
             afterName = false;
-            if (j == i) {
-                out += c;
-                ++i;
-            } else {
-                keep(j);
-            }
+            keep(j == i ? i + 1 : j);
         } else if (c == QLatin1Char(':')) {
             const bool labelled = afterName;
             afterName = false;
             if (i + 1 < n && (sql[i + 1] == QLatin1Char(':') || sql[i + 1] == QLatin1Char('='))) {
-                out += QStringView(sql).mid(i, 2); // cast "::" or assignment ":="
-                i += 2;
+                i += 2; // cast "::" or assignment ":="
                 continue;
             }
             // A slice's colon, or a label's (l1:LOOP), names no parameter.
             if ((!open.isEmpty() && open.last() == QLatin1Char('[')) ||
                 (rules.LabelColons && LabelColonAt(sql, i, labelled, rules))) {
-                out += c;
                 ++i;
                 continue;
             }
@@ -242,14 +233,16 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 name = sql.mid(i + 1, j - i - 1);
             }
             if (name.isEmpty()) {
-                out += c;
                 ++i;
                 continue;
             }
             if (names)
                 names->append(name);
+            if (out.isNull())
+                out.reserve(n);
+            out += QStringView(sql).mid(copied, i - copied);
             out += placeholder(count++);
-            i = j;
+            i = copied = j;
         } else {
             afterName = IsNameChar(c) || (c.isSpace() && afterName);
             if (c == QLatin1Char('('))
@@ -258,10 +251,12 @@ QString TDbQuery::ParseParams(const QString &sql, QStringList *names,
                 open.append(subscriptOpens() ? c : QLatin1Char('('));
             else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && !open.isEmpty())
                 open.removeLast();
-            out += c;
             ++i;
         }
     }
+    if (count == 0)
+        return sql;
+    out += QStringView(sql).mid(copied);
     return out;
 }
 

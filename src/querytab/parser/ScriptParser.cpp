@@ -177,7 +177,11 @@ void TScriptParser::Clear()
 
 QString TScriptParser::Range(int From, int Length) const
 {
-    return FSource ? FSource(From, Length) : FScriptText.mid(From, Length);
+    if (!FSource)
+        return FScriptText.mid(From, Length);
+    QString text;
+    FSource(From, Length, text);
+    return text;
 }
 
 TScriptStatement *TScriptParser::GetStatement(int Index)
@@ -261,7 +265,10 @@ void TScriptParser::Parse()
     const QChar *End = nullptr;
     const auto load = [&](qsizetype From, qsizetype Length) {
         Length = std::min(Length, Size - From);
-        Window = FSource ? FSource(int(From), int(Length)) : FScriptText;
+        if (FSource)
+            FSource(int(From), int(Length), Window);
+        else
+            Window = FScriptText;
         WinStart = FSource ? From : 0;
         Begin = Window.constData();
         End = Begin + Window.size();

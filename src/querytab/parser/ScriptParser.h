@@ -33,8 +33,9 @@ public:
     TSqlLiteralRules LiteralRules() const;
     void SetLiteralRules(const TSqlLiteralRules &Rules) { FLiteralRules = Rules; }
 
-    // Reads Length UTF-16 units of the parsed text from From (0-based).
-    using TTextRange = std::function<QString(int From, int Length)>;
+    // Reads Length UTF-16 units of the parsed text from From (0-based) into Into, whose memory
+    // it may use again: the parse reads each window into the last one's.
+    using TTextRange = std::function<void(int From, int Length, QString &Into)>;
 
     // The text parsed last; empty when it was parsed with a source.
     const QString &ScriptText() const { return FScriptText; }

@@ -2,7 +2,9 @@
 
 #include "ScriptCharacters.h"
 
+#include "editoraids/editor/EditorPositionMap.h"
 #include "editoraids/editor/SqlEditor.h"
+#include "platform/KeptBytesUtf8.h"
 #include "querytab/parser/ScriptParser.h"
 
 #include <algorithm>
@@ -46,14 +48,19 @@ void ParseEditorScript(TScriptParser &Parser, const SqlEditor &Editor, const QSt
             std::move(dataEnds));
         return;
     }
+    // Each window is decoded into the memory of the last: a script of megabytes is read
+    // without new pages for every window.
     Parser.SetScriptSource(
         size,
-        [&Editor, length, tail](int From, int Length) {
+        [&Editor, length, tail](int From, int Length, QString &Into) {
             const int to = From + Length;
-            QString range = Editor.TextBetween(std::min(From, length), std::min(to, length));
+            const TEditorPositionMap &map = Editor.PositionMap();
+            const long a = map.BytePositionOfCharIndex(std::min(From, length));
+            const long b = map.BytePositionOfCharIndex(std::min(to, length));
+            KeptBytesUtf8::DecodeInto(Editor.DocumentBytes().sliced(a, std::max(b - a, 0L)),
+                                      Into);
             if (to > length)
-                range += tail.mid(std::max(From - length, 0), to - std::max(From, length));
-            return range;
+                Into += tail.mid(std::max(From - length, 0), to - std::max(From, length));
         },
         std::move(dataEnds));
 }

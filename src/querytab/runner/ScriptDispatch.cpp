@@ -146,10 +146,11 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
     const TSqlLiteralRules Rules = CommandLiteralRules(Text, SessionRules);
     TStatementDispatch d;
     d.Argument = Text;
-    // Words of the statement without comments and without its final semicolon.
+    // Words of the statement without comments and without its final semicolon; the first
+    // three decide (isql's SET reads them all below).
     QStringList words;
     try {
-        words = GetStatementWordArray(Text, 0, false, Rules);
+        words = GetStatementLeadingWords(Text, 3, Rules);
     } catch (const ESqlLexError &) {
         d.FirstWord = UpperCaseAscii(GetFirstWord(Text.trimmed()));
         return d;
@@ -230,7 +231,8 @@ TStatementDispatch DispatchStatement(const QString &Text, const QString &Protoco
         // isql's own settings, which a Firebird server does not know (extracts begin with
         // them); other SET statements there (GENERATOR, STATISTICS, ...) are the server's.
         if (Protocol == QLatin1String("FIREBIRD") &&
-            ParseIsqlSetCommand(words).Option != TIsqlSetOption::None)
+            ParseIsqlSetCommand(GetStatementWordArray(Text, 0, false, Rules)).Option !=
+                TIsqlSetOption::None)
             return set(C::IsqlSet);
         return set(IsLocalSetOption(w2) ? C::Set : C::Sql);
     }

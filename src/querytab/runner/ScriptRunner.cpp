@@ -298,7 +298,9 @@ void TScriptRunner::StartRunStatement()
                     C.Vars.MakeAfterText();
                     S.CurrStatementText = C.Vars.AfterText;
                 }
-                S.CurrStatementText.replace(QLatin1String("\\&"), QLatin1String("&"));
+                // Looked for first: a statement of megabytes without one is not copied.
+                if (S.CurrStatementText.contains(QLatin1Char('\\')))
+                    S.CurrStatementText.replace(QLatin1String("\\&"), QLatin1String("&"));
             }
         } catch (const std::exception &e) {
             S.ExitFlag = true;
