@@ -23,33 +23,7 @@ keys F5
 # The run has ended when the Stop key's no longer needed: wait for the last row's count.
 sleep 8
 print_results || { kill $pid; wait $pid; exit 0; }
-# While the pages print: Print Results again, which the busy tab refuses with a box.
-xdotool windowfocus --sync "$w" 2>/dev/null
-xdotool key ctrl+F11
-t0=$(ms)
-b=
-while [ $(( $(ms) - t0 )) -lt 30000 ]; do
-    t1=$(ms)
-    b=$(box)
-    [ -n "$b" ] && break
-    sleep 0.01
-done
-[ -n "$b" ] && echo "answered $((t1 - t0))" || echo "no answer"
-[ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3; }
-keys ctrl+F12
-sleep 2
-echo "stopped $(pdfs)"
-print_results || { kill $pid; wait $pid; exit 0; }
-t2=$(ms)
-for i in $(seq 1 1800); do
-    [ -n "$(pdfs)" ] && break
-    sleep 0.1
-done
-# The file appears whole; the tab is free again once it is there.
-echo "printed $(( $(ms) - t2 ))"
-sleep 1
-kill $pid; wait $pid 2>/dev/null
-exit 0
+answer_stop_and_print print_results
 )sh";
 
 } // namespace

@@ -98,6 +98,37 @@ accept_print_dialog() {
 }
 print_results() { keys ctrl+F11; accept_print_dialog || return 1; sleep 1; }
 pdfs() { ls *.pdf 2>/dev/null | tr '\n' ' '; }
+# After a print started by <print>: the same print command again, which the busy tab refuses
+# with a box ("answered <ms>" until it showed), Stop ("stopped <PDF files left>"), then <print>
+# left to run ("printed <ms>" until its PDF file was there), and the program ended.
+answer_stop_and_print() {
+    local print=$1 t0 t1 t2 b= i
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool key ctrl+F11
+    t0=$(ms)
+    while [ $(( $(ms) - t0 )) -lt 30000 ]; do
+        t1=$(ms)
+        b=$(box)
+        [ -n "$b" ] && break
+        sleep 0.01
+    done
+    [ -n "$b" ] && echo "answered $((t1 - t0))" || echo "no answer"
+    [ -n "$b" ] && { xdotool windowfocus --sync "$b" 2>/dev/null; xdotool key Return; sleep 0.3; }
+    keys ctrl+F12
+    sleep 2
+    echo "stopped $(pdfs)"
+    $print || { kill $pid; wait $pid; exit 0; }
+    t2=$(ms)
+    for i in $(seq 1 1800); do
+        [ -n "$(pdfs)" ] && break
+        sleep 0.1
+    done
+    # The file appears whole; the tab is free again once it is there.
+    echo "printed $(( $(ms) - t2 ))"
+    sleep 1
+    kill $pid; wait $pid 2>/dev/null
+    exit 0
+}
 )sh";
 
 // Runs Scenario after kProgramStart on a screen of 1280x1024 in Dir; its output.
