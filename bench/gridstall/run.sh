@@ -5,8 +5,9 @@
 # titles, Ctrl+C of every row but the last, a sort by the text column's header and Print to a
 # PDF file (every page at 1,000,000 rows; at 10,000,000 rows, whose 227,000 pages would take
 # minutes and gigabytes, pages 1-2,484 and the last 2,484), and at 1,000,000 rows the preview
-# built and pages 1-2,484 printed from its Print button, each run as the tab runs it. Beside each job's time, the longest gap of a 10 ms timer on the main thread while
-# it ran. Target: every gap under 100 ms. Uses TAVRIMOOR_TEST_PG or starts a throw-away server.
+# built and pages 1-2,484 printed from its Print button, each run as the tab runs it. Beside
+# each job's time, the longest gap of a 10 ms timer on the main thread while it ran. Target:
+# every gap under 100 ms. Uses TAVRIMOOR_TEST_PG or starts a throw-away server.
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 bench_build bench_gridstall
