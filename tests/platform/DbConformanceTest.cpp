@@ -553,6 +553,8 @@ TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
         GTEST_SKIP() << "psqlODBC reads the whole result before it gives the first row";
     auto q = Query(RowsThenLongWork(kind));
     q->SetFetchRow(1000);
+    // Asked before the statement starts: the session is busy with it afterwards.
+    const QString running = StatementRunningMs(kind, SessionId(*conn));
     std::atomic<bool> stopSet{false}, done{false};
     ErrorSeen error;
     std::thread worker([&] {
@@ -569,7 +571,6 @@ TEST_P(DbConformance, AStopReachingTheServerBeforeTheFetchAsksKeepsTheRows)
     // is asked how long it has worked on the statement; SQLite works in this process.
     QElapsedTimer started;
     started.start();
-    const QString running = StatementRunningMs(kind, SessionId(*conn));
     TDbConnection watcher;
     std::unique_ptr<TDbQuery> examined;
     if (!running.isEmpty()) {
