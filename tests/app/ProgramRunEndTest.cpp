@@ -340,7 +340,13 @@ testing::AssertionResult EndedBySignal(QProcess &program, int signalNumber,
     const QString name = signalNumber == SIGTERM  ? QStringLiteral("SIGTERM")
                          : signalNumber == SIGINT ? QStringLiteral("SIGINT")
                                                   : QStringLiteral("SIGHUP");
-    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 128 + signalNumber ||
+    // xvfb-run may fail to remove its own temporary folder after the program has ended (status
+    // 5, its own line): then the program's status is not known, and its line must show the end.
+    const bool wrapperCleanUp =
+        program.exitCode() == 5 &&
+        said.contains(QStringLiteral("xvfb-run: error: problem while cleaning up temporary"));
+    if (program.exitStatus() != QProcess::NormalExit ||
+        (program.exitCode() != 128 + signalNumber && !wrapperCleanUp) ||
         LinesWith(said, QStringLiteral("The run was stopped by %1").arg(name)) != 1)
         return testing::AssertionFailure()
                << (program.exitStatus() == QProcess::NormalExit ? "status " : "crashed, status ")
